@@ -1,0 +1,853 @@
+// The table engine against SQLite in memory: packet save and load, a three-field index with
+// a descending field, a filter pass, a cloned cursor, key search, and the memory a table holds.
+// After the benchmarks a summary compares the figures with the targets.
+
+#include "dataset/dataset.h"
+#include "dataset/packet.h"
+#include "dataset/tablestore.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+using namespace kv::dataset;
+
+namespace {
+
+// ------------------------------------------------------------------ helpers
+
+// splitmix64: fast, and the same data on every run.
+struct Rng {
+    std::uint64_t s;
+    explicit Rng(std::uint64_t seed) : s(seed) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return int(next() % std::uint64_t(n)); }
+    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    double real() { return double(next() >> 11) / double(1ull << 53); }
+};
+
+std::int64_t residentBytes()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+// Freed blocks go back to the system, so that resident memory shows what is really held.
+std::int64_t trimmedResidentBytes()
+{
+    malloc_trim(0);
+    return residentBytes();
+}
+
+std::string rowsLabel(std::size_t n)
+{
+    if (n % 1000000 == 0)
+        return std::to_string(n / 1000000) + "M";
+    if (n % 1000 == 0)
+        return std::to_string(n / 1000) + "k";
+    return std::to_string(n);
+}
+
+// A store filled directly, without the cost of a cursor per cell: the benchmarks measure
+// the engine's operations, not the making of test data.
+std::shared_ptr<TableStore> emptyStore(const QList<FieldDef> &defs, std::size_t rows)
+{
+    auto st = std::make_shared<TableStore>(defs);
+    for (auto &c : st->columns)
+        c->resize(rows);
+    st->rowState.assign(rows, RowState::Live);
+    st->natural.resize(rows);
+    std::iota(st->natural.begin(), st->natural.end(), RowId(0));
+    return st;
+}
+
+template <typename T>
+NumericColumn<T> &num(TableStore &st, int c)
+{
+    return static_cast<NumericColumn<T> &>(*st.columns[std::size_t(c)]);
+}
+
+BytesColumn &bytes(TableStore &st, int c) { return static_cast<BytesColumn &>(*st.columns[std::size_t(c)]); }
+
+// ------------------------------------------------------------------ SQLite anchor
+
+struct Sqlite {
+    sqlite3 *db = nullptr;
+    Sqlite()
+    {
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+            throw std::runtime_error("sqlite3_open failed");
+        exec("PRAGMA journal_mode=OFF");
+        exec("PRAGMA synchronous=OFF");
+    }
+    ~Sqlite() { sqlite3_close(db); }
+    Sqlite(const Sqlite &) = delete;
+    Sqlite &operator=(const Sqlite &) = delete;
+
+    void exec(const std::string &sql)
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string msg = err ? err : "?";
+            sqlite3_free(err);
+            throw std::runtime_error(sql.substr(0, 60) + ": " + msg);
+        }
+    }
+    sqlite3_stmt *prepare(const std::string &sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sql.substr(0, 60) + ": " + sqlite3_errmsg(db));
+        return st;
+    }
+    std::int64_t scalar(const std::string &sql)
+    {
+        sqlite3_stmt *st = prepare(sql);
+        std::int64_t v = -1;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    }
+};
+
+std::string sqlType(FieldType t)
+{
+    switch (t) {
+    case FieldType::Float:
+    case FieldType::DateTime: return "REAL";
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::WideString:
+    case FieldType::WideMemo: return "TEXT";
+    case FieldType::Blob: return "BLOB";
+    default: return "INTEGER";
+    }
+}
+
+// Loads the rows of `st` into a new SQLite table `t`: one prepared INSERT, one transaction.
+void sqliteLoad(Sqlite &db, const TableStore &st)
+{
+    std::string create = "CREATE TABLE t(", insert = "INSERT INTO t VALUES(";
+    for (int c = 0; c < st.fields.size(); ++c) {
+        create += (c ? "," : "") + st.fields[c].name.toStdString() + " " + sqlType(st.fields[c].type);
+        insert += c ? ",?" : "?";
+    }
+    db.exec(create + ")");
+    sqlite3_stmt *ins = db.prepare(insert + ")");
+    db.exec("BEGIN");
+    const int nc = int(st.columns.size());
+    for (RowId r : st.natural) {
+        for (int c = 0; c < nc; ++c) {
+            const Column &col = *st.columns[std::size_t(c)];
+            const int p = c + 1;
+            if (col.isNull(r)) {
+                sqlite3_bind_null(ins, p);
+                continue;
+            }
+            switch (col.type()) {
+            case FieldType::Int8: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<qint8> &>(col).get(r)); break;
+            case FieldType::Int16: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<qint16> &>(col).get(r)); break;
+            case FieldType::Int32:
+            case FieldType::AutoInc: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<qint32> &>(col).get(r)); break;
+            case FieldType::Int64: sqlite3_bind_int64(ins, p, static_cast<const NumericColumn<qint64> &>(col).get(r)); break;
+            case FieldType::UInt8:
+            case FieldType::Boolean: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<quint8> &>(col).get(r)); break;
+            case FieldType::UInt16: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<quint16> &>(col).get(r)); break;
+            case FieldType::Float:
+            case FieldType::DateTime: sqlite3_bind_double(ins, p, static_cast<const NumericColumn<double> &>(col).get(r)); break;
+            case FieldType::String:
+            case FieldType::Memo: {
+                const QByteArray &b = static_cast<const BytesColumn &>(col).get(r);
+                sqlite3_bind_text(ins, p, b.constData(), int(b.size()), SQLITE_STATIC);
+                break;
+            }
+            default: sqlite3_bind_null(ins, p); break;
+            }
+        }
+        if (sqlite3_step(ins) != SQLITE_DONE)
+            throw std::runtime_error(std::string("insert: ") + sqlite3_errmsg(db.db));
+        sqlite3_reset(ins);
+    }
+    db.exec("COMMIT");
+    sqlite3_finalize(ins);
+}
+
+// ------------------------------------------------------------------ the two table shapes
+
+// One workload: a table shape, its size, and the operations run on it.
+struct Workload {
+    std::string shape;            // "words" or "lines"
+    std::size_t rows = 0;
+    QString indexFields, indexDesc;
+    std::string sqlIndex;         // the same index for SQLite
+    QString filter;
+    std::string sqlFilter;
+    std::vector<int> keyColumns;  // the index fields, as column numbers
+
+    std::shared_ptr<TableStore> source;
+    QByteArray packet;
+    std::unique_ptr<DataSet> table; // cursor on `source`
+    std::unique_ptr<Sqlite> sql;    // loaded by the SQLite load benchmark
+
+    std::string label() const { return shape + "/" + rowsLabel(rows); }
+};
+
+// The DIY word-instance table: ten 32-bit integers and a byte per word instance.
+void buildWords(Workload &w)
+{
+    QList<FieldDef> defs;
+    for (int i = 1; i <= 10; ++i)
+        defs << FieldDef(QStringLiteral("c%1").arg(i), FieldType::Int32);
+    defs << FieldDef(QStringLiteral("c11"), FieldType::UInt8);
+    const std::size_t n = w.rows;
+    auto st = emptyStore(defs, n);
+    Rng rng(42);
+    // c1 an id, c2 a lexical item, c3/c4 uniform 0..999 (the filter keeps about 5%),
+    // c5 a small feature value, the rest text, sentence and position numbers.
+    for (std::size_t r = 0; r < n; ++r) {
+        const RowId id = RowId(r);
+        num<qint32>(*st, 0).set(id, qint32(r));
+        num<qint32>(*st, 1).set(id, rng.below(50000));
+        num<qint32>(*st, 2).set(id, rng.below(1000));
+        num<qint32>(*st, 3).set(id, rng.below(1000));
+        num<qint32>(*st, 4).set(id, rng.below(100));
+        num<qint32>(*st, 5).set(id, qint32(r / 5000));
+        num<qint32>(*st, 6).set(id, qint32(r / 20));
+        num<qint32>(*st, 7).set(id, qint32(r % 20));
+        num<qint32>(*st, 8).set(id, rng.below(1 << 20));
+        num<qint32>(*st, 9).set(id, rng.below(1000000));
+        num<quint8>(*st, 10).set(id, quint8(rng.below(256)));
+    }
+    w.source = std::move(st);
+    w.indexFields = QStringLiteral("c2;c5;c1");
+    w.indexDesc = QStringLiteral("c5");
+    w.sqlIndex = "CREATE INDEX ix ON t(c2, c5 DESC, c1)";
+    w.filter = QStringLiteral("c3>500 AND c4<100");
+    w.sqlFilter = "SELECT count(*) FROM t WHERE c3>500 AND c4<100";
+    w.keyColumns = {1, 4, 0};
+}
+
+// The concordance line table, with text lengths as real lines have them.
+void buildLines(Workload &w)
+{
+    enum Kind { I8, I16, I32, I64, Real, Text };
+    struct Col {
+        const char *name;
+        Kind kind;
+        int width = 0; // WIDTH of a text; 0 = memo
+        int minLen = 0, maxLen = 0;
+        bool required = false;
+    };
+    std::vector<Col> cols = {
+        {"node_sent", I32}, {"cb_rank", I32, 0, 0, 0, true}, {"idcb_corpus_words", I32, 0, 0, 0, true},
+        {"cb_word_number", I32}, {"cb_lexical_item", I32}, {"cb_word_start", I16}, {"cb_word_end", I16},
+        {"cb_kwic_start", I16}, {"cb_kwic_end", I16}, {"cb_word_feature_set", Real},
+        {"cb_context_feature_set", Real}, {"cb_bracket_quote_levels", Real},
+        {"cb_additional_feature_set", Real}, {"cb_word_position_set", Real}, {"cb_good_for_dictionary", I8},
+        {"cb_cohesive_bonds", I8}, {"cb_conc_set_bonding", I32}, {"cb_conc_set_bonding_stems", I8},
+        {"cb_conc_mwu_rank", I32}, {"cb_conc_mi_rank", I32}, {"cb_conc_set_bonding_left", I32},
+        {"cb_conc_set_bonding_right", I32}, {"user_rating", I32, 0, 0, 0, true},
+        {"cb_conc_mwu_rank_left", I32}, {"cb_conc_mwu_rank_right", I32}, {"cb_left_right", Real},
+    };
+    static const char *const colSuffix[] = {"word_feature_set", "context_feature_set", "bracket_quote_levels",
+                                            "additional_feature_set", "word_position_set"};
+    std::vector<std::string> colNames; // `cols` points into it
+    colNames.reserve(25);
+    for (int k = 1; k <= 5; ++k)
+        for (const char *s : colSuffix)
+            colNames.push_back("col" + std::to_string(k) + "_" + s);
+    for (const std::string &nm : colNames)
+        cols.push_back({nm.c_str(), I32, 0, 0, 0, true});
+    const std::vector<Col> rest = {
+        {"cb_corpus_text", I32}, {"cb_text_length", I32}, {"cb_categoryid", I8},
+        {"citationfield", Text, 6144, 300, 600}, {"cb_exact_matches", I8}, {"cb_sentence_number", I32},
+        {"cb_paragraph_number", I16}, {"cb_sentence_position_set", I32}, {"cb_sentence_feature_set", I32},
+        {"cb_sentence_string", Text, 0, 300, 600}, {"cb_speaker", Text, 45, 5, 20},
+        {"m1_paragraph_number", I16}, {"m1_sentence_position_set", I32}, {"m1_sentence_feature_set", I32},
+        {"m1_sentence_string", Text, 0, 300, 600}, {"m1_speaker", Text, 45, 5, 20},
+        {"p1_paragraph_number", I16}, {"p1_sentence_position_set", I32}, {"p1_sentence_feature_set", I32},
+        {"p1_sentence_string", Text, 0, 300, 600}, {"p1_speaker", Text, 45, 5, 20},
+        {"CardCaption", Text, 415, 100, 300}, {"ReversedLeftContext", Text, 185, 60, 180},
+        {"RevL2", Text, 185, 60, 180}, {"RevL3", Text, 185, 60, 180}, {"RevL4", Text, 185, 60, 180},
+        {"R2", Text, 185, 60, 180}, {"R3", Text, 185, 60, 180}, {"R4", Text, 185, 60, 180},
+        {"NodeString", Text, 45, 0, 0}, {"TopLineSpeaker", Text, 45, 5, 20}, {"NodeSpeaker", Text, 45, 5, 20},
+        {"NodeAloneSpeaker", Text, 45, 5, 20}, {"BottomLineSpeaker", Text, 45, 5, 20},
+        {"LeftKWIC", Text, 185, 60, 180}, {"RightKWIC", Text, 185, 60, 180}, {"Category", Text, 32, 5, 25},
+        {"LeftFull", Text, 4096, 300, 600}, {"RightFull", Text, 4096, 300, 600},
+        {"TopLine", Text, 4096, 300, 600}, {"LineContainingNodeLeft", Text, 4096, 300, 600},
+        {"LineContainingNode", Text, 4096, 300, 600}, {"LineContainingNodeRight", Text, 4096, 300, 600},
+        {"BottomLine", Text, 4096, 300, 600}, {"rowid", I64}, {"filteredout", I64},
+        {"l4colid", I32}, {"l3colid", I32}, {"l2colid", I32}, {"l1colid", I32},
+        {"r1colid", I32}, {"r2colid", I32}, {"r3colid", I32}, {"r4colid", I32},
+    };
+    cols.insert(cols.end(), rest.begin(), rest.end());
+
+    QList<FieldDef> defs;
+    for (const Col &c : cols) {
+        FieldType t = FieldType::Int32;
+        switch (c.kind) {
+        case I8: t = FieldType::Int8; break;
+        case I16: t = FieldType::Int16; break;
+        case I32: t = FieldType::Int32; break;
+        case I64: t = FieldType::Int64; break;
+        case Real: t = FieldType::Float; break;
+        case Text: t = c.width ? FieldType::String : FieldType::Memo; break;
+        }
+        defs << FieldDef(QString::fromLatin1(c.name), t, c.kind == Text ? c.width : 0, c.required);
+    }
+
+    // Running text to cut the cells from: words of a small vocabulary, some of them not ASCII.
+    Rng rng(7);
+    std::vector<QByteArray> vocab;
+    static const char *const seeds[] = {"the", "of", "and", "to", "in", "was", "he", "that", "it", "for",
+                                        "café", "naïve", "über", "façade", "corpus", "line", "word"};
+    for (const char *s : seeds)
+        vocab.emplace_back(s);
+    while (vocab.size() < 5000) {
+        QByteArray wd;
+        const int len = rng.between(2, 11);
+        for (int i = 0; i < len; ++i)
+            wd += char('a' + rng.below(26));
+        vocab.push_back(wd);
+    }
+    QByteArray pool;
+    std::vector<int> wordStarts;
+    pool.reserve(8 << 20);
+    while (pool.size() < (8 << 20)) {
+        wordStarts.push_back(int(pool.size()));
+        pool += vocab[std::size_t(rng.below(int(vocab.size())))];
+        pool += ' ';
+    }
+    const int poolLimit = int(pool.size()) - 1000;
+    auto cut = [&](int minLen, int maxLen) {
+        const int want = rng.between(minLen, maxLen);
+        int s = wordStarts[std::size_t(rng.below(int(wordStarts.size() / 2)))];
+        s = std::min(s, poolLimit - want);
+        int len = want;
+        while ((quint8(pool[s + len]) & 0xC0) == 0x80) // whole characters only
+            --len;
+        return QByteArray(pool.constData() + s, len);
+    };
+
+    const std::size_t n = w.rows;
+    auto st = emptyStore(defs, n);
+    for (int c = 0; c < int(cols.size()); ++c) {
+        const Col &col = cols[std::size_t(c)];
+        const std::string name = col.name;
+        for (std::size_t r = 0; r < n; ++r) {
+            const RowId id = RowId(r);
+            switch (col.kind) {
+            case I8: num<qint8>(*st, c).set(id, qint8(rng.below(100))); break;
+            case I16: num<qint16>(*st, c).set(id, qint16(rng.below(3000))); break;
+            case I32:
+                if (name == "cb_rank")
+                    num<qint32>(*st, c).set(id, qint32(r + 1));
+                else
+                    num<qint32>(*st, c).set(id, rng.below(1000));
+                break;
+            case I64: num<qint64>(*st, c).set(id, name == "rowid" ? qint64(r) : 0); break;
+            case Real: num<double>(*st, c).set(id, rng.real() * 1e6); break;
+            case Text:
+                if (name == "NodeString")
+                    bytes(*st, c).set(id, vocab[std::size_t(rng.below(2000))]);
+                else
+                    bytes(*st, c).set(id, cut(col.minLen, col.maxLen));
+                break;
+            }
+        }
+    }
+    w.source = std::move(st);
+    w.indexFields = QStringLiteral("NodeString;user_rating;cb_rank");
+    w.indexDesc = QStringLiteral("user_rating");
+    w.sqlIndex = "CREATE INDEX ix ON t(NodeString, user_rating DESC, cb_rank)";
+    w.filter = QStringLiteral("cb_conc_mi_rank>500 AND user_rating<100");
+    w.sqlFilter = "SELECT count(*) FROM t WHERE cb_conc_mi_rank>500 AND user_rating<100";
+    w.keyColumns = {w.source->fieldIndex(u"NodeString"), w.source->fieldIndex(u"user_rating"),
+                    w.source->fieldIndex(u"cb_rank")};
+}
+
+// Only one workload is held at a time: the 10M table and its packet are large.
+Workload *g_current = nullptr;
+
+Workload &workload(const std::string &shape, std::size_t rows)
+{
+    static std::unique_ptr<Workload> held;
+    if (held && held->shape == shape && held->rows == rows)
+        return *held;
+    held.reset();
+    g_current = nullptr;
+    auto w = std::make_unique<Workload>();
+    w->shape = shape;
+    w->rows = rows;
+    if (shape == "words")
+        buildWords(*w);
+    else
+        buildLines(*w);
+    w->table = std::make_unique<DataSet>(QString::fromStdString(shape));
+    w->table->openStore(w->source);
+    w->packet = w->table->data();
+    held = std::move(w);
+    g_current = held.get();
+    return *held;
+}
+
+QVariantList keyOf(const TableStore &st, const std::vector<int> &cols, RowId r)
+{
+    QVariantList key;
+    for (int c : cols) {
+        QVariant v = st.columns[std::size_t(c)]->value(r);
+        if (st.fields[c].type == FieldType::String)
+            v = QString::fromUtf8(v.toByteArray());
+        key << v;
+    }
+    return key;
+}
+
+// ------------------------------------------------------------------ benchmarks
+
+using benchmark::Counter;
+
+void setThroughput(benchmark::State &state, double bytesPerIteration)
+{
+    state.counters["MB/s"] = Counter(bytesPerIteration / 1e6, Counter::kIsIterationInvariantRate);
+}
+
+void bmSave(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        QByteArray p = w.table->data();
+        size = p.size();
+        benchmark::DoNotOptimize(p.constData());
+        state.PauseTiming();
+        p = QByteArray(); // freeing is not part of the save
+        state.ResumeTiming();
+    }
+    setThroughput(state, double(size));
+    state.counters["packet_MB"] = double(size) / 1e6;
+}
+
+void bmLoad(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    std::unique_ptr<DataSet> ds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ds = std::make_unique<DataSet>();
+        state.ResumeTiming();
+        ds->setData(w.packet);
+        state.PauseTiming();
+        if (ds->recordCount() != int(w.rows))
+            state.SkipWithError("loaded row count differs");
+        ds.reset();
+        state.ResumeTiming();
+    }
+    setThroughput(state, double(w.packet.size()));
+}
+
+// Resident memory of a loaded table: before and after loading, with freed blocks trimmed.
+void bmMemory(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    for (auto _ : state) {
+        const std::int64_t before = trimmedResidentBytes();
+        DataSet ds;
+        ds.setData(w.packet);
+        const std::int64_t after = trimmedResidentBytes();
+        const double held = double(after - before);
+        state.counters["bytes_per_row"] = held / double(w.rows);
+        state.counters["table_MB"] = held / 1e6;
+        state.counters["engine_bytes_per_row"] = double(ds.memoryBytes()) / double(w.rows);
+    }
+}
+
+void bmIndex(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    DataSet &ds = *w.table;
+    for (auto _ : state) {
+        ds.addIndex("ix", w.indexFields, ixNone, w.indexDesc);
+        ds.setIndexName("ix");
+        ds.first();
+        state.PauseTiming();
+        ds.setIndexName(QString());
+        ds.deleteIndex("ix");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(w.rows);
+}
+
+void bmFilter(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    DataSet &ds = *w.table;
+    int matches = 0;
+    for (auto _ : state) {
+        ds.setFilter(w.filter);
+        ds.setFiltered(true);
+        matches = ds.recordCount();
+        state.PauseTiming();
+        ds.setFiltered(false);
+        ds.setFilter(QString());
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = matches;
+    if (w.sql) {
+        const std::int64_t expected = w.sql->scalar(w.sqlFilter);
+        if (expected != matches)
+            state.SkipWithError("filter count differs from SQLite's");
+    }
+}
+
+void bmClone(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    std::unique_ptr<DataSet> clone;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clone = std::make_unique<DataSet>();
+        state.ResumeTiming();
+        clone->cloneCursor(*w.table);
+        clone->first();
+        benchmark::DoNotOptimize(clone->recNo());
+        state.PauseTiming();
+        clone.reset();
+        state.ResumeTiming();
+    }
+}
+
+constexpr int kLookups = 100000;
+
+std::vector<QVariantList> lookupKeys(const Workload &w)
+{
+    Rng rng(99);
+    std::vector<QVariantList> keys;
+    keys.reserve(kLookups);
+    for (int i = 0; i < kLookups; ++i)
+        keys.push_back(keyOf(*w.source, w.keyColumns, RowId(rng.below(int(w.rows)))));
+    return keys;
+}
+
+void bmFindKey(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    DataSet &ds = *w.table;
+    ds.addIndex("ix", w.indexFields, ixNone, w.indexDesc);
+    ds.setIndexName("ix");
+    ds.first();
+    const std::vector<QVariantList> keys = lookupKeys(w);
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const QVariantList &k : keys)
+            found += ds.findKey(k) ? 1 : 0;
+    }
+    ds.setIndexName(QString());
+    ds.deleteIndex("ix");
+    if (found != kLookups)
+        state.SkipWithError("a key taken from the table was not found");
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kLookups);
+    state.counters["per_lookup"] = Counter(kLookups, Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+void bmSqlLoad(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    std::int64_t held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.sql.reset();
+        const std::int64_t before = sqlite3_memory_used();
+        auto db = std::make_unique<Sqlite>();
+        state.ResumeTiming();
+        sqliteLoad(*db, *w.source);
+        state.PauseTiming();
+        held = sqlite3_memory_used() - before;
+        w.sql = std::move(db);
+        state.ResumeTiming();
+    }
+    setThroughput(state, double(w.packet.size())); // the same rows as the packet carries
+    state.counters["bytes_per_row"] = double(held) / double(w.rows);
+}
+
+void bmSqlIndex(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    if (!w.sql) {
+        state.SkipWithError("SQLite table not loaded");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    for (auto _ : state) {
+        w.sql->exec(w.sqlIndex);
+        state.PauseTiming();
+        w.sql->exec("DROP INDEX ix");
+        state.ResumeTiming();
+    }
+}
+
+void bmSqlFilter(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    if (!w.sql) {
+        state.SkipWithError("SQLite table not loaded");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    std::int64_t matches = 0;
+    for (auto _ : state)
+        matches = w.sql->scalar(w.sqlFilter);
+    state.counters["matches"] = double(matches);
+}
+
+void bmSqlFindKey(benchmark::State &state, Workload *(*get)())
+{
+    Workload &w = *get();
+    if (!w.sql) {
+        state.SkipWithError("SQLite table not loaded");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    w.sql->exec(w.sqlIndex);
+    const std::vector<QVariantList> keys = lookupKeys(w);
+    const TableStore &st = *w.source;
+    std::string where;
+    for (std::size_t i = 0; i < w.keyColumns.size(); ++i)
+        where += (i ? " AND " : "") + st.fields[w.keyColumns[i]].name.toStdString() + "=?";
+    sqlite3_stmt *q = w.sql->prepare("SELECT rowid FROM t WHERE " + where);
+    std::vector<QByteArray> utf8(keys.size() * w.keyColumns.size());
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            for (int i = 0; i < int(w.keyColumns.size()); ++i) {
+                const QVariant &v = keys[k][i];
+                if (v.typeId() == QMetaType::QString) {
+                    QByteArray &b = utf8[k * w.keyColumns.size() + std::size_t(i)];
+                    b = v.toString().toUtf8();
+                    sqlite3_bind_text(q, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
+                } else {
+                    sqlite3_bind_int64(q, i + 1, v.toLongLong());
+                }
+            }
+            if (sqlite3_step(q) == SQLITE_ROW)
+                ++found;
+            sqlite3_reset(q);
+        }
+    }
+    sqlite3_finalize(q);
+    w.sql->exec("DROP INDEX ix");
+    if (found != kLookups)
+        state.SkipWithError("a key taken from the table was not found");
+    state.counters["per_lookup"] = Counter(kLookups, Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+// ------------------------------------------------------------------ results and summary
+
+struct Result {
+    double seconds = 0; // per iteration, wall clock
+    std::map<std::string, double> counters;
+    bool error = false;
+    std::string message;
+};
+
+std::map<std::string, Result> g_results;
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    Collector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration)
+                continue;
+            Result res;
+            res.seconds = r.iterations ? r.real_accumulated_time / double(r.iterations) : 0;
+            for (const auto &[k, c] : r.counters)
+                res.counters[k] = c.value;
+            res.error = r.error_occurred;
+            res.message = r.error_message;
+            // With --benchmark_repetitions the fastest repetition counts: the others met interference.
+            const auto it = g_results.find(r.run_name.function_name);
+            if (it == g_results.end() || it->second.error || (!res.error && res.seconds < it->second.seconds))
+                g_results[r.run_name.function_name] = res;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+const Result *result(const std::string &name)
+{
+    const auto it = g_results.find(name);
+    return it == g_results.end() || it->second.error ? nullptr : &it->second;
+}
+
+// Why a figure is missing: filtered out, or failed (with the benchmark's message).
+std::string missing(const std::string &name)
+{
+    const auto it = g_results.find(name);
+    if (it == g_results.end())
+        return "not run";
+    return "failed: " + it->second.message;
+}
+
+std::string fmt(const char *f, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+std::string timeText(double s)
+{
+    if (s >= 1)
+        return fmt("%.2f s", s);
+    if (s >= 1e-3)
+        return fmt("%.1f ms", s * 1e3);
+    if (s >= 1e-6)
+        return fmt("%.1f us", s * 1e6);
+    return fmt("%.0f ns", s * 1e9);
+}
+
+void summaryLine(const std::string &what, const std::string &ours, const std::string &sqlite,
+                 const std::string &ratio, const std::string &target, const char *met)
+{
+    std::printf("%-26s %-14s %-14s %-11s %-22s %s\n", what.c_str(), ours.c_str(), sqlite.c_str(), ratio.c_str(),
+                target.c_str(), met);
+}
+
+void printSummary(const std::vector<std::string> &labels)
+{
+    std::printf("\nSummary (ours vs SQLite = SQLite's time / ours; higher is better)\n");
+    summaryLine("workload / measure", "ours", "SQLite", "ours vs SQL", "target", "met");
+    summaryLine(std::string(26, '-'), std::string(14, '-'), std::string(14, '-'), std::string(11, '-'),
+                std::string(22, '-'), "---");
+    auto verdict = [](bool ok) { return ok ? "yes" : "NO"; };
+    for (const std::string &l : labels) {
+        const bool ran = std::any_of(g_results.begin(), g_results.end(),
+                                     [&](const auto &kv) { return kv.first.rfind(l + "/", 0) == 0; });
+        if (!ran)
+            continue;
+        for (const char *what : {"save", "load"}) {
+            const std::string name = l + "/" + what;
+            if (const Result *r = result(name)) {
+                const double mbs = r->counters.at("MB/s");
+                summaryLine(l + " " + what, fmt("%.0f MB/s", mbs), "", "", ">= 300 MB/s", verdict(mbs >= 300));
+            } else {
+                summaryLine(l + " " + what, missing(name), "", "", ">= 300 MB/s", "NO");
+            }
+        }
+        auto versus = [&](const std::string &what, const std::string &ours, const std::string &theirs) {
+            const Result *a = result(l + "/" + ours), *b = result(l + "/" + theirs);
+            if (!a || !b) {
+                summaryLine(l + " " + what, a ? timeText(a->seconds) : missing(l + "/" + ours),
+                            b ? timeText(b->seconds) : missing(l + "/" + theirs), "", ">= 5x SQLite", "NO");
+                return;
+            }
+            const double ratio = b->seconds / a->seconds;
+            summaryLine(l + " " + what, timeText(a->seconds), timeText(b->seconds), fmt("%.1fx", ratio),
+                        ">= 5x SQLite", verdict(ratio >= 5));
+        };
+        versus("load", "load", "sqlite_load");
+        versus("index+sort", "index", "sqlite_index");
+        versus("filter", "filter", "sqlite_filter");
+        if (const Result *c = result(l + "/clone"))
+            summaryLine(l + " clone", timeText(c->seconds), "", "", "", "");
+        if (const Result *fk = result(l + "/findkey")) {
+            std::string sq, ratio;
+            if (const Result *sfk = result(l + "/sqlite_findkey")) {
+                sq = timeText(sfk->seconds / kLookups);
+                ratio = fmt("%.1fx", sfk->seconds / fk->seconds);
+            }
+            summaryLine(l + " findKey, per lookup", timeText(fk->seconds / kLookups), sq, ratio, "", "");
+        }
+        if (const Result *m = result(l + "/memory")) {
+            const double total = m->counters.at("table_MB");
+            std::string sq;
+            const Result *sload = result(l + "/sqlite_load");
+            if (sload && sload->counters.count("bytes_per_row"))
+                sq = fmt("%.1f B/row", sload->counters.at("bytes_per_row"));
+            const bool bound = l == "words/10M";
+            summaryLine(l + " memory", fmt("%.1f B/row", m->counters.at("bytes_per_row")), sq, "", "", "");
+            summaryLine(l + " memory in total", fmt("%.0f MB", total), "", "", bound ? "< 600 MB" : "",
+                        bound ? verdict(total < 600) : "");
+        }
+    }
+    std::printf("lines/10M is not run: 105 columns with ~6 KB of text a line come to about 60 GB, "
+                "more than this 24 GB machine holds.\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    struct Size {
+        std::string shape;
+        std::size_t rows;
+        Workload *(*get)();
+    };
+    // The workload getters are plain functions so that each benchmark can be registered with one.
+    static const std::vector<Size> sizes = {
+        {"words", 1000000, [] { return &workload("words", 1000000); }},
+        {"words", 10000000, [] { return &workload("words", 10000000); }},
+        {"lines", 100000, [] { return &workload("lines", 100000); }},
+    };
+    std::vector<std::string> labels;
+    for (const Size &s : sizes) {
+        const std::string l = s.shape + "/" + rowsLabel(s.rows);
+        labels.push_back(l);
+        auto reg = [&](const std::string &what, void (*fn)(benchmark::State &, Workload *(*)())) {
+            return benchmark::RegisterBenchmark((l + "/" + what).c_str(), fn, s.get)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        };
+        reg("save", bmSave);
+        reg("load", bmLoad);
+        reg("memory", bmMemory)->Iterations(1);
+        reg("sqlite_load", bmSqlLoad)->Iterations(1);
+        reg("index", bmIndex);
+        reg("sqlite_index", bmSqlIndex);
+        reg("filter", bmFilter);
+        reg("sqlite_filter", bmSqlFilter);
+        reg("clone", bmClone);
+        reg("findkey", bmFindKey);
+        reg("sqlite_findkey", bmSqlFindKey);
+    }
+
+    Collector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printSummary(labels);
+    return 0;
+}

@@ -1,0 +1,291 @@
+#include "KovarenClientIcons.h"
+
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QtMath>
+
+TForm7 *Form7 = nullptr;
+
+namespace {
+
+QFont tahoma(int pixelHeight)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(pixelHeight);
+    return f;
+}
+
+// The accent of a picture follows the colour its name carries, green or orange
+// for the feature pictures, blue otherwise.
+QColor accentFor(const QString &name)
+{
+    if (name.contains(QLatin1String("Orange"), Qt::CaseInsensitive))
+        return QColor(0xE6, 0x7E, 0x22);
+    if (name.contains(QLatin1String("Green"), Qt::CaseInsensitive)
+        || name.contains(QLatin1String("green")))
+        return QColor(0x2E, 0x9E, 0x4F);
+    if (name.contains(QLatin1String("Cloudy")))
+        return QColor(0x6C, 0x7A, 0x89);
+    if (name.contains(QLatin1String("Sunny")))
+        return QColor(0xF1, 0xB4, 0x0F);
+    return QColor(0x2F, 0x6D, 0xB5);
+}
+
+// A short glyph for a picture, from the feature family its name belongs to.
+QString glyphFor(const QString &name)
+{
+    struct Rule {
+        const char *key;
+        const char *glyph;
+    };
+    static const Rule rules[] = {
+        {"TextTitle", "T"},       {"Heading", "H"},          {"TextPosition", "\u21C5"},
+        {"TextLines", "\u2261"},  {"ParagraphPosition", "\u00B6"}, {"SentencePosition", "S"},
+        {"ThemeRheme", "TR"},     {"Quotations", "\u201C\u201D"}, {"Complexity", "C"},
+        {"Modals", "M"},          {"Voice", "V"},            {"XforNot2_No", "\u2717"},
+        {"XforNot2_Yes", "\u2713"}, {"XforNot", "\u00B1"},   {"PartOfSpeech2n_", "n"},
+        {"PartOfSpeech2_NN", "NN"}, {"PartOfSpeech2pn", "pn"}, {"PartOfSpeech2number", "#"},
+        {"PartOfSpeech2adj", "adj"}, {"PartOfSpeech2v_", "v"}, {"PartOfSpeech2av", "adv"},
+        {"PartOfSpeech2Unknown", "?"}, {"PartOfSpeech", "PoS"}, {"Grammar", "G"},
+        {"DeterminerDefinite", "the"}, {"DeterminerPossessive", "his"}, {"DeterminerIndefinite", "a"},
+        {"DeterminerNone", "\u2205"}, {"Determiner", "D"},  {"Preposition", "P"},
+        {"Meaning5VerySunny", "\u2600"}, {"Meaning5Sunny", "\u263C"}, {"Meaning5VeryCloudy", "\u2601"},
+        {"Meaning5Cloudy", "\u2601"}, {"Meaning", "\u263A"}, {"Repetition", "\u221E"},
+        {"CategoryTitle", "T/H"}, {"CategoryPosition", "\u2195"}, {"CategoryComplexity", "Aa"},
+        {"showtable", "\u25A6"},  {"ConnectHomeNetwork", "\u2302"}, {"ShowCorpusFreq", "%"},
+    };
+    for (const Rule &r : rules)
+        if (name.contains(QLatin1String(r.key)))
+            return QString::fromUtf8(r.glyph);
+    return name.left(1).toUpper();
+}
+
+QPixmap drawPicture(const QString &name, int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = accentFor(name);
+    const qreal m = size * 0.06;
+    QRectF box(m, m, size - 2 * m, size - 2 * m);
+    QLinearGradient g(box.topLeft(), box.bottomLeft());
+    g.setColorAt(0, accent.lighter(150));
+    g.setColorAt(1, accent);
+    p.setPen(QPen(accent.darker(130), qMax(1.0, size / 40.0)));
+    p.setBrush(g);
+    p.drawRoundedRect(box, size * 0.18, size * 0.18);
+    const QString glyph = glyphFor(name);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(int(size * (glyph.size() > 2 ? 0.3 : 0.48)));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, glyph);
+    return pm;
+}
+
+enum class Glyph { Search, Options, Lines, Bars, Graph, Cloud, Tag, Links, Globe, GlobeAlert, Info, Dot };
+
+QPixmap drawGlyph(Glyph kind, int size, const QColor &colour)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QPen pen(colour, qMax(1.5, s / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (kind) {
+    case Glyph::Search:
+        p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.45, s * 0.45));
+        p.drawLine(QPointF(s * 0.55, s * 0.55), QPointF(s * 0.85, s * 0.85));
+        break;
+    case Glyph::Options:
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * M_PI / 4;
+            p.drawLine(QPointF(s / 2 + std::cos(a) * s * 0.25, s / 2 + std::sin(a) * s * 0.25),
+                       QPointF(s / 2 + std::cos(a) * s * 0.4, s / 2 + std::sin(a) * s * 0.4));
+        }
+        p.drawEllipse(QPointF(s / 2, s / 2), s * 0.22, s * 0.22);
+        break;
+    case Glyph::Lines:
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(s * 0.15, s * (0.25 + i * 0.17)), QPointF(s * 0.85, s * (0.25 + i * 0.17)));
+        break;
+    case Glyph::Bars:
+        for (int i = 0; i < 3; ++i) {
+            const qreal h = s * (0.3 + 0.2 * i);
+            p.fillRect(QRectF(s * (0.15 + i * 0.25), s * 0.85 - h, s * 0.18, h), colour);
+        }
+        break;
+    case Glyph::Graph: {
+        QPainterPath path(QPointF(s * 0.1, s * 0.8));
+        path.lineTo(s * 0.35, s * 0.45);
+        path.lineTo(s * 0.55, s * 0.6);
+        path.lineTo(s * 0.9, s * 0.2);
+        p.drawPath(path);
+        break;
+    }
+    case Glyph::Cloud:
+        p.setBrush(colour.lighter(160));
+        p.drawEllipse(QRectF(s * 0.1, s * 0.4, s * 0.4, s * 0.35));
+        p.drawEllipse(QRectF(s * 0.3, s * 0.25, s * 0.45, s * 0.45));
+        p.drawEllipse(QRectF(s * 0.5, s * 0.42, s * 0.38, s * 0.33));
+        break;
+    case Glyph::Tag: {
+        QPolygonF poly;
+        poly << QPointF(s * 0.15, s * 0.3) << QPointF(s * 0.6, s * 0.3) << QPointF(s * 0.88, s * 0.5)
+             << QPointF(s * 0.6, s * 0.7) << QPointF(s * 0.15, s * 0.7);
+        p.drawPolygon(poly);
+        break;
+    }
+    case Glyph::Links:
+        p.drawEllipse(QRectF(s * 0.1, s * 0.3, s * 0.45, s * 0.4));
+        p.drawEllipse(QRectF(s * 0.45, s * 0.3, s * 0.45, s * 0.4));
+        break;
+    case Glyph::Globe:
+    case Glyph::GlobeAlert:
+        p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
+        p.drawLine(QPointF(s * 0.15, s * 0.5), QPointF(s * 0.85, s * 0.5));
+        p.drawEllipse(QRectF(s * 0.35, s * 0.15, s * 0.3, s * 0.7));
+        if (kind == Glyph::GlobeAlert) {
+            p.setBrush(QColor(0xD9, 0x30, 0x25));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRectF(s * 0.6, s * 0.05, s * 0.35, s * 0.35));
+        }
+        break;
+    case Glyph::Info:
+        p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
+        p.drawLine(QPointF(s * 0.5, s * 0.45), QPointF(s * 0.5, s * 0.7));
+        p.drawPoint(QPointF(s * 0.5, s * 0.32));
+        break;
+    case Glyph::Dot:
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(s / 2, s / 2), s * 0.2, s * 0.2);
+        break;
+    }
+    return pm;
+}
+
+void fillImageList(kv::ui::ImageList &list, int count, const QHash<int, Glyph> &special, const QColor &colour)
+{
+    for (int i = 0; i < count; ++i)
+        list.add(drawGlyph(special.value(i, Glyph::Dot), list.size(), special.contains(i) ? colour : colour.lighter(140)));
+}
+
+} // namespace
+
+const QStringList &TForm7::pictureNames()
+{
+    static const QStringList names = QStringLiteral(
+        "48_CategoryTitleorHeading.png 48_TextTitle.png 120_TextTitleUGreen.png 48_Heading2.png "
+        "120_Heading2_U_Green.png 48_CategoryPosition.png 48_TextPosition2.png "
+        "120_TextPosition2Arrows_Up_Green.png 48_TextLines.png 120_TextLinesTopLineGreen.png "
+        "48_ParagraphPosition.png 120_ParagraphPosition_TopGreen.png 48_SentencePosition.png "
+        "120_SentencePositionLeftGreen.png 48_ThemeRhemePlain.png 120_ThemeRhemePlain_Leaf_Green.png "
+        "Quotations_48.png Quotations_72.png 48_CategoryComplexityModalityVoicePolarity.png ComplexityV3_48.png "
+        "ComplexityV3SimpleOnly_72.png 48_Modals.png 120_Modals_Heart_Green_Key_Green_Obligation_Green.png "
+        "48_Voice2_all_white.png 120_Voice2_activegreen.png 48_XforNot2.png 120_XforNot2_YesGreen.png "
+        "GrammarCategory_48.png PartOfSpeech2_48.png PartOfSpeech2_72.png Determiner_48.png "
+        "DeterminerDefiniteOnly_72.png 48_Preposition2.png 120_Preposition2OKGreen.png Meaning5_48.png "
+        "Meaning5VeryCloudy_72.png 48_Repetition.png 120_RepetitionLinkGreen.png showtable_48.png "
+        "48_TextTitleUGreen.png 48_TextTitle_Block_Green.png 48_Heading2_U_Green.png "
+        "48_Heading2FollowsHeadingGreen.png 48_Heading2_noheadingnofollow.png 48_TextPosition2Arrows_Up_Green.png "
+        "48_TextPosition2Arrows_Down_Green.png 48_TextPosition2Arrows_Up_Orange_Down_Orange.png "
+        "48_TextLinesTopLineGreen.png 48_TextLinesBottomLineGreen.png TextLinesBothOrange_48.png "
+        "48_ParagraphPosition_TopGreen.png 48_ParagraphPosition_Bottom_Green.png "
+        "48_ParagraphPosition_Top_Orange_Bottom_Orange.png 48_SentencePositionLeftGreen.png "
+        "48_SentencePositionRightGreen.png 48_SentencePositionLeftOrangeRightOrange.png "
+        "48_ThemeRhemePlain_Leaf_Green.png 48_ThemeRhemePlain_Picture_Green.png Quotations3InQuotes_48.png "
+        "Quotations3BeforeQuotes_48.png Quotations3AfterQuotes_48.png Quotations3BetweenQuotes_48.png "
+        "Quotations3NoQuotes_48.png ComplexityV3SimpleOnly_48.png ComplexityV3ProjectingOnly_48.png "
+        "ComplexityV3ComplexOnly_48.png 48_Modals_Heart_Green.png 48_Modals_Key_Green.png "
+        "48_Modals_obligation_green.png 48_Modals_Heart_Orange_Key_Orange_Obligation_Orange.png "
+        "48_Voice2_activegreen.png 48_Voice2_passivegreen.png 48_Voice2_begreen.png 48_Voice2_havegreen.png "
+        "48_XforNot2_YesGreen.png 48_XforNot2_NoGreen.png PartOfSpeech2n_48.png PartOfSpeech2_NN_48.png "
+        "PartOfSpeech2pn_48.png PartOfSpeech2number_48.png PartOfSpeech2adj_48.png PartOfSpeech2v_48.png "
+        "PartOfSpeech2av_48.png PartOfSpeech2Unknown_48.png DeterminerDefiniteOnly_48.png "
+        "DeterminerPossessive_48.png DeterminerIndefinite_48.png DeterminerNone_48.png 48_Preposition2OKGreen.png "
+        "48_Preposition2OKOrange.png Meaning5VerySunny_48.png Meaning5Sunny_48.png Meaning5VeryCloudy_48.png "
+        "Meaning5Cloudy_48.png 48_RepetitionLinkGreen.png 48_RepetitionWebGreen.png ConnectHomeNetwork_256.png "
+        "ShowCorpusFreq2_48.png")
+                                         .split(u' ');
+    return names;
+}
+
+QPixmap TForm7::programIcon(int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QLinearGradient g(0, 0, s, s);
+    g.setColorAt(0, QColor(0x3A, 0x7B, 0xD5));
+    g.setColorAt(1, QColor(0x1B, 0x3F, 0x7A));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92), s * 0.18, s * 0.18);
+    // Concordance lines with the node word lined up in the middle.
+    p.setBrush(QColor(255, 255, 255, 170));
+    for (int i = 0; i < 5; ++i) {
+        const qreal y = s * (0.2 + i * 0.13);
+        const qreal left = s * (0.12 + (i % 3) * 0.05);
+        p.drawRoundedRect(QRectF(left, y, s * 0.32 - (left - s * 0.12), s * 0.05), s * 0.02, s * 0.02);
+        p.drawRoundedRect(QRectF(s * 0.6, y, s * (0.26 - (i % 2) * 0.06), s * 0.05), s * 0.02, s * 0.02);
+    }
+    p.setBrush(QColor(0xFF, 0xC8, 0x3D));
+    p.drawRoundedRect(QRectF(s * 0.45, s * 0.18, s * 0.12, s * 0.64), s * 0.03, s * 0.03);
+    return pm;
+}
+
+TForm7::TForm7(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("Form7"));
+    Form7 = this;
+    for (const QString &name : pictureNames()) {
+        const int size = name.startsWith(QLatin1String("120_")) ? 120
+            : name.contains(QLatin1String("_72")) ? 72
+            : name.contains(QLatin1String("_256")) ? 256
+                                                 : 48;
+        GDIPPictureContainer1.add(name, drawPicture(name, size));
+    }
+    const QColor blue(0x2F, 0x6D, 0xB5);
+    fillImageList(GeneralMessageIconImageList1, 40,
+                  {{7, Glyph::Search}, {9, Glyph::Options}, {10, Glyph::Globe}, {11, Glyph::GlobeAlert},
+                   {12, Glyph::Info}, {19, Glyph::Lines}, {30, Glyph::Bars}, {31, Glyph::Graph},
+                   {32, Glyph::Cloud}, {33, Glyph::Tag}, {34, Glyph::Links}},
+                  blue);
+    fillImageList(RightClickImageList1, 24, {{16, Glyph::Lines}, {17, Glyph::Tag}, {18, Glyph::Search}, {19, Glyph::Info}},
+                  blue);
+    fillImageList(Size32ImageList1, 26,
+                  {{0, Glyph::Lines}, {1, Glyph::Search}, {2, Glyph::Tag}, {4, Glyph::Bars}, {5, Glyph::Graph},
+                   {6, Glyph::Links}, {8, Glyph::Cloud}, {16, Glyph::Info}, {17, Glyph::Options},
+                   {18, Glyph::Globe}, {19, Glyph::GlobeAlert}, {24, Glyph::Lines}, {25, Glyph::Search}},
+                  blue);
+
+    DefaultCollocationFont = tahoma(40);
+    DefaultSmallCloudFont = tahoma(21);
+    DefaultChartFont = tahoma(11);
+
+    FontSizeHelper = std::make_unique<QLabel>(QStringLiteral("Wg"));
+    FontSizeHelper->setObjectName(QStringLiteral("FontSizeHelper"));
+    CopyTextMemo1 = std::make_unique<QPlainTextEdit>();
+    CopyTextMemo1->setObjectName(QStringLiteral("CopyTextMemo1"));
+    Expandselectionbutton = std::make_unique<QToolButton>();
+    Expandselectionbutton->setObjectName(QStringLiteral("Expandselectionbutton"));
+    Expandselectionbutton->setText(QStringLiteral("+"));
+    Expandselectionbutton->setToolTip(QStringLiteral("Expand selection"));
+}
+
+TForm7::~TForm7()
+{
+    if (Form7 == this)
+        Form7 = nullptr;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The icon form: never shown; it holds the program's pictures, image lists,
+// default fonts and a few helpers the views share.
+
+#include "ui/picturecontainer.h"
+
+#include <QFont>
+#include <QObject>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+
+class TForm7 : public QObject {
+    Q_OBJECT
+public:
+    explicit TForm7(QObject *parent = nullptr);
+    ~TForm7() override;
+
+    kv::ui::PictureContainer GDIPPictureContainer1;
+    kv::ui::ImageList GeneralMessageIconImageList1{32};
+    kv::ui::ImageList RightClickImageList1{16};
+    kv::ui::ImageList Size32ImageList1{32};
+
+    QFont DefaultCollocationFont;
+    QFont DefaultSmallCloudFont;
+    QFont DefaultChartFont;
+
+    // Its font is set to the chart font; its height is the chart's line height.
+    std::unique_ptr<QLabel> FontSizeHelper;
+    std::unique_ptr<QPlainTextEdit> CopyTextMemo1;
+    std::unique_ptr<QToolButton> Expandselectionbutton;
+    QString memo1expandedtext;
+    QString closeduptext;
+
+    // The names of every picture the container holds.
+    static const QStringList &pictureNames();
+    // The program's icon, 256 x 256.
+    static QPixmap programIcon(int size = 256);
+};
+
+extern TForm7 *Form7;

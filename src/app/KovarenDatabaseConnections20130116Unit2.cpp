@@ -1,0 +1,302 @@
+#include "KovarenDatabaseConnections20130116Unit2.h"
+
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include <QHash>
+
+using kv::dataset::DataSet;
+using kv::dataset::Field;
+using kv::dataset::FieldDef;
+using kv::dataset::FieldType;
+
+TForm2 *Form2 = nullptr;
+
+namespace {
+
+struct SortOrder {
+    const char *name;
+    const char *fields;
+    const char *descending;
+};
+
+// The named sort orders of the line tables, in the order the sort-order box lists them.
+const SortOrder kLineOrders[] = {
+    {"Random Order", "idcb_corpus_words", ""},
+    {"Text Order", "node_sent;cb_word_number", ""},
+    {"Collocations (Both)", "cb_conc_mwu_rank;cb_conc_set_bonding;idcb_Corpus_words",
+     "cb_conc_mwu_rank;cb_conc_set_bonding"},
+    {"Collocations (Left)",
+     "cb_conc_mwu_rank_left;cb_conc_set_bonding_left;cb_conc_mwu_rank_right;cb_conc_set_bonding_right;idcb_Corpus_words",
+     "cb_conc_mwu_rank_left;cb_conc_set_bonding_left;cb_conc_mwu_rank_right;cb_conc_set_bonding_right"},
+    {"Collocations (Right)",
+     "cb_conc_mwu_rank_right;cb_conc_set_bonding_right;cb_conc_mwu_rank_left;cb_conc_set_bonding_left;idcb_Corpus_words",
+     "cb_conc_mwu_rank_right;cb_conc_set_bonding_right;cb_conc_mwu_rank_left;cb_conc_set_bonding_left"},
+    {"Links Across Texts (Both)", "cb_conc_set_bonding;cb_conc_mwu_rank;idcb_corpus_words",
+     "cb_conc_set_bonding;cb_conc_mwu_rank"},
+    {"Links Across Texts (Left)",
+     "cb_conc_set_bonding_left;cb_conc_mwu_rank_left;cb_conc_set_bonding_right;cb_conc_mwu_rank_right;idcb_Corpus_words",
+     "cb_conc_set_bonding_left;cb_conc_mwu_rank_left;cb_conc_set_bonding_right;cb_conc_mwu_rank_right"},
+    {"Links Across Texts (Right)",
+     "cb_conc_set_bonding_right;cb_conc_mwu_rank_right;cb_conc_set_bonding_left;cb_conc_mwu_rank_left;idcb_Corpus_words",
+     "cb_conc_set_bonding_right;cb_conc_mwu_rank_right;cb_conc_set_bonding_left;cb_conc_mwu_rank_left"},
+    {"Links Within Texts", "cb_cohesive_bonds;idcb_corpus_words", "cb_cohesive_bonds"},
+    {"Dictionary Style", "cb_good_for_dictionary;idcb_corpus_words", "cb_good_for_dictionary"},
+    {"Alphabetical L1", "ReversedLeftContext;node_sent;cb_word_number", ""},
+    {"Alphabetical R1", "RightKWIC;node_sent;cb_word_number", ""},
+    {"Alphabetical L2", "RevL2;node_sent;cb_word_number", ""},
+    {"Alphabetical L3", "RevL3;node_sent;cb_word_number", ""},
+    {"Alphabetical L4", "RevL4;node_sent;cb_word_number", ""},
+    {"Alphabetical R2", "R2;node_sent;cb_word_number", ""},
+    {"Alphabetical R3", "R3;node_sent;cb_word_number", ""},
+    {"Alphabetical R4", "R4;node_sent;cb_word_number", ""},
+};
+
+FieldDef intField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Int32); }
+FieldDef stringField(const char *name, int width) { return FieldDef(QString::fromLatin1(name), FieldType::String, width); }
+FieldDef memoField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Memo); }
+FieldDef byteField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::UInt8); }
+FieldDef realField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Float); }
+
+void design(DataSet &t, QList<FieldDef> fields)
+{
+    t.fieldDefs() = std::move(fields);
+}
+
+} // namespace
+
+TForm2::TForm2(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+    Form2 = this;
+    for (const QString &name : utf8DisplayTables()) {
+        if (DataSet *t = table(name))
+            t->afterOpen = [this](DataSet &ds) { ClientDataSet1AfterOpen(ds); };
+    }
+    WordListsClientDataSet.afterScroll = [this](DataSet &ds) { WordListsClientDataSetAfterScroll(ds); };
+    CorporaAvailableClientDataSet.afterScroll
+        = [this](DataSet &ds) { CorporaAvailableClientDataSetAfterScroll(ds); };
+    CorpusTextListClientDataSet.afterScroll
+        = [this](DataSet &ds) { CorpusTextListClientDataSetAfterScroll(ds); };
+    defineDesignLayouts();
+    FormCreate();
+}
+
+TForm2::~TForm2()
+{
+    FormDestroy();
+    if (Form2 == this)
+        Form2 = nullptr;
+}
+
+void TForm2::defineDesignLayouts()
+{
+    design(EmptyClientDataSet1, {intField("idcounter")});
+    design(BrokenDownSentenceSuggestionsClientDataSet1,
+           {stringField("TheWordorMWU", 255), FieldDef(QStringLiteral("ISMWU"), FieldType::Boolean),
+            intField("TheOrder"), intField("cb_freq")});
+    QList<FieldDef> bonds{intField("idcorpuswords")};
+    for (int k = 1; k <= 5; ++k)
+        bonds << FieldDef(QStringLiteral("links%1").arg(k), FieldType::Int32);
+    for (int k = 1; k <= 4; ++k)
+        bonds << FieldDef(QStringLiteral("leftlinks%1").arg(k), FieldType::Int32);
+    for (int k = 1; k <= 4; ++k)
+        bonds << FieldDef(QStringLiteral("rightlinks%1").arg(k), FieldType::Int32);
+    design(ConcBondsClientDataSet1, bonds);
+
+    design(DIYCorpusTextsClientDataSet1,
+           {intField("idcorpustexts"), stringField("filename", 200), memoField("corpustext"),
+            stringField("textcategory", 45)});
+    design(DIYCorpusSentencesClientDataSet1,
+           {intField("idcorpustexts"), intField("paragraphno"), intField("sentenceno"), memoField("cb_string"),
+            byteField("paragraphfeature"), stringField("cb_speaker", 20)});
+    design(DIYCorpusSentencesClientDataSet2,
+           {intField("idcorpustexts"), intField("paragraphno"), intField("sentenceno"), memoField("cb_string"),
+            byteField("paragraphfeature")});
+    design(DIYCorpusWordsClientDataSet1,
+           {intField("rownumber"), intField("lex_id"), stringField("lex_form", 45), intField("lex_freq"),
+            FieldDef(QStringLiteral("lex_class"), FieldType::UInt16)});
+    design(DIYCorpusWordInstancesClientDataSet1,
+           {intField("lex_id"), intField("textid"), intField("sentenceid"), intField("word_number"),
+            intField("wordid"), intField("word_start"), intField("word_end"), intField("kwic_start"),
+            intField("kwic_end"), intField("word_number_in_text"), byteField("quote_and_position")});
+    QList<FieldDef> pairs{intField("lex_id1"), intField("lex_id2"), stringField("lex_form1", 45),
+                          stringField("lex_form2", 45), intField("pair_id")};
+    for (int k = 1; k <= 8; ++k)
+        pairs << FieldDef(QStringLiteral("freq%1").arg(k), FieldType::Int32);
+    design(DIYCorpusPairsClientDataSet1, pairs);
+    design(DIYCorpusPairInstancesClientDataSet1,
+           {intField("pair_id"), intField("textid"), byteField("col_position")});
+    QList<FieldDef> counts;
+    for (const char *n : {"textid", "subtotal", "subtotalwords", "typecount", "SBlockSize", "STTRblocks",
+                          "STTRTotal", "sentencecount", "paragraphcount"})
+        counts << intField(n);
+    for (int k = 1; k <= 14; ++k)
+        counts << FieldDef(QStringLiteral("letterwordcount%1").arg(k), FieldType::Int32);
+    for (const char *n : {"letterwordcount15ormore", "numbersindigits", "otherpunctuation", "totalwordlengths"})
+        counts << intField(n);
+    design(DIYCorpusSubTotalCountsClientDataSet1, counts);
+    design(DIYCorpusSubTotalCountsClientDataSet2, {intField("textid"), intField("subtotal")});
+    QList<FieldDef> colls{stringField("node_form", 45), stringField("col_form", 45), intField("col_id"),
+                          intField("col_freq"), intField("pair_id")};
+    for (int k = 1; k <= 8; ++k)
+        colls << FieldDef(QStringLiteral("freq%1").arg(k), FieldType::Int32);
+    for (const char *n : {"t_score", "mi3_score", "dice_score", "delta_p", "delta_p_LR", "delta_p_RL", "ll_left_gap"})
+        colls << realField(n);
+    colls << byteField("bayes_left_gap") << realField("ll_left_nogap") << byteField("bayes_left_nogap")
+          << realField("ll_right_nogap") << byteField("bayes_right_nogap") << realField("ll_right_gap")
+          << byteField("bayes_right_gap") << byteField("collexclass");
+    design(DIYCollocationResultsClientDataSet1, colls);
+
+    // Designed but closed until a packet replaces them.
+    design(PrimingFreqsClientDataSet, {intField("PrimingFreqsClientDataSetField1")});
+    design(TipsClientDataSet, {intField("ImageID"), stringField("Heading", 45), stringField("Message", 100)});
+
+    for (DataSet *t : {&EmptyClientDataSet1, &BrokenDownSentenceSuggestionsClientDataSet1, &ConcBondsClientDataSet1,
+                       &DIYCorpusTextsClientDataSet1, &DIYCorpusSentencesClientDataSet1,
+                       &DIYCorpusSentencesClientDataSet2, &DIYCorpusWordsClientDataSet1,
+                       &DIYCorpusWordInstancesClientDataSet1, &DIYCorpusPairsClientDataSet1,
+                       &DIYCorpusPairInstancesClientDataSet1, &DIYCorpusSubTotalCountsClientDataSet1,
+                       &DIYCorpusSubTotalCountsClientDataSet2, &DIYCollocationResultsClientDataSet1})
+        t->createDataSet();
+}
+
+void TForm2::FormCreate()
+{
+    for (DataSet *t : {&LeftCorpusCategoriesClientDataSet1, &RightCorpusCategoriesClientDataSet2,
+                       &CategoriesClientDataSet, &CategoriesClientDataSet2})
+        t->setIndexFieldNames(QStringLiteral("idcb_text_categories"));
+
+    for (DataSet *t : {&SemanticTagsClientDataSet1, &SemanticTagsClientDataSet2})
+        for (int n = 2; n <= 8; ++n)
+            t->addIndex(QStringLiteral("thell%1").arg(n), QStringLiteral("ll%1").arg(n), kv::dataset::ixNone,
+                        QStringLiteral("ll%1").arg(n));
+
+    for (const SortOrder &o : kLineOrders)
+        LeftLinesClientDataSet1.addIndex(QString::fromLatin1(o.name), QString::fromLatin1(o.fields),
+                                         kv::dataset::ixNone, QString::fromLatin1(o.descending));
+    RightLinesClientDataSet1.indexDefs() = LeftLinesClientDataSet1.indexDefs();
+
+    CategorySummaryClientDataSet1.addIndex(QStringLiteral("termthenalphabetical"),
+                                           QStringLiteral("issearchterm;themwu"), kv::dataset::ixNone,
+                                           QStringLiteral("issearchterm"));
+    CategorySummaryClientDataSet2.indexDefs() = CategorySummaryClientDataSet1.indexDefs();
+    CategorySummaryClientDataSet1.setIndexName(QStringLiteral("termthenalphabetical"));
+    CategorySummaryClientDataSet2.setIndexName(QStringLiteral("termthenalphabetical"));
+
+    DIYCorpusWordInstancesClientDataSet1.addIndex(QStringLiteral("bylexid"), QStringLiteral("lex_id;textid"));
+    DIYCorpusWordInstancesClientDataSet1.setIndexName(QStringLiteral("bylexid"));
+    DIYCorpusSentencesClientDataSet1.addIndex(QStringLiteral("bysentid"),
+                                              QStringLiteral("idcorpustexts;sentenceno"));
+    DIYCorpusSentencesClientDataSet1.setIndexName(QStringLiteral("bysentid"));
+
+    DIYWordsCloneClientDataSet1.cloneCursor(DIYCorpusWordsClientDataSet1, false, false);
+
+    for (DataSet *t : {&DIYWordsCloneClientDataSet1, &DIYCorpusWordsClientDataSet1, &DIYCorpusTextsClientDataSet1,
+                       &DIYCorpusSentencesClientDataSet1, &DIYCorpusSentencesClientDataSet2,
+                       &DIYCorpusSubTotalCountsClientDataSet1, &DIYCorpusSubTotalCountsClientDataSet2,
+                       &DIYCorpusPairsClientDataSet1, &DIYCorpusWordInstancesClientDataSet1,
+                       &DIYCorpusPairInstancesClientDataSet1, &ConcBondsClientDataSet1,
+                       &DIYCollocationResultsClientDataSet1})
+        t->setLogChanges(false);
+}
+
+void TForm2::FormDestroy()
+{
+    for (kv::remote::SQLConnection *c : {&SQLConnection1, &SQLConnection2, &SQLConnection3}) {
+        // Closing a connection cannot fail here: no request is in flight on the main thread.
+        if (c->connected())
+            c->close();
+    }
+    for (DataSet *t : {&DIYCorpusPairsClientDataSet1, &DIYCorpusPairInstancesClientDataSet1,
+                       &DIYCorpusWordInstancesClientDataSet1, &DIYCorpusWordsClientDataSet1,
+                       &DIYCorpusTextsClientDataSet1, &DIYCorpusSentencesClientDataSet1,
+                       &DIYCorpusSubTotalCountsClientDataSet1})
+        if (t->isOpen())
+            t->emptyDataSet();
+}
+
+DataSet *TForm2::table(const QString &name)
+{
+#define KV_MATCH_TABLE(n)                                                                          \
+    if (name == QLatin1String(#n))                                                                 \
+        return &n;
+    KV_HUB_TABLES(KV_MATCH_TABLE)
+#undef KV_MATCH_TABLE
+    return nullptr;
+}
+
+kv::dataset::DataSource *TForm2::dataSource(const QString &name)
+{
+#define KV_MATCH_SOURCE(n, t)                                                                      \
+    if (name == QLatin1String(#n))                                                                 \
+        return &n;
+    KV_HUB_SOURCES(KV_MATCH_SOURCE)
+#undef KV_MATCH_SOURCE
+    return nullptr;
+}
+
+QList<DataSet *> TForm2::tables()
+{
+    QList<DataSet *> out;
+#define KV_LIST_TABLE(n) out << &n;
+    KV_HUB_TABLES(KV_LIST_TABLE)
+#undef KV_LIST_TABLE
+    return out;
+}
+
+int TForm2::tableCount()
+{
+    int n = 0;
+#define KV_COUNT_TABLE(x) ++n;
+    KV_HUB_TABLES(KV_COUNT_TABLE)
+#undef KV_COUNT_TABLE
+    return n;
+}
+
+const QStringList &TForm2::utf8DisplayTables()
+{
+    static const QStringList names = QStringLiteral(
+        "CorporaAvailableClientDataSet LexiconLookupClientDataSet AutoCompleteClientDataSet AutoMWUClientDataSet "
+        "SimilarMeaningClientDataSet PrimingsClientDataSet1 KeyTagClientDataSet1 SemanticTagsClientDataSet1 "
+        "MWUListClientDataSet1 PrimingSummaryClientDataSet1 TipsClientDataSet MWUListClientDataSet2 "
+        "PrimingsClientDataSet2 PrimingSummaryClientDataSet2 SemanticTagsClientDataSet2 KeyTagClientDataSet2 "
+        "GeneralPurposeClientDataSet AutoCompleteClientDataSet2 AutoTagClientDataSet KeyWordClientDataSet "
+        "KeyMWUClientDataSet CategoriesClientDataSet CategorySummaryClientDataSet1 CategorySummaryClientDataSet2 "
+        "KeyAssocClientDataSet1 KeyAssocClientDataSet2 TextConcClientDataSet1 MiCollocationsClientDataSet1 "
+        "MiCollocationsClientDataSet2 CategoriesClientDataSet2 ClustersClientDataSet1 ClustersClientDataSet2 "
+        "DeltapCollocationsClientDataSet1 DeltapCollocationsClientDataSet2 SentenceBreakdownClientDataSet1 "
+        "SentenceBreakdownStemsClientDataSet SentenceBreakdownOtherClientDataSet")
+                                          .split(u' ');
+    return names;
+}
+
+void TForm2::ClientDataSet1AfterOpen(DataSet &table)
+{
+    // Fields are made anew with every packet, so the handler goes on again each time.
+    for (int i = 0; i < table.fieldCount(); ++i)
+        table.setTextHandler(i, &TForm2::OnGetText);
+}
+
+QString TForm2::OnGetText(const Field &field)
+{
+    // 8-bit fields hold UTF-8, so the plain value already is the decoded text.
+    return field.asString();
+}
+
+void TForm2::WordListsClientDataSetAfterScroll(DataSet &table)
+{
+    if (Form5)
+        Form5->wordListScrolled(table);
+}
+
+void TForm2::CorporaAvailableClientDataSetAfterScroll(DataSet &table)
+{
+    if (Form5)
+        Form5->corpusScrolled(table);
+}
+
+void TForm2::CorpusTextListClientDataSetAfterScroll(DataSet &table)
+{
+    if (Form5)
+        Form5->textListScrolled(table);
+}

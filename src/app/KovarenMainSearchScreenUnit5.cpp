@@ -1,0 +1,326 @@
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "KovarenClientIcons.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "Tsearchboxwords2.h"
+
+#include "dataset/builtinpackets.h"
+#include "dataset/datasetmodel.h"
+#include "system/guard.h"
+#include "ui/dock.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
+#include "ui/timer.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTableWidget>
+
+using kv::dataset::DataSet;
+
+TForm5 *Form5 = nullptr;
+
+namespace {
+
+// The fields a settings file must have; extra fields are ignored.
+const char *const kSettingsFieldNames
+    = "DefaultIP;similar_meanings;ranking_method;hide_duplicates;default_tab;limit_setting;show_full_context;"
+      "show_citation;kwic_font;show_bands;other_tables_font;show_bands_on_other;ShowArrowIndicators;"
+      "large_cloud_font;small_cloud_font;show_tables;default_collocation_measure;chart_font;ChartColour1;"
+      "ChartColour2;ChartColour3;ChartColour4;ChartColour5;ChartColour6;FreqTabDefault;chart_fit_y;"
+      "chart_orientation;access_codes;GreyOutTags;PlotBucketCount;PlotLineWidth;PlotColours;DIYSkipTags;"
+      "DIYProcessEntities;DIYParagraph;DIYSingleLineSpace;DIYTagBreaks;DIYNoSentenceBreaks;DIYSpeakerTag;"
+      "DIYGreyOutTags;ExtraSetting1";
+
+} // namespace
+
+TForm5::TForm5(QWidget *parent) : QMainWindow(parent)
+{
+    Form5 = this;
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("Kovaren V3.30"));
+    setMinimumSize(800, 600);
+    resize(984, 661);
+    buildLayout();
+    createTimers();
+    FormCreate();
+}
+
+TForm5::~TForm5()
+{
+    FormDestroy();
+    if (Form5 == this)
+        Form5 = nullptr;
+}
+
+void TForm5::createTimers()
+{
+    auto make = [this](kv::ui::Timer *&t, const char *name, int interval) {
+        t = new kv::ui::Timer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(interval);
+    };
+    make(AuthenticationTimer1, "AuthenticationTimer1", 100);
+    make(KeyPressTimer1, "KeyPressTimer1", 750);
+    make(SearchrequestTimer1, "SearchrequestTimer1", 100);
+    make(TipupdateTimer1, "TipupdateTimer1", 10000);
+    make(CloudDrawingTimer1, "CloudDrawingTimer1", 10);
+    make(SelectfirststringbreakdownitemTimer1, "SelectfirststringbreakdownitemTimer1", 100);
+    KeyPressTimer1->setSingleShot(true);
+    CloudDrawingTimer1->setSingleShot(true);
+    TipupdateTimer1->setHandler([this] { showTip(); });
+}
+
+void TForm5::FormCreate()
+{
+    ConnectionStatus = 5;
+    DBAdvSmoothComboBox1->setProperty("categoryField", QStringLiteral("corpus_category"));
+    DBAdvSmoothComboBox2->setProperty("categoryField", QStringLiteral("corpus_category"));
+    LLCalcAdvStringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    refreshllcalcgrid();
+    connect(MainOfficePager, &kv::ui::Pager::changed, this,
+            kv::system::guard("MainOfficePagerChange", [this] { MainOfficePagerChange(); }));
+    MainOfficePager->setChangingHandler([this](int from, int to) { return MainOfficePagerChanging(from, to); });
+    connect(SearchHistoryAdvOfficePager2, &kv::ui::Pager::changed, this,
+            kv::system::guard("SearchHistoryAdvOfficePager2Change", [this] { SearchHistoryAdvOfficePager2Change(); }));
+    connect(SelectAllFeatures, &QPushButton::clicked, this,
+            kv::system::guard("SelectAllFeaturesClick", [this] { SelectAllFeaturesClick(); }));
+}
+
+void TForm5::showAfterStartup()
+{
+    // Until the server connection exists the program starts offline and shows itself at once.
+    ConnectionStatus = 255;
+    show();
+}
+
+void TForm5::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        kv::system::guarded("FormShow", [this] { FormShow(); });
+    }
+}
+
+QString TForm5::withtrailingbackslash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(u'/') || path.endsWith(u'\\'))
+        return path;
+    return path + u'/';
+}
+
+QString TForm5::initialDialogFolder()
+{
+    // The user's Desktop folder, else the home folder, else the dialog's own default.
+    const QString home = QDir::homePath();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && desktop != home && QFileInfo(desktop).isDir())
+        return withtrailingbackslash(desktop);
+    if (!home.isEmpty() && QFileInfo(home).isDir())
+        return withtrailingbackslash(home);
+    return {};
+}
+
+void TForm5::FormShow()
+{
+    resetsearchcache();
+
+    bool loaded = false;
+    const QStringList &args = settingsArguments;
+    if (!args.isEmpty() && args.first() != QLatin1String("/ip")) {
+        const QString &file = args.first();
+        const int dot = int(file.lastIndexOf(u'.'));
+        if (dot >= 0 && file.mid(dot) == QLatin1String(".KvoConf")) {
+            try {
+                Form2->UserSettings.loadFromFile(file);
+                Form2->UserSettings.setLogChanges(false);
+                Form2->UserSettings.checkFieldNames(QString::fromLatin1(kSettingsFieldNames));
+                loaded = true;
+            } catch (const std::exception &) {
+                // A settings file that cannot be used leaves the defaults, without a word.
+                Form2->UserSettings.close();
+            }
+        }
+    }
+    if (!loaded)
+        loaddefaultusersettings();
+    applyusersettings();
+
+    OpenDialog2InitialDir = OpenDialog3InitialDir = initialDialogFolder();
+    setWindowTitle(QStringLiteral("Kovaren V3.30"));
+
+    allowmaintabchanges = true;
+    MainOfficePager->setActivePage(SearchTab);
+
+    if (ConnectionStatus == 255) {
+        for (QPushButton *b : {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
+                               DIYWordListGetWordListStatsPerTextAdvGlowButton,
+                               DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
+            b->setEnabled(false);
+        QWidget *active = SearchWordsorTagsAdvOfficePager1->activePage();
+        if (active != HistoryTab && active != ResearchToolsOfficePage)
+            SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
+    } else {
+        LeftSideSearchBoxAdvEdit->setFocus();
+    }
+
+    LeftLinesModel->setDataSet(&Form2->LeftLinesClientDataSet1);
+    RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
+    cardcolumntemplate1 = DBHTMLabel2->html();
+    cardcolumntemplate2 = DBHTMLabel2->html();
+}
+
+void TForm5::resetsearchcache()
+{
+    if (!SearchCacheClientDataSet)
+        SearchCacheClientDataSet = std::make_unique<DataSet>(QStringLiteral("SearchCacheClientDataSet"));
+    kv::dataset::loadBuiltinPacket(90, *SearchCacheClientDataSet);
+    SearchCacheClientDataSet->addIndex(QStringLiteral("SearchCacheClientDataSetIndex1"),
+                                       QStringLiteral("LastViewDateTime"), kv::dataset::ixDescending);
+    SearchCacheClientDataSet->setIndexName(QStringLiteral("SearchCacheClientDataSetIndex1"));
+}
+
+void TForm5::loaddefaultusersettings()
+{
+    kv::dataset::loadBuiltinPacket(91, Form2->UserSettings);
+}
+
+void TForm5::applyusersettings()
+{
+    // Without a record the program's own defaults stand.
+    if (Form2->UserSettings.isOpen() && !Form2->UserSettings.isEmpty())
+        return;
+    RankingMethodAdvSmoothComboBox1->setCurrentIndex(2);
+}
+
+void TForm5::closeEvent(QCloseEvent *event)
+{
+    kv::system::guarded("FormCloseQuery", [this] {
+        if (!applicationisclosing)
+            prepareforclosing();
+    });
+    if (!m_closed) {
+        m_closed = true;
+        kv::system::guarded("FormClose", [this] { FormClose(); });
+    }
+    event->accept();
+}
+
+void TForm5::prepareforclosing()
+{
+    applicationisclosing = true;
+    if (Form2) {
+        if (Form2->RightLinesClientDataSet1.isOpen())
+            Form2->RightLinesClientDataSet1.emptyDataSet();
+        if (Form2->LeftLinesClientDataSet1.isOpen())
+            Form2->LeftLinesClientDataSet1.emptyDataSet();
+    }
+    KeyPressTimer1->setEnabled(false);
+    SearchrequestTimer1->setEnabled(false);
+    TipupdateTimer1->setEnabled(false);
+    if (AdvSmoothDock1)
+        AdvSmoothDock1->setAnimationEnabled(false);
+    CancelWordlistButton->setEnabled(false);
+}
+
+void TForm5::FormClose()
+{
+    if (SearchCacheClientDataSet) {
+        SearchCacheClientDataSet->close();
+        SearchCacheClientDataSet.reset();
+    }
+    if (Form2) {
+        for (DataSet *t : {&Form2->LeftLinesClientDataSet1, &Form2->RightLinesClientDataSet1,
+                           &Form2->AutoCompleteClientDataSet, &Form2->AutoMWUClientDataSet,
+                           &Form2->SimilarMeaningClientDataSet, &Form2->AutoCompleteClientDataSet2,
+                           &Form2->AutoTagClientDataSet, &Form2->TipsClientDataSet,
+                           &Form2->DIYCorpusWordsClientDataSet1, &Form2->DIYWordsCloneClientDataSet1,
+                           &Form2->DIYCorpusTextsClientDataSet1})
+            t->disableControls();
+    }
+}
+
+void TForm5::FormDestroy()
+{
+    if (AuthenticationTimer1)
+        AuthenticationTimer1->setEnabled(false);
+    leftsearchrequest.reset();
+    rightsearchrequest.reset();
+    if (LeftLinesModel)
+        LeftLinesModel->setDataSet(nullptr);
+    if (RightLinesModel)
+        RightLinesModel->setDataSet(nullptr);
+}
+
+void TForm5::resizeEvent(QResizeEvent *event)
+{
+    // A real change of size asks for a relayout; the same size asks for nothing.
+    if (event->size() != event->oldSize()) {
+        needresizeorredraw = true;
+        needcardwidthupdate = true;
+    }
+    QMainWindow::resizeEvent(event);
+}
+
+void TForm5::wordListScrolled(DataSet &table)
+{
+    const QString name = table.fieldByName(QStringLiteral("display_name")).asString();
+    QString details = table.fieldByName(QStringLiteral("details")).asString();
+    const QString status = table.fieldByName(QStringLiteral("status")).asString();
+    if (height() <= 700) {
+        HTMLabel2->setHtml(QStringLiteral("<FONT size=\"12\"><B>") + name + QStringLiteral(":</B></FONT><BR>")
+                           + details);
+    } else {
+        details.replace(QLatin1String("<XBR>"), QLatin1String("<BR>"));
+        HTMLabel2->setHtml(QStringLiteral("<FONT size=\"12\"><B>") + name
+                           + QStringLiteral(":</B></FONT><BR><BR>") + details);
+    }
+    const bool leftOk = !status.contains(QLatin1String("Frequency only"));
+    WordListConclinesAdvGlowButtonLeft->setEnabled(leftOk);
+    WordlistPlotsAdvGlowButton27->setEnabled(leftOk);
+    WordListCategoriesCheckItem8->setEnabled(leftOk);
+    WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(leftOk);
+    CopyWordlistforDIYSearchAdvGlowButton33->setEnabled(
+        status.contains(QLatin1String("Allow copy")) || (islanport && status.contains(QLatin1String("LAN copy"))));
+    WordListConclinesAdvGlowButton4->setEnabled(leftallfeatures[0] + leftfilterfeatures[0] > 0 && leftOk);
+}
+
+void TForm5::corpusScrolled(DataSet &table)
+{
+    try {
+        if (Form2->CorpusTextListClientDataSet.isOpen())
+            Form2->CorpusTextListClientDataSet.close();
+    } catch (const std::exception &) {
+        // The buttons are set all the same.
+    }
+    const bool fullText = table.fieldByName(QStringLiteral("corpus_status")).asString().contains(
+        QLatin1String("Allow Full Text"));
+    GetCorpusTextListAdvGlowButton->setEnabled(fullText);
+    ScrollCurrentCardUpButton->setEnabled(islanport && fullText);
+    ScrollCurrentCardDownButton->setEnabled(islanport && fullText);
+    OpenTextURLButton->setEnabled(false);
+    ShowTextDetailsButton->setEnabled(false);
+}
+
+void TForm5::textListScrolled(DataSet &table)
+{
+    const bool allowed = islanport && GetCorpusTextListAdvGlowButton->isEnabled();
+    OpenTextURLButton->setEnabled(allowed && !table.fieldByName(QStringLiteral("cb_text_url")).asString().isEmpty());
+    ShowTextDetailsButton->setEnabled(allowed
+                                      && !table.fieldByName(QStringLiteral("idcb_corpus_texts")).asString().isEmpty());
+}
+
+void TForm5::drawvisibleclouds()
+{
+    // A burst of redraw requests becomes one redraw.
+    CloudDrawingTimer1->restart();
+}
+
+void TForm5::setsimilarmeaningflags() {}

@@ -1,0 +1,260 @@
+#pragma once
+
+// The main window. Its fields, controls and handlers carry their design names; the handlers
+// of each subsystem live in that subsystem's folder (form5_*.cpp), the layout in form5_layout.cpp.
+
+#include "KovarenGlobalTypesUnit1.h"
+
+#include <QFont>
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class QComboBox;
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QListWidgetItem;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class QToolButton;
+class QSlider;
+class Tsearchboxwords2;
+
+class QChartView;
+
+namespace kv::dataset {
+class DataSet;
+class DataSetModel;
+} // namespace kv::dataset
+
+namespace kv::ui {
+class Pager;
+class PolyPager;
+class CheckList;
+class SmoothListBox;
+class Dock;
+class ButtonBar;
+class MiniHtmlLabel;
+class Timer;
+} // namespace kv::ui
+
+class TForm5 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget *parent = nullptr);
+    ~TForm5() override;
+
+    // ---- start-up and shut-down
+    void FormCreate();
+    void domainformsetup();
+    void FormShow();
+    void prepareforclosing();
+    void FormClose();
+    void FormDestroy();
+    bool hasBeenShown() const { return m_shown; }
+    // Until the connection state machine runs, start-up shows the window through this.
+    void showAfterStartup();
+
+    // ---- settings (the built-in defaults until the settings file arrives)
+    void loaddefaultusersettings();
+    void applyusersettings();
+    static QString withtrailingbackslash(const QString &path);
+    static QString initialDialogFolder();
+
+    // ---- history
+    void resetsearchcache();
+    std::unique_ptr<kv::dataset::DataSet> SearchCacheClientDataSet;
+
+    // ---- results pager
+    bool MainOfficePagerChanging(int from, int to);
+    void MainOfficePagerChange();
+    static bool isresultspage(int pageIndex);
+    void SearchHistoryAdvOfficePager2Change();
+    void SearchWordsorTagsAdvOfficePager1Change();
+    void moveFontControlPanel(QWidget *topBar);
+    void updateprimingdock(int side, bool hide);
+    void drawvisibleclouds();
+
+    // ---- priming-feature catalogue and table
+    kv::ui::PolyPager *addprimingfeaturegroup(const QString &caption, const QString &icon);
+    kv::ui::CheckList *addprimingfeaturepage(kv::ui::PolyPager *group, const QString &caption,
+                                             const QString &pageIcon, int pageCode, const QString &dockIcon);
+    void addprimingfeatureitem(kv::ui::CheckList *list, const QString &caption, const QString &icon,
+                               bool enabled, int kind, int code);
+    void resetpriminggrid();
+    void GraphTabcheckitem1ItemCheckChanged();
+    void SelectAllFeaturesClick();
+    void ClearFeatureCounts(int side, bool clearsets);
+    void setcomparelayout(bool onesided);
+    void refreshllcalcgrid();
+    void setsimilarmeaningflags();
+
+    // ---- hub scroll handlers write these controls
+    void wordListScrolled(kv::dataset::DataSet &table);
+    void corpusScrolled(kv::dataset::DataSet &table);
+    void textListScrolled(kv::dataset::DataSet &table);
+
+    // ---- fields set at creation
+    quint8 ConnectionStatus = 5;
+    bool firsttimeopening = true;
+    bool firsttimeconnecting = true;
+    bool everskippedconnectiondialog = false;
+    bool everpromptedforfileassociations = false;
+    bool applicationisclosing = false;
+    bool justhadasleepingcorpus = false;
+    bool findinsidecasesensitive = false;
+    bool findinsidewildcards = true;
+    bool findinsideseparate = true;
+    qint32 serversetmaxallowedfiles = 10000;
+    qint32 serversetmaxallowedpairsorinstances = 10000000;
+    qint32 serversetmaxallowedheadwords = 10000000;
+    qint32 serversetmaxallowedmultisearchterms = 20;
+    TResultSource ResultSource = rsNeitherDIY;
+    bool LeftDIYwasCompareDIYCorpus = false;
+    bool RightDIYwasCompareDIYCorpus = false;
+    double chartoffsetmultiplier = 1.35;
+    QString corpusaccesscodes;
+    QString thelastdb;
+    QStringList currentcorpusgreyoutlist, comparecorpusgreyoutlist, diycorpusgreyoutlist,
+        diycomparecorpusgreyoutlist, diyprobefilenames, diyprobecards;
+    QStringList leftsearchtermlist, rightsearchtermlist, tagsearchtermlist;
+    QFont savedfont, kwicfont, Othergridfont, CollocationFont, SmallpanelFont, ChartFont;
+    QList<QListWidgetItem *> primingcheckboxlist;
+
+    // ---- fields set by the one-time set-up
+    QString DIYCorpusDisplayname;
+    QString DIYCompareCorpusDisplayname;
+    QString thelastautotagstring, thelastautocompletelookup;
+    int thelastlanguagefilterlookup = 0;
+    bool allowmaintabchanges = true;
+    bool allownexttabchange = false;
+    bool needprimingdockupdateleft = false, needprimingdockupdateright = false;
+    QString lastpopupstring;
+    int leftcurrentsearchterm = -1, rightcurrentsearchterm = -1, tagcurrentsearchterm = -1;
+    int thetagsmode = 0, thecategorymode = 0;
+    int languagefilter = 2;
+    bool hidedualmode = false;
+    int defaultresultstab = 1;
+    bool leftsidelastchanged = true;
+    TLinesFilterState filtermode = lfsUnfilteredNoCheckboxes;
+    std::array<int, 8> sentenceposition_filter{};
+    std::unique_ptr<Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
+    bool performinglookup = false;
+    bool needresizeorredraw = false;
+    bool needcardwidthupdate = false;
+    bool islanport = false;
+    featurearrayset leftallfeatures{}, leftfilterfeatures{}, rightallfeatures{}, rightfilterfeatures{};
+    featurearrayset leftprimingset{}, rightprimingset{};
+    QStringList settingsArguments; // the command line as the first showing reads it
+
+    // ---- timers
+    kv::ui::Timer *AuthenticationTimer1 = nullptr;
+    kv::ui::Timer *KeyPressTimer1 = nullptr;
+    kv::ui::Timer *SearchrequestTimer1 = nullptr;
+    kv::ui::Timer *TipupdateTimer1 = nullptr;
+    kv::ui::Timer *CloudDrawingTimer1 = nullptr;
+    kv::ui::Timer *SelectfirststringbreakdownitemTimer1 = nullptr;
+
+    // ---- the results pager and its pages
+    kv::ui::Pager *MainOfficePager = nullptr;
+    QWidget *SearchTab = nullptr, *KWICTab = nullptr, *FrequenciesTab = nullptr, *GraphsTab = nullptr,
+            *CollocationsTab = nullptr, *TagsTab = nullptr, *AssociatesTab = nullptr, *CorpusInfoTab = nullptr,
+            *PleaseWaitTab = nullptr, *OptionsTab = nullptr, *TextInfoTab = nullptr,
+            *ProgressTabAdvOfficePage = nullptr;
+    QWidget *KWICTabToolbar = nullptr, *FrequencyTabTopPanel = nullptr, *GraphTabTopPanel = nullptr,
+            *CollocationsTopPanel = nullptr, *LabelsTabTopPanel = nullptr, *AssociatesTabTopPanel = nullptr,
+            *CorpusInfoTopPanel = nullptr, *TextInfoTopPanel = nullptr, *HistoryTabTopAdvSmoothPanel1 = nullptr;
+    QWidget *FontControlPanel = nullptr;
+    QToolButton *increaseFontSizeButton = nullptr, *DecreaseFontSizeButton = nullptr, *FontDialogButton = nullptr;
+    QPushButton *AdvGlowButton10 = nullptr; // the site button; Tag 1 while a news alert is up
+    int AdvGlowButton10Tag = 0;
+
+    // ---- search tab
+    kv::ui::Pager *SearchWordsorTagsAdvOfficePager1 = nullptr;
+    QWidget *SearchWordsOfficePage = nullptr, *HistoryTab = nullptr, *ResearchToolsOfficePage = nullptr;
+    QLineEdit *LeftSideSearchBoxAdvEdit = nullptr, *RightSideSearchBoxAdvEdit = nullptr;
+    QPushButton *SearchButton = nullptr, *CompareButton = nullptr;
+    QComboBox *DBAdvSmoothComboBox1 = nullptr, *DBAdvSmoothComboBox2 = nullptr;
+    kv::ui::Pager *SearchHistoryAdvOfficePager2 = nullptr;
+    QWidget *MainSearchHistoryAdvOfficePage = nullptr;
+    QTableView *DBAdvGrid3 = nullptr;
+    QPushButton *HistoryTabBackButton = nullptr, *LoadHistoryAdvGlowButton = nullptr;
+    kv::ui::Pager *ResearchToolsAdvOfficePager1 = nullptr, *KeyWordToolsAdvOfficePager = nullptr,
+                  *DIYTextToolsAdvOfficePager1 = nullptr;
+    QWidget *DIYAdvancedSettingsAdvOfficePage1 = nullptr, *MetaDataFiltersAdvOfficePage1 = nullptr;
+    QComboBox *MultiSearchCatsDBAdvSmoothComboBox3 = nullptr, *WordlistCategoriesDBAdvSmoothComboBox3 = nullptr,
+              *ClustersCategoryFilterDBAdvSmoothComboBox3 = nullptr;
+    QPushButton *DIYMultiSendtoRightAdvGlowButton = nullptr, *MultiSearchAdvGlowButton3 = nullptr,
+                *WordListConclinesAdvGlowButton4 = nullptr, *WordListConclinesAdvGlowButtonLeft = nullptr,
+                *WordlistPlotsAdvGlowButton27 = nullptr, *CopyWordlistforDIYSearchAdvGlowButton33 = nullptr;
+    QCheckBox *WordListCategoriesCheckItem8 = nullptr;
+    kv::ui::MiniHtmlLabel *HTMLabel2 = nullptr;
+    QPushButton *DIYWordListGetWordListStatsAdvGlowButton = nullptr, *DIYGetMIScoresAdvGlowButton = nullptr,
+                *DIYWordListGetWordListStatsPerTextAdvGlowButton = nullptr,
+                *DIYWordListGetWordListStatsPerCategoryAdvGlowButton = nullptr;
+    QPushButton *GetCorpusTextListAdvGlowButton = nullptr, *OpenTextURLButton = nullptr,
+                *ShowTextDetailsButton = nullptr;
+    kv::ui::SmoothListBox *MultiSearchPrimingsFilterAdvSmoothListBox1 = nullptr,
+                          *PrimingFeatureKeywordAdvSmoothListBox1 = nullptr;
+    kv::ui::ButtonBar *AdvPolyList10 = nullptr, *AdvPolyList22 = nullptr, *AdvPolyList11 = nullptr,
+                      *AdvPolyList12 = nullptr;
+    QTableWidget *LLCalcAdvStringGrid1 = nullptr;
+    QPushButton *CancelWordlistButton = nullptr; // "Stop Process"
+
+    // ---- lines
+    QTableView *DBAdvGrid1 = nullptr, *DBAdvGrid2 = nullptr;
+    kv::dataset::DataSetModel *LeftLinesModel = nullptr, *RightLinesModel = nullptr;
+    kv::ui::MiniHtmlLabel *DBHTMLabel2 = nullptr, *DBHTMLabel3 = nullptr;
+    QString cardcolumntemplate1, cardcolumntemplate2; // column 7 of the two line grids
+    QComboBox *RankingMethodAdvSmoothComboBox1 = nullptr, *RightSideRankingAdvSmoothComboBox2 = nullptr;
+    QPushButton *KWICorCardsAdvGlowButton = nullptr;
+    QWidget *KWICViewRightPanel = nullptr;
+    QWidget *AdvSmoothPanel41 = nullptr, *AdvSmoothPanel29 = nullptr;
+    QPushButton *ScrollCurrentCardUpButton = nullptr, *ScrollCurrentCardDownButton = nullptr;
+
+    // ---- frequencies, graphs, clouds
+    QWidget *FrequenciesMainLeftAdvSmoothPanel = nullptr, *FrequenciesMainRightAdvSmoothPanel = nullptr,
+            *AdvSmoothPanel3 = nullptr, *CompareCorpusInfoAdvSmoothPanel18 = nullptr;
+    QChartView *FreqTabLeftAdvGDIPChartView = nullptr, *FreqTabRightAdvGDIPChartView = nullptr,
+               *CategoryAdvGDIPChartView = nullptr, *CompareCategoryAdvGDIPChartView = nullptr;
+    kv::ui::PolyPager *AdvPolyPager1 = nullptr;
+    kv::ui::Dock *AdvSmoothDock1 = nullptr;
+    QWidget *Primingpanel = nullptr;
+    QTableWidget *priminggrid = nullptr;
+    QPushButton *SelectAllFeatures = nullptr;
+    QPushButton *MarkConcordanceLinesLeft = nullptr, *MarkConcordanceLinesRight = nullptr,
+                *MarkConcordanceLinesAdvGlowButton11 = nullptr;
+    QTableWidget *CollocationsAdvStringGrid1 = nullptr, *CollocationsAdvStringGrid2 = nullptr,
+                 *TagsAdvStringGrid1 = nullptr, *TagsAdvStringGrid2 = nullptr,
+                 *AssociatesAdvStringGrid1 = nullptr, *AssociatesAdvStringGrid2 = nullptr;
+    QPushButton *MainCorpusWebsiteLinkButton = nullptr;
+
+    // ---- the tip on the Wait page
+    QWidget *MainTipPanel = nullptr, *TipPicturePanel = nullptr;
+    kv::ui::MiniHtmlLabel *DBHTMLabel1 = nullptr;
+
+    // ---- file dialogs' set-up (the dialogs themselves are made when used)
+    QString OpenDialog2InitialDir, OpenDialog3InitialDir;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildLayout();
+    void createTimers();
+    void loadTips();
+    void buildPrimingCatalogue();
+    void buildButtonBars();
+    void showTip();
+
+    bool m_shown = false;
+    bool m_closed = false;
+};
+
+extern TForm5 *Form5;

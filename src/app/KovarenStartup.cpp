@@ -1,0 +1,65 @@
+#include "KovarenStartup.h"
+
+#include "KovarenClientIcons.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenMainSearchScreenUnit5.h"
+#include "KovarenSplashScreenUnit6.h"
+#include "checkdiyconcsamplesizeunit.h"
+
+#include "system/guard.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace kv::app {
+
+void startProgram(const QStringList &arguments)
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+
+    new TForm6;
+    Form6->show();
+    Form6->repaintNow();
+
+    new TForm5;
+    Form5->settingsArguments = arguments;
+    new TForm10(Form5);
+    Form6->repaintNow();
+    new TForm2;
+    Form6->Label2->setText(QStringLiteral("Loading icons..."));
+    Form6->repaintNow();
+    new TForm7;
+    Form6->Label2->setText(QStringLiteral("Preparing main screen..."));
+    Form6->repaintNow();
+    Form5->domainformsetup();
+
+    Form6->hide();
+    Form6->Label1->setText(QStringLiteral("Connecting..."));
+    Form6->Label2->setText(QStringLiteral("Trying Kvo home network..."));
+    QApplication::restoreOverrideCursor();
+
+    Form5->showAfterStartup();
+}
+
+void finishProgram()
+{
+    delete Form7;
+    delete Form2;
+    delete Form5; // owns Form10
+    delete Form6;
+}
+
+int runProgram(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kovaren"));
+    QApplication::setApplicationName(QStringLiteral("Kovaren"));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    startProgram(arguments);
+    const int code = QApplication::exec();
+    finishProgram();
+    return code;
+}
+
+} // namespace kv::app

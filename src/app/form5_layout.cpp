@@ -1,0 +1,595 @@
+// The main window's controls and their arrangement: what the form designer holds.
+
+#include "KovarenClientIcons.h"
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "dataset/datasetmodel.h"
+#include "ui/buttonbar.h"
+#include "ui/dock.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
+#include "ui/polypager.h"
+#include "ui/smoothlistbox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename W>
+W *named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QWidget *panel(const char *name, QWidget *parent = nullptr)
+{
+    auto *w = new QFrame(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// A page's top bar: a light strip that holds the page's tools and, when the page is shown,
+// the shared font panel.
+QWidget *topBar(const char *name, QWidget *parent = nullptr)
+{
+    auto *w = new QFrame(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setFixedHeight(40);
+    w->setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #F7F9FC, "
+                                    "stop:1 #E3E9F2); border-bottom: 1px solid #C5CEDB; }")
+                         .arg(w->objectName()));
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(6, 4, 6, 4);
+    l->setSpacing(6);
+    return w;
+}
+
+QPushButton *button(const char *name, const QString &caption, QWidget *parent = nullptr,
+                    const QString &hint = {})
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QTableWidget *stringGrid(const char *name, QWidget *parent = nullptr)
+{
+    auto *g = new QTableWidget(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->verticalHeader()->setVisible(false);
+    g->setAlternatingRowColors(true);
+    return g;
+}
+
+QTableView *lineGrid(const char *name)
+{
+    auto *g = new QTableView;
+    g->setObjectName(QString::fromLatin1(name));
+    g->verticalHeader()->setVisible(false);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setAlternatingRowColors(true);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QLabel *hintLabel(const QString &text)
+{
+    auto *l = new QLabel(text);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: #6B7686; font-size: 12pt;"));
+    return l;
+}
+
+QVBoxLayout *pageLayout(QWidget *page, QWidget *bar)
+{
+    auto *l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    if (bar)
+        l->addWidget(bar);
+    return l;
+}
+
+QHBoxLayout *barLayout(QWidget *bar) { return static_cast<QHBoxLayout *>(bar->layout()); }
+
+} // namespace
+
+void TForm5::buildLayout()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("MainClientPanel"));
+    auto *root = new QVBoxLayout(central);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    setCentralWidget(central);
+
+    MainOfficePager = named(new kv::ui::Pager(central), "MainOfficePager");
+    root->addWidget(MainOfficePager, 1);
+
+    AdvSmoothDock1 = named(new kv::ui::Dock(central), "AdvSmoothDock1");
+    root->addWidget(AdvSmoothDock1);
+
+    // Shared font panel: moves onto the top bar of whichever page is shown.
+    FontControlPanel = panel("FontControlPanel");
+    {
+        auto *l = new QHBoxLayout(FontControlPanel);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(2);
+        increaseFontSizeButton = named(new QToolButton, "increaseFontSizeButton");
+        increaseFontSizeButton->setText(QStringLiteral("A+"));
+        increaseFontSizeButton->setToolTip(QStringLiteral("Larger text"));
+        DecreaseFontSizeButton = named(new QToolButton, "DecreaseFontSizeButton");
+        DecreaseFontSizeButton->setText(QStringLiteral("A-"));
+        DecreaseFontSizeButton->setToolTip(QStringLiteral("Smaller text"));
+        FontDialogButton = named(new QToolButton, "FontDialogButton");
+        FontDialogButton->setText(QStringLiteral("Font..."));
+        l->addWidget(increaseFontSizeButton);
+        l->addWidget(DecreaseFontSizeButton);
+        l->addWidget(FontDialogButton);
+    }
+
+    // ---- Search
+    SearchTab = panel("SearchTab");
+    {
+        auto *l = pageLayout(SearchTab, nullptr);
+        auto *boxes = new QFrame;
+        boxes->setObjectName(QStringLiteral("SearchBoxesPanel"));
+        auto *g = new QGridLayout(boxes);
+        g->setContentsMargins(12, 10, 12, 10);
+        g->setHorizontalSpacing(8);
+        LeftSideSearchBoxAdvEdit = named(new QLineEdit, "LeftSideSearchBoxAdvEdit");
+        LeftSideSearchBoxAdvEdit->setPlaceholderText(QStringLiteral("Type a word or phrase (side A)"));
+        RightSideSearchBoxAdvEdit = named(new QLineEdit, "RightSideSearchBoxAdvEdit");
+        RightSideSearchBoxAdvEdit->setPlaceholderText(QStringLiteral("Compare with (side B)"));
+        DBAdvSmoothComboBox1 = named(new QComboBox, "DBAdvSmoothComboBox1");
+        DBAdvSmoothComboBox2 = named(new QComboBox, "DBAdvSmoothComboBox2");
+        DBAdvSmoothComboBox1->setMinimumWidth(220);
+        DBAdvSmoothComboBox2->setMinimumWidth(220);
+        SearchButton = button("SearchButton", QStringLiteral("Search"));
+        CompareButton = button("CompareButton", QStringLiteral("Compare"));
+        AdvGlowButton10 = button("AdvGlowButton10", QStringLiteral("Website"));
+        g->addWidget(new QLabel(QStringLiteral("Search:")), 0, 0);
+        g->addWidget(LeftSideSearchBoxAdvEdit, 0, 1);
+        g->addWidget(DBAdvSmoothComboBox1, 0, 2);
+        g->addWidget(SearchButton, 0, 3);
+        g->addWidget(AdvGlowButton10, 0, 4);
+        g->addWidget(new QLabel(QStringLiteral("Compare:")), 1, 0);
+        g->addWidget(RightSideSearchBoxAdvEdit, 1, 1);
+        g->addWidget(DBAdvSmoothComboBox2, 1, 2);
+        g->addWidget(CompareButton, 1, 3);
+        g->setColumnStretch(1, 1);
+        l->addWidget(boxes);
+
+        SearchWordsorTagsAdvOfficePager1 = named(new kv::ui::Pager, "SearchWordsorTagsAdvOfficePager1");
+        l->addWidget(SearchWordsorTagsAdvOfficePager1, 1);
+
+        SearchWordsOfficePage = panel("SearchWordsOfficePage");
+        {
+            auto *pl = new QVBoxLayout(SearchWordsOfficePage);
+            pl->addWidget(hintLabel(QStringLiteral(
+                "Type a word or phrase in the search box and press Search to see how it is used.")));
+        }
+        SearchWordsorTagsAdvOfficePager1->addPage(SearchWordsOfficePage, QStringLiteral("Words and phrases"));
+
+        HistoryTab = panel("HistoryTab");
+        {
+            auto *hl = pageLayout(HistoryTab, nullptr);
+            SearchHistoryAdvOfficePager2 = named(new kv::ui::Pager, "SearchHistoryAdvOfficePager2");
+            hl->addWidget(SearchHistoryAdvOfficePager2);
+            MainSearchHistoryAdvOfficePage = panel("MainSearchHistoryAdvOfficePage");
+            HistoryTabTopAdvSmoothPanel1 = topBar("HistoryTabTopAdvSmoothPanel1");
+            auto *ml = pageLayout(MainSearchHistoryAdvOfficePage, HistoryTabTopAdvSmoothPanel1);
+            HistoryTabBackButton = button("HistoryTabBackButton", QStringLiteral("Back to results"));
+            LoadHistoryAdvGlowButton = button("LoadHistoryAdvGlowButton", QStringLiteral("Load..."));
+            barLayout(HistoryTabTopAdvSmoothPanel1)->addWidget(LoadHistoryAdvGlowButton);
+            barLayout(HistoryTabTopAdvSmoothPanel1)->addStretch(1);
+            barLayout(HistoryTabTopAdvSmoothPanel1)->addWidget(HistoryTabBackButton);
+            DBAdvGrid3 = lineGrid("DBAdvGrid3");
+            ml->addWidget(DBAdvGrid3, 1);
+            SearchHistoryAdvOfficePager2->addPage(MainSearchHistoryAdvOfficePage, QStringLiteral("Search History"));
+        }
+        SearchWordsorTagsAdvOfficePager1->addPage(HistoryTab, QStringLiteral("Search History"));
+
+        ResearchToolsOfficePage = panel("ResearchToolsOfficePage");
+        {
+            auto *rl = pageLayout(ResearchToolsOfficePage, nullptr);
+            ResearchToolsAdvOfficePager1 = named(new kv::ui::Pager, "ResearchToolsAdvOfficePager1");
+            rl->addWidget(ResearchToolsAdvOfficePager1);
+
+            auto *multi = panel("MultipleSearchesAdvOfficePage");
+            {
+                auto *ml = new QVBoxLayout(multi);
+                auto *row = new QHBoxLayout;
+                MultiSearchCatsDBAdvSmoothComboBox3 = named(new QComboBox, "MultiSearchCatsDBAdvSmoothComboBox3");
+                MultiSearchAdvGlowButton3 = button("MultiSearchAdvGlowButton3", QStringLiteral("Cards && Lines (Right Side B)"));
+                row->addWidget(new QLabel(QStringLiteral("Category:")));
+                row->addWidget(MultiSearchCatsDBAdvSmoothComboBox3, 1);
+                row->addWidget(MultiSearchAdvGlowButton3);
+                ml->addLayout(row);
+                MultiSearchPrimingsFilterAdvSmoothListBox1
+                    = named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
+                ml->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);
+            }
+            ResearchToolsAdvOfficePager1->addPage(multi, QStringLiteral("Multiple Searches"));
+
+            auto *lists = panel("WordListsAdvOfficePage");
+            {
+                auto *wl = new QVBoxLayout(lists);
+                HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
+                wl->addWidget(HTMLabel2);
+                auto *row = new QHBoxLayout;
+                WordListCategoriesCheckItem8 = named(new QCheckBox(QStringLiteral("Category Filter:")),
+                                                     "WordListCategoriesCheckItem8");
+                WordlistCategoriesDBAdvSmoothComboBox3
+                    = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
+                row->addWidget(WordListCategoriesCheckItem8);
+                row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
+                wl->addLayout(row);
+                auto *buttons = new QHBoxLayout;
+                WordListConclinesAdvGlowButtonLeft = button("WordListConclinesAdvGlowButtonLeft",
+                                                            QStringLiteral("Cards && Lines (Left Side A)"));
+                WordListConclinesAdvGlowButton4
+                    = button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
+                WordlistPlotsAdvGlowButton27 = button("WordlistPlotsAdvGlowButton27", QStringLiteral("Plots"));
+                CopyWordlistforDIYSearchAdvGlowButton33 = button("CopyWordlistforDIYSearchAdvGlowButton33",
+                                                                 QStringLiteral("Copy Wordlist for DIY Search"));
+                for (QPushButton *b : {WordListConclinesAdvGlowButtonLeft, WordListConclinesAdvGlowButton4,
+                                       WordlistPlotsAdvGlowButton27, CopyWordlistforDIYSearchAdvGlowButton33})
+                    buttons->addWidget(b);
+                buttons->addStretch(1);
+                wl->addLayout(buttons);
+                wl->addStretch(1);
+            }
+            ResearchToolsAdvOfficePager1->addPage(lists, QStringLiteral("Word Lists"));
+
+            auto *keywords = panel("KeywordsAdvOfficePage");
+            {
+                auto *kl = new QVBoxLayout(keywords);
+                KeyWordToolsAdvOfficePager = named(new kv::ui::Pager, "KeyWordToolsAdvOfficePager");
+                auto *clusters = panel("ClustersAdvOfficePage");
+                {
+                    auto *cl = new QVBoxLayout(clusters);
+                    AdvPolyList10 = named(new kv::ui::ButtonBar, "AdvPolyList10");
+                    AdvPolyList11 = named(new kv::ui::ButtonBar, "AdvPolyList11");
+                    ClustersCategoryFilterDBAdvSmoothComboBox3
+                        = named(new QComboBox, "ClustersCategoryFilterDBAdvSmoothComboBox3");
+                    cl->addWidget(new QLabel(QStringLiteral("Cluster length:")));
+                    cl->addWidget(AdvPolyList10);
+                    cl->addWidget(new QLabel(QStringLiteral("Settings:")));
+                    cl->addWidget(AdvPolyList11);
+                    cl->addWidget(ClustersCategoryFilterDBAdvSmoothComboBox3);
+                    cl->addStretch(1);
+                }
+                auto *labelKeywords = panel("LabelKeywordsAdvOfficePage");
+                {
+                    auto *ll = new QVBoxLayout(labelKeywords);
+                    AdvPolyList12 = named(new kv::ui::ButtonBar, "AdvPolyList12");
+                    ll->addWidget(new QLabel(QStringLiteral("Settings:")));
+                    ll->addWidget(AdvPolyList12);
+                    ll->addStretch(1);
+                }
+                auto *featureKeywords = panel("FeatureKeywordsAdvOfficePage");
+                {
+                    auto *fl = new QVBoxLayout(featureKeywords);
+                    PrimingFeatureKeywordAdvSmoothListBox1
+                        = named(new kv::ui::SmoothListBox, "PrimingFeatureKeywordAdvSmoothListBox1");
+                    fl->addWidget(PrimingFeatureKeywordAdvSmoothListBox1);
+                }
+                KeyWordToolsAdvOfficePager->addPage(clusters, QStringLiteral("Clusters"));
+                KeyWordToolsAdvOfficePager->addPage(labelKeywords, QStringLiteral("Label Keywords"));
+                KeyWordToolsAdvOfficePager->addPage(featureKeywords, QStringLiteral("Feature Keywords"));
+                kl->addWidget(KeyWordToolsAdvOfficePager);
+            }
+            ResearchToolsAdvOfficePager1->addPage(keywords, QStringLiteral("Keywords"));
+
+            auto *diy = panel("DIYCorpusAdvOfficePage");
+            {
+                auto *dl = new QVBoxLayout(diy);
+                DIYTextToolsAdvOfficePager1 = named(new kv::ui::Pager, "DIYTextToolsAdvOfficePager1");
+                auto *import = panel("DIYImportTextAdvOfficePage");
+                {
+                    auto *il = new QVBoxLayout(import);
+                    il->addWidget(hintLabel(QStringLiteral("Build a DIY corpus from your own text files, "
+                                                           "folders or pasted text.")));
+                }
+                auto *wordList = panel("DIYWordListAdvOfficePage");
+                {
+                    auto *wl = new QVBoxLayout(wordList);
+                    auto *row = new QHBoxLayout;
+                    DIYWordListGetWordListStatsAdvGlowButton = button(
+                        "DIYWordListGetWordListStatsAdvGlowButton", QStringLiteral("Compare with online corpus"));
+                    DIYWordListGetWordListStatsPerTextAdvGlowButton = button(
+                        "DIYWordListGetWordListStatsPerTextAdvGlowButton", QStringLiteral("Per text"));
+                    DIYWordListGetWordListStatsPerCategoryAdvGlowButton = button(
+                        "DIYWordListGetWordListStatsPerCategoryAdvGlowButton", QStringLiteral("Per category"));
+                    DIYGetMIScoresAdvGlowButton = button("DIYGetMIScoresAdvGlowButton", QStringLiteral("MI Scores"));
+                    DIYMultiSendtoRightAdvGlowButton = button("DIYMultiSendtoRightAdvGlowButton",
+                                                              QStringLiteral("Cards && Lines (Right Side B)"));
+                    for (QPushButton *b : {DIYWordListGetWordListStatsAdvGlowButton,
+                                           DIYWordListGetWordListStatsPerTextAdvGlowButton,
+                                           DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
+                                           DIYGetMIScoresAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
+                        row->addWidget(b);
+                    row->addStretch(1);
+                    wl->addLayout(row);
+                    AdvPolyList22 = named(new kv::ui::ButtonBar, "AdvPolyList22");
+                    wl->addWidget(new QLabel(QStringLiteral("Cluster length:")));
+                    wl->addWidget(AdvPolyList22);
+                    wl->addStretch(1);
+                }
+                DIYAdvancedSettingsAdvOfficePage1 = panel("DIYAdvancedSettingsAdvOfficePage1");
+                DIYTextToolsAdvOfficePager1->addPage(wordList, QStringLiteral("Word List"));
+                DIYTextToolsAdvOfficePager1->addPage(import, QStringLiteral("Import Text"));
+                DIYTextToolsAdvOfficePager1->addPage(DIYAdvancedSettingsAdvOfficePage1,
+                                                     QStringLiteral("Advanced Settings"));
+                dl->addWidget(DIYTextToolsAdvOfficePager1);
+            }
+            ResearchToolsAdvOfficePager1->addPage(diy, QStringLiteral("DIY Corpus"));
+
+            auto *corpus = panel("CorpusToolsAdvOfficePage");
+            {
+                auto *cl = new QHBoxLayout(corpus);
+                GetCorpusTextListAdvGlowButton = button("GetCorpusTextListAdvGlowButton", QStringLiteral("Get Text List"));
+                OpenTextURLButton = button("OpenTextURLButton", QStringLiteral("Open website..."));
+                ShowTextDetailsButton = button("ShowTextDetailsButton", QStringLiteral("Show details"));
+                cl->addWidget(GetCorpusTextListAdvGlowButton);
+                cl->addWidget(OpenTextURLButton);
+                cl->addWidget(ShowTextDetailsButton);
+                cl->addStretch(1);
+            }
+            ResearchToolsAdvOfficePager1->addPage(corpus, QStringLiteral("Corpus Texts"));
+
+            MetaDataFiltersAdvOfficePage1 = panel("MetaDataFiltersAdvOfficePage1");
+            ResearchToolsAdvOfficePager1->addPage(MetaDataFiltersAdvOfficePage1, QStringLiteral("Filters"));
+
+            auto *llcalc = panel("LLCalculatorAdvOfficePage");
+            {
+                auto *cl = new QVBoxLayout(llcalc);
+                LLCalcAdvStringGrid1 = stringGrid("LLCalcAdvStringGrid1");
+                cl->addWidget(LLCalcAdvStringGrid1);
+            }
+            ResearchToolsAdvOfficePager1->addPage(llcalc, QStringLiteral("LL Calculator"));
+        }
+        SearchWordsorTagsAdvOfficePager1->addPage(ResearchToolsOfficePage, QStringLiteral("DIY and Research tools"));
+    }
+
+    // ---- Lines
+    KWICTab = panel("KWICTab");
+    {
+        KWICTabToolbar = topBar("KWICTabToolbar");
+        auto *l = pageLayout(KWICTab, KWICTabToolbar);
+        KWICorCardsAdvGlowButton = button("KWICorCardsAdvGlowButton", QStringLiteral("View"));
+        RankingMethodAdvSmoothComboBox1 = named(new QComboBox, "RankingMethodAdvSmoothComboBox1");
+        RankingMethodAdvSmoothComboBox1->setMinimumWidth(200);
+        RankingMethodAdvSmoothComboBox1->setToolTip(QStringLiteral(
+            "Concordance Line Sorting Method: Choose from a range of different ways of ordering the lines on "
+            "the left-hand side."));
+        barLayout(KWICTabToolbar)->addWidget(FontControlPanel);
+        barLayout(KWICTabToolbar)->addWidget(KWICorCardsAdvGlowButton);
+        barLayout(KWICTabToolbar)->addWidget(RankingMethodAdvSmoothComboBox1);
+        barLayout(KWICTabToolbar)->addStretch(1);
+
+        auto *split = new QSplitter(Qt::Horizontal);
+        split->setObjectName(QStringLiteral("KWICViewSplitter"));
+        auto *left = panel("KWICViewLeftPanel");
+        {
+            auto *ll = new QHBoxLayout(left);
+            ll->setContentsMargins(0, 0, 0, 0);
+            DBAdvGrid1 = lineGrid("DBAdvGrid1");
+            AdvSmoothPanel41 = panel("AdvSmoothPanel41");
+            AdvSmoothPanel41->setFixedWidth(256);
+            auto *cl = new QVBoxLayout(AdvSmoothPanel41);
+            cl->setContentsMargins(2, 2, 2, 2);
+            DBHTMLabel2 = named(new kv::ui::MiniHtmlLabel, "DBHTMLabel2");
+            auto *scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(DBHTMLabel2);
+            cl->addWidget(scroll);
+            ll->addWidget(DBAdvGrid1, 1);
+            ll->addWidget(AdvSmoothPanel41);
+        }
+        KWICViewRightPanel = panel("KWICViewRightPanel");
+        {
+            auto *rl = new QVBoxLayout(KWICViewRightPanel);
+            rl->setContentsMargins(0, 0, 0, 0);
+            RightSideRankingAdvSmoothComboBox2 = named(new QComboBox, "RightSideRankingAdvSmoothComboBox2");
+            RightSideRankingAdvSmoothComboBox2->setToolTip(QStringLiteral(
+                "Concordance Line Sorting Method: Choose from a range of different ways of ordering the lines on "
+                "the right-hand side."));
+            rl->addWidget(RightSideRankingAdvSmoothComboBox2);
+            auto *row = new QHBoxLayout;
+            DBAdvGrid2 = lineGrid("DBAdvGrid2");
+            AdvSmoothPanel29 = panel("AdvSmoothPanel29");
+            AdvSmoothPanel29->setFixedWidth(256);
+            auto *cl = new QVBoxLayout(AdvSmoothPanel29);
+            cl->setContentsMargins(2, 2, 2, 2);
+            DBHTMLabel3 = named(new kv::ui::MiniHtmlLabel, "DBHTMLabel3");
+            auto *scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(DBHTMLabel3);
+            cl->addWidget(scroll);
+            row->addWidget(DBAdvGrid2, 1);
+            row->addWidget(AdvSmoothPanel29);
+            rl->addLayout(row, 1);
+        }
+        LeftLinesModel = new kv::dataset::DataSetModel(this);
+        RightLinesModel = new kv::dataset::DataSetModel(this);
+        DBAdvGrid1->setModel(LeftLinesModel);
+        DBAdvGrid2->setModel(RightLinesModel);
+        split->addWidget(left);
+        split->addWidget(KWICViewRightPanel);
+        l->addWidget(split, 1);
+    }
+
+    // ---- Frequencies
+    FrequenciesTab = panel("FrequenciesTab");
+    {
+        FrequencyTabTopPanel = topBar("FrequencyTabTopPanel");
+        barLayout(FrequencyTabTopPanel)->addStretch(1);
+        auto *l = pageLayout(FrequenciesTab, FrequencyTabTopPanel);
+        auto *row = new QHBoxLayout;
+        FrequenciesMainLeftAdvSmoothPanel = panel("FrequenciesMainLeftAdvSmoothPanel");
+        FrequenciesMainRightAdvSmoothPanel = panel("FrequenciesMainRightAdvSmoothPanel");
+        for (QWidget *w : {FrequenciesMainLeftAdvSmoothPanel, FrequenciesMainRightAdvSmoothPanel}) {
+            auto *pl = new QVBoxLayout(w);
+            pl->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(w, 1);
+        }
+        l->addLayout(row, 1);
+    }
+
+    // ---- Graphs
+    GraphsTab = panel("GraphsTab");
+    {
+        GraphTabTopPanel = topBar("GraphTabTopPanel");
+        MarkConcordanceLinesLeft = button("MarkConcordanceLinesLeft", QStringLiteral("Mark left lines (A)"));
+        MarkConcordanceLinesRight = button("MarkConcordanceLinesRight", QStringLiteral("Mark right lines (B)"));
+        MarkConcordanceLinesAdvGlowButton11
+            = button("MarkConcordanceLinesAdvGlowButton11", QStringLiteral("Mark both sides (A&&B)"));
+        SelectAllFeatures = button("SelectAllFeatures", QStringLiteral("Select all features"), nullptr,
+                                   QStringLiteral("Select all features: Select all features again."));
+        barLayout(GraphTabTopPanel)->addStretch(1);
+        for (QPushButton *b : {SelectAllFeatures, MarkConcordanceLinesLeft, MarkConcordanceLinesRight,
+                               MarkConcordanceLinesAdvGlowButton11})
+            barLayout(GraphTabTopPanel)->addWidget(b);
+        auto *l = pageLayout(GraphsTab, GraphTabTopPanel);
+        AdvPolyPager1 = named(new kv::ui::PolyPager, "AdvPolyPager1");
+        l->addWidget(AdvPolyPager1, 1);
+        Primingpanel = panel("Primingpanel");
+        auto *pl = new QVBoxLayout(Primingpanel);
+        pl->setContentsMargins(0, 0, 0, 0);
+        priminggrid = stringGrid("priminggrid");
+        pl->addWidget(priminggrid);
+    }
+
+    // ---- Collocations, Labels, Associates
+    auto resultPage = [](const char *pageName, const char *barName, QWidget *&bar, QTableWidget *&grid1,
+                         const char *g1, QTableWidget *&grid2, const char *g2, const QString &hint) {
+        QWidget *page = panel(pageName);
+        bar = topBar(barName);
+        barLayout(bar)->addStretch(1);
+        auto *l = pageLayout(page, bar);
+        auto *area = new QWidget;
+        auto *al = new QVBoxLayout(area);
+        al->addWidget(hintLabel(hint), 1);
+        grid1 = stringGrid(g1, area);
+        grid2 = stringGrid(g2, area);
+        l->addWidget(area, 1);
+        return page;
+    };
+    CollocationsTab = resultPage("CollocationsTab", "CollocationsTopPanel", CollocationsTopPanel,
+                                 CollocationsAdvStringGrid1, "CollocationsAdvStringGrid1", CollocationsAdvStringGrid2,
+                                 "CollocationsAdvStringGrid2",
+                                 QStringLiteral("The words that keep company with your search word appear here."));
+    TagsTab = resultPage("TagsTab", "LabelsTabTopPanel", LabelsTabTopPanel, TagsAdvStringGrid1, "TagsAdvStringGrid1",
+                         TagsAdvStringGrid2, "TagsAdvStringGrid2",
+                         QStringLiteral("The text, section and producer labels your search word is key for appear here."));
+    AssociatesTab = resultPage("AssociatesTab", "AssociatesTabTopPanel", AssociatesTabTopPanel,
+                               AssociatesAdvStringGrid1, "AssociatesAdvStringGrid1", AssociatesAdvStringGrid2,
+                               "AssociatesAdvStringGrid2",
+                               QStringLiteral("Words and phrases that are key in the same texts appear here."));
+
+    // ---- Corpus information
+    CorpusInfoTab = panel("CorpusInfoTab");
+    {
+        CorpusInfoTopPanel = topBar("CorpusInfoTopPanel");
+        MainCorpusWebsiteLinkButton = button("MainCorpusWebsiteLinkButton", QStringLiteral("Open website..."));
+        barLayout(CorpusInfoTopPanel)->addWidget(MainCorpusWebsiteLinkButton);
+        barLayout(CorpusInfoTopPanel)->addStretch(1);
+        auto *l = pageLayout(CorpusInfoTab, CorpusInfoTopPanel);
+        auto *row = new QHBoxLayout;
+        AdvSmoothPanel3 = panel("AdvSmoothPanel3");
+        CompareCorpusInfoAdvSmoothPanel18 = panel("CompareCorpusInfoAdvSmoothPanel18");
+        for (QWidget *w : {AdvSmoothPanel3, CompareCorpusInfoAdvSmoothPanel18}) {
+            auto *pl = new QVBoxLayout(w);
+            pl->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(w, 1);
+        }
+        l->addLayout(row, 1);
+    }
+
+    // ---- Wait: a rotating tip while the server works
+    PleaseWaitTab = panel("PleaseWaitTab");
+    {
+        auto *l = pageLayout(PleaseWaitTab, nullptr);
+        MainTipPanel = panel("MainTipPanel");
+        MainTipPanel->setStyleSheet(QStringLiteral("#MainTipPanel { background: white; }"));
+        auto *tl = new QHBoxLayout(MainTipPanel);
+        tl->setContentsMargins(24, 24, 24, 24);
+        tl->setSpacing(24);
+        TipPicturePanel = panel("TipPicturePanel");
+        TipPicturePanel->setFixedSize(299, 390);
+        new QVBoxLayout(TipPicturePanel);
+        DBHTMLabel1 = named(new kv::ui::MiniHtmlLabel, "DBHTMLabel1");
+        DBHTMLabel1->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        tl->addWidget(TipPicturePanel, 0, Qt::AlignTop);
+        tl->addWidget(DBHTMLabel1, 1);
+        l->addWidget(MainTipPanel, 1);
+    }
+
+    // ---- Options
+    OptionsTab = panel("OptionsTab");
+    {
+        auto *l = pageLayout(OptionsTab, nullptr);
+        l->addWidget(hintLabel(QStringLiteral("Options")));
+    }
+
+    // ---- Text information
+    TextInfoTab = panel("TextInfoTab");
+    {
+        TextInfoTopPanel = topBar("TextInfoTopPanel");
+        ScrollCurrentCardUpButton = button("ScrollCurrentCardUpButton", QStringLiteral("Up"));
+        ScrollCurrentCardDownButton = button("ScrollCurrentCardDownButton", QStringLiteral("Down"));
+        barLayout(TextInfoTopPanel)->addWidget(ScrollCurrentCardUpButton);
+        barLayout(TextInfoTopPanel)->addWidget(ScrollCurrentCardDownButton);
+        barLayout(TextInfoTopPanel)->addStretch(1);
+        pageLayout(TextInfoTab, TextInfoTopPanel)->addStretch(1);
+    }
+
+    // ---- Progress of long local work
+    ProgressTabAdvOfficePage = panel("ProgressTabAdvOfficePage");
+    {
+        auto *l = pageLayout(ProgressTabAdvOfficePage, nullptr);
+        l->addStretch(1);
+        auto *progressLabel = named(new QLabel(QStringLiteral("Working...")), "ProgressLabel");
+        progressLabel->setAlignment(Qt::AlignCenter);
+        auto *bar = named(new QProgressBar, "ProgressBar1");
+        CancelWordlistButton = button("CancelWordlistButton", QStringLiteral("Stop Process"));
+        l->addWidget(progressLabel);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(bar, 2);
+        row->addWidget(CancelWordlistButton);
+        row->addStretch(1);
+        l->addLayout(row);
+        l->addStretch(2);
+    }
+
+    const std::pair<QWidget *, const char *> pages[] = {
+        {SearchTab, "Search"},           {KWICTab, "Lines"},        {FrequenciesTab, "Frequencies"},
+        {GraphsTab, "Graphs"},           {CollocationsTab, "Collocations"}, {TagsTab, "Labels"},
+        {AssociatesTab, "Associates"},   {CorpusInfoTab, "Corpus Info."}, {PleaseWaitTab, "Wait..."},
+        {OptionsTab, "Options"},         {TextInfoTab, "Text Info."}, {ProgressTabAdvOfficePage, "Progress"},
+    };
+    for (const auto &[page, caption] : pages)
+        MainOfficePager->addPage(page, QString::fromLatin1(caption));
+}

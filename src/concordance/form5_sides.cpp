@@ -1,0 +1,11 @@
+// The one- and two-sided layouts of the line views.
+
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include <QWidget>
+
+void TForm5::setcomparelayout(bool onesided)
+{
+    // The one-sided layout hides side B; the full layout rules arrive with the line views.
+    KWICViewRightPanel->setVisible(!onesided && !hidedualmode);
+}

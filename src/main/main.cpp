@@ -1,0 +1,3 @@
+#include "KovarenStartup.h"
+
+int main(int argc, char *argv[]) { return kv::app::runProgram(argc, argv); }

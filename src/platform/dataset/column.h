@@ -1,0 +1,173 @@
+#pragma once
+
+// Typed column storage behind every table: one vector per column, never a variant per cell,
+// so that tens of millions of rows stay compact.
+
+#include "fielddef.h"
+
+#include <QDateTime>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kv::dataset {
+
+using RowId = std::uint32_t;
+
+// A time stamp is held as milliseconds since 0001-01-01 00:00 (wall-clock time, no zone).
+double dateTimeToMs(const QDateTime &dt);
+QDateTime msToDateTime(double ms);
+
+class Column {
+public:
+    explicit Column(FieldType t) : m_type(t) {}
+    virtual ~Column() = default;
+    FieldType type() const { return m_type; }
+
+    bool isNull(RowId r) const { return (m_nulls[r >> 6] >> (r & 63)) & 1u; }
+    void setNull(RowId r, bool null)
+    {
+        const std::uint64_t bit = std::uint64_t(1) << (r & 63);
+        if (null)
+            m_nulls[r >> 6] |= bit;
+        else
+            m_nulls[r >> 6] &= ~bit;
+    }
+    bool hasNulls() const;
+
+    // New rows are null.
+    void resize(std::size_t rows);
+    void reserve(std::size_t rows);
+    std::size_t size() const { return m_size; }
+    void clear() { resize(0); }
+
+    virtual QVariant value(RowId r) const = 0;   // null -> invalid QVariant
+    virtual void setValue(RowId r, const QVariant &v) = 0; // invalid/null QVariant -> null
+    virtual void copyCell(RowId from, RowId to) = 0;
+    virtual void copyCellFrom(const Column &src, RowId from, RowId to) = 0;
+    // Ordinal comparison of two rows (nulls first); caseInsensitive folds A-Z only.
+    virtual int compareRows(RowId a, RowId b, bool caseInsensitive) const = 0;
+    // Compares a row with a value converted to this column's type.
+    virtual int compareToValue(RowId r, const QVariant &v, bool caseInsensitive) const = 0;
+    virtual std::size_t memoryBytes() const = 0;
+
+protected:
+    virtual void resizeValues(std::size_t rows) = 0;
+    virtual void reserveValues(std::size_t rows) = 0;
+
+private:
+    FieldType m_type;
+    std::size_t m_size = 0;
+    std::vector<std::uint64_t> m_nulls;
+};
+
+template <typename T>
+class NumericColumn final : public Column {
+public:
+    using value_type = T;
+    explicit NumericColumn(FieldType t) : Column(t) {}
+    T get(RowId r) const { return m_values[r]; }
+    void set(RowId r, T v)
+    {
+        m_values[r] = v;
+        setNull(r, false);
+    }
+    const T *data() const { return m_values.data(); }
+    T *data() { return m_values.data(); }
+
+    QVariant value(RowId r) const override;
+    void setValue(RowId r, const QVariant &v) override;
+    void copyCell(RowId from, RowId to) override
+    {
+        m_values[to] = m_values[from];
+        setNull(to, isNull(from));
+    }
+    void copyCellFrom(const Column &src, RowId from, RowId to) override;
+    int compareRows(RowId a, RowId b, bool) const override
+    {
+        const bool na = isNull(a), nb = isNull(b);
+        if (na || nb)
+            return int(nb) - int(na);
+        return m_values[a] < m_values[b] ? -1 : (m_values[b] < m_values[a] ? 1 : 0);
+    }
+    int compareToValue(RowId r, const QVariant &v, bool) const override;
+    std::size_t memoryBytes() const override { return m_values.capacity() * sizeof(T); }
+
+protected:
+    void resizeValues(std::size_t rows) override { m_values.resize(rows); }
+    void reserveValues(std::size_t rows) override { m_values.reserve(rows); }
+
+private:
+    std::vector<T> m_values;
+};
+
+// String, Memo and Blob: raw bytes (UTF-8 for the text types).
+class BytesColumn final : public Column {
+public:
+    explicit BytesColumn(FieldType t) : Column(t) {}
+    const QByteArray &get(RowId r) const { return m_values[r]; }
+    void set(RowId r, QByteArray v)
+    {
+        m_values[r] = std::move(v);
+        setNull(r, false);
+    }
+    QVariant value(RowId r) const override;
+    void setValue(RowId r, const QVariant &v) override;
+    void copyCell(RowId from, RowId to) override
+    {
+        m_values[to] = m_values[from];
+        setNull(to, isNull(from));
+    }
+    void copyCellFrom(const Column &src, RowId from, RowId to) override;
+    int compareRows(RowId a, RowId b, bool caseInsensitive) const override;
+    int compareToValue(RowId r, const QVariant &v, bool caseInsensitive) const override;
+    std::size_t memoryBytes() const override;
+
+protected:
+    void resizeValues(std::size_t rows) override { m_values.resize(rows); }
+    void reserveValues(std::size_t rows) override { m_values.reserve(rows); }
+
+private:
+    std::vector<QByteArray> m_values;
+};
+
+// WideString and WideMemo.
+class WideColumn final : public Column {
+public:
+    explicit WideColumn(FieldType t) : Column(t) {}
+    const QString &get(RowId r) const { return m_values[r]; }
+    void set(RowId r, QString v)
+    {
+        m_values[r] = std::move(v);
+        setNull(r, false);
+    }
+    QVariant value(RowId r) const override;
+    void setValue(RowId r, const QVariant &v) override;
+    void copyCell(RowId from, RowId to) override
+    {
+        m_values[to] = m_values[from];
+        setNull(to, isNull(from));
+    }
+    void copyCellFrom(const Column &src, RowId from, RowId to) override;
+    int compareRows(RowId a, RowId b, bool caseInsensitive) const override;
+    int compareToValue(RowId r, const QVariant &v, bool caseInsensitive) const override;
+    std::size_t memoryBytes() const override;
+
+protected:
+    void resizeValues(std::size_t rows) override { m_values.resize(rows); }
+    void reserveValues(std::size_t rows) override { m_values.reserve(rows); }
+
+private:
+    std::vector<QString> m_values;
+};
+
+// Storage kinds per field type: Int8 qint8, Int16 qint16, Int32/AutoInc qint32, Int64 qint64,
+// UInt8 quint8, UInt16 quint16, Boolean quint8 (0/1), Float double, DateTime double (ms).
+std::unique_ptr<Column> makeColumn(FieldType t);
+
+// Ordinal comparison with A-Z folded when asked (the only folding the program uses).
+int compareBytes(const QByteArray &a, const QByteArray &b, bool caseInsensitive);
+int compareWide(const QString &a, const QString &b, bool caseInsensitive);
+
+} // namespace kv::dataset

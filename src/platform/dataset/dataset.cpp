@@ -1,0 +1,1354 @@
+#include "dataset.h"
+
+#include "filterexpression.h"
+#include "packet.h"
+#include "tablestore.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace kv::dataset {
+
+namespace {
+QStringList splitNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &part : names.split(u';', Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+bool containsName(const QStringList &list, const QString &name)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// ---- sorting on packed keys: every key field numeric and the whole key within 128 bits
+
+int keyBits(FieldType t)
+{
+    switch (t) {
+    case FieldType::Int8:
+    case FieldType::UInt8:
+    case FieldType::Boolean: return 8;
+    case FieldType::Int16:
+    case FieldType::UInt16: return 16;
+    case FieldType::Int32:
+    case FieldType::AutoInc: return 32;
+    case FieldType::Int64:
+    case FieldType::Float:
+    case FieldType::DateTime: return 64;
+    default: return 0;
+    }
+}
+
+// Order-preserving unsigned image of a numeric cell.
+std::uint64_t keyImage(const Column &c, RowId r)
+{
+    switch (c.type()) {
+    case FieldType::Int8: return std::uint64_t(int(static_cast<const NumericColumn<qint8> &>(c).get(r)) + 0x80);
+    case FieldType::UInt8:
+    case FieldType::Boolean: return static_cast<const NumericColumn<quint8> &>(c).get(r);
+    case FieldType::Int16: return std::uint64_t(int(static_cast<const NumericColumn<qint16> &>(c).get(r)) + 0x8000);
+    case FieldType::UInt16: return static_cast<const NumericColumn<quint16> &>(c).get(r);
+    case FieldType::Int32:
+    case FieldType::AutoInc:
+        return std::uint64_t(std::uint32_t(static_cast<const NumericColumn<qint32> &>(c).get(r)) ^ 0x80000000u);
+    case FieldType::Int64:
+        return std::uint64_t(static_cast<const NumericColumn<qint64> &>(c).get(r)) ^ (std::uint64_t(1) << 63);
+    case FieldType::Float:
+    case FieldType::DateTime: {
+        double d = static_cast<const NumericColumn<double> &>(c).get(r);
+        if (d == 0)
+            d = 0; // -0 sorts with 0
+        std::uint64_t b;
+        std::memcpy(&b, &d, 8);
+        return (b >> 63) ? ~b : (b | (std::uint64_t(1) << 63));
+    }
+    default: return 0;
+    }
+}
+
+struct Key128 {
+    std::uint64_t hi, lo;
+    std::uint32_t row;
+};
+
+// Stable LSD radix sort on 16-bit digits; passes whose digit never varies are skipped.
+template <typename Item, typename Digit>
+void radixSort(std::vector<Item> &items, int totalBits, Digit digitOf)
+{
+    std::vector<Item> buffer(items.size());
+    std::vector<std::uint32_t> count(65537);
+    for (int shift = 0; shift < totalBits; shift += 16) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const Item &it : items)
+            ++count[digitOf(it, shift) + 1];
+        if (std::any_of(count.begin() + 1, count.end(), [&](std::uint32_t n) { return n == items.size(); }))
+            continue;
+        for (std::size_t i = 1; i < count.size(); ++i)
+            count[i] += count[i - 1];
+        for (const Item &it : items)
+            buffer[count[digitOf(it, shift)]++] = it;
+        items.swap(buffer);
+    }
+}
+} // namespace
+
+struct DataSet::Snapshot {
+    std::vector<QVariant> values;
+};
+
+DataSet::DataSet(QString name) : m_name(std::move(name)) {}
+
+DataSet::~DataSet()
+{
+    const auto observers = m_observers;
+    for (DataSetObserver *o : observers)
+        o->dataSetDestroyed(*this);
+    if (m_store) {
+        auto &cs = m_store->cursors;
+        cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
+    }
+}
+
+// ---------------------------------------------------------------- structure
+
+void DataSet::requireOpen() const
+{
+    if (!m_store)
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on a closed dataset")
+                               .arg(m_name.isEmpty() ? QStringLiteral("Table") : m_name));
+}
+
+DataSetState DataSet::state() const { return m_store ? m_state : DataSetState::Inactive; }
+
+void DataSet::createDataSet()
+{
+    if (m_fieldDefs.isEmpty())
+        throw DataSetError(QStringLiteral("%1: Missing field definitions").arg(m_name));
+    auto store = std::make_shared<TableStore>(m_fieldDefs);
+    openStore(std::move(store));
+}
+
+void DataSet::openStore(std::shared_ptr<TableStore> store)
+{
+    if (m_store) {
+        auto &cs = m_store->cursors;
+        cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
+    }
+    m_store = std::move(store);
+    m_store->cursors.push_back(this);
+    m_fieldDefs = m_store->fields;
+    m_state = DataSetState::Browse;
+    m_snapshot.reset();
+    m_textHandlers.assign(std::size_t(m_fieldDefs.size()), TextHandler{});
+    m_viewValid = false;
+    m_hasRow = false;
+    m_pos = 0;
+    m_range.reset();
+    m_filterExpr.reset();
+    notifyReset();
+    resolveIndex();
+    if (!m_filterText.isEmpty())
+        m_filterExpr = FilterExpression::compile(m_filterText, *m_store);
+    first();
+    fireAfterOpen();
+}
+
+void DataSet::close()
+{
+    if (!m_store)
+        return;
+    auto &cs = m_store->cursors;
+    cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
+    m_store.reset();
+    m_filterExpr.reset();
+    m_snapshot.reset();
+    m_state = DataSetState::Inactive;
+    m_view.clear();
+    m_view.shrink_to_fit();
+    m_viewValid = false;
+    m_hasRow = false;
+    m_range.reset();
+    notifyReset();
+}
+
+void DataSet::emptyDataSet()
+{
+    requireOpen();
+    if (m_state != DataSetState::Browse)
+        cancel();
+    m_store->clearRows();
+    for (DataSet *c : m_store->cursors) {
+        c->m_hasRow = false;
+        c->m_pos = 0;
+        c->m_bof = c->m_eof = true;
+        c->notifyReset();
+    }
+}
+
+QByteArray DataSet::data() const
+{
+    requireOpen();
+    return writePacket(*m_store);
+}
+
+void DataSet::setData(const QByteArray &packet)
+{
+    if (packet.isEmpty()) {
+        close();
+        return;
+    }
+    openStore(readPacket(packet));
+}
+
+void DataSet::loadFromFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DataSetError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw DataSetError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, f.errorString()));
+    try {
+        openStore(readPacket(bytes));
+    } catch (const DataSetError &e) {
+        throw DataSetError(QStringLiteral("\"%1\": %2").arg(path, e.message()));
+    }
+}
+
+void DataSet::saveToFile(const QString &path) const
+{
+    const QByteArray bytes = data();
+    // The old file stays whole until the new one is completely written.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw DataSetError(QStringLiteral("Cannot save file \"%1\": %2").arg(path, f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw DataSetError(QStringLiteral("Cannot save file \"%1\": %2").arg(path, f.errorString()));
+}
+
+void DataSet::loadFromStream(QIODevice &in)
+{
+    const QByteArray bytes = in.readAll();
+    openStore(readPacket(bytes));
+}
+
+void DataSet::saveToStream(QIODevice &out) const
+{
+    const QByteArray bytes = data();
+    if (out.write(bytes) != bytes.size())
+        throw DataSetError(QStringLiteral("Cannot write the table to the stream: %1").arg(out.errorString()));
+}
+
+// ---------------------------------------------------------------- fields
+
+int DataSet::fieldCount() const { return int(m_fieldDefs.size()); }
+
+Field DataSet::field(int index)
+{
+    if (index < 0 || index >= m_fieldDefs.size())
+        throw DataSetError(QStringLiteral("%1: Field index %2 out of range").arg(m_name).arg(index));
+    return Field(this, index);
+}
+
+Field DataSet::findField(const QString &name)
+{
+    if (m_store) {
+        const int i = m_store->fieldIndex(name);
+        return i < 0 ? Field() : Field(this, i);
+    }
+    for (int i = 0; i < m_fieldDefs.size(); ++i)
+        if (m_fieldDefs[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return Field(this, i);
+    return Field();
+}
+
+Field DataSet::fieldByName(const QString &name)
+{
+    Field f = findField(name);
+    if (!f.isValid())
+        throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+    return f;
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList out;
+    for (const auto &d : m_fieldDefs)
+        out << d.name;
+    return out;
+}
+
+void DataSet::checkFieldNames(const QString &names) const
+{
+    const QStringList have = fieldNames();
+    for (const QString &n : splitNames(names))
+        if (!containsName(have, n))
+            throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(m_name, n));
+}
+
+void DataSet::setTextHandler(int fieldIndex, TextHandler handler)
+{
+    if (fieldIndex < 0 || fieldIndex >= m_fieldDefs.size())
+        throw DataSetError(QStringLiteral("%1: Field index %2 out of range").arg(m_name).arg(fieldIndex));
+    if (m_textHandlers.size() < std::size_t(m_fieldDefs.size()))
+        m_textHandlers.resize(std::size_t(m_fieldDefs.size()));
+    m_textHandlers[std::size_t(fieldIndex)] = std::move(handler);
+}
+
+const DataSet::TextHandler &DataSet::textHandler(int fieldIndex) const
+{
+    static const TextHandler none;
+    if (fieldIndex < 0 || std::size_t(fieldIndex) >= m_textHandlers.size())
+        return none;
+    return m_textHandlers[std::size_t(fieldIndex)];
+}
+
+// ---------------------------------------------------------------- the view
+
+bool DataSet::usesNaturalView() const
+{
+    const bool filtering = m_filtered && ((m_filterExpr && !m_filterText.trimmed().isEmpty()) || m_filterCallback);
+    return m_keyFields.empty() && !m_range && !filtering;
+}
+
+void DataSet::ensureView() const
+{
+    requireOpen();
+    bool valid;
+    if (usesNaturalView()) {
+        valid = m_viewIsNatural;
+    } else {
+        valid = m_viewValid && !m_viewIsNatural && m_viewRowsVersion == m_store->rowsVersion;
+        if (valid) {
+            const bool all = m_filtered && m_filterCallback;
+            for (std::size_t c = 0; c < m_store->columnVersion.size() && valid; ++c) {
+                if (m_viewColumnVersions[c] == m_store->columnVersion[c])
+                    continue;
+                const bool used = all
+                    || std::find(m_keyFields.begin(), m_keyFields.end(), int(c)) != m_keyFields.end()
+                    || (m_filtered && m_filterExpr
+                        && std::find(m_filterExpr->referencedColumns().begin(),
+                                     m_filterExpr->referencedColumns().end(), int(c))
+                            != m_filterExpr->referencedColumns().end());
+                if (used)
+                    valid = false;
+                else
+                    m_viewColumnVersions[c] = m_store->columnVersion[c];
+            }
+        }
+    }
+    if (!valid)
+        rebuildView();
+
+    // Keep the cursor on its record, wherever the record now stands.
+    const auto &v = usesNaturalView() ? m_store->natural : m_view;
+    const int n = int(v.size());
+    if (n == 0) {
+        m_pos = 0;
+        m_hasRow = false;
+        return;
+    }
+    if (m_hasRow) {
+        if (m_pos >= 0 && m_pos < n && v[std::size_t(m_pos)] == m_row)
+            return;
+        if (v.back() == m_row) {
+            m_pos = n - 1;
+            return;
+        }
+        const auto it = std::find(v.begin(), v.end(), m_row);
+        if (it != v.end()) {
+            m_pos = int(it - v.begin());
+            return;
+        }
+    }
+    m_pos = std::clamp(m_pos, 0, n - 1);
+    m_row = v[std::size_t(m_pos)];
+    m_hasRow = true;
+}
+
+bool DataSet::rowPassesFilter(std::uint32_t row) const
+{
+    if (m_filterExpr && !m_filterExpr->matches(row))
+        return false;
+    if (m_filterCallback) {
+        const bool wasEval = m_evaluating;
+        const std::uint32_t wasRow = m_evalRow;
+        m_evaluating = true;
+        m_evalRow = row;
+        bool ok = false;
+        try {
+            ok = m_filterCallback(const_cast<DataSet &>(*this));
+        } catch (...) {
+            m_evaluating = wasEval;
+            m_evalRow = wasRow;
+            throw;
+        }
+        m_evaluating = wasEval;
+        m_evalRow = wasRow;
+        return ok;
+    }
+    return true;
+}
+
+void DataSet::rebuildView() const
+{
+    if (usesNaturalView()) {
+        m_view.clear();
+        m_view.shrink_to_fit();
+        m_viewIsNatural = true;
+        return;
+    }
+    std::vector<std::uint32_t> rows;
+    const bool filtering = m_filtered && (m_filterExpr || m_filterCallback);
+    if (filtering) {
+        rows.reserve(m_store->natural.size() / 4);
+        for (RowId r : m_store->natural)
+            if (rowPassesFilter(r))
+                rows.push_back(r);
+    } else {
+        rows = m_store->natural;
+    }
+    if (!m_keyFields.empty())
+        rows = sortedRows(rows);
+    if (m_range) {
+        m_view.swap(rows);
+        const int lo = m_range->start.isEmpty() ? 0 : lowerBound(m_range->start, false);
+        const int hi = m_range->end.isEmpty() ? int(m_view.size()) : lowerBound(m_range->end, true);
+        rows.assign(m_view.begin() + lo, m_view.begin() + std::max(lo, hi));
+    }
+    m_view.swap(rows);
+    m_viewIsNatural = false;
+    m_viewValid = true;
+    m_viewRowsVersion = m_store->rowsVersion;
+    m_viewColumnVersions = m_store->columnVersion;
+}
+
+std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> &rows) const
+{
+    const auto &cols = m_store->columns;
+    int bits = 0;
+    bool packable = true;
+    std::vector<bool> nullable(m_keyFields.size());
+    for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
+        const Column &c = *cols[std::size_t(m_keyFields[i])];
+        const int b = keyBits(c.type());
+        if (b == 0) {
+            packable = false;
+            break;
+        }
+        nullable[i] = c.hasNulls();
+        // A 64-bit key with nulls needs a 65th bit: leave it to the comparison sort.
+        if (b + (nullable[i] ? 1 : 0) > 64) {
+            packable = false;
+            break;
+        }
+        bits += b + (nullable[i] ? 1 : 0);
+    }
+    if (packable && bits <= 128) {
+        std::vector<Key128> items(rows.size());
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const RowId r = rows[k];
+            std::uint64_t hi = 0, lo = 0;
+            for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
+                const Column &c = *cols[std::size_t(m_keyFields[i])];
+                const int b = keyBits(c.type()) + (nullable[i] ? 1 : 0);
+                std::uint64_t v;
+                if (nullable[i])
+                    v = c.isNull(r) ? 0 : ((std::uint64_t(1) << (b - 1)) | keyImage(c, r));
+                else
+                    v = keyImage(c, r);
+                if (m_keyDesc[i])
+                    v = b == 64 ? ~v : (~v & ((std::uint64_t(1) << b) - 1));
+                // shift the 128-bit accumulator left by b and add v
+                if (b == 64) {
+                    hi = lo;
+                    lo = v;
+                } else {
+                    hi = (hi << b) | (lo >> (64 - b));
+                    lo = (lo << b) | v;
+                }
+            }
+            items[k] = Key128{hi, lo, r};
+        }
+        const int loBits = std::min(bits, 64), hiBits = std::max(0, bits - 64);
+        radixSort(items, loBits, [](const Key128 &it, int shift) { return std::uint32_t((it.lo >> shift) & 0xFFFF); });
+        if (hiBits > 0)
+            radixSort(items, hiBits, [](const Key128 &it, int shift) { return std::uint32_t((it.hi >> shift) & 0xFFFF); });
+        std::vector<std::uint32_t> out(items.size());
+        for (std::size_t k = 0; k < items.size(); ++k)
+            out[k] = items[k].row;
+        return out;
+    }
+    std::vector<std::uint32_t> out = rows;
+    std::stable_sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
+        for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
+            int c = cols[std::size_t(m_keyFields[i])]->compareRows(a, b, m_keyCaseIns[i]);
+            if (c != 0)
+                return m_keyDesc[i] ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    return out;
+}
+
+int DataSet::compareRowToKey(std::uint32_t row, const QVariantList &key) const
+{
+    const std::size_t n = std::min<std::size_t>(std::size_t(key.size()), m_keyFields.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int c = m_store->columns[std::size_t(m_keyFields[i])]->compareToValue(row, key[int(i)], m_keyCaseIns[i]);
+        if (m_keyDesc[i])
+            c = -c;
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+// First view position whose row is not below the key (upper: above the key).
+int DataSet::lowerBound(const QVariantList &key, bool upper) const
+{
+    int lo = 0, hi = int(m_view.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int c = compareRowToKey(m_view[std::size_t(mid)], key);
+        if (c < 0 || (upper && c == 0))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void DataSet::resolveIndex()
+{
+    m_keyFields.clear();
+    m_keyDesc.clear();
+    m_keyCaseIns.clear();
+    m_viewValid = false;
+    QStringList names, desc, ci;
+    unsigned options = ixNone;
+    if (!m_indexName.isEmpty()) {
+        const auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(), [&](const IndexDef &d) {
+            return d.name.compare(m_indexName, Qt::CaseInsensitive) == 0;
+        });
+        if (it == m_indexDefs.end())
+            throw DataSetError(QStringLiteral("%1: Index '%2' not found").arg(m_name, m_indexName));
+        names = splitNames(it->fields);
+        desc = splitNames(it->descFields);
+        ci = splitNames(it->caseInsFields);
+        options = it->options;
+    } else {
+        names = splitNames(m_indexFieldNames);
+    }
+    if (!m_store)
+        return;
+    for (const QString &n : names) {
+        const int c = m_store->fieldIndex(n);
+        if (c < 0)
+            throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(m_name, n));
+        m_keyFields.push_back(c);
+        m_keyDesc.push_back((options & ixDescending) || containsName(desc, n));
+        m_keyCaseIns.push_back((options & ixCaseInsensitive) || containsName(ci, n));
+    }
+}
+
+// ---------------------------------------------------------------- navigation
+
+void DataSet::moveTo(int pos)
+{
+    ensureView();
+    const auto &v = usesNaturalView() ? m_store->natural : m_view;
+    if (v.empty()) {
+        m_hasRow = false;
+        m_pos = 0;
+        return;
+    }
+    m_pos = std::clamp(pos, 0, int(v.size()) - 1);
+    m_row = v[std::size_t(m_pos)];
+    m_hasRow = true;
+}
+
+void DataSet::requireBrowse(const char *)
+{
+    requireOpen();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        post();
+}
+
+void DataSet::first()
+{
+    requireBrowse("first");
+    moveTo(0);
+    m_bof = true;
+    m_eof = !m_hasRow;
+    notifyScroll();
+}
+
+void DataSet::last()
+{
+    requireBrowse("last");
+    moveTo(recordCount() - 1);
+    m_eof = true;
+    m_bof = !m_hasRow;
+    notifyScroll();
+}
+
+void DataSet::next()
+{
+    requireBrowse("next");
+    ensureView();
+    const int n = recordCount();
+    if (m_pos + 1 < n) {
+        moveTo(m_pos + 1);
+        m_bof = m_eof = false;
+    } else {
+        m_eof = true;
+        m_bof = n == 0;
+    }
+    notifyScroll();
+}
+
+void DataSet::prior()
+{
+    requireBrowse("prior");
+    ensureView();
+    if (m_pos > 0 && recordCount() > 0) {
+        moveTo(m_pos - 1);
+        m_bof = m_eof = false;
+    } else {
+        m_bof = true;
+        m_eof = recordCount() == 0;
+    }
+    notifyScroll();
+}
+
+void DataSet::moveBy(int distance)
+{
+    requireBrowse("moveBy");
+    ensureView();
+    const int n = recordCount();
+    const long target = long(m_pos) + distance;
+    moveTo(int(std::clamp<long>(target, 0, std::max(0, n - 1))));
+    m_bof = n == 0 || target < 0;
+    m_eof = n == 0 || target >= n;
+    notifyScroll();
+}
+
+bool DataSet::eof() const { return !m_store || m_eof || recordCount() == 0; }
+
+bool DataSet::bof() const { return !m_store || m_bof || recordCount() == 0; }
+
+int DataSet::recordCount() const
+{
+    if (!m_store)
+        return 0;
+    ensureView();
+    return int(usesNaturalView() ? m_store->natural.size() : m_view.size());
+}
+
+int DataSet::recNo() const
+{
+    if (!m_store)
+        return 0;
+    ensureView();
+    if (m_state == DataSetState::Insert)
+        return 0;
+    return m_hasRow ? m_pos + 1 : 0;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    requireBrowse("setRecNo");
+    moveTo(recNo - 1);
+    m_bof = m_eof = false;
+    notifyScroll();
+}
+
+int DataSet::viewRowOfCurrent() const
+{
+    if (!m_store)
+        return -1;
+    ensureView();
+    return m_hasRow ? m_pos : -1;
+}
+
+std::uint32_t DataSet::currentRowId() const
+{
+    requireOpen();
+    if (m_evaluating)
+        return m_evalRow;
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_editRow;
+    ensureView();
+    return m_hasRow ? m_row : kNoRow;
+}
+
+Bookmark DataSet::bookmark() const
+{
+    Bookmark b;
+    const std::uint32_t r = m_store ? currentRowId() : kNoRow;
+    if (r == kNoRow)
+        return b;
+    b.m_store = m_store.get();
+    b.m_row = r;
+    return b;
+}
+
+bool DataSet::bookmarkValid(const Bookmark &b) const
+{
+    if (!m_store || b.m_store != m_store.get() || b.m_row >= m_store->physicalRows()
+        || m_store->rowState[b.m_row] != RowState::Live)
+        return false;
+    ensureView();
+    const auto &v = usesNaturalView() ? m_store->natural : m_view;
+    return std::find(v.begin(), v.end(), b.m_row) != v.end();
+}
+
+void DataSet::gotoBookmark(const Bookmark &b)
+{
+    requireBrowse("gotoBookmark");
+    if (!bookmarkValid(b))
+        throw DataSetError(QStringLiteral("%1: Record not found").arg(m_name));
+    placeOnRow(b.m_row);
+    notifyScroll();
+}
+
+void DataSet::placeOnRow(std::uint32_t row)
+{
+    m_row = row;
+    m_hasRow = true;
+    ensureView();
+    m_bof = m_eof = false;
+}
+
+// ---------------------------------------------------------------- editing
+
+void DataSet::append()
+{
+    requireBrowse("append");
+    m_editRow = m_store->addPhysicalRow();
+    m_insertBeforePos = -1;
+    m_dirty.assign(m_store->columns.size(), false);
+    m_state = DataSetState::Insert;
+}
+
+void DataSet::insert()
+{
+    requireBrowse("insert");
+    ensureView();
+    int before = -1;
+    if (m_hasRow) {
+        const auto &nat = m_store->natural;
+        const auto it = std::find(nat.begin(), nat.end(), m_row);
+        if (it != nat.end())
+            before = int(it - nat.begin());
+    }
+    m_editRow = m_store->addPhysicalRow();
+    m_insertBeforePos = before;
+    m_dirty.assign(m_store->columns.size(), false);
+    m_state = DataSetState::Insert;
+}
+
+void DataSet::edit()
+{
+    requireOpen();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    ensureView();
+    if (!m_hasRow) {
+        append();
+        return;
+    }
+    m_editRow = m_row;
+    m_snapshot = std::make_unique<Snapshot>();
+    m_snapshot->values.reserve(m_store->columns.size());
+    for (const auto &c : m_store->columns)
+        m_snapshot->values.push_back(c->value(m_editRow));
+    m_dirty.assign(m_store->columns.size(), false);
+    m_state = DataSetState::Edit;
+}
+
+void DataSet::writeCheck(int fieldIndex)
+{
+    requireOpen();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DataSetError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+    if (fieldIndex < 0 || fieldIndex >= int(m_store->columns.size()))
+        throw DataSetError(QStringLiteral("%1: Field index %2 out of range").arg(m_name).arg(fieldIndex));
+    m_dirty[std::size_t(fieldIndex)] = true;
+}
+
+void DataSet::post()
+{
+    requireOpen();
+    if (m_state == DataSetState::Browse)
+        return;
+    TableStore &s = *m_store;
+    for (int i = 0; i < s.fields.size(); ++i) {
+        const FieldDef &d = s.fields[i];
+        if (d.type == FieldType::AutoInc && m_state == DataSetState::Insert
+            && s.columns[std::size_t(i)]->isNull(m_editRow)) {
+            if (s.autoIncValue == std::numeric_limits<std::int32_t>::max())
+                throw DataSetError(QStringLiteral("%1: No auto-increment value is left for '%2'").arg(m_name, d.name));
+            static_cast<NumericColumn<qint32> &>(*s.columns[std::size_t(i)]).set(m_editRow, s.autoIncValue++);
+            m_dirty[std::size_t(i)] = true;
+            continue;
+        }
+        if (d.required && s.columns[std::size_t(i)]->isNull(m_editRow))
+            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(d.name));
+    }
+    const bool inserting = m_state == DataSetState::Insert;
+    if (inserting) {
+        s.rowState[m_editRow] = RowState::Live;
+        if (m_insertBeforePos >= 0 && m_insertBeforePos <= int(s.natural.size()))
+            s.natural.insert(s.natural.begin() + m_insertBeforePos, m_editRow);
+        else
+            s.natural.push_back(m_editRow);
+        ++s.rowsVersion;
+    }
+    bool orderTouched = inserting;
+    for (std::size_t c = 0; c < m_dirty.size(); ++c) {
+        if (!m_dirty[c])
+            continue;
+        ++s.columnVersion[c];
+        if (!inserting)
+            orderTouched = true;
+    }
+    if (m_logChanges)
+        ++s.changeCount;
+    m_state = DataSetState::Browse;
+    m_snapshot.reset();
+    m_row = m_editRow;
+    m_hasRow = true;
+    m_bof = m_eof = false;
+    finishEdits(inserting ? nullptr : &m_dirty, m_editRow);
+}
+
+void DataSet::finishEdits(const std::vector<bool> *changedColumns, std::uint32_t row)
+{
+    for (DataSet *c : m_store->cursors) {
+        if (c->m_disableCount > 0) {
+            c->m_changedWhileDisabled = true;
+            continue;
+        }
+        // An edit that leaves a cursor's order and filter alone changes one row of its view.
+        bool reorders = changedColumns == nullptr || (c->m_filtered && c->m_filterCallback);
+        for (std::size_t col = 0; changedColumns && !reorders && col < changedColumns->size(); ++col) {
+            if (!(*changedColumns)[col])
+                continue;
+            const int ci = int(col);
+            reorders = std::find(c->m_keyFields.begin(), c->m_keyFields.end(), ci) != c->m_keyFields.end()
+                || (c->m_filtered && c->m_filterExpr
+                    && std::find(c->m_filterExpr->referencedColumns().begin(),
+                                 c->m_filterExpr->referencedColumns().end(), ci)
+                        != c->m_filterExpr->referencedColumns().end());
+        }
+        if (c->m_observers.empty())
+            continue;
+        if (reorders) {
+            c->notifyReset();
+            continue;
+        }
+        c->ensureView();
+        const auto &v = c->usesNaturalView() ? m_store->natural : c->m_view;
+        const auto it = std::find(v.begin(), v.end(), row);
+        if (it == v.end())
+            continue;
+        const auto observers = c->m_observers;
+        for (DataSetObserver *o : observers)
+            o->recordChanged(*c, int(it - v.begin()));
+    }
+}
+
+void DataSet::cancel()
+{
+    requireOpen();
+    TableStore &s = *m_store;
+    if (m_state == DataSetState::Insert) {
+        if (std::size_t(m_editRow) + 1 == s.physicalRows()) {
+            s.rowState.pop_back();
+            for (auto &c : s.columns)
+                c->resize(m_editRow);
+        } else {
+            s.rowState[m_editRow] = RowState::Deleted;
+        }
+    } else if (m_state == DataSetState::Edit && m_snapshot) {
+        for (std::size_t c = 0; c < s.columns.size(); ++c)
+            s.columns[c]->setValue(m_editRow, m_snapshot->values[c]);
+    }
+    m_snapshot.reset();
+    m_state = DataSetState::Browse;
+    ensureView();
+}
+
+void DataSet::deleteRecord()
+{
+    requireOpen();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == DataSetState::Edit)
+        cancel();
+    ensureView();
+    if (!m_hasRow)
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+    TableStore &s = *m_store;
+    const std::uint32_t row = m_row;
+    auto &nat = s.natural;
+    if (usesNaturalView() && m_pos < int(nat.size()) && nat[std::size_t(m_pos)] == row)
+        nat.erase(nat.begin() + m_pos);
+    else
+        nat.erase(std::remove(nat.begin(), nat.end(), row), nat.end());
+    s.rowState[row] = RowState::Deleted;
+    ++s.rowsVersion;
+    if (m_logChanges)
+        ++s.changeCount;
+    // Stay at the same position: the record that followed, or the new last one.
+    if (!usesNaturalView() && m_viewValid) {
+        m_view.erase(std::remove(m_view.begin(), m_view.end(), row), m_view.end());
+        m_viewRowsVersion = s.rowsVersion;
+    }
+    m_hasRow = false;
+    ensureView();
+    m_eof = recordCount() == 0;
+    m_bof = recordCount() == 0;
+    finishEdits(nullptr, row);
+    notifyScroll();
+}
+
+void DataSet::setAll(const QVariantList &values)
+{
+    for (int i = 0; i < values.size() && i < fieldCount(); ++i) {
+        if (!values[i].isValid())
+            continue;
+        field(i).setValue(values[i]);
+    }
+}
+
+void DataSet::appendRecord(const QVariantList &values)
+{
+    append();
+    try {
+        setAll(values);
+        post();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void DataSet::insertRecord(const QVariantList &values)
+{
+    insert();
+    try {
+        setAll(values);
+        post();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void DataSet::copyFieldsFrom(DataSet &source)
+{
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        Field target = findField(source.m_fieldDefs[i].name);
+        if (target.isValid() && !target.def().readOnly)
+            target.setValue(source.field(i).value());
+    }
+}
+
+// ---------------------------------------------------------------- change log
+
+bool DataSet::logChanges() const { return m_logChanges; }
+
+void DataSet::setLogChanges(bool on) { m_logChanges = on; }
+
+int DataSet::changeCount() const { return m_store ? m_store->changeCount : 0; }
+
+void DataSet::mergeChangeLog()
+{
+    if (m_store)
+        m_store->changeCount = 0;
+}
+
+// ---------------------------------------------------------------- indexes
+
+void DataSet::addIndex(const QString &name, const QString &fields, unsigned options,
+                       const QString &descFields, const QString &caseInsFields)
+{
+    IndexDef d{name, fields, options, descFields, caseInsFields};
+    const auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(), [&](const IndexDef &x) {
+        return x.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (it != m_indexDefs.end())
+        *it = d;
+    else
+        m_indexDefs.append(d);
+    if (m_indexName.compare(name, Qt::CaseInsensitive) == 0 && !m_indexName.isEmpty())
+        resolveIndex();
+}
+
+void DataSet::deleteIndex(const QString &name)
+{
+    m_indexDefs.removeIf([&](const IndexDef &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
+    if (m_indexName.compare(name, Qt::CaseInsensitive) == 0)
+        setIndexName(QString());
+}
+
+void DataSet::clearIndexDefs()
+{
+    m_indexDefs.clear();
+    if (!m_indexName.isEmpty())
+        setIndexName(QString());
+}
+
+void DataSet::setIndexName(const QString &name)
+{
+    if (m_store)
+        requireBrowse("setIndexName");
+    const QString oldName = m_indexName, oldFields = m_indexFieldNames;
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    m_range.reset();
+    try {
+        resolveIndex();
+    } catch (...) {
+        m_indexName = oldName;
+        m_indexFieldNames = oldFields;
+        resolveIndex();
+        throw;
+    }
+    if (m_store) {
+        ensureView();
+        notifyReset();
+    }
+}
+
+void DataSet::setIndexFieldNames(const QString &names)
+{
+    if (m_store)
+        requireBrowse("setIndexFieldNames");
+    const QString oldName = m_indexName, oldFields = m_indexFieldNames;
+    m_indexFieldNames = names;
+    m_indexName.clear();
+    m_range.reset();
+    try {
+        resolveIndex();
+    } catch (...) {
+        m_indexName = oldName;
+        m_indexFieldNames = oldFields;
+        resolveIndex();
+        throw;
+    }
+    if (m_store) {
+        ensureView();
+        notifyReset();
+    }
+}
+
+QStringList DataSet::currentIndexFields() const
+{
+    QStringList out;
+    for (int c : m_keyFields)
+        out << m_fieldDefs[c].name;
+    return out;
+}
+
+// ---------------------------------------------------------------- key search and ranges
+
+bool DataSet::findKey(const QVariantList &key)
+{
+    requireBrowse("findKey");
+    if (m_keyFields.empty())
+        throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
+    ensureView();
+    const int pos = lowerBound(key, false);
+    if (pos >= int(m_view.size()) || compareRowToKey(m_view[std::size_t(pos)], key) != 0)
+        return false;
+    moveTo(pos);
+    m_bof = m_eof = false;
+    notifyScroll();
+    return true;
+}
+
+void DataSet::findNearest(const QVariantList &key)
+{
+    requireBrowse("findNearest");
+    if (m_keyFields.empty())
+        throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
+    ensureView();
+    const int pos = lowerBound(key, false);
+    moveTo(pos);
+    m_bof = false;
+    m_eof = pos >= int(m_view.size());
+    notifyScroll();
+}
+
+void DataSet::setKey(const QVariantList &key) { m_searchKey = key; }
+
+bool DataSet::gotoKey() { return findKey(m_searchKey); }
+
+void DataSet::setRange(const QVariantList &start, const QVariantList &end)
+{
+    requireBrowse("setRange");
+    if (m_keyFields.empty())
+        throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
+    m_range = Range{start, end};
+    m_viewValid = false;
+    m_hasRow = false;
+    moveTo(0);
+    m_bof = true;
+    m_eof = !m_hasRow;
+    notifyReset();
+}
+
+void DataSet::cancelRange()
+{
+    if (!m_range)
+        return;
+    m_range.reset();
+    m_viewValid = false;
+    if (m_store) {
+        ensureView();
+        notifyReset();
+    }
+}
+
+bool DataSet::locate(const QString &fields, const QVariantList &values, unsigned options)
+{
+    requireBrowse("locate");
+    const QStringList names = splitNames(fields);
+    std::vector<int> cols;
+    for (const QString &n : names)
+        cols.push_back(fieldByName(n).index());
+    if (cols.empty() || std::size_t(values.size()) < cols.size())
+        throw DataSetError(QStringLiteral("%1: Locate needs one value per field").arg(m_name));
+    ensureView();
+    const bool ci = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    const auto &v = usesNaturalView() ? m_store->natural : m_view;
+    for (std::size_t p = 0; p < v.size(); ++p) {
+        const RowId r = v[p];
+        bool match = true;
+        for (std::size_t i = 0; i < cols.size() && match; ++i) {
+            const Column &c = *m_store->columns[std::size_t(cols[i])];
+            const QVariant &want = values[int(i)];
+            if (partial && isTextType(c.type()) && !c.isNull(r)) {
+                const QString have = c.value(r).toString();
+                match = have.startsWith(want.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            } else {
+                match = c.compareToValue(r, want, ci) == 0;
+            }
+        }
+        if (match) {
+            moveTo(int(p));
+            m_bof = m_eof = false;
+            notifyScroll();
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultField)
+{
+    const Bookmark b = bookmark();
+    const int pos = m_pos;
+    QVariant result;
+    if (locate(keyFields, keyValues))
+        result = fieldByName(resultField).value();
+    if (b.isValid() && bookmarkValid(b))
+        placeOnRow(b.m_row);
+    else
+        moveTo(pos);
+    return result;
+}
+
+// ---------------------------------------------------------------- filters
+
+void DataSet::setFilter(const QString &expression)
+{
+    std::unique_ptr<FilterExpression> compiled;
+    if (m_store)
+        compiled = FilterExpression::compile(expression, *m_store);
+    if (m_store)
+        requireBrowse("setFilter");
+    m_filterText = expression;
+    m_filterExpr = std::move(compiled);
+    m_viewValid = false;
+    if (m_store && m_filtered) {
+        ensureView();
+        notifyReset();
+    }
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    if (m_store)
+        requireBrowse("setFiltered");
+    m_filtered = on;
+    m_viewValid = false;
+    if (m_store) {
+        first();
+        notifyReset();
+    }
+}
+
+void DataSet::setFilterCallback(FilterCallback cb)
+{
+    m_filterCallback = std::move(cb);
+    m_viewValid = false;
+    if (m_store && m_filtered) {
+        ensureView();
+        notifyReset();
+    }
+}
+
+// ---------------------------------------------------------------- clones
+
+void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
+{
+    source.requireOpen();
+    if (source.m_state != DataSetState::Browse)
+        source.post();
+    m_indexDefs = source.m_indexDefs;
+    if (!reset && keepSettings) {
+        m_indexName = source.m_indexName;
+        m_indexFieldNames = source.m_indexFieldNames;
+        m_filterText = source.m_filterText;
+        m_filtered = source.m_filtered;
+        m_filterCallback = source.m_filterCallback;
+    } else {
+        m_indexName.clear();
+        m_indexFieldNames.clear();
+        m_filterText.clear();
+        m_filtered = false;
+        m_filterCallback = nullptr;
+    }
+    const std::optional<Range> range = (!reset && keepSettings) ? source.m_range : std::nullopt;
+    m_logChanges = source.m_logChanges;
+    openStore(source.m_store);
+    if (range) {
+        m_range = range;
+        m_viewValid = false;
+        first();
+    }
+}
+
+bool DataSet::sharesRowsWith(const DataSet &other) const
+{
+    return m_store && m_store == other.m_store;
+}
+
+// ---------------------------------------------------------------- display control and events
+
+void DataSet::disableControls() { ++m_disableCount; }
+
+void DataSet::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0 && m_changedWhileDisabled) {
+        m_changedWhileDisabled = false;
+        notifyReset();
+    }
+}
+
+void DataSet::addObserver(DataSetObserver *o)
+{
+    if (std::find(m_observers.begin(), m_observers.end(), o) == m_observers.end())
+        m_observers.push_back(o);
+}
+
+void DataSet::removeObserver(DataSetObserver *o)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), o), m_observers.end());
+}
+
+void DataSet::notifyReset()
+{
+    if (m_disableCount > 0) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    const auto observers = m_observers;
+    for (DataSetObserver *o : observers)
+        o->dataSetReset(*this);
+}
+
+void DataSet::notifyScroll()
+{
+    if (m_disableCount > 0)
+        return;
+    const auto observers = m_observers;
+    for (DataSetObserver *o : observers)
+        o->scrolled(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::fireAfterOpen()
+{
+    if (afterOpen)
+        afterOpen(*this);
+    notifyScroll();
+}
+
+// ---------------------------------------------------------------- direct row access
+
+QVariant DataSet::valueAt(int viewRow, int fieldIndex) const
+{
+    requireOpen();
+    ensureView();
+    const auto &v = usesNaturalView() ? m_store->natural : m_view;
+    if (viewRow < 0 || std::size_t(viewRow) >= v.size() || fieldIndex < 0
+        || std::size_t(fieldIndex) >= m_store->columns.size())
+        return {};
+    return m_store->columns[std::size_t(fieldIndex)]->value(v[std::size_t(viewRow)]);
+}
+
+QString DataSet::displayTextAt(int viewRow, int fieldIndex)
+{
+    requireOpen();
+    ensureView();
+    const auto &v = usesNaturalView() ? m_store->natural : m_view;
+    if (viewRow < 0 || std::size_t(viewRow) >= v.size() || fieldIndex < 0
+        || std::size_t(fieldIndex) >= m_store->columns.size())
+        return {};
+    const bool wasEval = m_evaluating;
+    const std::uint32_t wasRow = m_evalRow;
+    m_evaluating = true;
+    m_evalRow = v[std::size_t(viewRow)];
+    QString text;
+    try {
+        text = Field(this, fieldIndex).displayText();
+    } catch (...) {
+        m_evaluating = wasEval;
+        m_evalRow = wasRow;
+        throw;
+    }
+    m_evaluating = wasEval;
+    m_evalRow = wasRow;
+    return text;
+}
+
+std::size_t DataSet::memoryBytes() const
+{
+    return (m_store ? m_store->memoryBytes() : 0) + m_view.capacity() * sizeof(std::uint32_t);
+}
+
+} // namespace kv::dataset

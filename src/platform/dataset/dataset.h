@@ -1,0 +1,264 @@
+#pragma once
+
+// An in-memory table with a cursor: typed columns, navigation, editing, named indexes,
+// key search, ranges, filters and cloned cursors that share the rows.
+
+#include "field.h"
+#include "fielddef.h"
+
+#include <QIODevice>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kv::dataset {
+
+struct TableStore;
+class FilterExpression;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+enum IndexOption : unsigned {
+    ixNone = 0,
+    ixPrimary = 1,
+    ixUnique = 2,
+    ixDescending = 4,       // every field descending
+    ixCaseInsensitive = 8,  // every text field compared with A-Z folded
+};
+
+struct IndexDef {
+    QString name;
+    QString fields;          // field names joined by ";"
+    unsigned options = ixNone;
+    QString descFields;      // of `fields`, those sorted descending
+    QString caseInsFields;   // of `fields`, those compared without regard to case
+    bool operator==(const IndexDef &) const = default;
+};
+
+enum LocateOption : unsigned { loNone = 0, loCaseInsensitive = 1, loPartialKey = 2 };
+
+// Told when the rows or the position of a table change; the item model listens.
+class DataSetObserver {
+public:
+    virtual ~DataSetObserver() = default;
+    virtual void dataSetReset(DataSet &) = 0;             // open, close, reorder, many changes
+    virtual void recordChanged(DataSet &, int viewRow) = 0; // one record's values changed
+    virtual void scrolled(DataSet &) {}
+    virtual void dataSetDestroyed(DataSet &) {} // the table is going away: forget it
+};
+
+class Bookmark {
+public:
+    Bookmark() = default;
+    bool isValid() const { return m_store != nullptr; }
+    bool operator==(const Bookmark &) const = default;
+
+private:
+    friend class DataSet;
+    const void *m_store = nullptr;
+    std::uint32_t m_row = 0;
+};
+
+class DataSet {
+public:
+    explicit DataSet(QString name = {});
+    ~DataSet();
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    const QString &name() const { return m_name; }
+
+    // ---- structure and whole-table operations
+    QList<FieldDef> &fieldDefs() { return m_fieldDefs; } // edited while the table is closed
+    void createDataSet();                 // an empty open table from fieldDefs()
+    bool isOpen() const { return m_store != nullptr; }
+    DataSetState state() const;
+    void close();
+    void emptyDataSet();                  // every row removed, fields kept
+
+    QByteArray data() const;              // the whole table as one binary packet
+    void setData(const QByteArray &packet); // replaces fields and rows; empty closes
+    void loadFromFile(const QString &path);
+    void saveToFile(const QString &path) const; // temporary file renamed over the target
+    void loadFromStream(QIODevice &in);
+    void saveToStream(QIODevice &out) const;
+
+    // ---- fields
+    int fieldCount() const;
+    Field field(int index);
+    Field fieldByName(const QString &name); // raises on an unknown name
+    Field findField(const QString &name);   // invalid handle on an unknown name
+    QStringList fieldNames() const;
+    // Raises unless every name of the ";"-separated list is a field of the table.
+    void checkFieldNames(const QString &names) const;
+    using TextHandler = std::function<QString(const Field &)>;
+    void setTextHandler(int fieldIndex, TextHandler handler);
+    const TextHandler &textHandler(int fieldIndex) const;
+
+    // ---- navigation
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const;   // rows visible through this cursor's index, range and filter
+    int recNo() const;         // 1-based position, 0 when empty
+    void setRecNo(int recNo);
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark &b) const;
+    void gotoBookmark(const Bookmark &b); // raises when the record is gone
+
+    // ---- editing
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void appendRecord(const QVariantList &values);
+    void insertRecord(const QVariantList &values);
+    // Copies the current record of `source` into this table's current record by field name.
+    void copyFieldsFrom(DataSet &source);
+
+    // ---- change log
+    bool logChanges() const;
+    void setLogChanges(bool on);
+    int changeCount() const;
+    void mergeChangeLog();
+
+    // ---- indexes
+    QList<IndexDef> &indexDefs() { return m_indexDefs; }
+    const QList<IndexDef> &indexDefs() const { return m_indexDefs; }
+    void addIndex(const QString &name, const QString &fields, unsigned options = ixNone,
+                  const QString &descFields = {}, const QString &caseInsFields = {});
+    void deleteIndex(const QString &name);
+    void clearIndexDefs();
+    void setIndexName(const QString &name);        // "" = natural order; case-insensitive
+    QString indexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString &names); // ascending on the listed fields
+    QString indexFieldNames() const { return m_indexFieldNames; }
+    QStringList currentIndexFields() const;
+
+    // ---- key search and ranges on the current index
+    bool findKey(const QVariantList &key);   // exact match on the leading index fields
+    void findNearest(const QVariantList &key); // first record at or after the key
+    void setKey(const QVariantList &key);    // remembered for gotoKey
+    bool gotoKey();
+    void setRange(const QVariantList &start, const QVariantList &end);
+    void cancelRange();
+    bool hasRange() const { return m_range.has_value(); }
+    // Linear search in view order for the first record whose fields equal the values.
+    bool locate(const QString &fields, const QVariantList &values, unsigned options = loNone);
+    QVariant lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultField);
+
+    // ---- filters
+    void setFilter(const QString &expression); // compiled at once; raises on bad syntax
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    using FilterCallback = std::function<bool(DataSet &)>; // reads the record being tested
+    void setFilterCallback(FilterCallback cb);
+
+    // ---- cloned cursors
+    // Shares the rows of `source`; with keepSettings also its index, range and filter.
+    void cloneCursor(DataSet &source, bool reset = false, bool keepSettings = false);
+    bool sharesRowsWith(const DataSet &other) const;
+
+    // ---- display control and events
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+    std::function<void(DataSet &)> afterOpen;
+    std::function<void(DataSet &)> afterScroll;
+    void addObserver(DataSetObserver *o);
+    void removeObserver(DataSetObserver *o);
+
+    // ---- direct row access for views (no cursor movement)
+    QVariant valueAt(int viewRow, int fieldIndex) const;
+    QString displayTextAt(int viewRow, int fieldIndex);
+    int viewRowOfCurrent() const; // 0-based, -1 when empty
+
+    // ---- engine internals shared with the packet codec and the benchmarks
+    TableStore *store() const { return m_store.get(); }
+    std::shared_ptr<TableStore> sharedStore() const { return m_store; }
+    void openStore(std::shared_ptr<TableStore> store); // replaces fields and rows
+    static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+    std::uint32_t currentRowId() const; // kNoRow when there is no current record
+    std::size_t memoryBytes() const;
+
+private:
+    friend class Field;
+    struct Range {
+        QVariantList start, end;
+    };
+    struct Snapshot; // original values of a record under edit
+
+    void requireOpen() const;
+    void requireBrowse(const char *op);
+    void ensureView() const;
+    void rebuildView() const;
+    std::vector<std::uint32_t> sortedRows(const std::vector<std::uint32_t> &rows) const;
+    bool rowPassesFilter(std::uint32_t row) const;
+    void resolveIndex();
+    int lowerBound(const QVariantList &key, bool upper) const;
+    int compareRowToKey(std::uint32_t row, const QVariantList &key) const;
+    void moveTo(int pos);
+    void placeOnRow(std::uint32_t row);
+    void notifyReset();
+    void notifyScroll();
+    void fireAfterOpen();
+    void writeCheck(int fieldIndex);
+    // Tells every cursor on these rows about a posted record; null columns: rows came or went.
+    void finishEdits(const std::vector<bool> *changedColumns, std::uint32_t row);
+    void setAll(const QVariantList &values);
+    bool usesNaturalView() const;
+
+    QString m_name;
+    QList<FieldDef> m_fieldDefs;
+    std::shared_ptr<TableStore> m_store;
+
+    // view: row ids in this cursor's order after index, range and filter
+    mutable std::vector<std::uint32_t> m_view;
+    mutable bool m_viewIsNatural = true;
+    mutable bool m_viewValid = false;
+    mutable std::uint64_t m_viewRowsVersion = 0;
+    mutable std::vector<std::uint64_t> m_viewColumnVersions;
+    mutable int m_pos = -1;          // position in the view
+    mutable std::uint32_t m_row = 0; // row id at m_pos (kept when the view changes)
+    mutable bool m_hasRow = false;
+    bool m_bof = true, m_eof = true;
+
+    DataSetState m_state = DataSetState::Inactive;
+    std::uint32_t m_editRow = 0;
+    std::unique_ptr<Snapshot> m_snapshot;
+    std::vector<bool> m_dirty;
+    int m_insertBeforePos = -1;       // natural position for insert(); -1 = append
+    bool m_logChanges = true;
+
+    QList<IndexDef> m_indexDefs;
+    QString m_indexName, m_indexFieldNames;
+    std::vector<int> m_keyFields;
+    std::vector<bool> m_keyDesc, m_keyCaseIns;
+    QVariantList m_searchKey;
+    std::optional<Range> m_range;
+
+    QString m_filterText;
+    std::unique_ptr<FilterExpression> m_filterExpr;
+    bool m_filtered = false;
+    FilterCallback m_filterCallback;
+    mutable bool m_evaluating = false;     // the filter callback reads m_evalRow
+    mutable std::uint32_t m_evalRow = 0;
+
+    std::vector<TextHandler> m_textHandlers;
+    int m_disableCount = 0;
+    bool m_changedWhileDisabled = false;
+    std::vector<DataSetObserver *> m_observers;
+};
+
+} // namespace kv::dataset

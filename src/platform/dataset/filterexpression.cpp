@@ -1,0 +1,438 @@
+#include "filterexpression.h"
+
+#include <cmath>
+
+namespace kv::dataset {
+
+namespace {
+
+enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
+
+bool applyOp(Op op, int c)
+{
+    switch (op) {
+    case Op::Eq: return c == 0;
+    case Op::Ne: return c != 0;
+    case Op::Lt: return c < 0;
+    case Op::Gt: return c > 0;
+    case Op::Le: return c <= 0;
+    case Op::Ge: return c >= 0;
+    }
+    return false;
+}
+
+Op mirror(Op op)
+{
+    switch (op) {
+    case Op::Lt: return Op::Gt;
+    case Op::Gt: return Op::Lt;
+    case Op::Le: return Op::Ge;
+    case Op::Ge: return Op::Le;
+    default: return op;
+    }
+}
+
+struct Node {
+    virtual ~Node() = default;
+    virtual bool eval(RowId r) const = 0;
+};
+
+struct TrueNode final : Node {
+    bool eval(RowId) const override { return true; }
+};
+
+struct AndNode final : Node {
+    std::vector<std::unique_ptr<Node>> parts;
+    bool eval(RowId r) const override
+    {
+        for (const auto &p : parts)
+            if (!p->eval(r))
+                return false;
+        return true;
+    }
+};
+
+struct OrNode final : Node {
+    std::vector<std::unique_ptr<Node>> parts;
+    bool eval(RowId r) const override
+    {
+        for (const auto &p : parts)
+            if (p->eval(r))
+                return true;
+        return false;
+    }
+};
+
+struct NotNode final : Node {
+    std::unique_ptr<Node> inner;
+    bool eval(RowId r) const override { return !inner->eval(r); }
+};
+
+// A numeric field against a number: the hot path of every line and DIY filter.
+template <typename T>
+struct NumConstNode final : Node {
+    const NumericColumn<T> *col;
+    Op op;
+    double kd;
+    qint64 ki;
+    bool integral;
+    bool eval(RowId r) const override
+    {
+        if (col->isNull(r))
+            return op == Op::Ne;
+        const T v = col->get(r);
+        int c;
+        if constexpr (std::is_floating_point_v<T>) {
+            c = v < kd ? -1 : (v > kd ? 1 : 0);
+        } else {
+            if (integral)
+                c = qint64(v) < ki ? -1 : (qint64(v) > ki ? 1 : 0);
+            else
+                c = double(v) < kd ? -1 : (double(v) > kd ? 1 : 0);
+        }
+        return applyOp(op, c);
+    }
+};
+
+// Any field against a constant converted to its type.
+struct FieldConstNode final : Node {
+    const Column *col;
+    Op op;
+    QVariant k;
+    bool eval(RowId r) const override
+    {
+        if (col->isNull(r))
+            return op == Op::Ne;
+        return applyOp(op, col->compareToValue(r, k, false));
+    }
+};
+
+struct FieldFieldNode final : Node {
+    const Column *a;
+    const Column *b;
+    Op op;
+    bool eval(RowId r) const override
+    {
+        if (a->isNull(r) || b->isNull(r))
+            return op == Op::Ne && a->isNull(r) != b->isNull(r);
+        return applyOp(op, a->compareToValue(r, b->value(r), false));
+    }
+};
+
+struct ConstConstNode final : Node {
+    bool result;
+    bool eval(RowId) const override { return result; }
+};
+
+enum class Tok { End, Ident, Number, String, LParen, RParen, Op, And, Or, Not };
+
+struct Token {
+    Tok kind = Tok::End;
+    QString text;
+    Op op = Op::Eq;
+    int pos = 0;
+};
+
+class Parser {
+public:
+    Parser(const QString &text, const TableStore &store, std::vector<int> &cols)
+        : m_text(text), m_store(store), m_cols(cols)
+    {
+        advance();
+    }
+
+    std::unique_ptr<Node> parse()
+    {
+        if (m_tok.kind == Tok::End)
+            return std::make_unique<TrueNode>();
+        auto n = parseOr();
+        if (m_tok.kind != Tok::End)
+            fail(QStringLiteral("unexpected '%1'").arg(m_tok.text));
+        return n;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &why) const
+    {
+        throw DataSetError(QStringLiteral("Filter expression \"%1\": %2 at position %3")
+                               .arg(m_text, why)
+                               .arg(m_tok.pos + 1));
+    }
+
+    void advance()
+    {
+        const int n = int(m_text.size());
+        while (m_i < n && m_text[m_i].isSpace())
+            ++m_i;
+        m_tok = Token{};
+        m_tok.pos = m_i;
+        if (m_i >= n)
+            return;
+        const QChar c = m_text[m_i];
+        if (c == u'(' || c == u')') {
+            m_tok.kind = c == u'(' ? Tok::LParen : Tok::RParen;
+            m_tok.text = c;
+            ++m_i;
+            return;
+        }
+        if (c == u'=' || c == u'<' || c == u'>') {
+            QString t(c);
+            ++m_i;
+            if (m_i < n && (m_text[m_i] == u'=' || (c == u'<' && m_text[m_i] == u'>'))) {
+                t += m_text[m_i];
+                ++m_i;
+            }
+            m_tok.kind = Tok::Op;
+            m_tok.text = t;
+            m_tok.op = t == u"=" ? Op::Eq
+                : t == u"<>" ? Op::Ne
+                : t == u"<" ? Op::Lt
+                : t == u">" ? Op::Gt
+                : t == u"<=" ? Op::Le
+                : Op::Ge;
+            return;
+        }
+        if (c == u'\'') {
+            QString s;
+            ++m_i;
+            for (;;) {
+                if (m_i >= n)
+                    fail(QStringLiteral("unterminated text"));
+                if (m_text[m_i] == u'\'') {
+                    if (m_i + 1 < n && m_text[m_i + 1] == u'\'') {
+                        s += u'\'';
+                        m_i += 2;
+                        continue;
+                    }
+                    ++m_i;
+                    break;
+                }
+                s += m_text[m_i++];
+            }
+            m_tok.kind = Tok::String;
+            m_tok.text = s;
+            return;
+        }
+        if (c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && m_i + 1 < n
+                            && (m_text[m_i + 1].isDigit() || m_text[m_i + 1] == u'.'))) {
+            int j = m_i + 1;
+            while (j < n && (m_text[j].isDigit() || m_text[j] == u'.' || m_text[j] == u'e'
+                             || m_text[j] == u'E'
+                             || ((m_text[j] == u'-' || m_text[j] == u'+')
+                                 && (m_text[j - 1] == u'e' || m_text[j - 1] == u'E'))))
+                ++j;
+            m_tok.kind = Tok::Number;
+            m_tok.text = m_text.mid(m_i, j - m_i);
+            m_i = j;
+            return;
+        }
+        if (c == u'[') {
+            const int close = int(m_text.indexOf(u']', m_i));
+            if (close < 0)
+                fail(QStringLiteral("unterminated field name"));
+            m_tok.kind = Tok::Ident;
+            m_tok.text = m_text.mid(m_i + 1, close - m_i - 1);
+            m_i = close + 1;
+            return;
+        }
+        if (c.isLetter() || c == u'_') {
+            int j = m_i + 1;
+            while (j < n && (m_text[j].isLetterOrNumber() || m_text[j] == u'_'))
+                ++j;
+            m_tok.text = m_text.mid(m_i, j - m_i);
+            m_i = j;
+            const QString up = m_tok.text.toUpper();
+            m_tok.kind = up == u"AND" ? Tok::And
+                : up == u"OR" ? Tok::Or
+                : up == u"NOT" ? Tok::Not
+                : Tok::Ident;
+            return;
+        }
+        m_tok.text = c;
+        fail(QStringLiteral("unexpected character '%1'").arg(c));
+    }
+
+    std::unique_ptr<Node> parseOr()
+    {
+        auto first = parseAnd();
+        if (m_tok.kind != Tok::Or)
+            return first;
+        auto n = std::make_unique<OrNode>();
+        n->parts.push_back(std::move(first));
+        while (m_tok.kind == Tok::Or) {
+            advance();
+            n->parts.push_back(parseAnd());
+        }
+        return n;
+    }
+
+    std::unique_ptr<Node> parseAnd()
+    {
+        auto first = parseNot();
+        if (m_tok.kind != Tok::And)
+            return first;
+        auto n = std::make_unique<AndNode>();
+        n->parts.push_back(std::move(first));
+        while (m_tok.kind == Tok::And) {
+            advance();
+            n->parts.push_back(parseNot());
+        }
+        return n;
+    }
+
+    std::unique_ptr<Node> parseNot()
+    {
+        if (m_tok.kind == Tok::Not) {
+            advance();
+            auto n = std::make_unique<NotNode>();
+            n->inner = parseNot();
+            return n;
+        }
+        if (m_tok.kind == Tok::LParen) {
+            advance();
+            auto n = parseOr();
+            if (m_tok.kind != Tok::RParen)
+                fail(QStringLiteral("missing ')'"));
+            advance();
+            return n;
+        }
+        return parseComparison();
+    }
+
+    struct Operand {
+        int column = -1;
+        QVariant constant;
+        bool isNumber = false;
+    };
+
+    Operand parseOperand()
+    {
+        Operand o;
+        switch (m_tok.kind) {
+        case Tok::Ident: {
+            o.column = m_store.fieldIndex(m_tok.text);
+            if (o.column < 0)
+                fail(QStringLiteral("unknown field '%1'").arg(m_tok.text));
+            m_cols.push_back(o.column);
+            break;
+        }
+        case Tok::Number: {
+            bool ok = false;
+            const qint64 i = m_tok.text.toLongLong(&ok);
+            if (ok) {
+                o.constant = i;
+            } else {
+                const double d = m_tok.text.toDouble(&ok);
+                if (!ok)
+                    fail(QStringLiteral("bad number '%1'").arg(m_tok.text));
+                o.constant = d;
+            }
+            o.isNumber = true;
+            break;
+        }
+        case Tok::String:
+            o.constant = m_tok.text;
+            break;
+        default:
+            fail(m_tok.kind == Tok::End ? QStringLiteral("unexpected end")
+                                        : QStringLiteral("unexpected '%1'").arg(m_tok.text));
+        }
+        advance();
+        return o;
+    }
+
+    template <typename T>
+    std::unique_ptr<Node> numNode(const Column *col, Op op, const QVariant &k)
+    {
+        auto n = std::make_unique<NumConstNode<T>>();
+        n->col = static_cast<const NumericColumn<T> *>(col);
+        n->op = op;
+        n->integral = k.metaType().id() == QMetaType::LongLong;
+        n->ki = n->integral ? k.toLongLong() : 0;
+        n->kd = k.toDouble();
+        return n;
+    }
+
+    std::unique_ptr<Node> fieldConst(int column, Op op, const Operand &k)
+    {
+        const Column *col = m_store.columns[std::size_t(column)].get();
+        if (k.isNumber) {
+            switch (col->type()) {
+            case FieldType::Int8: return numNode<qint8>(col, op, k.constant);
+            case FieldType::Int16: return numNode<qint16>(col, op, k.constant);
+            case FieldType::Int32:
+            case FieldType::AutoInc: return numNode<qint32>(col, op, k.constant);
+            case FieldType::Int64: return numNode<qint64>(col, op, k.constant);
+            case FieldType::UInt8:
+            case FieldType::Boolean: return numNode<quint8>(col, op, k.constant);
+            case FieldType::UInt16: return numNode<quint16>(col, op, k.constant);
+            case FieldType::Float: return numNode<double>(col, op, k.constant);
+            default: break;
+            }
+        }
+        auto n = std::make_unique<FieldConstNode>();
+        n->col = col;
+        n->op = op;
+        n->k = k.constant;
+        if (!k.isNumber && (isIntegerType(col->type()) || col->type() == FieldType::Float)) {
+            bool ok = false;
+            const double d = k.constant.toString().toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("'%1' is not a number").arg(k.constant.toString()));
+            n->k = d;
+        }
+        return n;
+    }
+
+    std::unique_ptr<Node> parseComparison()
+    {
+        const Operand left = parseOperand();
+        if (m_tok.kind != Tok::Op)
+            fail(QStringLiteral("comparison expected"));
+        const Op op = m_tok.op;
+        advance();
+        const Operand right = parseOperand();
+        if (left.column >= 0 && right.column >= 0) {
+            auto n = std::make_unique<FieldFieldNode>();
+            n->a = m_store.columns[std::size_t(left.column)].get();
+            n->b = m_store.columns[std::size_t(right.column)].get();
+            n->op = op;
+            return n;
+        }
+        if (left.column >= 0)
+            return fieldConst(left.column, op, right);
+        if (right.column >= 0)
+            return fieldConst(right.column, mirror(op), left);
+        auto n = std::make_unique<ConstConstNode>();
+        const int c = QVariant::compare(left.constant, right.constant) == QPartialOrdering::Less ? -1
+            : QVariant::compare(left.constant, right.constant) == QPartialOrdering::Greater      ? 1
+                                                                                                  : 0;
+        n->result = applyOp(op, c);
+        return n;
+    }
+
+    const QString &m_text;
+    const TableStore &m_store;
+    std::vector<int> &m_cols;
+    int m_i = 0;
+    Token m_tok;
+};
+
+class CompiledFilter final : public FilterExpression {
+public:
+    bool matches(RowId row) const override { return m_root->eval(row); }
+    std::unique_ptr<Node> m_root;
+    friend class FilterExpression;
+};
+
+} // namespace
+
+std::unique_ptr<FilterExpression> FilterExpression::compile(const QString &text, const TableStore &store)
+{
+    auto f = std::make_unique<CompiledFilter>();
+    Parser p(text, store, f->m_columns);
+    f->m_root = p.parse();
+    return f;
+}
+
+} // namespace kv::dataset

@@ -1,0 +1,46 @@
+#pragma once
+
+// The rows of one table, shared by every cursor cloned from it.
+
+#include "column.h"
+
+#include <QHash>
+
+namespace kv::dataset {
+
+class DataSet;
+
+enum class RowState : quint8 { Live = 0, Pending = 1, Deleted = 2 };
+
+struct TableStore {
+    QList<FieldDef> fields;
+    std::vector<std::unique_ptr<Column>> columns;
+    std::vector<RowId> natural;          // live rows in natural (insertion) order
+    std::vector<RowState> rowState;      // per physical row
+    std::uint64_t rowsVersion = 0;       // bumped on every insert, delete, reload
+    std::vector<std::uint64_t> columnVersion; // bumped when a column's values change
+    std::int32_t autoIncValue = 1;       // next value of the auto-increment column
+    quint32 packetAttributes = 3;
+    QList<PacketProperty> packetProperties; // as loaded; regenerated when empty
+
+    // Change log: rows changed since the last merge, while logging is on.
+    int changeCount = 0;
+
+    // Every open cursor on these rows, so that each can tell its views about a change.
+    std::vector<DataSet *> cursors;
+
+    explicit TableStore(QList<FieldDef> defs);
+
+    int fieldIndex(QStringView name) const; // case-insensitive; -1 when missing
+    std::size_t physicalRows() const { return rowState.size(); }
+    RowId addPhysicalRow();                 // a new pending row, all columns null
+    void reserve(std::size_t rows);
+    void clearRows();
+    void touchColumn(int c) { ++columnVersion[std::size_t(c)]; }
+    std::size_t memoryBytes() const;
+
+private:
+    QHash<QString, int> m_index; // lower-cased name -> position
+};
+
+} // namespace kv::dataset

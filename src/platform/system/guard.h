@@ -1,0 +1,35 @@
+#pragma once
+
+// The top-level guard: no exception may escape a slot, a timer handler, a worker thread or
+// a synchronised step. What gets here is reported and the program goes on.
+
+#include <type_traits>
+#include <functional>
+#include <utility>
+
+class QString;
+
+namespace kv::system {
+
+// Receives "<where>: <what>" for every error the guard catches. May be called from any thread.
+using ErrorReporter = std::function<void(const QString &message)>;
+
+// An empty reporter restores the default, which writes the message with qWarning.
+void setErrorReporter(ErrorReporter reporter);
+
+// Runs fn; an exception it throws is reported with `where` (a string literal) and swallowed.
+void guarded(const char *where, const std::function<void()> &fn);
+
+// Wraps a callable for connect(): the result calls fn with the signal's arguments (or the
+// leading ones fn accepts) inside guarded().
+template <typename F>
+auto guard(const char *where, F fn)
+{
+    return [where, fn = std::move(fn)](auto &&...args)
+        requires std::is_invocable_v<const F &, decltype(args)...>
+    {
+        guarded(where, [&] { fn(std::forward<decltype(args)>(args)...); });
+    };
+}
+
+} // namespace kv::system

@@ -1,0 +1,259 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kv::ui {
+
+namespace {
+
+DialogScript *s_current = nullptr;
+
+const QString &programName()
+{
+    static const QString name = QStringLiteral("Kovaren");
+    return name;
+}
+
+struct ButtonMap {
+    Button button;
+    QMessageBox::StandardButton standard;
+    const char *name;
+};
+
+constexpr ButtonMap buttonMap[] = {
+    {Ok, QMessageBox::Ok, "Ok"},          {Cancel, QMessageBox::Cancel, "Cancel"},
+    {Yes, QMessageBox::Yes, "Yes"},       {No, QMessageBox::No, "No"},
+    {Abort, QMessageBox::Abort, "Abort"}, {Retry, QMessageBox::Retry, "Retry"},
+    {Ignore, QMessageBox::Ignore, "Ignore"}, {Close, QMessageBox::Close, "Close"},
+};
+
+QString buttonName(int button)
+{
+    for (const ButtonMap &m : buttonMap) {
+        if (m.button == button)
+            return QLatin1String(m.name);
+    }
+    return QString::number(button);
+}
+
+QMessageBox::Icon iconOf(MsgType type)
+{
+    switch (type) {
+    case MsgType::Information:
+        return QMessageBox::Information;
+    case MsgType::Warning:
+        return QMessageBox::Warning;
+    case MsgType::Error:
+        return QMessageBox::Critical;
+    case MsgType::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+Button safeDefaultButton(Buttons buttons)
+{
+    for (Button b : {Cancel, No, Abort, Close, Ok}) {
+        if (buttons.testFlag(b))
+            return b;
+    }
+    for (const ButtonMap &m : buttonMap) {
+        if (buttons.testFlag(m.button))
+            return m.button;
+    }
+    return Ok;
+}
+
+QString messageText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (i + 1 < text.size() && (text[i + 1] == u'\r' || text[i + 1] == u'\n')
+                && text[i + 1] != c)
+                ++i;
+            out += u'\n';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int messageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption,
+               Button defaultButton)
+{
+    if (buttons == NoButton)
+        buttons = Ok;
+    DialogScript::Prompt prompt;
+    prompt.kind = DialogScript::Kind::Message;
+    prompt.type = type;
+    prompt.caption = caption.isEmpty() ? programName() : caption;
+    prompt.text = messageText(text);
+    prompt.buttons = buttons;
+    prompt.defaultButton = buttons.testFlag(defaultButton) ? defaultButton : NoButton;
+
+    if (DialogScript *script = DialogScript::current())
+        return script->answerMessage(prompt);
+
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning("Message box without a widget application, answered %s: %s",
+                 qPrintable(buttonName(safeDefaultButton(buttons))), qPrintable(prompt.text));
+        return safeDefaultButton(buttons);
+    }
+
+    QMessageBox box(iconOf(type), prompt.caption, prompt.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    // Texts such as "The text contains <p> tags." must not be taken for rich text.
+    box.setTextFormat(Qt::PlainText);
+    for (const ButtonMap &m : buttonMap) {
+        if (buttons.testFlag(m.button)) {
+            QPushButton *b = box.addButton(m.standard);
+            if (m.button == prompt.defaultButton)
+                box.setDefaultButton(b);
+        }
+    }
+    box.exec();
+    const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+    for (const ButtonMap &m : buttonMap) {
+        if (m.standard == clicked)
+            return m.button;
+    }
+    return safeDefaultButton(buttons);
+}
+
+int execModal(QDialog *dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    if (DialogScript *script = DialogScript::current())
+        return script->answerDialog(dialog);
+    return dialog->exec();
+}
+
+DialogScript::DialogScript() : m_previous(s_current)
+{
+    s_current = this;
+}
+
+DialogScript::~DialogScript()
+{
+    if (s_current == this) {
+        s_current = m_previous;
+        return;
+    }
+    for (DialogScript *s = s_current; s; s = s->m_previous) {
+        if (s->m_previous == this) {
+            s->m_previous = m_previous;
+            break;
+        }
+    }
+}
+
+DialogScript *DialogScript::current()
+{
+    return s_current;
+}
+
+DialogScript &DialogScript::expectMessage(const QString &substring, Button answer)
+{
+    Expectation e;
+    e.kind = Kind::Message;
+    e.description = QStringLiteral("message box containing \"%1\"").arg(substring);
+    e.matches = [substring](const QString &text) { return text.contains(substring); };
+    e.answer = answer;
+    m_queue.append(e);
+    return *this;
+}
+
+DialogScript &DialogScript::expectMessage(const QRegularExpression &pattern, Button answer)
+{
+    Expectation e;
+    e.kind = Kind::Message;
+    e.description = QStringLiteral("message box matching /%1/").arg(pattern.pattern());
+    e.matches = [pattern](const QString &text) { return pattern.match(text).hasMatch(); };
+    e.answer = answer;
+    m_queue.append(e);
+    return *this;
+}
+
+DialogScript &DialogScript::expectDialog(const QString &objectName,
+                                         std::function<int(QDialog *)> answer)
+{
+    Expectation e;
+    e.kind = Kind::Dialog;
+    e.description = QStringLiteral("dialog %1").arg(objectName);
+    e.matches = [objectName](const QString &name) { return name == objectName; };
+    e.dialogAnswer = std::move(answer);
+    m_queue.append(e);
+    return *this;
+}
+
+QStringList DialogScript::unmetExpectations() const
+{
+    QStringList list;
+    for (const Expectation &e : m_queue)
+        list << e.description;
+    return list;
+}
+
+int DialogScript::answerMessage(Prompt prompt)
+{
+    const Button safe = safeDefaultButton(prompt.buttons);
+    const QString shown = QStringLiteral("message box \"%1\": \"%2\"").arg(prompt.caption, prompt.text);
+    prompt.answer = safe;
+    if (!m_queue.isEmpty() && m_queue.first().kind == Kind::Message
+        && m_queue.first().matches(prompt.text)) {
+        const Expectation e = m_queue.takeFirst();
+        if (prompt.buttons.testFlag(e.answer) && e.answer != NoButton) {
+            prompt.answer = e.answer;
+            prompt.expected = true;
+        } else {
+            m_unexpected << QStringLiteral("%1 has no button %2").arg(shown, buttonName(e.answer));
+        }
+    } else {
+        m_unexpected << QStringLiteral("unexpected %1%2").arg(
+            shown, m_queue.isEmpty() ? QString()
+                                     : QStringLiteral(" (expected %1)").arg(m_queue.first().description));
+    }
+    m_prompts << prompt;
+    return prompt.answer;
+}
+
+int DialogScript::answerDialog(QDialog *dialog)
+{
+    Prompt prompt;
+    prompt.kind = Kind::Dialog;
+    prompt.caption = dialog->windowTitle();
+    prompt.text = dialog->objectName();
+    prompt.answer = QDialog::Rejected;
+    // Recorded before the answer runs, which may raise prompts of its own.
+    const qsizetype at = m_prompts.size();
+    m_prompts << prompt;
+
+    if (m_queue.isEmpty() || m_queue.first().kind != Kind::Dialog
+        || !m_queue.first().matches(prompt.text)) {
+        m_unexpected << QStringLiteral("unexpected dialog %1 \"%2\"%3")
+                            .arg(prompt.text, prompt.caption,
+                                 m_queue.isEmpty() ? QString()
+                                                   : QStringLiteral(" (expected %1)")
+                                                         .arg(m_queue.first().description));
+        dialog->setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    const Expectation e = m_queue.takeFirst();
+    const int result = e.dialogAnswer ? e.dialogAnswer(dialog) : int(QDialog::Rejected);
+    dialog->setResult(result);
+    m_prompts[at].answer = result;
+    m_prompts[at].expected = true;
+    return result;
+}
+
+} // namespace kv::ui

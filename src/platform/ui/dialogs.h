@@ -1,0 +1,109 @@
+#pragma once
+
+// Every message box and modal dialog of the program goes through here, so that a test can
+// answer them from a script instead of sitting in a modal loop.
+
+#include <QFlags>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+
+namespace kv::ui {
+
+enum class MsgType { Information, Warning, Error, Confirmation };
+
+enum Button {
+    NoButton = 0,
+    Ok = 0x1,
+    Cancel = 0x2,
+    Yes = 0x4,
+    No = 0x8,
+    Abort = 0x10,
+    Retry = 0x20,
+    Ignore = 0x40,
+    Close = 0x80,
+};
+Q_DECLARE_FLAGS(Buttons, Button)
+Q_DECLARE_OPERATORS_FOR_FLAGS(Buttons)
+
+// Shows a message box and returns the Button pressed. An empty caption shows the program's
+// name. Line breaks may be written as CR, LF or a CR LF / LF CR pair; each shows as one.
+// Closing the box without a button returns its safe default (below).
+int messageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption = {},
+               Button defaultButton = NoButton);
+
+// Runs a modal dialog and returns its result code (QDialog::Accepted, Rejected or a done() code).
+int execModal(QDialog *dialog);
+
+// The answer given when nobody answers: Cancel, else No, Abort, Close, Ok, else the first button.
+Button safeDefaultButton(Buttons buttons);
+
+// The text of a message box as shown: CR, LF and CR LF / LF CR pairs become one '\n' each.
+QString messageText(const QString &text);
+
+// While an instance lives, prompts are answered from its queue, in order, and nothing is
+// shown. A prompt that does not match the head of the queue (or comes when the queue is
+// empty) is recorded as unexpected and answered with the safe default: Cancel/No for a
+// message box, QDialog::Rejected for a dialog. Scripts nest; the newest one answers.
+class DialogScript {
+public:
+    enum class Kind { Message, Dialog };
+
+    struct Prompt {
+        Kind kind = Kind::Message;
+        MsgType type = MsgType::Information; // message boxes
+        QString caption;                     // as shown (window title of a dialog)
+        QString text;                        // message text as shown; a dialog's object name
+        Buttons buttons;
+        Button defaultButton = NoButton;
+        int answer = 0;
+        bool expected = false;
+    };
+
+    DialogScript();
+    ~DialogScript();
+    DialogScript(const DialogScript &) = delete;
+    DialogScript &operator=(const DialogScript &) = delete;
+
+    // A message box whose shown text contains 'substring' (or matches 'pattern') is answered
+    // with 'answer', which must be one of its buttons.
+    DialogScript &expectMessage(const QString &substring, Button answer);
+    DialogScript &expectMessage(const QRegularExpression &pattern, Button answer);
+    // A dialog with this object name is handed to 'answer', which may fill it in and returns
+    // the result code.
+    DialogScript &expectDialog(const QString &objectName, std::function<int(QDialog *)> answer);
+
+    QList<Prompt> prompts() const { return m_prompts; }      // every prompt, in order
+    QStringList unexpectedPrompts() const { return m_unexpected; }
+    QStringList unmetExpectations() const;                  // queued but never asked
+
+    // The script in force, or nullptr.
+    static DialogScript *current();
+
+private:
+    friend int messageBox(const QString &, MsgType, Buttons, const QString &, Button);
+    friend int execModal(QDialog *);
+
+    struct Expectation {
+        Kind kind = Kind::Message;
+        QString description;
+        std::function<bool(const QString &)> matches;
+        Button answer = NoButton;
+        std::function<int(QDialog *)> dialogAnswer;
+    };
+
+    int answerMessage(Prompt prompt);
+    int answerDialog(QDialog *dialog);
+
+    QList<Expectation> m_queue;
+    QList<Prompt> m_prompts;
+    QStringList m_unexpected;
+    DialogScript *m_previous = nullptr;
+};
+
+} // namespace kv::ui

@@ -1,0 +1,156 @@
+#include "pager.h"
+
+#include <QScopedValueRollback>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace kv::ui {
+
+namespace {
+
+// The design's "&&" is one shown ampersand; QTabBar wants every shown ampersand doubled,
+// or it takes the next letter as a mnemonic.
+QString tabBarText(const QString &caption)
+{
+    QString shown = caption;
+    shown.replace(QLatin1String("&&"), QLatin1String("&"));
+    return shown.replace(u'&', QLatin1String("&&"));
+}
+
+} // namespace
+
+Pager::Pager(QWidget *parent) : QWidget(parent)
+{
+    m_tabs = new QTabBar(this);
+    m_tabs->setDrawBase(true);
+    m_tabs->setExpanding(false);
+    m_stack = new QStackedWidget(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, &Pager::onTabBarChanged);
+}
+
+int Pager::addPage(QWidget *page, const QString &caption, const QIcon &icon)
+{
+    if (!page)
+        return -1;
+    QScopedValueRollback guard(m_syncing, true);
+    const int index = m_stack->addWidget(page);
+    m_tabs->insertTab(index, icon, tabBarText(caption));
+    m_captions.insert(index, caption);
+    if (m_active < 0) {
+        m_active = index;
+        m_stack->setCurrentIndex(index);
+    }
+    syncTabBar();
+    return index;
+}
+
+int Pager::pageCount() const
+{
+    return m_stack->count();
+}
+
+QWidget *Pager::page(int index) const
+{
+    return m_stack->widget(index);
+}
+
+int Pager::indexOf(const QWidget *page) const
+{
+    return page ? m_stack->indexOf(page) : -1;
+}
+
+QWidget *Pager::activePage() const
+{
+    return page(m_active);
+}
+
+bool Pager::setActivePageIndex(int index)
+{
+    return changeTo(index);
+}
+
+bool Pager::setActivePage(QWidget *page)
+{
+    return changeTo(indexOf(page));
+}
+
+void Pager::setChangingHandler(ChangingHandler handler)
+{
+    m_changing = std::move(handler);
+}
+
+void Pager::setTabCaption(int index, const QString &caption)
+{
+    if (index < 0 || index >= m_captions.size())
+        return;
+    m_captions[index] = caption;
+    m_tabs->setTabText(index, tabBarText(caption));
+}
+
+QString Pager::tabCaption(int index) const
+{
+    return m_captions.value(index);
+}
+
+void Pager::setTabIcon(int index, const QIcon &icon)
+{
+    m_tabs->setTabIcon(index, icon);
+}
+
+void Pager::setTabTextColor(int index, const QColor &color)
+{
+    m_tabs->setTabTextColor(index, color);
+}
+
+void Pager::setTabVisible(int index, bool visible)
+{
+    // Hiding the current tab makes QTabBar pick another one; the active page stays.
+    QScopedValueRollback guard(m_syncing, true);
+    m_tabs->setTabVisible(index, visible);
+    syncTabBar();
+}
+
+bool Pager::isTabVisible(int index) const
+{
+    return m_tabs->isTabVisible(index);
+}
+
+void Pager::onTabBarChanged(int index)
+{
+    if (!m_syncing)
+        changeTo(index);
+}
+
+bool Pager::changeTo(int index)
+{
+    if (index < 0 || index >= pageCount())
+        return false;
+    if (index == m_active)
+        return true;
+    if (m_changing && !m_changing(m_active, index)) {
+        syncTabBar(); // a refused click: the tab bar snaps back
+        return false;
+    }
+    m_active = index;
+    m_stack->setCurrentIndex(index);
+    syncTabBar();
+    emit changed();
+    return true;
+}
+
+void Pager::syncTabBar()
+{
+    QScopedValueRollback guard(m_syncing, true);
+    if (m_tabs->currentIndex() != m_active)
+        m_tabs->setCurrentIndex(m_active);
+}
+
+} // namespace kv::ui

@@ -1,0 +1,69 @@
+#pragma once
+
+// A page control: a tab bar over a stack of pages. Every change of the active page, a click
+// on a tab or a call of the program, first passes the changing handler, which may refuse it.
+
+#include <QIcon>
+#include <QWidget>
+
+#include <functional>
+
+class QColor;
+class QStackedWidget;
+class QTabBar;
+
+namespace kv::ui {
+
+class Pager : public QWidget {
+    Q_OBJECT
+public:
+    // Returns false to refuse the change from page 'from' to page 'to'.
+    using ChangingHandler = std::function<bool(int from, int to)>;
+
+    explicit Pager(QWidget *parent = nullptr);
+
+    // The pager takes the page over; its object name is its design name. The first page
+    // added becomes the active one without asking the handler. Returns the page's index.
+    int addPage(QWidget *page, const QString &caption, const QIcon &icon = {});
+    int pageCount() const;
+    QWidget *page(int index) const;
+    int indexOf(const QWidget *page) const;
+
+    int activePageIndex() const { return m_active; }
+    QWidget *activePage() const;
+    // Return whether the page asked for is active afterwards.
+    bool setActivePageIndex(int index);
+    bool setActivePage(QWidget *page);
+
+    void setChangingHandler(ChangingHandler handler);
+
+    // Captions as the design stores them: "&&" shows one ampersand and a single '&' shows
+    // as itself, never as a keyboard mnemonic.
+    void setTabCaption(int index, const QString &caption);
+    QString tabCaption(int index) const;
+    void setTabIcon(int index, const QIcon &icon);
+    void setTabTextColor(int index, const QColor &color);
+    // A hidden tab's page can still be made active by the program.
+    void setTabVisible(int index, bool visible);
+    bool isTabVisible(int index) const;
+
+    QTabBar *tabBar() const { return m_tabs; }
+
+signals:
+    // After the active page changed.
+    void changed();
+
+private:
+    void onTabBarChanged(int index);
+    bool changeTo(int index);
+    void syncTabBar();
+
+    QTabBar *m_tabs = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QStringList m_captions;
+    ChangingHandler m_changing;
+    int m_active = -1;
+    bool m_syncing = false; // the pager itself moves the tab bar
+};
+
+} // namespace kv::ui

@@ -1,0 +1,56 @@
+#pragma once
+
+// A list of check items grouped under category headers. A header is a bold row that cannot be
+// selected or checked; an item added to a category goes below that category's last row.
+// Items are addressed by their index among items only, headers not counted, in display order.
+
+#include <QIcon>
+#include <QWidget>
+
+class QListWidget;
+class QListWidgetItem;
+
+namespace kv::ui {
+
+class SmoothListBox : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int NoCategory = -1;
+
+    explicit SmoothListBox(QWidget *parent = nullptr);
+
+    // A second category with an id already in use is ignored; returns whether it was added.
+    bool addCategory(int id, const QString &text);
+    int categoryCount() const { return int(m_categoryIds.size()); }
+    int categoryId(int index) const { return m_categoryIds.value(index, NoCategory); }
+    QString categoryText(int id) const;
+
+    // An item of an unknown category goes to the end, under no header. Returns its index.
+    int addItem(const QString &caption, const QIcon &icon = {}, int categoryId = NoCategory, int tag = 0,
+                bool checked = false, bool iconOnLeft = true);
+    int itemCount() const;
+    QString itemCaption(int index) const;
+    int itemTag(int index) const;
+    int itemCategory(int index) const;
+    bool itemChecked(int index) const;
+    void setItemChecked(int index, bool checked);
+    bool itemIconOnLeft(int index) const;
+
+    // Updates held until the matching endUpdate(); calls nest.
+    void beginUpdate();
+    void endUpdate();
+    bool isUpdating() const { return m_updateDepth > 0; }
+
+    QListWidget *listWidget() const { return m_list; }
+
+private:
+    QListWidgetItem *itemAt(int index) const;
+    int indexOfItem(const QListWidgetItem *item) const;
+    int rowAfterCategory(int id) const;
+
+    QListWidget *m_list = nullptr;
+    QList<int> m_categoryIds;
+    int m_updateDepth = 0;
+};
+
+} // namespace kv::ui

@@ -1,0 +1,1183 @@
+// Behaviour of the in-memory table: cursor, edits, text widths, indexes, key search,
+// filters, cloned cursors, change log and whole-table operations.
+
+#include "dataset/dataset.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <tuple>
+
+using namespace kv::dataset;
+
+namespace {
+
+void create(DataSet &ds, const QList<FieldDef> &defs)
+{
+    ds.fieldDefs() = defs;
+    ds.createDataSet();
+}
+
+// The values of one field in view order, walked with the cursor.
+QString column(DataSet &ds, const QString &field = QStringLiteral("id"))
+{
+    QStringList out;
+    const Field f = ds.fieldByName(field);
+    for (ds.first(); !ds.eof(); ds.next())
+        out << f.asString();
+    return out.join(u' ');
+}
+
+int currentId(DataSet &ds) { return ds.fieldByName(QStringLiteral("id")).asInteger(); }
+
+// id, a, k, s: ties on every key, nulls in a and s, mixed case in s.
+void fillIndexTable(DataSet &ds)
+{
+    create(ds, {{"id", FieldType::Int32}, {"a", FieldType::Int32}, {"k", FieldType::Int32},
+                {"s", FieldType::String, 20}});
+    const QVariant null;
+    ds.appendRecord({1, 2, 5, "b"});
+    ds.appendRecord({2, 1, 7, "B"});
+    ds.appendRecord({3, null, 5, "a"});
+    ds.appendRecord({4, 2, 9, "A"});
+    ds.appendRecord({5, 1, 7, "b"});
+    ds.appendRecord({6, 3, 1, null});
+    ds.appendRecord({7, 1, 5, "B"});
+}
+
+void fillSimple(DataSet &ds, int rows)
+{
+    create(ds, {{"id", FieldType::Int32}, {"name", FieldType::String, 20}, {"v", FieldType::Int32}});
+    for (int i = 1; i <= rows; ++i)
+        ds.appendRecord({i, QStringLiteral("n%1").arg(i), (i * 7) % 5});
+}
+
+struct FilterRow {
+    int id, filteredout;
+    double ds1;
+    int featurevalue, categoryid;
+    QString corpus;
+    int lexClass, cbLexicalItem;
+    qint64 idcorpustexts;
+    QString textcategory;
+    double r;
+};
+
+const QList<FilterRow> &filterRows()
+{
+    static const QList<FilterRow> rows = {
+        {1, 0, 0.0, 0, 3, "O'Brien's texts", 0, 42, 7, "News", 1.5},
+        {2, 1, 2.5, 1, 1, "Main corpus", 1, 10, 7, "news", 2.0},
+        {3, 0, -1.0, 2, 3, "O'Brien", 2, 42, 3, "Fiction", 2.5},
+        {4, 1, 0.5, 3, 2, "Main corpus", 0, 5, 7, "News", -0.5},
+        {5, 0, 0.0, 4, 3, "o'brien's texts", 1, 41, 2, "Academic", 3.0},
+        {6, 1, 7.0, 5, 4, "O'Brien's texts", 2, 43, 7, "News ", 0.0},
+        {7, 1, 0.001, 6, 3, "Spoken", 0, 42, 70, "News", 2.49},
+        {8, 0, 3.0, 7, 1, "O'Brien's texts ", 1, 142, 17, "Fiction", 10.0},
+        {9, 1, 0.0, 8, 0, "", 2, 0, 7, "", 2.5},
+        {10, 0, 12.0, 9, 3, "Main corpus", 0, 42, 0, "News", -3.25},
+        {11, 1, -0.5, 10, 5, "O'Brien's texts", 1, 4, 8, "Spoken", 1.0},
+        {12, 0, 1.0, 11, 2, "Web", 2, 24, 7, "news", 2.0},
+    };
+    return rows;
+}
+
+void fillFilterTable(DataSet &ds)
+{
+    create(ds, {{"id", FieldType::Int32},
+                {"filteredout", FieldType::Int16},
+                {"ds1", FieldType::Float},
+                {"featurevalue", FieldType::Int32},
+                {"categoryid", FieldType::Int32},
+                {"corpus_display_name", FieldType::WideString, 120},
+                {"lex_class", FieldType::UInt8},
+                {"cb_lexical_item", FieldType::Int32},
+                {"idcorpustexts", FieldType::Int64},
+                {"textcategory", FieldType::String, 30},
+                {"r", FieldType::Float}});
+    for (const FilterRow &x : filterRows())
+        ds.appendRecord({x.id, x.filteredout, x.ds1, x.featurevalue, x.categoryid, x.corpus, x.lexClass,
+                         x.cbLexicalItem, x.idcorpustexts, x.textcategory, x.r});
+}
+
+QString expectedIds(const std::function<bool(const FilterRow &)> &pred)
+{
+    QStringList out;
+    for (const FilterRow &x : filterRows())
+        if (pred(x))
+            out << QString::number(x.id);
+    return out.join(u' ');
+}
+
+template <typename F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const DataSetError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+using RowPredicate = std::function<bool(const FilterRow &)>;
+Q_DECLARE_METATYPE(RowPredicate)
+
+class TestDataSet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyTable();
+    void navigation_data();
+    void navigation();
+    void bookmarks();
+    void editStates();
+    void editOutsideEditRaises();
+    void requiredFieldOnPost();
+    void autoIncOnPost();
+    void cancelRestores();
+    void deleteMovesOn();
+    void insertBeforeCurrent();
+    void textWidth_data();
+    void textWidth();
+    void fieldLookup();
+    void checkFieldNames_data();
+    void checkFieldNames();
+    void indexOrder_data();
+    void indexOrder();
+    void numericKeyOrder_data();
+    void numericKeyOrder();
+    void caseFoldIsAsciiOnly_data();
+    void caseFoldIsAsciiOnly();
+    void keySearch_data();
+    void keySearch();
+    void ranges_data();
+    void ranges();
+    void locate_data();
+    void locate();
+    void filterExpressions_data();
+    void filterExpressions();
+    void filterErrors_data();
+    void filterErrors();
+    void filterSwitch();
+    void filterCallback();
+    void editLeavesFilter();
+    void clonesShareRows();
+    void cloneSettings();
+    void changeLog();
+    void wholeTable();
+    void dataRoundTrip();
+    void copyIndexes();
+    void displayControlAndEvents();
+    void largeIndexAndFilter();
+};
+
+void TestDataSet::emptyTable()
+{
+    DataSet ds;
+    QCOMPARE(ds.state(), DataSetState::Inactive);
+    create(ds, {{"id", FieldType::Int32}});
+    QCOMPARE(ds.state(), DataSetState::Browse);
+    QVERIFY(ds.bof());
+    QVERIFY(ds.eof());
+    QCOMPARE(ds.recNo(), 0);
+    QCOMPARE(ds.recordCount(), 0);
+    ds.first();
+    ds.next();
+    ds.last();
+    ds.prior();
+    QVERIFY(ds.bof() && ds.eof());
+    QCOMPARE(ds.recNo(), 0);
+}
+
+void TestDataSet::navigation_data()
+{
+    // Steps: f first, l last, n next, p prior, mN moveBy(N), rN setRecNo(N).
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<bool>("bof");
+    QTest::addColumn<bool>("eof");
+    QTest::addRow("first") << "f" << 1 << true << false;
+    QTest::addRow("first next") << "f n" << 2 << false << false;
+    QTest::addRow("first prior stays") << "f p" << 1 << true << false;
+    QTest::addRow("bof then next") << "f p n" << 2 << false << false;
+    QTest::addRow("last next stays") << "l n" << 3 << false << true;
+    QTest::addRow("past the end many times") << "f n n n n n" << 3 << false << true;
+    QTest::addRow("eof then prior") << "l n p" << 2 << false << false;
+    QTest::addRow("last prior") << "l p" << 2 << false << false;
+    QTest::addRow("moveBy forward") << "f m2" << 3 << false << false;
+    QTest::addRow("moveBy past end") << "f m9" << 3 << false << true;
+    QTest::addRow("moveBy past start") << "l m-9" << 1 << true << false;
+    QTest::addRow("setRecNo") << "f r2" << 2 << false << false;
+}
+
+void TestDataSet::navigation()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, recNo);
+    QFETCH(bool, bof);
+    QFETCH(bool, eof);
+    DataSet ds;
+    fillSimple(ds, 3);
+    for (const QString &s : steps.split(u' ')) {
+        switch (s.at(0).toLatin1()) {
+        case 'f': ds.first(); break;
+        case 'l': ds.last(); break;
+        case 'n': ds.next(); break;
+        case 'p': ds.prior(); break;
+        case 'm': ds.moveBy(s.mid(1).toInt()); break;
+        case 'r': ds.setRecNo(s.mid(1).toInt()); break;
+        }
+    }
+    QCOMPARE(ds.recNo(), recNo);
+    QCOMPARE(currentId(ds), recNo); // ids follow natural order
+    QCOMPARE(ds.bof(), bof);
+    QCOMPARE(ds.eof(), eof);
+    QCOMPARE(ds.recordCount(), 3);
+}
+
+void TestDataSet::bookmarks()
+{
+    DataSet ds;
+    fillSimple(ds, 5);
+    ds.setRecNo(3);
+    const Bookmark b = ds.bookmark();
+    QVERIFY(b.isValid());
+    QVERIFY(ds.bookmarkValid(b));
+    ds.first();
+    ds.gotoBookmark(b);
+    QCOMPARE(currentId(ds), 3);
+
+    // Still the same record under another order.
+    ds.setIndexFieldNames("v");
+    ds.first();
+    ds.gotoBookmark(b);
+    QCOMPARE(currentId(ds), 3);
+
+    ds.deleteRecord();
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.gotoBookmark(b));
+    // A new record must not take the deleted record's place.
+    ds.appendRecord({9, "new", 0});
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.gotoBookmark(b));
+}
+
+void TestDataSet::editStates()
+{
+    DataSet ds;
+    fillSimple(ds, 2);
+    ds.append();
+    QCOMPARE(ds.state(), DataSetState::Insert);
+    ds.fieldByName("id").setInteger(3);
+    ds.fieldByName("name").setString("n3");
+    ds.post();
+    QCOMPARE(ds.state(), DataSetState::Browse);
+    QCOMPARE(ds.recordCount(), 3);
+    QCOMPARE(currentId(ds), 3);
+    ds.first();
+    ds.edit();
+    QCOMPARE(ds.state(), DataSetState::Edit);
+    ds.fieldByName("name").setString("changed");
+    ds.post();
+    QCOMPARE(column(ds, "name"), QStringLiteral("changed n2 n3"));
+    QCOMPARE(column(ds), QStringLiteral("1 2 3"));
+}
+
+void TestDataSet::editOutsideEditRaises()
+{
+    DataSet ds;
+    fillSimple(ds, 2);
+    ds.first();
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName("v").setInteger(4));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName("name").setString("x"));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName("name").clear());
+    QCOMPARE(ds.fieldByName("name").asString(), QStringLiteral("n1"));
+}
+
+void TestDataSet::requiredFieldOnPost()
+{
+    DataSet ds;
+    create(ds, {{"id", FieldType::Int32, 0, true}, {"name", FieldType::String, 10}});
+    ds.append();
+    ds.fieldByName("name").setString("x");
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.post());
+    ds.cancel();
+    QCOMPARE(ds.recordCount(), 0);
+    ds.append();
+    ds.fieldByName("id").setInteger(1);
+    ds.post();
+    QCOMPARE(ds.recordCount(), 1);
+}
+
+void TestDataSet::autoIncOnPost()
+{
+    DataSet ds;
+    create(ds, {{"key", FieldType::AutoInc}, {"name", FieldType::String, 10}});
+    for (const char *n : {"a", "b", "c"}) {
+        ds.append();
+        ds.fieldByName("name").setString(n);
+        ds.post();
+    }
+    QCOMPARE(column(ds, "key"), QStringLiteral("1 2 3"));
+    QCOMPARE(column(ds, "name"), QStringLiteral("a b c"));
+}
+
+void TestDataSet::cancelRestores()
+{
+    DataSet ds;
+    fillSimple(ds, 3);
+    ds.setRecNo(2);
+    ds.edit();
+    ds.fieldByName("name").setString("zz");
+    ds.fieldByName("v").clear();
+    QCOMPARE(ds.fieldByName("name").asString(), QStringLiteral("zz"));
+    ds.cancel();
+    QCOMPARE(ds.state(), DataSetState::Browse);
+    QCOMPARE(ds.fieldByName("name").asString(), QStringLiteral("n2"));
+    QCOMPARE(ds.fieldByName("v").asInteger(), 4);
+
+    ds.append();
+    ds.fieldByName("id").setInteger(4);
+    ds.cancel();
+    QCOMPARE(ds.recordCount(), 3);
+    QCOMPARE(column(ds), QStringLiteral("1 2 3"));
+}
+
+void TestDataSet::deleteMovesOn()
+{
+    DataSet ds;
+    fillSimple(ds, 4);
+    ds.setRecNo(2);
+    ds.deleteRecord();
+    QCOMPARE(currentId(ds), 3);
+    QCOMPARE(ds.recNo(), 2);
+    ds.last();
+    ds.deleteRecord();
+    QCOMPARE(currentId(ds), 3);
+    QCOMPARE(ds.recordCount(), 2);
+    QCOMPARE(column(ds), QStringLiteral("1 3"));
+    ds.first();
+    ds.deleteRecord();
+    ds.deleteRecord();
+    QCOMPARE(ds.recordCount(), 0);
+    QVERIFY(ds.bof() && ds.eof());
+}
+
+void TestDataSet::insertBeforeCurrent()
+{
+    DataSet ds;
+    fillSimple(ds, 3);
+    ds.setRecNo(2);
+    ds.insert();
+    ds.fieldByName("id").setInteger(8);
+    ds.post();
+    QCOMPARE(currentId(ds), 8);
+    ds.first();
+    ds.insertRecord({9, "x", 0});
+    QCOMPARE(currentId(ds), 9);
+    QCOMPARE(column(ds), QStringLiteral("9 1 8 2 3"));
+
+    DataSet empty;
+    create(empty, {{"id", FieldType::Int32}});
+    empty.insertRecord({5});
+    QCOMPARE(column(empty), QStringLiteral("5"));
+}
+
+void TestDataSet::textWidth_data()
+{
+    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    const QString e = QStringLiteral("\u00e9");         // 2 bytes in UTF-8
+    const QString euro = QStringLiteral("\u20ac");      // 3 bytes
+    const QString smile = QStringLiteral("\U0001F600"); // 4 bytes, a surrogate pair
+    QTest::addRow("ascii fits") << FieldType::String << 5 << "hello" << "hello";
+    QTest::addRow("ascii cut") << FieldType::String << 3 << "hello" << "hel";
+    QTest::addRow("2-byte char dropped") << FieldType::String << 5 << "abcd" + e << "abcd";
+    QTest::addRow("2-byte char fits") << FieldType::String << 6 << "abcd" + e << "abcd" + e;
+    QTest::addRow("3-byte char, one byte short") << FieldType::String << 4 << "ab" + euro << "ab";
+    QTest::addRow("3-byte char, two bytes short") << FieldType::String << 3 << "ab" + euro << "ab";
+    QTest::addRow("3-byte char fits") << FieldType::String << 5 << "ab" + euro << "ab" + euro;
+    QTest::addRow("4-byte char, one byte short") << FieldType::String << 4 << "a" + smile << "a";
+    QTest::addRow("4-byte char, three bytes short") << FieldType::String << 2 << "a" + smile << "a";
+    QTest::addRow("4-byte char fits") << FieldType::String << 5 << "a" + smile + "b" << "a" + smile;
+    QTest::addRow("wide cut") << FieldType::WideString << 6 << "abcd" << "abc";
+    QTest::addRow("wide keeps non-ascii") << FieldType::WideString << 4 << e + euro + "x" << e + euro;
+    QTest::addRow("wide pair not split") << FieldType::WideString << 6 << "ab" + smile << "ab";
+    QTest::addRow("wide pair fits") << FieldType::WideString << 8 << "ab" + smile << "ab" + smile;
+    QTest::addRow("wide cut after pair") << FieldType::WideString << 6 << "a" + smile + "b" << "a" + smile;
+}
+
+void TestDataSet::textWidth()
+{
+    QFETCH(FieldType, type);
+    QFETCH(int, width);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    DataSet ds;
+    create(ds, {{"t", type, width}});
+    Field t = ds.fieldByName("t");
+    ds.append();
+    t.setString(input);
+    ds.post();
+    ds.append();
+    t.setValue(input);
+    ds.post();
+    ds.appendRecord({input});
+    for (ds.first(); !ds.eof(); ds.next()) {
+        QCOMPARE(t.asString(), expected);
+        if (type == FieldType::String)
+            QCOMPARE(t.asBytes(), expected.toUtf8());
+    }
+}
+
+void TestDataSet::fieldLookup()
+{
+    DataSet ds;
+    fillSimple(ds, 1);
+    ds.first();
+    QCOMPARE(ds.fieldCount(), 3);
+    QCOMPARE(ds.fieldNames(), QStringList({"id", "name", "v"}));
+    const Field f = ds.fieldByName("NaMe");
+    QCOMPARE(f.index(), 1);
+    QCOMPARE(f.name(), QStringLiteral("name"));
+    QCOMPARE(f.asString(), QStringLiteral("n1"));
+    QCOMPARE(ds.field(2).name(), QStringLiteral("v"));
+    QVERIFY(!ds.findField("missing").isValid());
+    QVERIFY(ds.findField("V").isValid());
+    QVERIFY(errorOf([&] { ds.fieldByName("missing"); }).contains("missing"));
+}
+
+void TestDataSet::checkFieldNames_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QString>("missing"); // empty when the check passes
+    QTest::addRow("all present") << "id;name;v;extra" << "";
+    QTest::addRow("extra fields in the table") << "id;v" << "";
+    QTest::addRow("one missing") << "id;colour;v" << "colour";
+    QTest::addRow("last missing") << "id;name;v;extra;size" << "size";
+}
+
+void TestDataSet::checkFieldNames()
+{
+    QFETCH(QString, names);
+    QFETCH(QString, missing);
+    DataSet ds;
+    create(ds, {{"id", FieldType::Int32}, {"name", FieldType::String, 10}, {"v", FieldType::Int32},
+                {"extra", FieldType::Memo}});
+    bool raised = false;
+    try {
+        ds.checkFieldNames(names);
+    } catch (const DataSetError &e) {
+        raised = true;
+        QVERIFY2(!missing.isEmpty(), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(missing), qPrintable(e.message()));
+    }
+    QCOMPARE(raised, !missing.isEmpty());
+}
+
+void TestDataSet::indexOrder_data()
+{
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<unsigned>("options");
+    QTest::addColumn<QString>("descFields");
+    QTest::addColumn<QString>("caseInsFields");
+    QTest::addColumn<bool>("byFieldNames"); // setIndexFieldNames instead of a named index
+    QTest::addColumn<QString>("order");
+    // Rows (id: a k s): 1: 2 5 b, 2: 1 7 B, 3: null 5 a, 4: 2 9 A, 5: 1 7 b, 6: 3 1 null, 7: 1 5 B
+    QTest::addRow("natural") << "" << 0u << "" << "" << true << "1 2 3 4 5 6 7";
+    QTest::addRow("int, nulls first, ties stable") << "a" << 0u << "" << "" << false << "3 2 5 7 1 4 6";
+    QTest::addRow("descending option") << "k" << unsigned(ixDescending) << "" << "" << false << "4 2 5 1 3 7 6";
+    QTest::addRow("first field descending") << "k;a" << 0u << "k" << "" << false << "4 2 5 3 7 1 6";
+    QTest::addRow("second field descending") << "a;k" << 0u << "k" << "" << false << "3 2 5 7 4 1 6";
+    QTest::addRow("descFields case-insensitive names") << "a;k" << 0u << "K" << "" << false << "3 2 5 7 4 1 6";
+    QTest::addRow("text ordinal") << "s" << 0u << "" << "" << false << "6 4 2 7 3 1 5";
+    QTest::addRow("text caseInsFields") << "s" << 0u << "" << "s" << false << "6 3 4 1 2 5 7";
+    QTest::addRow("text case-insensitive option") << "s" << unsigned(ixCaseInsensitive) << "" << "" << false
+                                                  << "6 3 4 1 2 5 7";
+    QTest::addRow("text case-insensitive then int") << "s;k" << 0u << "" << "s" << false << "6 3 4 1 7 2 5";
+    QTest::addRow("field names k;a") << "k;a" << 0u << "" << "" << true << "6 3 7 1 2 5 4";
+    QTest::addRow("field names a;k") << "a;k" << 0u << "" << "" << true << "3 7 2 5 1 4 6";
+    QTest::addRow("field names ignore case") << "S" << 0u << "" << "" << true << "6 4 2 7 3 1 5";
+}
+
+void TestDataSet::indexOrder()
+{
+    QFETCH(QString, fields);
+    QFETCH(unsigned, options);
+    QFETCH(QString, descFields);
+    QFETCH(QString, caseInsFields);
+    QFETCH(bool, byFieldNames);
+    QFETCH(QString, order);
+    DataSet ds;
+    fillIndexTable(ds);
+    if (byFieldNames) {
+        ds.setIndexFieldNames("k"); // a different order first, so "" must undo it
+        ds.setIndexFieldNames(fields);
+    } else {
+        ds.addIndex("byLex", fields, options, descFields, caseInsFields);
+        ds.addIndex("other", "k");
+        ds.setIndexName("BYLEX");
+    }
+    QCOMPARE(column(ds), order);
+    QCOMPARE(ds.recordCount(), 7);
+    if (!byFieldNames) {
+        ds.setIndexName("");
+        QCOMPARE(column(ds), QStringLiteral("1 2 3 4 5 6 7"));
+    }
+}
+
+void TestDataSet::numericKeyOrder_data()
+{
+    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<QVariantList>("values"); // rows 1..6
+    QTest::addColumn<bool>("desc");
+    QTest::addColumn<QString>("order");
+    const QVariant null;
+    const auto day = [](int y, int m, int d) { return QVariant(QDateTime(QDate(y, m, d), QTime(12, 0))); };
+    // Ascending: null, the minimum, a tie kept in natural order, then upwards.
+    const QString asc = QStringLiteral("3 4 2 6 1 5");
+    QTest::addRow("int8") << FieldType::Int8 << QVariantList{5, -3, null, -128, 127, -3} << false << asc;
+    QTest::addRow("uint8") << FieldType::UInt8 << QVariantList{200, 7, null, 0, 255, 7} << false << asc;
+    QTest::addRow("int16") << FieldType::Int16 << QVariantList{300, -300, null, -32768, 32767, -300} << false << asc;
+    QTest::addRow("uint16") << FieldType::UInt16 << QVariantList{60000, 7, null, 0, 65535, 7} << false << asc;
+    QTest::addRow("int32") << FieldType::Int32
+                           << QVariantList{70000, -1, null, std::numeric_limits<qint32>::min(),
+                                           std::numeric_limits<qint32>::max(), -1}
+                           << false << asc;
+    QTest::addRow("int64") << FieldType::Int64
+                           << QVariantList{Q_INT64_C(5000000000), Q_INT64_C(-5000000000), null,
+                                           std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                                           Q_INT64_C(-5000000000)}
+                           << false << asc;
+    // Neighbours that differ only in the lowest bit, in a column with a null.
+    QTest::addRow("int64 neighbours") << FieldType::Int64 << QVariantList{3, 2, null, -1, 4, 2} << false << asc;
+    QTest::addRow("float neighbours") << FieldType::Float
+                                      << QVariantList{std::nextafter(1.0, 2.0), 1.0, null, -1.0, 2.0, 1.0} << false
+                                      << asc;
+    QTest::addRow("float") << FieldType::Float << QVariantList{2.5, -0.5, null, -1e300, 1e300, -0.5} << false << asc;
+    QTest::addRow("float zero signs") << FieldType::Float << QVariantList{0.0, -0.0, null, -1e-300, 1e-300, 0.0}
+                                      << false << "3 4 1 2 6 5";
+    QTest::addRow("datetime") << FieldType::DateTime
+                              << QVariantList{day(2020, 1, 1), day(1999, 12, 31), null, day(1700, 1, 1),
+                                              day(9999, 12, 31), day(1999, 12, 31)}
+                              << false << asc;
+    QTest::addRow("boolean") << FieldType::Boolean << QVariantList{true, false, null, false, true, false} << false
+                             << "3 2 4 6 1 5";
+    // Descending, no nulls: the maximum first, ties still in natural order.
+    const QString desc = QStringLiteral("5 1 3 2 6 4");
+    QTest::addRow("int32 desc") << FieldType::Int32
+                                << QVariantList{70000, -1, 0, std::numeric_limits<qint32>::min(),
+                                                std::numeric_limits<qint32>::max(), -1}
+                                << true << desc;
+    QTest::addRow("int64 desc") << FieldType::Int64
+                                << QVariantList{Q_INT64_C(5000000000), Q_INT64_C(-5000000000), 0,
+                                                std::numeric_limits<qint64>::min(),
+                                                std::numeric_limits<qint64>::max(), Q_INT64_C(-5000000000)}
+                                << true << desc;
+    QTest::addRow("float desc") << FieldType::Float << QVariantList{2.5, -0.5, 0.0, -1e300, 1e300, -0.5} << true
+                                << desc;
+}
+
+void TestDataSet::numericKeyOrder()
+{
+    QFETCH(FieldType, type);
+    QFETCH(QVariantList, values);
+    QFETCH(bool, desc);
+    QFETCH(QString, order);
+    DataSet ds;
+    create(ds, {{"id", FieldType::Int32}, {"x", type}});
+    for (int i = 0; i < values.size(); ++i)
+        ds.appendRecord({i + 1, values[i]});
+    // Alone and followed by a second key: ids follow natural order, so both orders agree.
+    ds.addIndex("x", "x", ixNone, desc ? "x" : "");
+    ds.addIndex("xid", "x;id", ixNone, desc ? "x" : "");
+    ds.setIndexName("x");
+    QCOMPARE(column(ds), order);
+    ds.setIndexName("xid");
+    QCOMPARE(column(ds), order);
+}
+
+void TestDataSet::caseFoldIsAsciiOnly_data()
+{
+    QTest::addColumn<FieldType>("type");
+    QTest::addRow("string") << FieldType::String;
+    QTest::addRow("wide string") << FieldType::WideString;
+}
+
+void TestDataSet::caseFoldIsAsciiOnly()
+{
+    QFETCH(FieldType, type);
+    DataSet ds;
+    create(ds, {{"id", FieldType::Int32}, {"s", type, 40}});
+    ds.appendRecord({1, QStringLiteral("\u00e9")}); // é
+    ds.appendRecord({2, QStringLiteral("\u00c9")}); // É
+    ds.appendRecord({3, "e"});
+    ds.appendRecord({4, "E"});
+    ds.appendRecord({5, "Z"});
+    ds.addIndex("ci", "s", ixCaseInsensitive);
+    ds.setIndexName("ci");
+    // e/E fold together and keep natural order; É and é stay apart, ordered by code.
+    QCOMPARE(column(ds), QStringLiteral("3 4 5 2 1"));
+}
+
+void TestDataSet::keySearch_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QVariantList>("key");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("id"); // record afterwards; the cursor starts on the last (id 6)
+    // Index a;k order: 3(null,5) 7(1,5) 2(1,7) 5(1,7) 1(2,5) 4(2,9) 6(3,1)
+    QTest::addRow("findKey full") << "findKey" << QVariantList{1, 7} << true << 2;
+    QTest::addRow("findKey partial") << "findKey" << QVariantList{2} << true << 1;
+    QTest::addRow("findKey partial first of ties") << "findKey" << QVariantList{1} << true << 7;
+    QTest::addRow("findKey missing") << "findKey" << QVariantList{4} << false << 6;
+    QTest::addRow("findKey missing second field") << "findKey" << QVariantList{1, 6} << false << 6;
+    QTest::addRow("gotoKey") << "gotoKey" << QVariantList{2, 9} << true << 4;
+    QTest::addRow("gotoKey missing") << "gotoKey" << QVariantList{2, 8} << false << 6;
+    QTest::addRow("findNearest exact") << "findNearest" << QVariantList{1, 7} << true << 2;
+    QTest::addRow("findNearest between") << "findNearest" << QVariantList{2, 6} << true << 4;
+    QTest::addRow("findNearest past a group") << "findNearest" << QVariantList{1, 8} << true << 1;
+    QTest::addRow("findNearest partial") << "findNearest" << QVariantList{2} << true << 1;
+}
+
+void TestDataSet::keySearch()
+{
+    QFETCH(QString, op);
+    QFETCH(QVariantList, key);
+    QFETCH(bool, found);
+    QFETCH(int, id);
+    DataSet ds;
+    fillIndexTable(ds);
+    ds.addIndex("ak", "a;k");
+    ds.setIndexName("ak");
+    ds.last();
+    QCOMPARE(currentId(ds), 6);
+    if (op == "findKey") {
+        QCOMPARE(ds.findKey(key), found);
+    } else if (op == "gotoKey") {
+        ds.setKey(key);
+        QCOMPARE(ds.gotoKey(), found);
+    } else {
+        ds.findNearest(key);
+    }
+    QCOMPARE(currentId(ds), id);
+}
+
+void TestDataSet::ranges_data()
+{
+    QTest::addColumn<QVariantList>("start");
+    QTest::addColumn<QVariantList>("end");
+    QTest::addColumn<QString>("ids");
+    // Index a;k order: 3(null,5) 7(1,5) 2(1,7) 5(1,7) 1(2,5) 4(2,9) 6(3,1)
+    QTest::addRow("one value") << QVariantList{1} << QVariantList{1} << "7 2 5";
+    QTest::addRow("leading field span") << QVariantList{1} << QVariantList{2} << "7 2 5 1 4";
+    QTest::addRow("two fields, inclusive ends") << QVariantList{1, 7} << QVariantList{2, 5} << "2 5 1";
+    QTest::addRow("nothing inside") << QVariantList{4} << QVariantList{9} << "";
+}
+
+void TestDataSet::ranges()
+{
+    QFETCH(QVariantList, start);
+    QFETCH(QVariantList, end);
+    QFETCH(QString, ids);
+    DataSet ds;
+    fillIndexTable(ds);
+    ds.addIndex("ak", "a;k");
+    ds.setIndexName("ak");
+    ds.setRange(start, end);
+    QVERIFY(ds.hasRange());
+    QCOMPARE(column(ds), ids);
+    QCOMPARE(ds.recordCount(), ids.isEmpty() ? 0 : int(ids.split(u' ').size()));
+    ds.cancelRange();
+    QVERIFY(!ds.hasRange());
+    QCOMPARE(ds.recordCount(), 7);
+    QCOMPARE(column(ds), QStringLiteral("3 7 2 5 1 4 6"));
+}
+
+void TestDataSet::locate_data()
+{
+    QTest::addColumn<QString>("index"); // index field names, "" = natural
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<unsigned>("options");
+    QTest::addColumn<int>("id"); // 0 = not found
+    // Natural: 1 Cherry 4, 2 apple 1, 3 Apricot 2, 4 banana 4, 5 apple 2
+    QTest::addRow("exact") << "" << "name" << QVariantList{"apple"} << 0u << 2;
+    QTest::addRow("exact is case-sensitive") << "" << "name" << QVariantList{"APPLE"} << 0u << 0;
+    QTest::addRow("case-insensitive") << "" << "name" << QVariantList{"APPLE"} << unsigned(loCaseInsensitive) << 2;
+    QTest::addRow("no prefix without partial") << "" << "name" << QVariantList{"app"} << 0u << 0;
+    QTest::addRow("partial") << "" << "name" << QVariantList{"Apr"} << unsigned(loPartialKey) << 3;
+    QTest::addRow("partial case-insensitive") << "" << "name" << QVariantList{"AP"}
+                                              << unsigned(loPartialKey | loCaseInsensitive) << 2;
+    QTest::addRow("several fields") << "" << "name;n" << QVariantList{"apple", 2} << 0u << 5;
+    QTest::addRow("several fields, names any case") << "" << "N;Name" << QVariantList{4, "banana"} << 0u << 4;
+    QTest::addRow("several fields, none") << "" << "name;n" << QVariantList{"banana", 2} << 0u << 0;
+    QTest::addRow("integer") << "" << "n" << QVariantList{2} << 0u << 3;
+    QTest::addRow("view order") << "name" << "name" << QVariantList{"AP"}
+                                << unsigned(loPartialKey | loCaseInsensitive) << 3;
+}
+
+void TestDataSet::locate()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, fields);
+    QFETCH(QVariantList, values);
+    QFETCH(unsigned, options);
+    QFETCH(int, id);
+    DataSet ds;
+    create(ds, {{"id", FieldType::Int32}, {"name", FieldType::String, 20}, {"n", FieldType::Int32}});
+    ds.appendRecord({1, "Cherry", 4});
+    ds.appendRecord({2, "apple", 1});
+    ds.appendRecord({3, "Apricot", 2});
+    ds.appendRecord({4, "banana", 4});
+    ds.appendRecord({5, "apple", 2});
+    ds.setIndexFieldNames(index);
+    ds.last();
+    const int before = currentId(ds);
+    QCOMPARE(ds.locate(fields, values, options), id != 0);
+    QCOMPARE(currentId(ds), id != 0 ? id : before);
+}
+
+void TestDataSet::filterExpressions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<RowPredicate>("pred");
+    auto row = [](const char *name, const char *expr, RowPredicate p) {
+        QTest::addRow("%s", name) << QString::fromUtf8(expr) << p;
+    };
+    using R = const FilterRow &;
+    row("filteredout=1", "filteredout=1", [](R x) { return x.filteredout == 1; });
+    row("filteredout=0", "filteredout=0", [](R x) { return x.filteredout == 0; });
+    row("ds1>0", "ds1>0", [](R x) { return x.ds1 > 0; });
+    row("featurevalue 0,4,8", "featurevalue=0 OR featurevalue=4 OR featurevalue=8",
+        [](R x) { return x.featurevalue % 4 == 0; });
+    row("featurevalue 1,5,9", "featurevalue=1 OR featurevalue=5 OR featurevalue=9",
+        [](R x) { return x.featurevalue % 4 == 1; });
+    row("featurevalue 2,6,10,3,7,11",
+        "featurevalue=2 OR featurevalue=6 OR featurevalue=10 OR featurevalue=3 OR featurevalue=7 OR featurevalue=11",
+        [](R x) { return x.featurevalue % 4 >= 2; });
+    row("categoryid = 3", "categoryid = 3", [](R x) { return x.categoryid == 3; });
+    row("categoryid <> 3", "categoryid <> 3", [](R x) { return x.categoryid != 3; });
+    row("quoted text with doubled quotes", "corpus_display_name<>'O''Brien''s texts'",
+        [](R x) { return x.corpus != "O'Brien's texts"; });
+    row("quoted text equal", "corpus_display_name='O''Brien''s texts'",
+        [](R x) { return x.corpus == "O'Brien's texts"; });
+    row("lex_class = 0", "lex_class = 0", [](R x) { return x.lexClass == 0; });
+    row("lex_class <> 1", "lex_class <> 1", [](R x) { return x.lexClass != 1; });
+    row("lex_class <> 2", "lex_class <> 2", [](R x) { return x.lexClass != 2; });
+    row("cb_lexical_item=42", "cb_lexical_item=42", [](R x) { return x.cbLexicalItem == 42; });
+    row("idcorpustexts=7", "idcorpustexts=7", [](R x) { return x.idcorpustexts == 7; });
+    row("textcategory='News'", "textcategory='News'", [](R x) { return x.textcategory == "News"; });
+    row("AND", "filteredout=0 AND categoryid=3", [](R x) { return x.filteredout == 0 && x.categoryid == 3; });
+    row("parentheses", "(featurevalue=1 OR featurevalue=2) AND filteredout=1",
+        [](R x) { return (x.featurevalue == 1 || x.featurevalue == 2) && x.filteredout == 1; });
+    row("AND binds tighter than OR", "filteredout=1 OR categoryid=3 AND lex_class=0",
+        [](R x) { return x.filteredout == 1 || (x.categoryid == 3 && x.lexClass == 0); });
+    row("NOT", "not (filteredout=1)", [](R x) { return x.filteredout != 1; });
+    row("real <=", "r <= 2.5", [](R x) { return x.r <= 2.5; });
+    row("real >=", "r >= 2", [](R x) { return x.r >= 2; });
+    row("real <", "r < 0", [](R x) { return x.r < 0; });
+    row("real > fraction", "r > 2.49", [](R x) { return x.r > 2.49; });
+    row("int range", "featurevalue>=3 and featurevalue<=5",
+        [](R x) { return x.featurevalue >= 3 && x.featurevalue <= 5; });
+    row("reals with AND", "ds1 >= 0.5 AND r < 2.5", [](R x) { return x.ds1 >= 0.5 && x.r < 2.5; });
+    row("names and keywords in any case", "FilteredOut=1 or CATEGORYID=4",
+        [](R x) { return x.filteredout == 1 || x.categoryid == 4; });
+    row("empty expression", "", [](R) { return true; });
+}
+
+void TestDataSet::filterExpressions()
+{
+    QFETCH(QString, expression);
+    QFETCH(RowPredicate, pred);
+    const QString expected = expectedIds(pred);
+    const int expectedCount = expected.isEmpty() ? 0 : int(expected.split(u' ').size());
+    if (!expression.isEmpty())
+        QVERIFY2(expectedCount > 0 && expectedCount < filterRows().size(), "fixture does not tell rows apart");
+    DataSet ds;
+    fillFilterTable(ds);
+    ds.setFilter(expression);
+    ds.setFiltered(true);
+    QCOMPARE(column(ds), expected);
+    QCOMPARE(ds.recordCount(), expectedCount);
+}
+
+void TestDataSet::filterErrors_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addRow("unknown field") << "nosuchfield=1";
+    QTest::addRow("missing value") << "filteredout=";
+    QTest::addRow("dangling AND") << "filteredout=1 AND";
+    QTest::addRow("unclosed parenthesis") << "(filteredout=1";
+    QTest::addRow("unclosed quote") << "textcategory='News";
+    QTest::addRow("no operator") << "filteredout 1";
+    QTest::addRow("trailing garbage") << "filteredout=1 )";
+}
+
+void TestDataSet::filterErrors()
+{
+    QFETCH(QString, expression);
+    DataSet ds;
+    fillFilterTable(ds);
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setFilter(expression));
+}
+
+void TestDataSet::filterSwitch()
+{
+    DataSet ds;
+    fillFilterTable(ds);
+    ds.setFilter("filteredout=1");
+    QCOMPARE(ds.recordCount(), 12); // not filtered yet
+    ds.setFiltered(true);
+    QCOMPARE(ds.recordCount(), 6);
+    ds.setFiltered(false);
+    QCOMPARE(ds.recordCount(), 12);
+    QCOMPARE(ds.filter(), QStringLiteral("filteredout=1"));
+    ds.setFiltered(true);
+    QCOMPARE(ds.recordCount(), 6);
+    ds.setFilter("categoryid = 3"); // a new expression applies at once
+    QCOMPARE(ds.recordCount(), 5);
+}
+
+void TestDataSet::filterCallback()
+{
+    DataSet ds;
+    fillFilterTable(ds);
+    ds.setFilterCallback([](DataSet &d) { return d.fieldByName("featurevalue").asInteger() % 2 == 0; });
+    ds.setFiltered(true);
+    QCOMPARE(column(ds), expectedIds([](const FilterRow &x) { return x.featurevalue % 2 == 0; }));
+    ds.setFilter("filteredout=0");
+    QCOMPARE(column(ds), expectedIds([](const FilterRow &x) { return x.featurevalue % 2 == 0 && x.filteredout == 0; }));
+    ds.setFiltered(false);
+    QCOMPARE(ds.recordCount(), 12);
+}
+
+void TestDataSet::editLeavesFilter()
+{
+    DataSet ds;
+    fillFilterTable(ds);
+    ds.setFilter("categoryid = 3");
+    ds.setFiltered(true);
+    QCOMPARE(column(ds), QStringLiteral("1 3 5 7 10"));
+    ds.first();
+    ds.edit();
+    ds.fieldByName("categoryid").setInteger(1);
+    ds.post();
+    QCOMPARE(ds.recordCount(), 4);
+    QCOMPARE(column(ds), QStringLiteral("3 5 7 10"));
+    ds.appendRecord({13, 0, 0.0, 0, 5, "x", 0, 0, 0, "x", 0.0}); // fails the filter
+    QCOMPARE(ds.recordCount(), 4);
+    ds.setFiltered(false);
+    QCOMPARE(ds.recordCount(), 13);
+}
+
+void TestDataSet::clonesShareRows()
+{
+    DataSet a;
+    fillSimple(a, 4); // v: 2 4 1 3
+    DataSet b;
+    b.cloneCursor(a);
+    QVERIFY(b.sharesRowsWith(a));
+    QCOMPARE(b.recordCount(), 4);
+
+    a.first();
+    b.last();
+    QCOMPARE(currentId(a), 1);
+    QCOMPARE(currentId(b), 4);
+
+    a.appendRecord({5, "n5", 0});
+    QCOMPARE(b.recordCount(), 5);
+    QCOMPARE(column(b), QStringLiteral("1 2 3 4 5"));
+
+    // b's edit reorders a's index view.
+    a.setIndexFieldNames("v");
+    QCOMPARE(column(a), QStringLiteral("5 3 1 4 2"));
+    QCOMPARE(column(b), QStringLiteral("1 2 3 4 5")); // its own order
+    QVERIFY(b.locate("id", {3}));
+    b.edit();
+    b.fieldByName("v").setInteger(99);
+    b.post();
+    QCOMPARE(column(a), QStringLiteral("5 1 4 2 3"));
+    QVERIFY(a.locate("id", {3}));
+    QCOMPARE(a.fieldByName("v").asInteger(), 99);
+
+    a.first(); // id 5
+    a.deleteRecord();
+    QCOMPARE(b.recordCount(), 4);
+    QCOMPARE(column(b), QStringLiteral("1 2 3 4"));
+
+    // Own filters.
+    b.setFilter("v > 2");
+    b.setFiltered(true);
+    QCOMPARE(column(b), QStringLiteral("2 3 4"));
+    QCOMPARE(a.recordCount(), 4);
+
+    // A clone of a clone still shares the rows.
+    DataSet c;
+    c.cloneCursor(b);
+    QVERIFY(c.sharesRowsWith(a));
+    c.appendRecord({6, "n6", 7});
+    QCOMPARE(a.recordCount(), 5);
+    QCOMPARE(column(b), QStringLiteral("2 3 4 6"));
+}
+
+void TestDataSet::cloneSettings()
+{
+    DataSet a;
+    fillSimple(a, 5); // v: 2 4 1 3 0
+    a.addIndex("byV", "v", ixDescending);
+    a.setIndexName("byV");
+    a.setFilter("v < 4");
+    a.setFiltered(true);
+    QCOMPARE(column(a), QStringLiteral("4 1 3 5"));
+
+    DataSet kept;
+    kept.cloneCursor(a, false, true);
+    QCOMPARE(kept.indexName().toLower(), QStringLiteral("byv"));
+    QCOMPARE(kept.filter(), a.filter());
+    QVERIFY(kept.filtered());
+    QCOMPARE(column(kept), QStringLiteral("4 1 3 5"));
+
+    DataSet plain;
+    plain.cloneCursor(a);
+    QVERIFY(!plain.filtered());
+    QCOMPARE(column(plain), QStringLiteral("1 2 3 4 5"));
+
+    // Changing the clone's settings leaves the source alone.
+    kept.setIndexName("");
+    kept.setFiltered(false);
+    QCOMPARE(column(a), QStringLiteral("4 1 3 5"));
+}
+
+void TestDataSet::changeLog()
+{
+    DataSet ds;
+    fillSimple(ds, 0);
+    QVERIFY(ds.logChanges());
+    QCOMPARE(ds.changeCount(), 0);
+    ds.appendRecord({1, "a", 1});
+    ds.appendRecord({2, "b", 2});
+    ds.appendRecord({3, "c", 3});
+    QCOMPARE(ds.changeCount(), 3);
+    ds.mergeChangeLog();
+    QCOMPARE(ds.changeCount(), 0);
+    ds.first();
+    ds.edit();
+    ds.fieldByName("v").setInteger(10);
+    ds.post();
+    QCOMPARE(ds.changeCount(), 1);
+    ds.last();
+    ds.deleteRecord();
+    QCOMPARE(ds.changeCount(), 2);
+    ds.mergeChangeLog();
+    ds.setLogChanges(false);
+    QVERIFY(!ds.logChanges());
+    ds.appendRecord({4, "d", 4});
+    ds.first();
+    ds.edit();
+    ds.fieldByName("v").setInteger(11);
+    ds.post();
+    ds.deleteRecord();
+    QCOMPARE(ds.changeCount(), 0);
+    QCOMPARE(column(ds), QStringLiteral("2 4"));
+}
+
+void TestDataSet::wholeTable()
+{
+    DataSet ds;
+    create(ds, {{"id", FieldType::Int32, 0, true}, {"name", FieldType::WideString, 40}, {"note", FieldType::Memo}});
+    QVERIFY(ds.isOpen());
+    QCOMPARE(ds.fieldNames(), QStringList({"id", "name", "note"}));
+    QCOMPARE(ds.fieldByName("name").size(), 40);
+    QVERIFY(ds.fieldByName("id").def().required);
+    ds.appendRecord({1, "x", "y"});
+    ds.appendRecord({2, "x", "y"});
+    ds.emptyDataSet();
+    QVERIFY(ds.isOpen());
+    QCOMPARE(ds.recordCount(), 0);
+    QCOMPARE(ds.fieldCount(), 3);
+    ds.appendRecord({3, "z", QVariant()});
+    QCOMPARE(column(ds), QStringLiteral("3"));
+    QVERIFY(ds.fieldByName("note").isNull());
+
+    ds.close();
+    QVERIFY(!ds.isOpen());
+    QCOMPARE(ds.state(), DataSetState::Inactive);
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.first());
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.next());
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.last());
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.append());
+}
+
+void TestDataSet::dataRoundTrip()
+{
+    const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7, 890));
+    DataSet src;
+    create(src, {{"id", FieldType::AutoInc},
+                 {"i8", FieldType::Int8},
+                 {"i64", FieldType::Int64},
+                 {"u16", FieldType::UInt16},
+                 {"flag", FieldType::Boolean},
+                 {"real", FieldType::Float},
+                 {"when", FieldType::DateTime},
+                 {"s", FieldType::String, 12, true},
+                 {"w", FieldType::WideString, 20},
+                 {"memo", FieldType::Memo},
+                 {"wmemo", FieldType::WideMemo},
+                 {"blob", FieldType::Blob}});
+    const QVariant null;
+    src.appendRecord({null, -5, Q_INT64_C(-9000000000), 65535, true, 2.25, when, QStringLiteral("d\u00e9j\u00e0"),
+                      QStringLiteral("\U0001F600x"), QString("long ").repeated(100), QStringLiteral("\u4e2d"),
+                      QByteArray("\0\1\2", 3)});
+    src.appendRecord({null, null, null, null, null, null, null, "x", null, null, null, null});
+    src.mergeChangeLog();
+
+    QByteArray packet;
+    try {
+        packet = src.data();
+    } catch (const std::exception &e) {
+        if (QByteArray(e.what()).contains("not implemented"))
+            QSKIP("packet writer not available");
+        throw;
+    }
+
+    DataSet dst;
+    create(dst, {{"other", FieldType::Int32}});
+    dst.appendRecord({1});
+    int opened = 0;
+    dst.afterOpen = [&](DataSet &) { ++opened; };
+    try {
+        dst.setData(packet);
+    } catch (const std::exception &e) {
+        if (QByteArray(e.what()).contains("not implemented"))
+            QSKIP("packet reader not available");
+        throw;
+    }
+    QCOMPARE(opened, 1);
+    QCOMPARE(dst.fieldNames(), src.fieldNames());
+    for (int i = 0; i < src.fieldCount(); ++i) {
+        QCOMPARE(dst.field(i).type(), src.field(i).type());
+        QCOMPARE(dst.field(i).size(), src.field(i).size());
+        QCOMPARE(dst.field(i).def().required, src.field(i).def().required);
+    }
+    QCOMPARE(dst.recordCount(), 2);
+    for (src.first(), dst.first(); !src.eof(); src.next(), dst.next()) {
+        for (int i = 0; i < src.fieldCount(); ++i) {
+            const Field a = src.field(i), b = dst.field(i);
+            QCOMPARE(b.isNull(), a.isNull());
+            if (a.type() == FieldType::DateTime)
+                QCOMPARE(b.asDateTime().toString(Qt::ISODateWithMs), a.asDateTime().toString(Qt::ISODateWithMs));
+            else
+                QCOMPARE(b.value(), a.value());
+        }
+    }
+    dst.first();
+    QCOMPARE(dst.fieldByName("when").asDateTime().toString(Qt::ISODateWithMs), when.toString(Qt::ISODateWithMs));
+
+    dst.setData({});
+    QVERIFY(!dst.isOpen());
+}
+
+void TestDataSet::copyIndexes()
+{
+    DataSet a;
+    fillIndexTable(a);
+    a.addIndex("byK", "k", ixNone, "k");
+    a.addIndex("byS", "s", ixNone, "", "s");
+    DataSet b;
+    fillIndexTable(b);
+    b.indexDefs() = a.indexDefs();
+    QCOMPARE(b.indexDefs().size(), 2);
+    b.setIndexName("byk");
+    QCOMPARE(column(b), QStringLiteral("4 2 5 1 3 7 6"));
+    b.setIndexName("BYS");
+    QCOMPARE(column(b), QStringLiteral("6 3 4 1 2 5 7"));
+}
+
+void TestDataSet::displayControlAndEvents()
+{
+    DataSet ds;
+    int opened = 0, scrolled = 0;
+    ds.afterOpen = [&](DataSet &) { ++opened; };
+    fillIndexTable(ds);
+    QCOMPARE(opened, 1);
+
+    ds.disableControls();
+    ds.disableControls();
+    QVERIFY(ds.controlsDisabled());
+    ds.enableControls();
+    QVERIFY(ds.controlsDisabled());
+    ds.enableControls();
+    QVERIFY(!ds.controlsDisabled());
+
+    ds.afterScroll = [&](DataSet &) { ++scrolled; };
+    ds.first();
+    QVERIFY(scrolled >= 1);
+    scrolled = 0;
+    ds.next();
+    QVERIFY(scrolled >= 1);
+    scrolled = 0;
+    QVERIFY(ds.locate("id", {5}));
+    QVERIFY(scrolled >= 1);
+    ds.setIndexFieldNames("a;k");
+    scrolled = 0;
+    QVERIFY(ds.findKey({2, 9}));
+    QVERIFY(scrolled >= 1);
+}
+
+void TestDataSet::largeIndexAndFilter()
+{
+    constexpr int rows = 100000;
+    struct Row {
+        int a, b, c;
+    };
+    std::vector<Row> data(rows);
+    std::mt19937 gen(20240611);
+    for (Row &r : data)
+        r = {int(gen() % 20) - 10, int(gen() % 20) - 10, int(gen() % 100)};
+
+    DataSet ds;
+    create(ds, {{"id", FieldType::Int32}, {"a", FieldType::Int32}, {"b", FieldType::Int32}, {"c", FieldType::Int32}});
+    ds.setLogChanges(false);
+    for (int i = 0; i < rows; ++i)
+        ds.appendRecord({i, data[i].a, data[i].b, data[i].c});
+    QCOMPARE(ds.recordCount(), rows);
+
+    ds.addIndex("abc", "a;b;c", ixNone, "b");
+    ds.setIndexName("abc");
+    const Field id = ds.fieldByName("id"), a = ds.fieldByName("a"), b = ds.fieldByName("b"),
+                c = ds.fieldByName("c");
+    // a up, b down, c up, then natural order (stable).
+    auto key = [](int ka, int kb, int kc, int kid) { return std::tuple(ka, -kb, kc, kid); };
+    int seen = 0;
+    constexpr int lowest = std::numeric_limits<int>::min();
+    std::tuple<int, int, int, int> prev{lowest, lowest, lowest, lowest};
+    for (ds.first(); !ds.eof(); ds.next()) {
+        const int i = id.asInteger();
+        QCOMPARE(a.asInteger(), data[i].a);
+        const auto cur = key(a.asInteger(), b.asInteger(), c.asInteger(), i);
+        if (!(prev < cur))
+            QFAIL(qPrintable(QStringLiteral("out of order at view row %1 (id %2)").arg(seen).arg(i)));
+        prev = cur;
+        ++seen;
+    }
+    QCOMPARE(seen, rows);
+
+    const auto expected =
+        std::count_if(data.begin(), data.end(), [](const Row &r) { return r.a == 3 || r.c >= 50; });
+    ds.setFilter("a=3 OR c>=50");
+    ds.setFiltered(true);
+    QCOMPARE(ds.recordCount(), int(expected));
+    ds.setIndexName("");
+    QCOMPARE(ds.recordCount(), int(expected));
+}
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "tst_dataset.moc"

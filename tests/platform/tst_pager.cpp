@@ -1,0 +1,190 @@
+#include "ui/pager.h"
+
+#include <QKeySequence>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace kv::ui;
+
+namespace {
+
+enum Page { Search, Lines, Wait, Options };
+
+// A pager shaped like the main one: a hidden "Wait..." page between shown ones, and the
+// lock that refuses every change while it is set.
+struct Fixture {
+    Pager pager;
+    bool allowChanges = true;
+    QList<QPair<int, int>> asked;
+
+    Fixture()
+    {
+        pager.setObjectName("MainOfficePager");
+        for (const auto &[name, caption] : {std::pair{"SearchTab", "Search"}, {"KWICTab", "Lines"},
+                                            {"PleaseWaitTab", "Wait..."}, {"OptionsTab", "Options"}}) {
+            auto *page = new QWidget;
+            page->setObjectName(name);
+            pager.addPage(page, caption);
+        }
+        pager.setTabVisible(Wait, false);
+        pager.setChangingHandler([this](int from, int to) {
+            asked.append({from, to});
+            return allowChanges;
+        });
+        pager.resize(500, 300);
+        pager.show();
+    }
+
+    void click(int index)
+    {
+        QTabBar *bar = pager.tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+
+    // Shows a page while changes are locked, as a running request does.
+    void showLocked(int index)
+    {
+        allowChanges = true;
+        QVERIFY(pager.setActivePageIndex(index));
+        allowChanges = false;
+    }
+
+    void verifyActive(int index)
+    {
+        QCOMPARE(pager.activePageIndex(), index);
+        QCOMPARE(pager.activePage(), pager.page(index));
+        QCOMPARE(pager.findChild<QStackedWidget *>()->currentIndex(), index);
+        QCOMPARE(pager.tabBar()->currentIndex(), index);
+    }
+};
+
+} // namespace
+
+class TestPager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lockRefusesEveryChange_data();
+    void lockRefusesEveryChange();
+    void hiddenTabPageShownByProgram();
+    void changedOncePerRealChange();
+    void captions_data();
+    void captions();
+};
+
+void TestPager::lockRefusesEveryChange_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::addRow("tab click") << true;
+    QTest::addRow("program") << false;
+}
+
+void TestPager::lockRefusesEveryChange()
+{
+    QFETCH(bool, byClick);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pager));
+    f.showLocked(Wait);
+    f.asked.clear();
+    QSignalSpy changed(&f.pager, &Pager::changed);
+
+    auto tryLines = [&] {
+        if (byClick) {
+            f.click(Lines);
+            return f.pager.activePageIndex() == Lines;
+        }
+        return f.pager.setActivePageIndex(Lines);
+    };
+
+    QVERIFY(!tryLines());
+    f.verifyActive(Wait); // the tab bar snapped back as well
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!f.pager.tabBar()->isTabVisible(Wait));
+
+    f.allowChanges = true;
+    QVERIFY(tryLines());
+    f.verifyActive(Lines);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.asked, (QList<QPair<int, int>>{{Wait, Lines}, {Wait, Lines}}));
+}
+
+void TestPager::hiddenTabPageShownByProgram()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pager));
+    QVERIFY(!f.pager.isTabVisible(Wait));
+    QVERIFY(f.pager.setActivePage(f.pager.findChild<QWidget *>("PleaseWaitTab")));
+    f.verifyActive(Wait);
+    QVERIFY(f.pager.page(Wait)->isVisible());
+
+    // Hiding the active page's tab leaves that page active and changes nothing.
+    QVERIFY(f.pager.setActivePageIndex(Options));
+    f.asked.clear();
+    QSignalSpy changed(&f.pager, &Pager::changed);
+    f.pager.setTabVisible(Options, false);
+    f.verifyActive(Options);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(f.asked.isEmpty());
+    f.pager.setTabVisible(Options, true);
+    f.verifyActive(Options);
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestPager::changedOncePerRealChange()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pager));
+    f.verifyActive(Search); // the first page added, without asking
+    QVERIFY(f.asked.isEmpty());
+
+    QList<int> seen;
+    connect(&f.pager, &Pager::changed, &f.pager, [&] { seen << f.pager.activePageIndex(); });
+
+    QVERIFY(f.pager.setActivePageIndex(Search)); // already active
+    f.click(Search);
+    QVERIFY(seen.isEmpty());
+    QVERIFY(f.asked.isEmpty());
+
+    f.click(Options);
+    QVERIFY(f.pager.setActivePageIndex(Lines));
+    QVERIFY(!f.pager.setActivePageIndex(99));
+    QVERIFY(!f.pager.setActivePage(nullptr));
+    QCOMPARE(seen, (QList<int>{Options, Lines})); // emitted after the change, once each
+    QCOMPARE(f.asked, (QList<QPair<int, int>>{{Search, Options}, {Options, Lines}}));
+}
+
+void TestPager::captions_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tabBarText"); // QTabBar shows "&&" as one '&'
+
+    QTest::addRow("doubled ampersand") << "Cards && Lines" << "Cards && Lines";
+    QTest::addRow("doubled in brackets") << "Mark both sides (A&&B)" << "Mark both sides (A&&B)";
+    QTest::addRow("single ampersand") << "Salt & Pepper" << "Salt && Pepper";
+    QTest::addRow("single before a letter") << "Q&A" << "Q&&A";
+    QTest::addRow("plain") << "Lines +" << "Lines +";
+}
+
+void TestPager::captions()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, tabBarText);
+
+    Pager pager;
+    pager.addPage(new QWidget, caption);
+    pager.addPage(new QWidget, "Search");
+    QCOMPARE(pager.tabBar()->tabText(0), tabBarText);
+    QVERIFY(QKeySequence::mnemonic(pager.tabBar()->tabText(0)).isEmpty());
+    QCOMPARE(pager.tabCaption(0), caption);
+
+    pager.setTabCaption(1, caption);
+    QCOMPARE(pager.tabBar()->tabText(1), tabBarText);
+    QCOMPARE(pager.tabCaption(1), caption);
+}
+
+QTEST_MAIN(TestPager)
+#include "tst_pager.moc"

@@ -414,6 +414,17 @@ Workload &workload(const std::string &shape, std::size_t rows)
     return *held;
 }
 
+// The SQLite table of the workload; loaded here, untimed, when its load benchmark did not run.
+Sqlite &sqliteTable(Workload &w)
+{
+    if (!w.sql) {
+        auto db = std::make_unique<Sqlite>();
+        sqliteLoad(*db, *w.source);
+        w.sql = std::move(db);
+    }
+    return *w.sql;
+}
+
 QVariantList keyOf(const TableStore &st, const std::vector<int> &cols, RowId r)
 {
     QVariantList key;
@@ -597,12 +608,7 @@ void bmSqlLoad(benchmark::State &state, Workload *(*get)())
 void bmSqlIndex(benchmark::State &state, Workload *(*get)())
 {
     Workload &w = *get();
-    if (!w.sql) {
-        state.SkipWithError("SQLite table not loaded");
-        for (auto _ : state) {
-        }
-        return;
-    }
+    sqliteTable(w);
     for (auto _ : state) {
         w.sql->exec(w.sqlIndex);
         state.PauseTiming();
@@ -614,12 +620,7 @@ void bmSqlIndex(benchmark::State &state, Workload *(*get)())
 void bmSqlFilter(benchmark::State &state, Workload *(*get)())
 {
     Workload &w = *get();
-    if (!w.sql) {
-        state.SkipWithError("SQLite table not loaded");
-        for (auto _ : state) {
-        }
-        return;
-    }
+    sqliteTable(w);
     std::int64_t matches = 0;
     for (auto _ : state)
         matches = w.sql->scalar(w.sqlFilter);
@@ -629,12 +630,7 @@ void bmSqlFilter(benchmark::State &state, Workload *(*get)())
 void bmSqlFindKey(benchmark::State &state, Workload *(*get)())
 {
     Workload &w = *get();
-    if (!w.sql) {
-        state.SkipWithError("SQLite table not loaded");
-        for (auto _ : state) {
-        }
-        return;
-    }
+    sqliteTable(w);
     w.sql->exec(w.sqlIndex);
     const std::vector<QVariantList> keys = lookupKeys(w);
     const TableStore &st = *w.source;
@@ -739,7 +735,7 @@ std::string timeText(double s)
 void summaryLine(const std::string &what, const std::string &ours, const std::string &sqlite,
                  const std::string &ratio, const std::string &target, const char *met)
 {
-    std::printf("%-26s %-14s %-14s %-11s %-22s %s\n", what.c_str(), ours.c_str(), sqlite.c_str(), ratio.c_str(),
+    std::printf("%-30s %-14s %-14s %-11s %-22s %s\n", what.c_str(), ours.c_str(), sqlite.c_str(), ratio.c_str(),
                 target.c_str(), met);
 }
 
@@ -747,7 +743,7 @@ void printSummary(const std::vector<std::string> &labels)
 {
     std::printf("\nSummary (ours vs SQLite = SQLite's time / ours; higher is better)\n");
     summaryLine("workload / measure", "ours", "SQLite", "ours vs SQL", "target", "met");
-    summaryLine(std::string(26, '-'), std::string(14, '-'), std::string(14, '-'), std::string(11, '-'),
+    summaryLine(std::string(30, '-'), std::string(14, '-'), std::string(14, '-'), std::string(11, '-'),
                 std::string(22, '-'), "---");
     auto verdict = [](bool ok) { return ok ? "yes" : "NO"; };
     for (const std::string &l : labels) {
@@ -761,14 +757,16 @@ void printSummary(const std::vector<std::string> &labels)
                 const double mbs = r->counters.at("MB/s");
                 summaryLine(l + " " + what, fmt("%.0f MB/s", mbs), "", "", ">= 300 MB/s", verdict(mbs >= 300));
             } else {
-                summaryLine(l + " " + what, missing(name), "", "", ">= 300 MB/s", "NO");
+                summaryLine(l + " " + what, missing(name), "", "", ">= 300 MB/s", g_results.count(name) ? "NO" : "");
             }
         }
         auto versus = [&](const std::string &what, const std::string &ours, const std::string &theirs) {
             const Result *a = result(l + "/" + ours), *b = result(l + "/" + theirs);
             if (!a || !b) {
+                const bool failed = (!a && g_results.count(l + "/" + ours)) || (!b && g_results.count(l + "/" + theirs));
                 summaryLine(l + " " + what, a ? timeText(a->seconds) : missing(l + "/" + ours),
-                            b ? timeText(b->seconds) : missing(l + "/" + theirs), "", ">= 5x SQLite", "NO");
+                            b ? timeText(b->seconds) : missing(l + "/" + theirs), "", ">= 5x SQLite",
+                            failed ? "NO" : "");
                 return;
             }
             const double ratio = b->seconds / a->seconds;

@@ -80,6 +80,7 @@ void TForm6::paintEvent(QPaintEvent *)
 
 void TForm6::repaintNow()
 {
+    shownTexts << Label2->text();
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

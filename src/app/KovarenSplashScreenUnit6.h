@@ -16,6 +16,8 @@ public:
 
     // Paints the splash now, before the event loop runs.
     void repaintNow();
+    // The second line's text at every repaint, in order: what the user saw.
+    QStringList shownTexts;
 
 protected:
     void showEvent(QShowEvent *e) override;

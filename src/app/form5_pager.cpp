@@ -63,7 +63,8 @@ void TForm5::MainOfficePagerChange()
         moveFontControlPanel(GraphTabTopPanel);
         const bool leftOpen = Form2->LeftLinesClientDataSet1.isOpen();
         const bool rightOpen = Form2->RightLinesClientDataSet1.isOpen();
-        const bool rightShown = KWICViewRightPanel->isVisible();
+        // The panel's own visible setting, whether or not its page is on screen.
+        const bool rightShown = !KWICViewRightPanel->isHidden();
         MarkConcordanceLinesLeft->setEnabled(
             leftOpen
             && (filtermode == lfsUnfilteredNoCheckboxes || filtermode == lfsUnfiltered

@@ -308,9 +308,9 @@ void TestBuiltinPackets::tipValues()
     for (const Tip &tip : loadTips()) {
         const bool waiting = tip.heading == QLatin1String("Just a moment");
         QVERIFY2(waiting ? tip.hintlevel == 127 : tip.hintlevel >= 0 && tip.hintlevel <= 5, qPrintable(tip.heading));
-        if (tip.topics == QLatin1String(" "))
+        if (tip.topics.isEmpty())
             ++general;
-        else if (!tip.topics.isEmpty()) {
+        else {
             for (const QString &topic : tip.topics.split(QLatin1Char(',')))
                 QVERIFY2(allowedTopics.contains(topic), qPrintable(tip.heading + QLatin1String(": ") + topic));
         }
@@ -327,12 +327,12 @@ void TestBuiltinPackets::tipValues()
 void TestBuiltinPackets::zeroByteTopicReadsEmpty()
 {
     // The packet holds topics as the one byte 0 (2-byte prefix 1), followed by the heading.
-    const QByteArray stored("\x01\x00\x00\x0DJust a moment", 17);
+    const QByteArray stored("\x01\x00\x00\x19Suggestions and Comments?", 29);
     QVERIFY(builtinPacket(92).contains(stored));
 
     const QList<Tip> tips = loadTips();
     const auto it = std::find_if(tips.begin(), tips.end(),
-                                 [](const Tip &t) { return t.heading == QLatin1String("Just a moment"); });
+                                 [](const Tip &t) { return t.heading == QLatin1String("Suggestions and Comments?"); });
     QVERIFY(it != tips.end());
     QCOMPARE(it->topics, QString());
 }
@@ -357,8 +357,8 @@ void TestBuiltinPackets::resavesUnchanged()
     QCOMPARE(saved.left(metadataLength), resource.left(metadataLength));
 
     // A text stored as one zero byte reads as empty and is written back as an empty value, one
-    // byte shorter; the tips carry two such topics. Every other byte comes back as it was.
-    const int zeroByteTexts = QTest::currentDataTag() == QLatin1String("92") ? 2 : 0;
+    // byte shorter; the tips carry three such topics. Every other byte comes back as it was.
+    const int zeroByteTexts = QTest::currentDataTag() == QLatin1String("92") ? 3 : 0;
     QCOMPARE(saved.size(), resource.size() - zeroByteTexts);
     if (zeroByteTexts == 0)
         QCOMPARE(saved, resource);

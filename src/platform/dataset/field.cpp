@@ -30,6 +30,8 @@ QVariant Field::value() const
 {
     if (isNull())
         return {};
+    if (def().fixedChar)
+        return asString();
     return m_ds->store()->columns[std::size_t(m_index)]->value(m_ds->currentRowId());
 }
 
@@ -54,6 +56,15 @@ QString Field::asString() const
     const RowId r = m_ds->currentRowId();
     switch (c.type()) {
     case FieldType::String:
+        // A fixed-length text is padded with blanks; they are not part of its value.
+        if (def().fixedChar) {
+            const QByteArray &b = static_cast<const BytesColumn &>(c).get(r);
+            qsizetype n = b.size();
+            while (n > 0 && b[n - 1] == ' ')
+                --n;
+            return QString::fromUtf8(b.constData(), n);
+        }
+        return QString::fromUtf8(static_cast<const BytesColumn &>(c).get(r));
     case FieldType::Memo:
     case FieldType::Blob:
         return QString::fromUtf8(static_cast<const BytesColumn &>(c).get(r));

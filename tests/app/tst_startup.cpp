@@ -1,0 +1,189 @@
+// Start-up and shut-down of the real program, offscreen.
+
+#include "mainwindowfixture.h"
+
+#include "dataset/builtinpackets.h"
+#include "dataset/dataset.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
+
+#include <QElapsedTimer>
+#include <QComboBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using kv::dataset::DataSet;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsOnTheSearchPage();
+    void tipsAreShuffledAndTrimmed();
+    void settingsFileArgument_data();
+    void settingsFileArgument();
+    void closingTwicePreparesOnce();
+    void closingWithABlockedWorkerEndsPromptly();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestStartup::startsOnTheSearchPage()
+{
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    QCOMPARE(Form6->shownTexts,
+             QStringList({"Initializing...", "Initializing...", "Loading icons...", "Preparing main screen..."}));
+    QVERIFY(!Form6->isVisible());
+    QCOMPARE(Form6->Label1->text(), QStringLiteral("Connecting..."));
+    QCOMPARE(Form6->Label2->text(), QStringLiteral("Trying Kvo home network..."));
+
+    QVERIFY(w.isVisible());
+    QVERIFY(w.windowState() & Qt::WindowMaximized);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Kovaren V3.30"));
+    QCOMPARE(w.minimumSize(), QSize(800, 600));
+    QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
+    QVERIFY(w.allowmaintabchanges);
+    // Without a server the program starts offline: history page, server-bound DIY tools off.
+    QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), w.HistoryTab);
+    QVERIFY(!w.DIYGetMIScoresAdvGlowButton->isEnabled());
+    QVERIFY(w.SearchCacheClientDataSet && w.SearchCacheClientDataSet->isOpen());
+    QCOMPARE(w.SearchCacheClientDataSet->fieldCount(), 34);
+    QCOMPARE(w.SearchCacheClientDataSet->recordCount(), 0);
+    QCOMPARE(f.hub().UserSettings.fieldCount(), 44);
+    QCOMPARE(f.hub().UserSettings.recordCount(), 0);
+    QCOMPARE(w.RankingMethodAdvSmoothComboBox1->currentIndex(), 2);
+    QCOMPARE(w.RightSideRankingAdvSmoothComboBox2->count(), w.RankingMethodAdvSmoothComboBox1->count() + 1);
+    QCOMPARE(w.RightSideRankingAdvSmoothComboBox2->itemText(0), QStringLiteral("Match left side"));
+
+    for (QWidget *hidden : {w.TextInfoTab, w.PleaseWaitTab, w.ProgressTabAdvOfficePage, w.CorpusInfoTab})
+        QVERIFY2(!w.MainOfficePager->isTabVisible(w.MainOfficePager->indexOf(hidden)),
+                 qPrintable(hidden->objectName()));
+    QVERIFY(w.DBHTMLabel2->html().contains(QLatin1String("<#CardCaption>")));
+    QCOMPARE(w.DBHTMLabel3->html(), w.DBHTMLabel2->html());
+    QCOMPARE(w.cardcolumntemplate1, w.DBHTMLabel2->html());
+}
+
+void TestStartup::tipsAreShuffledAndTrimmed()
+{
+    DataSet all;
+    kv::dataset::loadBuiltinPacket(92, all);
+    QSet<int> packetIds;
+    for (all.first(); !all.eof(); all.next())
+        packetIds << all.fieldByName(QStringLiteral("idtips")).asInteger();
+
+    QList<QList<int>> runs;
+    for (int run = 0; run < 3; ++run) {
+        MainWindowFixture f;
+        DataSet &tips = f.hub().TipsClientDataSet;
+        QCOMPARE(tips.recordCount(), 13);
+        int topical = 0;
+        QList<int> order;
+        for (tips.first(); !tips.eof(); tips.next()) {
+            const int id = tips.fieldByName(QStringLiteral("idtips")).asInteger();
+            QVERIFY(packetIds.contains(id));
+            order << id;
+            if (!tips.fieldByName(QStringLiteral("topics")).asString().trimmed().isEmpty())
+                ++topical;
+        }
+        QCOMPARE(topical, 10);
+        runs << order;
+    }
+    // 13 tips of 50 in random order: three equal runs would be a broken shuffle.
+    QVERIFY(runs[0] != runs[1] || runs[1] != runs[2]);
+}
+
+void TestStartup::settingsFileArgument_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("dropField");
+    QTest::addColumn<bool>("firstArgumentIp");
+    QTest::addColumn<int>("expectedRows");
+    QTest::addRow("valid file") << "good.KvoConf" << false << false << 1;
+    QTest::addRow("extension in other case") << "good.kvoconf" << false << false << 0;
+    QTest::addRow("a listed field missing") << "short.KvoConf" << true << false << 0;
+    QTest::addRow("host argument first") << "good.KvoConf" << false << true << 0;
+    QTest::addRow("not a packet") << "junk.KvoConf" << false << false << 0;
+}
+
+void TestStartup::settingsFileArgument()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, dropField);
+    QFETCH(bool, firstArgumentIp);
+    QFETCH(int, expectedRows);
+    const QString path = m_dir.filePath(fileName);
+    if (fileName.startsWith(QLatin1String("junk"))) {
+        QFile junk(path);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("this is not a settings file");
+    } else {
+        DataSet settings;
+        kv::dataset::loadBuiltinPacket(91, settings);
+        QList<kv::dataset::FieldDef> defs = settings.fieldDefs();
+        if (dropField)
+            defs.removeIf([](const auto &d) { return d.name == QLatin1String("chart_font"); });
+        for (auto &d : defs)
+            d.properties.clear();
+        DataSet file;
+        file.fieldDefs() = defs;
+        file.createDataSet();
+        file.append();
+        file.fieldByName(QStringLiteral("limit_setting")).setInteger(300);
+        file.post();
+        file.saveToFile(path);
+    }
+    const QStringList args = firstArgumentIp ? QStringList{"/ip", path} : QStringList{path};
+    MainWindowFixture f(args);
+    QCOMPARE(f.hub().UserSettings.recordCount(), expectedRows);
+    QVERIFY(f.window().isVisible());
+}
+
+void TestStartup::closingTwicePreparesOnce()
+{
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    DataSet &lines = f.hub().LeftLinesClientDataSet1;
+    kv::dataset::loadBuiltinPacket(94, lines);
+    w.close();
+    QVERIFY(w.applicationisclosing);
+    QVERIFY(!w.CancelWordlistButton->isEnabled());
+    // A second close must not run the closing steps again: they would empty the lines.
+    lines.append();
+    for (int i = 0; i < lines.fieldCount(); ++i)
+        if (lines.fieldDefs()[i].required)
+            lines.field(i).setInteger(0);
+    lines.post();
+    w.close();
+    QCOMPARE(lines.recordCount(), 1);
+}
+
+void TestStartup::closingWithABlockedWorkerEndsPromptly()
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/blockedworker_main"), {});
+    QVERIFY(program.waitForStarted());
+    QByteArray out;
+    while (!out.contains("closing") && program.waitForReadyRead(15000))
+        out += program.readAllStandardOutput();
+    QVERIFY2(out.contains("closing"), "the window never closed");
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(program.waitForFinished(15000), "the program did not end");
+    const qint64 afterClose = clock.elapsed();
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(!errors.contains("Destroyed while thread") && !errors.contains("abort"), errors.constData());
+    QVERIFY2(afterClose < 2000, qPrintable(QStringLiteral("%1 ms after the close").arg(afterClose)));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

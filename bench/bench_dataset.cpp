@@ -180,7 +180,7 @@ void sqliteLoad(Sqlite &db, const TableStore &st)
             case FieldType::DateTime: sqlite3_bind_double(ins, p, static_cast<const NumericColumn<double> &>(col).get(r)); break;
             case FieldType::String:
             case FieldType::Memo: {
-                const QByteArray &b = static_cast<const BytesColumn &>(col).get(r);
+                const QByteArrayView b = static_cast<const BytesColumn &>(col).get(r);
                 sqlite3_bind_text(ins, p, b.constData(), int(b.size()), SQLITE_STATIC);
                 break;
             }

@@ -43,6 +43,7 @@ QString glyphFor(const QString &name)
         const char *glyph;
     };
     static const Rule rules[] = {
+        {"CategoryTitle", "T/H"}, {"CategoryPosition", "\u2195"}, {"CategoryComplexity", "Aa"},
         {"TextTitle", "T"},       {"Heading", "H"},          {"TextPosition", "\u21C5"},
         {"TextLines", "\u2261"},  {"ParagraphPosition", "\u00B6"}, {"SentencePosition", "S"},
         {"ThemeRheme", "TR"},     {"Quotations", "\u201C\u201D"}, {"Complexity", "C"},
@@ -55,7 +56,6 @@ QString glyphFor(const QString &name)
         {"DeterminerNone", "\u2205"}, {"Determiner", "D"},  {"Preposition", "P"},
         {"Meaning5VerySunny", "\u2600"}, {"Meaning5Sunny", "\u263C"}, {"Meaning5VeryCloudy", "\u2601"},
         {"Meaning5Cloudy", "\u2601"}, {"Meaning", "\u263A"}, {"Repetition", "\u221E"},
-        {"CategoryTitle", "T/H"}, {"CategoryPosition", "\u2195"}, {"CategoryComplexity", "Aa"},
         {"showtable", "\u25A6"},  {"ConnectHomeNetwork", "\u2302"}, {"ShowCorpusFreq", "%"},
     };
     for (const Rule &r : rules)

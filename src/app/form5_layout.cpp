@@ -199,6 +199,7 @@ void TForm5::buildLayout()
             HistoryTabTopAdvSmoothPanel1 = topBar("HistoryTabTopAdvSmoothPanel1");
             auto *ml = pageLayout(MainSearchHistoryAdvOfficePage, HistoryTabTopAdvSmoothPanel1);
             HistoryTabBackButton = button("HistoryTabBackButton", QStringLiteral("Back to results"));
+            HistoryTabBackButton->hide(); // shown when the user comes here from the results
             LoadHistoryAdvGlowButton = button("LoadHistoryAdvGlowButton", QStringLiteral("Load..."));
             barLayout(HistoryTabTopAdvSmoothPanel1)->addWidget(LoadHistoryAdvGlowButton);
             barLayout(HistoryTabTopAdvSmoothPanel1)->addStretch(1);

@@ -241,8 +241,11 @@ void TForm5::domainformsetup()
     buildButtonBars();
 
     // 16.
-    for (QWidget *page : {AssociatesTab, CollocationsTab, TagsTab})
+    // Silver on slate: the three companion-table pages stand apart from the others and stay legible.
+    for (QWidget *page : {AssociatesTab, CollocationsTab, TagsTab}) {
         MainOfficePager->setTabTextColor(MainOfficePager->indexOf(page), QColor(0xC0, 0xC0, 0xC0));
+        MainOfficePager->setTabBackgroundColor(MainOfficePager->indexOf(page), QColor(0x3E, 0x4C, 0x5E));
+    }
 
     // 17.
     KeyWordToolsAdvOfficePager->setActivePageIndex(1);

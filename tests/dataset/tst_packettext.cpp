@@ -347,7 +347,7 @@ void TestPacketText::handWrittenValues()
     const auto store = readPacket(textToPacket(text));
     QCOMPARE(store->natural.size(), std::size_t(1));
     const RowId r = store->natural.front();
-    QCOMPARE(static_cast<const BytesColumn &>(*store->columns[0]).get(r), QByteArray("\xE9\xC3\xA9"));
+    QCOMPARE(static_cast<const BytesColumn &>(*store->columns[0]).bytes(r), QByteArray("\xE9\xC3\xA9"));
     QCOMPARE(static_cast<const WideColumn &>(*store->columns[1]).get(r), QString(3, QChar(0xE9)));
     QCOMPARE(static_cast<const NumericColumn<double> &>(*store->columns[2]).get(r), 63850167900250.0);
 

@@ -42,7 +42,7 @@ QDateTime msToDateTime(double ms)
     return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest)));
 }
 
-int compareBytes(const QByteArray &a, const QByteArray &b, bool caseInsensitive)
+int compareBytes(QByteArrayView a, QByteArrayView b, bool caseInsensitive)
 {
     if (!caseInsensitive) {
         const int n = std::min(a.size(), b.size());
@@ -202,19 +202,92 @@ template class NumericColumn<double>;
 
 // ---- byte columns
 
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
+char emptyValue[1] = {0};
+
+// Aligned to a huge page and left untouched until advised, so the first touch of a big
+// block costs a few faults rather than thousands.
+char *newBlock(std::size_t bytes)
+{
+    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    auto *p = static_cast<char *>(std::aligned_alloc(kHugePage, size));
+    if (!p)
+        throw std::bad_alloc();
+    adviseHugePages(p, size);
+    return p;
+}
+} // namespace
+
+const char *BytesColumn::store(QByteArrayView v)
+{
+    const std::size_t n = std::size_t(v.size());
+    if (n == 0)
+        return emptyValue;
+    if (n > 0xFFFFFFFFu)
+        throw DataSetError(QStringLiteral("A value of %1 bytes is too large for a field").arg(n));
+    if (n > kBlockBytes / 4) {
+        // A large value (a nested packet, a long text) gets a block of its own.
+        std::unique_ptr<char, FreeBlock> block(newBlock(n));
+        std::memcpy(block.get(), v.data(), n);
+        const char *p = block.get();
+        m_blocks.push_back(std::move(block));
+        m_arenaBytes += n;
+        return p;
+    }
+    if (m_blocks.empty() || m_blockUsed + n > m_blockSize) {
+        std::unique_ptr<char, FreeBlock> block(newBlock(kBlockBytes));
+        // Keep the open block last: large values inserted later do not close it.
+        m_blocks.push_back(std::move(block));
+        m_blockSize = kBlockBytes;
+        m_blockUsed = 0;
+        m_arenaBytes += kBlockBytes;
+        m_open = m_blocks.back().get();
+    }
+    char *p = m_open + m_blockUsed;
+    std::memcpy(p, v.data(), n);
+    m_blockUsed += n;
+    return p;
+}
+
+void BytesColumn::resizeValues(std::size_t rows)
+{
+    if (rows > m_data.capacity())
+        reserveValues(std::max(rows, m_data.capacity() * 2));
+    m_data.resize(rows, emptyValue);
+    m_length.resize(rows, 0);
+    if (rows == 0) {
+        m_blocks.clear();
+        m_blockUsed = m_blockSize = m_arenaBytes = 0;
+        m_open = nullptr;
+    }
+}
+
+void BytesColumn::reserveValues(std::size_t rows)
+{
+    if (rows <= m_data.capacity())
+        return;
+    m_data.reserve(rows);
+    m_length.reserve(rows);
+    adviseHugePages(m_data.data(), m_data.capacity() * sizeof(const char *));
+    adviseHugePages(m_length.data(), m_length.capacity() * sizeof(std::uint32_t));
+}
+
 QVariant BytesColumn::value(RowId r) const
 {
     if (isNull(r))
         return {};
     if (type() == FieldType::Blob)
-        return QVariant(m_values[r]);
-    return QVariant(QString::fromUtf8(m_values[r]));
+        return QVariant(bytes(r));
+    return QVariant(QString::fromUtf8(get(r)));
 }
 
 void BytesColumn::setValue(RowId r, const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {
-        m_values[r].clear();
+        m_data[r] = emptyValue;
+        m_length[r] = 0;
         setNull(r, true);
         return;
     }
@@ -227,8 +300,10 @@ void BytesColumn::setValue(RowId r, const QVariant &v)
 void BytesColumn::copyCellFrom(const Column &src, RowId from, RowId to)
 {
     if (auto *s = dynamic_cast<const BytesColumn *>(&src)) {
-        m_values[to] = s->m_values[from];
-        setNull(to, s->isNull(from));
+        if (s->isNull(from))
+            setValue(to, QVariant());
+        else
+            set(to, s->get(from));
     } else {
         setValue(to, src.value(from));
     }
@@ -239,7 +314,7 @@ int BytesColumn::compareRows(RowId a, RowId b, bool caseInsensitive) const
     const bool na = isNull(a), nb = isNull(b);
     if (na || nb)
         return int(nb) - int(na);
-    return compareBytes(m_values[a], m_values[b], caseInsensitive);
+    return compareBytes(get(a), get(b), caseInsensitive);
 }
 
 int BytesColumn::compareToValue(RowId r, const QVariant &v, bool caseInsensitive) const
@@ -250,15 +325,12 @@ int BytesColumn::compareToValue(RowId r, const QVariant &v, bool caseInsensitive
         return int(nv) - int(nr);
     const QByteArray other
         = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-    return compareBytes(m_values[r], other, caseInsensitive);
+    return compareBytes(get(r), other, caseInsensitive);
 }
 
 std::size_t BytesColumn::memoryBytes() const
 {
-    std::size_t n = m_values.capacity() * sizeof(QByteArray);
-    for (const auto &v : m_values)
-        n += std::size_t(v.capacity());
-    return n;
+    return m_data.capacity() * sizeof(const char *) + m_length.capacity() * sizeof(std::uint32_t) + m_arenaBytes;
 }
 
 // ---- wide columns

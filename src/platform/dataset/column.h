@@ -4,10 +4,14 @@
 // so that tens of millions of rows stay compact.
 
 #include "fielddef.h"
+#include "hugepages.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -95,28 +99,45 @@ public:
     std::size_t memoryBytes() const override { return m_values.capacity() * sizeof(T); }
 
 protected:
-    void resizeValues(std::size_t rows) override { m_values.resize(rows); }
-    void reserveValues(std::size_t rows) override { m_values.reserve(rows); }
+    void resizeValues(std::size_t rows) override
+    {
+        if (rows > m_values.capacity())
+            reserveValues(std::max(rows, m_values.capacity() * 2));
+        m_values.resize(rows);
+    }
+    void reserveValues(std::size_t rows) override
+    {
+        if (rows <= m_values.capacity())
+            return;
+        m_values.reserve(rows);
+        adviseHugePages(m_values.data(), m_values.capacity() * sizeof(T));
+    }
 
 private:
     std::vector<T> m_values;
 };
 
-// String, Memo and Blob: raw bytes (UTF-8 for the text types).
+// String, Memo and Blob: raw bytes (UTF-8 for the text types), kept in large blocks rather
+// than one allocation per cell. A value never moves once written: a new value is written
+// beside the old one, so a view stays good until the column is cleared or destroyed.
 class BytesColumn final : public Column {
 public:
     explicit BytesColumn(FieldType t) : Column(t) {}
-    const QByteArray &get(RowId r) const { return m_values[r]; }
-    void set(RowId r, QByteArray v)
+    QByteArrayView get(RowId r) const { return QByteArrayView(m_data[r], qsizetype(m_length[r])); }
+    QByteArray bytes(RowId r) const { return get(r).toByteArray(); }
+    void set(RowId r, QByteArrayView v)
     {
-        m_values[r] = std::move(v);
+        m_data[r] = store(v);
+        m_length[r] = std::uint32_t(v.size());
         setNull(r, false);
     }
     QVariant value(RowId r) const override;
     void setValue(RowId r, const QVariant &v) override;
     void copyCell(RowId from, RowId to) override
     {
-        m_values[to] = m_values[from];
+        // The source stays where it is, so it can be shared rather than copied.
+        m_data[to] = m_data[from];
+        m_length[to] = m_length[from];
         setNull(to, isNull(from));
     }
     void copyCellFrom(const Column &src, RowId from, RowId to) override;
@@ -125,11 +146,20 @@ public:
     std::size_t memoryBytes() const override;
 
 protected:
-    void resizeValues(std::size_t rows) override { m_values.resize(rows); }
-    void reserveValues(std::size_t rows) override { m_values.reserve(rows); }
+    void resizeValues(std::size_t rows) override;
+    void reserveValues(std::size_t rows) override;
 
 private:
-    std::vector<QByteArray> m_values;
+    const char *store(QByteArrayView v);
+
+    std::vector<const char *> m_data;
+    std::vector<std::uint32_t> m_length;
+    struct FreeBlock {
+        void operator()(char *p) const { std::free(p); }
+    };
+    std::vector<std::unique_ptr<char, FreeBlock>> m_blocks;
+    std::size_t m_blockUsed = 0, m_blockSize = 0, m_arenaBytes = 0;
+    char *m_open = nullptr; // the block new small values go into
 };
 
 // WideString and WideMemo.
@@ -167,7 +197,7 @@ private:
 std::unique_ptr<Column> makeColumn(FieldType t);
 
 // Ordinal comparison with A-Z folded when asked (the only folding the program uses).
-int compareBytes(const QByteArray &a, const QByteArray &b, bool caseInsensitive);
+int compareBytes(QByteArrayView a, QByteArrayView b, bool caseInsensitive);
 int compareWide(const QString &a, const QString &b, bool caseInsensitive);
 
 } // namespace kv::dataset

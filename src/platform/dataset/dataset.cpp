@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "filterexpression.h"
+#include "hugepages.h"
 #include "packet.h"
 #include "tablestore.h"
 
@@ -76,6 +77,12 @@ std::uint64_t keyImage(const Column &c, RowId r)
     }
 }
 
+// Packed keys with their row: up to 96 bits in 16 bytes, up to 128 bits in 24.
+struct Key96 {
+    std::uint64_t lo;
+    std::uint32_t hi;
+    std::uint32_t row;
+};
 struct Key128 {
     std::uint64_t hi, lo;
     std::uint32_t row;
@@ -85,7 +92,8 @@ struct Key128 {
 template <typename Item, typename Digit>
 void radixSort(std::vector<Item> &items, int totalBits, Digit digitOf)
 {
-    std::vector<Item> buffer(items.size());
+    std::vector<Item> buffer;
+    resizeOnHugePages(buffer, items.size());
     std::vector<std::uint32_t> count(65537);
     for (int shift = 0; shift < totalBits; shift += 16) {
         std::fill(count.begin(), count.end(), 0);
@@ -411,10 +419,17 @@ void DataSet::rebuildView() const
     std::vector<std::uint32_t> rows;
     const bool filtering = m_filtered && (m_filterExpr || m_filterCallback);
     if (filtering) {
-        rows.reserve(m_store->natural.size() / 4);
-        for (RowId r : m_store->natural)
-            if (rowPassesFilter(r))
-                rows.push_back(r);
+        if (m_filterExpr && !m_filterCallback) {
+            rows.reserve(m_store->natural.size());
+            adviseHugePages(rows.data(), rows.capacity() * sizeof(RowId));
+            m_filterExpr->select(m_store->natural, rows);
+            rows.shrink_to_fit();
+        } else {
+            rows.reserve(m_store->natural.size() / 4);
+            for (RowId r : m_store->natural)
+                if (rowPassesFilter(r))
+                    rows.push_back(r);
+        }
     } else {
         rows = m_store->natural;
     }
@@ -455,39 +470,50 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
         bits += b + (nullable[i] ? 1 : 0);
     }
     if (packable && bits <= 128) {
-        std::vector<Key128> items(rows.size());
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            const RowId r = rows[k];
-            std::uint64_t hi = 0, lo = 0;
-            for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
-                const Column &c = *cols[std::size_t(m_keyFields[i])];
-                const int b = keyBits(c.type()) + (nullable[i] ? 1 : 0);
-                std::uint64_t v;
-                if (nullable[i])
-                    v = c.isNull(r) ? 0 : ((std::uint64_t(1) << (b - 1)) | keyImage(c, r));
-                else
-                    v = keyImage(c, r);
-                if (m_keyDesc[i])
-                    v = b == 64 ? ~v : (~v & ((std::uint64_t(1) << b) - 1));
-                // shift the 128-bit accumulator left by b and add v
-                if (b == 64) {
-                    hi = lo;
-                    lo = v;
-                } else {
-                    hi = (hi << b) | (lo >> (64 - b));
-                    lo = (lo << b) | v;
+        auto packedSort = [&](auto item) {
+            using Item = decltype(item);
+            std::vector<Item> items;
+            resizeOnHugePages(items, rows.size());
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                const RowId r = rows[k];
+                std::uint64_t hi = 0, lo = 0;
+                for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
+                    const Column &c = *cols[std::size_t(m_keyFields[i])];
+                    const int b = keyBits(c.type()) + (nullable[i] ? 1 : 0);
+                    std::uint64_t v;
+                    if (nullable[i])
+                        v = c.isNull(r) ? 0 : ((std::uint64_t(1) << (b - 1)) | keyImage(c, r));
+                    else
+                        v = keyImage(c, r);
+                    if (m_keyDesc[i])
+                        v = b == 64 ? ~v : (~v & ((std::uint64_t(1) << b) - 1));
+                    // shift the 128-bit accumulator left by b and add v
+                    if (b == 64) {
+                        hi = lo;
+                        lo = v;
+                    } else {
+                        hi = (hi << b) | (lo >> (64 - b));
+                        lo = (lo << b) | v;
+                    }
                 }
+                Item it{};
+                it.lo = lo;
+                it.hi = decltype(it.hi)(hi);
+                it.row = r;
+                items[k] = it;
             }
-            items[k] = Key128{hi, lo, r};
-        }
-        const int loBits = std::min(bits, 64), hiBits = std::max(0, bits - 64);
-        radixSort(items, loBits, [](const Key128 &it, int shift) { return std::uint32_t((it.lo >> shift) & 0xFFFF); });
-        if (hiBits > 0)
-            radixSort(items, hiBits, [](const Key128 &it, int shift) { return std::uint32_t((it.hi >> shift) & 0xFFFF); });
-        std::vector<std::uint32_t> out(items.size());
-        for (std::size_t k = 0; k < items.size(); ++k)
-            out[k] = items[k].row;
-        return out;
+            const int loBits = std::min(bits, 64), hiBits = std::max(0, bits - 64);
+            radixSort(items, loBits, [](const Item &it, int shift) { return std::uint32_t((it.lo >> shift) & 0xFFFF); });
+            if (hiBits > 0)
+                radixSort(items, hiBits,
+                          [](const Item &it, int shift) { return std::uint32_t((std::uint64_t(it.hi) >> shift) & 0xFFFF); });
+            std::vector<std::uint32_t> out;
+            resizeOnHugePages(out, items.size());
+            for (std::size_t k = 0; k < items.size(); ++k)
+                out[k] = items[k].row;
+            return out;
+        };
+        return bits <= 96 ? packedSort(Key96{}) : packedSort(Key128{});
     }
     std::vector<std::uint32_t> out = rows;
     std::stable_sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {

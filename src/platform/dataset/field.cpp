@@ -42,7 +42,7 @@ QByteArray Field::asBytes() const
     const Column &c = *m_ds->store()->columns[std::size_t(m_index)];
     const RowId r = m_ds->currentRowId();
     if (auto *b = dynamic_cast<const BytesColumn *>(&c))
-        return b->get(r);
+        return b->bytes(r);
     if (auto *w = dynamic_cast<const WideColumn *>(&c))
         return w->get(r).toUtf8();
     return asString().toUtf8();
@@ -58,11 +58,10 @@ QString Field::asString() const
     case FieldType::String:
         // A fixed-length text is padded with blanks; they are not part of its value.
         if (def().fixedChar) {
-            const QByteArray &b = static_cast<const BytesColumn &>(c).get(r);
-            qsizetype n = b.size();
-            while (n > 0 && b[n - 1] == ' ')
-                --n;
-            return QString::fromUtf8(b.constData(), n);
+            QByteArrayView b = static_cast<const BytesColumn &>(c).get(r);
+            while (!b.isEmpty() && b.back() == ' ')
+                b.chop(1);
+            return QString::fromUtf8(b);
         }
         return QString::fromUtf8(static_cast<const BytesColumn &>(c).get(r));
     case FieldType::Memo:

@@ -1,4 +1,5 @@
 #include "filterexpression.h"
+#include "hugepages.h"
 
 #include <cmath>
 
@@ -35,6 +36,12 @@ Op mirror(Op op)
 struct Node {
     virtual ~Node() = default;
     virtual bool eval(RowId r) const = 0;
+    virtual void select(const RowId *in, std::size_t n, std::vector<RowId> &out) const
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            if (eval(in[i]))
+                out.push_back(in[i]);
+    }
 };
 
 struct TrueNode final : Node {
@@ -49,6 +56,24 @@ struct AndNode final : Node {
             if (!p->eval(r))
                 return false;
         return true;
+    }
+    // Each part narrows what the one before it kept.
+    void select(const RowId *in, std::size_t n, std::vector<RowId> &out) const override
+    {
+        std::vector<RowId> kept, next;
+        kept.reserve(n);
+        adviseHugePages(kept.data(), n * sizeof(RowId));
+        parts.front()->select(in, n, kept);
+        for (std::size_t i = 1; i < parts.size() && !kept.empty(); ++i) {
+            next.clear();
+            if (next.capacity() < kept.size()) {
+                next.reserve(kept.size());
+                adviseHugePages(next.data(), kept.size() * sizeof(RowId));
+            }
+            parts[i]->select(kept.data(), kept.size(), next);
+            kept.swap(next);
+        }
+        out.insert(out.end(), kept.begin(), kept.end());
     }
 };
 
@@ -91,6 +116,50 @@ struct NumConstNode final : Node {
                 c = double(v) < kd ? -1 : (double(v) > kd ? 1 : 0);
         }
         return applyOp(op, c);
+    }
+
+    template <typename Cmp>
+    void scan(const RowId *in, std::size_t n, std::vector<RowId> &out, Cmp keep) const
+    {
+        const T *values = col->data();
+        const bool nulls = col->hasNulls();
+        for (std::size_t i = 0; i < n; ++i) {
+            const RowId r = in[i];
+            if (nulls && col->isNull(r)) {
+                if (op == Op::Ne)
+                    out.push_back(r);
+                continue;
+            }
+            if (keep(values[r]))
+                out.push_back(r);
+        }
+    }
+
+    void select(const RowId *in, std::size_t n, std::vector<RowId> &out) const override
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            dispatch(in, n, out, kd);
+        } else {
+            if (integral)
+                dispatch(in, n, out, ki);
+            else
+                dispatch(in, n, out, kd);
+        }
+    }
+
+    template <typename K>
+    void dispatch(const RowId *in, std::size_t n, std::vector<RowId> &out, K k) const
+    {
+        using W = std::conditional_t<std::is_floating_point_v<K> || std::is_floating_point_v<T>, double, qint64>;
+        const W kw = W(k);
+        switch (op) {
+        case Op::Eq: scan(in, n, out, [kw](T v) { return W(v) == kw; }); break;
+        case Op::Ne: scan(in, n, out, [kw](T v) { return W(v) != kw; }); break;
+        case Op::Lt: scan(in, n, out, [kw](T v) { return W(v) < kw; }); break;
+        case Op::Gt: scan(in, n, out, [kw](T v) { return W(v) > kw; }); break;
+        case Op::Le: scan(in, n, out, [kw](T v) { return W(v) <= kw; }); break;
+        case Op::Ge: scan(in, n, out, [kw](T v) { return W(v) >= kw; }); break;
+        }
     }
 };
 
@@ -421,6 +490,10 @@ private:
 class CompiledFilter final : public FilterExpression {
 public:
     bool matches(RowId row) const override { return m_root->eval(row); }
+    void select(const std::vector<RowId> &in, std::vector<RowId> &out) const override
+    {
+        m_root->select(in.data(), in.size(), out);
+    }
     std::unique_ptr<Node> m_root;
     friend class FilterExpression;
 };

@@ -1,4 +1,5 @@
 #include "packet.h"
+#include "hugepages.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -9,31 +10,9 @@
 #include <limits>
 #include <numeric>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
-
 namespace kv::dataset {
 
 namespace {
-
-// Large buffers are filled once, front to back; on Linux, huge pages spare the
-// hundreds of thousands of first-touch page faults that otherwise dominate the time.
-void adviseHugePages(const void *data, std::size_t bytes)
-{
-#ifdef Q_OS_LINUX
-    constexpr std::uintptr_t page = 4096;
-    if (bytes < (std::size_t(8) << 20))
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
 
 [[noreturn]] void damaged(const QString &what)
 {
@@ -445,7 +424,7 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
                 // Any non-zero code: no value bytes follow.
                 // The slot may hold a skipped row's value: clear it.
                 if (r.kind == Kind::Text8 || r.kind == Kind::Blob)
-                    static_cast<BytesColumn *>(r.column)->set(live, QByteArray());
+                    static_cast<BytesColumn *>(r.column)->set(live, QByteArrayView());
                 else if (r.kind == Kind::Wide)
                     static_cast<WideColumn *>(r.column)->set(live, QString());
                 else
@@ -506,12 +485,12 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
                 const auto *value = reinterpret_cast<const char *>(p);
                 p += length;
                 if (r.kind == Kind::Blob) {
-                    static_cast<BytesColumn *>(r.column)->set(live, QByteArray(value, qsizetype(length)));
+                    static_cast<BytesColumn *>(r.column)->set(live, QByteArrayView(value, qsizetype(length)));
                 } else if (r.kind == Kind::Text8) {
                     // 8-bit text ends at its first zero byte.
                     const void *zero = std::memchr(value, 0, length);
                     const qsizetype n = zero ? static_cast<const char *>(zero) - value : qsizetype(length);
-                    static_cast<BytesColumn *>(r.column)->set(live, QByteArray(value, n));
+                    static_cast<BytesColumn *>(r.column)->set(live, QByteArrayView(value, n));
                 } else {
                     if (length % 2 != 0)
                         damaged(QStringLiteral("row %1, column %2 (\"%3\"): UTF-16 text of odd length %4")

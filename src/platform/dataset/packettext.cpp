@@ -388,14 +388,14 @@ private:
         case FieldType::DateTime: line(indent, head + formatDateTime(numeric<double>(col).get(r))); return;
         case FieldType::String:
         case FieldType::Memo:
-            line(indent, head + quoteBytes(static_cast<const BytesColumn &>(col).get(r)));
+            line(indent, head + quoteBytes(static_cast<const BytesColumn &>(col).bytes(r)));
             return;
         case FieldType::WideString:
         case FieldType::WideMemo:
             line(indent, head + quoteWide(static_cast<const WideColumn &>(col).get(r)));
             return;
         case FieldType::Blob: {
-            const QByteArray &bytes = static_cast<const BytesColumn &>(col).get(r);
+            const QByteArray bytes = static_cast<const BytesColumn &>(col).bytes(r);
             if (depth < kMaxNesting) {
                 if (std::shared_ptr<TableStore> nested = asNestedPacket(bytes)) {
                     line(indent, head + QStringLiteral("packet {"));

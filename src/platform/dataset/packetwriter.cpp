@@ -1,35 +1,14 @@
 #include "packet.h"
+#include "hugepages.h"
 
 #include <QtEndian>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
-
 namespace kv::dataset {
 
 namespace {
-
-// Large buffers are filled once, front to back; on Linux, huge pages spare the
-// hundreds of thousands of first-touch page faults that otherwise dominate the time.
-void adviseHugePages(const void *data, std::size_t bytes)
-{
-#ifdef Q_OS_LINUX
-    constexpr std::uintptr_t page = 4096;
-    if (bytes < (std::size_t(8) << 20))
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
 
 // Appends little-endian numbers to the metadata.
 class MetaWriter {
@@ -119,7 +98,7 @@ quint64 prefixLimit(int prefix)
 }
 
 // Bytes of a UTF-8 value that fit `limit` without splitting a character.
-qsizetype utf8FitLength(const QByteArray &v, quint64 limit)
+qsizetype utf8FitLength(QByteArrayView v, quint64 limit)
 {
     if (quint64(v.size()) <= limit)
         return v.size();
@@ -328,7 +307,7 @@ QByteArray writePacket(const TableStore &store)
                     continue;
                 ++present;
                 if (w.kind == Kind::Bytes) {
-                    const QByteArray &v = static_cast<const BytesColumn *>(w.column)->get(r);
+                    const QByteArrayView v = static_cast<const BytesColumn *>(w.column)->get(r);
                     if (!w.clamp && quint64(v.size()) > limit)
                         throw DataSetError(QStringLiteral("Cannot write the data packet: a value of \"%1\" is "
                                                           "larger than 4 GB")
@@ -396,7 +375,7 @@ QByteArray writePacket(const TableStore &store)
                 break;
             }
             case Kind::Bytes: {
-                const QByteArray &v = static_cast<const BytesColumn *>(w.column)->get(r);
+                const QByteArrayView v = static_cast<const BytesColumn *>(w.column)->get(r);
                 const qsizetype n = w.clamp ? utf8FitLength(v, prefixLimit(w.width)) : v.size();
                 putPrefix(p, w.width, quint64(n));
                 p += w.width;

@@ -1,7 +1,10 @@
 #include "pager.h"
 
+#include <QHash>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -18,11 +21,50 @@ QString tabBarText(const QString &caption)
     return shown.replace(u'&', QLatin1String("&&"));
 }
 
+// A tab bar whose tabs may carry a background of their own.
+class PagerTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    QHash<int, QColor> backgrounds;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (backgrounds.isEmpty()) {
+            QTabBar::paintEvent(event);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionTabBarBase base;
+        base.initFrom(this);
+        base.shape = shape();
+        base.documentMode = documentMode();
+        base.rect = QRect(0, height() - 1, width(), 1);
+        p.drawPrimitive(QStyle::PE_FrameTabBarBase, base);
+        auto draw = [&](int i) {
+            if (!isTabVisible(i))
+                return;
+            QStyleOptionTab opt;
+            initStyleOption(&opt, i);
+            p.drawControl(QStyle::CE_TabBarTabShape, opt);
+            const auto bg = backgrounds.constFind(i);
+            if (bg != backgrounds.constEnd())
+                p.fillRect(opt.rect.adjusted(2, 2, -2, i == currentIndex() ? 0 : -1), *bg);
+            p.drawControl(QStyle::CE_TabBarTabLabel, opt);
+        };
+        for (int i = 0; i < count(); ++i)
+            if (i != currentIndex())
+                draw(i);
+        if (currentIndex() >= 0)
+            draw(currentIndex());
+    }
+};
+
 } // namespace
 
 Pager::Pager(QWidget *parent) : QWidget(parent)
 {
-    m_tabs = new QTabBar(this);
+    m_tabs = new PagerTabBar(this);
     m_tabs->setDrawBase(true);
     m_tabs->setExpanding(false);
     m_stack = new QStackedWidget(this);
@@ -44,6 +86,7 @@ int Pager::addPage(QWidget *page, const QString &caption, const QIcon &icon)
     const int index = m_stack->addWidget(page);
     m_tabs->insertTab(index, icon, tabBarText(caption));
     m_captions.insert(index, caption);
+    m_icons.insert(index, icon);
     if (m_active < 0) {
         m_active = index;
         m_stack->setCurrentIndex(index);
@@ -92,7 +135,8 @@ void Pager::setTabCaption(int index, const QString &caption)
     if (index < 0 || index >= m_captions.size())
         return;
     m_captions[index] = caption;
-    m_tabs->setTabText(index, tabBarText(caption));
+    if (m_tabs->isTabVisible(index))
+        m_tabs->setTabText(index, tabBarText(caption));
 }
 
 QString Pager::tabCaption(int index) const
@@ -102,7 +146,17 @@ QString Pager::tabCaption(int index) const
 
 void Pager::setTabIcon(int index, const QIcon &icon)
 {
-    m_tabs->setTabIcon(index, icon);
+    if (index < 0 || index >= m_icons.size())
+        return;
+    m_icons[index] = icon;
+    if (m_tabs->isTabVisible(index))
+        m_tabs->setTabIcon(index, icon);
+}
+
+void Pager::setTabBackgroundColor(int index, const QColor &color)
+{
+    static_cast<PagerTabBar *>(m_tabs)->backgrounds.insert(index, color);
+    m_tabs->update();
 }
 
 void Pager::setTabTextColor(int index, const QColor &color)
@@ -115,6 +169,12 @@ void Pager::setTabVisible(int index, bool visible)
     // Hiding the current tab makes QTabBar pick another one; the active page stays.
     QScopedValueRollback guard(m_syncing, true);
     m_tabs->setTabVisible(index, visible);
+    // A hidden tab that is current is still drawn, clipped at the bar's edge: with no text
+    // and no picture nothing of it shows.
+    if (index >= 0 && index < m_captions.size()) {
+        m_tabs->setTabText(index, visible ? tabBarText(m_captions[index]) : QString());
+        m_tabs->setTabIcon(index, visible ? m_icons[index] : QIcon());
+    }
     syncTabBar();
 }
 

@@ -43,6 +43,7 @@ public:
     QString tabCaption(int index) const;
     void setTabIcon(int index, const QIcon &icon);
     void setTabTextColor(int index, const QColor &color);
+    void setTabBackgroundColor(int index, const QColor &color);
     // A hidden tab's page can still be made active by the program.
     void setTabVisible(int index, bool visible);
     bool isTabVisible(int index) const;
@@ -61,6 +62,7 @@ private:
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_stack = nullptr;
     QStringList m_captions;
+    QList<QIcon> m_icons;
     ChangingHandler m_changing;
     int m_active = -1;
     bool m_syncing = false; // the pager itself moves the tab bar

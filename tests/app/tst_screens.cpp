@@ -1,0 +1,91 @@
+// Renders every page of the main window offscreen at 96 dpi, the way a person would first see
+// it, and checks what a person would check: each page fits the designed window size without
+// controls squeezed below their minimum, and the captions are there. Set KV_SCREENSHOT_DIR to
+// keep the pictures for a look.
+
+#include "mainwindowfixture.h"
+
+#include "ui/pager.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pagesRenderWithoutSqueezing_data();
+    void pagesRenderWithoutSqueezing();
+    void splashShowsItsTexts();
+};
+
+void TestScreens::pagesRenderWithoutSqueezing_data()
+{
+    QTest::addColumn<int>("page");
+    for (int i = 0; i < 12; ++i)
+        QTest::addRow("%d", i) << i;
+}
+
+void TestScreens::pagesRenderWithoutSqueezing()
+{
+    QFETCH(int, page);
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(984, 661);
+    w.MainOfficePager->setActivePageIndex(page);
+    QCOMPARE(w.MainOfficePager->activePageIndex(), page);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+
+    const QPixmap shot = w.grab();
+    QCOMPARE(shot.size(), w.size());
+    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        shot.save(QStringLiteral("%1/page%2_%3.png").arg(dir).arg(page, 2, 10, QLatin1Char('0'))
+                      .arg(w.MainOfficePager->page(page)->objectName()));
+
+    // Every visible control of the page gets at least the room it asks for.
+    QWidget *shown = w.MainOfficePager->page(page);
+    for (QWidget *child : shown->findChildren<QWidget *>()) {
+        if (!child->isVisible() || child->width() <= 1 || child->objectName().isEmpty())
+            continue;
+        const QSize need = child->minimumSizeHint();
+        QVERIFY2(child->width() >= need.width() && child->height() >= need.height(),
+                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
+                                .arg(child->objectName())
+                                .arg(child->width())
+                                .arg(child->height())
+                                .arg(need.width())
+                                .arg(need.height())));
+    }
+    const QStringList captions = {"Search", "Lines", "Frequencies", "Graphs", "Collocations", "Labels",
+                                  "Associates", "Options"};
+    QStringList shownCaptions;
+    for (int i = 0; i < w.MainOfficePager->tabBar()->count(); ++i)
+        if (w.MainOfficePager->tabBar()->isTabVisible(i))
+            shownCaptions << w.MainOfficePager->tabBar()->tabText(i);
+    QCOMPARE(shownCaptions, captions);
+}
+
+void TestScreens::splashShowsItsTexts()
+{
+    MainWindowFixture f;
+    Form6->Label1->setText(QStringLiteral("Loading..."));
+    Form6->Label2->setText(QStringLiteral("Preparing main screen..."));
+    Form6->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form6));
+    QCOMPARE(Form6->size(), QSize(494, 256));
+    const QPixmap shot = Form6->grab();
+    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        shot.save(dir + QStringLiteral("/splash.png"));
+    for (QLabel *l : {Form6->Label1, Form6->Label2})
+        QVERIFY2(l->width() >= l->minimumSizeHint().width(), qPrintable(l->objectName()));
+}
+
+QTEST_MAIN(TestScreens)
+#include "tst_screens.moc"

@@ -1,5 +1,7 @@
 #include "KovarenClientIcons.h"
 
+#include "ui/fonts.h"
+
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -12,12 +14,7 @@ TForm7 *Form7 = nullptr;
 
 namespace {
 
-QFont tahoma(int pixelHeight)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(pixelHeight);
-    return f;
-}
+QFont tahoma(int pixelHeight) { return kv::ui::pixelFont(QStringLiteral("Tahoma"), pixelHeight); }
 
 // The accent of a picture follows the colour its name carries, green or orange
 // for the feature pictures, blue otherwise.

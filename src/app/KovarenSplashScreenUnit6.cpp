@@ -2,6 +2,8 @@
 
 #include "KovarenClientIcons.h"
 
+#include "ui/fonts.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,12 +14,7 @@
 TForm6 *Form6 = nullptr;
 
 namespace {
-QFont tahoma(int pixelHeight)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(pixelHeight);
-    return f;
-}
+QFont tahoma(int pixelHeight) { return kv::ui::pixelFont(QStringLiteral("Tahoma"), pixelHeight); }
 } // namespace
 
 TForm6::TForm6(QWidget *parent)

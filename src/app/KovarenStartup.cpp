@@ -7,6 +7,7 @@
 #include "checkdiyconcsamplesizeunit.h"
 
 #include "system/guard.h"
+#include "ui/fonts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,6 +16,7 @@ namespace kv::app {
 
 void startProgram(const QStringList &arguments)
 {
+    kv::ui::registerLayoutFonts();
     QApplication::setOverrideCursor(Qt::BusyCursor);
 
     new TForm6;

@@ -1040,35 +1040,19 @@ void DataSet::clearIndexDefs()
         setIndexName(QString());
 }
 
-void DataSet::setIndexName(const QString &name)
+void DataSet::setIndexName(const QString &name) { selectIndex(name, QString()); }
+
+void DataSet::setIndexFieldNames(const QString &names) { selectIndex(QString(), names); }
+
+// Selects an index by name or by field names; an index that cannot be resolved leaves the
+// previous one in force.
+void DataSet::selectIndex(const QString &name, const QString &fieldNames)
 {
     if (m_store)
-        requireBrowse("setIndexName");
+        requireBrowse("selectIndex");
     const QString oldName = m_indexName, oldFields = m_indexFieldNames;
     m_indexName = name;
-    m_indexFieldNames.clear();
-    m_range.reset();
-    try {
-        resolveIndex();
-    } catch (...) {
-        m_indexName = oldName;
-        m_indexFieldNames = oldFields;
-        resolveIndex();
-        throw;
-    }
-    if (m_store) {
-        ensureView();
-        notifyReset();
-    }
-}
-
-void DataSet::setIndexFieldNames(const QString &names)
-{
-    if (m_store)
-        requireBrowse("setIndexFieldNames");
-    const QString oldName = m_indexName, oldFields = m_indexFieldNames;
-    m_indexFieldNames = names;
-    m_indexName.clear();
+    m_indexFieldNames = fieldNames;
     m_range.reset();
     try {
         resolveIndex();

@@ -206,6 +206,7 @@ private:
     std::vector<std::uint32_t> sortedRows(const std::vector<std::uint32_t> &rows) const;
     bool rowPassesFilter(std::uint32_t row) const;
     void resolveIndex();
+    void selectIndex(const QString &name, const QString &fieldNames);
     int lowerBound(const QVariantList &key, bool upper) const;
     int compareRowToKey(std::uint32_t row, const QVariantList &key) const;
     void moveTo(int pos);

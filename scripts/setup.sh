@@ -8,7 +8,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build clang libclang-rt-14-dev \
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev qt6-httpserver-dev \
-  libqt6svg6 libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins libgl-dev \
+  libqt6svg6 libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins libgl-dev qt6-websockets-dev \
   libbenchmark-dev libsqlite3-dev libuemf-dev libjpeg-dev zlib1g-dev \
   python3-xlrd \
   fonts-dejavu-core fonts-wine \

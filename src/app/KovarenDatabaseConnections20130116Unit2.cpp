@@ -1,6 +1,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 
 #include "KovarenMainSearchScreenUnit5.h"
+#include "KovarenThreadConnectionErrorHandler.h"
 
 #include <QHash>
 
@@ -203,9 +204,14 @@ void TForm2::FormCreate()
 void TForm2::FormDestroy()
 {
     for (kv::remote::SQLConnection *c : {&SQLConnection1, &SQLConnection2, &SQLConnection3}) {
-        // Closing a connection cannot fail here: no request is in flight on the main thread.
-        if (c->connected())
-            c->close();
+        // A connection that will not close must not stop the shut-down; the reset leaves every
+        // connection disconnected and starts nothing.
+        try {
+            if (c->connected())
+                c->close();
+        } catch (...) {
+            resetserverconnection(100);
+        }
     }
     for (DataSet *t : {&DIYCorpusPairsClientDataSet1, &DIYCorpusPairInstancesClientDataSet1,
                        &DIYCorpusWordInstancesClientDataSet1, &DIYCorpusWordsClientDataSet1,

@@ -144,6 +144,10 @@ public:
     std::array<int, 8> sentenceposition_filter{};
     std::unique_ptr<Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
     bool performinglookup = false;
+    bool performingsecondarylookup = false, performingthirdlookup = false;
+    TLastSearchMode lastsearchbutton = lsmDoingNothing0;
+    TGetMoreCommand isgetmorecommand = gmcNotGetMore;
+    TSimpleConnectionStatus simpleconnectionstatus = scsDoingNothing;
     bool needresizeorredraw = false;
     bool needcardwidthupdate = false;
     bool islanport = false;
@@ -178,6 +182,8 @@ public:
     QWidget *SearchWordsOfficePage = nullptr, *HistoryTab = nullptr, *ResearchToolsOfficePage = nullptr;
     QLineEdit *LeftSideSearchBoxAdvEdit = nullptr, *RightSideSearchBoxAdvEdit = nullptr;
     QPushButton *SearchButton = nullptr, *CompareButton = nullptr;
+    QLabel *SearchWordsLeftPanelText = nullptr, *SearchWordsRightPanelText = nullptr,
+           *CompareWordsLeftPanelText = nullptr, *CompareWordsRightPanelText = nullptr;
     QComboBox *DBAdvSmoothComboBox1 = nullptr, *DBAdvSmoothComboBox2 = nullptr;
     kv::ui::Pager *SearchHistoryAdvOfficePager2 = nullptr;
     QWidget *MainSearchHistoryAdvOfficePage = nullptr;

@@ -19,8 +19,38 @@ class TestScreens : public QObject {
 private slots:
     void pagesRenderWithoutSqueezing_data();
     void pagesRenderWithoutSqueezing();
+    void searchSubPagesRender_data();
+    void searchSubPagesRender();
     void splashShowsItsTexts();
+
+private:
+    static void checkRoom(QWidget *page);
+    static void keep(QWidget &w, const QString &name);
 };
+
+// Every visible, named control of the page gets at least the room it asks for.
+void TestScreens::checkRoom(QWidget *page)
+{
+    for (QWidget *child : page->findChildren<QWidget *>()) {
+        if (!child->isVisible() || child->width() <= 1 || child->objectName().isEmpty())
+            continue;
+        const QSize need = child->minimumSizeHint();
+        QVERIFY2(child->width() >= need.width() && child->height() >= need.height(),
+                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
+                                .arg(child->objectName())
+                                .arg(child->width())
+                                .arg(child->height())
+                                .arg(need.width())
+                                .arg(need.height())));
+    }
+}
+
+void TestScreens::keep(QWidget &w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
 
 void TestScreens::pagesRenderWithoutSqueezing_data()
 {
@@ -69,6 +99,33 @@ void TestScreens::pagesRenderWithoutSqueezing()
         if (w.MainOfficePager->tabBar()->isTabVisible(i))
             shownCaptions << w.MainOfficePager->tabBar()->tabText(i);
     QCOMPARE(shownCaptions, captions);
+}
+
+void TestScreens::searchSubPagesRender_data()
+{
+    QTest::addColumn<int>("searchPage");
+    QTest::addColumn<int>("toolsPage");
+    for (int i = 0; i < 3; ++i)
+        QTest::addRow("search %d", i) << i << -1;
+    for (int i = 0; i < 6; ++i)
+        QTest::addRow("tools %d", i) << 2 << i;
+}
+
+void TestScreens::searchSubPagesRender()
+{
+    QFETCH(int, searchPage);
+    QFETCH(int, toolsPage);
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(984, 661);
+    w.SearchWordsorTagsAdvOfficePager1->setActivePageIndex(searchPage);
+    if (toolsPage >= 0)
+        w.ResearchToolsAdvOfficePager1->setActivePageIndex(toolsPage);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    keep(w, QStringLiteral("search%1_tools%2").arg(searchPage).arg(toolsPage));
+    checkRoom(w.SearchTab);
 }
 
 void TestScreens::splashShowsItsTexts()

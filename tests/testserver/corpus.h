@@ -1,0 +1,88 @@
+#pragma once
+
+// The loopback server's corpus: plain-text files it splits into sentences, tokenises and
+// indexes itself, so that its answers can be checked against the text.
+//
+// Folder layout: <folder>/<Category>/<title>.txt, UTF-8, paragraphs separated by blank lines.
+// Categories are numbered 1.. in name order, texts 1.. in (category, file name) order.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <stdexcept>
+
+namespace kvtest {
+
+class CorpusError : public std::runtime_error {
+public:
+    explicit CorpusError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Touches the letters A to Z only, as the program folds query words.
+QString foldCase(QStringView word);
+// Words are letter runs with internal apostrophes and hyphens, case-folded.
+QStringList tokenise(QStringView sentence);
+// Ends a sentence at ".", "!" or "?" (with closing quotes or brackets) before white space.
+QStringList splitSentences(QStringView paragraph);
+
+struct Occurrence {
+    int text = 0;     // text id
+    int sentence = 0; // sentence number within the text, from 1
+    int position = 0; // word number within the sentence, from 1
+    bool operator==(const Occurrence &) const = default;
+};
+
+struct CorpusCategory {
+    int id = 0;
+    QString name;
+};
+
+struct CorpusSentence {
+    int text = 0;
+    int paragraph = 0; // from 1 within the text
+    int number = 0;    // from 1 within the text
+    QString string;
+    QStringList words;
+};
+
+struct CorpusText {
+    int id = 0;
+    int category = 0; // category id
+    QString title;    // the file's base name
+    QString fileName;
+    int firstSentence = 0; // index into Corpus::sentences()
+    int sentenceCount = 0;
+    int paragraphCount = 0;
+    int tokenCount = 0;
+};
+
+class Corpus {
+public:
+    // Raises CorpusError naming the folder or file that cannot be used.
+    static Corpus loadFolder(const QString &folder);
+    // The small corpus that comes with the tests.
+    static QString builtinFolder();
+
+    const QList<CorpusCategory> &categories() const { return m_categories; }
+    int categoryId(const QString &name) const; // 0 when absent
+    const QList<CorpusText> &texts() const { return m_texts; }
+    const QList<CorpusSentence> &sentences() const { return m_sentences; }
+    const CorpusSentence *sentence(int textId, int number) const; // null when absent
+    int tokenCount() const { return m_tokenCount; }
+
+    // Every place the word occurs, in text order; empty for a word the corpus does not have.
+    QList<Occurrence> occurrences(const QString &word) const;
+    int frequency(const QString &word) const { return int(occurrences(word).size()); }
+    int typeCount() const { return int(m_index.size()); }
+
+private:
+    QList<CorpusCategory> m_categories;
+    QList<CorpusText> m_texts;
+    QList<CorpusSentence> m_sentences;
+    QHash<QString, QList<Occurrence>> m_index;
+    int m_tokenCount = 0;
+};
+
+} // namespace kvtest

@@ -1,0 +1,599 @@
+#include "corpusserver.h"
+
+#include "dataset/dataset.h"
+
+#include <QAbstractHttpServer>
+#include <QBuffer>
+#include <QHash>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace kvtest {
+
+using kv::dataset::DataSet;
+using kv::dataset::FieldDef;
+using kv::dataset::FieldType;
+
+struct CorpusServer::State {
+    std::shared_ptr<const Corpus> corpus;
+    QByteArray icon; // the corpora's display_icon, a small PNG
+
+    mutable QMutex mutex; // guards everything below
+    QString user = QStringLiteral("kvoread");
+    QString password = QStringLiteral("kv301");
+    QString version = QStringLiteral("3.30.1");
+    int limits[4] = {10000, 10000000, 10000000, 20};
+    QString newsAlert = QStringLiteral("The test corpus was indexed when the server started.");
+    QList<CorpusListing> listings;
+    QList<WordList> wordLists;
+    QHash<QString, MethodBehaviour> behaviours;
+    QList<ServerCall> calls;
+};
+
+namespace {
+
+constexpr int kFeatureCount = 51;
+
+// A failure the server reports to the client as {"error": message}.
+struct ServerException {
+    QString message;
+};
+
+bool inListing(const Corpus &corpus, const CorpusListing &listing, const CorpusText &text)
+{
+    if (listing.textCategories.isEmpty())
+        return true;
+    for (const QString &name : listing.textCategories) {
+        if (corpus.categoryId(name) == text.category)
+            return true;
+    }
+    return false;
+}
+
+QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
+{
+    DataSet table;
+    table.fieldDefs() = std::move(fields);
+    table.createDataSet();
+    for (const QVariantList &row : rows)
+        table.appendRecord(row);
+    return table.data();
+}
+
+QByteArray makeIcon()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(40, 110, 180));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QList<CorpusListing> defaultListings()
+{
+    CorpusListing fiction;
+    fiction.schema = QStringLiteral("kvofiction");
+    fiction.displayName = QStringLiteral("Kvo Fiction Sample");
+    fiction.category = QStringLiteral("Sample corpora");
+    fiction.details = QStringLiteral("<B>Kvo Fiction Sample</B><BR>Short stories written for the tests.");
+    fiction.status = QStringLiteral("Available");
+    fiction.textCategories = {QStringLiteral("Fiction")};
+
+    CorpusListing academic;
+    academic.schema = QStringLiteral("kvoacademic");
+    academic.displayName = QStringLiteral("Kvo Academic Sample");
+    academic.category = QStringLiteral("Special access");
+    academic.details = QStringLiteral("<B>Kvo Academic Sample</B><BR>Academic prose, by access code.");
+    academic.status = QStringLiteral("Special");
+    academic.textCategories = {QStringLiteral("Academic")};
+    academic.accessCode = QStringLiteral("4711");
+
+    CorpusListing sample;
+    sample.schema = QStringLiteral("kvosample");
+    sample.displayName = QStringLiteral("Kvo Sample Corpus");
+    sample.category = QStringLiteral("Sample corpora");
+    sample.details = QStringLiteral("<B>Kvo Sample Corpus</B><BR>News, fiction and academic prose.");
+    sample.status = QStringLiteral("Allow Full Text");
+    return {fiction, academic, sample};
+}
+
+QList<WordList> defaultWordLists()
+{
+    return {
+        {1, QStringLiteral("Everyday verbs"), QStringLiteral("Common verbs of everyday English."),
+         QStringLiteral("public"),
+         {QStringLiteral("walk"), QStringLiteral("open"), QStringLiteral("read"), QStringLiteral("find"),
+          QStringLiteral("take"), QStringLiteral("bring"), QStringLiteral("keep")}},
+        {2, QStringLiteral("Weather and water"), QStringLiteral("Words about rain, rivers and the sea."),
+         QStringLiteral("public"),
+         {QStringLiteral("rain"), QStringLiteral("river"), QStringLiteral("storm"), QStringLiteral("flood"),
+          QStringLiteral("water"), QStringLiteral("drought"), QStringLiteral("sea")}},
+    };
+}
+
+QList<CorpusListing> listingsForCodes(const QList<CorpusListing> &all, const QString &accessCodes)
+{
+    QStringList codes;
+    for (const QString &code : accessCodes.split(u',', Qt::SkipEmptyParts))
+        codes << code.trimmed();
+    QList<CorpusListing> listed;
+    for (const CorpusListing &l : all) {
+        if (l.accessCode.isEmpty() || codes.contains(l.accessCode))
+            listed << l;
+    }
+    return listed;
+}
+
+QByteArray corporaPacketOf(const QList<CorpusListing> &listings, const QByteArray &icon)
+{
+    QList<QVariantList> rows;
+    for (const CorpusListing &l : listings) {
+        rows.append({l.schema, l.displayName, l.category, l.details, l.language, l.status, l.url, l.greyOutList,
+                     icon});
+    }
+    return packetOf({{QStringLiteral("corpus_schema"), FieldType::String, 45},
+                     {QStringLiteral("corpus_display_name"), FieldType::String, 100},
+                     {QStringLiteral("corpus_category"), FieldType::String, 100},
+                     {QStringLiteral("corpus_details"), FieldType::Memo},
+                     {QStringLiteral("corpus_language"), FieldType::String, 45},
+                     {QStringLiteral("corpus_status"), FieldType::String, 100},
+                     {QStringLiteral("corpus_url"), FieldType::String, 255},
+                     {QStringLiteral("grey_out_list"), FieldType::String, 255},
+                     {QStringLiteral("display_icon"), FieldType::Blob}},
+                    rows);
+}
+
+// Feature k (1..50) counts the sentences of exactly k words, feature 51 those of 51 or more:
+// computed from the text, so a test can count them itself.
+QByteArray primingPacketOf(const Corpus &corpus, const CorpusListing &listing)
+{
+    QList<int> counts(kFeatureCount + 1, 0);
+    int sentences = 0;
+    for (const CorpusText &text : corpus.texts()) {
+        if (!inListing(corpus, listing, text))
+            continue;
+        for (int i = 0; i < text.sentenceCount; ++i) {
+            const auto words = int(corpus.sentences()[text.firstSentence + i].words.size());
+            ++counts[qBound(1, words, kFeatureCount)];
+            ++sentences;
+        }
+    }
+    QList<QVariantList> rows;
+    for (int k = 1; k <= kFeatureCount; ++k) {
+        const int proportion = sentences ? qRound(100.0 * counts[k] / sentences) : 0;
+        rows.append({QString::number(k), proportion, counts[k]});
+    }
+    return packetOf({{QStringLiteral("feature"), FieldType::String, 10},
+                     {QStringLiteral("proportion"), FieldType::Int32},
+                     {QStringLiteral("freq"), FieldType::Int32}},
+                    rows);
+}
+
+QByteArray categoryPacketOf(const Corpus &corpus, const CorpusListing &listing)
+{
+    QHash<int, int> tokens;
+    int total = 0;
+    for (const CorpusText &text : corpus.texts()) {
+        if (inListing(corpus, listing, text)) {
+            tokens[text.category] += text.tokenCount;
+            total += text.tokenCount;
+        }
+    }
+    QList<QVariantList> rows;
+    for (const CorpusCategory &c : corpus.categories()) {
+        if (!tokens.contains(c.id))
+            continue;
+        const int count = tokens.value(c.id);
+        rows.append({c.id, c.name, count, total ? qRound(100.0 * count / total) : 0});
+    }
+    return packetOf({{QStringLiteral("idcb_text_categories"), FieldType::Int32},
+                     {QStringLiteral("cb_category"), FieldType::String, 45},
+                     {QStringLiteral("cb_token_count"), FieldType::Int32},
+                     {QStringLiteral("cb_overall_proportion"), FieldType::Int32}},
+                    rows);
+}
+
+QByteArray wordListsPacketOf(const QList<WordList> &lists)
+{
+    QList<QVariantList> rows;
+    for (const WordList &w : lists)
+        rows.append({w.id, w.displayName, w.details, w.status});
+    return packetOf({{QStringLiteral("idword_lists"), FieldType::Int32},
+                     {QStringLiteral("display_name"), FieldType::String, 100},
+                     {QStringLiteral("details"), FieldType::Memo},
+                     {QStringLiteral("status"), FieldType::String, 45}},
+                    rows);
+}
+
+// Inputs checked against the declared list; raises with a message naming the parameter.
+QVariantList decodeInputs(const ServerMethod &method, const QJsonArray &params)
+{
+    if (params.size() != method.inputs.size()) {
+        throw ServerException{QStringLiteral("TServerMethods1.%1 takes %2 parameters, got %3")
+                                  .arg(method.name)
+                                  .arg(method.inputs.size())
+                                  .arg(params.size())};
+    }
+    QVariantList inputs;
+    for (int i = 0; i < params.size(); ++i) {
+        const Param &p = method.inputs[i];
+        const QJsonValue v = params[i];
+        bool ok = false;
+        switch (p.type) {
+        case ParamType::Integer: {
+            const double d = v.toDouble();
+            ok = v.isDouble() && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX;
+            if (ok)
+                inputs << int(d);
+            break;
+        }
+        case ParamType::String:
+            ok = v.isString();
+            if (ok)
+                inputs << v.toString();
+            break;
+        case ParamType::Boolean:
+            ok = v.isBool();
+            if (ok)
+                inputs << v.toBool();
+            break;
+        case ParamType::Packet: {
+            if (!v.isString())
+                break;
+            auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+            ok = bool(decoded);
+            if (ok)
+                inputs << *decoded;
+            break;
+        }
+        }
+        if (!ok) {
+            throw ServerException{QStringLiteral("TServerMethods1.%1: parameter %2 (%3) must be %4")
+                                      .arg(method.name)
+                                      .arg(i)
+                                      .arg(p.name, paramTypeName(p.type))};
+        }
+    }
+    return inputs;
+}
+
+QJsonValue encodeOutput(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    default:
+        return v.toString();
+    }
+}
+
+QByteArray damaged(const QByteArray &packet)
+{
+    return packet.size() > 1 ? packet.left(packet.size() / 2) : QByteArrayLiteral("not a data packet");
+}
+
+} // namespace
+
+// The HTTP side; lives on the server's own thread.
+class Front : public QAbstractHttpServer {
+public:
+    explicit Front(std::shared_ptr<CorpusServer::State> state) : m_state(std::move(state)) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+    }
+
+private:
+    bool authorised(const QHttpServerRequest &request) const;
+    QVariantList answer(const ServerMethod &method, const QVariantList &inputs) const;
+
+    std::shared_ptr<CorpusServer::State> m_state;
+};
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+void writeError(QHttpServerResponder &responder, const QString &message)
+{
+    responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"), message}}), Status::InternalServerError);
+}
+
+void writeUnauthorised(QHttpServerResponder &responder)
+{
+    responder.write(QByteArrayLiteral("Unauthorized"),
+                    {{"Content-Type", "text/plain"}, {"WWW-Authenticate", "Basic realm=\"REST\""}},
+                    Status::Unauthorized);
+}
+
+} // namespace
+
+bool Front::authorised(const QHttpServerRequest &request) const
+{
+    QByteArray header;
+    for (const auto &h : request.headers()) {
+        if (h.first.compare("Authorization", Qt::CaseInsensitive) == 0)
+            header = h.second.trimmed();
+    }
+    if (!header.left(6).toLower().startsWith("basic "))
+        return false;
+    const QByteArray given = QByteArray::fromBase64(header.mid(6).trimmed());
+    QMutexLocker lock(&m_state->mutex);
+    return given == (m_state->user + u':' + m_state->password).toUtf8();
+}
+
+bool Front::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    static const QString prefix = QStringLiteral("/datasnap/rest/TServerMethods1/");
+    const QString path = request.url().path();
+    if (request.method() != QHttpServerRequest::Method::Post || !path.startsWith(prefix))
+        return false;
+
+    QString name = path.mid(prefix.size());
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+
+    QJsonParseError parseError;
+    const QJsonDocument body = QJsonDocument::fromJson(request.body(), &parseError);
+    const QJsonArray params = body.object().value(QStringLiteral("_parameters")).toArray();
+    const ServerMethod *method = findServerMethod(name);
+
+    ServerCall call{name, socket->localPort(), params.toVariantList()};
+    QString failure;
+    if (!method) {
+        failure = QStringLiteral("Server method \"%1\" not found").arg(name);
+    } else if (!request.body().isEmpty() && (parseError.error != QJsonParseError::NoError || !body.isObject())) {
+        failure = QStringLiteral("TServerMethods1.%1: the request body is not a JSON object").arg(name);
+    } else {
+        try {
+            call.inputs = decodeInputs(*method, params);
+        } catch (const ServerException &e) {
+            failure = e.message;
+        }
+    }
+
+    MethodBehaviour behaviour;
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->calls.append(call);
+        behaviour = m_state->behaviours.value(name);
+    }
+
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    if (!authorised(request)) {
+        writeUnauthorised(*responder);
+        return true;
+    }
+    if (!failure.isEmpty()) {
+        writeError(*responder, failure);
+        return true;
+    }
+
+    QPointer<QTcpSocket> guard(socket);
+    auto finish = [this, responder, guard, method, inputs = call.inputs, behaviour] {
+        if (!guard)
+            return; // the client went away while the answer was delayed
+        if (behaviour.dropConnection) {
+            guard->disconnectFromHost();
+            return;
+        }
+        if (behaviour.unauthorised) {
+            writeUnauthorised(*responder);
+            return;
+        }
+        if (!behaviour.exceptionText.isEmpty()) {
+            writeError(*responder, behaviour.exceptionText);
+            return;
+        }
+        QVariantList outputs;
+        try {
+            outputs = behaviour.answer ? *behaviour.answer : answer(*method, inputs);
+        } catch (const ServerException &e) {
+            writeError(*responder, e.message);
+            return;
+        } catch (const std::exception &e) {
+            writeError(*responder, QString::fromUtf8(e.what()));
+            return;
+        }
+        QJsonArray result;
+        for (const QVariant &v : outputs) {
+            const bool isPacket = v.typeId() == QMetaType::QByteArray;
+            result.append(encodeOutput(behaviour.damagePackets && isPacket ? QVariant(damaged(v.toByteArray())) : v));
+        }
+        responder->write(QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}));
+    };
+    if (behaviour.delayMs > 0)
+        QTimer::singleShot(behaviour.delayMs, this, finish);
+    else
+        finish();
+    return true;
+}
+
+QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
+{
+    const Corpus &corpus = *m_state->corpus;
+    if (method.name == u"echoserver2") {
+        QMutexLocker lock(&m_state->mutex);
+        const int *l = m_state->limits;
+        return {m_state->version, l[0], l[1], l[2], l[3]};
+    }
+    if (method.name == u"getstartupdata2" || method.name == u"getstartupdata2L") {
+        QList<CorpusListing> listed;
+        QList<WordList> lists;
+        QString news;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            listed = listingsForCodes(m_state->listings, inputs[1].toString());
+            lists = m_state->wordLists;
+            news = m_state->newsAlert;
+        }
+        const auto count = listed.size();
+        const QByteArray none;
+        return {corporaPacketOf(listed, m_state->icon),
+                count >= 1 ? primingPacketOf(corpus, listed[count - 1]) : none,
+                count >= 1 ? categoryPacketOf(corpus, listed[count - 1]) : none,
+                count >= 2 ? primingPacketOf(corpus, listed[count - 2]) : none,
+                count >= 2 ? categoryPacketOf(corpus, listed[count - 2]) : none,
+                inputs[2].toBool() ? wordListsPacketOf(lists) : none,
+                news};
+    }
+    throw ServerException{
+        QStringLiteral("TServerMethods1.%1: the test server has no answer for this method").arg(method.name)};
+}
+
+// ---- CorpusServer
+
+CorpusServer::CorpusServer(const QString &corpusFolder) : m_state(std::make_shared<State>())
+{
+    m_state->corpus = std::make_shared<const Corpus>(Corpus::loadFolder(corpusFolder));
+    m_state->icon = makeIcon();
+    m_state->listings = defaultListings();
+    m_state->wordLists = defaultWordLists();
+
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("kvtest-corpusserver"));
+    m_front = new Front(m_state);
+    m_front->moveToThread(m_thread.get());
+    QObject::connect(m_thread.get(), &QThread::finished, m_front, &QObject::deleteLater);
+    m_thread->start();
+    try {
+        m_port = openAnotherPort();
+    } catch (...) {
+        m_thread->quit();
+        m_thread->wait();
+        throw;
+    }
+}
+
+CorpusServer::~CorpusServer()
+{
+    m_thread->quit();
+    m_thread->wait();
+}
+
+quint16 CorpusServer::openAnotherPort()
+{
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        m_front, [this, &port] { port = m_front->listen(QHostAddress::LocalHost, 0); },
+        Qt::BlockingQueuedConnection);
+    if (port == 0)
+        throw std::runtime_error("The test corpus server could not listen on 127.0.0.1");
+    return port;
+}
+
+const Corpus &CorpusServer::corpus() const
+{
+    return *m_state->corpus;
+}
+
+void CorpusServer::setCredentials(const QString &user, const QString &password)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->user = user;
+    m_state->password = password;
+}
+
+void CorpusServer::setServerVersion(const QString &version)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->version = version;
+}
+
+void CorpusServer::setLimits(int files, int pairsOrInstances, int headwords, int multiSearchTerms)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->limits[0] = files;
+    m_state->limits[1] = pairsOrInstances;
+    m_state->limits[2] = headwords;
+    m_state->limits[3] = multiSearchTerms;
+}
+
+void CorpusServer::setNewsAlert(const QString &text)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->newsAlert = text;
+}
+
+void CorpusServer::setListings(const QList<CorpusListing> &listings)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->listings = listings;
+}
+
+QList<CorpusListing> CorpusServer::listings() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->listings;
+}
+
+QList<WordList> CorpusServer::wordLists() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->wordLists;
+}
+
+void CorpusServer::setBehaviour(const QString &method, const MethodBehaviour &behaviour)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->behaviours.insert(method, behaviour);
+}
+
+void CorpusServer::clearBehaviour(const QString &method)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->behaviours.remove(method);
+}
+
+void CorpusServer::clearBehaviours()
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->behaviours.clear();
+}
+
+QList<ServerCall> CorpusServer::calls() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->calls;
+}
+
+int CorpusServer::callCount(const QString &method) const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return int(std::count_if(m_state->calls.cbegin(), m_state->calls.cend(),
+                             [&](const ServerCall &c) { return c.method == method; }));
+}
+
+void CorpusServer::clearCalls()
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->calls.clear();
+}
+
+} // namespace kvtest

@@ -1,0 +1,484 @@
+#include "corpusserver.h"
+#include "dataset/dataset.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+using kv::dataset::DataSet;
+using kv::dataset::DataSetError;
+using namespace kvtest;
+
+namespace {
+
+struct Answer {
+    int status = 0; // 0: no HTTP answer
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QJsonObject json;
+};
+
+// Text of every corpus file of the given categories (all when empty), read here without
+// the server's own code so that the expected figures are computed independently.
+QStringList corpusFiles(const QStringList &categories = {})
+{
+    QStringList texts;
+    QDirIterator it(Corpus::builtinFolder(), {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!categories.isEmpty() && !categories.contains(QFileInfo(path).dir().dirName()))
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            texts << QString::fromUtf8(f.readAll());
+    }
+    return texts;
+}
+
+int countMatches(const QStringList &texts, const QRegularExpression &re)
+{
+    int n = 0;
+    for (const QString &t : texts) {
+        for (auto it = re.globalMatch(t); it.hasNext(); it.next())
+            ++n;
+    }
+    return n;
+}
+
+const QRegularExpression kWord(QStringLiteral("\\p{L}+(?:['\\x{2019}-]\\p{L}+)*"));
+const QRegularExpression kSentenceEnd(QStringLiteral("[.!?]+[\"')]*(?=\\s|$)"));
+
+QByteArray packetAt(const QJsonObject &json, int i)
+{
+    return QByteArray::fromBase64(json.value(QStringLiteral("result")).toArray().at(i).toString().toLatin1());
+}
+
+} // namespace
+
+class TestServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void tokenise_data();
+    void tokenise();
+    void splitSentences_data();
+    void splitSentences();
+    void indexFindsEveryOccurrence();
+    void brokenCorpusFolderIsReported();
+
+    void authentication_data();
+    void authentication();
+    void probePathsAnswer404();
+    void echoServer();
+    void startupData_data();
+    void startupData();
+    void startupFrequenciesMatchTheText();
+    void badCalls_data();
+    void badCalls();
+    void failureModes_data();
+    void failureModes();
+    void delayedAnswer();
+    void logRecordsNamePortAndInputs();
+
+private:
+    Answer call(const QString &method, const QJsonArray &params, quint16 port = 0,
+                const QByteArray &credentials = "kvoread:kv301", const QByteArray &verb = "POST");
+
+    std::unique_ptr<CorpusServer> m_server;
+    QNetworkAccessManager m_net;
+};
+
+void TestServer::initTestCase()
+{
+    m_server = std::make_unique<CorpusServer>();
+    QVERIFY(m_server->port() != 0);
+}
+
+void TestServer::cleanup()
+{
+    m_server->clearBehaviours();
+    m_server->clearCalls();
+}
+
+Answer TestServer::call(const QString &method, const QJsonArray &params, quint16 port,
+                        const QByteArray &credentials, const QByteArray &verb)
+{
+    QUrl url(QStringLiteral("http://127.0.0.1/datasnap/rest/TServerMethods1/%22") + method + QStringLiteral("%22"));
+    if (method.startsWith(u'/'))
+        url = QUrl(QStringLiteral("http://127.0.0.1") + method);
+    url.setPort(port ? port : m_server->port());
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (!credentials.isEmpty())
+        request.setRawHeader("Authorization", "Basic " + credentials.toBase64());
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), params}}).toJson();
+    QNetworkReply *reply = m_net.sendCustomRequest(request, verb, verb == "POST" ? body : QByteArray());
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    Answer a;
+    a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    a.error = reply->isFinished() ? reply->error() : QNetworkReply::TimeoutError;
+    a.json = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->abort();
+    reply->deleteLater();
+    return a;
+}
+
+void TestServer::tokenise_data()
+{
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QStringList>("words");
+    QTest::addRow("apostrophes and hyphens inside words")
+        << "Don't stop at nine o'clock, well-known!" << QStringList{"don't", "stop", "at", "nine", "o'clock", "well-known"};
+    QTest::addRow("joiners at the edges are not words")
+        << "'quoted' -dash- rock'n" << QStringList{"quoted", "dash", "rock'n"};
+    QTest::addRow("digits and punctuation split") << "Route 66, A4-paper" << QStringList{"route", "a", "paper"};
+    QTest::addRow("folds A to Z only") << QString::fromUtf8("ÄRGER Über ZEBRA") << QStringList{QString::fromUtf8("Ärger"), QString::fromUtf8("Über"), "zebra"};
+    QTest::addRow("empty") << "" << QStringList{};
+}
+
+void TestServer::tokenise()
+{
+    QFETCH(QString, sentence);
+    QFETCH(QStringList, words);
+    QCOMPARE(kvtest::tokenise(sentence), words);
+}
+
+void TestServer::splitSentences_data()
+{
+    QTest::addColumn<QString>("paragraph");
+    QTest::addColumn<QStringList>("sentences");
+    QTest::addRow("three kinds of end") << "One two. Three? Four!" << QStringList{"One two.", "Three?", "Four!"};
+    QTest::addRow("closing quote stays with its sentence")
+        << "He said \"stop.\" Then he left." << QStringList{"He said \"stop.\"", "Then he left."};
+    QTest::addRow("a point inside a token does not end") << "It cost 4.5 pounds. Fine" << QStringList{"It cost 4.5 pounds.", "Fine"};
+    QTest::addRow("ellipsis") << "Wait... Go." << QStringList{"Wait...", "Go."};
+}
+
+void TestServer::splitSentences()
+{
+    QFETCH(QString, paragraph);
+    QFETCH(QStringList, sentences);
+    QCOMPARE(kvtest::splitSentences(paragraph), sentences);
+}
+
+void TestServer::indexFindsEveryOccurrence()
+{
+    const Corpus &corpus = m_server->corpus();
+    QCOMPARE(corpus.categories().size(), 3);
+    QCOMPARE(corpus.texts().size(), corpusFiles().size());
+    QCOMPARE(corpus.tokenCount(), countMatches(corpusFiles(), kWord));
+
+    // "The old harbour bridge ...": first sentence of the harbour text, third word.
+    int harbourText = 0;
+    for (const CorpusText &t : corpus.texts()) {
+        if (t.title == u"harbour-bridge")
+            harbourText = t.id;
+    }
+    QVERIFY(harbourText);
+    QVERIFY(corpus.occurrences(QStringLiteral("HARBOUR")).contains(Occurrence{harbourText, 1, 3}));
+
+    const QRegularExpression lighthouse(QStringLiteral("\\blighthouse\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QList<Occurrence> found = corpus.occurrences(QStringLiteral("lighthouse"));
+    QCOMPARE(found.size(), countMatches(corpusFiles(), lighthouse));
+    for (const Occurrence &o : found) {
+        const CorpusSentence *s = corpus.sentence(o.text, o.sentence);
+        QVERIFY(s);
+        QCOMPARE(s->words.value(o.position - 1), QStringLiteral("lighthouse"));
+    }
+
+    QVERIFY(corpus.occurrences(QStringLiteral("zyzzyva")).isEmpty());
+    QCOMPARE(corpus.frequency(QStringLiteral("zyzzyva")), 0);
+}
+
+void TestServer::brokenCorpusFolderIsReported()
+{
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(CorpusError, Corpus::loadFolder(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY_THROWS_EXCEPTION(CorpusError, Corpus::loadFolder(dir.path())); // no text
+    QDir(dir.path()).mkdir(QStringLiteral("News"));
+    QFile bad(dir.filePath(QStringLiteral("News/bad.txt")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("Caf\xE9 au lait.\n");
+    bad.close();
+    try {
+        Corpus::loadFolder(dir.path());
+        QFAIL("a text that is not UTF-8 was accepted");
+    } catch (const CorpusError &e) {
+        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("bad.txt")));
+    }
+}
+
+void TestServer::authentication_data()
+{
+    QTest::addColumn<QByteArray>("credentials");
+    QTest::addColumn<int>("status");
+    QTest::addRow("none") << QByteArray() << 401;
+    QTest::addRow("wrong password") << QByteArray("kvoread:wrong") << 401;
+    QTest::addRow("wrong user") << QByteArray("someone:kv301") << 401;
+    QTest::addRow("right") << QByteArray("kvoread:kv301") << 200;
+}
+
+void TestServer::authentication()
+{
+    QFETCH(QByteArray, credentials);
+    QFETCH(int, status);
+    QCOMPARE(call(QStringLiteral("echoserver2"), {}, 0, credentials).status, status);
+}
+
+void TestServer::probePathsAnswer404()
+{
+    for (const QString &path : {QStringLiteral("/"), QStringLiteral("/1")})
+        QCOMPARE(call(path, {}, 0, {}, "GET").status, 404);
+}
+
+void TestServer::echoServer()
+{
+    const Answer a = call(QStringLiteral("echoserver2"), {});
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.json.value(QStringLiteral("result")).toArray(),
+             (QJsonArray{QStringLiteral("3.30.1"), 10000, 10000000, 10000000, 20}));
+}
+
+void TestServer::startupData_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<bool>("wordLists");
+    QTest::addColumn<QStringList>("corpora");
+    QTest::addColumn<int>("secondCategories");
+    QTest::addColumn<int>("wordListRows");
+    const QStringList two{"kvofiction", "kvosample"};
+    const QStringList three{"kvofiction", "kvoacademic", "kvosample"};
+    QTest::addRow("plain, no codes") << "getstartupdata2" << "" << true << two << 1 << 2;
+    QTest::addRow("L form") << "getstartupdata2L" << "" << true << two << 1 << 2;
+    QTest::addRow("no word lists wanted") << "getstartupdata2" << "" << false << two << 1 << 0;
+    QTest::addRow("access code unlocks a corpus") << "getstartupdata2" << "12,4711" << true << three << 1 << 2;
+    QTest::addRow("unknown code") << "getstartupdata2L" << "471" << true << two << 1 << 2;
+}
+
+void TestServer::startupData()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, codes);
+    QFETCH(bool, wordLists);
+    QFETCH(QStringList, corpora);
+    QFETCH(int, secondCategories);
+    QFETCH(int, wordListRows);
+
+    const Answer a = call(method, {3301, codes, wordLists});
+    QCOMPARE(a.status, 200);
+    const QJsonArray result = a.json.value(QStringLiteral("result")).toArray();
+    QCOMPARE(result.size(), 7);
+    QVERIFY(!result.at(6).toString().isEmpty()); // news alert
+
+    DataSet list;
+    list.setData(packetAt(a.json, 0));
+    QCOMPARE(list.fieldNames(),
+             (QStringList{"corpus_schema", "corpus_display_name", "corpus_category", "corpus_details",
+                          "corpus_language", "corpus_status", "corpus_url", "grey_out_list", "display_icon"}));
+    QStringList schemas;
+    for (list.first(); !list.eof(); list.next()) {
+        schemas << list.fieldByName(QStringLiteral("corpus_schema")).value().toString();
+        QVERIFY(QImage::fromData(list.fieldByName(QStringLiteral("display_icon")).value().toByteArray()).width() > 0);
+    }
+    QCOMPARE(schemas, corpora);
+
+    DataSet priming, categories, priming2, categories2;
+    priming.setData(packetAt(a.json, 1));
+    QCOMPARE(priming.fieldNames(), (QStringList{"feature", "proportion", "freq"}));
+    QCOMPARE(priming.recordCount(), 51);
+    categories.setData(packetAt(a.json, 2));
+    QCOMPARE(categories.fieldNames(),
+             (QStringList{"idcb_text_categories", "cb_category", "cb_token_count", "cb_overall_proportion"}));
+    QCOMPARE(categories.recordCount(), 3); // the main corpus holds every category
+    priming2.setData(packetAt(a.json, 3));
+    QCOMPARE(priming2.recordCount(), 51);
+    categories2.setData(packetAt(a.json, 4));
+    QCOMPARE(categories2.recordCount(), secondCategories);
+
+    if (wordListRows == 0) {
+        QCOMPARE(result.at(5).toString(), QString());
+    } else {
+        DataSet lists;
+        lists.setData(packetAt(a.json, 5));
+        QCOMPARE(lists.fieldNames(), (QStringList{"idword_lists", "display_name", "details", "status"}));
+        QCOMPARE(lists.recordCount(), wordListRows);
+    }
+}
+
+void TestServer::startupFrequenciesMatchTheText()
+{
+    const Answer a = call(QStringLiteral("getstartupdata2"), {3301, QString(), false});
+    QCOMPARE(a.status, 200);
+
+    // Categories of the main corpus: token counts and whole-per-cent shares.
+    DataSet categories;
+    categories.setData(packetAt(a.json, 2));
+    const int total = countMatches(corpusFiles(), kWord);
+    const QStringList names{"Academic", "Fiction", "News"};
+    QCOMPARE(categories.recordCount(), names.size());
+    categories.first();
+    for (int i = 0; i < names.size(); ++i, categories.next()) {
+        const int tokens = countMatches(corpusFiles({names[i]}), kWord);
+        QCOMPARE(categories.fieldByName(QStringLiteral("idcb_text_categories")).value().toInt(), i + 1);
+        QCOMPARE(categories.fieldByName(QStringLiteral("cb_category")).value().toString(), names[i]);
+        QCOMPARE(categories.fieldByName(QStringLiteral("cb_token_count")).value().toInt(), tokens);
+        QCOMPARE(categories.fieldByName(QStringLiteral("cb_overall_proportion")).value().toInt(),
+                 qRound(100.0 * tokens / total));
+    }
+
+    // Priming features of the second corpus (fiction): every sentence counted once.
+    DataSet priming;
+    priming.setData(packetAt(a.json, 3));
+    int sentences = 0;
+    int feature = 0;
+    for (priming.first(); !priming.eof(); priming.next()) {
+        QCOMPARE(priming.fieldByName(QStringLiteral("feature")).value().toString(), QString::number(++feature));
+        sentences += priming.fieldByName(QStringLiteral("freq")).value().toInt();
+    }
+    QCOMPARE(sentences, countMatches(corpusFiles({QStringLiteral("Fiction")}), kSentenceEnd));
+}
+
+void TestServer::badCalls_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QJsonArray>("params");
+    QTest::addColumn<QString>("errorPart");
+    QTest::addRow("unknown name") << "getnothing" << QJsonArray{} << "getnothing";
+    QTest::addRow("L form in the wrong case") << "getwordfamilysuggestionsL" << QJsonArray{3301, "db:x", "a"}
+                                              << "getwordfamilysuggestionsL";
+    QTest::addRow("no plain form") << "getmoresourcetext" << QJsonArray{3301, "db:x", 1, 2} << "getmoresourcetext";
+    QTest::addRow("too few parameters") << "getstartupdata2" << QJsonArray{3301, ""} << "getstartupdata2";
+    QTest::addRow("string for a Boolean") << "getstartupdata2" << QJsonArray{3301, "", "true"} << "getwordlists";
+    QTest::addRow("fraction for an Integer") << "getawordlist" << QJsonArray{3301, 1.5} << "wordlistid";
+    QTest::addRow("known name without an answer yet") << "getcollocationscoreranges" << QJsonArray{3301, "db:x"}
+                                                      << "no answer";
+    QTest::addRow("packet not base64") << "getkeywordsforadataset" << QJsonArray{3301, "db:x", 5, "@@@"}
+                                     << "lexicondataset";
+}
+
+void TestServer::badCalls()
+{
+    QFETCH(QString, method);
+    QFETCH(QJsonArray, params);
+    QFETCH(QString, errorPart);
+    const Answer a = call(method, params);
+    QCOMPARE(a.status, 500);
+    QVERIFY2(a.json.value(QStringLiteral("error")).toString().contains(errorPart),
+             qPrintable(a.json.value(QStringLiteral("error")).toString()));
+}
+
+void TestServer::failureModes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addRow("exception") << "exception";
+    QTest::addRow("unauthorised") << "unauthorised";
+    QTest::addRow("drop") << "drop";
+    QTest::addRow("damaged packets") << "damaged";
+    QTest::addRow("given answer") << "answer";
+}
+
+void TestServer::failureModes()
+{
+    QFETCH(QString, mode);
+    const QString method = QStringLiteral("getstartupdata2");
+    MethodBehaviour b;
+    b.exceptionText = mode == u"exception" ? QStringLiteral("Corpus offline for maintenance") : QString();
+    b.unauthorised = mode == u"unauthorised";
+    b.dropConnection = mode == u"drop";
+    b.damagePackets = mode == u"damaged";
+    if (mode == u"answer")
+        b.answer = QVariantList{QByteArray(), QByteArray(), QByteArray(), QByteArray(), QByteArray(), QByteArray(), QStringLiteral("news")};
+    m_server->setBehaviour(method, b);
+
+    const Answer a = call(method, {3301, QString(), true});
+    if (mode == u"exception") {
+        QCOMPARE(a.status, 500);
+        QCOMPARE(a.json.value(QStringLiteral("error")).toString(), QStringLiteral("Corpus offline for maintenance"));
+    } else if (mode == u"unauthorised") {
+        QCOMPARE(a.status, 401);
+    } else if (mode == u"drop") {
+        QCOMPARE(a.status, 0);
+        QCOMPARE(a.error, QNetworkReply::RemoteHostClosedError);
+    } else if (mode == u"damaged") {
+        QCOMPARE(a.status, 200);
+        DataSet list;
+        QVERIFY_THROWS_EXCEPTION(DataSetError, list.setData(packetAt(a.json, 0)));
+    } else {
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.json.value(QStringLiteral("result")).toArray(),
+                 (QJsonArray{"", "", "", "", "", "", "news"}));
+    }
+    // A dropped keep-alive connection makes the network layer send the request once more.
+    if (mode == u"drop")
+        QVERIFY(m_server->callCount(method) >= 1);
+    else
+        QCOMPARE(m_server->callCount(method), 1);
+
+    // Only the configured method misbehaves, and clearing the behaviour restores the answer.
+    QCOMPARE(call(QStringLiteral("echoserver2"), {}).status, 200);
+    m_server->clearBehaviour(method);
+    QCOMPARE(call(method, {3301, QString(), true}).status, 200);
+}
+
+void TestServer::delayedAnswer()
+{
+    MethodBehaviour b;
+    b.delayMs = 400;
+    m_server->setBehaviour(QStringLiteral("echoserver2"), b);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(call(QStringLiteral("echoserver2"), {}).status, 200);
+    QVERIFY(clock.elapsed() >= 400);
+
+    // The delay holds one answer back, not the server.
+    b.exceptionText = QStringLiteral("late failure");
+    m_server->setBehaviour(QStringLiteral("echoserver2"), b);
+    clock.restart();
+    const Answer late = call(QStringLiteral("echoserver2"), {});
+    QCOMPARE(late.json.value(QStringLiteral("error")).toString(), QStringLiteral("late failure"));
+    QVERIFY(clock.elapsed() >= 400);
+}
+
+void TestServer::logRecordsNamePortAndInputs()
+{
+    const quint16 second = m_server->openAnotherPort();
+    QVERIFY(second != 0 && second != m_server->port());
+
+    call(QStringLiteral("echoserver2"), {});
+    call(QStringLiteral("getstartupdata2L"), {3301, QStringLiteral("4711"), true}, second);
+    const QByteArray packet("\x96\x19\xE0\xBD", 4);
+    call(QStringLiteral("getkeywordsforadataset"), {3301, QStringLiteral("db:kvosample"), 12,
+                                                    QString::fromLatin1(packet.toBase64())}, second);
+    call(QStringLiteral("nosuchmethod"), {7}, 0, "kvoread:wrong");
+
+    const QList<ServerCall> calls = m_server->calls();
+    QCOMPARE(calls.size(), 4);
+    QCOMPARE(calls[0].method, QStringLiteral("echoserver2"));
+    QCOMPARE(calls[0].port, m_server->port());
+    QCOMPARE(calls[0].inputs, QVariantList{});
+    QCOMPARE(calls[1].method, QStringLiteral("getstartupdata2L"));
+    QCOMPARE(calls[1].port, second);
+    QCOMPARE(calls[1].inputs, (QVariantList{3301, QStringLiteral("4711"), true}));
+    QCOMPARE(calls[2].inputs, (QVariantList{3301, QStringLiteral("db:kvosample"), 12, packet}));
+    QCOMPARE(calls[2].inputs[3].typeId(), QMetaType::QByteArray);
+    QCOMPARE(calls[3].method, QStringLiteral("nosuchmethod"));
+    QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2L")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestServer)
+#include "tst_testserver.moc"

@@ -75,6 +75,8 @@ void TForm5::createTimers()
     KeyPressTimer1->setSingleShot(true);
     CloudDrawingTimer1->setSingleShot(true);
     TipupdateTimer1->setHandler([this] { showTip(); });
+    AuthenticationTimer1->setHandler([this] { AuthenticationTimer1Timer(); });
+    AuthenticationTimer1->setEnabled(true);
 }
 
 void TForm5::FormCreate()
@@ -95,9 +97,10 @@ void TForm5::FormCreate()
 
 void TForm5::showAfterStartup()
 {
-    // Until the server connection exists the program starts offline and shows itself at once.
-    ConnectionStatus = 255;
-    show();
+    // Start-up leaves the window hidden: the connection state machine shows it once it knows
+    // whether the program works online or offline.
+    createconnectioncontrols();
+    AuthenticationTimer1->setEnabled(true);
 }
 
 void TForm5::showEvent(QShowEvent *event)

@@ -246,6 +246,48 @@ public:
     // ---- file dialogs' set-up (the dialogs themselves are made when used)
     QString OpenDialog2InitialDir, OpenDialog3InitialDir;
 
+    // ---- connection dialog
+    bool tryhomenetwork = false; // the dialog's home-network choice at its last "Connect"
+    QPushButton *GoOnlineAdvGlowButton = nullptr;           // "Go online", shown only offline
+    QPushButton *ConnectionSettingsAdvGlowButton = nullptr; // "Check Connection", shown only online
+    QPushButton *CorpusInfoAdvGlowButton11 = nullptr, *GetCorpusStatisticsAdvGlowButton43 = nullptr;
+    // Shows the dialog; true when a connection attempt has been started.
+    bool showconnectiondialog();
+    void GoOnlineAdvGlowButtonClick();
+    void ConnectionSettingsAdvGlowButtonClick();
+
+    // ---- connection state machine
+    void AuthenticationTimer1Timer();
+    void createconnectioncontrols(); // the controls below that the layout does not make yet
+    // Hand-overs of a file named on the command line; they record the path for now.
+    void openhistoryfile(const QString &path);
+    void opendiycorpusfromfile(const QString &path);
+    QStringList openedhistoryfiles, openeddiycorpusfiles;
+    void clearsuggestiondatasets();
+    QString serverversion;
+    bool startupdatafailed = false;
+    QLabel *CurrentCorpusNameLabel = nullptr, *CurrentCorpusLanguageLabel = nullptr,
+           *CurrentCompareCorpusNameLabel = nullptr, *CurrentCompareCorpusLanguageLabel = nullptr;
+    kv::ui::MiniHtmlLabel *CurrentCorpusHTMLStaticText1 = nullptr, *CurrentCompareCorpusHTMLStaticText1 = nullptr;
+    QWidget *SearchCompareCorpusOfficePage = nullptr;
+    QCheckBox *RefCorpusClusterMatchSingleCategoryCheckItem9 = nullptr;
+
+    // ---- online status and access codes
+    static QString leadingdigits(const QString &text);
+    QString newsalert;
+    int AdvGlowButton10ImageIndex = 10;
+    class QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *AdvGlowButton12 = nullptr, *AdvGlowButton22 = nullptr, *AdvGlowButton24 = nullptr;
+    QPushButton *ButtonItem13 = nullptr; // "Clear "Home Network" setting"
+    void setnewsalert(const QString &text);
+    void AdvGlowButton12Click();
+    void AdvGlowButton22Click();
+    void AdvGlowButton24Click();
+    void loadaccesscodesfile(const QString &path);
+    void AdvGlowButton10Click();
+    void CorpusInfoAdvGlowButton11Click();
+    void ButtonItem13ItemButtonClick();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;

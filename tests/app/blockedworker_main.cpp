@@ -31,6 +31,8 @@ protected:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    kv::ui::DialogScript script;
+    answerworkoffline(script);
     kv::app::startProgram({});
     auto *worker = new BlockedWorker;
     worker->start();

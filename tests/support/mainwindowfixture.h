@@ -1,19 +1,48 @@
 #pragma once
 
 // Owns the real main window for a test: the program's own start-up, offscreen, and its
-// orderly end, without the event loop the program would run between them.
+// orderly end, without the event loop the program would run between them. By default the
+// start-up connection dialog is answered "Work Offline" and the window is awaited.
 
+#include "KovarenClientGetIPForm.h"
 #include "KovarenClientIcons.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenSplashScreenUnit6.h"
 #include "KovarenStartup.h"
 
+#include "ui/dialogs.h"
+
+#include <QDialog>
 #include <QStringList>
+#include <QtCore/qtestsupport_core.h>
+
+// Answers the connection dialog with "Work Offline".
+inline void answerworkoffline(kv::ui::DialogScript &script)
+{
+    script.expectDialog(QStringLiteral("Form9"), [](QDialog *d) {
+        static_cast<TForm9 *>(d)->AdvGlowButton1Click();
+        return int(TForm9::mrAbort);
+    });
+}
 
 class MainWindowFixture {
 public:
-    explicit MainWindowFixture(const QStringList &arguments = {}) { kv::app::startProgram(arguments); }
+    enum class Start { Offline, Scripted };
+
+    // Scripted: the caller's own dialog script answers the connection dialog, and nothing waits.
+    explicit MainWindowFixture(const QStringList &arguments = {}, Start start = Start::Offline)
+    {
+        if (start == Start::Scripted) {
+            kv::app::startProgram(arguments);
+            return;
+        }
+        kv::ui::DialogScript script;
+        answerworkoffline(script);
+        kv::app::startProgram(arguments);
+        if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible(); }, 10000))
+            qWarning("the main window was not shown within 10 s of start-up");
+    }
     ~MainWindowFixture()
     {
         if (Form5 && Form5->isVisible())

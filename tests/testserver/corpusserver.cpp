@@ -29,6 +29,7 @@ using kv::dataset::FieldType;
 
 struct CorpusServer::State {
     std::shared_ptr<const Corpus> corpus;
+    std::shared_ptr<const Corpus> brown; // null when not served
     QByteArray icon; // the corpora's display_icon, a small PNG
 
     mutable QMutex mutex; // guards everything below
@@ -110,6 +111,18 @@ QList<CorpusListing> defaultListings()
     sample.details = QStringLiteral("<B>Kvo Sample Corpus</B><BR>News, fiction and academic prose.");
     sample.status = QStringLiteral("Allow Full Text");
     return {fiction, academic, sample};
+}
+
+CorpusListing brownListing()
+{
+    CorpusListing brown;
+    brown.schema = QStringLiteral("brown");
+    brown.displayName = QStringLiteral("Brown Corpus");
+    brown.category = QStringLiteral("Reference corpora");
+    brown.details = QStringLiteral("<B>Brown Corpus</B><BR>Edited American English of 1961: 500 texts in 15 genres.");
+    brown.status = QStringLiteral("Allow Full Text");
+    brown.source = QStringLiteral("brown");
+    return brown;
 }
 
 QList<WordList> defaultWordLists()
@@ -437,7 +450,14 @@ bool Front::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
 {
-    const Corpus &corpus = *m_state->corpus;
+    auto corpusOf = [this](const CorpusListing &listing) -> const Corpus & {
+        if (listing.source.isEmpty())
+            return *m_state->corpus;
+        if (listing.source == u"brown" && m_state->brown)
+            return *m_state->brown;
+        throw ServerException{QStringLiteral("The test server does not serve the corpus \"%1\" of listing %2")
+                                  .arg(listing.source, listing.schema)};
+    };
     if (method.name == u"echoserver2") {
         QMutexLocker lock(&m_state->mutex);
         const int *l = m_state->limits;
@@ -455,11 +475,13 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         }
         const auto count = listed.size();
         const QByteArray none;
+        auto priming = [&](const CorpusListing &l) { return primingPacketOf(corpusOf(l), l); };
+        auto categories = [&](const CorpusListing &l) { return categoryPacketOf(corpusOf(l), l); };
         return {corporaPacketOf(listed, m_state->icon),
-                count >= 1 ? primingPacketOf(corpus, listed[count - 1]) : none,
-                count >= 1 ? categoryPacketOf(corpus, listed[count - 1]) : none,
-                count >= 2 ? primingPacketOf(corpus, listed[count - 2]) : none,
-                count >= 2 ? categoryPacketOf(corpus, listed[count - 2]) : none,
+                count >= 1 ? priming(listed[count - 1]) : none,
+                count >= 1 ? categories(listed[count - 1]) : none,
+                count >= 2 ? priming(listed[count - 2]) : none,
+                count >= 2 ? categories(listed[count - 2]) : none,
                 inputs[2].toBool() ? wordListsPacketOf(lists) : none,
                 news};
     }
@@ -469,11 +491,16 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
 
 // ---- CorpusServer
 
-CorpusServer::CorpusServer(const QString &corpusFolder) : m_state(std::make_shared<State>())
+CorpusServer::CorpusServer(const QString &corpusFolder, const QString &brownFolder)
+    : m_state(std::make_shared<State>())
 {
     m_state->corpus = std::make_shared<const Corpus>(Corpus::loadFolder(corpusFolder));
     m_state->icon = makeIcon();
     m_state->listings = defaultListings();
+    if (!brownFolder.isEmpty()) {
+        m_state->brown = std::make_shared<const Corpus>(Corpus::loadBrown(brownFolder));
+        m_state->listings.prepend(brownListing());
+    }
     m_state->wordLists = defaultWordLists();
 
     m_thread = std::make_unique<QThread>();
@@ -497,6 +524,15 @@ CorpusServer::~CorpusServer()
     m_thread->wait();
 }
 
+bool CorpusServer::openPort(quint16 port)
+{
+    quint16 opened = 0;
+    QMetaObject::invokeMethod(
+        m_front, [this, &opened, port] { opened = m_front->listen(QHostAddress::LocalHost, port); },
+        Qt::BlockingQueuedConnection);
+    return opened == port;
+}
+
 quint16 CorpusServer::openAnotherPort()
 {
     quint16 port = 0;
@@ -511,6 +547,11 @@ quint16 CorpusServer::openAnotherPort()
 const Corpus &CorpusServer::corpus() const
 {
     return *m_state->corpus;
+}
+
+const Corpus *CorpusServer::brownCorpus() const
+{
+    return m_state->brown.get();
 }
 
 void CorpusServer::setCredentials(const QString &user, const QString &password)

@@ -33,6 +33,7 @@ struct CorpusListing {
     QString url;
     QString greyOutList;
     QStringList textCategories; // empty: every text
+    QString source;             // empty: the server's own corpus; "brown": the Brown corpus
     QString accessCode;         // listed only when the request carries it; empty: always
 };
 
@@ -67,7 +68,10 @@ class CorpusServer {
 public:
     // Loads and indexes the corpus, then listens on a free port. Raises CorpusError on a
     // corpus that cannot be used and std::runtime_error when no port can be opened.
-    explicit CorpusServer(const QString &corpusFolder = Corpus::builtinFolder());
+    // With a Brown folder (Corpus::brownFolder()) the Brown corpus is served too, listed
+    // first as "brown", so that the main and the second corpus stay the small one's.
+    explicit CorpusServer(const QString &corpusFolder = Corpus::builtinFolder(),
+                          const QString &brownFolder = QString());
     ~CorpusServer();
     CorpusServer(const CorpusServer &) = delete;
     CorpusServer &operator=(const CorpusServer &) = delete;
@@ -75,7 +79,10 @@ public:
     quint16 port() const { return m_port; }
     // One more free port on the same server (say, the home-network port beside the off-site one).
     quint16 openAnotherPort();
+    // Listens on this port too (a fixed port the program under test was told of); false when taken.
+    bool openPort(quint16 port);
     const Corpus &corpus() const;
+    const Corpus *brownCorpus() const; // null when not served
 
     // Defaults: "kvoread" / "kv301".
     void setCredentials(const QString &user, const QString &password);

@@ -75,6 +75,12 @@ private slots:
     void splitSentences();
     void indexFindsEveryOccurrence();
     void brokenCorpusFolderIsReported();
+    void brownSentence_data();
+    void brownSentence();
+    void brownFolderLayout();
+    void brokenBrownFolderIsReported_data();
+    void brokenBrownFolderIsReported();
+    void brownCorpus();
 
     void authentication_data();
     void authentication();
@@ -220,6 +226,151 @@ void TestServer::brokenCorpusFolderIsReported()
     } catch (const CorpusError &e) {
         QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("bad.txt")));
     }
+}
+
+void TestServer::brownSentence_data()
+{
+    QTest::addColumn<QString>("tagged");
+    QTest::addColumn<QString>("plain");
+    QTest::addRow("quotes, comma and full stop")
+        << "\t``/`` Only/rb a/at handful/nn ''/'' ,/, the/at jury/nn said/vbd ./."
+        << "\"Only a handful\", the jury said.";
+    QTest::addRow("brackets, colon, semicolon and dash")
+        << "Costs/nns (/( see/vb above/rb )/) :/: high/jj ;/. low/jj --/-- maybe/rb ?/."
+        << "Costs (see above): high; low -- maybe?";
+    QTest::addRow("single quotes open and close alike")
+        << "a/at '/' dust/nn '/' period/nn ,/, '/' why/wrb '/' ./." << "a 'dust' period, 'why'.";
+    QTest::addRow("tag split at the last slash") << "1/2/cd inch/nn" << "1/2 inch";
+    QTest::addRow("headline tags") << "Merger/nn-hl proposed/vbn-hl ./.-hl" << "Merger proposed.";
+    QTest::addRow("blank line") << " \t " << "";
+}
+
+void TestServer::brownSentence()
+{
+    QFETCH(QString, tagged);
+    QFETCH(QString, plain);
+    QCOMPARE(kvtest::brownSentence(tagged), plain);
+}
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+const QByteArray kContents = "CONTENTS\n\nA. PRESS: REPORTAGE\nK: FICTION: GENERAL\nL: FICTION: MYSTERY\n\n"
+                             "LIST OF TEXTS\n\nA. PRESS: REPORTAGE\n\nA01. A paper\n";
+
+} // namespace
+
+void TestServer::brownFolderLayout()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("CONTENTS")), kContents);
+    writeFile(dir.filePath(QStringLiteral("README")), "not a text\n");
+    // Genre K before A in the folder listing must not matter: categories follow CONTENTS.
+    writeFile(dir.filePath(QStringLiteral("ck01")), "\n\n\tIt/pps rained/vbd ./.\n\n\n\tShe/pps ran/vbd ./.\nHe/pps sat/vbd ./.\n");
+    writeFile(dir.filePath(QStringLiteral("ca02")), "\tB/np ./.\n");
+    writeFile(dir.filePath(QStringLiteral("ca01")), "\tA/np said/vbd ./.\n");
+
+    const Corpus corpus = Corpus::loadBrown(dir.path());
+    QCOMPARE(corpus.categories().size(), 2); // no mystery text
+    QCOMPARE(corpus.categories()[0].name, QStringLiteral("PRESS: REPORTAGE"));
+    QCOMPARE(corpus.categories()[1].name, QStringLiteral("FICTION: GENERAL"));
+    QStringList titles;
+    for (const CorpusText &t : corpus.texts())
+        titles << t.title;
+    QCOMPARE(titles, (QStringList{"ca01", "ca02", "ck01"}));
+    const CorpusText &fiction = corpus.texts()[2];
+    QCOMPARE(fiction.category, 2);
+    QCOMPARE(fiction.paragraphCount, 2);
+    QCOMPARE(fiction.sentenceCount, 3);
+    QCOMPARE(corpus.sentence(3, 3)->string, QStringLiteral("He sat."));
+    QCOMPARE(corpus.sentence(3, 3)->paragraph, 2);
+    QCOMPARE(corpus.tokenCount(), 2 + 1 + 6);
+}
+
+void TestServer::brokenBrownFolderIsReported_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // empty: no CONTENTS file
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("errorPart");
+    QTest::addRow("no CONTENTS") << QByteArray() << "ca01" << QByteArray("A/np ./.\n") << "CONTENTS";
+    QTest::addRow("CONTENTS without genres") << QByteArray("LIST OF TEXTS\nA. x\n") << "ca01"
+                                             << QByteArray("A/np ./.\n") << "genre";
+    QTest::addRow("genre not named") << kContents << "cr01" << QByteArray("A/np ./.\n") << "cr01";
+    QTest::addRow("untagged text") << kContents << "ca01" << QByteArray("\tA/np ./.\n\nPlain words here.\n")
+                                   << "ca01, line 3";
+    QTest::addRow("not UTF-8") << kContents << "ca01" << QByteArray("Caf\xE9/nn ./.\n") << "ca01";
+    QTest::addRow("no text") << kContents << "notes.txt" << QByteArray("A/np ./.\n") << "no text";
+}
+
+void TestServer::brokenBrownFolderIsReported()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, errorPart);
+    QTemporaryDir dir;
+    if (!contents.isEmpty())
+        writeFile(dir.filePath(QStringLiteral("CONTENTS")), contents);
+    writeFile(dir.filePath(fileName), text);
+    try {
+        Corpus::loadBrown(dir.path());
+        QFAIL("a broken Brown folder was accepted");
+    } catch (const CorpusError &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(errorPart), e.what());
+    }
+}
+
+// The real Brown corpus, when the setup script has installed it (never part of the repository).
+void TestServer::brownCorpus()
+{
+    const QString folder = Corpus::brownFolder();
+    if (folder.isEmpty())
+        QSKIP("The Brown corpus is not installed (scripts/setup.sh, or set KOVAREN_BROWN_DIR)");
+    std::unique_ptr<CorpusServer> started;
+    try {
+        started = std::make_unique<CorpusServer>(Corpus::builtinFolder(), folder);
+    } catch (const CorpusError &e) { // a KOVAREN_BROWN_DIR that points at no corpus
+        QFAIL(e.what());
+    }
+    CorpusServer &server = *started;
+    const Corpus *brown = server.brownCorpus();
+    QVERIFY(brown);
+
+    QCOMPARE(brown->texts().size(), 500);
+    QCOMPARE(brown->categories().size(), 15);
+    const CorpusText &first = brown->texts().first();
+    QCOMPARE(first.title, QStringLiteral("ca01"));
+    QCOMPARE(brown->categories()[first.category - 1].name, QStringLiteral("PRESS: REPORTAGE"));
+    QCOMPARE(brown->sentence(first.id, 1)->string,
+             QStringLiteral("The Fulton County Grand Jury said Friday an investigation of Atlanta's recent primary "
+                            "election produced \"no evidence\" that any irregularities took place."));
+    const QList<Occurrence> jury = brown->occurrences(QStringLiteral("jury"));
+    QVERIFY(jury.contains(Occurrence{first.id, 1, 5}));
+    QVERIFY(brown->occurrences(QStringLiteral("smartphone")).isEmpty());
+    QVERIFY2(brown->tokenCount() > 1'000'000 && brown->tokenCount() < 1'200'000,
+             qPrintable(QString::number(brown->tokenCount())));
+
+    // Listed first, so the small corpus stays the main one until a test lists Brown last.
+    QCOMPARE(server.listings().first().schema, QStringLiteral("brown"));
+    QList<CorpusListing> listings = server.listings();
+    std::rotate(listings.begin(), listings.begin() + 1, listings.end());
+    server.setListings(listings);
+    const Answer a = call(QStringLiteral("getstartupdata2"), {3301, QString(), false}, server.port());
+    QCOMPARE(a.status, 200);
+    DataSet categories;
+    categories.setData(packetAt(a.json, 2));
+    QCOMPARE(categories.recordCount(), 15);
+    int tokens = 0;
+    for (categories.first(); !categories.eof(); categories.next())
+        tokens += categories.fieldByName(QStringLiteral("cb_token_count")).value().toInt();
+    QCOMPARE(tokens, brown->tokenCount());
 }
 
 void TestServer::authentication_data()

@@ -1,0 +1,616 @@
+// The connection state machine: one step per tick of AuthenticationTimer1, from the connection
+// dialog through the server's version and start-up data to the window shown online or offline.
+
+#include "InitialConnnectionCheckUnit1.h"
+#include "KovarenClientGetIPForm.h"
+#include "KovarenDataSnapClientClasses.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenMainSearchScreenUnit5.h"
+#include "KovarenSplashScreenUnit6.h"
+
+#include "remote/remoteerror.h"
+#include "remote/serverports.h"
+#include "remote/sqlconnection.h"
+#include "system/guard.h"
+#include "system/waiter.h"
+#include "ui/dialogs.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
+#include "ui/timer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+#include <limits>
+#include <memory>
+
+using kv::dataset::DataSet;
+using kv::remote::SQLConnection;
+namespace ui = kv::ui;
+
+namespace {
+
+constexpr qint32 kClientVersionCode = 3301;
+
+// Held from the probe's creation until its wait ends; a new probe only when empty.
+QPointer<simpleconnect> thesimpleconnect;
+
+struct LimitFactors {
+    int files, pairs, headwords, multisearch;
+};
+constexpr LimitFactors kHomeFactors{10, 40, 10, 1};
+constexpr LimitFactors kOffsiteFactors{5, 5, 5, 1};
+
+// A server value of 0 or less leaves the limit alone; a large one must not wrap.
+qint32 scaledlimit(qint32 current, qint32 value, int factor)
+{
+    if (value <= 0)
+        return current;
+    const qint64 scaled = qint64(value) * factor;
+    return scaled > std::numeric_limits<qint32>::max() ? std::numeric_limits<qint32>::max() : qint32(scaled);
+}
+
+QList<SQLConnection *> allconnections()
+{
+    if (!Form2)
+        return {};
+    return {&Form2->SQLConnection1, &Form2->SQLConnection2, &Form2->SQLConnection3};
+}
+
+void splash(const QString &upper, const QString &lower)
+{
+    if (!Form6)
+        return;
+    Form6->Label1->setText(upper);
+    Form6->Label2->setText(lower);
+    Form6->repaintNow();
+}
+
+void splashlower(const QString &lower)
+{
+    if (!Form6)
+        return;
+    Form6->Label2->setText(lower);
+    Form6->repaintNow();
+}
+
+// Runs the probe and keeps the window alive until it has an answer or the program closes.
+bool serverreachable(TForm5 &w, const QString &port)
+{
+    if (!thesimpleconnect) {
+        auto *probe = new simpleconnect;
+        probe->theaddress = Form2 ? Form2->SQLConnection1.param(QStringLiteral("HostName")) : QString();
+        probe->theport = port.toInt();
+        thesimpleconnect = probe;
+        probe->start();
+    }
+    while (w.simpleconnectionstatus != scsConnectionSuccessful && w.simpleconnectionstatus != scsConnectionFailed
+           && !w.applicationisclosing)
+        kv::system::waiter().processEventsAndSleep(100);
+    thesimpleconnect = nullptr;
+    const bool ok = w.simpleconnectionstatus == scsConnectionSuccessful;
+    w.simpleconnectionstatus = scsDoingNothing;
+    return ok;
+}
+
+// Opens SQLConnection1 and asks for the version and limits; false when no version came.
+bool askversion(TForm5 &w, const LimitFactors &factors)
+{
+    SQLConnection &c = Form2->SQLConnection1;
+    if (!w.applicationisclosing)
+        c.setConnected(true);
+    if (!c.connected())
+        return false;
+    QString version;
+    qint32 files = 0, pairs = 0, headwords = 0, multisearch = 0;
+    {
+        TServerMethods1Client proxy(c.dbxConnection());
+        proxy.echoserver2(version, files, pairs, headwords, multisearch);
+    }
+    w.serverversion = version;
+    w.serversetmaxallowedfiles = scaledlimit(w.serversetmaxallowedfiles, files, factors.files);
+    w.serversetmaxallowedpairsorinstances
+        = scaledlimit(w.serversetmaxallowedpairsorinstances, pairs, factors.pairs);
+    w.serversetmaxallowedheadwords = scaledlimit(w.serversetmaxallowedheadwords, headwords, factors.headwords);
+    w.serversetmaxallowedmultisearchterms
+        = scaledlimit(w.serversetmaxallowedmultisearchterms, multisearch, factors.multisearch);
+    return true;
+}
+
+void setport(const QString &port)
+{
+    for (SQLConnection *c : allconnections())
+        c->setParam(QStringLiteral("Port"), port);
+}
+
+void closeignoringerrors(DataSet &t)
+{
+    try {
+        if (t.isOpen())
+            t.close();
+    } catch (...) {
+    }
+}
+
+// Loads a packet unless the server sent none, so that an earlier connection's table stays.
+bool loadifsent(DataSet &t, const QByteArray &packet)
+{
+    if (packet.isEmpty())
+        return false;
+    t.setData(packet);
+    if (t.isOpen())
+        t.setLogChanges(false);
+    return t.isOpen();
+}
+
+QString quoted(const QString &text)
+{
+    QString q = text;
+    q.replace(u'\'', QLatin1String("''"));
+    return u'\'' + q + u'\'';
+}
+
+QString field(DataSet &t, const char *name)
+{
+    return t.fieldByName(QString::fromLatin1(name)).asString();
+}
+
+void fillbox(QComboBox *box, DataSet &t)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    if (!t.isOpen())
+        return;
+    const auto here = t.bookmark();
+    t.disableControls();
+    for (t.first(); !t.eof(); t.next())
+        box->addItem(field(t, "corpus_display_name"));
+    if (t.bookmarkValid(here))
+        t.gotoBookmark(here);
+    t.enableControls();
+}
+
+QWidget *pagebycaption(ui::Pager *pager, const QString &caption)
+{
+    if (!pager)
+        return nullptr;
+    for (int i = 0; i < pager->pageCount(); ++i)
+        if (pager->tabCaption(i) == caption)
+            return pager->page(i);
+    return nullptr;
+}
+
+// The exact extension, letter case included.
+bool hasextension(const QString &file, QLatin1String ext)
+{
+    return file.endsWith(ext) && file.size() > ext.size();
+}
+
+} // namespace
+
+void createonlinestatuscontrols(TForm5 &w);
+
+void TForm5::openhistoryfile(const QString &path)
+{
+    openedhistoryfiles.append(path);
+}
+
+void TForm5::opendiycorpusfromfile(const QString &path)
+{
+    openeddiycorpusfiles.append(path);
+}
+
+void TForm5::clearsuggestiondatasets() {}
+
+void TForm5::createconnectioncontrols()
+{
+    auto button = [this](QPushButton *&b, const char *name, const QString &text) {
+        if (!b) {
+            b = new QPushButton(text, this);
+            b->setObjectName(QString::fromLatin1(name));
+            b->hide();
+        }
+    };
+    if (!GoOnlineAdvGlowButton) {
+        button(GoOnlineAdvGlowButton, "GoOnlineAdvGlowButton", QStringLiteral("Go online"));
+        connect(GoOnlineAdvGlowButton, &QPushButton::clicked, this,
+                kv::system::guard("GoOnlineAdvGlowButtonClick", [this] { GoOnlineAdvGlowButtonClick(); }));
+    }
+    button(ConnectionSettingsAdvGlowButton, "ConnectionSettingsAdvGlowButton", QStringLiteral("Check Connection"));
+    button(CorpusInfoAdvGlowButton11, "CorpusInfoAdvGlowButton11", QString());
+    button(GetCorpusStatisticsAdvGlowButton43, "GetCorpusStatisticsAdvGlowButton43", QString());
+    auto label = [this](QLabel *&l, const char *name) {
+        if (!l) {
+            l = new QLabel(this);
+            l->setObjectName(QString::fromLatin1(name));
+            l->hide();
+        }
+    };
+    label(CurrentCorpusNameLabel, "CurrentCorpusNameLabel");
+    label(CurrentCorpusLanguageLabel, "CurrentCorpusLanguageLabel");
+    label(CurrentCompareCorpusNameLabel, "CurrentCompareCorpusNameLabel");
+    label(CurrentCompareCorpusLanguageLabel, "CurrentCompareCorpusLanguageLabel");
+    for (auto [l, name] : {std::pair{&CurrentCorpusHTMLStaticText1, "CurrentCorpusHTMLStaticText1"},
+                           std::pair{&CurrentCompareCorpusHTMLStaticText1, "CurrentCompareCorpusHTMLStaticText1"}})
+        if (!*l) {
+            *l = new ui::MiniHtmlLabel(this);
+            (*l)->setObjectName(QString::fromLatin1(name));
+            (*l)->hide();
+        }
+    if (!SearchCompareCorpusOfficePage) {
+        SearchCompareCorpusOfficePage = new QWidget(this);
+        SearchCompareCorpusOfficePage->setObjectName(QStringLiteral("SearchCompareCorpusOfficePage"));
+        SearchCompareCorpusOfficePage->hide();
+    }
+    if (!RefCorpusClusterMatchSingleCategoryCheckItem9) {
+        RefCorpusClusterMatchSingleCategoryCheckItem9 = new QCheckBox(this);
+        RefCorpusClusterMatchSingleCategoryCheckItem9->setObjectName(
+            QStringLiteral("RefCorpusClusterMatchSingleCategoryCheckItem9"));
+        RefCorpusClusterMatchSingleCategoryCheckItem9->hide();
+    }
+    createonlinestatuscontrols(*this);
+}
+
+namespace {
+
+// ---- the steps
+
+void dialogstep(TForm5 &w)
+{
+    const QSize minimum = w.minimumSize();
+    if (QScreen *screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen()) {
+        const QSize size = screen->size();
+        const bool narrow = minimum.width() > 0 && size.width() < minimum.width();
+        const bool low = minimum.height() > 0 && size.height() < minimum.height();
+        if (narrow || low) {
+            QString dims;
+            if (minimum.width() > 0 && minimum.height() > 0)
+                dims = QStringLiteral("%1x%2").arg(minimum.width()).arg(minimum.height());
+            else if (minimum.width() > 0)
+                dims = QStringLiteral("%1 wide").arg(minimum.width());
+            else
+                dims = QStringLiteral("%1 high").arg(minimum.height());
+            if (ui::messageBox(QStringLiteral("You seem to be running this progam on a screen with low resolution.\r"
+                                              "Kovaren may not work correctly if it is run on a screen resolution "
+                                              "smaller than ")
+                                   + dims + QStringLiteral(".\r\rAre you sure you want to continue?"),
+                               ui::MsgType::Warning, ui::Yes | ui::No)
+                != ui::Yes) {
+                w.close();
+                return;
+            }
+        } else {
+            // A program started from inside an archive runs from the system's temporary folder.
+            const QString temp = QDir::cleanPath(QDir::tempPath()).toLower() + u'/';
+            const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath()).toLower() + u'/';
+            if (path.startsWith(temp)
+                && ui::messageBox(QStringLiteral("You seem to be running this progam from inside a temporary "
+                                                 "folder.\rKovaren may not work correctly if it is run from inside "
+                                                 "a ZIP folder.  Please UNZIP first.\r\rAre you sure you want to "
+                                                 "continue?"),
+                                  ui::MsgType::Warning, ui::Yes | ui::No)
+                       != ui::Yes) {
+                w.close();
+                return;
+            }
+        }
+    }
+
+    w.DBAdvSmoothComboBox1->setEnabled(false);
+    w.DBAdvSmoothComboBox2->setEnabled(false);
+    w.simpleconnectionstatus = scsDoingNothing;
+
+    auto dialog = std::make_unique<TForm9>();
+    if (!w.everskippedconnectiondialog) {
+        w.everskippedconnectiondialog = true;
+        const QStringList &args = w.settingsArguments;
+        if (!args.isEmpty() && args.first() != QLatin1String("/ip")
+            && (hasextension(args.first(), QLatin1String(".KvoList"))
+                || hasextension(args.first(), QLatin1String(".KvoDIY"))))
+            dialog->AdvGlowButton1Click();
+    }
+    int result = TForm9::mrNone;
+    if (w.ConnectionStatus != 255) {
+        w.ConnectionStatus = 4;
+        result = ui::execModal(dialog.get());
+        if (result == TForm9::mrOk) {
+            w.ConnectionStatus = 1;
+            w.AuthenticationTimer1->setEnabled(true);
+        }
+    }
+    dialog.reset();
+    if (result == TForm9::mrCancel && !w.applicationisclosing)
+        w.close();
+}
+
+void connectstep(TForm5 &w)
+{
+    w.serverversion.clear();
+    w.startupdatafailed = false;
+    w.islanport = w.tryhomenetwork;
+    bool gotversion = false;
+
+    SQLConnection &c1 = Form2->SQLConnection1;
+    try {
+        if (c1.connected())
+            c1.close();
+    } catch (...) {
+    }
+    if (!c1.connected()) {
+        if (Form6)
+            Form6->show();
+
+        if (w.islanport) {
+            splash(QStringLiteral("Connecting..."), QStringLiteral("Trying Kvo home network..."));
+            setport(kv::remote::homePort());
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            try {
+                if (!serverreachable(w, kv::remote::homePort())) {
+                    w.islanport = false;
+                } else if (askversion(w, kHomeFactors)) {
+                    gotversion = true;
+                    splashlower(QStringLiteral("Local Server: ") + w.serverversion);
+                } else {
+                    w.islanport = false;
+                }
+            } catch (...) {
+                // Never shown: the off-site port is tried next.
+                w.islanport = false;
+                gotversion = false;
+            }
+            QApplication::restoreOverrideCursor();
+        }
+
+        if (!w.islanport && !w.applicationisclosing) {
+            splash(QStringLiteral("Connecting..."), QStringLiteral("Trying to connect from off-site..."));
+            setport(kv::remote::offsitePort());
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            try {
+                if (serverreachable(w, kv::remote::offsitePort()) && askversion(w, kOffsiteFactors)) {
+                    gotversion = true;
+                    splashlower(QStringLiteral("Remote Server: ") + w.serverversion);
+                }
+            } catch (const kv::remote::RemoteError &e) {
+                gotversion = false;
+                if (e.message() == QLatin1String("HTTP/1.1 401 Unauthorized")) {
+                    w.ConnectionStatus = 99;
+                    splash(QStringLiteral("Kvo Version is out of date"),
+                           QStringLiteral("Remote Server incompatible with this version"));
+                    w.AuthenticationTimer1->setEnabled(true);
+                }
+            } catch (...) {
+                gotversion = false;
+            }
+            QApplication::restoreOverrideCursor();
+        }
+    }
+
+    if (!gotversion) {
+        try {
+            c1.close();
+        } catch (...) {
+        }
+        if (w.ConnectionStatus == 99)
+            return;
+        if (!w.applicationisclosing)
+            ui::messageBox(QStringLiteral("Unable to connect to the server.  \r\n\r\nThere could be a problem with "
+                                          "your network settings, or the server may be temporarily unavailable."),
+                           ui::MsgType::Error, ui::Ok);
+        w.ConnectionStatus = 5;
+        w.AuthenticationTimer1->setEnabled(true);
+        return;
+    }
+
+    splash(QStringLiteral("Collecting data..."), Form6 ? Form6->Label2->text() : QString());
+    TForm2 &hub = *Form2;
+    if (hub.CorporaAvailableClientDataSet.isOpen()) {
+        w.clearsuggestiondatasets();
+        closeignoringerrors(hub.CorporaAvailableClientDataSet);
+    }
+    closeignoringerrors(hub.WordListsClientDataSet);
+
+    if (!hub.CorporaAvailableClientDataSet.isOpen()) {
+        try {
+            TServerMethods1Client proxy(c1.dbxConnection());
+            QByteArray corpora, mainpriming, maincategories, secondpriming, secondcategories, wordlists;
+            QString news;
+            if (w.islanport)
+                proxy.getstartupdata2L(kClientVersionCode, w.corpusaccesscodes, true, corpora, mainpriming,
+                                       maincategories, secondpriming, secondcategories, wordlists, news);
+            else
+                proxy.getstartupdata2(kClientVersionCode, w.corpusaccesscodes, true, corpora, mainpriming,
+                                      maincategories, secondpriming, secondcategories, wordlists, news);
+            w.setnewsalert(news);
+
+            loadifsent(hub.CorporaAvailableClientDataSet, corpora);
+            loadifsent(hub.PrimingFreqsClientDataSet, mainpriming);
+            if (loadifsent(hub.CategoriesClientDataSet, maincategories)) {
+                hub.ClonedCategoriesClientDataSet1.cloneCursor(hub.CategoriesClientDataSet, true, false);
+                hub.ClonedCategoriesClientDataSet1.setLogChanges(false);
+                hub.CategoriesClientDataSet.setIndexFieldNames(QStringLiteral("idcb_text_categories"));
+                if (w.RefCorpusClusterMatchSingleCategoryCheckItem9)
+                    w.RefCorpusClusterMatchSingleCategoryCheckItem9->setEnabled(true);
+            }
+            loadifsent(hub.PrimingFreqsClientDataSet2, secondpriming);
+            if (loadifsent(hub.CategoriesClientDataSet2, secondcategories))
+                hub.CategoriesClientDataSet2.setIndexFieldNames(QStringLiteral("idcb_text_categories"));
+            loadifsent(hub.WordListsClientDataSet, wordlists);
+        } catch (...) {
+            w.startupdatafailed = true;
+        }
+    }
+    try {
+        c1.close();
+    } catch (...) {
+        kv::system::waiter().sleep(1);
+    }
+
+    if (w.startupdatafailed) {
+        ui::messageBox(QStringLiteral("There was a problem connecting to the server.  \r\n\r\nThere could be a "
+                                      "problem with your network settings, or the server may be temporarily "
+                                      "unavailable."),
+                       ui::MsgType::Error, ui::Ok);
+        w.ConnectionStatus = 5;
+        w.AuthenticationTimer1->setEnabled(true);
+        return;
+    }
+    if (!hub.CorporaAvailableClientDataSet.isOpen() || hub.CorporaAvailableClientDataSet.isEmpty()) {
+        w.ConnectionStatus = 8;
+        w.AuthenticationTimer1->setEnabled(true);
+        return;
+    }
+    w.ConnectionStatus = 2;
+    w.AuthenticationTimer1->setEnabled(true);
+    for (DataSet *clone : {&hub.CorporaAvailableCloneClientDataSet, &hub.CorporaAvailableCloneClientDataSet2}) {
+        clone->cloneCursor(hub.CorporaAvailableClientDataSet, true, true);
+        clone->setLogChanges(false);
+    }
+    w.DBAdvSmoothComboBox1->setEnabled(true);
+    w.DBAdvSmoothComboBox2->setEnabled(true);
+}
+
+void messagestep(TForm5 &w)
+{
+    const QString text = w.ConnectionStatus == 99
+        ? QStringLiteral("Sorry, but your version of Kvo is out of date.  You need to upgrade to a newer version of "
+                         "the software.")
+        : QStringLiteral("Unfortunately, all corpora are off-line.  No data available.");
+    ui::messageBox(text, ui::MsgType::Error, ui::Close, {}, ui::Close);
+    w.ConnectionStatus = 6;
+    w.close();
+    // Nothing else ends the program while start-up still hides the window.
+    QCoreApplication::quit();
+}
+
+void showonline(TForm5 &w)
+{
+    TForm2 &hub = *Form2;
+    for (QPushButton *b : {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
+                           w.DIYWordListGetWordListStatsPerTextAdvGlowButton,
+                           w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
+        b->setEnabled(true);
+    w.DBAdvSmoothComboBox1->setVisible(true);
+    w.ConnectionSettingsAdvGlowButton->setVisible(true);
+    w.CorpusInfoAdvGlowButton11->setVisible(true);
+    w.GoOnlineAdvGlowButton->setVisible(false);
+    w.GetCorpusStatisticsAdvGlowButton43->setEnabled(true);
+    w.CorpusInfoAdvGlowButton11->move(w.DBAdvSmoothComboBox1->x() - 1, w.CorpusInfoAdvGlowButton11->y());
+    w.ConnectionSettingsAdvGlowButton->move(w.DBAdvSmoothComboBox1->x() + w.DBAdvSmoothComboBox1->width() + 10,
+                                            w.ConnectionSettingsAdvGlowButton->y());
+
+    DataSet &list = hub.CorporaAvailableClientDataSet;
+    bool found = false;
+    try {
+        if (!w.thelastdb.isEmpty()) {
+            const QString schema = w.thelastdb.mid(3);
+            list.disableControls();
+            for (list.first(); !list.eof(); list.next())
+                if (field(list, "corpus_schema") == schema) {
+                    found = true;
+                    break;
+                }
+            list.enableControls();
+        }
+    } catch (...) {
+        if (list.controlsDisabled())
+            list.enableControls();
+    }
+    if (!found)
+        list.last();
+
+    const QString name = field(list, "corpus_display_name");
+    fillbox(w.DBAdvSmoothComboBox1, hub.CorporaAvailableCloneClientDataSet);
+    w.DBAdvSmoothComboBox1->setCurrentIndex(w.DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly));
+    w.CurrentCorpusHTMLStaticText1->setHtml(field(list, "corpus_details"));
+    w.CurrentCorpusNameLabel->setText(name);
+    w.CurrentCorpusLanguageLabel->setText(QStringLiteral("Language: ") + field(list, "corpus_language"));
+
+    DataSet &others = hub.CorporaAvailableCloneClientDataSet2;
+    others.setFilter(QStringLiteral("corpus_display_name<>") + quoted(name));
+    others.setFiltered(true);
+    if (others.recordCount() > 0) {
+        others.last();
+        w.CurrentCompareCorpusHTMLStaticText1->setHtml(field(others, "corpus_details"));
+        w.CurrentCompareCorpusNameLabel->setText(field(others, "corpus_display_name"));
+        w.CurrentCompareCorpusLanguageLabel->setText(QStringLiteral("Language: ") + field(others, "corpus_language"));
+        w.SearchCompareCorpusOfficePage->setEnabled(true);
+    } else {
+        w.SearchCompareCorpusOfficePage->setEnabled(false);
+    }
+    fillbox(w.DBAdvSmoothComboBox2, others);
+    if (others.recordCount() > 0)
+        w.DBAdvSmoothComboBox2->setCurrentIndex(
+            w.DBAdvSmoothComboBox2->findText(field(others, "corpus_display_name"), Qt::MatchExactly));
+}
+
+void showoffline(TForm5 &w)
+{
+    w.RefCorpusClusterMatchSingleCategoryCheckItem9->setEnabled(false);
+    w.RefCorpusClusterMatchSingleCategoryCheckItem9->setChecked(false);
+    const bool nohistory = !w.SearchCacheClientDataSet || !w.SearchCacheClientDataSet->isOpen()
+        || w.SearchCacheClientDataSet->isEmpty();
+    if (!nohistory)
+        return;
+    ui::Pager *search = w.SearchWordsorTagsAdvOfficePager1;
+    QWidget *shown = search->activePage();
+    if (shown != w.HistoryTab && shown != w.ResearchToolsOfficePage) {
+        search->setActivePage(w.HistoryTab);
+    } else if (shown == w.ResearchToolsOfficePage) {
+        ui::Pager *tools = w.ResearchToolsAdvOfficePager1;
+        QWidget *diy = pagebycaption(tools, QStringLiteral("DIY Corpus"));
+        QWidget *llcalc = pagebycaption(tools, QStringLiteral("LL Calculator"));
+        if (tools->activePage() != diy && tools->activePage() != llcalc && diy)
+            tools->setActivePage(diy);
+    }
+
+    const QStringList &args = w.settingsArguments;
+    if (w.firsttimeopening && !args.isEmpty() && args.first() != QLatin1String("/ip")) {
+        try {
+            const QString &file = args.first();
+            if (hasextension(file, QLatin1String(".KvoList"))) {
+                w.openhistoryfile(file);
+            } else if (hasextension(file, QLatin1String(".KvoDIY"))) {
+                w.opendiycorpusfromfile(file);
+                search->setActivePage(w.ResearchToolsOfficePage);
+            }
+        } catch (...) {
+        }
+    }
+}
+
+void showstep(TForm5 &w)
+{
+    if (!w.isVisible())
+        w.show();
+    if (Form6 && Form6->isVisible())
+        Form6->hide();
+    if (w.ConnectionStatus == 2)
+        showonline(w);
+    else
+        showoffline(w);
+    w.firsttimeopening = false;
+}
+
+} // namespace
+
+void TForm5::AuthenticationTimer1Timer()
+{
+    AuthenticationTimer1->setEnabled(false);
+    createconnectioncontrols();
+    switch (ConnectionStatus) {
+    case 5: dialogstep(*this); break;
+    case 1: connectstep(*this); break;
+    case 8:
+    case 99: messagestep(*this); break;
+    case 2:
+    case 255: showstep(*this); break;
+    default: break;
+    }
+}

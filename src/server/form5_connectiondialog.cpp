@@ -1,0 +1,123 @@
+// The main window's ways into the connection dialog: "Check Connection", "Go online" and the
+// page guards that need the server while offline.
+
+#include "KovarenClientGetIPForm.h"
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "system/waiter.h"
+#include "ui/dialogs.h"
+#include "ui/pager.h"
+#include "ui/timer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+void setcorpusboxesenabled(TForm5 &w, bool on)
+{
+    for (QComboBox *box : {w.DBAdvSmoothComboBox1, w.DBAdvSmoothComboBox2})
+        if (box)
+            box->setEnabled(on);
+}
+
+void disablediyserverbuttons(TForm5 &w)
+{
+    for (QPushButton *b : {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
+                           w.DIYWordListGetWordListStatsPerTextAdvGlowButton,
+                           w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
+        if (b)
+            b->setEnabled(false);
+}
+
+// Offline, only the history and the DIY tools work without the server.
+void leaveserverpage(TForm5 &w)
+{
+    kv::ui::Pager *pager = w.SearchWordsorTagsAdvOfficePager1;
+    if (!pager)
+        return;
+    QWidget *shown = pager->activePage();
+    if (shown != w.HistoryTab && shown != w.ResearchToolsOfficePage)
+        pager->setActivePage(w.HistoryTab);
+}
+
+int runconnectiondialog()
+{
+    auto dialog = std::make_unique<TForm9>();
+    return kv::ui::execModal(dialog.get());
+}
+
+} // namespace
+
+bool TForm5::showconnectiondialog()
+{
+    setcorpusboxesenabled(*this, false);
+    const int result = runconnectiondialog();
+
+    if (result == TForm9::mrCancel) {
+        if (ConnectionStatus == 4) {
+            // Disconnected and then closed: there is nothing left to work with.
+            if (!applicationisclosing)
+                close();
+        } else if (ConnectionStatus != 255) {
+            setcorpusboxesenabled(*this, true);
+        }
+        return false;
+    }
+    if (result == TForm9::mrAbort) {
+        disablediyserverbuttons(*this);
+        leaveserverpage(*this);
+        return false;
+    }
+    ConnectionStatus = 1;
+    if (AuthenticationTimer1)
+        AuthenticationTimer1->setEnabled(true);
+    return true;
+}
+
+void TForm5::GoOnlineAdvGlowButtonClick()
+{
+    setcorpusboxesenabled(*this, false);
+    const int result = runconnectiondialog();
+
+    if (result == TForm9::mrCancel) {
+        if (ConnectionStatus == 4) {
+            if (!applicationisclosing)
+                close();
+            return;
+        }
+        if (ConnectionStatus != 255)
+            setcorpusboxesenabled(*this, true);
+        // Closing the dialog still tries the servers already chosen.
+    } else if (result == TForm9::mrAbort) {
+        leaveserverpage(*this);
+        disablediyserverbuttons(*this);
+        return;
+    }
+    ConnectionStatus = 1;
+    if (AuthenticationTimer1)
+        AuthenticationTimer1->setEnabled(true);
+}
+
+void TForm5::ConnectionSettingsAdvGlowButtonClick()
+{
+    const auto busy = [this] { return performinglookup || performingsecondarylookup || performingthirdlookup; };
+    bool answeredno = false;
+    while (busy()) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        kv::system::waiter().sleep(1000);
+        QApplication::restoreOverrideCursor();
+        if (kv::ui::messageBox(QStringLiteral("Another lookup is currently being processed.  Try again?"),
+                               kv::ui::MsgType::Confirmation, kv::ui::Yes | kv::ui::No, {}, kv::ui::No)
+            != kv::ui::Yes) {
+            answeredno = true;
+            break;
+        }
+    }
+    if (answeredno || busy())
+        return;
+    showconnectiondialog();
+}

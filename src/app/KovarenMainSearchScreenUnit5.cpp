@@ -13,6 +13,7 @@
 #include "ui/timer.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -82,6 +83,7 @@ void TForm5::createTimers()
 void TForm5::FormCreate()
 {
     ConnectionStatus = 5;
+    programfolder = QCoreApplication::applicationDirPath();
     DBAdvSmoothComboBox1->setProperty("categoryField", QStringLiteral("corpus_category"));
     DBAdvSmoothComboBox2->setProperty("categoryField", QStringLiteral("corpus_category"));
     LLCalcAdvStringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);

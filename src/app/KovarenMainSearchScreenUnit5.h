@@ -270,6 +270,8 @@ public:
            *CurrentCompareCorpusNameLabel = nullptr, *CurrentCompareCorpusLanguageLabel = nullptr;
     kv::ui::MiniHtmlLabel *CurrentCorpusHTMLStaticText1 = nullptr, *CurrentCompareCorpusHTMLStaticText1 = nullptr;
     QWidget *SearchCompareCorpusOfficePage = nullptr;
+    bool connectioncontrolsmade = false; // their handlers are connected once
+    QString programfolder; // where the program runs from; start-up warns when it is a temporary folder
     QCheckBox *RefCorpusClusterMatchSingleCategoryCheckItem9 = nullptr;
 
     // ---- online status and access codes

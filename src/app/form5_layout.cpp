@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -167,6 +169,16 @@ void TForm5::buildLayout()
         SearchButton = button("SearchButton", QStringLiteral("Search"));
         CompareButton = button("CompareButton", QStringLiteral("Compare"));
         AdvGlowButton10 = button("AdvGlowButton10", QStringLiteral("Website"));
+        GoOnlineAdvGlowButton = button("GoOnlineAdvGlowButton", QStringLiteral("Go online"), nullptr,
+                                       QStringLiteral("Opens the Connect Dialog box"));
+        ConnectionSettingsAdvGlowButton
+            = button("ConnectionSettingsAdvGlowButton", QStringLiteral("Check Connection"), nullptr,
+                     QStringLiteral("Check Connection: Open the dialog box to choose to work offline"));
+        CorpusInfoAdvGlowButton11 = button("CorpusInfoAdvGlowButton11", QStringLiteral("Corpus Info"));
+        ConnectionSettingsAdvGlowButton->hide(); // shown only online
+        CorpusInfoAdvGlowButton11->hide();
+        CurrentCorpusNameLabel = named(new QLabel, "CurrentCorpusNameLabel");
+        CurrentCorpusLanguageLabel = named(new QLabel, "CurrentCorpusLanguageLabel");
         SearchWordsLeftPanelText = named(new QLabel, "SearchWordsLeftPanelText");
         SearchWordsRightPanelText = named(new QLabel, "SearchWordsRightPanelText");
         CompareWordsLeftPanelText = named(new QLabel, "CompareWordsLeftPanelText");
@@ -184,6 +196,19 @@ void TForm5::buildLayout()
         g->addWidget(RightSideSearchBoxAdvEdit, 3, 1);
         g->addWidget(DBAdvSmoothComboBox2, 3, 2);
         g->addWidget(CompareButton, 3, 3);
+        // The corpus chosen, and the connection: "Go online" offline, "Check Connection" online.
+        auto *corpusLine = new QHBoxLayout;
+        corpusLine->setSpacing(12);
+        corpusLine->addWidget(CurrentCorpusNameLabel);
+        corpusLine->addWidget(CurrentCorpusLanguageLabel);
+        corpusLine->addStretch(1);
+        g->addLayout(corpusLine, 0, 2, 1, 3);
+        g->addWidget(CorpusInfoAdvGlowButton11, 3, 4);
+        auto *connection = new QHBoxLayout;
+        connection->setSpacing(4);
+        connection->addWidget(GoOnlineAdvGlowButton);
+        connection->addWidget(ConnectionSettingsAdvGlowButton);
+        g->addLayout(connection, 2, 3, 1, 2);
         g->setColumnStretch(1, 1);
         l->addWidget(boxes);
 
@@ -197,6 +222,30 @@ void TForm5::buildLayout()
                 "Type a word or phrase in the search box and press Search to see how it is used.")));
         }
         SearchWordsorTagsAdvOfficePager1->addPage(SearchWordsOfficePage, QStringLiteral("Words and phrases"));
+
+        auto *breakdown = panel("SentenceBreakdownTab");
+        {
+            auto *bl = new QVBoxLayout(breakdown);
+            bl->addWidget(hintLabel(QStringLiteral("Paste a sentence to see how its words and phrases are used.")));
+        }
+        SearchWordsorTagsAdvOfficePager1->addPage(breakdown, QStringLiteral("String Break down"));
+
+        SearchCompareCorpusOfficePage = panel("SearchCompareCorpusOfficePage");
+        {
+            auto *cl = new QVBoxLayout(SearchCompareCorpusOfficePage);
+            auto *names = new QHBoxLayout;
+            CurrentCompareCorpusNameLabel = named(new QLabel, "CurrentCompareCorpusNameLabel");
+            CurrentCompareCorpusLanguageLabel = named(new QLabel, "CurrentCompareCorpusLanguageLabel");
+            names->addWidget(CurrentCompareCorpusNameLabel);
+            names->addWidget(CurrentCompareCorpusLanguageLabel);
+            names->addStretch(1);
+            cl->addLayout(names);
+            CurrentCompareCorpusHTMLStaticText1 = named(new kv::ui::MiniHtmlLabel, "CurrentCompareCorpusHTMLStaticText1");
+            cl->addWidget(CurrentCompareCorpusHTMLStaticText1);
+            cl->addStretch(1);
+        }
+        SearchWordsorTagsAdvOfficePager1->addPage(SearchCompareCorpusOfficePage,
+                                                  QStringLiteral("Compare with another corpus"));
 
         HistoryTab = panel("HistoryTab");
         {
@@ -216,7 +265,6 @@ void TForm5::buildLayout()
             ml->addWidget(DBAdvGrid3, 1);
             SearchHistoryAdvOfficePager2->addPage(MainSearchHistoryAdvOfficePage, QStringLiteral("Search History"));
         }
-        SearchWordsorTagsAdvOfficePager1->addPage(HistoryTab, QStringLiteral("Search History"));
 
         ResearchToolsOfficePage = panel("ResearchToolsOfficePage");
         {
@@ -281,11 +329,15 @@ void TForm5::buildLayout()
                     AdvPolyList11 = named(new kv::ui::ButtonBar, "AdvPolyList11");
                     ClustersCategoryFilterDBAdvSmoothComboBox3
                         = named(new QComboBox, "ClustersCategoryFilterDBAdvSmoothComboBox3");
+                    RefCorpusClusterMatchSingleCategoryCheckItem9 = named(
+                        new QCheckBox(QStringLiteral("Match a single category of the reference corpus")),
+                        "RefCorpusClusterMatchSingleCategoryCheckItem9");
                     cl->addWidget(new QLabel(QStringLiteral("Cluster length:")));
                     cl->addWidget(AdvPolyList10);
                     cl->addWidget(new QLabel(QStringLiteral("Settings:")));
                     cl->addWidget(AdvPolyList11);
                     cl->addWidget(ClustersCategoryFilterDBAdvSmoothComboBox3);
+                    cl->addWidget(RefCorpusClusterMatchSingleCategoryCheckItem9);
                     cl->addStretch(1);
                 }
                 auto *labelKeywords = panel("LabelKeywordsAdvOfficePage");
@@ -360,6 +412,9 @@ void TForm5::buildLayout()
                 GetCorpusTextListAdvGlowButton = button("GetCorpusTextListAdvGlowButton", QStringLiteral("Get Text List"));
                 OpenTextURLButton = button("OpenTextURLButton", QStringLiteral("Open website..."));
                 ShowTextDetailsButton = button("ShowTextDetailsButton", QStringLiteral("Show details"));
+                GetCorpusStatisticsAdvGlowButton43
+                    = button("GetCorpusStatisticsAdvGlowButton43", QStringLiteral("Corpus Statistics"));
+                cl->addWidget(GetCorpusStatisticsAdvGlowButton43);
                 cl->addWidget(GetCorpusTextListAdvGlowButton);
                 cl->addWidget(OpenTextURLButton);
                 cl->addWidget(ShowTextDetailsButton);
@@ -379,6 +434,7 @@ void TForm5::buildLayout()
             ResearchToolsAdvOfficePager1->addPage(llcalc, QStringLiteral("LL Calculator"));
         }
         SearchWordsorTagsAdvOfficePager1->addPage(ResearchToolsOfficePage, QStringLiteral("DIY and Research tools"));
+        SearchWordsorTagsAdvOfficePager1->addPage(HistoryTab, QStringLiteral("Search History"));
     }
 
     // ---- Lines
@@ -526,6 +582,8 @@ void TForm5::buildLayout()
         barLayout(CorpusInfoTopPanel)->addStretch(1);
         auto *l = pageLayout(CorpusInfoTab, CorpusInfoTopPanel);
         auto *row = new QHBoxLayout;
+        CurrentCorpusHTMLStaticText1 = named(new kv::ui::MiniHtmlLabel, "CurrentCorpusHTMLStaticText1");
+        l->addWidget(CurrentCorpusHTMLStaticText1);
         AdvSmoothPanel3 = panel("AdvSmoothPanel3");
         CompareCorpusInfoAdvSmoothPanel18 = panel("CompareCorpusInfoAdvSmoothPanel18");
         for (QWidget *w : {AdvSmoothPanel3, CompareCorpusInfoAdvSmoothPanel18}) {
@@ -559,7 +617,43 @@ void TForm5::buildLayout()
     OptionsTab = panel("OptionsTab");
     {
         auto *l = pageLayout(OptionsTab, nullptr);
-        l->addWidget(hintLabel(QStringLiteral("Options")));
+        auto *columns = new QHBoxLayout;
+        columns->setContentsMargins(12, 12, 12, 12);
+        auto *access = new QGroupBox(QStringLiteral("Special Access"));
+        access->setObjectName(QStringLiteral("SpecialAccessGroupBox"));
+        {
+            auto *al = new QVBoxLayout(access);
+            al->addWidget(new QLabel(QStringLiteral("Corpus access codes, one per line:")));
+            Memo1 = named(new QPlainTextEdit, "Memo1");
+            Memo1->setMaximumHeight(120);
+            al->addWidget(Memo1);
+            auto *row = new QHBoxLayout;
+            AdvGlowButton12 = button("AdvGlowButton12", QStringLiteral("OK"));
+            AdvGlowButton22 = button("AdvGlowButton22", QStringLiteral("Clear"));
+            AdvGlowButton24 = button("AdvGlowButton24", QStringLiteral("Load..."));
+            row->addWidget(AdvGlowButton12);
+            row->addWidget(AdvGlowButton22);
+            row->addWidget(AdvGlowButton24);
+            row->addStretch(1);
+            al->addLayout(row);
+        }
+        auto *network = new QGroupBox(QStringLiteral("Home Network"));
+        network->setObjectName(QStringLiteral("HomeNetworkGroupBox"));
+        {
+            auto *nl = new QHBoxLayout(network);
+            nl->addWidget(new QLabel(QStringLiteral("Clear \"Home Network\" setting")));
+            ButtonItem13 = button("ButtonItem13", QStringLiteral("Clear"));
+            nl->addWidget(ButtonItem13);
+            nl->addStretch(1);
+        }
+        auto *left = new QVBoxLayout;
+        left->addWidget(access);
+        left->addWidget(network);
+        left->addStretch(1);
+        columns->addLayout(left, 1);
+        columns->addStretch(1);
+        l->addLayout(columns);
+        l->addStretch(1);
     }
 
     // ---- Text information

@@ -211,6 +211,9 @@ void TForm5::clearsuggestiondatasets() {}
 
 void TForm5::createconnectioncontrols()
 {
+    if (connectioncontrolsmade)
+        return;
+    connectioncontrolsmade = true;
     auto button = [this](QPushButton *&b, const char *name, const QString &text) {
         if (!b) {
             b = new QPushButton(text, this);
@@ -218,12 +221,12 @@ void TForm5::createconnectioncontrols()
             b->hide();
         }
     };
-    if (!GoOnlineAdvGlowButton) {
-        button(GoOnlineAdvGlowButton, "GoOnlineAdvGlowButton", QStringLiteral("Go online"));
-        connect(GoOnlineAdvGlowButton, &QPushButton::clicked, this,
-                kv::system::guard("GoOnlineAdvGlowButtonClick", [this] { GoOnlineAdvGlowButtonClick(); }));
-    }
+    button(GoOnlineAdvGlowButton, "GoOnlineAdvGlowButton", QStringLiteral("Go online"));
+    connect(GoOnlineAdvGlowButton, &QPushButton::clicked, this,
+            kv::system::guard("GoOnlineAdvGlowButtonClick", [this] { GoOnlineAdvGlowButtonClick(); }));
     button(ConnectionSettingsAdvGlowButton, "ConnectionSettingsAdvGlowButton", QStringLiteral("Check Connection"));
+    connect(ConnectionSettingsAdvGlowButton, &QPushButton::clicked, this,
+            kv::system::guard("ConnectionSettingsAdvGlowButtonClick", [this] { ConnectionSettingsAdvGlowButtonClick(); }));
     button(CorpusInfoAdvGlowButton11, "CorpusInfoAdvGlowButton11", QString());
     button(GetCorpusStatisticsAdvGlowButton43, "GetCorpusStatisticsAdvGlowButton43", QString());
     auto label = [this](QLabel *&l, const char *name) {
@@ -289,7 +292,7 @@ void dialogstep(TForm5 &w)
         } else {
             // A program started from inside an archive runs from the system's temporary folder.
             const QString temp = QDir::cleanPath(QDir::tempPath()).toLower() + u'/';
-            const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath()).toLower() + u'/';
+            const QString path = QDir::cleanPath(w.programfolder).toLower() + u'/';
             if (path.startsWith(temp)
                 && ui::messageBox(QStringLiteral("You seem to be running this progam from inside a temporary "
                                                  "folder.\rKovaren may not work correctly if it is run from inside "

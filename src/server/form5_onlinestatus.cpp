@@ -39,14 +39,15 @@ void setsiteimage(TForm5 &w, int index)
 
 } // namespace
 
-// Called once the window exists; makes the special-access page's controls when the layout has not.
+// Called once the window exists: makes the special-access controls the layout has not made, and
+// connects their handlers.
 void createonlinestatuscontrols(TForm5 &w)
 {
-    if (w.Memo1)
-        return;
-    w.Memo1 = new QPlainTextEdit(&w);
-    w.Memo1->setObjectName(QStringLiteral("Memo1"));
-    w.Memo1->hide();
+    if (!w.Memo1) {
+        w.Memo1 = new QPlainTextEdit(&w);
+        w.Memo1->setObjectName(QStringLiteral("Memo1"));
+        w.Memo1->hide();
+    }
     auto button = [&w](QPushButton *&b, const char *name, const QString &text, void (TForm5::*handler)()) {
         if (!b) {
             b = new QPushButton(text, &w);

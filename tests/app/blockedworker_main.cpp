@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     kv::ui::DialogScript script;
     answerworkoffline(script);
-    kv::app::startProgram({});
+    MainWindowFixture::startinplace({});
     auto *worker = new BlockedWorker;
     worker->start();
     QTimer::singleShot(300, Form5, [] {

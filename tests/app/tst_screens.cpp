@@ -105,10 +105,10 @@ void TestScreens::searchSubPagesRender_data()
 {
     QTest::addColumn<int>("searchPage");
     QTest::addColumn<int>("toolsPage");
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         QTest::addRow("search %d", i) << i << -1;
     for (int i = 0; i < 6; ++i)
-        QTest::addRow("tools %d", i) << 2 << i;
+        QTest::addRow("tools %d", i) << 3 << i;
 }
 
 void TestScreens::searchSubPagesRender()

@@ -34,12 +34,12 @@ public:
     explicit MainWindowFixture(const QStringList &arguments = {}, Start start = Start::Offline)
     {
         if (start == Start::Scripted) {
-            kv::app::startProgram(arguments);
+            startinplace(arguments);
             return;
         }
         kv::ui::DialogScript script;
         answerworkoffline(script);
-        kv::app::startProgram(arguments);
+        startinplace(arguments);
         if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible(); }, 10000))
             qWarning("the main window was not shown within 10 s of start-up");
     }
@@ -51,6 +51,14 @@ public:
     }
     MainWindowFixture(const MainWindowFixture &) = delete;
     MainWindowFixture &operator=(const MainWindowFixture &) = delete;
+
+    // Starts the program as if installed: a build folder under /tmp would otherwise draw the
+    // warning about running from a temporary folder before anything else.
+    static void startinplace(const QStringList &arguments)
+    {
+        kv::app::startProgram(arguments);
+        Form5->programfolder = QStringLiteral("/opt/kovaren");
+    }
 
     TForm5 &window() const { return *Form5; }
     TForm2 &hub() const { return *Form2; }

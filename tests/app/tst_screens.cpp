@@ -78,20 +78,7 @@ void TestScreens::pagesRenderWithoutSqueezing()
         shot.save(QStringLiteral("%1/page%2_%3.png").arg(dir).arg(page, 2, 10, QLatin1Char('0'))
                       .arg(w.MainOfficePager->page(page)->objectName()));
 
-    // Every visible control of the page gets at least the room it asks for.
-    QWidget *shown = w.MainOfficePager->page(page);
-    for (QWidget *child : shown->findChildren<QWidget *>()) {
-        if (!child->isVisible() || child->width() <= 1 || child->objectName().isEmpty())
-            continue;
-        const QSize need = child->minimumSizeHint();
-        QVERIFY2(child->width() >= need.width() && child->height() >= need.height(),
-                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
-                                .arg(child->objectName())
-                                .arg(child->width())
-                                .arg(child->height())
-                                .arg(need.width())
-                                .arg(need.height())));
-    }
+    checkRoom(w.MainOfficePager->page(page));
     const QStringList captions = {"Search", "Lines", "Frequencies", "Graphs", "Collocations", "Labels",
                                   "Associates", "Options"};
     QStringList shownCaptions;

@@ -3,12 +3,16 @@
 
 #include "mainwindowfixture.h"
 
+#include "KovarenThreadConnectionErrorHandler.h"
 #include "corpusserver.h"
 #include "system/settingsstore.h"
+#include "remote/sqlconnection.h"
 #include "ui/pager.h"
+#include "ui/timer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -25,6 +29,14 @@ quint16 freePort()
     if (!s.listen(QHostAddress::LocalHost, 0))
         return 0;
     return s.serverPort();
+}
+
+// The close box: the dialog's Cancel result.
+int closebox(QDialog *d)
+{
+    d->show();
+    d->close();
+    return d->result();
 }
 
 std::function<int(QDialog *)> connectTo(bool home)
@@ -67,6 +79,18 @@ private slots:
     void corpusChoice_data();
     void corpusChoice();
     void workOffline();
+    void limitsKeptOrCapped_data();
+    void limitsKeptOrCapped();
+    void accessCodesReachNextConnection();
+    void newsAlert_data();
+    void newsAlert();
+    void commandLineFile_data();
+    void commandLineFile();
+    void ipHostAtStartup();
+    void lastCorpusAfterReconnect_data();
+    void lastCorpusAfterReconnect();
+    void goOnlineThenCloseBoxConnects();
+    void closeBoxAtStartupEndsProgram();
 
 private:
     void startServer(bool home);
@@ -284,6 +308,253 @@ void TestConnection::workOffline()
                            w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
         QVERIFY(!b->isEnabled());
     QVERIFY(!w.firsttimeopening);
+}
+
+void TestConnection::limitsKeptOrCapped_data()
+{
+    QTest::addColumn<QList<qint32>>("answered");
+    QTest::addColumn<QList<qint32>>("limits");
+    // Off-site factors x5, x5, x5, x1 on the defaults 10000, 10000000, 10000000, 20.
+    constexpr qint32 top = 2147483647;
+    QTest::addRow("all zero") << QList<qint32>{0, 0, 0, 0} << QList<qint32>{10000, 10000000, 10000000, 20};
+    QTest::addRow("negative and zero mixed") << QList<qint32>{-1, 1, 0, -20} << QList<qint32>{10000, 5, 10000000, 20};
+    QTest::addRow("huge") << QList<qint32>{top, 500000000, 429496730, top} << QList<qint32>{top, top, top, top};
+    QTest::addRow("just below the cap") << QList<qint32>{429496729, 1, 1, 1}
+                                        << QList<qint32>{2147483645, 5, 5, 1};
+}
+
+void TestConnection::limitsKeptOrCapped()
+{
+    QFETCH(QList<qint32>, answered);
+    QFETCH(QList<qint32>, limits);
+    startServer(false);
+    m_server->setLimits(answered[0], answered[1], answered[2], answered[3]);
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    TForm5 &w = f.window();
+    QCOMPARE(w.ConnectionStatus, quint8(2));
+    QCOMPARE((QList<qint32>{w.serversetmaxallowedfiles, w.serversetmaxallowedpairsorinstances,
+                            w.serversetmaxallowedheadwords, w.serversetmaxallowedmultisearchterms}),
+             limits);
+}
+
+void TestConnection::accessCodesReachNextConnection()
+{
+    startServer(false);
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    TForm5 &w = f.window();
+    QCOMPARE(w.ConnectionStatus, quint8(2));
+    QString locked; // the corpus that code 4711 unlocks
+    for (const kvtest::CorpusListing &l : m_server->listings())
+        if (l.accessCode == QLatin1String("4711"))
+            locked = l.displayName;
+    QVERIFY(!locked.isEmpty());
+    QCOMPARE(w.DBAdvSmoothComboBox1->findText(locked), -1);
+
+    w.Memo1->setPlainText(QStringLiteral("4711\n815 staff only\n"));
+    w.AdvGlowButton12->click();
+    QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 1); // nothing asked on OK
+
+    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    QVERIFY(w.showconnectiondialog());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);
+    QTRY_VERIFY(!w.AuthenticationTimer1->enabled());
+
+    QStringList sent;
+    for (const kvtest::ServerCall &c : m_server->calls())
+        if (c.method == QLatin1String("getstartupdata2"))
+            sent.append(c.inputs.value(1).toString());
+    QCOMPARE(sent, (QStringList{QString(), QStringLiteral("4711,815")}));
+    QVERIFY(w.DBAdvSmoothComboBox1->findText(locked) >= 0); // the code unlocked it
+}
+
+void TestConnection::newsAlert_data()
+{
+    QTest::addColumn<QString>("news");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("image");
+    QTest::addColumn<QString>("shown"); // as shown: the CRs become line breaks
+    QTest::addColumn<int>("type");
+    const QString question = QStringLiteral("Do you want to open the website now?");
+    QTest::addRow("news") << "Maintenance on Friday." << 1 << 11 << "Maintenance on Friday.\n\n" + question
+                          << int(kv::ui::MsgType::Warning);
+    QTest::addRow("no news") << "" << 0 << 10
+                             << "There are no news alert messages at this time.\n\n" + question
+                             << int(kv::ui::MsgType::Information);
+}
+
+void TestConnection::newsAlert()
+{
+    QFETCH(QString, news);
+    QFETCH(int, tag);
+    QFETCH(int, image);
+    QFETCH(QString, shown);
+    QFETCH(int, type);
+    startServer(false);
+    m_server->setNewsAlert(news);
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    TForm5 &w = f.window();
+    QCOMPARE(w.ConnectionStatus, quint8(2));
+    QCOMPARE(w.AdvGlowButton10Tag, tag);
+    QCOMPARE(w.AdvGlowButton10ImageIndex, image);
+    QCOMPARE(w.AdvGlowButton10->icon().pixmap(16).toImage(),
+             Form7->GeneralMessageIconImageList1.icon(image).pixmap(16).toImage());
+
+    script.expectMessage(QStringLiteral("Do you want to open the website now?"), kv::ui::No);
+    w.AdvGlowButton10->click();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    const kv::ui::DialogScript::Prompt p = script.prompts().last();
+    QCOMPARE(p.text, shown);
+    QCOMPARE(int(p.type), type);
+    QCOMPARE(p.buttons, kv::ui::Buttons(kv::ui::Yes | kv::ui::No));
+    QCOMPARE(p.defaultButton, kv::ui::No);
+    QCOMPARE(w.AdvGlowButton10Tag, 0);
+    QCOMPARE(w.AdvGlowButton10ImageIndex, image); // only new start-up data changes it
+}
+
+void TestConnection::commandLineFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<bool>("diy");
+    QTest::addRow("history list") << "/home/u/words.KvoList" << true << false;
+    QTest::addRow("DIY corpus") << "/home/u/mine.KvoDIY" << false << true;
+    QTest::addRow("history list, other letter case") << "/home/u/words.kvolist" << false << false;
+    QTest::addRow("DIY corpus, other letter case") << "/home/u/mine.KVODIY" << false << false;
+}
+
+void TestConnection::commandLineFile()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, history);
+    QFETCH(bool, diy);
+    const bool opens = history || diy;
+
+    kv::ui::DialogScript script;
+    if (!opens)
+        answerworkoffline(script);
+    MainWindowFixture f({file}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    TForm5 &w = f.window();
+    QCOMPARE(w.ConnectionStatus, quint8(255));
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QCOMPARE(script.prompts().size(), opens ? 0 : 1); // the dialog only when nothing was opened
+    QCOMPARE(w.openedhistoryfiles, history ? QStringList{file} : QStringList());
+    QCOMPARE(w.openeddiycorpusfiles, diy ? QStringList{file} : QStringList());
+    QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), diy ? w.ResearchToolsOfficePage : w.HistoryTab);
+    QVERIFY(w.GoOnlineAdvGlowButton->isVisibleTo(&w));
+}
+
+void TestConnection::ipHostAtStartup()
+{
+    startServer(false);
+    QString listed;
+    int count = 0;
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), [&](QDialog *d) {
+        auto *f = static_cast<TForm9 *>(d);
+        d->show();
+        listed = f->AdvComboBox1->currentText();
+        count = f->AdvComboBox1->count();
+        f->AdvOfficeCheckBox2->setChecked(false);
+        f->AdvOfficeCheckBox3->setChecked(false);
+        f->AdvGlowButton2Click();
+        return int(TForm9::mrOk);
+    });
+    MainWindowFixture f({QStringLiteral("/ip"), QStringLiteral("127.0.0.1")}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    TForm5 &w = f.window();
+    QCOMPARE(listed, QStringLiteral("127.0.0.1"));
+    QCOMPARE(count, TForm9::defaultServers().size() + 1);
+    QCOMPARE(w.ConnectionStatus, quint8(2));
+    QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 1);
+    QVERIFY(w.openedhistoryfiles.isEmpty() && w.openeddiycorpusfiles.isEmpty());
+    QVERIFY(w.everskippedconnectiondialog);
+}
+
+void TestConnection::lastCorpusAfterReconnect_data()
+{
+    QTest::addColumn<bool>("stillListed");
+    QTest::addColumn<QString>("current");
+    QTest::addRow("still listed") << true << "Alpha";
+    QTest::addRow("no longer listed") << false << "Gamma";
+}
+
+void TestConnection::lastCorpusAfterReconnect()
+{
+    QFETCH(bool, stillListed);
+    QFETCH(QString, current);
+    startServer(false);
+    m_server->setListings({listing(QStringLiteral("s0"), QStringLiteral("Alpha")),
+                           listing(QStringLiteral("s1"), QStringLiteral("Beta")),
+                           listing(QStringLiteral("s2"), QStringLiteral("Gamma"))});
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    TForm5 &w = f.window();
+    QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), QStringLiteral("Gamma"));
+    w.thelastdb = QStringLiteral("db:s0"); // Alpha was searched last
+
+    if (!stillListed)
+        m_server->setListings({listing(QStringLiteral("s1"), QStringLiteral("Beta")),
+                               listing(QStringLiteral("s2"), QStringLiteral("Gamma"))});
+    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    resetserverconnection(1); // a request failed
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);
+    QTRY_VERIFY(!w.AuthenticationTimer1->enabled());
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), current);
+    QCOMPARE(w.CurrentCorpusNameLabel->text(), current);
+}
+
+void TestConnection::goOnlineThenCloseBoxConnects()
+{
+    startServer(false);
+    kv::ui::DialogScript script;
+    answerworkoffline(script);
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    TForm5 &w = f.window();
+    QCOMPARE(w.ConnectionStatus, quint8(255));
+    for (kv::remote::SQLConnection *c : {&Form2->SQLConnection1, &Form2->SQLConnection2, &Form2->SQLConnection3})
+        c->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+
+    script.expectDialog(QStringLiteral("Form9"), closebox);
+    w.GoOnlineAdvGlowButton->click();
+    QCOMPARE(w.ConnectionStatus, quint8(1));
+    QVERIFY(w.AuthenticationTimer1->enabled());
+    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);
+    QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 1);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.applicationisclosing);
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+}
+
+void TestConnection::closeBoxAtStartupEndsProgram()
+{
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), closebox);
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, 15000);
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QVERIFY(!f.window().isVisible());
+    QCOMPARE(f.window().ConnectionStatus, quint8(4));
 }
 
 QTEST_MAIN(TestConnection)

@@ -1,5 +1,6 @@
 // Opening the server connections on demand, and the reset after a failed request.
 
+#include "ports.h"
 #include "mainwindowfixture.h"
 
 #include "KovarenThreadConnectionErrorHandler.h"
@@ -16,16 +17,6 @@ using kv::remote::SQLConnection;
 
 namespace {
 
-// A port on 127.0.0.1 that nothing listens on: bound, then released.
-quint16 closedPort()
-{
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
 
 void pointAt(SQLConnection &c, quint16 port)
 {

@@ -1,6 +1,7 @@
 // The reachability probe against real sockets: refused, answering with an error status,
 // accepting and saying nothing, hanging up, and a name that does not resolve.
 
+#include "ports.h"
 #include "mainwindowfixture.h"
 
 #include "InitialConnnectionCheckUnit1.h"
@@ -53,15 +54,6 @@ private:
     QByteArray m_buffer;
 };
 
-quint16 closedPort()
-{
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
 
 } // namespace
 

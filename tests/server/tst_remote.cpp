@@ -1,6 +1,7 @@
 // The server transport: the connection component, the request on the wire, and every way an
 // answer can fail.
 
+#include "ports.h"
 #include "fakeserver.h"
 #include "remote/dbxconnection.h"
 #include "remote/serverports.h"
@@ -29,12 +30,6 @@ const ParameterSpec kSpecs[] = {
     {ParameterDirection::Output, DataType::Boolean, "exists"},
 };
 
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort(); // closed again when s goes
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "dataset/builtinpackets.h"
 #include "dataset/datasetmodel.h"
 #include "system/guard.h"
+#include "ui/advedit.h"
 #include "ui/dock.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -95,6 +96,8 @@ void TForm5::FormCreate()
             kv::system::guard("SearchHistoryAdvOfficePager2Change", [this] { SearchHistoryAdvOfficePager2Change(); }));
     connect(SelectAllFeatures, &QPushButton::clicked, this,
             kv::system::guard("SelectAllFeaturesClick", [this] { SelectAllFeaturesClick(); }));
+    SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
+    connectsearchboxes();
 }
 
 void TForm5::showAfterStartup()

@@ -40,6 +40,7 @@ class Dock;
 class ButtonBar;
 class MiniHtmlLabel;
 class Timer;
+class AdvEdit;
 } // namespace kv::ui
 
 class TForm5 : public QMainWindow {
@@ -180,8 +181,9 @@ public:
     // ---- search tab
     kv::ui::Pager *SearchWordsorTagsAdvOfficePager1 = nullptr;
     QWidget *SearchWordsOfficePage = nullptr, *HistoryTab = nullptr, *ResearchToolsOfficePage = nullptr;
-    QLineEdit *LeftSideSearchBoxAdvEdit = nullptr, *RightSideSearchBoxAdvEdit = nullptr;
-    QPushButton *SearchButton = nullptr, *CompareButton = nullptr;
+    kv::ui::AdvEdit *LeftSideSearchBoxAdvEdit = nullptr, *RightSideSearchBoxAdvEdit = nullptr;
+    QPushButton *LeftSideSearchBoxAdvGlowButton1 = nullptr;  // "Search"
+    QPushButton *RightSideSearchBoxAdvGlowButton1 = nullptr; // "Compare"
     QLabel *SearchWordsLeftPanelText = nullptr, *SearchWordsRightPanelText = nullptr,
            *CompareWordsLeftPanelText = nullptr, *CompareWordsRightPanelText = nullptr;
     QComboBox *DBAdvSmoothComboBox1 = nullptr, *DBAdvSmoothComboBox2 = nullptr;
@@ -290,6 +292,56 @@ public:
     void CorpusInfoAdvGlowButton11Click();
     void ButtonItem13ItemButtonClick();
 
+    // ---- search boxes
+    QPushButton *LeftClearTextGlowButton = nullptr, *RightClearTextGlowButton = nullptr;
+    // Shown by the term check when a word or combination is not found.
+    QPushButton *CheckothercorporaLeftbutton = nullptr, *BreakDownStringButton = nullptr,
+                *CheckOtherCorporaRightButton = nullptr, *RightBreakDownStringButton = nullptr,
+                *CompareCorpusCheckOtherAdvGlowButton16 = nullptr, *CompareBreakDownStringButton = nullptr;
+    // The compare-corpus page: its box, "Compare" and "Clear text".
+    kv::ui::AdvEdit *CompareCorpusAdvEdit2 = nullptr;
+    QPushButton *CompareCorpusAdvGlowButton16 = nullptr, *CompareCorpusAdvGlowButton17 = nullptr;
+    // The DIY search box and its label; made by the DIY page (null until then).
+    QLabel *DIYWordListSearchBoxLabel = nullptr;
+    kv::ui::AdvEdit *DIYSearchAdvEdit3 = nullptr;
+    QPushButton *DIYCorpusConcordanceCompareButtonAdvGlowButton27 = nullptr;
+    bool lastmouseclickwasleftside = true;
+    int LeftSideSearchBoxAdvEditTag = 0; // counts the "*" divider messages for the tip
+    void markunknownwords(const QString &words, kv::ui::AdvEdit *box);
+    void hidesearchhelperbuttons();
+    void LeftSideSearchBoxAdvEditChange();
+    void LeftSideSearchBoxAdvEditKeyDown(kv::ui::AdvEdit *box, int key);
+    void LeftSideSearchBoxAdvEditEnter();
+    void RightSideSearchBoxAdvEditEnter();
+    void LeftSideSearchBoxAdvEditMouseDown();
+    void RightSideSearchBoxAdvEditMouseDown();
+    void LeftClearTextGlowButtonClick();
+    void RightClearTextGlowButtonClick();
+    void CompareCorpusAdvEdit2Change();
+    void CompareCorpusAdvGlowButton17Click();
+    void connectsearchboxes(); // binds the boxes' and buttons' events, once
+
+    // ---- the request state machine
+    bool lastcommandincache = false;
+    bool jumptodualscreennext = false;
+    QString thelastleftcommand, thelastrightcommand, thelastleftdb, thelastrightdb, thelastlefttype,
+        thelastrighttype, thelastleftids, thelastrightids;
+    QString thelastcommand, thelasttype; // thelastdb is above
+    quint8 leftmwulimit = 0, rightmwulimit = 0;
+    QString leftsidesearchdisplaying, rightsidesearchdisplaying, leftsidecorpusdisplay, rightsidecorpusdisplay,
+        leftsidemicoldisplay, rightsidemicoldisplay;
+    QString lastmultisearchorwordlistparams;
+    void LeftSideSearchBoxAdvGlowButton1Click();
+    void RightSideSearchBoxAdvGlowButton1Click();
+    void CompareCorpusAdvGlowButton16Click();
+    void SearchrequestTimer1Timer();
+    void showwildcardtip();
+    void clearlinefilters();
+    // Step C of the searches: split the queries and start the term check.
+    void startsearchtermcheck();
+    // Puts the focus on a box of the window; a box that cannot take it is left alone.
+    static void setfocussafely(QWidget *box);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -308,3 +360,6 @@ private:
 };
 
 extern TForm5 *Form5;
+
+// The record count of an open table; 0 for a closed one.
+int datasetrecordcount(const kv::dataset::DataSet &table);

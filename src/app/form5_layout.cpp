@@ -4,6 +4,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 
 #include "dataset/datasetmodel.h"
+#include "ui/advedit.h"
 #include "ui/buttonbar.h"
 #include "ui/dock.h"
 #include "ui/minihtml.h"
@@ -152,22 +153,51 @@ void TForm5::buildLayout()
     // ---- Search
     SearchTab = panel("SearchTab");
     {
+        // A box's message line: one line high even when it holds a single blank, wrapped when
+        // a message is longer than the box is wide.
+        auto message = [](const char *name) {
+            auto *m = named(new QLabel(QStringLiteral(" ")), name);
+            m->setWordWrap(true);
+            m->setMinimumHeight(m->fontMetrics().height());
+            m->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            m->setStyleSheet(QStringLiteral("color: #1F4E8C;"));
+            return m;
+        };
+        auto cleartext = [](const char *name) {
+            auto *b = button(name, QStringLiteral("Clear text"));
+            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            return b;
+        };
+        // "Check other corpora" and "Break down": the term check shows them under a box.
+        auto helpers = [](QPushButton *&other, const char *otherName, QPushButton *&breakdown,
+                          const char *breakdownName, const QString &otherHint) {
+            other = button(otherName, QStringLiteral("Check other corpora"), nullptr, otherHint);
+            breakdown = button(breakdownName, QStringLiteral("Break down"));
+            other->hide();
+            breakdown->hide();
+            auto *row = new QHBoxLayout;
+            row->setSpacing(6);
+            row->addWidget(other);
+            row->addWidget(breakdown);
+            row->addStretch(1);
+            return row;
+        };
+        const QString otherHint
+            = QStringLiteral("Check other corpora: Look this phrase up in the other available corpora.");
+
         auto *l = pageLayout(SearchTab, nullptr);
-        auto *boxes = new QFrame;
-        boxes->setObjectName(QStringLiteral("SearchBoxesPanel"));
-        auto *g = new QGridLayout(boxes);
-        g->setContentsMargins(12, 10, 12, 10);
-        g->setHorizontalSpacing(8);
-        LeftSideSearchBoxAdvEdit = named(new QLineEdit, "LeftSideSearchBoxAdvEdit");
+        LeftSideSearchBoxAdvEdit = named(new kv::ui::AdvEdit, "LeftSideSearchBoxAdvEdit");
         LeftSideSearchBoxAdvEdit->setPlaceholderText(QStringLiteral("Type a word or phrase (side A)"));
-        RightSideSearchBoxAdvEdit = named(new QLineEdit, "RightSideSearchBoxAdvEdit");
+        RightSideSearchBoxAdvEdit = named(new kv::ui::AdvEdit, "RightSideSearchBoxAdvEdit");
         RightSideSearchBoxAdvEdit->setPlaceholderText(QStringLiteral("Compare with (side B)"));
+        LeftClearTextGlowButton = cleartext("LeftClearTextGlowButton");
+        RightClearTextGlowButton = cleartext("RightClearTextGlowButton");
         DBAdvSmoothComboBox1 = named(new QComboBox, "DBAdvSmoothComboBox1");
         DBAdvSmoothComboBox2 = named(new QComboBox, "DBAdvSmoothComboBox2");
         DBAdvSmoothComboBox1->setMinimumWidth(220);
         DBAdvSmoothComboBox2->setMinimumWidth(220);
-        SearchButton = button("SearchButton", QStringLiteral("Search"));
-        CompareButton = button("CompareButton", QStringLiteral("Compare"));
+        LeftSideSearchBoxAdvGlowButton1 = button("LeftSideSearchBoxAdvGlowButton1", QStringLiteral("Search"));
+        RightSideSearchBoxAdvGlowButton1 = button("RightSideSearchBoxAdvGlowButton1", QStringLiteral("Compare"));
         AdvGlowButton10 = button("AdvGlowButton10", QStringLiteral("Website"));
         GoOnlineAdvGlowButton = button("GoOnlineAdvGlowButton", QStringLiteral("Go online"), nullptr,
                                        QStringLiteral("Opens the Connect Dialog box"));
@@ -179,47 +209,64 @@ void TForm5::buildLayout()
         CorpusInfoAdvGlowButton11->hide();
         CurrentCorpusNameLabel = named(new QLabel, "CurrentCorpusNameLabel");
         CurrentCorpusLanguageLabel = named(new QLabel, "CurrentCorpusLanguageLabel");
-        SearchWordsLeftPanelText = named(new QLabel, "SearchWordsLeftPanelText");
-        SearchWordsRightPanelText = named(new QLabel, "SearchWordsRightPanelText");
-        CompareWordsLeftPanelText = named(new QLabel, "CompareWordsLeftPanelText");
-        CompareWordsRightPanelText = named(new QLabel, "CompareWordsRightPanelText");
-        g->addWidget(SearchWordsLeftPanelText, 0, 1, Qt::AlignLeft);
-        g->addWidget(SearchWordsRightPanelText, 0, 1, Qt::AlignRight);
-        g->addWidget(new QLabel(QStringLiteral("Search:")), 1, 0);
-        g->addWidget(LeftSideSearchBoxAdvEdit, 1, 1);
-        g->addWidget(DBAdvSmoothComboBox1, 1, 2);
-        g->addWidget(SearchButton, 1, 3);
-        g->addWidget(AdvGlowButton10, 1, 4);
-        g->addWidget(CompareWordsLeftPanelText, 2, 1, Qt::AlignLeft);
-        g->addWidget(CompareWordsRightPanelText, 2, 1, Qt::AlignRight);
-        g->addWidget(new QLabel(QStringLiteral("Compare:")), 3, 0);
-        g->addWidget(RightSideSearchBoxAdvEdit, 3, 1);
-        g->addWidget(DBAdvSmoothComboBox2, 3, 2);
-        g->addWidget(CompareButton, 3, 3);
-        // The corpus chosen, and the connection: "Go online" offline, "Check Connection" online.
-        auto *corpusLine = new QHBoxLayout;
-        corpusLine->setSpacing(12);
-        corpusLine->addWidget(CurrentCorpusNameLabel);
-        corpusLine->addWidget(CurrentCorpusLanguageLabel);
-        corpusLine->addStretch(1);
-        g->addLayout(corpusLine, 0, 2, 1, 3);
-        g->addWidget(CorpusInfoAdvGlowButton11, 3, 4);
-        auto *connection = new QHBoxLayout;
-        connection->setSpacing(4);
-        connection->addWidget(GoOnlineAdvGlowButton);
-        connection->addWidget(ConnectionSettingsAdvGlowButton);
-        g->addLayout(connection, 2, 3, 1, 2);
-        g->setColumnStretch(1, 1);
-        l->addWidget(boxes);
+        SearchWordsLeftPanelText = message("SearchWordsLeftPanelText");
+        SearchWordsRightPanelText = message("SearchWordsRightPanelText");
+        CompareWordsLeftPanelText = message("CompareWordsLeftPanelText");
+        CompareWordsRightPanelText = message("CompareWordsRightPanelText");
+
+        // Above every search page: the corpus chosen, and the connection ("Go online" offline,
+        // "Check Connection" online).
+        auto *corpus = new QFrame;
+        corpus->setObjectName(QStringLiteral("SearchCorpusPanel"));
+        {
+            auto *cl = new QHBoxLayout(corpus);
+            cl->setContentsMargins(12, 6, 12, 6);
+            cl->setSpacing(8);
+            cl->addWidget(CurrentCorpusNameLabel);
+            cl->addSpacing(4);
+            cl->addWidget(CurrentCorpusLanguageLabel);
+            cl->addStretch(1);
+            cl->addWidget(DBAdvSmoothComboBox1);
+            cl->addWidget(CorpusInfoAdvGlowButton11);
+            cl->addWidget(GoOnlineAdvGlowButton);
+            cl->addWidget(ConnectionSettingsAdvGlowButton);
+            cl->addWidget(AdvGlowButton10);
+        }
+        l->addWidget(corpus);
 
         SearchWordsorTagsAdvOfficePager1 = named(new kv::ui::Pager, "SearchWordsorTagsAdvOfficePager1");
         l->addWidget(SearchWordsorTagsAdvOfficePager1, 1);
 
+        // The two search boxes: side A with "Search", side B with "Compare". Each has its
+        // message line above it and its helper buttons below.
         SearchWordsOfficePage = panel("SearchWordsOfficePage");
         {
             auto *pl = new QVBoxLayout(SearchWordsOfficePage);
+            pl->setContentsMargins(12, 8, 12, 8);
+            auto *g = new QGridLayout;
+            g->setHorizontalSpacing(8);
+            g->setVerticalSpacing(3);
+            g->addWidget(SearchWordsLeftPanelText, 0, 1);
+            g->addWidget(new QLabel(QStringLiteral("Search:")), 1, 0);
+            g->addWidget(LeftSideSearchBoxAdvEdit, 1, 1);
+            g->addWidget(LeftClearTextGlowButton, 1, 2);
+            g->addWidget(LeftSideSearchBoxAdvGlowButton1, 1, 3);
+            g->addLayout(helpers(CheckothercorporaLeftbutton, "CheckothercorporaLeftbutton", BreakDownStringButton,
+                                 "BreakDownStringButton", otherHint),
+                         2, 1, 1, 2);
+            g->addWidget(SearchWordsRightPanelText, 3, 1);
+            g->addWidget(new QLabel(QStringLiteral("Compare:")), 4, 0);
+            g->addWidget(RightSideSearchBoxAdvEdit, 4, 1);
+            g->addWidget(RightClearTextGlowButton, 4, 2);
+            g->addWidget(RightSideSearchBoxAdvGlowButton1, 4, 3);
+            g->addLayout(helpers(CheckOtherCorporaRightButton, "CheckOtherCorporaRightButton",
+                                 RightBreakDownStringButton, "RightBreakDownStringButton", otherHint),
+                         5, 1, 1, 2);
+            g->setColumnStretch(1, 1);
+            pl->addLayout(g);
             pl->addWidget(hintLabel(QStringLiteral(
-                "Type a word or phrase in the search box and press Search to see how it is used.")));
+                              "Type a word or phrase in the search box and press Search to see how it is used.")),
+                          1);
         }
         SearchWordsorTagsAdvOfficePager1->addPage(SearchWordsOfficePage, QStringLiteral("Words and phrases"));
 
@@ -230,9 +277,11 @@ void TForm5::buildLayout()
         }
         SearchWordsorTagsAdvOfficePager1->addPage(breakdown, QStringLiteral("String Break down"));
 
+        // One query searched in the main corpus and in the compare corpus at once.
         SearchCompareCorpusOfficePage = panel("SearchCompareCorpusOfficePage");
         {
             auto *cl = new QVBoxLayout(SearchCompareCorpusOfficePage);
+            cl->setContentsMargins(12, 8, 12, 8);
             auto *names = new QHBoxLayout;
             CurrentCompareCorpusNameLabel = named(new QLabel, "CurrentCompareCorpusNameLabel");
             CurrentCompareCorpusLanguageLabel = named(new QLabel, "CurrentCompareCorpusLanguageLabel");
@@ -240,7 +289,47 @@ void TForm5::buildLayout()
             names->addWidget(CurrentCompareCorpusLanguageLabel);
             names->addStretch(1);
             cl->addLayout(names);
-            CurrentCompareCorpusHTMLStaticText1 = named(new kv::ui::MiniHtmlLabel, "CurrentCompareCorpusHTMLStaticText1");
+
+            auto *sides = new QHBoxLayout;
+            sides->setSpacing(16);
+            auto *left = new QVBoxLayout;
+            left->setSpacing(3);
+            CompareCorpusAdvEdit2 = named(new kv::ui::AdvEdit, "CompareCorpusAdvEdit2");
+            CompareCorpusAdvEdit2->setPlaceholderText(QStringLiteral("Search: Enter a word, collocation or phrase."));
+            CompareCorpusAdvGlowButton17 = cleartext("CompareCorpusAdvGlowButton17");
+            left->addWidget(CompareWordsLeftPanelText);
+            auto *boxRow = new QHBoxLayout;
+            boxRow->setSpacing(8);
+            boxRow->addWidget(CompareCorpusAdvEdit2, 1);
+            boxRow->addWidget(CompareCorpusAdvGlowButton17);
+            left->addLayout(boxRow);
+            left->addLayout(helpers(CompareCorpusCheckOtherAdvGlowButton16, "CompareCorpusCheckOtherAdvGlowButton16",
+                                    CompareBreakDownStringButton, "CompareBreakDownStringButton", otherHint));
+            left->addStretch(1);
+            sides->addLayout(left, 1);
+
+            // The compare corpus and "Compare"; the page change brings the corpus box back here.
+            auto *right = panel("CompareCorpusRightAdvSmoothPanel1");
+            auto *rl = new QVBoxLayout(right);
+            rl->setContentsMargins(0, 0, 0, 0);
+            rl->setSpacing(3);
+            rl->addWidget(CompareWordsRightPanelText);
+            rl->addWidget(DBAdvSmoothComboBox2);
+            auto *go = panel("AdvSmoothPanel75");
+            auto *gl = new QHBoxLayout(go);
+            gl->setContentsMargins(0, 3, 0, 0);
+            CompareCorpusAdvGlowButton16
+                = button("CompareCorpusAdvGlowButton16", QStringLiteral("Compare"), nullptr,
+                         QStringLiteral("Compare: Look up the word(s) in both corpora and get the results"));
+            gl->addWidget(CompareCorpusAdvGlowButton16);
+            gl->addStretch(1);
+            rl->addWidget(go);
+            rl->addStretch(1);
+            sides->addWidget(right);
+            cl->addLayout(sides);
+
+            CurrentCompareCorpusHTMLStaticText1
+                = named(new kv::ui::MiniHtmlLabel, "CurrentCompareCorpusHTMLStaticText1");
             cl->addWidget(CurrentCompareCorpusHTMLStaticText1);
             cl->addStretch(1);
         }

@@ -157,8 +157,12 @@ void Corpus::appendText(int category, const QString &title, const QString &path,
             sentence.number = ++text.sentenceCount;
             sentence.string = string;
             sentence.words = tokenise(string);
-            for (int w = 0; w < sentence.words.size(); ++w)
-                m_index[sentence.words[w]].append({text.id, sentence.number, w + 1});
+            for (int w = 0; w < sentence.words.size(); ++w) {
+                QList<Occurrence> &found = m_index[sentence.words[w]];
+                if (found.isEmpty())
+                    m_wordIds.insert(sentence.words[w], int(m_wordIds.size()) + 1);
+                found.append({text.id, sentence.number, w + 1});
+            }
             text.tokenCount += int(sentence.words.size());
             m_sentences.append(std::move(sentence));
         }

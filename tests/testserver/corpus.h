@@ -87,6 +87,9 @@ public:
     QList<Occurrence> occurrences(const QString &word) const;
     int frequency(const QString &word) const { return int(occurrences(word).size()); }
     int typeCount() const { return int(m_index.size()); }
+    // The word form's id: 1.. in order of first appearance in the corpus, so the same in every
+    // listing made from it; 0 for a word the corpus does not have.
+    int wordId(const QString &word) const { return m_wordIds.value(foldCase(word)); }
 
 private:
     // Raises CorpusError when the text holds no sentence.
@@ -96,6 +99,7 @@ private:
     QList<CorpusText> m_texts;
     QList<CorpusSentence> m_sentences;
     QHash<QString, QList<Occurrence>> m_index;
+    QHash<QString, int> m_wordIds;
     int m_tokenCount = 0;
 };
 

@@ -308,6 +308,169 @@ QByteArray damaged(const QByteArray &packet)
     return packet.size() > 1 ? packet.left(packet.size() / 2) : QByteArrayLiteral("not a data packet");
 }
 
+// ---- The term check: are the query's words in a listing's texts, and how do they match?
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+enum class TokenKind { Word, Divider, Punctuation };
+
+TokenKind kindOf(const QString &token)
+{
+    if (token == u"|" || token == u"_" || token == u"*")
+        return TokenKind::Divider;
+    const bool word = std::any_of(token.cbegin(), token.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    return word ? TokenKind::Word : TokenKind::Punctuation;
+}
+
+// The part of a corpus one listing shows.
+class Scope {
+public:
+    Scope(const Corpus &corpus, const CorpusListing &listing) : m_corpus(corpus)
+    {
+        m_texts.reserve(corpus.texts().size());
+        for (const CorpusText &text : corpus.texts())
+            m_texts << inListing(corpus, listing, text);
+    }
+    const Corpus &corpus() const { return m_corpus; }
+    QList<Occurrence> occurrences(const QString &word) const
+    {
+        QList<Occurrence> found;
+        for (const Occurrence &o : m_corpus.occurrences(word)) {
+            if (m_texts.value(o.text - 1))
+                found << o;
+        }
+        return found;
+    }
+    bool holds(const QString &word) const
+    {
+        const QList<Occurrence> all = m_corpus.occurrences(word);
+        return std::any_of(all.cbegin(), all.cend(), [this](const Occurrence &o) { return m_texts.value(o.text - 1); });
+    }
+
+private:
+    const Corpus &m_corpus;
+    QList<bool> m_texts; // by text id - 1
+};
+
+// Within one sentence only: a phrase never runs on into the next sentence.
+bool occursAsPhrase(const Scope &scope, const QStringList &words)
+{
+    for (const Occurrence &o : scope.occurrences(words.first())) {
+        const QStringList &sentence = scope.corpus().sentence(o.text, o.sentence)->words;
+        const qsizetype start = o.position - 1;
+        if (start + words.size() > sentence.size())
+            continue;
+        bool all = true;
+        for (qsizetype k = 1; k < words.size() && all; ++k)
+            all = sentence[start + k] == words[k];
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+// The sentences holding every word of the query, a repeated word as often as the query has it.
+QList<const CorpusSentence *> sentencesWithAll(const Scope &scope, const QStringList &words)
+{
+    QList<const CorpusSentence *> found;
+    for (const Occurrence &o : scope.occurrences(words.first())) {
+        const CorpusSentence *s = scope.corpus().sentence(o.text, o.sentence);
+        if (!found.isEmpty() && found.last() == s)
+            continue;
+        const bool all = std::all_of(words.cbegin(), words.cend(),
+                                     [&](const QString &w) { return s->words.count(w) >= words.count(w); });
+        if (all)
+            found << s;
+    }
+    return found;
+}
+
+// The runs of as many words as the query has that contain its first word, from the sentences
+// where the query's words meet: most frequent first, then in ordinal order, at most 10.
+QByteArray phraseSuggestionsOf(const QList<const CorpusSentence *> &sentences, const QStringList &words)
+{
+    constexpr int kMaxSuggestions = 10;
+    const qsizetype n = words.size();
+    QHash<QString, int> counts;
+    for (const CorpusSentence *s : sentences) {
+        for (qsizetype i = 0; i + n <= s->words.size(); ++i) {
+            const QStringList run = s->words.mid(i, n);
+            if (run.contains(words.first()))
+                ++counts[run.join(u' ')];
+        }
+    }
+    QList<std::pair<QString, int>> ranked;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        ranked.append({it.key(), it.value()});
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    QList<QVariantList> rows;
+    for (qsizetype i = 0; i < ranked.size() && i < kMaxSuggestions; ++i)
+        rows.append({ranked[i].first, ranked[i].second});
+    return packetOf({{QStringLiteral("phrase"), FieldType::String, 255}, {QStringLiteral("freq"), FieldType::Int32}},
+                    rows);
+}
+
+struct TermCheck {
+    QString node;
+    QString match;
+    QString error;
+    QByteArray suggestions;
+};
+
+TermCheck checkTerms(const Scope &scope, const QString &tokenText, int dividerMode)
+{
+    QStringList tokens;
+    QStringList words;  // as sent
+    QStringList folded; // as indexed
+    QStringList unknown;
+    for (const QString &token : tokenText.split(kCrLf, Qt::SkipEmptyParts)) {
+        tokens << token;
+        if (kindOf(token) != TokenKind::Word)
+            continue;
+        words << token;
+        folded << foldCase(token);
+        if (!scope.holds(folded.last()))
+            unknown << token;
+    }
+    TermCheck check;
+    if (words.isEmpty())
+        return check;
+    if (!unknown.isEmpty()) {
+        check.error = unknown.join(kCrLf);
+        return check;
+    }
+    const Corpus &corpus = scope.corpus();
+    auto idn = [&](const QString &word) { return QStringLiteral("idn:%1").arg(corpus.wordId(word)); };
+    if (dividerMode >= 2) {
+        QStringList lines;
+        for (const QString &token : tokens)
+            lines << (kindOf(token) == TokenKind::Word ? idn(token) : token);
+        check.match = lines.join(kCrLf);
+        check.node = tokens.join(u' ');
+        return check;
+    }
+    // Modes 0 and 1 are told apart by the words alone: "(word)" comes as mode 1 with one word.
+    if (words.size() == 1) {
+        check.match = idn(words.first());
+        check.node = words.first();
+        return check;
+    }
+    if (occursAsPhrase(scope, folded)) {
+        QStringList items{QString::number(words.size()), QStringLiteral("0")};
+        for (const QString &word : folded)
+            items << QString::number(corpus.wordId(word));
+        check.match = QStringLiteral("allinone:") + items.join(u',');
+        check.node = words.join(u' ');
+        return check;
+    }
+    const QList<const CorpusSentence *> together = sentencesWithAll(scope, folded);
+    if (!together.isEmpty())
+        check.suggestions = phraseSuggestionsOf(together, folded);
+    return check;
+}
+
 } // namespace
 
 // The HTTP side; lives on the server's own thread.
@@ -325,6 +488,8 @@ protected:
 private:
     bool authorised(const QHttpServerRequest &request) const;
     QVariantList answer(const ServerMethod &method, const QVariantList &inputs) const;
+    const Corpus &corpusOf(const CorpusListing &listing) const;
+    QVariantList checkLexicon(const ServerMethod &method, const QVariantList &inputs) const;
 
     std::shared_ptr<CorpusServer::State> m_state;
 };
@@ -448,16 +613,51 @@ bool Front::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
     return true;
 }
 
+const Corpus &Front::corpusOf(const CorpusListing &listing) const
+{
+    if (listing.source.isEmpty())
+        return *m_state->corpus;
+    if (listing.source == u"brown" && m_state->brown)
+        return *m_state->brown;
+    throw ServerException{QStringLiteral("The test server does not serve the corpus \"%1\" of listing %2")
+                              .arg(listing.source, listing.schema)};
+}
+
+// Each half on its own, against its own listing; a half without words is not looked at.
+QVariantList Front::checkLexicon(const ServerMethod &method, const QVariantList &inputs) const
+{
+    QList<CorpusListing> listings;
+    {
+        QMutexLocker lock(&m_state->mutex);
+        listings = m_state->listings;
+    }
+    auto half = [&](int dbAt, int wordsAt, int modeAt) {
+        const QString words = inputs[wordsAt].toString();
+        if (words.isEmpty())
+            return TermCheck{};
+        const QString db = inputs[dbAt].toString();
+        const auto listing = std::find_if(listings.cbegin(), listings.cend(), [&](const CorpusListing &l) {
+            return QStringLiteral("db:") + l.schema == db;
+        });
+        if (listing == listings.cend()) {
+            throw ServerException{
+                QStringLiteral("Unknown corpus database \"%1\" (%2)").arg(db, method.inputs[dbAt].name)};
+        }
+        const int mode = inputs[modeAt].toInt();
+        if (mode < 0 || mode > 4) {
+            throw ServerException{
+                QStringLiteral("%1 %2 is not a divider mode (0 to 4)").arg(method.inputs[modeAt].name).arg(mode)};
+        }
+        return checkTerms(Scope(corpusOf(*listing), *listing), words, mode);
+    };
+    const TermCheck left = half(1, 5, 7);
+    const TermCheck right = half(2, 6, 8);
+    return {left.node,  right.node,  left.match,       right.match,
+            left.error, right.error, left.suggestions, right.suggestions};
+}
+
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
 {
-    auto corpusOf = [this](const CorpusListing &listing) -> const Corpus & {
-        if (listing.source.isEmpty())
-            return *m_state->corpus;
-        if (listing.source == u"brown" && m_state->brown)
-            return *m_state->brown;
-        throw ServerException{QStringLiteral("The test server does not serve the corpus \"%1\" of listing %2")
-                                  .arg(listing.source, listing.schema)};
-    };
     if (method.name == u"echoserver2") {
         QMutexLocker lock(&m_state->mutex);
         const int *l = m_state->limits;
@@ -485,6 +685,8 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
                 inputs[2].toBool() ? wordListsPacketOf(lists) : none,
                 news};
     }
+    if (method.name == u"checklexiconforseveralwords4" || method.name == u"checklexiconforseveralwords4L")
+        return checkLexicon(method, inputs);
     throw ServerException{
         QStringLiteral("TServerMethods1.%1: the test server has no answer for this method").arg(method.name)};
 }

@@ -1,5 +1,7 @@
+#include "KovarenDataSnapClientClasses.h"
 #include "corpusserver.h"
 #include "dataset/dataset.h"
+#include "remote/sqlconnection.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -60,6 +62,35 @@ QByteArray packetAt(const QJsonObject &json, int i)
     return QByteArray::fromBase64(json.value(QStringLiteral("result")).toArray().at(i).toString().toLatin1());
 }
 
+// Query tokens as the client sends them: one per line, CR LF between.
+QString tokens(const QString &spaced)
+{
+    return spaced.split(u' ', Qt::SkipEmptyParts).join(QStringLiteral("\r\n"));
+}
+
+QJsonArray lexiconParams(const QString &leftDb, const QString &rightDb, const QString &leftWords,
+                         const QString &rightWords, int leftMode, int rightMode)
+{
+    return {3301, leftDb, rightDb, leftWords, rightWords, tokens(leftWords), tokens(rightWords), leftMode, rightMode};
+}
+
+// A suggestions packet as "phrase=freq" rows; checks the layout on the way.
+QStringList suggestionRows(const QByteArray &packet)
+{
+    if (packet.isEmpty())
+        return {};
+    DataSet table;
+    table.setData(packet);
+    if (table.fieldNames() != QStringList{"phrase", "freq"})
+        return {QStringLiteral("fields: ") + table.fieldNames().join(u',')};
+    QStringList rows;
+    for (table.first(); !table.eof(); table.next()) {
+        rows << table.fieldByName(QStringLiteral("phrase")).value().toString() + u'=' +
+                    table.fieldByName(QStringLiteral("freq")).value().toString();
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestServer : public QObject {
@@ -96,9 +127,20 @@ private slots:
     void delayedAnswer();
     void logRecordsNamePortAndInputs();
 
+    void wordIdsFollowFirstAppearance();
+    void lexiconCheck_data();
+    void lexiconCheck();
+    void lexiconCheckErrors_data();
+    void lexiconCheckErrors();
+    void lexiconCheckReachesTheClient();
+
 private:
     Answer call(const QString &method, const QJsonArray &params, quint16 port = 0,
                 const QByteArray &credentials = "kvoread:kv301", const QByteArray &verb = "POST");
+    QString idn(const char *word) const
+    {
+        return QStringLiteral("idn:%1").arg(m_server->corpus().wordId(QString::fromLatin1(word)));
+    }
 
     std::unique_ptr<CorpusServer> m_server;
     QNetworkAccessManager m_net;
@@ -535,28 +577,48 @@ void TestServer::badCalls()
 
 void TestServer::failureModes_data()
 {
+    QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("mode");
-    QTest::addRow("exception") << "exception";
-    QTest::addRow("unauthorised") << "unauthorised";
-    QTest::addRow("drop") << "drop";
-    QTest::addRow("damaged packets") << "damaged";
-    QTest::addRow("given answer") << "answer";
+    for (const char *method : {"getstartupdata2", "checklexiconforseveralwords4L"}) {
+        for (const char *mode : {"exception", "unauthorised", "drop", "damaged", "answer"})
+            QTest::addRow("%s, %s", method, mode) << QString::fromLatin1(method) << QString::fromLatin1(mode);
+    }
 }
 
 void TestServer::failureModes()
 {
+    QFETCH(QString, method);
     QFETCH(QString, mode);
-    const QString method = QStringLiteral("getstartupdata2");
+    // The term check's left half gets suggestions, so that it has a packet to damage.
+    const bool lexicon = method.startsWith(u"checklexicon");
+    const QJsonArray params = lexicon ? lexiconParams("db:kvosample", "db:kvosample", "lamp lens", "lamp", 1, 0)
+                                      : QJsonArray{3301, QString(), true};
+    const int packetOrdinal = lexicon ? 6 : 0;
+    const QByteArray packet("\x01\x02packet", 8);
+    const QVariantList given = lexicon ? QVariantList{QStringLiteral("lamp"),
+                                                      QString(),
+                                                      QStringLiteral("idn:x"),
+                                                      QString(),
+                                                      QString(),
+                                                      QStringLiteral("lamp"),
+                                                      packet,
+                                                      QByteArray()}
+                                       : QVariantList{QByteArray(), QByteArray(), QByteArray(),          QByteArray(),
+                                                      QByteArray(), QByteArray(), QStringLiteral("news")};
+    const QString packetText = QString::fromLatin1(packet.toBase64());
+    const QJsonArray givenJson = lexicon ? QJsonArray{"lamp", "", "idn:x", "", "", "lamp", packetText, ""}
+                                         : QJsonArray{"", "", "", "", "", "", "news"};
+
     MethodBehaviour b;
     b.exceptionText = mode == u"exception" ? QStringLiteral("Corpus offline for maintenance") : QString();
     b.unauthorised = mode == u"unauthorised";
     b.dropConnection = mode == u"drop";
     b.damagePackets = mode == u"damaged";
     if (mode == u"answer")
-        b.answer = QVariantList{QByteArray(), QByteArray(), QByteArray(), QByteArray(), QByteArray(), QByteArray(), QStringLiteral("news")};
+        b.answer = given;
     m_server->setBehaviour(method, b);
 
-    const Answer a = call(method, {3301, QString(), true});
+    const Answer a = call(method, params);
     if (mode == u"exception") {
         QCOMPARE(a.status, 500);
         QCOMPARE(a.json.value(QStringLiteral("error")).toString(), QStringLiteral("Corpus offline for maintenance"));
@@ -568,11 +630,11 @@ void TestServer::failureModes()
     } else if (mode == u"damaged") {
         QCOMPARE(a.status, 200);
         DataSet list;
-        QVERIFY_THROWS_EXCEPTION(DataSetError, list.setData(packetAt(a.json, 0)));
+        QVERIFY(!packetAt(a.json, packetOrdinal).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DataSetError, list.setData(packetAt(a.json, packetOrdinal)));
     } else {
         QCOMPARE(a.status, 200);
-        QCOMPARE(a.json.value(QStringLiteral("result")).toArray(),
-                 (QJsonArray{"", "", "", "", "", "", "news"}));
+        QCOMPARE(a.json.value(QStringLiteral("result")).toArray(), givenJson);
     }
     // A dropped keep-alive connection makes the network layer send the request once more.
     if (mode == u"drop")
@@ -583,7 +645,7 @@ void TestServer::failureModes()
     // Only the configured method misbehaves, and clearing the behaviour restores the answer.
     QCOMPARE(call(QStringLiteral("echoserver2"), {}).status, 200);
     m_server->clearBehaviour(method);
-    QCOMPARE(call(method, {3301, QString(), true}).status, 200);
+    QCOMPARE(call(method, params).status, 200);
 }
 
 void TestServer::delayedAnswer()
@@ -629,6 +691,213 @@ void TestServer::logRecordsNamePortAndInputs()
     QCOMPARE(calls[2].inputs[3].typeId(), QMetaType::QByteArray);
     QCOMPARE(calls[3].method, QStringLiteral("nosuchmethod"));
     QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2L")), 1);
+}
+
+void TestServer::wordIdsFollowFirstAppearance()
+{
+    // The first text opens "Adults who learn a second language often wonder whether they have
+    // started too late. It is widely believed that children learn languages ...".
+    const Corpus &corpus = m_server->corpus();
+    QCOMPARE(corpus.wordId(QStringLiteral("adults")), 1);
+    QCOMPARE(corpus.wordId(QStringLiteral("learn")), 3);
+    QCOMPARE(corpus.wordId(QStringLiteral("LEARN")), 3);
+    QCOMPARE(corpus.wordId(QStringLiteral("language")), 6);
+    QCOMPARE(corpus.wordId(QStringLiteral("languages")), 21);
+    QCOMPARE(corpus.wordId(QStringLiteral("zyzzyva")), 0);
+
+    // One id per word form: the ids are exactly 1..number of forms.
+    QSet<QString> forms;
+    QSet<int> ids;
+    for (const CorpusSentence &s : corpus.sentences()) {
+        for (const QString &w : s.words) {
+            forms.insert(w);
+            ids.insert(corpus.wordId(w));
+        }
+    }
+    QCOMPARE(ids.size(), forms.size());
+    QCOMPARE(forms.size(), corpus.typeCount());
+    QVERIFY(!ids.contains(0));
+    QCOMPARE(*std::max_element(ids.cbegin(), ids.cend()), corpus.typeCount());
+}
+
+void TestServer::lexiconCheck_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QJsonArray>("params");
+    // leftnodestring, rightnodestring, leftmatch, rightmatch, lefterror, righterror
+    QTest::addColumn<QStringList>("strings");
+    QTest::addColumn<QStringList>("leftSuggestions"); // "phrase=freq" rows
+    QTest::addColumn<QStringList>("rightSuggestions");
+
+    const QString plain = QStringLiteral("checklexiconforseveralwords4");
+    const QString sample = QStringLiteral("db:kvosample");
+    const QString fiction = QStringLiteral("db:kvofiction");
+    const QString academic = QStringLiteral("db:kvoacademic");
+    const QString crlf = QStringLiteral("\r\n");
+    const QStringList none;
+    auto id = [this](const char *word) { return m_server->corpus().wordId(QString::fromLatin1(word)); };
+
+    QTest::addRow("unknown word, as sent") << plain << lexiconParams(sample, fiction, "iPhone", "", 0, 0)
+                                           << QStringList{"", "", "", "", "iPhone", ""} << none << none;
+    QTest::addRow("only the unknown words, in query order")
+        << plain << lexiconParams(sample, fiction, "blorp the zyzzyva lamp", "", 1, 0)
+        << QStringList{"", "", "", "", "blorp" + crlf + "zyzzyva", ""} << none << none;
+    // The opening words of the first text have the first ids (see wordIdsFollowFirstAppearance).
+    QTest::addRow("one known word") << plain << lexiconParams(sample, fiction, "learn", "", 0, 0)
+                                    << QStringList{"learn", "", "idn:3", "", "", ""} << none << none;
+    QTest::addRow("one word, one id in both listings")
+        << plain << lexiconParams(sample, fiction, "lamp", "lamp", 0, 0)
+        << QStringList{"lamp", "lamp", idn("lamp"), idn("lamp"), "", ""} << none << none;
+    QTest::addRow("one word in brackets") << plain << lexiconParams(sample, fiction, "( lamp )", "", 1, 0)
+                                          << QStringList{"lamp", "", idn("lamp"), "", "", ""} << none << none;
+    QTest::addRow("phrase of the text")
+        << plain << lexiconParams(sample, fiction, "learn a second language", "", 1, 0)
+        << QStringList{"learn a second language", "", "allinone:4,0,3,4,5,6", "", "", ""} << none << none;
+    QTest::addRow("punctuation in a phrase is left out")
+        << plain << lexiconParams(sample, fiction, "( second , language )", "", 1, 0)
+        << QStringList{"second language", "", "allinone:2,0,5,6", "", "", ""} << none << none;
+    // "At the top she wiped the great lens with a soft cloth and lit the lamp." and "Tom had never
+    // seen the lamp up close, so Ada showed him how the lens turned and how the light was thrown
+    // for miles across the sea." are the only sentences with both words.
+    QTest::addRow("words of one sentence, not a phrase")
+        << plain << lexiconParams(sample, fiction, "lamp lens", "", 1, 0) << QStringList{"", "", "", "", "", ""}
+        << QStringList{"the lamp=2", "lamp up=1"} << none;
+    QTest::addRow("at most ten suggestions, then in ordinal order")
+        << plain << lexiconParams(sample, fiction, "the lamp lens", "", 1, 0) << QStringList{"", "", "", "", "", ""}
+        << QStringList{"across the sea=1",   "and how the=1",   "and lit the=1",   "at the top=1",
+                       "him how the=1",      "how the lens=1",  "how the light=1", "lit the lamp=1",
+                       "miles across the=1", "never seen the=1"}
+        << none;
+    // "... whether they have started too late. It is widely believed ..."
+    QTest::addRow("no phrase across a sentence end") << plain << lexiconParams(sample, fiction, "late it", "", 1, 0)
+                                                     << QStringList{"", "", "", "", "", ""} << none << none;
+    QTest::addRow("words never in one sentence")
+        << plain << lexiconParams(sample, fiction, "lighthouse sleep", "", 1, 0) << QStringList{"", "", "", "", "", ""}
+        << none << none;
+    // "The old harbour bridge" is news; the fiction has both words, never in one sentence.
+    QTest::addRow("phrase of texts outside the listing")
+        << plain << lexiconParams(sample, fiction, "old harbour", "old harbour", 1, 1)
+        << QStringList{"old harbour",
+                       "",
+                       QStringLiteral("allinone:2,0,%1,%2").arg(id("old")).arg(id("harbour")),
+                       "",
+                       "",
+                       ""}
+        << none << none;
+    QTest::addRow("divided by |")
+        << plain << lexiconParams(sample, fiction, "lamp | lens", "", 2, 0)
+        << QStringList{"lamp | lens", "", idn("lamp") + crlf + "|" + crlf + idn("lens"), "", "", ""} << none << none;
+    QTest::addRow("divided, dividers left out")
+        << plain << lexiconParams(sample, fiction, "lamp lens", "", 2, 0)
+        << QStringList{"lamp lens", "", idn("lamp") + crlf + idn("lens"), "", "", ""} << none << none;
+    QTest::addRow("_ and * with punctuation")
+        << plain << lexiconParams(sample, fiction, "sea - water _ road", "moon * sea", 3, 4)
+        << QStringList{"sea - water _ road",
+                       "moon * sea",
+                       idn("sea") + crlf + "-" + crlf + idn("water") + crlf + "_" + crlf + idn("road"),
+                       idn("moon") + crlf + "*" + crlf + idn("sea"),
+                       "",
+                       ""}
+        << none << none;
+    QTest::addRow("unknown word in a divided query")
+        << plain << lexiconParams(sample, fiction, "lamp | zyzzyva", "", 2, 0)
+        << QStringList{"", "", "", "", "zyzzyva", ""} << none << none;
+    QTest::addRow("a word of the left listing only")
+        << plain << lexiconParams(academic, fiction, "sleep", "sleep", 0, 0)
+        << QStringList{"sleep", "", idn("sleep"), "", "", "sleep"} << none << none;
+    QTest::addRow("L form") << QStringLiteral("checklexiconforseveralwords4L")
+                            << lexiconParams(sample, fiction, "learn a second language", "lamp lens", 1, 1)
+                            << QStringList{"learn a second language", "", "allinone:4,0,3,4,5,6", "", "", ""} << none
+                            << QStringList{"the lamp=2", "lamp up=1"};
+    QTest::addRow("halves without words are not looked at")
+        << plain << lexiconParams("db:nosuch", "db:nosuch", "", "", 0, 9) << QStringList{"", "", "", "", "", ""} << none
+        << none;
+}
+
+void TestServer::lexiconCheck()
+{
+    QFETCH(QString, method);
+    QFETCH(QJsonArray, params);
+    QFETCH(QStringList, strings);
+    QFETCH(QStringList, leftSuggestions);
+    QFETCH(QStringList, rightSuggestions);
+
+    const Answer a = call(method, params);
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QJsonArray result = a.json.value(QStringLiteral("result")).toArray();
+    QCOMPARE(result.size(), 8);
+    QStringList got;
+    for (int i = 0; i < 6; ++i)
+        got << result.at(i).toString();
+    QCOMPARE(got, strings);
+    QVERIFY(result.at(6).isString() && result.at(7).isString());
+    QCOMPARE(suggestionRows(packetAt(a.json, 6)), leftSuggestions);
+    QCOMPARE(suggestionRows(packetAt(a.json, 7)), rightSuggestions);
+}
+
+void TestServer::lexiconCheckErrors_data()
+{
+    QTest::addColumn<QJsonArray>("params");
+    QTest::addColumn<QStringList>("errorParts");
+    const QString sample = QStringLiteral("db:kvosample");
+    QTest::addRow("unknown left db") << lexiconParams("db:nosuch", sample, "lamp", "lamp", 0, 0)
+                                     << QStringList{"\"db:nosuch\"", "theleftdb"};
+    QTest::addRow("unknown right db") << lexiconParams(sample, "db:nosuch", "lamp", "lamp", 0, 0)
+                                      << QStringList{"\"db:nosuch\"", "therightdb"};
+    QTest::addRow("schema without db:") << lexiconParams("kvosample", sample, "lamp", "", 0, 0)
+                                        << QStringList{"\"kvosample\"", "theleftdb"};
+    QTest::addRow("divider mode out of range")
+        << lexiconParams(sample, sample, "lamp", "lamp", 0, 5) << QStringList{"therightdivider 5"};
+}
+
+void TestServer::lexiconCheckErrors()
+{
+    QFETCH(QJsonArray, params);
+    QFETCH(QStringList, errorParts);
+    const Answer a = call(QStringLiteral("checklexiconforseveralwords4"), params);
+    QCOMPARE(a.status, 500);
+    const QString error = a.json.value(QStringLiteral("error")).toString();
+    for (const QString &part : errorParts)
+        QVERIFY2(error.contains(part), qPrintable(error));
+}
+
+// Through the program's own client, on a port of its own as the home-network port is.
+void TestServer::lexiconCheckReachesTheClient()
+{
+    const quint16 home = m_server->openAnotherPort();
+    kv::remote::SQLConnection sql(QStringLiteral("SQLConnection1"));
+    sql.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    sql.setParam(QStringLiteral("Port"), QString::number(home));
+    sql.open();
+    TServerMethods1Client proxy(sql.dbxConnection());
+
+    QString leftNode, rightNode, leftMatch, rightMatch, leftError, rightError;
+    QByteArray leftSuggestions, rightSuggestions;
+    auto check = [&] {
+        proxy.checklexiconforseveralwords4L(
+            3301, QStringLiteral("db:kvosample"), QStringLiteral("db:kvofiction"), QStringLiteral("lamp lens"),
+            QStringLiteral("lamp zyzzyva"), tokens(QStringLiteral("lamp lens")), tokens(QStringLiteral("lamp zyzzyva")),
+            1, 1, leftNode, rightNode, leftMatch, rightMatch, leftError, rightError, leftSuggestions, rightSuggestions);
+    };
+    check();
+    QCOMPARE((QStringList{leftNode, rightNode, leftMatch, rightMatch, leftError, rightError}),
+             (QStringList{"", "", "", "", "", "zyzzyva"}));
+    QCOMPARE(suggestionRows(leftSuggestions), (QStringList{"the lamp=2", "lamp up=1"}));
+    QCOMPARE(rightSuggestions, QByteArray());
+    QCOMPARE(m_server->calls().last().port, home);
+
+    // A fixed answer replaces all eight outputs, contents the server would never compute included.
+    const QByteArray packet("\x01\x02not a packet", 14);
+    MethodBehaviour b;
+    b.answer = QVariantList{QStringLiteral("lamp"), QString(), QStringLiteral("allinone:x"),
+                            QStringLiteral("idn:"), QString(), QStringLiteral("ü"),
+                            QByteArray(),           packet};
+    m_server->setBehaviour(QStringLiteral("checklexiconforseveralwords4L"), b);
+    check();
+    QCOMPARE((QStringList{leftNode, rightNode, leftMatch, rightMatch, leftError, rightError}),
+             (QStringList{"lamp", "", "allinone:x", "idn:", "", QStringLiteral("ü")}));
+    QCOMPARE(leftSuggestions, QByteArray());
+    QCOMPARE(rightSuggestions, packet);
 }
 
 QTEST_GUILESS_MAIN(TestServer)

@@ -1,0 +1,261 @@
+#include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
+
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenDataSnapClientClasses.h"
+#include "KovarenMainSearchScreenUnit5.h"
+#include "Tsearchboxwords2.h"
+#include "termcheck.h"
+
+#include "ui/advedit.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+LexiconSeveralLookup4 *thelexiconseverallookup4 = nullptr;
+
+namespace {
+
+const QString kCheckSpelling = QStringLiteral("Check spelling or other corpora");
+const QString kNoSummary = QStringLiteral("No priming summary available.  Try with |, _ or *");
+const QString kNotFound = QStringLiteral("This combination not found");
+
+void settext(QLabel *label, const QString &text)
+{
+    if (label)
+        label->setText(text);
+}
+
+void empty(QLabel *label)
+{
+    settext(label, QStringLiteral(" "));
+}
+
+void show(QPushButton *button)
+{
+    if (button)
+        button->show();
+}
+
+void enablesearchbuttons(TForm5 &w)
+{
+    for (QPushButton *b : {w.LeftSideSearchBoxAdvGlowButton1, w.RightSideSearchBoxAdvGlowButton1,
+                           w.CompareCorpusAdvGlowButton16, w.DIYCorpusConcordanceCompareButtonAdvGlowButton27})
+        if (b)
+            b->setEnabled(true);
+}
+
+} // namespace
+
+LexiconSeveralLookup4::LexiconSeveralLookup4()
+    : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "LexiconSeveralLookup4")
+{
+    testconnected = false;
+}
+
+void LexiconSeveralLookup4::callserver(TServerMethods1Client &proxy, bool lan)
+{
+    leftnodestring.clear();
+    rightnodestring.clear();
+    leftcommand.clear();
+    rightcommand.clear();
+    lefterror.clear();
+    righterror.clear();
+    leftsuggestions.clear();
+    rightsuggestions.clear();
+    auto call = lan ? &TServerMethods1Client::checklexiconforseveralwords4L
+                    : &TServerMethods1Client::checklexiconforseveralwords4;
+    (proxy.*call)(Kvoversioncode, theleftdb, therightdb, theleftstring, therightstring, theleftwords,
+                  therightwords, theleftdivider, therightdivider, leftnodestring, rightnodestring, leftcommand,
+                  rightcommand, lefterror, righterror, leftsuggestions, rightsuggestions);
+}
+
+void LexiconSeveralLookup4::afterservererror()
+{
+    if (!Form5)
+        return;
+    Form5->performinglookup = false;
+    Form5->lastsearchbutton = lsmDoingNothing0;
+    // The user searches again after reconnecting; the buttons must let him.
+    enablesearchbuttons(*Form5);
+    needtoexit = true;
+}
+
+void LexiconSeveralLookup4::handresults()
+{
+    // Without a connection there is no answer to analyse; the connection routine has reset.
+    if (calledexceptionhandling || !theconnectionok) {
+        needtoexit = needtoexit || !theconnectionok;
+        return;
+    }
+    synchronize([] {
+        if (!Form5)
+            return;
+        Form5->leftsearchrequest->clearsearchrequest();
+        Form5->rightsearchrequest->clearsearchrequest();
+    });
+
+    auto outcome = [this](Half half, Outcome o) {
+        needtoexit = true;
+        synchronize([this, half, o] {
+            if (Form5)
+                showoutcome(half, o, Form5->lastsearchbutton);
+        });
+    };
+    if (leftcommand.isEmpty()) {
+        if (!lefterror.isEmpty())
+            outcome(LeftHalf, Outcome::UnknownWords);
+        else if (!leftsuggestions.isEmpty())
+            outcome(LeftHalf, Outcome::NoSummary);
+        else
+            outcome(LeftHalf, Outcome::NotFound);
+    } else if (therightstring.isEmpty() || !rightcommand.isEmpty()) {
+        parsematch(LeftHalf);
+    } else if (!righterror.isEmpty()) {
+        outcome(RightHalf, Outcome::UnknownWords);
+    } else if (!rightsuggestions.isEmpty()) {
+        outcome(RightHalf, Outcome::NoSummary);
+    } else {
+        outcome(RightHalf, Outcome::NotFound);
+    }
+    if (!rightcommand.isEmpty())
+        parsematch(RightHalf);
+
+    synchronize([] {
+        if (!Form5)
+            return;
+        TLastSearchMode &state = Form5->lastsearchbutton;
+        switch (state) {
+        case lsmMainSearchTabLeftStep2CheckSearchTerm3: state = lsmMainSearchTabLeftStep3SearchTermChecked5; break;
+        case lsmMainSearchTabRightStep2CheckSearchTerm4: state = lsmMainSearchTabRightStep3SearchTermChecked6; break;
+        case lsmCompareCorpusTabStep2CheckSearchTerm44: state = lsmCompareCorpusTabStep3SearchTermChecked46; break;
+        case lsmDIYCompareWithOnlineCorpusStep2Lookup: state = lsmDIYCompareWithOnlineCorpusStep3Request; break;
+        default: break;
+        }
+    });
+}
+
+void LexiconSeveralLookup4::finalstep()
+{
+    if (!Form5)
+        return;
+    if (needtoexit)
+        enablesearchbuttons(*Form5);
+    Form5->performinglookup = false;
+}
+
+void LexiconSeveralLookup4::parsematch(Half half)
+{
+    const bool left = half == LeftHalf;
+    const QString &match = left ? leftcommand : rightcommand;
+    const TermMatch m = readtermmatch(match);
+    // A request is filled only from a well-formed answer, so that no concordance request is
+    // ever sent without a corpus or a command.
+    const bool fill = m.ok && !(m.allinone && needtoexit);
+    if (!m.ok)
+        needtoexit = true;
+    synchronize([this, left, m, fill] {
+        if (!Form5)
+            return;
+        Tsearchboxwords2 &r = left ? *Form5->leftsearchrequest : *Form5->rightsearchrequest;
+        if (!fill) {
+            r.clearsearchrequest();
+            if (!m.ok)
+                showoutcome(left ? LeftHalf : RightHalf, Outcome::NotFound, Form5->lastsearchbutton);
+            return;
+        }
+        r.searchboxwordids = m.ids;
+        r.searchtable = m.table;
+        r.searchtype = m.type;
+        r.searchboxdb = left ? theleftdb : therightdb;
+        r.searchdivider = m.allinone ? 1 : (left ? theleftdivider : therightdivider);
+        r.searchnode = left ? leftnodestring : rightnodestring;
+        r.searchstring = (left ? theleftstring : therightstring).trimmed();
+        r.searchcommand = left ? leftcommand : rightcommand;
+    });
+}
+
+void LexiconSeveralLookup4::showoutcome(Half half, Outcome outcome, TLastSearchMode state)
+{
+    TForm5 &w = *Form5;
+    const bool compare = comparecorpuscase();
+    const bool diy = state == lsmDIYCompareWithOnlineCorpusStep2Lookup;
+    QLabel *leftpanel = compare ? w.CompareWordsLeftPanelText : w.SearchWordsLeftPanelText;
+    QLabel *rightpanel = compare ? w.CompareWordsRightPanelText : w.SearchWordsRightPanelText;
+
+    if (half == LeftHalf) {
+        if (diy) {
+            settext(w.DIYWordListSearchBoxLabel,
+                    outcome == Outcome::UnknownWords ? QStringLiteral("Check spelling or use another reference corpus")
+                    : outcome == Outcome::NoSummary
+                        ? QStringLiteral("No priming summary available in reference corpus.  Try with |, _ or *")
+                        : QStringLiteral("This combination not found in the reference corpus."));
+            TForm5::setfocussafely(w.DIYSearchAdvEdit3);
+        } else {
+            kv::ui::AdvEdit *box = compare ? w.CompareCorpusAdvEdit2 : w.LeftSideSearchBoxAdvEdit;
+            QPushButton *breakdown = compare ? w.CompareBreakDownStringButton : w.BreakDownStringButton;
+            QPushButton *other = compare ? w.CompareCorpusCheckOtherAdvGlowButton16 : w.CheckothercorporaLeftbutton;
+            switch (outcome) {
+            case Outcome::UnknownWords:
+                w.markunknownwords(lefterror, box);
+                settext(leftpanel, kCheckSpelling);
+                break;
+            case Outcome::NoSummary:
+                RequestThread::loadtableresult(Form2->AutoMWUClientDataSet, leftsuggestions);
+                settext(leftpanel, kNoSummary);
+                show(breakdown);
+                break;
+            case Outcome::NotFound:
+                settext(leftpanel, kNotFound);
+                show(breakdown);
+                show(other);
+                break;
+            }
+            empty(rightpanel);
+            TForm5::setfocussafely(box);
+        }
+    } else if (compare) {
+        switch (outcome) {
+        case Outcome::UnknownWords: {
+            const QStringList missing = textlines(righterror);
+            settext(rightpanel, missing.isEmpty() ? QStringLiteral("Not all words exist in this corpus")
+                                                  : missing.first() + QStringLiteral(" not found in this corpus"));
+            break;
+        }
+        case Outcome::NoSummary:
+            // Not let through with an empty request: the check ends with its reason shown.
+            settext(rightpanel, kNoSummary);
+            break;
+        case Outcome::NotFound: settext(rightpanel, kNotFound); break;
+        }
+        empty(leftpanel);
+    } else {
+        switch (outcome) {
+        case Outcome::UnknownWords:
+            w.markunknownwords(righterror, w.RightSideSearchBoxAdvEdit);
+            if (righterror == therightstring) {
+                settext(rightpanel, kCheckSpelling);
+            } else {
+                settext(rightpanel, kNotFound);
+                show(w.RightBreakDownStringButton);
+                show(w.CheckOtherCorporaRightButton);
+            }
+            break;
+        case Outcome::NoSummary:
+            settext(rightpanel, kNoSummary);
+            RequestThread::loadtableresult(Form2->AutoCompleteClientDataSet2, rightsuggestions);
+            show(w.RightBreakDownStringButton);
+            show(w.CheckOtherCorporaRightButton);
+            break;
+        case Outcome::NotFound:
+            settext(rightpanel, kNotFound);
+            show(w.RightBreakDownStringButton);
+            show(w.CheckOtherCorporaRightButton);
+            break;
+        }
+        empty(leftpanel);
+        TForm5::setfocussafely(w.RightSideSearchBoxAdvEdit);
+    }
+    w.lastsearchbutton = lsmDoingNothing0;
+    w.performinglookup = false;
+    w.update();
+}

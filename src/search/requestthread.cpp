@@ -1,0 +1,154 @@
+#include "requestthread.h"
+
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenDataSnapClientClasses.h"
+#include "KovarenMainSearchScreenUnit5.h"
+#include "KovarenThreadConnectionErrorHandler.h"
+
+#include "remote/remoteerror.h"
+#include "system/guard.h"
+#include "ui/pager.h"
+#include "ui/timer.h"
+
+#include <QPushButton>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+namespace {
+
+kv::remote::SQLConnection &connectionof(RequestConnection c)
+{
+    switch (c) {
+    case RequestConnection::SQLConnection2: return Form2->SQLConnection2;
+    case RequestConnection::SQLConnection3: return Form2->SQLConnection3;
+    case RequestConnection::SQLConnection1: break;
+    }
+    return Form2->SQLConnection1;
+}
+
+bool ensureopen(RequestConnection c)
+{
+    switch (c) {
+    case RequestConnection::SQLConnection2: return ensureconnection2open();
+    case RequestConnection::SQLConnection3: return ensureconnection3open();
+    case RequestConnection::SQLConnection1: break;
+    }
+    return ensureconnection1open();
+}
+
+std::atomic<int> threadcount{0};
+
+} // namespace
+
+RequestThread::RequestThread(RequestConnection connection, bool TForm5::*busyflag, const char *debuggingname)
+    : m_connection(connection), m_busyflag(busyflag), m_debuggingname(debuggingname)
+{
+    ++threadcount;
+}
+
+RequestThread::~RequestThread()
+{
+    --threadcount;
+}
+
+int RequestThread::count()
+{
+    return threadcount.load();
+}
+
+void RequestThread::launch()
+{
+    if (Form5) {
+        m_islanport = Form5->islanport;
+        m_isgetmorecommand = Form5->isgetmorecommand;
+    }
+    start();
+}
+
+void RequestThread::loadtableresult(kv::dataset::DataSet &table, const QByteArray &packet)
+{
+    if (table.isOpen())
+        table.close();
+    if (packet.isEmpty())
+        return;
+    table.setData(packet);
+    if (table.isOpen())
+        table.setLogChanges(false);
+}
+
+void RequestThread::finalstep()
+{
+    if (Form5)
+        Form5->*m_busyflag = false;
+}
+
+void RequestThread::execute()
+{
+    setObjectName(QString::fromLatin1(m_debuggingname));
+    calledexceptionhandling = false;
+    try {
+        std::shared_ptr<kv::remote::DBXConnection> dbx;
+        synchronize([this, &dbx] {
+            theconnectionok = Form2 && ensureopen(m_connection);
+            if (theconnectionok && (!testconnected || connectionof(m_connection).connected()))
+                dbx = connectionof(m_connection).dbxConnection();
+        });
+        if (theconnectionok && dbx) {
+            std::exception_ptr othererror;
+            {
+                TServerMethods1Client proxy(dbx);
+                try {
+                    callserver(proxy, m_islanport);
+                } catch (const kv::remote::RemoteError &) {
+                    calledexceptionhandling = true;
+                    synchronize([] { resetserverconnection(1); });
+                    synchronize([this] { afterservererror(); });
+                } catch (...) {
+                    othererror = std::current_exception(); // after the connection is closed
+                }
+            }
+            synchronize([this] {
+                try {
+                    if (Form2)
+                        connectionof(m_connection).close();
+                } catch (...) {
+                }
+            });
+            if (othererror)
+                std::rethrow_exception(othererror);
+        }
+        handresults();
+        if (!calledexceptionhandling)
+            synchronize([this] { finalstep(); });
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        synchronize([this, message] { abandon(message); });
+    } catch (...) {
+        synchronize([this] { abandon(QStringLiteral("unknown error")); });
+    }
+}
+
+void RequestThread::abandon(const QString &message)
+{
+    kv::system::guarded(m_debuggingname, [&message] { throw std::runtime_error(message.toStdString()); });
+    if (!Form5)
+        return;
+    TForm5 &w = *Form5;
+    w.*m_busyflag = false;
+    if (m_busyflag != &TForm5::performinglookup)
+        return;
+    // The main requests drive the request machine: put it back at rest.
+    w.lastsearchbutton = lsmDoingNothing0;
+    w.allowmaintabchanges = true;
+    if (w.MainOfficePager && w.MainOfficePager->activePage() == w.PleaseWaitTab)
+        w.MainOfficePager->setActivePage(w.SearchTab);
+    for (kv::ui::Timer *t : {w.SearchrequestTimer1, w.TipupdateTimer1})
+        if (t)
+            t->setEnabled(false);
+    for (QPushButton *b : {w.LeftSideSearchBoxAdvGlowButton1, w.RightSideSearchBoxAdvGlowButton1,
+                           w.CompareCorpusAdvGlowButton16, w.DIYCorpusConcordanceCompareButtonAdvGlowButton27})
+        if (b)
+            b->setEnabled(true);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+// The one pattern every server request follows. A launcher on the main thread makes the
+// thread into its holder, fills the public fields and launches it; the worker opens its
+// connection in a synchronised step, makes one call through a proxy of its own, closes the
+// connection and hands the results over in synchronised steps, in the order it issues them.
+// The worker never touches a widget, a hub table or a window field outside such a step; the
+// few window values it needs are copied at launch.
+
+#include "KovarenGlobalTypesUnit1.h"
+#include "threads/workerthread.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TForm5;
+class TServerMethods1Client;
+
+namespace kv::dataset {
+class DataSet;
+}
+
+enum class RequestConnection { SQLConnection1, SQLConnection2, SQLConnection3 };
+
+class RequestThread : public kv::threads::WorkerThread {
+    Q_OBJECT
+
+public:
+    static constexpr qint32 Kvoversioncode = 3301;
+
+    ~RequestThread() override;
+
+    // Main thread: copies the window values the worker may read, then starts the thread.
+    void launch();
+
+    // How many request threads exist (made, running, or not yet freed).
+    static int count();
+
+    // Main thread: the loading rule of a table result. The table is closed first; a non-empty
+    // packet becomes its data (change log off); an empty one leaves it closed.
+    static void loadtableresult(kv::dataset::DataSet &table, const QByteArray &packet);
+
+protected:
+    RequestThread(RequestConnection connection, bool TForm5::*busyflag, const char *debuggingname);
+
+    // Worker: the server call, plain or L form.
+    virtual void callserver(TServerMethods1Client &proxy, bool lan) = 0;
+    // Worker: hands the results over, each in a synchronised step.
+    virtual void handresults() = 0;
+    // Main thread: the last step; clears the busy flag by default. Skipped after a server error.
+    virtual void finalstep();
+    // Main thread: runs after resetserverconnection when the call raised a server error.
+    virtual void afterservererror() {}
+
+    // The term check makes its call without asking whether the connection reports itself open.
+    bool testconnected = true;
+
+    // Window values copied at launch.
+    bool islanport() const { return m_islanport; }
+    TGetMoreCommand isgetmorecommand() const { return m_isgetmorecommand; }
+
+    bool theconnectionok = false;
+    bool calledexceptionhandling = false;
+
+private:
+    void execute() final;
+    // Main thread: an error that is not the server's ends the request here, quietly for the
+    // connection but with the busy flag cleared and the Wait page released.
+    void abandon(const QString &message);
+
+    RequestConnection m_connection;
+    bool TForm5::*m_busyflag;
+    const char *m_debuggingname;
+    bool m_islanport = false;
+    TGetMoreCommand m_isgetmorecommand = gmcNotGetMore;
+};
+
+// The launcher's half of the pattern: a thread made (not started) into its holder, reused when
+// an earlier launcher left one there; then started with the holder emptied again.
+template <class T>
+T &createsuspended(T *&holder)
+{
+    if (!holder)
+        holder = new T;
+    return *holder;
+}
+
+template <class T>
+void startfromholder(T *&holder)
+{
+    T *thread = holder;
+    holder = nullptr;
+    thread->launch();
+}
+
+// A launcher that decides not to run the request frees the unstarted thread.
+template <class T>
+void discardholder(T *&holder)
+{
+    delete holder;
+    holder = nullptr;
+}

@@ -1,0 +1,456 @@
+// The term check through the real main window against the loopback server: what the search
+// boxes send, and every outcome's text, marker, buttons, focus and state.
+
+#include "onlinewindow.h"
+
+#include "Tsearchboxwords2.h"
+#include "requestthread.h"
+#include "dataset/dataset.h"
+#include "ui/advedit.h"
+#include "ui/pager.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using kv::dataset::DataSet;
+using kv::dataset::FieldDef;
+using kv::dataset::FieldType;
+
+const QString kMethod = QStringLiteral("checklexiconforseveralwords4");
+const QString kConcordance = QStringLiteral("getallconcordancedata2");
+
+// Qt's complaints about objects used from the wrong thread end the test run.
+QStringList threadwarnings;
+QtMessageHandler previoushandler = nullptr;
+
+void catchthreadwarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg
+        && (message.contains(QLatin1String("thread"), Qt::CaseInsensitive)
+            || message.contains(QLatin1String("GUI thread"))))
+        threadwarnings << message;
+    if (previoushandler)
+        previoushandler(type, context, message);
+}
+
+QByteArray suggestionspacket()
+{
+    DataSet t;
+    t.fieldDefs() << FieldDef(QStringLiteral("suggestion"), FieldType::String, 60);
+    t.createDataSet();
+    t.appendRecord({QStringLiteral("the big house")});
+    return t.data();
+}
+
+// The eight outputs of the term check.
+struct Answer {
+    QString leftnode, rightnode, leftmatch, rightmatch, lefterror, righterror;
+    QByteArray leftsuggestions, rightsuggestions;
+    QVariantList list() const
+    {
+        return {leftnode, rightnode, leftmatch, rightmatch, lefterror, righterror, leftsuggestions, rightsuggestions};
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+class tst_termcheck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dividerErrorsSendNothing_data();
+    void dividerErrorsSendNothing();
+    void wildcardTipOnEverySecondStarError();
+    void tokensSent_data();
+    void tokensSent();
+    void unknownWordIsMarked();
+    void phraseFoundInTheCorpus();
+    void oneBoxOutcomes_data();
+    void oneBoxOutcomes();
+    void twoBoxOutcomes_data();
+    void twoBoxOutcomes();
+    void compareCorpusMissingWord();
+    void serverErrorShowsOnlyTheDialog();
+    void connectionFailureStopsTheCheck();
+
+private:
+    void search(const QString &left, const QString &right = {});
+    void waitidle();
+    std::unique_ptr<OnlineWindowFixture> m_f;
+};
+
+void tst_termcheck::initTestCase()
+{
+    loopbackoffsiteport();
+    previoushandler = qInstallMessageHandler(catchthreadwarnings);
+}
+
+void tst_termcheck::init()
+{
+    threadwarnings.clear();
+    m_f = std::make_unique<OnlineWindowFixture>();
+    QCOMPARE(Form5->ConnectionStatus, quint8(2));
+}
+
+void tst_termcheck::cleanup()
+{
+    m_f.reset();
+    QVERIFY2(threadwarnings.isEmpty(), qPrintable(threadwarnings.join(u'\n')));
+}
+
+// Types into the boxes and presses Search (one box) or Compare (two).
+void tst_termcheck::search(const QString &left, const QString &right)
+{
+    TForm5 &w = m_f->window();
+    w.MainOfficePager->setActivePage(w.SearchTab);
+    w.LeftSideSearchBoxAdvEdit->setText(left);
+    w.RightSideSearchBoxAdvEdit->setText(right);
+    QPushButton *button = right.isEmpty() ? w.LeftSideSearchBoxAdvGlowButton1 : w.RightSideSearchBoxAdvGlowButton1;
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Until the term check's thread has ended: its outcome clears the busy flag before its last steps.
+void tst_termcheck::waitidle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup && RequestThread::count() == 0, 10000);
+}
+
+void tst_termcheck::dividerErrorsSendNothing_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("breakdown");
+    QTest::addRow("bar touching") << "cat|dog" << "Divider (|) cannot be used in this way" << false;
+    QTest::addRow("underscore at start") << "_ cat" << "Divider (_) cannot be used in this way" << false;
+    QTest::addRow("star touching") << "cat*" << "Divider (*) cannot be used in this way" << false;
+    QTest::addRow("bar and underscore") << "a | b _ c" << "Dividers (| and _) cannot be used together" << false;
+    QTest::addRow("bar and star") << "a | b * c" << "Dividers (| and *) cannot be used together" << false;
+    QTest::addRow("underscore and star") << "a _ b * c" << "Dividers (_ and *) cannot be used together" << false;
+    QTest::addRow("all three") << "a | b _ c * d" << "Dividers (|, _ and *) cannot be used together" << false;
+    QTest::addRow("two dots touching") << "a..b" << "Two dots (..) cannot be used in this way" << false;
+    QTest::addRow("six plain words") << "one two three four five six" << "Only queries with _ can have > 5 words"
+                                     << true;
+    QTest::addRow("nine words in a cluster") << "a _ b c d e f g h i" << "Clusters must have <9 words" << false;
+    QTest::addRow("only blanks") << "   " << "You need to enter at least one word" << false;
+}
+
+void tst_termcheck::dividerErrorsSendNothing()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, message);
+    QFETCH(bool, breakdown);
+    kv::ui::DialogScript script; // the "*" tip is not due on the first "*" message
+    search(query);
+    TForm5 &w = m_f->window();
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), message);
+    QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
+    QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
+    QVERIFY(!w.performinglookup);
+    QCOMPARE(m_f->server().calls().size(), 0);
+    QVERIFY(script.prompts().isEmpty());
+}
+
+void tst_termcheck::wildcardTipOnEverySecondStarError()
+{
+    kv::ui::DialogScript script;
+    script.expectMessage(QStringLiteral("On this search tab, * represents one or more complete words"), kv::ui::Ok);
+    search(QStringLiteral("cat*"));
+    QCOMPARE(script.prompts().size(), 0);
+    // Compare makes the right box's message twice: that counts as the second.
+    m_f->window().RightSideSearchBoxAdvEdit->setText(QStringLiteral("dog*"));
+    QTest::mouseClick(m_f->window().RightSideSearchBoxAdvGlowButton1, Qt::LeftButton);
+    QCOMPARE(script.prompts().size(), 1);
+    QCOMPARE(script.prompts()[0].caption, QStringLiteral("Tip: Use of the * symbol on this tab"));
+    QCOMPARE(m_f->window().SearchWordsLeftPanelText->text(), QStringLiteral("Divider (*) cannot be used in this way"));
+    QCOMPARE(m_f->window().SearchWordsRightPanelText->text(), QStringLiteral("Divider (*) cannot be used in this way"));
+    QCOMPARE(m_f->server().calls().size(), 0);
+}
+
+void tst_termcheck::tokensSent_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<int>("divider");
+    QTest::addRow("eight words in a cluster")
+        << "a _ b c d e f g h" << "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh" << 3;
+    QTest::addRow("hyphenated word") << "well-known" << "well\r\n-\r\nknown" << 1;
+    QTest::addRow("upper case folded") << "NATO" << "nato" << 0;
+    QTest::addRow("non-ASCII letters kept") << "ÉCOLE" << "École" << 0;
+}
+
+void tst_termcheck::tokensSent()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, words);
+    QFETCH(int, divider);
+    search(query);
+    waitidle();
+    const QList<kvtest::ServerCall> calls = m_f->server().calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].method, kMethod);
+    const QVariantList &in = calls[0].inputs;
+    QCOMPARE(in.value(0).toInt(), 3301);
+    QVERIFY(in.value(1).toString().startsWith(QLatin1String("db:")));
+    QCOMPARE(in.value(2).toString(), QString());
+    QCOMPARE(in.value(3).toString(), query);
+    QCOMPARE(in.value(5).toString(), words);
+    QCOMPARE(in.value(7).toInt(), divider);
+}
+
+void tst_termcheck::unknownWordIsMarked()
+{
+    TForm5 &w = m_f->window();
+    search(QStringLiteral("the zzqxv sat"));
+    waitidle();
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral("Check spelling or other corpora"));
+    QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerPosition(), 4);
+    QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerLength(), 5);
+    QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
+    QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
+    QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), w.LeftSideSearchBoxAdvEdit);
+    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty())
+        w.grab().save(dir + QStringLiteral("/termcheck_unknownword.png"));
+    // No concordance request follows, not even on later ticks.
+    QTest::qWait(300);
+    QCOMPARE(m_f->server().callCount(kConcordance), 0);
+    QCOMPARE(m_f->server().callCount(kMethod), 1);
+}
+
+void tst_termcheck::phraseFoundInTheCorpus()
+{
+    // The server numbers word forms by first appearance: learn 3, a 4, second 5, language 6.
+    TForm5 &w = m_f->window();
+    search(QStringLiteral("Learn a second language "));
+    waitidle();
+    QCOMPARE(w.lastsearchbutton, lsmMainSearchTabLeftStep3SearchTermChecked5);
+    const Tsearchboxwords2 &r = *w.leftsearchrequest;
+    QCOMPARE(r.searchcommand, QStringLiteral("allinone:4,0,3,4,5,6"));
+    QCOMPARE(r.searchtable, 4);
+    QCOMPARE(r.searchtype, 0);
+    QCOMPARE(r.searchdivider, 1);
+    QCOMPARE(QList<int>(r.searchboxwordids.begin(), r.searchboxwordids.end()), (QList<int>{3, 4, 5, 6, 0}));
+    QCOMPARE(r.searchnode, QStringLiteral("learn a second language"));
+    QCOMPARE(r.searchstring, QStringLiteral("Learn a second language"));
+    QCOMPARE(r.searchboxdb, m_f->server().calls().value(0).inputs.value(1).toString());
+    QCOMPARE(r.givelistofids(), QStringLiteral("3\r\n4\r\n5\r\n6\r\n"));
+}
+
+void tst_termcheck::oneBoxOutcomes_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<bool>("breakdown");
+    QTest::addColumn<bool>("other");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("command"); // of the left request
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("divider");
+    QTest::addColumn<QList<int>>("ids");
+
+    const QString looking = QStringLiteral("Looking up words in the selected corpus...");
+    const QString notfound = QStringLiteral("This combination not found");
+    const QList<int> none{0, 0, 0, 0, 0};
+    Answer idn{"cat", "", "idn:42", "", "", "", {}, {}};
+    QTest::addRow("idn match") << idn << looking << false << false << int(lsmMainSearchTabLeftStep3SearchTermChecked5)
+                               << "idn:42" << 1 << -1 << 0 << QList<int>{42, 0, 0, 0, 0};
+    Answer all{"the big cat", "", "allinone:3,7,11,12,13", "", "", "", {}, {}};
+    QTest::addRow("allinone match") << all << looking << false << false
+                                    << int(lsmMainSearchTabLeftStep3SearchTermChecked5) << "allinone:3,7,11,12,13" << 3
+                                    << 7 << 1 << QList<int>{11, 12, 13, 0, 0};
+    Answer summary{"", "", "", "", "", "", suggestionspacket(), {}};
+    QTest::addRow("no summary") << summary << "No priming summary available.  Try with |, _ or *" << true << false
+                                << 0 << "" << 0 << -1 << 0 << none;
+    Answer nothing{};
+    QTest::addRow("not found") << nothing << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
+    Answer shortall{"x", "", "allinone:3,7,11", "", "", "", {}, {}};
+    QTest::addRow("allinone too short") << shortall << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
+    Answer badall{"x", "", "allinone:3,seven,11,12", "", "", "", {}, {}};
+    QTest::addRow("allinone not a number") << badall << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
+    Answer badidn{"x", "", "idn:cat", "", "", "", {}, {}};
+    QTest::addRow("idn not a number") << badidn << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
+}
+
+void tst_termcheck::oneBoxOutcomes()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, panel);
+    QFETCH(bool, breakdown);
+    QFETCH(bool, other);
+    QFETCH(int, state);
+    QFETCH(QString, command);
+    QFETCH(int, table);
+    QFETCH(int, type);
+    QFETCH(int, divider);
+    QFETCH(QList<int>, ids);
+    kvtest::MethodBehaviour b;
+    b.answer = answer.list();
+    m_f->server().setBehaviour(kMethod, b);
+
+    TForm5 &w = m_f->window();
+    search(QStringLiteral("  cat "));
+    waitidle();
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), panel);
+    QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
+    QCOMPARE(w.CheckothercorporaLeftbutton->isVisibleTo(&w), other);
+    QCOMPARE(int(w.lastsearchbutton), state);
+    const Tsearchboxwords2 &r = *w.leftsearchrequest;
+    QCOMPARE(r.searchcommand, command);
+    QCOMPARE(r.searchtable, table);
+    QCOMPARE(r.searchtype, type);
+    QCOMPARE(r.searchdivider, divider);
+    QCOMPARE(QList<int>(r.searchboxwordids.begin(), r.searchboxwordids.end()), ids);
+    if (!command.isEmpty()) {
+        QCOMPARE(r.searchstring, QStringLiteral("cat"));
+        QVERIFY(r.searchboxdb.startsWith(QLatin1String("db:")));
+        QCOMPARE(r.searchnode, answer.leftnode);
+    } else {
+        // A failed check gives the buttons back and never asks for lines.
+        QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
+        QCOMPARE(r.searchboxdb, QString());
+        QTest::qWait(250);
+        QCOMPARE(m_f->server().callCount(kConcordance), 0);
+    }
+    const bool suggestions = !answer.leftsuggestions.isEmpty();
+    QCOMPARE(m_f->hub().AutoMWUClientDataSet.isOpen(), suggestions);
+}
+
+void tst_termcheck::twoBoxOutcomes_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("leftpanel");
+    QTest::addColumn<QString>("rightpanel");
+    QTest::addColumn<bool>("rightbuttons");
+    QTest::addColumn<int>("leftmarker"); // marker length in the left box
+    QTest::addColumn<int>("rightmarker");
+    QTest::addColumn<bool>("rightfilled");
+    QTest::addColumn<QString>("right"); // the right box's text
+
+    const QString check = QStringLiteral("Check spelling or other corpora");
+    const QString notfound = QStringLiteral("This combination not found");
+    QTest::addRow("left unknown, right found")
+        << Answer{"", "dog", "", "idn:5", "zzqxv", "", {}, {}} << check << " " << false << 5 << 0 << true << "the big dog";
+    QTest::addRow("right word unknown") << Answer{"cat", "", "idn:4", "", "", "zzqxv", {}, {}} << " " << check
+                                        << false << 0 << 5 << false << "zzqxv";
+    QTest::addRow("right combination unknown")
+        << Answer{"cat", "", "idn:4", "", "", "big", {}, {}} << " " << notfound << true << 0 << 3 << false << "the big dog";
+    QTest::addRow("right no summary") << Answer{"cat", "", "idn:4", "", "", "", {}, suggestionspacket()} << " "
+                                      << "No priming summary available.  Try with |, _ or *" << true << 0 << 0
+                                      << false << "the big dog";
+    QTest::addRow("right not found") << Answer{"cat", "", "idn:4", "", "", "", {}, {}} << " " << notfound << true
+                                     << 0 << 0 << false << "the big dog";
+}
+
+void tst_termcheck::twoBoxOutcomes()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, leftpanel);
+    QFETCH(QString, rightpanel);
+    QFETCH(bool, rightbuttons);
+    QFETCH(int, leftmarker);
+    QFETCH(int, rightmarker);
+    QFETCH(bool, rightfilled);
+    QFETCH(QString, right);
+    kvtest::MethodBehaviour b;
+    b.answer = answer.list();
+    m_f->server().setBehaviour(kMethod, b);
+
+    TForm5 &w = m_f->window();
+    const QString left = leftmarker ? QStringLiteral("the zzqxv") : QStringLiteral("cat");
+    search(left, right);
+    waitidle();
+    const QList<kvtest::ServerCall> calls = m_f->server().calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].inputs.value(2).toString(), calls[0].inputs.value(1).toString()); // one corpus
+    QCOMPARE(calls[0].inputs.value(4).toString(), right);
+
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), leftpanel);
+    QCOMPARE(w.SearchWordsRightPanelText->text(), rightpanel);
+    QCOMPARE(w.RightBreakDownStringButton->isVisibleTo(&w), rightbuttons);
+    QCOMPARE(w.CheckOtherCorporaRightButton->isVisibleTo(&w), rightbuttons);
+    QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerLength(), leftmarker);
+    QCOMPARE(w.RightSideSearchBoxAdvEdit->errorMarkerLength(), rightmarker);
+    QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
+    QCOMPARE(!w.rightsearchrequest->searchcommand.isEmpty(), rightfilled);
+    QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
+    QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
+    QCOMPARE(QApplication::focusWidget(),
+             leftmarker ? w.LeftSideSearchBoxAdvEdit : static_cast<QWidget *>(w.RightSideSearchBoxAdvEdit));
+}
+
+void tst_termcheck::compareCorpusMissingWord()
+{
+    TForm5 &w = m_f->window();
+    kvtest::MethodBehaviour b;
+    b.answer = Answer{"cat", "", "idn:4", "", "", "cat\r\nsat", {}, {}}.list();
+    m_f->server().setBehaviour(kMethod, b);
+    w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchCompareCorpusOfficePage);
+    w.CompareCorpusAdvEdit2->setText(QStringLiteral("cat sat"));
+    QTest::mouseClick(w.CompareCorpusAdvGlowButton16, Qt::LeftButton);
+    waitidle();
+    const QList<kvtest::ServerCall> calls = m_f->server().calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].inputs.value(3).toString(), QStringLiteral("cat sat"));
+    QCOMPARE(calls[0].inputs.value(4).toString(), QStringLiteral("cat sat"));
+    QCOMPARE(w.CompareWordsRightPanelText->text(), QStringLiteral("cat not found in this corpus"));
+    QCOMPARE(w.CompareWordsLeftPanelText->text(), QStringLiteral(" "));
+    QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
+}
+
+void tst_termcheck::serverErrorShowsOnlyTheDialog()
+{
+    TForm5 &w = m_f->window();
+    kvtest::MethodBehaviour b;
+    b.exceptionText = QStringLiteral("lexicon table locked");
+    m_f->server().setBehaviour(kMethod, b);
+    {
+        kv::ui::DialogScript script;
+        script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
+        search(QStringLiteral("cat"));
+        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+        QCOMPARE(script.prompts().size(), 1); // the dialog, and no message of the term check's own
+    }
+    QVERIFY(!w.performinglookup);
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
+
+    // Reconnected: the same search goes out again.
+    m_f->server().clearBehaviour(kMethod);
+    m_f->server().clearCalls();
+    search(QStringLiteral("house"));
+    waitidle();
+    QCOMPARE(m_f->server().callCount(kMethod), 1);
+    QCOMPARE(w.leftsearchrequest->searchstring, QStringLiteral("house"));
+}
+
+void tst_termcheck::connectionFailureStopsTheCheck()
+{
+    TForm5 &w = m_f->window();
+    // The connection now points at a port nobody listens on: it cannot be opened for the check.
+    m_f->hub().SQLConnection1.setParam(QStringLiteral("Port"), QString::number(closedPort()));
+    kv::ui::DialogScript script;
+    answerworkoffline(script);
+    search(QStringLiteral("cat"));
+    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
+    waitidle();
+    QCOMPARE(m_f->server().callCount(kMethod), 0);
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" ")); // no "not found" for a check never made
+    QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
+    QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+}
+
+QTEST_MAIN(tst_termcheck)
+#include "tst_termcheck.moc"

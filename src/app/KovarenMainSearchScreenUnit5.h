@@ -335,6 +335,8 @@ public:
     void RightSideSearchBoxAdvGlowButton1Click();
     void CompareCorpusAdvGlowButton16Click();
     void SearchrequestTimer1Timer();
+    // A launcher's last step: the state is set; enable the machine and run one tick at once.
+    void startrequestmachine();
     void showwildcardtip();
     void clearlinefilters();
     // Step C of the searches: split the queries and start the term check.

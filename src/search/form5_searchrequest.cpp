@@ -57,6 +57,14 @@ void TForm5::setfocussafely(QWidget *box)
         box->setFocus();
 }
 
+void TForm5::startrequestmachine()
+{
+    needresizeorredraw = true;
+    repaint();
+    SearchrequestTimer1->setEnabled(true);
+    SearchrequestTimer1Timer();
+}
+
 void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
 {
     setbuttons(*this, false);
@@ -86,10 +94,7 @@ void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
         lastsearchbutton = lsmMainSearchTabLeftStep1Go1;
         jumptodualscreennext = false;
     }
-    needresizeorredraw = true;
-    repaint();
-    SearchrequestTimer1->setEnabled(true);
-    SearchrequestTimer1Timer();
+    startrequestmachine();
 }
 
 void TForm5::RightSideSearchBoxAdvGlowButton1Click()
@@ -115,10 +120,7 @@ void TForm5::RightSideSearchBoxAdvGlowButton1Click()
     SearchWordsRightPanelText->setText(kLookingUp);
     jumptodualscreennext = true;
     lastsearchbutton = lsmMainSearchTabRightStep1Go2;
-    needresizeorredraw = true;
-    repaint();
-    SearchrequestTimer1->setEnabled(true);
-    SearchrequestTimer1Timer();
+    startrequestmachine();
 }
 
 void TForm5::CompareCorpusAdvGlowButton16Click()
@@ -137,11 +139,8 @@ void TForm5::CompareCorpusAdvGlowButton16Click()
     CompareWordsLeftPanelText->setText(kLookingUp);
     CompareWordsRightPanelText->setText(kLookingUp);
     jumptodualscreennext = true;
-    needresizeorredraw = true;
     lastsearchbutton = lsmCompareCorpusTabStep1Go41;
-    repaint();
-    SearchrequestTimer1->setEnabled(true);
-    SearchrequestTimer1Timer();
+    startrequestmachine();
 }
 
 void TForm5::SearchrequestTimer1Timer()

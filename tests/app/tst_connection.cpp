@@ -1,7 +1,7 @@
 // The connection state machine through the real main window against the loopback server: which
 // port is used, the limits, the start-up data, the corpus choice and every fatal or recoverable end.
 
-#include "mainwindowfixture.h"
+#include "onlinewindow.h"
 
 #include "KovarenThreadConnectionErrorHandler.h"
 #include "corpusserver.h"
@@ -23,32 +23,12 @@
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return s.serverPort();
-}
-
 // The close box: the dialog's Cancel result.
 int closebox(QDialog *d)
 {
     d->show();
     d->close();
     return d->result();
-}
-
-std::function<int(QDialog *)> connectTo(bool home)
-{
-    return [home](QDialog *d) {
-        auto *f = static_cast<TForm9 *>(d);
-        f->applycommandline({QStringLiteral("/ip"), QStringLiteral("127.0.0.1")});
-        f->AdvOfficeCheckBox2->setChecked(home);
-        f->AdvOfficeCheckBox3->setChecked(false);
-        f->AdvGlowButton2Click();
-        return int(TForm9::mrOk);
-    };
 }
 
 kvtest::CorpusListing listing(const QString &schema, const QString &name)
@@ -103,8 +83,8 @@ private:
 
 void TestConnection::initTestCase()
 {
-    m_home = freePort();
-    m_offsite = freePort();
+    m_home = closedPort();
+    m_offsite = closedPort();
     QVERIFY(m_home && m_offsite && m_home != m_offsite);
     qputenv("KOVAREN_SERVER_PORTS", QByteArray::number(m_home) + ',' + QByteArray::number(m_offsite));
     QVERIFY(m_dir.isValid());
@@ -162,7 +142,7 @@ void TestConnection::portsAndLimits()
     startServer(homeOpen);
 
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("Form9"), connectTo(tryHome));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(tryHome));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
 
@@ -212,7 +192,7 @@ void TestConnection::fatalOutcomes()
     }
 
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     script.expectMessage(message, kv::ui::Close);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), 15000);
@@ -245,7 +225,7 @@ void TestConnection::recoverableFailures()
     }
 
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("Form9"), connectTo(true));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(true));
     script.expectMessage(message, kv::ui::Ok);
     answerworkoffline(script); // the dialog comes back
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
@@ -278,7 +258,7 @@ void TestConnection::corpusChoice()
     m_server->setListings(listings);
 
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     TForm5 &w = f.window();
@@ -331,7 +311,7 @@ void TestConnection::limitsKeptOrCapped()
     m_server->setLimits(answered[0], answered[1], answered[2], answered[3]);
 
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     TForm5 &w = f.window();
@@ -345,7 +325,7 @@ void TestConnection::accessCodesReachNextConnection()
 {
     startServer(false);
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     TForm5 &w = f.window();
@@ -361,7 +341,7 @@ void TestConnection::accessCodesReachNextConnection()
     w.AdvGlowButton12->click();
     QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 1); // nothing asked on OK
 
-    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     QVERIFY(w.showconnectiondialog());
     QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);
@@ -401,7 +381,7 @@ void TestConnection::newsAlert()
     m_server->setNewsAlert(news);
 
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     TForm5 &w = f.window();
@@ -502,7 +482,7 @@ void TestConnection::lastCorpusAfterReconnect()
                            listing(QStringLiteral("s2"), QStringLiteral("Gamma"))});
 
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     TForm5 &w = f.window();
@@ -512,7 +492,7 @@ void TestConnection::lastCorpusAfterReconnect()
     if (!stillListed)
         m_server->setListings({listing(QStringLiteral("s1"), QStringLiteral("Beta")),
                                listing(QStringLiteral("s2"), QStringLiteral("Gamma"))});
-    script.expectDialog(QStringLiteral("Form9"), connectTo(false));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     resetserverconnection(1); // a request failed
     QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);

@@ -6,6 +6,7 @@
 #include "ui/dock.h"
 #include "ui/polypager.h"
 #include "ui/smoothlistbox.h"
+#include "ui/timer.h"
 
 #include <QAbstractItemModelTester>
 #include <QListWidget>
@@ -81,6 +82,8 @@ void TestPrimingCatalogue::initTestCase()
     m_hub = std::make_unique<TForm2>();
     m_window = std::make_unique<TForm5>();
     TForm5 *w = m_window.get();
+    // The window alone, without the program around it: no connection state machine.
+    w->AuthenticationTimer1->setEnabled(false);
     // The models are watched while the catalogue is built into them.
     for (QAbstractItemModel *model :
          {w->AdvPolyPager1->listWidget()->model(), w->MultiSearchPrimingsFilterAdvSmoothListBox1->listWidget()->model(),

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -22,6 +23,8 @@ class QTableView;
 class QTableWidget;
 class QToolButton;
 class QSlider;
+class QProgressBar;
+class QListWidget;
 class Tsearchboxwords2;
 
 class QChartView;
@@ -339,10 +342,67 @@ public:
     void startrequestmachine();
     void showwildcardtip();
     void clearlinefilters();
-    // Step C of the searches: split the queries and start the term check.
+    // The steps of the searches: split and term check, concordance request, card build,
+    // display of a side, finish, end step, and load more lines.
     void startsearchtermcheck();
+    void requestconcordancedata();
+    void sendconcordancerequest(TLastSearchMode waitingstate);
+    void startcardbuild(bool right);
+    void displayside(bool right);
+    void finishsearch(int side);
+    void endstep();
+    void loadmorelines(bool right);
+    void showwaitpage();
+    // The "l:" line of a request, or empty (200 lines, or a corpus that takes no limit).
+    QString linelimitinstruction(const QString &db, bool withmessage);
+    // Told of every tick: the state found and whether a busy request made it do nothing.
+    std::function<void(TLastSearchMode state, bool busy)> searchtickobserver;
     // Puts the focus on a box of the window; a box that cannot take it is left alone.
     static void setfocussafely(QWidget *box);
+
+    // ---- the search flow: concordance request, card build, display of a side
+    QSlider *LimitSetting = nullptr;                 // lines per request; at 200 no limit is sent
+    int limitsetting() const;                        // its position as a whole number
+    QCheckBox *ScreenoutduplicatesCheckItem2 = nullptr; // "Hide duplicate sentences"
+    QLabel *JustaMomentAdvSmoothLabel1 = nullptr, *SystemWorkingAdvSmoothLabel2 = nullptr; // the Wait page
+    qint32 theconfirmedleftfrequency = 0, theconfirmedrightfrequency = 0;
+    quint32 requestgeneration = 0; // renewed by every launcher and reset; steps of older flows do nothing
+    // The side headers: lines, labels, associates, frequencies, collocations.
+    kv::ui::MiniHtmlLabel *LeftLinesHTMLabel3 = nullptr, *RightLinesHTMLabel4 = nullptr,
+                          *LeftTagsHTMLabel7 = nullptr, *RightTagsHTMLabel8 = nullptr,
+                          *LeftAssociatesHTMLabel9 = nullptr, *RightAssociatesHTMLabel10 = nullptr,
+                          *LeftFrequenciesHTMLabel1 = nullptr, *RightFrequenciesHTMLabel2 = nullptr,
+                          *LeftCollocationsHTMLabel5 = nullptr, *RightCollocationsHTMLabel6 = nullptr;
+    // The category bars of each side (the Associates page).
+    struct CategoryBars {
+        QProgressBar *TopCategoryBar = nullptr, *SecondCategoryBar = nullptr, *OtherCategoryBar = nullptr;
+        QSlider *TopCategoryNorm = nullptr, *SecondCategoryNorm = nullptr, *OtherCategoryNorm = nullptr;
+        QPushButton *TopCategoryButton = nullptr, *SecondCategoryButton = nullptr;
+        QListWidget *EmptyCategoryList = nullptr;
+        QPushButton *EmptyCategoryButton = nullptr;
+    };
+    CategoryBars LeftAssociates, RightAssociates; // controls named Left/RightAssociates<member>
+    QPushButton *LoadMoreAssociatesAdvGlowButton10 = nullptr;
+    // The category name and corpus-wide share of a category id, per side.
+    QString leftcorpuscategoryname(int id);
+    QString rightcorpuscategoryname(int id);
+    int leftcategoryproportion(int id);
+    int rightcategoryproportion(int id);
+    // Draws the category bars of a side (false: side A) from its category summary.
+    void showcategorybars(bool rightside);
+    // The header of a side (1: A, 2: B) from its display texts, copied to the side's other headers.
+    void showsideheader(int side);
+    void shownexttip();
+    void clearallcloudpanels();
+    void layoutresultgrids();
+    // The line views' routines the flow calls; they arrive with the line views.
+    void preparelinefields(int side);
+    void tallylinefeatures(int side);
+    void RankingMethodAdvSmoothComboBox1CloseUp();
+    void RightSideRankingAdvSmoothComboBox2CloseUp();
+    // The search history as the result cache: finds a record and leaves the cursor on it.
+    bool searchcachehit(const QString &command, const QString &db, const QString &type, bool ignoretype,
+                        bool ignorelimit);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

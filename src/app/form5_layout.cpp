@@ -22,9 +22,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
@@ -113,6 +116,35 @@ QVBoxLayout *pageLayout(QWidget *page, QWidget *bar)
 }
 
 QHBoxLayout *barLayout(QWidget *bar) { return static_cast<QHBoxLayout *>(bar->layout()); }
+
+// A side's header over its results: the corpus and the search, written when results are shown.
+kv::ui::MiniHtmlLabel *sideHeader(const char *name)
+{
+    auto *h = named(new kv::ui::MiniHtmlLabel, name);
+    h->setMinimumHeight(32);
+    h->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    h->setContentsMargins(6, 2, 6, 2);
+    h->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return h;
+}
+
+// One side of a results page: its header, its view and the grid that stands in for the view in
+// the table view (hidden at start).
+QWidget *resultSide(const char *name, kv::ui::MiniHtmlLabel *&header, const char *headerName, QWidget *view,
+                    QTableWidget *&grid, const char *gridName)
+{
+    QWidget *side = panel(name);
+    auto *l = new QVBoxLayout(side);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    header = sideHeader(headerName);
+    l->addWidget(header);
+    l->addWidget(view, 1);
+    grid = stringGrid(gridName);
+    grid->hide();
+    l->addWidget(grid, 1);
+    return side;
+}
 
 } // namespace
 
@@ -546,8 +578,13 @@ void TForm5::buildLayout()
         split->setObjectName(QStringLiteral("KWICViewSplitter"));
         auto *left = panel("KWICViewLeftPanel");
         {
-            auto *ll = new QHBoxLayout(left);
-            ll->setContentsMargins(0, 0, 0, 0);
+            auto *lv = new QVBoxLayout(left);
+            lv->setContentsMargins(0, 0, 0, 0);
+            lv->setSpacing(0);
+            LeftLinesHTMLabel3 = sideHeader("LeftLinesHTMLabel3");
+            lv->addWidget(LeftLinesHTMLabel3);
+            auto *ll = new QHBoxLayout;
+            lv->addLayout(ll, 1);
             DBAdvGrid1 = lineGrid("DBAdvGrid1");
             AdvSmoothPanel41 = panel("AdvSmoothPanel41");
             AdvSmoothPanel41->setFixedWidth(256);
@@ -565,6 +602,9 @@ void TForm5::buildLayout()
         {
             auto *rl = new QVBoxLayout(KWICViewRightPanel);
             rl->setContentsMargins(0, 0, 0, 0);
+            rl->setSpacing(0);
+            RightLinesHTMLabel4 = sideHeader("RightLinesHTMLabel4");
+            rl->addWidget(RightLinesHTMLabel4);
             RightSideRankingAdvSmoothComboBox2 = named(new QComboBox, "RightSideRankingAdvSmoothComboBox2");
             RightSideRankingAdvSmoothComboBox2->setToolTip(QStringLiteral(
                 "Concordance Line Sorting Method: Choose from a range of different ways of ordering the lines on "
@@ -603,9 +643,15 @@ void TForm5::buildLayout()
         auto *row = new QHBoxLayout;
         FrequenciesMainLeftAdvSmoothPanel = panel("FrequenciesMainLeftAdvSmoothPanel");
         FrequenciesMainRightAdvSmoothPanel = panel("FrequenciesMainRightAdvSmoothPanel");
-        for (QWidget *w : {FrequenciesMainLeftAdvSmoothPanel, FrequenciesMainRightAdvSmoothPanel}) {
+        LeftFrequenciesHTMLabel1 = sideHeader("LeftFrequenciesHTMLabel1");
+        RightFrequenciesHTMLabel2 = sideHeader("RightFrequenciesHTMLabel2");
+        // The charts join each side under its header.
+        for (auto [w, header] : {std::pair{FrequenciesMainLeftAdvSmoothPanel, LeftFrequenciesHTMLabel1},
+                                 std::pair{FrequenciesMainRightAdvSmoothPanel, RightFrequenciesHTMLabel2}}) {
             auto *pl = new QVBoxLayout(w);
             pl->setContentsMargins(0, 0, 0, 0);
+            pl->setSpacing(0);
+            pl->addWidget(header);
             row->addWidget(w, 1);
         }
         l->addLayout(row, 1);
@@ -635,32 +681,143 @@ void TForm5::buildLayout()
         pl->addWidget(priminggrid);
     }
 
-    // ---- Collocations, Labels, Associates
-    auto resultPage = [](const char *pageName, const char *barName, QWidget *&bar, QTableWidget *&grid1,
-                         const char *g1, QTableWidget *&grid2, const char *g2, const QString &hint) {
-        QWidget *page = panel(pageName);
-        bar = topBar(barName);
-        barLayout(bar)->addStretch(1);
-        auto *l = pageLayout(page, bar);
-        auto *area = new QWidget;
-        auto *al = new QVBoxLayout(area);
-        al->addWidget(hintLabel(hint), 1);
-        grid1 = stringGrid(g1, area);
-        grid2 = stringGrid(g2, area);
-        l->addWidget(area, 1);
-        return page;
+    // ---- Collocations, Labels, Associates: a top bar, then side A and side B, each under its header
+    auto hintView = [](const QString &hint) {
+        auto *view = new QWidget;
+        auto *vl = new QVBoxLayout(view);
+        vl->addWidget(hintLabel(hint), 1);
+        return view;
     };
-    CollocationsTab = resultPage("CollocationsTab", "CollocationsTopPanel", CollocationsTopPanel,
-                                 CollocationsAdvStringGrid1, "CollocationsAdvStringGrid1", CollocationsAdvStringGrid2,
-                                 "CollocationsAdvStringGrid2",
-                                 QStringLiteral("The words that keep company with your search word appear here."));
-    TagsTab = resultPage("TagsTab", "LabelsTabTopPanel", LabelsTabTopPanel, TagsAdvStringGrid1, "TagsAdvStringGrid1",
-                         TagsAdvStringGrid2, "TagsAdvStringGrid2",
-                         QStringLiteral("The text, section and producer labels your search word is key for appear here."));
-    AssociatesTab = resultPage("AssociatesTab", "AssociatesTabTopPanel", AssociatesTabTopPanel,
-                               AssociatesAdvStringGrid1, "AssociatesAdvStringGrid1", AssociatesAdvStringGrid2,
-                               "AssociatesAdvStringGrid2",
-                               QStringLiteral("Words and phrases that are key in the same texts appear here."));
+    auto sides = [](QWidget *page, QWidget *bar, QWidget *left, QWidget *right) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(left, 1);
+        row->addWidget(right, 1);
+        pageLayout(page, bar)->addLayout(row, 1);
+    };
+
+    CollocationsTab = panel("CollocationsTab");
+    CollocationsTopPanel = topBar("CollocationsTopPanel");
+    barLayout(CollocationsTopPanel)->addStretch(1);
+    sides(CollocationsTab, CollocationsTopPanel,
+          resultSide("CollocationsMainLeftPanel", LeftCollocationsHTMLabel5, "LeftCollocationsHTMLabel5",
+                     hintView(QStringLiteral("The words that keep company with your search word appear here.")),
+                     CollocationsAdvStringGrid1, "CollocationsAdvStringGrid1"),
+          resultSide("CollocationsMainRightPanel", RightCollocationsHTMLabel6, "RightCollocationsHTMLabel6",
+                     new QWidget, CollocationsAdvStringGrid2, "CollocationsAdvStringGrid2"));
+
+    TagsTab = panel("TagsTab");
+    LabelsTabTopPanel = topBar("LabelsTabTopPanel");
+    barLayout(LabelsTabTopPanel)->addStretch(1);
+    sides(TagsTab, LabelsTabTopPanel,
+          resultSide("TagsMainLeftPanel", LeftTagsHTMLabel7, "LeftTagsHTMLabel7",
+                     hintView(QStringLiteral(
+                         "The text, section and producer labels your search word is key for appear here.")),
+                     TagsAdvStringGrid1, "TagsAdvStringGrid1"),
+          resultSide("TagsMainRightPanel", RightTagsHTMLabel8, "RightTagsHTMLabel8", new QWidget,
+                     TagsAdvStringGrid2, "TagsAdvStringGrid2"));
+
+    // A side's category groups: the top, second and other categories of its search term, each
+    // with the term's share of hits (bar) over the corpus-wide share (norm), and the categories
+    // the term does not occur in. A group's cloud will fill its panel under the header.
+    auto categoryView = [](const QString &side, CategoryBars &c) {
+        auto name = [&side](QWidget *w, const QString &what) {
+            w->setObjectName(side + QStringLiteral("Associates") + what);
+        };
+        auto groupPanel = [&](const QString &panelName) {
+            auto *p = new QFrame;
+            name(p, panelName);
+            p->setFrameShape(QFrame::StyledPanel);
+            p->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(p->objectName()));
+            return p;
+        };
+        auto group = [&](const QString &what, const QString &caption, QPushButton *&categoryButton, QProgressBar *&bar,
+                         QSlider *&norm) {
+            QFrame *p = groupPanel(what + QStringLiteral("CategoryPanel"));
+            auto *pl = new QVBoxLayout(p);
+            pl->setContentsMargins(6, 6, 6, 6);
+            // The fixed items sit in an inner header, so the panel's own children are its cloud.
+            auto *header = new QWidget;
+            auto *hl = new QGridLayout(header);
+            hl->setContentsMargins(0, 0, 0, 0);
+            hl->setHorizontalSpacing(6);
+            hl->setVerticalSpacing(2);
+            categoryButton = new QPushButton(caption);
+            name(categoryButton, what + QStringLiteral("CategoryButton"));
+            categoryButton->setToolTip(QStringLiteral("Zoom: Click to zoom in or out"));
+            bar = new QProgressBar;
+            name(bar, what + QStringLiteral("CategoryBar"));
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            bar->setToolTip(QStringLiteral("The share of the search term's hits in this group"));
+            norm = new QSlider(Qt::Horizontal);
+            name(norm, what + QStringLiteral("CategoryNorm"));
+            norm->setRange(0, 100);
+            norm->setValue(0);
+            norm->setFocusPolicy(Qt::NoFocus);
+            norm->setAttribute(Qt::WA_TransparentForMouseEvents); // it shows a value; nobody sets it
+            norm->setToolTip(QStringLiteral("Norm: the group's share of the whole corpus"));
+            auto *normLabel = new QLabel(QStringLiteral("Norm"));
+            normLabel->setStyleSheet(QStringLiteral("color: #6B7686;"));
+            hl->addWidget(categoryButton, 0, 0);
+            hl->addWidget(bar, 0, 1);
+            hl->addWidget(normLabel, 1, 0, Qt::AlignRight);
+            hl->addWidget(norm, 1, 1);
+            hl->setColumnStretch(1, 1);
+            pl->addWidget(header);
+            pl->addStretch(1);
+            return p;
+        };
+
+        auto *view = new QWidget;
+        view->setObjectName(QStringLiteral("AssociatesView%1Panel").arg(side));
+        auto *g = new QGridLayout(view);
+        g->setContentsMargins(6, 6, 6, 6);
+        g->setSpacing(6);
+        QPushButton *otherButton = nullptr; // its caption never changes
+        g->addWidget(group(QStringLiteral("Top"), QStringLiteral("Top Category"), c.TopCategoryButton, c.TopCategoryBar,
+                           c.TopCategoryNorm),
+                     0, 0);
+        g->addWidget(group(QStringLiteral("Second"), QStringLiteral("Second Category"), c.SecondCategoryButton,
+                           c.SecondCategoryBar, c.SecondCategoryNorm),
+                     0, 1);
+        g->addWidget(group(QStringLiteral("Other"), QStringLiteral("Other Categories"), otherButton, c.OtherCategoryBar,
+                           c.OtherCategoryNorm),
+                     1, 0);
+        QFrame *empty = groupPanel(QStringLiteral("EmptyCategoryPanel"));
+        {
+            auto *el = new QVBoxLayout(empty);
+            el->setContentsMargins(6, 6, 6, 6);
+            c.EmptyCategoryButton = new QPushButton(QStringLiteral("Empty Categories (0)"));
+            name(c.EmptyCategoryButton, QStringLiteral("EmptyCategoryButton"));
+            c.EmptyCategoryButton->setToolTip(QStringLiteral("Zoom: Click to zoom in or out"));
+            c.EmptyCategoryList = new QListWidget;
+            name(c.EmptyCategoryList, QStringLiteral("EmptyCategoryList"));
+            el->addWidget(c.EmptyCategoryButton);
+            el->addWidget(c.EmptyCategoryList, 1);
+        }
+        g->addWidget(empty, 1, 1);
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
+        g->setRowStretch(0, 1);
+        g->setRowStretch(1, 1);
+        return view;
+    };
+
+    AssociatesTab = panel("AssociatesTab");
+    AssociatesTabTopPanel = topBar("AssociatesTabTopPanel");
+    LoadMoreAssociatesAdvGlowButton10 = button("LoadMoreAssociatesAdvGlowButton10", QStringLiteral("More associates"),
+                                               nullptr, QStringLiteral("Load more: Load more Key Associates."));
+    LoadMoreAssociatesAdvGlowButton10->setEnabled(false); // until a search is shown
+    barLayout(AssociatesTabTopPanel)->addStretch(1);
+    barLayout(AssociatesTabTopPanel)->addWidget(LoadMoreAssociatesAdvGlowButton10);
+    sides(AssociatesTab, AssociatesTabTopPanel,
+          resultSide("AssociatesMainLeftPanel", LeftAssociatesHTMLabel9, "LeftAssociatesHTMLabel9",
+                     categoryView(QStringLiteral("Left"), LeftAssociates), AssociatesAdvStringGrid1,
+                     "AssociatesAdvStringGrid1"),
+          resultSide("AssociatesMainRightPanel", RightAssociatesHTMLabel10, "RightAssociatesHTMLabel10",
+                     categoryView(QStringLiteral("Right"), RightAssociates), AssociatesAdvStringGrid2,
+                     "AssociatesAdvStringGrid2"));
 
     // ---- Corpus information
     CorpusInfoTab = panel("CorpusInfoTab");
@@ -686,7 +843,25 @@ void TForm5::buildLayout()
     // ---- Wait: a rotating tip while the server works
     PleaseWaitTab = panel("PleaseWaitTab");
     {
+        PleaseWaitTab->setStyleSheet(QStringLiteral("#PleaseWaitTab { background: white; }"));
         auto *l = pageLayout(PleaseWaitTab, nullptr);
+        auto waitLabel = [l](const char *name, const QString &text, int points, bool bold) {
+            auto *label = named(new QLabel(text), name);
+            QFont f = label->font();
+            f.setPointSize(points);
+            f.setBold(bold);
+            label->setFont(f);
+            label->setAlignment(Qt::AlignCenter);
+            label->setStyleSheet(QStringLiteral("color: #1F4E8C;"));
+            label->hide(); // shown while a request runs
+            l->addWidget(label);
+            return label;
+        };
+        l->addSpacing(16);
+        JustaMomentAdvSmoothLabel1
+            = waitLabel("JustaMomentAdvSmoothLabel1", QStringLiteral("Just a moment..."), 22, true);
+        SystemWorkingAdvSmoothLabel2 = waitLabel(
+            "SystemWorkingAdvSmoothLabel2", QStringLiteral("You should have some results shortly..."), 14, false);
         MainTipPanel = panel("MainTipPanel");
         MainTipPanel->setStyleSheet(QStringLiteral("#MainTipPanel { background: white; }"));
         auto *tl = new QHBoxLayout(MainTipPanel);
@@ -740,7 +915,48 @@ void TForm5::buildLayout()
         left->addWidget(network);
         left->addStretch(1);
         columns->addLayout(left, 1);
-        columns->addStretch(1);
+
+        auto *lines = new QGroupBox(QStringLiteral("Concordance Lines"));
+        lines->setObjectName(QStringLiteral("ConcordanceLinesGroupBox"));
+        {
+            auto *ll = new QVBoxLayout(lines);
+            auto *label = named(new QLabel, "LimitSettingLabel");
+            LimitSetting = named(new QSlider(Qt::Horizontal), "LimitSetting");
+            LimitSetting->setRange(50, 1000);
+            LimitSetting->setSingleStep(50);
+            LimitSetting->setPageStep(50);
+            LimitSetting->setTickInterval(50);
+            LimitSetting->setTickPosition(QSlider::TicksBelow);
+            LimitSetting->setToolTip(QStringLiteral("How many concordance lines each search asks the server for."));
+            QSlider *slider = LimitSetting;
+            // Dragging lands on whole steps only.
+            QObject::connect(slider, &QSlider::valueChanged, slider, [slider, label](int n) {
+                const int step = (n + 25) / 50 * 50;
+                if (step != n) {
+                    slider->setValue(step);
+                    return;
+                }
+                label->setText(QStringLiteral("Concordance lines per request: %1")
+                                   .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(n)));
+            });
+            LimitSetting->setValue(200);
+            ll->addWidget(label);
+            ll->addWidget(LimitSetting);
+        }
+        auto *ranking = new QGroupBox(QStringLiteral("Ranking Methods"));
+        ranking->setObjectName(QStringLiteral("RankingMethodsGroupBox"));
+        {
+            auto *rl = new QVBoxLayout(ranking);
+            ScreenoutduplicatesCheckItem2
+                = named(new QCheckBox(QStringLiteral("Hide duplicate sentences")), "ScreenoutduplicatesCheckItem2");
+            ScreenoutduplicatesCheckItem2->setChecked(false);
+            rl->addWidget(ScreenoutduplicatesCheckItem2);
+        }
+        auto *right = new QVBoxLayout;
+        right->addWidget(lines);
+        right->addWidget(ranking);
+        right->addStretch(1);
+        columns->addLayout(right, 1);
         l->addLayout(columns);
         l->addStretch(1);
     }

@@ -50,6 +50,7 @@ LexiconSeveralLookup4::LexiconSeveralLookup4()
     : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "LexiconSeveralLookup4")
 {
     testconnected = false;
+    followsgeneration = true;
 }
 
 void LexiconSeveralLookup4::callserver(TServerMethods1Client &proxy, bool lan)
@@ -83,12 +84,19 @@ void LexiconSeveralLookup4::afterservererror()
 void LexiconSeveralLookup4::handresults()
 {
     // Without a connection there is no answer to analyse; the connection routine has reset.
-    if (calledexceptionhandling || !theconnectionok) {
-        needtoexit = needtoexit || !theconnectionok;
+    if (calledexceptionhandling)
+        return;
+    if (!theconnectionok) {
+        // The connection routine has reset the flow already; the user may search again.
+        needtoexit = true;
+        synchronize([] {
+            if (Form5)
+                enablesearchbuttons(*Form5);
+        });
         return;
     }
-    synchronize([] {
-        if (!Form5)
+    synchronize([this] {
+        if (!iscurrent())
             return;
         Form5->leftsearchrequest->clearsearchrequest();
         Form5->rightsearchrequest->clearsearchrequest();
@@ -97,7 +105,7 @@ void LexiconSeveralLookup4::handresults()
     auto outcome = [this](Half half, Outcome o) {
         needtoexit = true;
         synchronize([this, half, o] {
-            if (Form5)
+            if (iscurrent())
                 showoutcome(half, o, Form5->lastsearchbutton);
         });
     };
@@ -120,8 +128,8 @@ void LexiconSeveralLookup4::handresults()
     if (!rightcommand.isEmpty())
         parsematch(RightHalf);
 
-    synchronize([] {
-        if (!Form5)
+    synchronize([this] {
+        if (!iscurrent())
             return;
         TLastSearchMode &state = Form5->lastsearchbutton;
         switch (state) {
@@ -136,8 +144,10 @@ void LexiconSeveralLookup4::handresults()
 
 void LexiconSeveralLookup4::finalstep()
 {
-    if (!Form5)
+    if (!iscurrent()) {
+        RequestThread::finalstep();
         return;
+    }
     if (needtoexit)
         enablesearchbuttons(*Form5);
     Form5->performinglookup = false;
@@ -154,7 +164,7 @@ void LexiconSeveralLookup4::parsematch(Half half)
     if (!m.ok)
         needtoexit = true;
     synchronize([this, left, m, fill] {
-        if (!Form5)
+        if (!iscurrent())
             return;
         Tsearchboxwords2 &r = left ? *Form5->leftsearchrequest : *Form5->rightsearchrequest;
         if (!fill) {

@@ -1,6 +1,9 @@
 // The search launchers and the request state machine's tick.
 
+#include "KovarenClientCardViewBuilderUnit1.h"
 #include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
+#include "KovarenClient_Get_All_Conc_Data_Thread.h"
+#include "categoryranking.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "Tsearchboxwords2.h"
@@ -10,8 +13,10 @@
 #include "dataset/field.h"
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
+#include "ui/pager.h"
 #include "ui/timer.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -59,6 +64,7 @@ void TForm5::setfocussafely(QWidget *box)
 
 void TForm5::startrequestmachine()
 {
+    ++requestgeneration;
     needresizeorredraw = true;
     repaint();
     SearchrequestTimer1->setEnabled(true);
@@ -145,14 +151,33 @@ void TForm5::CompareCorpusAdvGlowButton16Click()
 
 void TForm5::SearchrequestTimer1Timer()
 {
-    if (performinglookup)
+    const TLastSearchMode before = lastsearchbutton;
+    if (performinglookup) {
+        if (searchtickobserver)
+            searchtickobserver(before, true);
         return;
+    }
     switch (lastsearchbutton) {
     case lsmMainSearchTabLeftStep1Go1:
     case lsmMainSearchTabRightStep1Go2:
     case lsmCompareCorpusTabStep1Go41: startsearchtermcheck(); break;
+    case lsmMainSearchTabLeftStep3SearchTermChecked5:
+    case lsmMainSearchTabRightStep3SearchTermChecked6:
+    case lsmCompareCorpusTabStep3SearchTermChecked46: requestconcordancedata(); break;
+    case lsmMainSearchTabRightStep5AllConcDataRetrieved10: startcardbuild(true); break;
+    case lsmMainSearchTabLeftStep5AllConcDataRetrieved9: startcardbuild(false); break;
+    case lsmMainSearchTabLeftStep7CardDisplayCompleted13: displayside(false); break;
+    case lsmMainSearchTabRightStep7CardDisplayCompleted14: displayside(true); break;
+    case lsmResultsTabLoadMoreLeftStep1RequestingConcData15: loadmorelines(false); break;
+    case lsmResultsTabLoadMoreRightStep1RequestingConcData16: loadmorelines(true); break;
+    case lsmZeroResults99:
+    case lsmNoMoreResults19:
+    case lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17:
+    case lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18: endstep(); break;
     default: break; // a worker is running, or nothing to do
     }
+    if (searchtickobserver)
+        searchtickobserver(before, false);
 }
 
 void TForm5::startsearchtermcheck()
@@ -239,4 +264,309 @@ void TForm5::startsearchtermcheck()
 int datasetrecordcount(const kv::dataset::DataSet &table)
 {
     return table.isOpen() ? table.recordCount() : 0;
+}
+
+// ---- the concordance request of a side (states 5, 12, 19)
+
+namespace {
+
+const QString kLFCR = QStringLiteral("\n\r");
+
+void setwaitlabels(TForm5 &w, bool visible)
+{
+    for (QLabel *l : {w.JustaMomentAdvSmoothLabel1, w.SystemWorkingAdvSmoothLabel2})
+        if (l)
+            l->setVisible(visible);
+}
+
+bool comparepageshown(const TForm5 &w)
+{
+    return w.SearchWordsorTagsAdvOfficePager1->activePage() == w.SearchCompareCorpusOfficePage;
+}
+
+QString fieldtext(kv::dataset::DataSet &table, const char *name)
+{
+    if (!table.isOpen() || table.isEmpty())
+        return {};
+    const kv::dataset::Field f = table.findField(QString::fromLatin1(name));
+    return f.isValid() ? f.asString() : QString();
+}
+
+} // namespace
+
+void TForm5::showwaitpage()
+{
+    performinglookup = true;
+    setwaitlabels(*this, true);
+    shownexttip();
+    allowmaintabchanges = true;
+    MainOfficePager->setActivePage(PleaseWaitTab);
+    allowmaintabchanges = false;
+    TipupdateTimer1->setEnabled(true);
+}
+
+QString TForm5::linelimitinstruction(const QString &db, bool withmessage)
+{
+    const int limit = limitsetting();
+    if (limit == 200)
+        return {};
+    if (isspecialcorpusdb(db)) {
+        if (withmessage)
+            kv::ui::messageBox(QStringLiteral("Only 200 concordance lines can be retrieved at one time for this "
+                                              "corpus.\r\n\r\nOnly 200 lines will be requested."),
+                               kv::ui::MsgType::Information, kv::ui::Ok);
+        return {};
+    }
+    return QStringLiteral("l:") + QString::number(limit);
+}
+
+void TForm5::requestconcordancedata()
+{
+    const TLastSearchMode state = lastsearchbutton;
+    const bool right = state == lsmMainSearchTabRightStep3SearchTermChecked6
+                       || state == lsmCompareCorpusTabStep3SearchTermChecked46;
+    const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
+    if (r.searchcommand.isEmpty()) {
+        // Nothing to fetch for this side: side B goes on with side A; side A ends the flow on
+        // what side B has shown.
+        if (right)
+            lastsearchbutton = lsmMainSearchTabLeftStep3SearchTermChecked5;
+        else
+            finishsearch(jumptodualscreennext ? 2 : 1);
+        return;
+    }
+
+    showwaitpage();
+    repaint();
+    for (QLabel *l : {SearchWordsLeftPanelText, SearchWordsRightPanelText, DIYWordListSearchBoxLabel,
+                      CompareWordsLeftPanelText, CompareWordsRightPanelText})
+        if (l)
+            l->setText(QStringLiteral(" "));
+    for (QPushButton *b : {LeftSideSearchBoxAdvGlowButton1, RightSideSearchBoxAdvGlowButton1,
+                           DIYCorpusConcordanceCompareButtonAdvGlowButton27, CompareCorpusAdvGlowButton16})
+        if (b)
+            b->setEnabled(true);
+
+    GetAllConcDataThread &t = createsuspended(thegetallconcdatathread);
+    t.thefeature.clear();
+    t.thestartingpointforconcs.clear();
+    t.concinstructions = QStringLiteral("r:5") + kLFCR + r.searchcommand;
+    if (!ScreenoutduplicatesCheckItem2->isChecked())
+        t.concinstructions += kLFCR + QStringLiteral("incdup:y");
+    t.thedataset = state == lsmCompareCorpusTabStep3SearchTermChecked46 ? 3 : right ? 2 : 1;
+    t.thedb = r.searchboxdb;
+    t.thelimitforconcs = linelimitinstruction(r.searchboxdb, true);
+    t.thecoltype = r.searchtype < 0 ? QString() : QString::number(r.searchtype);
+    t.getwhat = r.searchdivider > 1 ? 1 : 383;
+    t.thenodeandcolids = r.givelistofids();
+    t.thelimitforothers = 20;
+
+    // Already satisfied: the side shows this very request with at least the lines asked for.
+    QString &lastdb = right ? thelastrightdb : thelastleftdb;
+    QString &lastcommand = right ? thelastrightcommand : thelastleftcommand;
+    QString &lasttype = right ? thelastrighttype : thelastlefttype;
+    const kv::dataset::DataSet &lines = right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
+    const bool changed = t.thedb != lastdb || t.concinstructions != lastcommand || t.thecoltype != lasttype
+                         || datasetrecordcount(lines) < limitsetting() + 1;
+    if (!changed) {
+        discardholder(thegetallconcdatathread);
+        performinglookup = false;
+        // The repeated search ends on its own results page, whatever came before it.
+        isgetmorecommand = gmcNotGetMore;
+        lastsearchbutton = right ? lsmMainSearchTabLeftStep3SearchTermChecked5
+                                 : lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17;
+        return;
+    }
+    lastdb = t.thedb;
+    lastcommand = t.concinstructions;
+    lasttype = t.thecoltype;
+    sendconcordancerequest(right ? lsmMainSearchTabRightStep4RequestingConcData8
+                                 : lsmMainSearchTabLeftStep4RequestingConcData7);
+}
+
+void TForm5::sendconcordancerequest(TLastSearchMode waitingstate)
+{
+    GetAllConcDataThread &t = *thegetallconcdatathread;
+    lastsearchbutton = waitingstate;
+    thelastcommand = t.concinstructions;
+    thelastdb = t.thedb;
+    thelasttype = t.thecoltype;
+    isgetmorecommand = gmcNotGetMore;
+    if (searchcachehit(thelastcommand, thelastdb, thelasttype, false, false)) {
+        lastcommandincache = true;
+        performinglookup = false;
+        lastsearchbutton = waitingstate == lsmMainSearchTabRightStep4RequestingConcData8
+                               ? lsmMainSearchTabRightStep5AllConcDataRetrieved10
+                               : lsmMainSearchTabLeftStep5AllConcDataRetrieved9;
+        discardholder(thegetallconcdatathread);
+        return;
+    }
+    lastcommandincache = false;
+    startfromholder(thegetallconcdatathread);
+}
+
+// ---- load more lines (states 20, 22)
+
+void TForm5::loadmorelines(bool right)
+{
+    lastsearchbutton = lsmDoingNothing0;
+    const QString &command = right ? thelastrightcommand : thelastleftcommand;
+    const QString &db = right ? thelastrightdb : thelastleftdb;
+    const QString &type = right ? thelastrighttype : thelastlefttype;
+    if (!searchcachehit(command, db, type, false, true))
+        return;
+    showwaitpage();
+    GetAllConcDataThread &t = createsuspended(thegetallconcdatathread);
+    t.getwhat = 128;
+    t.thefeature.clear();
+    t.thelimitforconcs = linelimitinstruction(db, false);
+    const kv::dataset::DataSet &lines = right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
+    t.thestartingpointforconcs = QStringLiteral("s:") + QString::number(datasetrecordcount(lines));
+    t.concinstructions = command;
+    t.thedataset = !right ? 1 : thelastdb != thelastrightdb ? 3 : 2;
+    t.thedb = db;
+    t.thenodeandcolids = right ? thelastrightids : thelastleftids;
+    t.thecoltype = type;
+    t.thelimitforothers = 20;
+    lastsearchbutton = right ? lsmMainSearchTabRightStep4RequestingConcData8 : lsmMainSearchTabLeftStep4RequestingConcData7;
+    thelastcommand = t.concinstructions;
+    thelastdb = t.thedb;
+    thelasttype = t.thecoltype;
+    lastcommandincache = false;
+    isgetmorecommand = gmcGetMoreConc;
+    startfromholder(thegetallconcdatathread);
+}
+
+// ---- card build (states 7, 14)
+
+void TForm5::startcardbuild(bool right)
+{
+    kv::dataset::DataSet &lines = right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
+    if (!lastcommandincache && (!lines.isOpen() || lines.isEmpty())) {
+        lastsearchbutton = isgetmorecommand != gmcNotGetMore ? lsmNoMoreResults19 : lsmZeroResults99;
+        return;
+    }
+    const bool compare = comparepageshown(*this);
+    KovarenClientCardViewBuilder &b = createsuspended(thecardviewbuilder);
+    b.thedataset = !right ? 1 : compare ? 3 : 2;
+    b.retrievefromcache = lastcommandincache;
+    b.getmore = isgetmorecommand;
+    b.thecommand = thelastcommand;
+    b.thedb = thelastdb;
+    b.theparams.clear();
+    b.thecats = -1;
+    b.theprimingfilters.clear();
+    b.theadvancedfilters.clear();
+    b.thedisplay = compare ? CompareCorpusAdvEdit2->text()
+                   : right ? RightSideSearchBoxAdvEdit->text()
+                           : LeftSideSearchBoxAdvEdit->text();
+    const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
+    if (ConnectionStatus == 255 || lastcommandincache) {
+        b.thedisplaycorpus = fieldtext(*SearchCacheClientDataSet, "SearchDisplayCorpus");
+        b.thenodestring = fieldtext(*SearchCacheClientDataSet, "SearchNodeString");
+    } else {
+        kv::dataset::DataSet &corpus = compare && right ? Form2->CorporaAvailableCloneClientDataSet2
+                                                        : Form2->CorporaAvailableClientDataSet;
+        b.thedisplaycorpus = fieldtext(corpus, "corpus_display_name");
+        b.thenodestring = r.searchnode;
+    }
+    b.theids = right ? thelastrightids : thelastleftids;
+    b.thetype = right ? thelastrighttype : thelastlefttype;
+    lastsearchbutton = right ? lsmMainSearchTabRightStep6BuildingCardDisplay12 : lsmMainSearchTabLeftStep6BuildingCardDisplay11;
+    startfromholder(thecardviewbuilder);
+}
+
+// ---- display of a side (states 9, 16)
+
+void TForm5::displayside(bool right)
+{
+    if (!right) {
+        layoutresultgrids();
+        setcomparelayout(!jumptodualscreennext);
+    }
+    showsideheader(right ? 2 : 1);
+    const QString &display = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
+    if (comparepageshown(*this)) {
+        if (!right) {
+            leftsearchtermlist << display;
+            leftcurrentsearchterm = int(leftsearchtermlist.size()) - 1;
+        }
+    } else {
+        QStringList &terms = right ? rightsearchtermlist : leftsearchtermlist;
+        terms << display;
+        (right ? rightcurrentsearchterm : leftcurrentsearchterm) = int(terms.size()) - 1;
+    }
+    showcategorybars(right);
+    if (right)
+        lastsearchbutton = lsmMainSearchTabLeftStep3SearchTermChecked5; // on to side A
+    else
+        finishsearch(1);
+}
+
+void TForm5::finishsearch(int side)
+{
+    allowmaintabchanges = true;
+    MainOfficePager->setActivePageIndex(defaultresultstab);
+    setwaitlabels(*this, false);
+    TipupdateTimer1->setEnabled(false);
+    lastsearchbutton = lsmDoingNothing0;
+    needprimingdockupdateleft = true;
+    updateprimingdock(side, false);
+    SearchrequestTimer1->setEnabled(false);
+}
+
+// ---- end step (states 1, 2, 21, 23)
+
+void TForm5::endstep()
+{
+    const TLastSearchMode state = lastsearchbutton;
+    const bool extension = state == lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17
+                           || state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18;
+    if (extension)
+        clearallcloudpanels();
+    if (state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18 && isgetmorecommand == gmcGetMoreCollocations) {
+        lastsearchbutton = lsm1CollocationsTabGetMoreCollocationsStep2Collected30;
+        return;
+    }
+    if (state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18 && isgetmorecommand == gmcGetMoreAssociates) {
+        lastsearchbutton = lsm1AssocoatesTabGetMoreAssociatesStep2Collected33;
+        return;
+    }
+    setcomparelayout(!jumptodualscreennext);
+    allowmaintabchanges = true;
+    if (isgetmorecommand == gmcGetMoreCollocations)
+        MainOfficePager->setActivePage(CollocationsTab);
+    else if (isgetmorecommand == gmcGetMoreAssociates)
+        MainOfficePager->setActivePage(AssociatesTab);
+    else
+        MainOfficePager->setActivePageIndex(defaultresultstab);
+    setwaitlabels(*this, false);
+    TipupdateTimer1->setEnabled(false);
+    SearchrequestTimer1->setEnabled(false);
+    // A search that found nothing never reached the card builder, which resumes the display.
+    for (kv::dataset::DataSet *lines : {&Form2->LeftLinesClientDataSet1, &Form2->RightLinesClientDataSet1})
+        if (lines->controlsDisabled())
+            lines->enableControls();
+    lastsearchbutton = lsmDoingNothing0;
+    if (state == lsmNoMoreResults19) {
+        kv::ui::messageBox(ScreenoutduplicatesCheckItem2->isChecked()
+                               ? QStringLiteral("You already have all the results available.\r\n\r\nPerhaps you could "
+                                                "try another corpus.\r\n\r\nYou can change the setting to show all "
+                                                "results even if they are identical on the Ranking Methods menu on "
+                                                "the Options page.")
+                               : QStringLiteral("You already have all the results available.\r\n\r\nPerhaps you could "
+                                                "try another corpus."),
+                           kv::ui::MsgType::Information, kv::ui::Ok);
+    } else if (state == lsmZeroResults99) {
+        if (justhadasleepingcorpus) {
+            justhadasleepingcorpus = false;
+            kv::ui::messageBox(QStringLiteral("The corpus you have chosen is receiving a high volume of queries.\r\n\r\n"
+                                              "No concordance lines can be retrieved at this time.\r\n\r\nYou may "
+                                              "want to try again later."),
+                               kv::ui::MsgType::Error, kv::ui::Ok);
+        } else {
+            kv::ui::messageBox(QStringLiteral("Your query returned no results\r\n\r\nZero hits."),
+                               kv::ui::MsgType::Information, kv::ui::Ok);
+        }
+    }
 }

@@ -234,21 +234,14 @@ bool splitalternatives(const QString &text, QString &left, QString &right)
     if (const qsizetype at = text.indexOf(orword); at >= 0) {
         const QString before = text.left(at);
         const QString after = text.mid(at + orword.size());
-        const qsizetype blank = before.indexOf(u' ');
-        const QString w1 = blank < 0 ? before : before.left(blank);
-        const QString rest = blank < 0 ? QString() : before.mid(blank + 1);
-        const qsizetype blank2 = rest.indexOf(u' ');
-        const QString w2 = blank2 < 0 ? rest : rest.left(blank2);
-        const QString w3 = blank2 < 0 ? QString() : rest.mid(blank2 + 1);
+        // Side A: all of before, then the words after the alternative. Side B: before without
+        // its last word (the alternative), then all of after.
+        const qsizetype lastblank = before.lastIndexOf(u' ');
+        const QString shared = lastblank < 0 ? QString() : before.left(lastblank);
         const qsizetype afterblank = after.indexOf(u' ');
         const QString u = afterblank < 0 ? QString() : after.mid(afterblank + 1);
         left = u.isEmpty() ? before : before + u' ' + u;
-        if (w2.isEmpty())
-            right = after;
-        else if (w3.isEmpty())
-            right = w1 + u' ' + after;
-        else
-            right = w1 + u' ' + w2 + u' ' + after;
+        right = shared.isEmpty() ? after : shared + u' ' + after;
         return true;
     }
     if (const qsizetype at = text.indexOf(vsword); at >= 0) {

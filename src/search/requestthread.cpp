@@ -63,6 +63,7 @@ void RequestThread::launch()
     if (Form5) {
         m_islanport = Form5->islanport;
         m_isgetmorecommand = Form5->isgetmorecommand;
+        m_generation = Form5->requestgeneration;
     }
     start();
 }
@@ -78,8 +79,14 @@ void RequestThread::loadtableresult(kv::dataset::DataSet &table, const QByteArra
         table.setLogChanges(false);
 }
 
+bool RequestThread::iscurrent() const
+{
+    return Form5 && (!followsgeneration || m_generation == Form5->requestgeneration);
+}
+
 void RequestThread::finalstep()
 {
+    // The connection is free again whichever flow this request belonged to.
     if (Form5)
         Form5->*m_busyflag = false;
 }
@@ -137,6 +144,8 @@ void RequestThread::abandon(const QString &message)
         return;
     TForm5 &w = *Form5;
     w.*m_busyflag = false;
+    if (!iscurrent())
+        return;
     if (m_busyflag != &TForm5::performinglookup)
         return;
     // The main requests drive the request machine: put it back at rest.

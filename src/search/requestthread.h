@@ -54,6 +54,12 @@ protected:
 
     // The term check makes its call without asking whether the connection reports itself open.
     bool testconnected = true;
+    // Threads of the request state machine belong to the flow that launched them: once a
+    // launcher or a reset has begun another flow, their steps change no state and no result;
+    // only the busy flag is still cleared at the end, as the connection is free again.
+    bool followsgeneration = false;
+    // Main thread: true while the flow that launched this thread is still the current one.
+    bool iscurrent() const;
 
     // Window values copied at launch.
     bool islanport() const { return m_islanport; }
@@ -73,6 +79,7 @@ private:
     const char *m_debuggingname;
     bool m_islanport = false;
     TGetMoreCommand m_isgetmorecommand = gmcNotGetMore;
+    quint32 m_generation = 0;
 };
 
 // The launcher's half of the pattern: a thread made (not started) into its holder, reused when

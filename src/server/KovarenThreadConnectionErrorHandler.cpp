@@ -97,6 +97,7 @@ void resetwindow(TForm5 &w, quint8 code)
         page && w.MainOfficePager)
         w.MainOfficePager->setActivePage(page);
     w.lastsearchbutton = lsmDoingNothing0;
+    ++w.requestgeneration; // answers to the failed flow's requests change nothing now
     w.performingsecondarylookup = false;
     w.performingthirdlookup = false;
     if (w.SearchrequestTimer1)

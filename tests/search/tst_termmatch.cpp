@@ -81,7 +81,7 @@ void tst_termmatch::splitalternatives_data()
     QTest::addRow("longer phrase") << "in the end OR beginning of time" << true << "in the end of time"
                                    << "in the beginning of time";
     QTest::addRow("two words") << "big OR large" << true << "big" << "large";
-    QTest::addRow("only first two words shared") << "a b c d OR e" << true << "a b c d" << "a b e";
+    QTest::addRow("every word before is kept") << "a b c d OR e" << true << "a b c d" << "a b c e";
     QTest::addRow("versus") << "cats VS dogs" << true << "cats" << "dogs";
     QTest::addRow("lower-case vs is one query") << "a vs b" << false << "" << "";
     QTest::addRow("lower-case or is one query") << "a or b" << false << "" << "";

@@ -42,9 +42,12 @@ inline quint16 loopbackoffsiteport()
 
 class OnlineWindowFixture {
 public:
-    OnlineWindowFixture()
+    // prepare: sets the server up (listings, behaviours) before the program connects.
+    explicit OnlineWindowFixture(const std::function<void(kvtest::CorpusServer &)> &prepare = {})
         : m_server(std::make_unique<kvtest::CorpusServer>())
     {
+        if (prepare)
+            prepare(*m_server);
         if (!m_server->openPort(loopbackoffsiteport()))
             qWarning("the loopback server could not listen on the off-site port");
         kv::ui::DialogScript script;

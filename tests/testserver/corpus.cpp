@@ -34,9 +34,9 @@ bool isClosing(QChar c)
 
 } // namespace
 
-QStringList tokenise(QStringView s)
+QList<WordSpan> wordSpans(QStringView s)
 {
-    QStringList words;
+    QList<WordSpan> spans;
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n) {
@@ -53,8 +53,16 @@ QStringList tokenise(QStringView s)
             else
                 break;
         }
-        words << foldCase(s.mid(start, i - start));
+        spans.append({start, i - start});
     }
+    return spans;
+}
+
+QStringList tokenise(QStringView s)
+{
+    QStringList words;
+    for (const WordSpan &w : wordSpans(s))
+        words << foldCase(s.mid(w.start, w.length));
     return words;
 }
 
@@ -159,8 +167,10 @@ void Corpus::appendText(int category, const QString &title, const QString &path,
             sentence.words = tokenise(string);
             for (int w = 0; w < sentence.words.size(); ++w) {
                 QList<Occurrence> &found = m_index[sentence.words[w]];
-                if (found.isEmpty())
+                if (found.isEmpty()) {
                     m_wordIds.insert(sentence.words[w], int(m_wordIds.size()) + 1);
+                    m_wordForms << sentence.words[w];
+                }
                 found.append({text.id, sentence.number, w + 1});
             }
             text.tokenCount += int(sentence.words.size());

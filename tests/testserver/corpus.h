@@ -24,6 +24,12 @@ public:
 QString foldCase(QStringView word);
 // Words are letter runs with internal apostrophes and hyphens, case-folded.
 QStringList tokenise(QStringView sentence);
+// Where tokenise's words stand in the sentence, in code units from 0.
+struct WordSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+QList<WordSpan> wordSpans(QStringView sentence);
 // Ends a sentence at ".", "!" or "?" (with closing quotes or brackets) before white space.
 QStringList splitSentences(QStringView paragraph);
 // One line of the Brown corpus's tagged form ("The/at jury/nn ,/, ...") as plain text: tags
@@ -90,6 +96,8 @@ public:
     // The word form's id: 1.. in order of first appearance in the corpus, so the same in every
     // listing made from it; 0 for a word the corpus does not have.
     int wordId(const QString &word) const { return m_wordIds.value(foldCase(word)); }
+    // The word form of an id; empty for an id the corpus does not have.
+    QString wordForm(int id) const { return id >= 1 && id <= m_wordForms.size() ? m_wordForms[id - 1] : QString(); }
 
 private:
     // Raises CorpusError when the text holds no sentence.
@@ -100,6 +108,7 @@ private:
     QList<CorpusSentence> m_sentences;
     QHash<QString, QList<Occurrence>> m_index;
     QHash<QString, int> m_wordIds;
+    QStringList m_wordForms; // by id - 1
     int m_tokenCount = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "corpusserver.h"
 
+#include "concordance.h"
 #include "dataset/dataset.h"
 
 #include <QAbstractHttpServer>
@@ -490,6 +491,7 @@ private:
     QVariantList answer(const ServerMethod &method, const QVariantList &inputs) const;
     const Corpus &corpusOf(const CorpusListing &listing) const;
     QVariantList checkLexicon(const ServerMethod &method, const QVariantList &inputs) const;
+    QVariantList concordance(const QVariantList &inputs) const;
 
     std::shared_ptr<CorpusServer::State> m_state;
 };
@@ -656,6 +658,44 @@ QVariantList Front::checkLexicon(const ServerMethod &method, const QVariantList 
             left.error, right.error, left.suggestions, right.suggestions};
 }
 
+// Inputs: version, getwhat, thedb, concinstructions, thenodeandcolids, thecoltype, thefeature,
+// thelimit. The word ids, the search type and the feature are not needed: the instructions
+// carry the term check's match.
+QVariantList Front::concordance(const QVariantList &inputs) const
+{
+    QList<CorpusListing> listings;
+    {
+        QMutexLocker lock(&m_state->mutex);
+        listings = m_state->listings;
+    }
+    const QString db = inputs[2].toString();
+    const auto listing = std::find_if(listings.cbegin(), listings.cend(),
+                                      [&](const CorpusListing &l) { return QStringLiteral("db:") + l.schema == db; });
+    if (listing == listings.cend())
+        throw ServerException{QStringLiteral("Unknown corpus database \"%1\" (thedb)").arg(db)};
+    QVariantList outputs{QString()};
+    if (listing->sleeping) {
+        outputs[0] = QStringLiteral("The corpus %1 is receiving a high volume of queries.").arg(listing->displayName);
+        for (int i = 0; i < 11; ++i)
+            outputs << QByteArray();
+        return outputs;
+    }
+    const Corpus &corpus = corpusOf(*listing);
+    QList<bool> texts;
+    texts.reserve(corpus.texts().size());
+    for (const CorpusText &text : corpus.texts())
+        texts << inListing(corpus, *listing, text);
+    ConcordanceRequest request;
+    request.getwhat = inputs[1].toInt();
+    request.instructions = inputs[3].toString();
+    request.limitForOthers = inputs[7].toInt();
+    // A special corpus: its schema has a lower-case "s" first or second.
+    request.specialCorpus = listing->schema.left(2).contains(u's');
+    for (const QByteArray &packet : concordancePackets(corpus, texts, request))
+        outputs << packet;
+    return outputs;
+}
+
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
 {
     if (method.name == u"echoserver2") {
@@ -687,6 +727,8 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
     }
     if (method.name == u"checklexiconforseveralwords4" || method.name == u"checklexiconforseveralwords4L")
         return checkLexicon(method, inputs);
+    if (method.name == u"getallconcordancedata2" || method.name == u"getallconcordancedata2L")
+        return concordance(inputs);
     throw ServerException{
         QStringLiteral("TServerMethods1.%1: the test server has no answer for this method").arg(method.name)};
 }

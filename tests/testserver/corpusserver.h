@@ -35,6 +35,7 @@ struct CorpusListing {
     QStringList textCategories; // empty: every text
     QString source;             // empty: the server's own corpus; "brown": the Brown corpus
     QString accessCode;         // listed only when the request carries it; empty: always
+    bool sleeping = false;      // too busy: concordance requests get a notice and no lines
 };
 
 struct WordList {

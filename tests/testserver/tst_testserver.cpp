@@ -1,5 +1,6 @@
 #include "KovarenDataSnapClientClasses.h"
 #include "corpusserver.h"
+#include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "remote/sqlconnection.h"
 
@@ -17,6 +18,7 @@
 
 using kv::dataset::DataSet;
 using kv::dataset::DataSetError;
+using kv::dataset::FieldDef;
 using namespace kvtest;
 
 namespace {
@@ -134,15 +136,46 @@ private slots:
     void lexiconCheckErrors();
     void lexiconCheckReachesTheClient();
 
+    void concordanceLineCounts_data();
+    void concordanceLineCounts();
+    void concordanceMatchForms_data();
+    void concordanceMatchForms();
+    void concordancePaging_data();
+    void concordancePaging();
+    void concordanceLineFields();
+    void concordanceLineLayoutIsTheClients();
+    void concordancePacketsFollowGetwhat_data();
+    void concordancePacketsFollowGetwhat();
+    void concordanceTableLayouts();
+    void concordanceCategorySummary_data();
+    void concordanceCategorySummary();
+    void concordanceCollocationTables();
+    void concordanceErrors_data();
+    void concordanceErrors();
+    void concordanceSleepingCorpus();
+    void concordanceReachesTheClient();
+
 private:
     Answer call(const QString &method, const QJsonArray &params, quint16 port = 0,
                 const QByteArray &credentials = "kvoread:kv301", const QByteArray &verb = "POST");
+    // One concordance request; the eleven packets follow the notice at ordinals 1 to 11.
+    Answer concordance(const QString &instructions, int getwhat = 1, const QString &db = QStringLiteral("db:kvosample"),
+                       int limitForOthers = 20, const QString &method = QStringLiteral("getallconcordancedata2"),
+                       quint16 port = 0)
+    {
+        return call(
+            method,
+            {3301, getwhat, db, instructions, QStringLiteral("\r\n\r\n\r\n\r\n"), QString(), QString(), limitForOthers},
+            port);
+    }
+    int id(const char *word) const { return m_server->corpus().wordId(QString::fromLatin1(word)); }
     QString idn(const char *word) const
     {
         return QStringLiteral("idn:%1").arg(m_server->corpus().wordId(QString::fromLatin1(word)));
     }
 
     std::unique_ptr<CorpusServer> m_server;
+    QList<CorpusListing> m_defaultListings;
     QNetworkAccessManager m_net;
 };
 
@@ -150,10 +183,12 @@ void TestServer::initTestCase()
 {
     m_server = std::make_unique<CorpusServer>();
     QVERIFY(m_server->port() != 0);
+    m_defaultListings = m_server->listings();
 }
 
 void TestServer::cleanup()
 {
+    m_server->setListings(m_defaultListings);
     m_server->clearBehaviours();
     m_server->clearCalls();
 }
@@ -898,6 +933,615 @@ void TestServer::lexiconCheckReachesTheClient()
              (QStringList{"lamp", "", "allinone:x", "idn:", "", QStringLiteral("ü")}));
     QCOMPARE(leftSuggestions, QByteArray());
     QCOMPARE(rightSuggestions, packet);
+}
+
+// ---- The concordance data request
+
+namespace {
+
+// "r:5", then the lines as given: instructions are joined by LF CR.
+QString conc(const QStringList &lines)
+{
+    return (QStringList{QStringLiteral("r:5")} + lines).join(QStringLiteral("\n\r"));
+}
+
+// How often the word (or run of words) stands in the texts, counted on the test's own word pattern.
+int textCount(const QString &words, const QStringList &categories = {})
+{
+    const QStringList wanted = words.split(u' ');
+    int n = 0;
+    for (const QString &text : corpusFiles(categories)) {
+        QStringList tokens;
+        QList<qsizetype> starts;
+        QList<qsizetype> ends;
+        for (auto it = kWord.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            tokens << m.captured().toLower();
+            starts << m.capturedStart();
+            ends << m.capturedEnd();
+        }
+        for (qsizetype i = 0; i + wanted.size() <= tokens.size(); ++i) {
+            bool all = tokens.mid(i, wanted.size()) == wanted;
+            // A run never crosses a sentence end.
+            for (qsizetype k = i; all && k + 1 < i + wanted.size(); ++k)
+                all = !kSentenceEnd.match(text.mid(ends[k], starts[k + 1] - ends[k])).hasMatch();
+            n += all ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+QList<QVariantMap> rowsOf(const QByteArray &packet)
+{
+    QList<QVariantMap> rows;
+    if (packet.isEmpty())
+        return rows;
+    DataSet table;
+    table.setData(packet);
+    const QStringList names = table.fieldNames();
+    for (table.first(); !table.eof(); table.next()) {
+        QVariantMap row;
+        for (const QString &name : names)
+            row.insert(name, table.fieldByName(name).value());
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList fieldsOf(const QByteArray &packet)
+{
+    DataSet table;
+    table.setData(packet);
+    return table.fieldNames();
+}
+
+// The node as the line's character positions give it.
+QString nodeOf(const QVariantMap &line)
+{
+    const int start = line.value(QStringLiteral("cb_word_start")).toInt();
+    const int end = line.value(QStringLiteral("cb_word_end")).toInt();
+    return line.value(QStringLiteral("cb_sentence_string")).toString().mid(start - 1, end - start + 1);
+}
+
+// A corpus small enough to work every answer out by hand: one text, ids the(1) cat(2) sat(3)
+// on(4) mat(5) a(6) dog(7) and(8) down(9).
+const char kFixtureText[] = "The cat sat on the mat. The cat sat on the mat. A dog sat. The cat and the dog sat down.\n"
+                            "\n"
+                            "Cat cat.\n";
+
+std::unique_ptr<CorpusServer> fixtureServer(const QTemporaryDir &dir)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("News"));
+    QFile f(dir.filePath(QStringLiteral("News/a.txt")));
+    if (!f.open(QIODevice::WriteOnly))
+        return nullptr;
+    f.write(kFixtureText);
+    f.close();
+    return std::make_unique<CorpusServer>(dir.path());
+}
+
+QStringList concordanceFieldNames(int packet)
+{
+    QStringList window{"l4", "l3", "l2", "l1", "r1", "r2", "r3", "r4"};
+    QStringList f;
+    switch (packet) {
+    case 1:
+        return {"feature_value", "bayes_value", "ll"};
+    case 2:
+        for (int k = 1; k <= 51; ++k)
+            f << QStringLiteral("f%1").arg(k);
+        return f;
+    case 3:
+        return {"themwu", "ll", "cb_freq", "cb_class"};
+    case 4:
+        return {"featurevalue", "meta_text", "freq", "ll"};
+    case 5:
+        f << "semtagdetails";
+        for (int k = 2; k <= 8; ++k)
+            f << QStringLiteral("freq%1").arg(k) << QStringLiteral("ll%1").arg(k) << QStringLiteral("Bayes%1").arg(k);
+        return f;
+    case 6:
+        f = QStringList{"issearchterm", "themwu", "cb_freq", "text_range", "text_range_note", "ll", "cb_class"};
+        for (int k = 1; k <= 12; ++k)
+            f << QStringLiteral("category%1").arg(k);
+        return f;
+    case 7:
+        return {"categoryid", "themwu", "cb_text_count", "cb_associate_type"};
+    case 8:
+        return QStringList{"lex_form", "cb_freq"} + window + QStringList{"tscore", "mi3score", "dicescore"};
+    case 9:
+        return QStringList{"thecollocation", "cb_freq"} + window + QStringList{"deltap", "islr"};
+    case 10:
+        return {"cluster", "freq", "length", "texts", "categories"};
+    }
+    return {};
+}
+
+} // namespace
+
+void TestServer::concordanceLineCounts_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("schema"); // a listing of every text is added for a name not listed
+    QTest::addColumn<QStringList>("instructions");
+    QTest::addColumn<QStringList>("nodes"); // what a line's node may read, case-folded
+    QTest::addColumn<int>("lines");
+
+    const QString plain = QStringLiteral("getallconcordancedata2");
+    const QString crlf = QStringLiteral("\r\n");
+    const QStringList all{"incdup:y", "l:1000"};
+    const int the = textCount(QStringLiteral("the"));
+    QVERIFY(the > 200);
+    QTest::addRow("a word: one line per occurrence")
+        << plain << "kvosample" << QStringList{idn("the")} + all << QStringList{"the"} << the;
+    QTest::addRow("a rare word") << plain << "kvosample" << QStringList{idn("lighthouse")} << QStringList{"lighthouse"}
+                                 << textCount(QStringLiteral("lighthouse"));
+    QTest::addRow("a phrase") << plain << "kvosample"
+                              << QStringList{QStringLiteral("allinone:2,0,%1,%2").arg(id("second")).arg(id("language"))}
+                              << QStringList{"second language"} << textCount(QStringLiteral("second language"));
+    QTest::addRow("a phrase of four") << plain << "kvosample"
+                                      << QStringList{QStringLiteral("allinone:4,0,%1,%2,%3,%4")
+                                                         .arg(id("learn"))
+                                                         .arg(id("a"))
+                                                         .arg(id("second"))
+                                                         .arg(id("language"))}
+                                      << QStringList{"learn a second language"}
+                                      << textCount(QStringLiteral("learn a second language"));
+    QTest::addRow("alternatives") << plain << "kvosample" << QStringList{idn("lamp") + crlf + "|" + crlf + idn("water")}
+                                  << QStringList{"lamp", "water"}
+                                  << textCount(QStringLiteral("lamp")) + textCount(QStringLiteral("water"));
+    QTest::addRow("a listing's texts only") << plain << "kvofiction" << QStringList{idn("the")} + all
+                                            << QStringList{"the"} << textCount(QStringLiteral("the"), {"Fiction"});
+    QTest::addRow("200 lines by default")
+        << plain << "kvosample" << QStringList{idn("the"), "incdup:y"} << QStringList{"the"} << 200;
+    QTest::addRow("a limit above 200") << plain << "kvosample" << QStringList{idn("the"), "incdup:y", "l:250"}
+                                       << QStringList{"the"} << 250;
+    QTest::addRow("special corpus: first letter s")
+        << plain << "ssample" << QStringList{idn("the")} + all << QStringList{"the"} << 200;
+    QTest::addRow("special corpus: second letter s")
+        << plain << "ksample" << QStringList{idn("the")} + all << QStringList{"the"} << 200;
+    QTest::addRow("an upper-case S is not special")
+        << plain << "Sample" << QStringList{idn("the")} + all << QStringList{"the"} << the;
+    QTest::addRow("L form") << "getallconcordancedata2L"
+                            << "kvosample" << QStringList{idn("the")} + all << QStringList{"the"} << the;
+}
+
+void TestServer::concordanceLineCounts()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, schema);
+    QFETCH(QStringList, instructions);
+    QFETCH(QStringList, nodes);
+    QFETCH(int, lines);
+
+    QList<CorpusListing> listings = m_defaultListings;
+    if (std::none_of(listings.cbegin(), listings.cend(), [&](const CorpusListing &l) { return l.schema == schema; })) {
+        CorpusListing special;
+        special.schema = schema;
+        special.displayName = schema;
+        listings << special;
+        m_server->setListings(listings);
+    }
+    const Answer a = concordance(conc(instructions), 1, "db:" + schema, 20, method);
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    QCOMPARE(a.json.value(QStringLiteral("result")).toArray().size(), 12);
+    const QList<QVariantMap> rows = rowsOf(packetAt(a.json, 1));
+    QCOMPARE(rows.size(), lines);
+    int lastSentence = 0;
+    int lastWord = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariantMap &r = rows[i];
+        QVERIFY2(nodes.contains(nodeOf(r).toLower().simplified()), qPrintable(nodeOf(r)));
+        QCOMPARE(r.value(QStringLiteral("cb_rank")).toInt(), i + 1);
+        // Text, sentence and position order: sentence ids run through the texts in order.
+        const int sentence = r.value(QStringLiteral("node_sent")).toInt();
+        const int word = r.value(QStringLiteral("idcb_corpus_words")).toInt();
+        QVERIFY(sentence > lastSentence || (sentence == lastSentence && word > lastWord));
+        lastSentence = sentence;
+        lastWord = word;
+    }
+}
+
+void TestServer::concordanceMatchForms_data()
+{
+    QTest::addColumn<QStringList>("instructions");
+    QTest::addColumn<QStringList>("lines"); // "sentence:node" in order
+    const QString crlf = QStringLiteral("\r\n");
+    const QStringList every{"1:cat", "2:cat", "4:cat", "5:Cat", "5:cat"};
+    QTest::addRow("a word, duplicates included") << QStringList{"idn:2", "incdup:y"} << every;
+    QTest::addRow("a duplicate sentence gives one line")
+        << QStringList{"idn:2"} << QStringList{"1:cat", "4:cat", "5:Cat", "5:cat"};
+    QTest::addRow("a phrase") << QStringList{"allinone:2,0,2,3", "incdup:y"} << QStringList{"1:cat sat", "2:cat sat"};
+    QTest::addRow("a phrase needs its words together") << QStringList{"allinone:2,0,3,2"} << QStringList{};
+    QTest::addRow("| : any of the words") << QStringList{"idn:2" + crlf + "|" + crlf + "idn:7", "incdup:y"}
+                                          << QStringList{"1:cat", "2:cat", "3:dog", "4:cat", "4:dog", "5:Cat", "5:cat"};
+    QTest::addRow("| : a place found twice counts once")
+        << QStringList{"idn:7" + crlf + "|" + crlf + "idn:7"} << QStringList{"3:dog", "4:dog"};
+    QTest::addRow("_ : in order, gaps allowed")
+        << QStringList{"idn:2" + crlf + "_" + crlf + "idn:3", "incdup:y"} << QStringList{"1:cat", "2:cat", "4:cat"};
+    QTest::addRow("* : at least one word between")
+        << QStringList{"idn:2" + crlf + "*" + crlf + "idn:3", "incdup:y"} << QStringList{"4:cat"};
+    QTest::addRow("_ : never across sentences") << QStringList{"idn:9" + crlf + "_" + crlf + "idn:2"} << QStringList{};
+    QTest::addRow("punctuation takes no part")
+        << QStringList{"idn:7" + crlf + "," + crlf + "(", "incdup:y"} << QStringList{"3:dog", "4:dog"};
+    QTest::addRow("a word id the corpus lacks") << QStringList{"idn:99"} << QStringList{};
+    QTest::addRow("line breaks of any kind")
+        << QStringList{"idn:7\r|\nidn:4\n\rincdup:y"} << QStringList{"1:on", "2:on", "3:dog", "4:dog"};
+}
+
+void TestServer::concordanceMatchForms()
+{
+    QFETCH(QStringList, instructions);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    const auto server = fixtureServer(dir);
+    QVERIFY(server);
+    const Answer a = concordance(conc(instructions), 1, QStringLiteral("db:kvosample"), 20,
+                                 QStringLiteral("getallconcordancedata2"), server->port());
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    QStringList got;
+    for (const QVariantMap &r : rowsOf(packetAt(a.json, 1)))
+        got << r.value(QStringLiteral("node_sent")).toString() + u':' + nodeOf(r);
+    QCOMPARE(got, lines);
+}
+
+void TestServer::concordancePaging_data()
+{
+    QTest::addColumn<int>("getwhat");
+    QTest::addColumn<int>("skip");
+    QTest::addColumn<int>("limit");
+    const int the = textCount(QStringLiteral("the"));
+    QTest::addRow("s:2 l:3 gives lines 3 to 5") << 1 << 2 << 3;
+    QTest::addRow("further lines take the offset") << 128 << 2 << 3;
+    QTest::addRow("the last lines") << 128 << the - 6 << 10;
+    QTest::addRow("past the end") << 128 << the + 5 << 10;
+    QTest::addRow("no lines wanted") << 1 << 0 << 0;
+}
+
+void TestServer::concordancePaging()
+{
+    QFETCH(int, getwhat);
+    QFETCH(int, skip);
+    QFETCH(int, limit);
+    const QString the = idn("the");
+    const QList<QVariantMap> all = rowsOf(packetAt(concordance(conc({the, "incdup:y", "l:1000"})).json, 1));
+    QCOMPARE(all.size(), textCount(QStringLiteral("the")));
+
+    const Answer a = concordance(
+        conc({the, "incdup:y", QStringLiteral("s:%1").arg(skip), QStringLiteral("l:%1").arg(limit)}), getwhat);
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QList<QVariantMap> page = rowsOf(packetAt(a.json, 1));
+    QCOMPARE(page.size(), qBound(0, int(all.size()) - skip, limit));
+    for (int i = 0; i < page.size(); ++i) {
+        QCOMPARE(page[i].value(QStringLiteral("cb_rank")).toInt(), skip + i + 1);
+        QCOMPARE(page[i].value(QStringLiteral("idcb_corpus_words")),
+                 all[skip + i].value(QStringLiteral("idcb_corpus_words")));
+    }
+}
+
+// Every field the server fills, for "dog" in "The cat and the dog sat down." (the fourth sentence
+// of the fixture, last of its paragraph; words before it: 6 + 6 + 3).
+void TestServer::concordanceLineFields()
+{
+    QTemporaryDir dir;
+    const auto server = fixtureServer(dir);
+    QVERIFY(server);
+    const Answer a = concordance(conc({"idn:7"}), 1, QStringLiteral("db:kvosample"), 20,
+                                 QStringLiteral("getallconcordancedata2"), server->port());
+    QCOMPARE(a.status, 200);
+    const QList<QVariantMap> rows = rowsOf(packetAt(a.json, 1));
+    QCOMPARE(rows.size(), 2);
+    const QVariantMap &dog = rows[1];
+    const QVariantMap expected{{"node_sent", 4},
+                               {"cb_rank", 2},
+                               {"idcb_corpus_words", 20},
+                               {"cb_word_number", 20},
+                               {"cb_lexical_item", 7},
+                               {"cb_word_start", 17},
+                               {"cb_word_end", 19},
+                               {"cb_kwic_start", 1},
+                               {"cb_kwic_end", 29},
+                               {"cb_word_position_set", 0.0},
+                               {"user_rating", 0},
+                               {"cb_corpus_text", 1},
+                               {"cb_text_length", 24},
+                               {"cb_categoryid", 1},
+                               {"citationfield", "a (News)"},
+                               {"cb_exact_matches", 0},
+                               {"cb_sentence_number", 4},
+                               {"cb_paragraph_number", 1},
+                               {"cb_sentence_position_set", 0x04 | 0x20},
+                               {"cb_sentence_string", "The cat and the dog sat down."},
+                               {"m1_paragraph_number", 1},
+                               {"m1_sentence_position_set", 0x04},
+                               {"m1_sentence_string", "A dog sat."},
+                               {"p1_paragraph_number", 2},
+                               {"p1_sentence_position_set", 0x08 | 0x10 | 0x20},
+                               {"p1_sentence_string", "Cat cat."},
+                               {"col1_word_feature_set", -1},
+                               {"col1_word_position_set", -1},
+                               {"col5_bracket_quote_levels", -1},
+                               {"l4colid", 1},
+                               {"l3colid", 2},
+                               {"l2colid", 8},
+                               {"l1colid", 1},
+                               {"r1colid", 3},
+                               {"r2colid", 9},
+                               {"r3colid", 0},
+                               {"r4colid", 0}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(dog.value(it.key()) == it.value(), qPrintable(it.key() + u'=' + dog.value(it.key()).toString()));
+    // The display fields are the client's to fill.
+    for (const char *field : {"CardCaption", "NodeString", "LeftKWIC", "Category", "LineContainingNode", "rowid"})
+        QVERIFY2(!dog.value(QString::fromLatin1(field)).isValid(), field);
+
+    // "A dog sat.": nothing two words to the left or right.
+    const QVariantMap &first = rows[0];
+    QCOMPARE(first.value(QStringLiteral("cb_kwic_start")).toInt(), 1);
+    QCOMPARE(first.value(QStringLiteral("cb_kwic_end")).toInt(), 10);
+    QCOMPARE(first.value(QStringLiteral("l2colid")).toInt(), 0);
+    QCOMPARE(first.value(QStringLiteral("r2colid")).toInt(), 0);
+
+    // "Cat cat.": the first word in the first third, the second in the last; no next sentence.
+    const Answer cat = concordance(conc({"idn:2"}), 1, QStringLiteral("db:kvosample"), 20,
+                                   QStringLiteral("getallconcordancedata2"), server->port());
+    const QList<QVariantMap> cats = rowsOf(packetAt(cat.json, 1)).mid(2);
+    QCOMPARE(cats.size(), 2);
+    QCOMPARE(cats[0].value(QStringLiteral("cb_word_position_set")).toInt(), 0x02);
+    QCOMPARE(cats[1].value(QStringLiteral("cb_word_position_set")).toInt(), 0x04);
+    QCOMPARE(cats[1].value(QStringLiteral("m1_paragraph_number")).toInt(), 1);
+    QCOMPARE(cats[1].value(QStringLiteral("p1_sentence_string")), QVariant());
+    QCOMPARE(cats[1].value(QStringLiteral("p1_sentence_position_set")), QVariant());
+
+    // A phrase's further words; a sentence that is there twice.
+    const Answer phrase = concordance(conc({"allinone:2,0,2,3", "incdup:y"}), 1, QStringLiteral("db:kvosample"), 20,
+                                      QStringLiteral("getallconcordancedata2"), server->port());
+    const QVariantMap line = rowsOf(packetAt(phrase.json, 1)).value(0);
+    QCOMPARE(nodeOf(line), QStringLiteral("cat sat"));
+    QCOMPARE(line.value(QStringLiteral("m1_sentence_string")), QVariant());
+    QCOMPARE(line.value(QStringLiteral("m1_paragraph_number")), QVariant());
+    QCOMPARE(line.value(QStringLiteral("cb_exact_matches")).toInt(), 1);
+    QCOMPARE(line.value(QStringLiteral("col1_word_feature_set")).toInt(), 0);
+    QCOMPARE(line.value(QStringLiteral("cb_word_position_set")).toInt(), 0x02); // second of six words
+    QCOMPARE(line.value(QStringLiteral("col1_word_position_set")).toInt(), 0);  // third of six
+    QCOMPARE(line.value(QStringLiteral("col2_word_feature_set")).toInt(), -1);
+    QCOMPARE(line.value(QStringLiteral("l1colid")).toInt(), 1);
+    QCOMPARE(line.value(QStringLiteral("r1colid")).toInt(), 4);
+}
+
+void TestServer::concordanceLineLayoutIsTheClients()
+{
+    const Answer a = concordance(conc({idn("lamp")}));
+    QCOMPARE(a.status, 200);
+    DataSet lines;
+    lines.setData(packetAt(a.json, 1));
+    DataSet layout;
+    kv::dataset::loadBuiltinPacket(94, layout);
+    QCOMPARE(lines.fieldCount(), 105);
+    QCOMPARE(lines.fieldNames(), layout.fieldNames());
+    for (int i = 0; i < layout.fieldCount(); ++i) {
+        const FieldDef &want = layout.fieldDefs()[i];
+        const FieldDef &got = lines.fieldDefs()[i];
+        QVERIFY2(got.type == want.type && got.size == want.size && got.required == want.required,
+                 qPrintable(want.name));
+    }
+    QCOMPARE(lines.recordCount(), textCount(QStringLiteral("lamp")));
+}
+
+void TestServer::concordancePacketsFollowGetwhat_data()
+{
+    QTest::addColumn<int>("getwhat");
+    QTest::addColumn<QList<int>>("packets"); // non-empty ones: 0 lines, 1 primings, ... 10 clusters
+    QTest::addRow("lines only") << 1 << QList<int>{0};
+    QTest::addRow("a new search") << 383 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::addRow("further lines") << 128 << QList<int>{0};
+    QTest::addRow("primings") << 2 << QList<int>{1, 2};
+    QTest::addRow("more collocations") << 4 << QList<int>{3, 8, 9};
+    QTest::addRow("key tags") << 8 << QList<int>{4};
+    QTest::addRow("semantic tags") << 16 << QList<int>{5};
+    QTest::addRow("category summary") << 32 << QList<int>{6};
+    QTest::addRow("more associates") << 64 << QList<int>{7};
+    QTest::addRow("clusters") << 256 << QList<int>{10};
+    QTest::addRow("nothing") << 0 << QList<int>{};
+}
+
+void TestServer::concordancePacketsFollowGetwhat()
+{
+    QFETCH(int, getwhat);
+    QFETCH(QList<int>, packets);
+    const Answer a = concordance(conc({idn("water")}), getwhat);
+    QCOMPARE(a.status, 200);
+    const QJsonArray result = a.json.value(QStringLiteral("result")).toArray();
+    QCOMPARE(result.size(), 12);
+    QCOMPARE(result.at(0).toString(), QString());
+    for (int i = 0; i < 11; ++i) {
+        const QByteArray packet = packetAt(a.json, i + 1);
+        QVERIFY2(packet.isEmpty() != packets.contains(i), qPrintable(QString::number(i)));
+        if (!packet.isEmpty()) {
+            DataSet table;
+            table.setData(packet);
+        }
+    }
+}
+
+// The result tables' layouts, and "thelimit" capping their rows.
+void TestServer::concordanceTableLayouts()
+{
+    const Answer a = concordance(conc({idn("the")}), 383, QStringLiteral("db:kvosample"), 3);
+    QCOMPARE(a.status, 200);
+    for (int i = 1; i <= 10; ++i) {
+        const QByteArray packet = packetAt(a.json, i + 1);
+        QCOMPARE(fieldsOf(packet), concordanceFieldNames(i));
+        const auto rows = rowsOf(packet).size();
+        if (i == 2) // the priming summary: one row
+            QCOMPARE(rows, 1);
+        else if (i == 5) // no semantic tags in the corpus
+            QCOMPARE(rows, 0);
+        else if (i == 8 || i == 9 || i == 10) // "the" has many collocates and clusters
+            QCOMPARE(rows, 3);
+        else
+            QVERIFY2(rows <= 3, qPrintable(QString::number(i)));
+    }
+}
+
+void TestServer::concordanceCategorySummary_data()
+{
+    QTest::addColumn<QString>("db");
+    QTest::addColumn<QStringList>("instructions");
+    QTest::addColumn<QString>("term");      // as the text counts it
+    QTest::addColumn<QStringList>("words"); // a row of its own each
+    QTest::addRow("a word in every category") << "db:kvosample" << QStringList{idn("the")} << "the" << QStringList{};
+    QTest::addRow("a word in one listing") << "db:kvofiction" << QStringList{idn("the")} << "the" << QStringList{};
+    QTest::addRow("paging does not change the count")
+        << "db:kvosample" << QStringList{idn("water"), "s:3", "l:1"} << "water" << QStringList{};
+    QTest::addRow("a phrase and its words")
+        << "db:kvosample" << QStringList{QStringLiteral("allinone:2,0,%1,%2").arg(id("the")).arg(id("water"))}
+        << "the water" << QStringList{"the", "water"};
+}
+
+void TestServer::concordanceCategorySummary()
+{
+    QFETCH(QString, db);
+    QFETCH(QStringList, instructions);
+    QFETCH(QString, term);
+    QFETCH(QStringList, words);
+    const Answer a = concordance(conc(instructions), 32, db);
+    QCOMPARE(a.status, 200);
+    const QList<QVariantMap> rows = rowsOf(packetAt(a.json, 7));
+    QCOMPARE(rows.size(), 1 + words.size());
+
+    const QStringList names{"Academic", "Fiction", "News"};
+    const QStringList listed = db == u"db:kvofiction" ? QStringList{"Fiction"} : names;
+    auto check = [&](const QVariantMap &row, const QString &item, int isSearchTerm) {
+        QCOMPARE(row.value(QStringLiteral("issearchterm")).toInt(), isSearchTerm);
+        QCOMPARE(row.value(QStringLiteral("themwu")).toString(), item);
+        const int total = textCount(item, listed);
+        QVERIFY(total > 0);
+        QCOMPARE(row.value(QStringLiteral("cb_freq")).toInt(), total);
+        int sum = 0;
+        for (int c = 1; c <= 12; ++c) {
+            const int share = row.value(QStringLiteral("category%1").arg(c)).toInt();
+            const int count = c <= 3 && listed.contains(names[c - 1]) ? textCount(item, {names[c - 1]}) : 0;
+            QCOMPARE(share, qRound(100.0 * count / total));
+            sum += share;
+        }
+        QVERIFY2(qAbs(sum - 100) <= 1, qPrintable(QString::number(sum)));
+    };
+    check(rows[0], term, 1);
+    for (int i = 0; i < words.size(); ++i)
+        check(rows[i + 1], words[i], 0);
+}
+
+// Worked out by hand on the fixture: "cat" at 1:2, 2:2, 4:2, 5:1 and 5:2; "dog" at 3:2 and 4:5.
+void TestServer::concordanceCollocationTables()
+{
+    QTemporaryDir dir;
+    const auto server = fixtureServer(dir);
+    QVERIFY(server);
+    auto tables = [&](int wordId) {
+        const Answer a =
+            concordance(conc({QStringLiteral("idn:%1").arg(wordId)}), 4 | 256, QStringLiteral("db:kvosample"), 20,
+                        QStringLiteral("getallconcordancedata2"), server->port());
+        return a.json;
+    };
+    auto rowText = [](const QVariantMap &row, const QStringList &fields) {
+        QStringList values;
+        for (const QString &f : fields)
+            values << row.value(f).toString();
+        return values.join(u' ');
+    };
+
+    // The node with the word before or after it: most frequent first.
+    const QJsonObject cat = tables(2);
+    QStringList mwus;
+    for (const QVariantMap &r : rowsOf(packetAt(cat, 4)))
+        mwus << rowText(r, {"themwu", "cb_freq"});
+    QCOMPARE(mwus, (QStringList{"the cat 3", "cat cat 2", "cat sat 2", "cat and 1"}));
+
+    const QJsonObject dog = tables(7);
+    QStringList clusters;
+    for (const QVariantMap &r : rowsOf(packetAt(dog, 11)))
+        clusters << rowText(r, {"cluster", "freq", "length", "texts", "categories"});
+    QCOMPARE(clusters,
+             (QStringList{"a dog sat 1 3 1 1", "and the dog 1 3 1 1", "dog sat down 1 3 1 1", "the dog sat 1 3 1 1"}));
+
+    const QStringList window{"cb_freq", "l4", "l3", "l2", "l1", "r1", "r2", "r3", "r4"};
+    QMap<QString, QString> mi;
+    for (const QVariantMap &r : rowsOf(packetAt(dog, 9)))
+        mi.insert(r.value(QStringLiteral("lex_form")).toString(), rowText(r, window));
+    QCOMPARE(mi.keys(), (QStringList{"a", "and", "cat", "down", "sat", "the"}));
+    QCOMPARE(mi.value("sat"), QStringLiteral("2 0 0 0 0 2 0 0 0"));
+    QCOMPARE(mi.value("the"), QStringLiteral("2 1 0 0 1 0 0 0 0"));
+    QMap<QString, QString> deltaP;
+    for (const QVariantMap &r : rowsOf(packetAt(dog, 10)))
+        deltaP.insert(r.value(QStringLiteral("thecollocation")).toString(), rowText(r, window + QStringList{"islr"}));
+    QCOMPARE(deltaP.value("sat"), QStringLiteral("2 0 0 0 0 2 0 0 0 1"));
+    QCOMPARE(deltaP.value("the"), QStringLiteral("2 1 0 0 1 0 0 0 0 0"));
+}
+
+void TestServer::concordanceErrors_data()
+{
+    QTest::addColumn<QString>("db");
+    QTest::addColumn<QString>("instructions");
+    QTest::addColumn<QString>("errorPart");
+    const QString lamp = idn("lamp");
+    QTest::addRow("unknown db") << "db:nosuch" << conc({lamp}) << "\"db:nosuch\" (thedb)";
+    QTest::addRow("no word") << "db:kvosample" << conc({"incdup:y"}) << "no word";
+    QTest::addRow("a limit that is no number") << "db:kvosample" << conc({lamp, "l:many"}) << "l:many";
+    QTest::addRow("a negative offset") << "db:kvosample" << conc({lamp, "s:-1"}) << "s:-1";
+    QTest::addRow("allinone with too few ids") << "db:kvosample" << conc({"allinone:3,0,1,2"}) << "allinone:3,0,1,2";
+    QTest::addRow("an instruction the server does not know") << "db:kvosample" << conc({lamp, "x:1"}) << "x:1";
+}
+
+void TestServer::concordanceErrors()
+{
+    QFETCH(QString, db);
+    QFETCH(QString, instructions);
+    QFETCH(QString, errorPart);
+    const Answer a = concordance(instructions, 383, db);
+    QCOMPARE(a.status, 500);
+    const QString error = a.json.value(QStringLiteral("error")).toString();
+    QVERIFY2(error.contains(errorPart), qPrintable(error));
+}
+
+void TestServer::concordanceSleepingCorpus()
+{
+    QList<CorpusListing> listings = m_defaultListings;
+    listings.last().sleeping = true; // kvosample
+    m_server->setListings(listings);
+    const Answer a = concordance(conc({idn("lamp")}), 383);
+    QCOMPARE(a.status, 200);
+    const QJsonArray result = a.json.value(QStringLiteral("result")).toArray();
+    QCOMPARE(result.size(), 12);
+    QVERIFY(!result.at(0).toString().isEmpty());
+    for (int i = 1; i < 12; ++i)
+        QCOMPARE(result.at(i).toString(), QString());
+
+    // Only that corpus sleeps.
+    const Answer other = concordance(conc({idn("lamp")}), 1, QStringLiteral("db:kvofiction"));
+    QCOMPARE(other.json.value(QStringLiteral("result")).toArray().at(0).toString(), QString());
+    QCOMPARE(rowsOf(packetAt(other.json, 1)).size(), textCount(QStringLiteral("lamp"), {"Fiction"}));
+}
+
+// Through the program's own proxy: the notice and the eleven packets arrive in their places.
+void TestServer::concordanceReachesTheClient()
+{
+    kv::remote::SQLConnection sql(QStringLiteral("SQLConnection1"));
+    sql.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    sql.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+    sql.open();
+    TServerMethods1Client proxy(sql.dbxConnection());
+    QString notice = QStringLiteral("unset");
+    QByteArray p[11];
+    proxy.getallconcordancedata2L(3301, 1 | 32, QStringLiteral("db:kvosample"), conc({idn("water"), "l:4"}),
+                                  QString::number(id("water")) + QStringLiteral("\r\n\r\n\r\n\r\n"),
+                                  QStringLiteral("0"), QString(), 20, notice, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
+                                  p[7], p[8], p[9], p[10]);
+    QCOMPARE(notice, QString());
+    QCOMPARE(rowsOf(p[0]).size(), 4);
+    QCOMPARE(rowsOf(p[6]).value(0).value(QStringLiteral("cb_freq")).toInt(), textCount(QStringLiteral("water")));
+    for (int i : {1, 2, 3, 4, 5, 7, 8, 9, 10})
+        QVERIFY(p[i].isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestServer)

@@ -1,0 +1,219 @@
+// The display of a search's side: its headers, the category bars of the Associates page, and
+// the Wait page's tip.
+
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenMainSearchScreenUnit5.h"
+#include "categoryranking.h"
+
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+
+#include <algorithm>
+
+using kv::dataset::DataSet;
+
+namespace {
+
+// The cb_category of a category id: the current record when it already has the id, else the
+// record found by key (the cursor moves to it). Empty when there is none.
+QString corpuscategoryname(DataSet &table, int id)
+{
+    if (!table.isOpen() || table.isEmpty())
+        return {};
+    try {
+        if (table.fieldByName(QStringLiteral("idcb_text_categories")).asInteger() != id && !table.findKey({id}))
+            return {};
+        return table.fieldByName(QStringLiteral("cb_category")).asString();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// The corpus-wide share of a category id; -1 when the table is closed, has no such record or
+// cannot be searched.
+int categoryproportion(DataSet &table, int id)
+{
+    if (!table.isOpen())
+        return -1;
+    try {
+        if (!table.findKey({id}))
+            return -1;
+        return table.fieldByName(QStringLiteral("cb_overall_proportion")).asInteger();
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
+// Bars and norms show per-cent values: a share missing from the corpus table (-1) or sums past
+// 100 must not leave a position outside the scale.
+int percent(int value)
+{
+    return std::clamp(value, 0, 100);
+}
+
+// A category name is a caption, not a mnemonic.
+QString caption(QString name)
+{
+    return name.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+void resetgrid(QTableWidget *grid, const QStringList &headers)
+{
+    if (!grid)
+        return;
+    grid->setUpdatesEnabled(false);
+    grid->clear();
+    grid->setSortingEnabled(false);
+    grid->setColumnCount(int(headers.size()));
+    grid->setRowCount(1);
+    grid->setHorizontalHeaderLabels(headers);
+    grid->horizontalHeader()->setVisible(true);
+    grid->setUpdatesEnabled(true);
+}
+
+} // namespace
+
+int TForm5::limitsetting() const
+{
+    return LimitSetting->value();
+}
+
+QString TForm5::leftcorpuscategoryname(int id)
+{
+    return corpuscategoryname(Form2->LeftCorpusCategoriesClientDataSet1, id);
+}
+
+QString TForm5::rightcorpuscategoryname(int id)
+{
+    return corpuscategoryname(Form2->RightCorpusCategoriesClientDataSet2, id);
+}
+
+int TForm5::leftcategoryproportion(int id)
+{
+    return categoryproportion(Form2->LeftCorpusCategoriesClientDataSet1, id);
+}
+
+int TForm5::rightcategoryproportion(int id)
+{
+    return categoryproportion(Form2->RightCorpusCategoriesClientDataSet2, id);
+}
+
+void TForm5::showcategorybars(bool rightside)
+{
+    CategoryBars &c = rightside ? RightAssociates : LeftAssociates;
+    DataSet &summary = rightside ? Form2->CategorySummaryClientDataSet2 : Form2->CategorySummaryClientDataSet1;
+    const std::array<QProgressBar *, 3> bars = {c.TopCategoryBar, c.SecondCategoryBar, c.OtherCategoryBar};
+    const std::array<QSlider *, 3> norms = {c.TopCategoryNorm, c.SecondCategoryNorm, c.OtherCategoryNorm};
+
+    c.EmptyCategoryList->clear();
+    if (!summary.isOpen()) {
+        for (QProgressBar *b : bars)
+            b->setValue(0);
+    } else if (summary.isEmpty()) {
+        for (QProgressBar *b : bars) {
+            b->setValue(0);
+            b->hide();
+        }
+        for (QSlider *n : norms) {
+            n->setValue(0);
+            n->hide();
+        }
+        const DataSet &associates = rightside ? Form2->KeyAssocClientDataSet2 : Form2->KeyAssocClientDataSet1;
+        if (datasetrecordcount(associates) > 0)
+            c.OtherCategoryBar->setValue(100);
+    } else {
+        for (QProgressBar *b : bars)
+            b->show();
+        for (QSlider *n : norms)
+            n->show();
+        // Side B of a compare-corpus search is another corpus, with shares of its own.
+        const bool othercorpus =
+            rightside && SearchWordsorTagsAdvOfficePager1->activePage() == SearchCompareCorpusOfficePage;
+        auto proportion = [&](int id) {
+            return othercorpus ? rightcategoryproportion(id) : leftcategoryproportion(id);
+        };
+        auto name = [&](int id) { return rightside ? rightcorpuscategoryname(id) : leftcorpuscategoryname(id); };
+
+        int barsum = 0, normsum = 0;
+        for (summary.first(); !summary.eof(); summary.next()) {
+            if (summary.fieldByName(QStringLiteral("issearchterm")).asInteger() != 1)
+                continue;
+            std::array<int, 12> values{};
+            for (std::size_t k = 0; k < values.size(); ++k)
+                values[k] = summary.fieldByName(QStringLiteral("category%1").arg(k + 1)).asInteger();
+            const CategoryRanking r = rankcategorycounts(values, name);
+            needresizeorredraw = true;
+
+            c.TopCategoryButton->setProperty("Tag", r.topindex + 1);
+            c.TopCategoryNorm->setValue(percent(proportion(r.topindex + 1)));
+            c.TopCategoryBar->setValue(percent(r.topvalue));
+            c.TopCategoryButton->setText(caption(r.topname));
+            c.SecondCategoryButton->setProperty("Tag", r.secondindex + 1);
+            c.SecondCategoryNorm->setValue(percent(proportion(r.secondindex + 1)));
+            c.SecondCategoryBar->setValue(percent(r.secondvalue));
+            c.SecondCategoryButton->setText(caption(r.secondname));
+            normsum = c.TopCategoryNorm->value() + c.SecondCategoryNorm->value();
+            barsum = c.TopCategoryBar->value() + c.SecondCategoryBar->value();
+            for (const QString &line : r.emptylist.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                c.EmptyCategoryList->addItem(line);
+        }
+        c.OtherCategoryBar->setValue(percent(100 - barsum));
+        c.OtherCategoryNorm->setValue(percent(100 - normsum));
+    }
+    c.EmptyCategoryButton->setText(QStringLiteral("Empty Categories (%1)").arg(c.EmptyCategoryList->count()));
+}
+
+void TForm5::showsideheader(int side)
+{
+    const bool right = side == 2;
+    const QString html = QStringLiteral("<FONT size=\"12\"> ") +
+                         (right ? rightsidecorpusdisplay : leftsidecorpusdisplay) + QStringLiteral(": <b>") +
+                         (right ? rightsidesearchdisplaying : leftsidesearchdisplaying) + QStringLiteral("</b></FONT>");
+    const auto headers =
+        right
+            ? std::array{RightLinesHTMLabel4, RightTagsHTMLabel8, RightAssociatesHTMLabel10, RightFrequenciesHTMLabel2}
+            : std::array{LeftLinesHTMLabel3, LeftTagsHTMLabel7, LeftAssociatesHTMLabel9, LeftFrequenciesHTMLabel1};
+    for (kv::ui::MiniHtmlLabel *header : headers)
+        header->setHtml(html);
+    (right ? RightCollocationsHTMLabel6 : LeftCollocationsHTMLabel5)->setHtml(QString());
+}
+
+void TForm5::shownexttip()
+{
+    if (Form2->TipsClientDataSet.isOpen())
+        showTip();
+}
+
+void TForm5::clearallcloudpanels()
+{
+    // The cloud panels, label sliders and charts arrive with the cloud pages; until then only the
+    // result grids are reset and the layout is marked for the next resize.
+    needresizeorredraw = true;
+    const QStringList tags = {QString(),
+                              QStringLiteral("Level"),
+                              QStringLiteral("Tag"),
+                              QStringLiteral("Frequency"),
+                              QStringLiteral("LL"),
+                              QStringLiteral("Bayes Factor")};
+    const QStringList associates = {QString(), QStringLiteral("Category"), QStringLiteral("Associate"),
+                                    QStringLiteral("Texts")};
+    resetgrid(TagsAdvStringGrid1, tags);
+    resetgrid(TagsAdvStringGrid2, tags);
+    resetgrid(AssociatesAdvStringGrid1, associates);
+    resetgrid(AssociatesAdvStringGrid2, associates);
+    resetpriminggrid();
+}
+
+void TForm5::layoutresultgrids()
+{
+    // The line grids' layout by view comes with the line views; nothing to lay out before then.
+}

@@ -1,0 +1,417 @@
+// A search from the button to the results page, through the real main window against the
+// loopback server: the request state machine, the concordance request and the history record.
+
+#include "onlinewindow.h"
+
+#include "KovarenClient_Get_All_Conc_Data_Thread.h"
+#include "KovarenThreadConnectionErrorHandler.h"
+#include "Tsearchboxwords2.h"
+#include "requestthread.h"
+
+#include "dataset/dataset.h"
+#include "ui/advedit.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
+#include "ui/timer.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace {
+
+const QString kCheck = QStringLiteral("checklexiconforseveralwords4");
+const QString kConc = QStringLiteral("getallconcordancedata2");
+const QString kLFCR = QStringLiteral("\n\r");
+
+// Inputs of a concordance call, by name.
+struct ConcCall {
+    int getwhat = 0;
+    QString db, instructions, ids;
+    int limitforothers = 0;
+};
+
+QList<ConcCall> conccalls(const kvtest::CorpusServer &server)
+{
+    QList<ConcCall> calls;
+    for (const kvtest::ServerCall &c : server.calls())
+        if (c.method == kConc)
+            calls << ConcCall{c.inputs.value(1).toInt(), c.inputs.value(2).toString(), c.inputs.value(3).toString(),
+                              c.inputs.value(4).toString(), c.inputs.value(7).toInt()};
+    return calls;
+}
+
+} // namespace
+
+class tst_searchflow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void searchShowsWaitPageThenResults();
+    void instructionRules_data();
+    void instructionRules();
+    void orQueryFetchesSideBFirst();
+    void historyAnswersTheSameSearch();
+    void loadMoreAppends();
+    void zeroLinesAndBusyCorpus_data();
+    void zeroLinesAndBusyCorpus();
+    void serverErrorMidSearch();
+    void lateAnswerOfAnEarlierSearch();
+    void ticks();
+
+private:
+    void search(const QString &text);
+    void waitfinished();
+    std::unique_ptr<OnlineWindowFixture> m_f;
+};
+
+void tst_searchflow::initTestCase()
+{
+    loopbackoffsiteport();
+}
+
+void tst_searchflow::init()
+{
+    m_f = std::make_unique<OnlineWindowFixture>();
+    QCOMPARE(Form5->ConnectionStatus, quint8(2));
+}
+
+void tst_searchflow::cleanup()
+{
+    m_f.reset();
+}
+
+void tst_searchflow::search(const QString &text)
+{
+    TForm5 &w = m_f->window();
+    w.allowmaintabchanges = true;
+    w.MainOfficePager->setActivePage(w.SearchTab);
+    w.LeftSideSearchBoxAdvEdit->setText(text);
+    QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
+}
+
+void tst_searchflow::waitfinished()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup
+                                 && RequestThread::count() == 0,
+                             15000);
+}
+
+void tst_searchflow::searchShowsWaitPageThenResults()
+{
+    TForm5 &w = m_f->window();
+    kvtest::MethodBehaviour slow;
+    slow.delayMs = 3000;
+    m_f->server().setBehaviour(kConc, slow);
+    search(QStringLiteral("water"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.MainOfficePager->activePage(), w.PleaseWaitTab, 5000);
+    QVERIFY(w.JustaMomentAdvSmoothLabel1->isVisible());
+    QCOMPARE(w.JustaMomentAdvSmoothLabel1->text(), QStringLiteral("Just a moment..."));
+    QVERIFY(w.SystemWorkingAdvSmoothLabel2->isVisible());
+    QVERIFY(w.TipupdateTimer1->enabled());
+    QVERIFY(!w.MainOfficePager->setActivePage(w.KWICTab)); // tab clicks are refused meanwhile
+    QCOMPARE(w.MainOfficePager->activePage(), w.PleaseWaitTab);
+    const QString shots = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/searchflow_wait.png"));
+    waitfinished();
+    if (!shots.isEmpty()) {
+        w.MainOfficePager->setActivePage(w.AssociatesTab);
+        w.grab().save(shots + QStringLiteral("/searchflow_associates.png"));
+        w.MainOfficePager->setActivePageIndex(w.defaultresultstab);
+    }
+
+    QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
+    QVERIFY(!w.JustaMomentAdvSmoothLabel1->isVisible());
+    QVERIFY(!w.TipupdateTimer1->enabled());
+    QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
+    QVERIFY(m_f->hub().LeftLinesClientDataSet1.recordCount() > 0);
+    QCOMPARE(w.leftsearchtermlist.value(w.leftcurrentsearchterm), QStringLiteral("water"));
+    QVERIFY(w.LeftAssociates.TopCategoryBar->value() > 0);
+
+    QCOMPARE(m_f->server().callCount(kCheck), 1);
+    const QList<ConcCall> calls = conccalls(m_f->server());
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].getwhat, 383);
+    QCOMPARE(calls[0].limitforothers, 20);
+    QCOMPARE(calls[0].instructions, QStringLiteral("r:5") + kLFCR + w.leftsearchrequest->searchcommand + kLFCR
+                                        + QStringLiteral("incdup:y"));
+    QCOMPARE(m_f->window().SearchCacheClientDataSet->recordCount(), 1);
+}
+
+void tst_searchflow::instructionRules_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("special");
+    QTest::addColumn<bool>("hideduplicates");
+    QTest::addColumn<int>("getwhat");
+    QTest::addColumn<QString>("tail"); // the instruction lines after the command
+    QTest::addRow("200 lines: no limit") << "water" << 200 << false << false << 383 << "incdup:y";
+    QTest::addRow("500 lines") << "water" << 500 << false << false << 383 << "incdup:y\n\rl:500";
+    QTest::addRow("special corpus takes no limit") << "water" << 500 << true << false << 383 << "incdup:y";
+    QTest::addRow("hide duplicates") << "water" << 200 << false << true << 383 << "";
+    QTest::addRow("divided query: lines only") << "water | sleep" << 200 << false << false << 1 << "incdup:y";
+}
+
+void tst_searchflow::instructionRules()
+{
+    QFETCH(QString, query);
+    QFETCH(int, limit);
+    QFETCH(bool, special);
+    QFETCH(bool, hideduplicates);
+    QFETCH(int, getwhat);
+    QFETCH(QString, tail);
+    kv::ui::DialogScript script;
+    if (special) {
+        // The main corpus (the last listed) is one whose schema starts with "s".
+        m_f.reset();
+        m_f = std::make_unique<OnlineWindowFixture>([](kvtest::CorpusServer &server) {
+            kvtest::CorpusListing l;
+            l.schema = QStringLiteral("skvo");
+            l.displayName = QStringLiteral("Spoken sample");
+            l.category = QStringLiteral("Test");
+            server.setListings(server.listings() << l);
+        });
+        script.expectMessage(QStringLiteral("Only 200 concordance lines can be retrieved at one time for this corpus."),
+                             kv::ui::Ok);
+    }
+    TForm5 &win = m_f->window();
+    if (getwhat == 1) {
+        // Results of a full search first, to see a lines-only request close them.
+        search(QStringLiteral("water"));
+        waitfinished();
+        QVERIFY(m_f->hub().CategorySummaryClientDataSet1.isOpen());
+        m_f->server().clearCalls();
+    }
+    win.LimitSetting->setValue(limit);
+    win.ScreenoutduplicatesCheckItem2->setChecked(hideduplicates);
+    search(query);
+    waitfinished();
+    const QList<ConcCall> calls = conccalls(m_f->server());
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].getwhat, getwhat);
+    QString expected = QStringLiteral("r:5") + kLFCR + win.leftsearchrequest->searchcommand;
+    if (!tail.isEmpty())
+        expected += kLFCR + tail;
+    QCOMPARE(calls[0].instructions, expected);
+    if (special)
+        QVERIFY(calls[0].db.startsWith(QLatin1String("db:s")));
+    if (getwhat == 1)
+        QVERIFY(!m_f->hub().CategorySummaryClientDataSet1.isOpen());
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'|')));
+}
+
+void tst_searchflow::orQueryFetchesSideBFirst()
+{
+    TForm5 &w = m_f->window();
+    // The boxes as the Search button fills them (the words need not exist for this part).
+    kvtest::MethodBehaviour notfound;
+    notfound.answer = QVariantList{QString(), QString(), QString(), QString(), QString(), QString(), QByteArray(),
+                                   QByteArray()};
+    m_f->server().setBehaviour(kCheck, notfound);
+    search(QStringLiteral("the big OR large house"));
+    waitfinished();
+    QCOMPARE(w.LeftSideSearchBoxAdvEdit->text(), QStringLiteral("the big house"));
+    QCOMPARE(w.RightSideSearchBoxAdvEdit->text(), QStringLiteral("the large house"));
+    m_f->server().clearBehaviour(kCheck);
+    m_f->server().clearCalls();
+
+    QList<TLastSearchMode> states;
+    w.searchtickobserver = [&states](TLastSearchMode s, bool) { states << s; };
+    search(QStringLiteral("water OR sleep"));
+    waitfinished();
+    w.searchtickobserver = nullptr;
+    QCOMPARE(m_f->server().callCount(kCheck), 1);
+    const kvtest::ServerCall check = m_f->server().calls().first();
+    QCOMPARE(check.inputs.value(3).toString(), QStringLiteral("water"));
+    QCOMPARE(check.inputs.value(4).toString(), QStringLiteral("sleep"));
+    const QList<ConcCall> calls = conccalls(m_f->server());
+    QCOMPARE(calls.size(), 2);
+    QVERIFY(calls[0].instructions.contains(w.rightsearchrequest->searchcommand)); // side B first
+    QVERIFY(calls[1].instructions.contains(w.leftsearchrequest->searchcommand));
+    QVERIFY(states.indexOf(lsmMainSearchTabRightStep7CardDisplayCompleted14)
+            < states.indexOf(lsmMainSearchTabLeftStep7CardDisplayCompleted13));
+    QVERIFY(w.RightLinesHTMLabel4->html().contains(QLatin1String("<b>sleep</b>")));
+    QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
+    QVERIFY(m_f->hub().RightLinesClientDataSet1.recordCount() > 0);
+    QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
+}
+
+void tst_searchflow::historyAnswersTheSameSearch()
+{
+    TForm5 &w = m_f->window();
+    search(QStringLiteral("water"));
+    waitfinished();
+    const int lines = m_f->hub().LeftLinesClientDataSet1.recordCount();
+    QCOMPARE(conccalls(m_f->server()).size(), 1);
+    // Another search in between, then the first again: the history answers it.
+    search(QStringLiteral("sleep"));
+    waitfinished();
+    search(QStringLiteral("water"));
+    waitfinished();
+    QCOMPARE(conccalls(m_f->server()).size(), 2);
+    QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), lines);
+    QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
+    // A larger limit than the record was fetched with asks the server again.
+    w.LimitSetting->setValue(500);
+    search(QStringLiteral("water"));
+    waitfinished();
+    QCOMPARE(conccalls(m_f->server()).size(), 3);
+    QVERIFY(conccalls(m_f->server()).last().instructions.endsWith(QLatin1String("l:500")));
+}
+
+void tst_searchflow::loadMoreAppends()
+{
+    TForm5 &w = m_f->window();
+    w.LimitSetting->setValue(50);
+    search(QStringLiteral("the"));
+    waitfinished();
+    const int first = m_f->hub().LeftLinesClientDataSet1.recordCount();
+    QCOMPARE(first, 50);
+    const QString ids = w.thelastleftids;
+    // The load-more launcher: state 20 and one tick.
+    w.lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
+    w.SearchrequestTimer1->setEnabled(true);
+    w.SearchrequestTimer1Timer();
+    waitfinished();
+    const QList<ConcCall> calls = conccalls(m_f->server());
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[1].getwhat, 128);
+    QVERIFY(calls[1].instructions.endsWith(QStringLiteral("s:50") + kLFCR + QStringLiteral("l:50")));
+    QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 100);
+    QCOMPARE(w.thelastleftids, ids);
+    QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
+}
+
+void tst_searchflow::zeroLinesAndBusyCorpus_data()
+{
+    QTest::addColumn<QString>("sleep");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("zero hits") << "" << "Zero hits.";
+    QTest::addRow("busy corpus") << "sleeping" << "receiving a high volume of queries";
+}
+
+void tst_searchflow::zeroLinesAndBusyCorpus()
+{
+    QFETCH(QString, sleep);
+    QFETCH(QString, message);
+    TForm5 &w = m_f->window();
+    kvtest::MethodBehaviour empty;
+    QVariantList answer{sleep};
+    for (int i = 0; i < 11; ++i)
+        answer << QByteArray();
+    empty.answer = answer;
+    m_f->server().setBehaviour(kConc, empty);
+    kv::ui::DialogScript script;
+    script.expectMessage(message, kv::ui::Ok);
+    search(QStringLiteral("water"));
+    waitfinished();
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'|')));
+    QCOMPARE(script.prompts().size(), 1);
+    QCOMPARE(script.prompts()[0].type, sleep.isEmpty() ? kv::ui::MsgType::Information : kv::ui::MsgType::Error);
+    QVERIFY(!w.justhadasleepingcorpus); // shown once
+    QVERIFY(w.allowmaintabchanges);
+}
+
+void tst_searchflow::serverErrorMidSearch()
+{
+    TForm5 &w = m_f->window();
+    kvtest::MethodBehaviour fail;
+    fail.exceptionText = QStringLiteral("query failed");
+    m_f->server().setBehaviour(kConc, fail);
+    {
+        kv::ui::DialogScript script;
+        script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
+        search(QStringLiteral("water"));
+        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        QCOMPARE(script.prompts().size(), 1);
+    }
+    QVERIFY(w.allowmaintabchanges);
+    QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
+    m_f->server().clearBehaviour(kConc);
+    search(QStringLiteral("water"));
+    waitfinished();
+    QVERIFY(m_f->hub().LeftLinesClientDataSet1.recordCount() > 0);
+    QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
+}
+
+void tst_searchflow::lateAnswerOfAnEarlierSearch()
+{
+    TForm5 &w = m_f->window();
+    kvtest::MethodBehaviour slow;
+    slow.delayMs = 2500;
+    m_f->server().setBehaviour(kConc, slow);
+    search(QStringLiteral("water"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmMainSearchTabLeftStep4RequestingConcData7, 5000);
+    {
+        // Another request fails meanwhile: the reset, the dialog, a new connection.
+        kv::ui::DialogScript script;
+        script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
+        resetserverconnection(1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        // Online again with the corpus searched last.
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->hub().CorporaAvailableClientDataSet.fieldByName(QStringLiteral("corpus_schema"))
+                                      .asString(),
+                                  QStringLiteral("kvosample"), 10000);
+    }
+    m_f->server().clearBehaviour(kConc);
+    // A new search, answered while the first one's lines are still on their way.
+    search(QStringLiteral("sleep"));
+    waitfinished(); // also waits for the first request's thread to end
+    QCOMPARE(conccalls(m_f->server()).size(), 2);
+    QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>sleep</b>")));
+    kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
+    QVERIFY(lines.recordCount() > 0);
+    for (lines.first(); !lines.eof(); lines.next())
+        QVERIFY(lines.fieldByName(QStringLiteral("cb_sentence_string")).asString().contains(QLatin1String("sleep"),
+                                                                                              Qt::CaseInsensitive));
+    QCOMPARE(w.SearchCacheClientDataSet->recordCount(), 1); // only the new search made a record
+    QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
+}
+
+void tst_searchflow::ticks()
+{
+    TForm5 &w = m_f->window();
+    struct Tick {
+        TLastSearchMode state;
+        bool busy;
+    };
+    QList<Tick> log;
+    bool inclick = false;
+    int duringclick = 0;
+    w.searchtickobserver = [&](TLastSearchMode s, bool busy) {
+        log << Tick{s, busy};
+        if (inclick)
+            ++duringclick;
+    };
+    inclick = true;
+    search(QStringLiteral("water"));
+    inclick = false;
+    waitfinished();
+    w.searchtickobserver = nullptr;
+    QCOMPARE(duringclick, 1); // the launcher's own tick
+    QCOMPARE(log.first().state, lsmMainSearchTabLeftStep1Go1);
+    // Each step of the flow ran on a tick of its own, in order.
+    QList<TLastSearchMode> steps;
+    for (const Tick &t : log)
+        if (!t.busy && (steps.isEmpty() || steps.last() != t.state))
+            steps << t.state;
+    const QList<TLastSearchMode> flow{lsmMainSearchTabLeftStep1Go1, lsmMainSearchTabLeftStep3SearchTermChecked5,
+                                      lsmMainSearchTabLeftStep5AllConcDataRetrieved9,
+                                      lsmMainSearchTabLeftStep7CardDisplayCompleted13};
+    for (TLastSearchMode s : flow)
+        QVERIFY2(steps.contains(s), qPrintable(QString::number(int(s))));
+    for (qsizetype i = 1; i < flow.size(); ++i)
+        QVERIFY(steps.indexOf(flow[i - 1]) < steps.indexOf(flow[i]));
+}
+
+QTEST_MAIN(tst_searchflow)
+#include "tst_searchflow.moc"

@@ -1,0 +1,945 @@
+#include "concordance.h"
+
+#include "dataset/dataset.h"
+#include "dataset/packettext.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+namespace kvtest {
+
+using kv::dataset::DataSet;
+using kv::dataset::DataSetError;
+using kv::dataset::FieldDef;
+using kv::dataset::FieldType;
+
+namespace {
+
+constexpr int kDefaultLineLimit = 200;
+constexpr int kSpecialCorpusLineLimit = 200;
+constexpr int kWindow = 4;        // words each side of the node for collocates and ids
+constexpr int kFeatureCount = 51; // as in the start-up priming frequencies
+constexpr int kCategorySlots = 12;
+
+// ---- Reading the instructions
+
+// How a word of a pattern follows the one before it.
+enum class Link {
+    Next,      // the very next word
+    Gap,       // "_": later in the sentence
+    SpacedGap, // "*": later, with at least one word between
+};
+
+struct Pattern {
+    QList<int> ids;    // word ids in query order
+    QList<Link> links; // links[k] joins ids[k] and ids[k + 1]
+};
+
+struct Instructions {
+    QList<Pattern> alternatives; // "|" parts; a line matches when any of them does
+    bool includeDuplicates = false;
+    int skip = 0;
+    int limit = kDefaultLineLimit;
+};
+
+bool hasLetterOrDigit(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+int numberOf(const QString &line, qsizetype valueAt, int minimum)
+{
+    bool ok = false;
+    const int value = line.mid(valueAt).trimmed().toInt(&ok);
+    if (!ok || value < minimum) {
+        throw ConcordanceError(
+            QStringLiteral("concinstructions: \"%1\" needs a whole number of at least %2").arg(line).arg(minimum));
+    }
+    return value;
+}
+
+Instructions readInstructions(const QString &text)
+{
+    // Instructions are joined by LF CR; the term check's match inside them uses CR LF.
+    static const QRegularExpression breaks(QStringLiteral("\n\r|\r\n|\n|\r"));
+    Instructions in;
+    Pattern current;
+    Link pending = Link::Next;
+    auto addWord = [&](int id) {
+        if (!current.ids.isEmpty())
+            current.links << pending;
+        current.ids << id;
+        pending = Link::Next;
+    };
+    auto closeAlternative = [&] {
+        if (!current.ids.isEmpty())
+            in.alternatives << current;
+        current = Pattern{};
+        pending = Link::Next;
+    };
+    for (const QString &raw : text.split(breaks, Qt::SkipEmptyParts)) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(u"idn:")) {
+            addWord(numberOf(line, 4, 1));
+        } else if (line.startsWith(u"allinone:")) {
+            const QStringList items = line.mid(9).split(u',');
+            bool countOk = false;
+            const int count = items.value(0).trimmed().toInt(&countOk);
+            if (!countOk || count < 1 || items.size() != count + 2) {
+                throw ConcordanceError(
+                    QStringLiteral("concinstructions: \"%1\" is not \"allinone:N,type,id1,...,idN\"").arg(line));
+            }
+            for (qsizetype i = 2; i < items.size(); ++i)
+                addWord(numberOf(items[i], 0, 1));
+        } else if (line == u"|") {
+            closeAlternative();
+        } else if (line == u"_") {
+            pending = Link::Gap;
+        } else if (line == u"*") {
+            pending = Link::SpacedGap;
+        } else if (line.startsWith(u"r:")) {
+            numberOf(line, 2, 0); // the server's ranking choice; the lines keep text order
+        } else if (line.startsWith(u"incdup:")) {
+            in.includeDuplicates = line.mid(7).trimmed() == u"y";
+        } else if (line.startsWith(u"s:")) {
+            in.skip = numberOf(line, 2, 0);
+        } else if (line.startsWith(u"l:")) {
+            in.limit = numberOf(line, 2, 0);
+        } else if (hasLetterOrDigit(line)) {
+            throw ConcordanceError(QStringLiteral("concinstructions: \"%1\" is not an instruction").arg(line));
+        }
+        // Anything else is a punctuation token of a divided query: it takes no part in matching.
+    }
+    closeAlternative();
+    if (in.alternatives.isEmpty())
+        throw ConcordanceError(
+            QStringLiteral("concinstructions hold no word to search for (\"idn:\" or \"allinone:\")"));
+    return in;
+}
+
+// ---- Matching
+
+struct Match {
+    int sentence = 0;  // index into Corpus::sentences()
+    QList<int> words;  // positions (from 0) of the pattern's words
+    int nodeFirst = 0; // the node: the whole run when the words stand together, else the first word
+    int nodeLast = 0;
+};
+
+// The leftmost way to complete the pattern from its first word at `start`; empty when there is none.
+QList<int> completeAt(const QStringList &words, qsizetype start, const QStringList &forms, const QList<Link> &links)
+{
+    QList<int> at{int(start)};
+    qsizetype pos = start;
+    for (qsizetype k = 1; k < forms.size(); ++k) {
+        qsizetype from = pos + 1;
+        qsizetype to = pos + 1;
+        switch (links[k - 1]) {
+        case Link::Next:
+            break;
+        case Link::Gap:
+            to = words.size() - 1;
+            break;
+        case Link::SpacedGap:
+            from = pos + 2;
+            to = words.size() - 1;
+            break;
+        }
+        qsizetype found = -1;
+        for (qsizetype q = from; q <= to && q < words.size(); ++q) {
+            if (words[q] == forms[k]) {
+                found = q;
+                break;
+            }
+        }
+        if (found < 0)
+            return {};
+        at << int(found);
+        pos = found;
+    }
+    return at;
+}
+
+// Every match of the query in the listing, in text, sentence and position order; a place where
+// two alternatives match counts once.
+QList<Match> findMatches(const Corpus &corpus, const QList<bool> &inListing, const Instructions &in)
+{
+    QList<Match> found;
+    for (const Pattern &p : in.alternatives) {
+        QStringList forms;
+        for (int id : p.ids)
+            forms << corpus.wordForm(id);
+        if (forms.contains(QString()))
+            continue; // a word the corpus does not have: no match
+        const bool together = std::all_of(p.links.cbegin(), p.links.cend(), [](Link l) { return l == Link::Next; });
+        for (const Occurrence &o : corpus.occurrences(forms.first())) {
+            if (!inListing.value(o.text - 1))
+                continue;
+            const int index = corpus.texts()[o.text - 1].firstSentence + o.sentence - 1;
+            const QList<int> at = completeAt(corpus.sentences()[index].words, o.position - 1, forms, p.links);
+            if (at.isEmpty())
+                continue;
+            found.append({index, at, at.first(), together ? at.last() : at.first()});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Match &a, const Match &b) {
+        return a.sentence != b.sentence ? a.sentence < b.sentence : a.words.first() < b.words.first();
+    });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Match &a, const Match &b) {
+                                return a.sentence == b.sentence && a.words.first() == b.words.first();
+                            }),
+                found.end());
+    return found;
+}
+
+// The query as one text: its words with their dividers, alternatives joined by " | ".
+QString queryText(const Corpus &corpus, const Instructions &in)
+{
+    QStringList parts;
+    for (const Pattern &p : in.alternatives) {
+        QString text = corpus.wordForm(p.ids.first());
+        for (qsizetype k = 1; k < p.ids.size(); ++k) {
+            static const QString joins[] = {QStringLiteral(" "), QStringLiteral(" _ "), QStringLiteral(" * ")};
+            text += joins[int(p.links[k - 1])] + corpus.wordForm(p.ids[k]);
+        }
+        parts << text;
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+// ---- Figures of the listing
+
+class Listing {
+public:
+    Listing(const Corpus &corpus, const QList<bool> &inListing) : m_corpus(corpus), m_in(inListing)
+    {
+        for (const CorpusText &t : corpus.texts()) {
+            if (!holds(t.id))
+                continue;
+            m_tokens += t.tokenCount;
+            ++m_texts;
+            m_categoryTokens[t.category] += t.tokenCount;
+            m_sentences += t.sentenceCount;
+        }
+        m_whole = m_texts == corpus.texts().size();
+    }
+    bool holds(int textId) const { return m_in.value(textId - 1); }
+    int tokens() const { return m_tokens; }
+    int texts() const { return m_texts; }
+    int sentences() const { return m_sentences; }
+    int categoryTokens(int category) const { return m_categoryTokens.value(category); }
+    int frequency(const QString &word) const
+    {
+        if (m_whole)
+            return m_corpus.frequency(word);
+        auto it = m_frequencies.constFind(word);
+        if (it != m_frequencies.cend())
+            return *it;
+        int n = 0;
+        for (const Occurrence &o : m_corpus.occurrences(word))
+            n += holds(o.text) ? 1 : 0;
+        m_frequencies.insert(word, n);
+        return n;
+    }
+
+private:
+    const Corpus &m_corpus;
+    const QList<bool> &m_in;
+    bool m_whole = false;
+    int m_tokens = 0;
+    int m_texts = 0;
+    int m_sentences = 0;
+    QHash<int, int> m_categoryTokens;
+    mutable QHash<QString, int> m_frequencies;
+};
+
+// Log-likelihood of a count a in a sample of A against b in a reference of B, negative when the
+// sample's share is the smaller one.
+double logLikelihood(double a, double A, double b, double B)
+{
+    if (A <= 0 || B <= 0 || a + b <= 0)
+        return 0;
+    const double e1 = A * (a + b) / (A + B);
+    const double e2 = B * (a + b) / (A + B);
+    double g = 0;
+    if (a > 0)
+        g += a * std::log(a / e1);
+    if (b > 0)
+        g += b * std::log(b / e2);
+    g *= 2;
+    return a / A < b / B ? -g : g;
+}
+
+// Evidence bits of the MWU and summary tables: 4 very strong, 2 strong, 1 some.
+int evidenceBits(double ll)
+{
+    return ll >= 15.13 ? 4 : ll >= 10.83 ? 2 : ll >= 6.63 ? 1 : 0;
+}
+
+int sentenceLengthFeature(const CorpusSentence &s)
+{
+    return qBound(1, int(s.words.size()), kFeatureCount);
+}
+
+int percent(int part, int whole)
+{
+    return whole > 0 ? qRound(100.0 * part / whole) : 0;
+}
+
+QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
+{
+    DataSet table;
+    table.fieldDefs() = std::move(fields);
+    table.createDataSet();
+    table.setLogChanges(false);
+    for (const QVariantList &row : rows)
+        table.appendRecord(row);
+    return table.data();
+}
+
+template <typename Row, typename Less> QList<Row> topRows(QList<Row> rows, Less less, int limit)
+{
+    std::stable_sort(rows.begin(), rows.end(), less);
+    if (rows.size() > qMax(0, limit))
+        rows.resize(qMax(0, limit));
+    return rows;
+}
+
+// ---- The line table
+
+// Sentence position bits: 0x04 first paragraph of the text, 0x08 last paragraph, 0x10 first
+// sentence of its paragraph, 0x20 last sentence of its paragraph. The texts have no titles or
+// headings.
+int sentencePositionSet(const Corpus &corpus, int index)
+{
+    const QList<CorpusSentence> &all = corpus.sentences();
+    const CorpusSentence &s = all[index];
+    const CorpusText &text = corpus.texts()[s.text - 1];
+    int set = 0;
+    if (s.paragraph == 1)
+        set |= 0x04;
+    if (s.paragraph == text.paragraphCount)
+        set |= 0x08;
+    if (s.number == 1 || all[index - 1].paragraph != s.paragraph)
+        set |= 0x10;
+    if (s.number == text.sentenceCount || all[index + 1].paragraph != s.paragraph)
+        set |= 0x20;
+    return set;
+}
+
+// Word position bits by where the word's middle falls: 0x01 first fifth, 0x02 first third,
+// 0x04 last third, 0x08 last fifth of the sentence.
+int wordPositionSet(int position, qsizetype wordCount)
+{
+    const double at = (position + 0.5) / double(wordCount);
+    int set = 0;
+    if (at < 0.2)
+        set |= 0x01;
+    if (at < 1.0 / 3)
+        set |= 0x02;
+    if (at > 2.0 / 3)
+        set |= 0x04;
+    if (at > 0.8)
+        set |= 0x08;
+    return set;
+}
+
+int shortOf(qsizetype v)
+{
+    return int(qMin<qsizetype>(v, 32767));
+}
+
+class LineWriter {
+public:
+    LineWriter()
+    {
+        m_table.setData(lineLayoutPacket());
+        m_table.setLogChanges(false);
+        const QStringList names = m_table.fieldNames();
+        for (int i = 0; i < names.size(); ++i)
+            m_fieldAt.insert(names[i], i);
+    }
+    void begin() { m_row = QVariantList(m_fieldAt.size()); }
+    void set(const QString &name, const QVariant &value)
+    {
+        const auto it = m_fieldAt.constFind(name);
+        if (it == m_fieldAt.cend())
+            throw DataSetError(QStringLiteral("the line layout has no field %1").arg(name));
+        m_row[*it] = value;
+    }
+    void post() { m_table.appendRecord(m_row); }
+    QByteArray data() const { return m_table.data(); }
+
+private:
+    DataSet m_table;
+    QHash<QString, int> m_fieldAt;
+    QVariantList m_row;
+};
+
+QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QList<Match> &lines, int firstRank)
+{
+    LineWriter out;
+    if (lines.isEmpty())
+        return out.data();
+
+    const QList<CorpusSentence> &sentences = corpus.sentences();
+    QList<int> tokensBefore(sentences.size() + 1, 0); // corpus-wide token ids
+    for (qsizetype i = 0; i < sentences.size(); ++i)
+        tokensBefore[i + 1] = tokensBefore[i] + int(sentences[i].words.size());
+    QHash<QString, int> sameText;
+    for (const CorpusSentence &s : sentences) {
+        if (listing.holds(s.text))
+            ++sameText[s.string];
+    }
+
+    auto neighbour = [&](const QString &prefix, int index) {
+        const bool present = index >= 0; // the caller passes -1 at the start or end of the text
+        out.set(prefix + QStringLiteral("_paragraph_number"),
+                present ? QVariant(sentences[index].paragraph) : QVariant());
+        out.set(prefix + QStringLiteral("_sentence_position_set"),
+                present ? QVariant(sentencePositionSet(corpus, index)) : QVariant());
+        out.set(prefix + QStringLiteral("_sentence_feature_set"), present ? QVariant(0) : QVariant());
+        out.set(prefix + QStringLiteral("_sentence_string"), present ? QVariant(sentences[index].string) : QVariant());
+    };
+
+    int rank = firstRank;
+    for (const Match &m : lines) {
+        const CorpusSentence &s = sentences[m.sentence];
+        const CorpusText &text = corpus.texts()[s.text - 1];
+        const QList<WordSpan> spans = wordSpans(s.string);
+        const qsizetype n = s.words.size();
+        out.begin();
+        out.set(QStringLiteral("node_sent"), m.sentence + 1);
+        out.set(QStringLiteral("cb_rank"), rank++);
+        out.set(QStringLiteral("idcb_corpus_words"), tokensBefore[m.sentence] + m.nodeFirst + 1);
+        out.set(QStringLiteral("cb_word_number"),
+                tokensBefore[m.sentence] - tokensBefore[text.firstSentence] + m.nodeFirst + 1);
+        out.set(QStringLiteral("cb_lexical_item"), corpus.wordId(s.words[m.nodeFirst]));
+        out.set(QStringLiteral("cb_word_start"), shortOf(spans[m.nodeFirst].start + 1));
+        out.set(QStringLiteral("cb_word_end"), shortOf(spans[m.nodeLast].start + spans[m.nodeLast].length));
+        const WordSpan &kwicFirst = spans[qMax(0, m.nodeFirst - kWindow)];
+        const WordSpan &kwicLast = spans[qMin<qsizetype>(n - 1, m.nodeLast + kWindow)];
+        out.set(QStringLiteral("cb_kwic_start"), m.nodeFirst >= kWindow ? shortOf(kwicFirst.start + 1) : 1);
+        out.set(QStringLiteral("cb_kwic_end"),
+                m.nodeLast + kWindow < n ? shortOf(kwicLast.start + kwicLast.length) : shortOf(s.string.size()));
+        // No tagging: the word's grammar, voice and quotation sets are 0, as the DIY lines have them.
+        out.set(QStringLiteral("cb_word_feature_set"), 0.0);
+        out.set(QStringLiteral("cb_context_feature_set"), 0.0);
+        out.set(QStringLiteral("cb_bracket_quote_levels"), 0.0);
+        out.set(QStringLiteral("cb_additional_feature_set"), 0.0);
+        out.set(QStringLiteral("cb_word_position_set"), double(wordPositionSet(m.nodeFirst, n)));
+        out.set(QStringLiteral("user_rating"), 0);
+        out.set(QStringLiteral("cb_left_right"), 0.0);
+        for (int c = 1; c <= 5; ++c) {
+            const bool present = c < m.words.size();
+            const QString col = QStringLiteral("col%1_").arg(c);
+            const int none = present ? 0 : -1;
+            out.set(col + QStringLiteral("word_feature_set"), none);
+            out.set(col + QStringLiteral("context_feature_set"), none);
+            out.set(col + QStringLiteral("bracket_quote_levels"), none);
+            out.set(col + QStringLiteral("additional_feature_set"), none);
+            out.set(col + QStringLiteral("word_position_set"), present ? wordPositionSet(m.words[c], n) : -1);
+        }
+        out.set(QStringLiteral("cb_corpus_text"), text.id);
+        out.set(QStringLiteral("cb_text_length"), text.tokenCount);
+        out.set(QStringLiteral("cb_categoryid"), text.category);
+        out.set(QStringLiteral("citationfield"),
+                QStringLiteral("%1 (%2)").arg(text.title, corpus.categories()[text.category - 1].name));
+        out.set(QStringLiteral("cb_exact_matches"), qMin(127, sameText.value(s.string) - 1));
+        out.set(QStringLiteral("cb_sentence_number"), s.number);
+        out.set(QStringLiteral("cb_paragraph_number"), s.paragraph);
+        out.set(QStringLiteral("cb_sentence_position_set"), sentencePositionSet(corpus, m.sentence));
+        out.set(QStringLiteral("cb_sentence_feature_set"), 0);
+        out.set(QStringLiteral("cb_sentence_string"), s.string);
+        neighbour(QStringLiteral("m1"), s.number > 1 ? m.sentence - 1 : -1);
+        neighbour(QStringLiteral("p1"), s.number < text.sentenceCount ? m.sentence + 1 : -1);
+        static const char *const slotNames[] = {"l4colid", "l3colid", "l2colid", "l1colid",
+                                                "r1colid", "r2colid", "r3colid", "r4colid"};
+        for (int k = 0; k < 2 * kWindow; ++k) {
+            const qsizetype at = k < kWindow ? m.nodeFirst - (kWindow - k) : m.nodeLast + (k - kWindow + 1);
+            out.set(QString::fromLatin1(slotNames[k]), at >= 0 && at < n ? corpus.wordId(s.words[at]) : 0);
+        }
+        out.post();
+    }
+    return out.data();
+}
+
+// ---- The result tables
+
+QString nodeText(const CorpusSentence &s, const Match &m)
+{
+    return s.words.mid(m.nodeFirst, m.nodeLast - m.nodeFirst + 1).join(u' ');
+}
+
+QByteArray categorySummaryOf(const Corpus &corpus, const Listing &listing, const Instructions &in,
+                             const QList<Match> &matches)
+{
+    QList<FieldDef> fields{{QStringLiteral("issearchterm"), FieldType::Int32},
+                           {QStringLiteral("themwu"), FieldType::String, 255},
+                           {QStringLiteral("cb_freq"), FieldType::Int32},
+                           {QStringLiteral("text_range"), FieldType::Int32},
+                           {QStringLiteral("text_range_note"), FieldType::String, 255},
+                           {QStringLiteral("ll"), FieldType::Float},
+                           {QStringLiteral("cb_class"), FieldType::Int32}};
+    for (int c = 1; c <= kCategorySlots; ++c)
+        fields.append({QStringLiteral("category%1").arg(c), FieldType::Int32});
+
+    // places: (text id, category id) of each occurrence
+    auto rowOf = [&](int isSearchTerm, const QString &item, const QList<std::pair<int, int>> &places) {
+        QSet<int> texts;
+        QList<int> perCategory(kCategorySlots + 1, 0);
+        for (const auto &[text, category] : places) {
+            texts.insert(text);
+            if (category >= 1 && category <= kCategorySlots)
+                ++perCategory[category];
+        }
+        const int freq = int(places.size());
+        QVariantList row{isSearchTerm, item,       freq,      percent(int(texts.size()), listing.texts()),
+                         QVariant(),   QVariant(), QVariant()};
+        for (int c = 1; c <= kCategorySlots; ++c)
+            row << percent(perCategory[c], freq);
+        return row;
+    };
+
+    QList<QVariantList> rows;
+    QList<std::pair<int, int>> places;
+    for (const Match &m : matches) {
+        const int text = corpus.sentences()[m.sentence].text;
+        places.append({text, corpus.texts()[text - 1].category});
+    }
+    rows << rowOf(1, queryText(corpus, in), places);
+
+    // A query of several words: a row for each of its words too.
+    QStringList words;
+    for (const Pattern &p : in.alternatives) {
+        for (int id : p.ids) {
+            const QString form = corpus.wordForm(id);
+            if (!form.isEmpty() && !words.contains(form))
+                words << form;
+        }
+    }
+    if (words.size() > 1) {
+        for (const QString &word : words) {
+            QList<std::pair<int, int>> wordPlaces;
+            for (const Occurrence &o : corpus.occurrences(word)) {
+                if (listing.holds(o.text))
+                    wordPlaces.append({o.text, corpus.texts()[o.text - 1].category});
+            }
+            rows << rowOf(0, word, wordPlaces);
+        }
+    }
+    return packetOf(fields, rows);
+}
+
+// Feature k stands for the sentences of k words (51: 51 or more), as in the start-up data.
+QList<QByteArray> primingPacketsOf(const Corpus &corpus, const Listing &listing, const QList<Match> &matches, int limit)
+{
+    QList<int> inLines(kFeatureCount + 1, 0);
+    for (const Match &m : matches)
+        ++inLines[sentenceLengthFeature(corpus.sentences()[m.sentence])];
+    QList<int> inCorpus(kFeatureCount + 1, 0);
+    for (const CorpusSentence &s : corpus.sentences()) {
+        if (listing.holds(s.text))
+            ++inCorpus[sentenceLengthFeature(s)];
+    }
+    const auto total = int(matches.size());
+
+    struct Row {
+        int feature;
+        double ll;
+    };
+    QList<Row> found;
+    for (int k = 1; k <= kFeatureCount; ++k) {
+        if (inLines[k] > 0)
+            found.append({k, logLikelihood(inLines[k], total, inCorpus[k], listing.sentences())});
+    }
+    QList<QVariantList> rows;
+    for (const Row &r : topRows(
+             found, [](const Row &a, const Row &b) { return a.ll > b.ll; }, limit)) {
+        const int level = r.ll >= 15.13 ? 4 : r.ll >= 10.83 ? 3 : r.ll >= 6.63 ? 2 : 0;
+        rows.append({r.feature, level, r.ll});
+    }
+    const QByteArray primings = packetOf({{QStringLiteral("feature_value"), FieldType::Int32},
+                                          {QStringLiteral("bayes_value"), FieldType::Int32},
+                                          {QStringLiteral("ll"), FieldType::Float}},
+                                         rows);
+
+    QList<FieldDef> summaryFields;
+    QVariantList summary;
+    for (int k = 1; k <= kFeatureCount; ++k) {
+        summaryFields.append({QStringLiteral("f%1").arg(k), FieldType::Int32});
+        summary << percent(inLines[k], total);
+    }
+    return {primings, packetOf(summaryFields, {summary})};
+}
+
+// The text categories as labels of kind 0 (text labels): how much more often the lines come
+// from a category than its share of the corpus would give.
+QByteArray keyTagsOf(const Corpus &corpus, const Listing &listing, const QList<Match> &matches, int limit)
+{
+    QMap<int, int> perCategory;
+    for (const Match &m : matches)
+        ++perCategory[corpus.texts()[corpus.sentences()[m.sentence].text - 1].category];
+    struct Row {
+        QString name;
+        int freq;
+        double ll;
+    };
+    QList<Row> found;
+    for (auto it = perCategory.cbegin(); it != perCategory.cend(); ++it) {
+        found.append({corpus.categories()[it.key() - 1].name, it.value(),
+                      logLikelihood(it.value(), matches.size(), listing.categoryTokens(it.key()), listing.tokens())});
+    }
+    QList<QVariantList> rows;
+    for (const Row &r : topRows(
+             found, [](const Row &a, const Row &b) { return a.ll > b.ll; }, limit)) {
+        const int level = r.ll >= 15.13 ? 2 : r.ll >= 6.63 ? 1 : 0;
+        rows.append({4 * level, r.name, r.freq, r.ll});
+    }
+    return packetOf({{QStringLiteral("featurevalue"), FieldType::Int32},
+                     {QStringLiteral("meta_text"), FieldType::String, 255},
+                     {QStringLiteral("freq"), FieldType::Int32},
+                     {QStringLiteral("ll"), FieldType::Float}},
+                    rows);
+}
+
+// The corpus carries no semantic tags: the layout without rows.
+QByteArray semanticTagsOf()
+{
+    QList<FieldDef> fields{{QStringLiteral("semtagdetails"), FieldType::String, 255}};
+    for (int k = 2; k <= 8; ++k) {
+        fields.append({QStringLiteral("freq%1").arg(k), FieldType::Int32});
+        fields.append({QStringLiteral("ll%1").arg(k), FieldType::Float});
+        fields.append({QStringLiteral("Bayes%1").arg(k), FieldType::String, 45});
+    }
+    return packetOf(fields, {});
+}
+
+// The node with the word before or after it.
+QByteArray mwuListOf(const Corpus &corpus, const Listing &listing, const QList<Match> &matches, int limit)
+{
+    std::map<QString, std::pair<int, QString>> counts; // unit -> count, the added word
+    for (const Match &m : matches) {
+        const CorpusSentence &s = corpus.sentences()[m.sentence];
+        const QString node = nodeText(s, m);
+        if (m.nodeFirst > 0) {
+            auto &c = counts[s.words[m.nodeFirst - 1] + u' ' + node];
+            ++c.first;
+            c.second = s.words[m.nodeFirst - 1];
+        }
+        if (m.nodeLast + 1 < s.words.size()) {
+            auto &c = counts[node + u' ' + s.words[m.nodeLast + 1]];
+            ++c.first;
+            c.second = s.words[m.nodeLast + 1];
+        }
+    }
+    struct Row {
+        QString unit;
+        int freq;
+        double ll;
+    };
+    QList<Row> found;
+    const auto total = double(matches.size());
+    for (const auto &[unit, c] : counts) {
+        const double other = qMax(0, listing.frequency(c.second) - c.first);
+        found.append({unit, c.first, logLikelihood(c.first, total, other, listing.tokens() - total)});
+    }
+    QList<QVariantList> rows;
+    for (const Row &r : topRows(
+             found, [](const Row &a, const Row &b) { return a.freq > b.freq; }, limit))
+        rows.append({r.unit, r.ll, r.freq, evidenceBits(r.ll)});
+    return packetOf({{QStringLiteral("themwu"), FieldType::String, 255},
+                     {QStringLiteral("ll"), FieldType::Float},
+                     {QStringLiteral("cb_freq"), FieldType::Int32},
+                     {QStringLiteral("cb_class"), FieldType::Int32}},
+                    rows);
+}
+
+// Words up to four places left of the node's first word and right of its last, by slot.
+struct Collocate {
+    QString word;
+    int counts[2 * kWindow] = {}; // l4 l3 l2 l1 r1 r2 r3 r4
+    int total() const { return std::accumulate(std::begin(counts), std::end(counts), 0); }
+    int left() const { return counts[0] + counts[1] + counts[2] + counts[3]; }
+    int right() const { return counts[4] + counts[5] + counts[6] + counts[7]; }
+};
+
+QList<Collocate> collocatesOf(const Corpus &corpus, const QList<Match> &matches)
+{
+    std::map<QString, Collocate> found;
+    for (const Match &m : matches) {
+        const QStringList &words = corpus.sentences()[m.sentence].words;
+        for (int k = 0; k < 2 * kWindow; ++k) {
+            const qsizetype at = k < kWindow ? m.nodeFirst - (kWindow - k) : m.nodeLast + (k - kWindow + 1);
+            if (at < 0 || at >= words.size())
+                continue;
+            Collocate &c = found[words[at]];
+            c.word = words[at];
+            ++c.counts[k];
+        }
+    }
+    QList<Collocate> list;
+    for (const auto &[word, c] : found)
+        list << c;
+    return list;
+}
+
+QList<FieldDef> slotFields()
+{
+    QList<FieldDef> fields;
+    for (const char *name : {"l4", "l3", "l2", "l1", "r1", "r2", "r3", "r4"})
+        fields.append({QString::fromLatin1(name), FieldType::Int32});
+    return fields;
+}
+
+// T-score, MI3 and Dice against the count expected from the collocate's corpus frequency.
+QByteArray miCollocationsOf(const Listing &listing, const QList<Collocate> &collocates, int matches, int limit)
+{
+    struct Row {
+        const Collocate *c;
+        double tscore, mi3, dice;
+    };
+    QList<Row> found;
+    for (const Collocate &c : collocates) {
+        const double observed = c.total();
+        const double frequency = listing.frequency(c.word);
+        const double expected = qMax(1e-9, 2.0 * kWindow * matches * frequency / qMax(1, listing.tokens()));
+        found.append({&c, (observed - expected) / std::sqrt(observed),
+                      std::log2(observed * observed * observed / expected), 2 * observed / (matches + frequency)});
+    }
+    QList<QVariantList> rows;
+    for (const Row &r : topRows(
+             found, [](const Row &a, const Row &b) { return a.mi3 > b.mi3; }, limit)) {
+        QVariantList row{r.c->word, r.c->total()};
+        for (int s : r.c->counts)
+            row << s;
+        row << r.tscore << r.mi3 << r.dice;
+        rows << row;
+    }
+    QList<FieldDef> fields{{QStringLiteral("lex_form"), FieldType::String, 255},
+                           {QStringLiteral("cb_freq"), FieldType::Int32}};
+    fields << slotFields();
+    fields.append({QStringLiteral("tscore"), FieldType::Float});
+    fields.append({QStringLiteral("mi3score"), FieldType::Float});
+    fields.append({QStringLiteral("dicescore"), FieldType::Float});
+    return packetOf(fields, rows);
+}
+
+// Delta P: the collocate's share of the node's window slots less its share of the other tokens.
+QByteArray deltaPCollocationsOf(const Listing &listing, const QList<Collocate> &collocates, int matches, int limit)
+{
+    struct Row {
+        const Collocate *c;
+        double deltaP;
+    };
+    const double windowSlots = 2.0 * kWindow * matches;
+    const double elsewhere = listing.tokens() - windowSlots;
+    QList<Row> found;
+    for (const Collocate &c : collocates) {
+        const double observed = c.total();
+        const double rest = qMax(0.0, listing.frequency(c.word) - observed);
+        found.append({&c, observed / windowSlots - (elsewhere > 0 ? rest / elsewhere : 0.0)});
+    }
+    QList<QVariantList> rows;
+    for (const Row &r : topRows(
+             found, [](const Row &a, const Row &b) { return a.deltaP > b.deltaP; }, limit)) {
+        QVariantList row{r.c->word, r.c->total()};
+        for (int s : r.c->counts)
+            row << s;
+        row << r.deltaP << (r.c->right() > r.c->left() ? 1 : 0);
+        rows << row;
+    }
+    QList<FieldDef> fields{{QStringLiteral("thecollocation"), FieldType::String, 255},
+                           {QStringLiteral("cb_freq"), FieldType::Int32}};
+    fields << slotFields();
+    fields.append({QStringLiteral("deltap"), FieldType::Float});
+    fields.append({QStringLiteral("islr"), FieldType::Int32});
+    return packetOf(fields, rows);
+}
+
+// Three-word runs around the node: the node with two more words on either side or one on each.
+QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int limit)
+{
+    struct Count {
+        int freq = 0;
+        int length = 0;
+        QSet<int> texts;
+        QSet<int> categories;
+    };
+    std::map<QString, Count> counts;
+    for (const Match &m : matches) {
+        const CorpusSentence &s = corpus.sentences()[m.sentence];
+        const int category = corpus.texts()[s.text - 1].category;
+        for (int before = 2; before >= 0; --before) {
+            const qsizetype first = m.nodeFirst - before;
+            const qsizetype last = m.nodeLast + (2 - before);
+            if (first < 0 || last >= s.words.size())
+                continue;
+            Count &c = counts[s.words.mid(first, last - first + 1).join(u' ')];
+            ++c.freq;
+            c.length = int(last - first + 1);
+            c.texts.insert(s.text);
+            c.categories.insert(category);
+        }
+    }
+    struct Row {
+        QString cluster;
+        const Count *c;
+    };
+    QList<Row> found;
+    for (const auto &[cluster, c] : counts)
+        found.append({cluster, &c});
+    QList<QVariantList> rows;
+    for (const Row &r : topRows(
+             found, [](const Row &a, const Row &b) { return a.c->freq > b.c->freq; }, limit)) {
+        rows.append({r.cluster, r.c->freq, r.c->length, int(r.c->texts.size()), int(r.c->categories.size())});
+    }
+    return packetOf({{QStringLiteral("cluster"), FieldType::String, 255},
+                     {QStringLiteral("freq"), FieldType::Int32},
+                     {QStringLiteral("length"), FieldType::Int32},
+                     {QStringLiteral("texts"), FieldType::Int32},
+                     {QStringLiteral("categories"), FieldType::Int32}},
+                    rows);
+}
+
+// Words clearly more frequent in the matching sentences than in the rest of the listing (log-
+// likelihood 3.84 or more), one row for each category whose texts have them there.
+QByteArray keyAssociatesOf(const Corpus &corpus, const Listing &listing, const Instructions &in,
+                           const QList<Match> &matches, int limit)
+{
+    QSet<QString> queryWords;
+    for (const Pattern &p : in.alternatives) {
+        for (int id : p.ids)
+            queryWords.insert(corpus.wordForm(id));
+    }
+    QList<int> sentences;
+    for (const Match &m : matches) {
+        if (sentences.isEmpty() || sentences.last() != m.sentence)
+            sentences << m.sentence;
+    }
+    std::map<QString, int> counts;
+    std::map<std::pair<QString, int>, QSet<int>> textsByCategory;
+    int tokens = 0;
+    for (int index : sentences) {
+        const CorpusSentence &s = corpus.sentences()[index];
+        const int category = corpus.texts()[s.text - 1].category;
+        tokens += int(s.words.size());
+        for (const QString &w : s.words) {
+            if (queryWords.contains(w))
+                continue;
+            ++counts[w];
+            textsByCategory[{w, category}].insert(s.text);
+        }
+    }
+    std::map<QString, double> key;
+    for (const auto &[word, count] : counts) {
+        const double ll = logLikelihood(count, tokens, listing.frequency(word) - count, listing.tokens() - tokens);
+        if (ll >= 3.84)
+            key[word] = ll;
+    }
+    struct Row {
+        int category;
+        QString word;
+        int texts;
+        double ll;
+    };
+    QList<Row> found;
+    for (const auto &[wordAndCategory, texts] : textsByCategory) {
+        const auto it = key.find(wordAndCategory.first);
+        if (it != key.end())
+            found.append({wordAndCategory.second, wordAndCategory.first, int(texts.size()), it->second});
+    }
+    QList<QVariantList> rows;
+    for (const Row &r : topRows(
+             found, [](const Row &a, const Row &b) { return a.ll > b.ll; }, limit))
+        rows.append({r.category, r.word, r.texts, 0});
+    return packetOf({{QStringLiteral("categoryid"), FieldType::Int32},
+                     {QStringLiteral("themwu"), FieldType::String, 255},
+                     {QStringLiteral("cb_text_count"), FieldType::Int32},
+                     {QStringLiteral("cb_associate_type"), FieldType::Int32}},
+                    rows);
+}
+
+} // namespace
+
+QByteArray lineLayoutPacket()
+{
+    static QMutex mutex;
+    static QByteArray layout;
+    QMutexLocker lock(&mutex);
+    if (layout.isEmpty()) {
+        const QString path = QStringLiteral(KV_TESTSERVER_LINE_LAYOUT);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DataSetError(QStringLiteral("Cannot read the line layout %1: %2").arg(path, file.errorString()));
+        try {
+            layout = kv::dataset::textToPacket(QString::fromUtf8(file.readAll()));
+        } catch (const DataSetError &e) {
+            throw DataSetError(QStringLiteral("%1: %2").arg(path, e.message()));
+        }
+    }
+    return layout;
+}
+
+QList<QByteArray> concordancePackets(const Corpus &corpus, const QList<bool> &inListing,
+                                     const ConcordanceRequest &request)
+{
+    const Instructions in = readInstructions(request.instructions);
+    const Listing listing(corpus, inListing);
+    const QList<Match> matches = findMatches(corpus, inListing, in);
+    const int limit = request.limitForOthers;
+    const int want = request.getwhat;
+
+    QList<QByteArray> packets(11);
+    if (want & (cpLines | cpFurtherLines)) {
+        QList<Match> lines;
+        QHash<QString, int> firstWithText; // sentence text -> first sentence holding it
+        for (const Match &m : matches) {
+            const QString &text = corpus.sentences()[m.sentence].string;
+            const int first = firstWithText.value(text, m.sentence);
+            if (first == m.sentence)
+                firstWithText.insert(text, m.sentence);
+            if (in.includeDuplicates || first == m.sentence)
+                lines << m;
+        }
+        const int cap = request.specialCorpus ? qMin(in.limit, kSpecialCorpusLineLimit) : in.limit;
+        lines = lines.mid(qMin<qsizetype>(in.skip, lines.size()), cap);
+        packets[0] = linesPacketOf(corpus, listing, lines, in.skip + 1);
+    }
+    if (want & cpPrimings) {
+        const QList<QByteArray> primings = primingPacketsOf(corpus, listing, matches, limit);
+        packets[1] = primings[0];
+        packets[2] = primings[1];
+    }
+    if (want & cpCollocations) {
+        packets[3] = mwuListOf(corpus, listing, matches, limit);
+        const QList<Collocate> collocates = collocatesOf(corpus, matches);
+        packets[8] = miCollocationsOf(listing, collocates, int(matches.size()), limit);
+        packets[9] = deltaPCollocationsOf(listing, collocates, int(matches.size()), limit);
+    }
+    if (want & cpKeyTags)
+        packets[4] = keyTagsOf(corpus, listing, matches, limit);
+    if (want & cpSemanticTags)
+        packets[5] = semanticTagsOf();
+    if (want & cpCategorySummary)
+        packets[6] = categorySummaryOf(corpus, listing, in, matches);
+    if (want & cpKeyAssociates)
+        packets[7] = keyAssociatesOf(corpus, listing, in, matches, limit);
+    if (want & cpClusters)
+        packets[10] = clustersOf(corpus, matches, limit);
+    return packets;
+}
+
+} // namespace kvtest

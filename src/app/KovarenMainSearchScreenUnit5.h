@@ -404,6 +404,15 @@ public:
     bool searchcachehit(const QString &command, const QString &db, const QString &type, bool ignoretype,
                         bool ignorelimit);
 
+    // ---- line fields (preparing the display fields and sort keys of the lines)
+    // (line fields: end)
+
+    // ---- line orders (ranking boxes and sort orders)
+    // (line orders: end)
+
+    // ---- line grids (grids, card view, mark count, view options)
+    // (line grids: end)
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;

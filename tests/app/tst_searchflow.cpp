@@ -288,6 +288,16 @@ void tst_searchflow::loadMoreAppends()
     QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 100);
     QCOMPARE(w.thelastleftids, ids);
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
+
+    // The same search again is already satisfied by the lines on show: nothing is fetched, and
+    // it ends on the results page even when the last extension was of another kind.
+    w.isgetmorecommand = gmcGetMoreCollocations;
+    search(QStringLiteral("the"));
+    waitfinished();
+    QCOMPARE(conccalls(m_f->server()).size(), 2);
+    QCOMPARE(w.isgetmorecommand, gmcNotGetMore);
+    QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
+    QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 100);
 }
 
 void tst_searchflow::zeroLinesAndBusyCorpus_data()

@@ -104,7 +104,7 @@ private:
 
 void tst_requestthread::initTestCase()
 {
-    loopbackoffsiteport();
+    loopbackserver();
 }
 
 void tst_requestthread::init()
@@ -114,7 +114,7 @@ void tst_requestthread::init()
     m_reported.clear();
     kv::system::setErrorReporter([this](const QString &m) { m_reported << m; });
     m_f = std::make_unique<OnlineWindowFixture>();
-    QCOMPARE(Form5->ConnectionStatus, quint8(2));
+    QVERIFY(OnlineWindowFixture::online());
 }
 
 void tst_requestthread::cleanup()

@@ -73,13 +73,13 @@ private:
 
 void tst_searchflow::initTestCase()
 {
-    loopbackoffsiteport();
+    loopbackserver();
 }
 
 void tst_searchflow::init()
 {
     m_f = std::make_unique<OnlineWindowFixture>();
-    QCOMPARE(Form5->ConnectionStatus, quint8(2));
+    QVERIFY(OnlineWindowFixture::online());
 }
 
 void tst_searchflow::cleanup()

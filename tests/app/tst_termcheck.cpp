@@ -90,7 +90,7 @@ private:
 
 void tst_termcheck::initTestCase()
 {
-    loopbackoffsiteport();
+    loopbackserver();
     previoushandler = qInstallMessageHandler(catchthreadwarnings);
 }
 
@@ -98,7 +98,7 @@ void tst_termcheck::init()
 {
     threadwarnings.clear();
     m_f = std::make_unique<OnlineWindowFixture>();
-    QCOMPARE(Form5->ConnectionStatus, quint8(2));
+    QVERIFY(OnlineWindowFixture::online());
 }
 
 void tst_termcheck::cleanup()

@@ -25,51 +25,57 @@ inline std::function<int(QDialog *)> connecttoloopback(bool home = false)
     };
 }
 
-// The off-site port of this test process. The program reads its ports once, so every server
-// of the process listens here; the home port stays closed.
-inline quint16 loopbackoffsiteport()
+// The loopback server of this test process. It listens for the whole run on a port the system
+// chose, so that no other process can take it between two tests; the program is told of it
+// (the program reads its ports once) and the home port is one nothing listens on.
+inline kvtest::CorpusServer &loopbackserver()
 {
-    static const quint16 port = [] {
-        const quint16 home = closedPort();
-        quint16 offsite = closedPort();
-        while (offsite == home)
-            offsite = closedPort();
-        qputenv("KOVAREN_SERVER_PORTS", QByteArray::number(home) + ',' + QByteArray::number(offsite));
-        return offsite;
-    }();
-    return port;
+    static kvtest::CorpusServer *server = nullptr;
+    if (!server) {
+        server = new kvtest::CorpusServer;
+        qputenv("KOVAREN_SERVER_PORTS",
+                QByteArray::number(closedPort()) + ',' + QByteArray::number(server->port()));
+        // Stopped with the application, while its thread can still be ended in order.
+        qAddPostRoutine([] {
+            delete server;
+            server = nullptr;
+        });
+    }
+    return *server;
 }
 
 class OnlineWindowFixture {
 public:
     // prepare: sets the server up (listings, behaviours) before the program connects.
     explicit OnlineWindowFixture(const std::function<void(kvtest::CorpusServer &)> &prepare = {})
-        : m_server(std::make_unique<kvtest::CorpusServer>())
+        : m_server(loopbackserver())
     {
+        m_server.reset();
         if (prepare)
-            prepare(*m_server);
-        if (!m_server->openPort(loopbackoffsiteport()))
-            qWarning("the loopback server could not listen on the off-site port");
+            prepare(m_server);
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         MainWindowFixture::startinplace({});
-        if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible() && Form5->ConnectionStatus == 2; }, 15000))
-            qWarning("the main window did not come online within 15 s of start-up");
-        m_server->clearCalls();
+        if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible() && Form5->ConnectionStatus == 2; }, 30000))
+            qWarning("the main window did not come online within 30 s of start-up");
+        m_server.clearCalls();
     }
     ~OnlineWindowFixture()
     {
         if (Form5 && Form5->isVisible())
             Form5->close();
         kv::app::finishProgram();
+        m_server.clearBehaviours();
     }
     OnlineWindowFixture(const OnlineWindowFixture &) = delete;
     OnlineWindowFixture &operator=(const OnlineWindowFixture &) = delete;
 
+    // True when the program came online (a test stops at once otherwise).
+    static bool online() { return Form5 && Form2 && Form5->ConnectionStatus == 2; }
     TForm5 &window() const { return *Form5; }
     TForm2 &hub() const { return *Form2; }
-    kvtest::CorpusServer &server() const { return *m_server; }
+    kvtest::CorpusServer &server() const { return m_server; }
 
 private:
-    std::unique_ptr<kvtest::CorpusServer> m_server;
+    kvtest::CorpusServer &m_server;
 };

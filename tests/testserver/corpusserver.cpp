@@ -762,6 +762,23 @@ CorpusServer::CorpusServer(const QString &corpusFolder, const QString &brownFold
     }
 }
 
+void CorpusServer::reset()
+{
+    QMutexLocker lock(&m_state->mutex);
+    State fresh;
+    m_state->user = fresh.user;
+    m_state->password = fresh.password;
+    m_state->version = fresh.version;
+    std::copy(std::begin(fresh.limits), std::end(fresh.limits), std::begin(m_state->limits));
+    m_state->newsAlert = fresh.newsAlert;
+    m_state->listings = defaultListings();
+    if (m_state->brown)
+        m_state->listings.prepend(brownListing());
+    m_state->wordLists = defaultWordLists();
+    m_state->behaviours.clear();
+    m_state->calls.clear();
+}
+
 CorpusServer::~CorpusServer()
 {
     m_thread->quit();

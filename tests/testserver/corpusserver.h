@@ -101,6 +101,10 @@ public:
     void clearBehaviour(const QString &method);
     void clearBehaviours();
 
+    // Back to the state it started in: credentials, version, limits, news alert, listings and
+    // word lists as made, no behaviours, an empty call log. The ports stay open.
+    void reset();
+
     QList<ServerCall> calls() const;
     int callCount(const QString &method) const;
     void clearCalls();

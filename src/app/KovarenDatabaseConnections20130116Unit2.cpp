@@ -2,6 +2,7 @@
 
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenThreadConnectionErrorHandler.h"
+#include "lineorders.h"
 
 #include <QHash>
 
@@ -13,44 +14,6 @@ using kv::dataset::FieldType;
 TForm2 *Form2 = nullptr;
 
 namespace {
-
-struct SortOrder {
-    const char *name;
-    const char *fields;
-    const char *descending;
-};
-
-// The named sort orders of the line tables, in the order the sort-order box lists them.
-const SortOrder kLineOrders[] = {
-    {"Random Order", "idcb_corpus_words", ""},
-    {"Text Order", "node_sent;cb_word_number", ""},
-    {"Collocations (Both)", "cb_conc_mwu_rank;cb_conc_set_bonding;idcb_Corpus_words",
-     "cb_conc_mwu_rank;cb_conc_set_bonding"},
-    {"Collocations (Left)",
-     "cb_conc_mwu_rank_left;cb_conc_set_bonding_left;cb_conc_mwu_rank_right;cb_conc_set_bonding_right;idcb_Corpus_words",
-     "cb_conc_mwu_rank_left;cb_conc_set_bonding_left;cb_conc_mwu_rank_right;cb_conc_set_bonding_right"},
-    {"Collocations (Right)",
-     "cb_conc_mwu_rank_right;cb_conc_set_bonding_right;cb_conc_mwu_rank_left;cb_conc_set_bonding_left;idcb_Corpus_words",
-     "cb_conc_mwu_rank_right;cb_conc_set_bonding_right;cb_conc_mwu_rank_left;cb_conc_set_bonding_left"},
-    {"Links Across Texts (Both)", "cb_conc_set_bonding;cb_conc_mwu_rank;idcb_corpus_words",
-     "cb_conc_set_bonding;cb_conc_mwu_rank"},
-    {"Links Across Texts (Left)",
-     "cb_conc_set_bonding_left;cb_conc_mwu_rank_left;cb_conc_set_bonding_right;cb_conc_mwu_rank_right;idcb_Corpus_words",
-     "cb_conc_set_bonding_left;cb_conc_mwu_rank_left;cb_conc_set_bonding_right;cb_conc_mwu_rank_right"},
-    {"Links Across Texts (Right)",
-     "cb_conc_set_bonding_right;cb_conc_mwu_rank_right;cb_conc_set_bonding_left;cb_conc_mwu_rank_left;idcb_Corpus_words",
-     "cb_conc_set_bonding_right;cb_conc_mwu_rank_right;cb_conc_set_bonding_left;cb_conc_mwu_rank_left"},
-    {"Links Within Texts", "cb_cohesive_bonds;idcb_corpus_words", "cb_cohesive_bonds"},
-    {"Dictionary Style", "cb_good_for_dictionary;idcb_corpus_words", "cb_good_for_dictionary"},
-    {"Alphabetical L1", "ReversedLeftContext;node_sent;cb_word_number", ""},
-    {"Alphabetical R1", "RightKWIC;node_sent;cb_word_number", ""},
-    {"Alphabetical L2", "RevL2;node_sent;cb_word_number", ""},
-    {"Alphabetical L3", "RevL3;node_sent;cb_word_number", ""},
-    {"Alphabetical L4", "RevL4;node_sent;cb_word_number", ""},
-    {"Alphabetical R2", "R2;node_sent;cb_word_number", ""},
-    {"Alphabetical R3", "R3;node_sent;cb_word_number", ""},
-    {"Alphabetical R4", "R4;node_sent;cb_word_number", ""},
-};
 
 FieldDef intField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Int32); }
 FieldDef stringField(const char *name, int width) { return FieldDef(QString::fromLatin1(name), FieldType::String, width); }
@@ -172,9 +135,7 @@ void TForm2::FormCreate()
             t->addIndex(QStringLiteral("thell%1").arg(n), QStringLiteral("ll%1").arg(n), kv::dataset::ixNone,
                         QStringLiteral("ll%1").arg(n));
 
-    for (const SortOrder &o : kLineOrders)
-        LeftLinesClientDataSet1.addIndex(QString::fromLatin1(o.name), QString::fromLatin1(o.fields),
-                                         kv::dataset::ixNone, QString::fromLatin1(o.descending));
+    kv::concordance::addlineorderindexes(LeftLinesClientDataSet1);
     RightLinesClientDataSet1.indexDefs() = LeftLinesClientDataSet1.indexDefs();
 
     CategorySummaryClientDataSet1.addIndex(QStringLiteral("termthenalphabetical"),

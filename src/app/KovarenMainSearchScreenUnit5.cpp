@@ -98,6 +98,7 @@ void TForm5::FormCreate()
             kv::system::guard("SelectAllFeaturesClick", [this] { SelectAllFeaturesClick(); }));
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
+    setuplineorders();
 }
 
 void TForm5::showAfterStartup()

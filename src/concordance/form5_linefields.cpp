@@ -1,8 +1,79 @@
 // Preparing the display fields of a side's lines.
 
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "linefields.h"
 
-void TForm5::preparelinefields(int)
+#include "dataset/dataset.h"
+#include "dataset/tablestore.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QSet>
+#include <QStyle>
+#include <QTableView>
+
+using kv::dataset::DataSet;
+
+namespace {
+
+// Widens the node column (2) of a line grid to its longest node; it is never narrowed here.
+void grownodecolumn(QTableView *grid, DataSet &lines)
 {
-    // The line views fill in the lines' display fields here.
+    constexpr int kNodeColumn = 2;
+    if (!grid || !grid->model() || grid->model()->columnCount() <= kNodeColumn || !lines.isOpen())
+        return;
+    const kv::dataset::TableStore &store = *lines.store();
+    const int field = store.fieldIndex(u"NodeString");
+    if (field < 0)
+        return;
+    const kv::dataset::Column &column = *store.columns[std::size_t(field)];
+    if (column.type() != kv::dataset::FieldType::String)
+        return;
+    const auto &nodes = static_cast<const kv::dataset::BytesColumn &>(column);
+
+    QFont font = grid->font();
+    font.setBold(true); // the node column is drawn bold
+    const QFontMetrics metrics(font);
+    QSet<QByteArrayView> seen;
+    int widest = 0;
+    for (const kv::dataset::RowId row : store.natural) {
+        if (nodes.isNull(row))
+            continue;
+        const QByteArrayView node = nodes.get(row);
+        if (seen.contains(node))
+            continue;
+        seen.insert(node);
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(node)));
+    }
+    const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
+    if (widest > 0 && widest + margin > grid->columnWidth(kNodeColumn))
+        grid->setColumnWidth(kNodeColumn, widest + margin);
+}
+
+} // namespace
+
+QString TForm5::maincategoryname(int id)
+{
+    return kv::concordance::categoryname(Form2->CategoriesClientDataSet, id);
+}
+
+QString TForm5::comparecategoryname(int id)
+{
+    return kv::concordance::categoryname(Form2->CategoriesClientDataSet2, id);
+}
+
+void TForm5::preparelinefields(int side)
+{
+    // Side 3 is side B whose lines came from the compare corpus.
+    const bool left = side == 1;
+    ClearFeatureCounts(left ? 1 : 2, true);
+    DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
+    if (!lines.isOpen())
+        return;
+    const int count = kv::concordance::preparelinefields(
+        lines, [this, side](int id) { return side == 3 ? comparecategoryname(id) : maincategoryname(id); });
+    // Entry 0 holds the number of lines counted; the per-feature entries come with the feature tests.
+    (left ? leftallfeatures : rightallfeatures)[0] = count;
+    grownodecolumn(left ? DBAdvGrid1 : DBAdvGrid2, lines);
 }

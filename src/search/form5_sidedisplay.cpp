@@ -212,8 +212,3 @@ void TForm5::clearallcloudpanels()
     resetgrid(AssociatesAdvStringGrid2, associates);
     resetpriminggrid();
 }
-
-void TForm5::layoutresultgrids()
-{
-    // The line grids' layout by view comes with the line views; nothing to lay out before then.
-}

@@ -7,7 +7,9 @@
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "requestthread.h"
 
+#include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
+#include "dataset/field.h"
 #include "system/guard.h"
 #include "ui/pager.h"
 #include "ui/timer.h"
@@ -29,16 +31,30 @@ using kv::dataset::FieldType;
 
 // A small table whose rows carry `tag`. It has every field that an index of the hub's tables
 // asks for, so that any result table or corpus table of a side can take it.
+// One shape serves every result table: the line layout (the builder sorts lines by its fields)
+// with a tag and the few fields the other tables are read by.
 QByteArray packet(const QString &tag, int rows = 2)
 {
+    DataSet layout;
+    kv::dataset::loadBuiltinPacket(94, layout);
     DataSet t;
+    t.fieldDefs() = layout.fieldDefs();
     t.fieldDefs() << FieldDef(QStringLiteral("tag"), FieldType::String, 40)
                   << FieldDef(QStringLiteral("idcb_text_categories"), FieldType::Int32)
                   << FieldDef(QStringLiteral("issearchterm"), FieldType::Int32)
                   << FieldDef(QStringLiteral("themwu"), FieldType::String, 40);
     t.createDataSet();
-    for (int i = 1; i <= rows; ++i)
-        t.appendRecord({tag, i, 0, QStringLiteral("w%1").arg(i)});
+    for (int i = 1; i <= rows; ++i) {
+        t.append();
+        for (int f = 0; f < t.fieldCount(); ++f)
+            if (t.field(f).def().required)
+                t.field(f).setValue(0);
+        t.fieldByName(QStringLiteral("tag")).setValue(tag);
+        t.fieldByName(QStringLiteral("idcb_text_categories")).setValue(i);
+        t.fieldByName(QStringLiteral("issearchterm")).setValue(0);
+        t.fieldByName(QStringLiteral("themwu")).setValue(QStringLiteral("w%1").arg(i));
+        t.post();
+    }
     return t.data();
 }
 

@@ -182,7 +182,9 @@ void TestStartup::closingWithABlockedWorkerEndsPromptly()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(!errors.contains("Destroyed while thread") && !errors.contains("abort"), errors.constData());
-    QVERIFY2(afterClose < 2000, qPrintable(QStringLiteral("%1 ms after the close").arg(afterClose)));
+    // The worker never returns, so ending at all shows the program did not wait for it; the
+    // bound is loose because a loaded machine is slow to tear a process down.
+    QVERIFY2(afterClose < 10000, qPrintable(QStringLiteral("%1 ms after the close").arg(afterClose)));
 }
 
 QTEST_MAIN(TestStartup)

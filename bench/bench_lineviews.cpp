@@ -1,0 +1,210 @@
+// Times the line views in the real main window, offscreen: preparing a side's lines and the
+// first paint, a switch of view, and one resize step in the card view, for 1,000 and 3,000
+// lines. Prints one line per figure (median of the runs, milliseconds).
+
+#include "mainwindowfixture.h"
+
+#include "dataset/builtinpackets.h"
+#include "dataset/dataset.h"
+#include "ui/pager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTableView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using kv::dataset::DataSet;
+
+const QStringList kWords = {
+    "the",   "harbour", "lights", "were",  "still",    "burning", "when",  "we",   "came",  "down",
+    "to",    "water",   "and",    "a",     "cold",     "wind",    "blew",  "from", "north", "across",
+    "empty", "quay",    "while",  "boats", "rocked",   "gently",  "under", "grey", "sky",   "nobody",
+    "spoke", "of",      "what",   "had",   "happened", "before",  "in",    "town", "that",  "morning",
+};
+
+QString sentence(QRandomGenerator &rng, int words)
+{
+    QStringList s;
+    for (int i = 0; i < words; ++i)
+        s << kWords[rng.bounded(int(kWords.size()))];
+    s[0][0] = s[0][0].toUpper();
+    return s.join(u' ') + u'.';
+}
+
+// A line as the server delivers it (display fields empty), node "water" in its sentence.
+void appendline(DataSet &t, QRandomGenerator &rng, int n)
+{
+    const QString before = sentence(rng, 5 + rng.bounded(40));
+    const QString after = sentence(rng, 5 + rng.bounded(40));
+    const QString left = sentence(rng, 3 + rng.bounded(30)).chopped(1);
+    const QString right = sentence(rng, 3 + rng.bounded(30));
+    const QString s = left + QStringLiteral(" water ") + right;
+    const int ws = int(left.size()) + 2, we = ws + 4;
+    t.append();
+    auto set = [&t](const char *name, const QVariant &v) { t.fieldByName(QString::fromLatin1(name)).setValue(v); };
+    for (const QString &name : t.fieldNames())
+        if (t.fieldByName(name).def().required)
+            t.fieldByName(name).setInteger(name.startsWith(QLatin1String("col")) ? -1 : 0);
+    set("node_sent", 1000 + n);
+    set("cb_rank", n + 1);
+    set("idcb_corpus_words", 50000 + n);
+    set("cb_word_number", 10 * n);
+    set("cb_word_start", ws);
+    set("cb_word_end", we);
+    set("cb_kwic_start", std::max(1, ws - 40));
+    set("cb_kwic_end", std::min(int(s.size()), we + 40));
+    set("cb_left_right", 0x18);
+    set("cb_categoryid", 1 + n % 3);
+    set("citationfield", QStringLiteral("Harbour Lights, chapter %1").arg(1 + n % 20));
+    set("cb_exact_matches", n % 7);
+    set("cb_paragraph_number", 1 + n % 4);
+    set("m1_paragraph_number", 1 + n % 4);
+    set("p1_paragraph_number", 1 + (n + 1) % 4);
+    set("cb_sentence_position_set", 0);
+    set("m1_sentence_position_set", 0x10);
+    set("p1_sentence_position_set", 0x20);
+    set("cb_sentence_string", s);
+    set("m1_sentence_string", before);
+    set("p1_sentence_string", after);
+    t.post();
+}
+
+// Until the display fields are prepared by the program, the benchmark fills them the same way
+// a prepared line looks, so that the grids have something to lay out.
+void filldisplayfields(DataSet &t)
+{
+    const QChar zwsp(0x200B), dash(0x2014);
+    int n = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        ++n;
+        const QString s = t.fieldByName(QStringLiteral("cb_sentence_string")).asString();
+        const int ws = t.fieldByName(QStringLiteral("cb_word_start")).asInteger();
+        const int we = t.fieldByName(QStringLiteral("cb_word_end")).asInteger();
+        const QString m = t.fieldByName(QStringLiteral("m1_sentence_string")).asString();
+        const QString x = t.fieldByName(QStringLiteral("p1_sentence_string")).asString();
+        const QString l = s.left(ws - 1), node = s.mid(ws - 1, we - ws + 1), r = s.mid(we);
+        t.edit();
+        auto set = [&t](const char *name, const QString &v) { t.fieldByName(QString::fromLatin1(name)).setString(v); };
+        t.fieldByName(QStringLiteral("rowid")).setLargeInt(n);
+        set("Category", QStringLiteral("Fiction"));
+        set("NodeString", node);
+        set("CardCaption", QStringLiteral("\u00A0") + node + QStringLiteral("\u00A0"));
+        set("LeftFull", QString(dash) + m.right(120) + zwsp + l);
+        set("RightFull", r + zwsp + x.left(120) + dash);
+        set("LineContainingNodeLeft", QStringLiteral("\u2026 ") + m + u' ');
+        set("LineContainingNode",
+            l + QStringLiteral("<FONT bgcolor=\"#80DFFF\">") + node + QStringLiteral("</FONT>") + r);
+        set("LineContainingNodeRight", u' ' + x);
+        t.post();
+    }
+    t.first();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timed(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void settle()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    constexpr int runs = 5;
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    w.showNormal();
+    w.resize(1280, 800);
+    w.allowmaintabchanges = true;
+    w.MainOfficePager->setActivePage(w.KWICTab);
+    settle();
+
+    DataSet &t = f.hub().LeftLinesClientDataSet1;
+    std::printf("%-44s %8s %10s\n", "figure", "lines", "ms");
+    for (int lines : {1000, 3000}) {
+        std::vector<double> prepare, tocards, tolines, wide, narrow;
+        bool filledbyhand = false;
+        for (int run = 0; run < runs; ++run) {
+            w.ViewOptionsItems[0]->trigger(); // "Lines +"
+            w.resize(1280, 800);
+            settle();
+            QRandomGenerator rng(quint32(42 + run)); // new texts: nothing measured before
+            kv::dataset::loadBuiltinPacket(94, t);
+            t.disableControls();
+            for (int i = 0; i < lines; ++i)
+                appendline(t, rng, i);
+            t.first();
+            prepare.push_back(timed([&] {
+                w.preparelinefields(1);
+                if (t.fieldByName(QStringLiteral("LeftFull")).asString().isEmpty()) {
+                    filledbyhand = true;
+                    filldisplayfields(t);
+                }
+                t.enableControls();
+                w.RankingMethodAdvSmoothComboBox1CloseUp();
+                w.layoutresultgrids();
+                w.DBAdvGrid1->repaint();
+            }));
+            tocards.push_back(timed([&] {
+                w.ViewOptionsItems[2]->trigger();
+                w.DBAdvGrid1->repaint();
+            }));
+            wide.push_back(timed([&] {
+                w.resize(w.width() - 10, w.height());
+                settle();
+                w.DBAdvGrid1->repaint();
+            }));
+            // Two sides share the window: side A's cards are narrower than their cap, so every
+            // step lays out every card again.
+            w.setcomparelayout(false);
+            w.resize(810, 800);
+            settle();
+            narrow.push_back(timed([&] {
+                w.resize(w.width() - 10, w.height());
+                settle();
+                w.DBAdvGrid1->repaint();
+            }));
+            if (run == 0)
+                std::printf("  (two sides: side A's card column %d pixels wide)\n", w.DBAdvGrid1->columnWidth(7));
+            w.setcomparelayout(true);
+            w.resize(1280, 800);
+            settle();
+            tolines.push_back(timed([&] {
+                w.ViewOptionsItems[1]->trigger();
+                w.DBAdvGrid1->repaint();
+            }));
+        }
+        std::printf("%-44s %8d %10.1f\n", "prepare + first paint (Lines +)", lines, median(prepare));
+        std::printf("%-44s %8d %10.1f\n", "switch Lines + -> Cards", lines, median(tocards));
+        std::printf("%-44s %8d %10.1f\n", "switch Cards -> Lines", lines, median(tolines));
+        std::printf("%-44s %8d %10.1f\n", "resize step in Cards, wide window", lines, median(wide));
+        std::printf("%-44s %8d %10.1f\n", "resize step in Cards, two sides", lines, median(narrow));
+        if (filledbyhand)
+            std::printf("  (display fields filled by the benchmark: the lines were not prepared)\n");
+    }
+    return 0;
+}

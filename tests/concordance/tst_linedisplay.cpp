@@ -1,0 +1,205 @@
+// The text and layout rules of the line grids: thin spaces, the hidden node, "Sentence only",
+// the citation balloon's note, the mark count and the column arithmetic.
+
+#include "linedisplay.h"
+
+#include <QTest>
+
+using namespace kv::concordance;
+
+namespace {
+
+const QString thin = QStringLiteral("\u2009");
+const QString hair = QStringLiteral("\u200A");
+const QString zwsp = QStringLiteral("\u200B");
+
+} // namespace
+
+class tst_linedisplay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void thinSpaces_data();
+    void thinSpaces();
+    void hiddenNode_data();
+    void hiddenNode();
+    void sentenceOnly_data();
+    void sentenceOnly();
+    void exactMatches_data();
+    void exactMatches();
+    void columnWidths_data();
+    void columnWidths();
+    void countText_data();
+    void countText();
+};
+
+void tst_linedisplay::thinSpaces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("none of the five marks") << "plain words, no marks."
+                                            << "plain words, no marks.";
+    QTest::addRow("empty") << ""
+                           << "";
+    QTest::addRow("parenthesis after a blank, before a letter") << "a (b"
+                                                                << "a (" + thin + "b";
+    QTest::addRow("parenthesis after a letter") << "a(b"
+                                                << "a" + thin + "(" + thin + "b";
+    QTest::addRow("hyphen between letters") << "well-known"
+                                            << "well" + hair + "-" + hair + "known";
+    QTest::addRow("apostrophe between letters") << "don't"
+                                                << "don" + hair + "'" + hair + "t";
+    QTest::addRow("hyphen between blanks") << "a - b"
+                                           << "a - b";
+    QTest::addRow("quotation marks round a word") << "say \"hi\" now"
+                                                  << "say \"" + thin + "hi" + thin + "\" now";
+    QTest::addRow("asterisk at the start") << "*x"
+                                           << "*" + thin + "x";
+    QTest::addRow("one character") << "("
+                                   << "(";
+    QTest::addRow("last character gets nothing after it") << "ab("
+                                                          << "ab" + thin + "(";
+    QTest::addRow("quotation mark inside a tag") << "<FONT color=\"#000080\">x</FONT>"
+                                                 << "<FONT color=\"#000080\">x</FONT>";
+    QTest::addRow("parenthesis inside a tag") << "<A(b>"
+                                              << "<A" + thin + "(" + thin + "b>";
+    QTest::addRow("tag then quoted word") << "<B>\"x\"</B>"
+                                          << "<B>" + thin + "\"" + thin + "x" + thin + "\"" + thin + "</B>";
+}
+
+void tst_linedisplay::thinSpaces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(addthinspaces(text), expected);
+}
+
+void tst_linedisplay::hiddenNode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("node highlight") << "a <FONT bgcolor=\"#80DFFF\">node</FONT> b"
+                                    << "a <FONT\" color=\"#FFFFFF\">node</FONT> b";
+    QTest::addRow("two highlights") << "<FONT bgcolor=\"#80DFFF\">x</FONT><FONT bgcolor=\"#80DFFF\">y</FONT>"
+                                    << "<FONT\" color=\"#FFFFFF\">x</FONT><FONT\" color=\"#FFFFFF\">y</FONT>";
+    QTest::addRow("other colours stay") << "<FONT bgcolor=\"#FFFFFF\">x</FONT>"
+                                        << "<FONT bgcolor=\"#FFFFFF\">x</FONT>";
+    QTest::addRow("no blank before it") << "<FONTbgcolor=\"#80DFFF\">"
+                                        << "<FONTbgcolor=\"#80DFFF\">";
+}
+
+void tst_linedisplay::hiddenNode()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(hidenodehighlight(text), expected);
+}
+
+void tst_linedisplay::sentenceOnly_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("expectedLeft");
+    QTest::addColumn<QString>("expectedRight");
+    QTest::addRow("both joined") << "It rained." + zwsp + "We had "
+                                 << " for hours." + zwsp + "Then we left." << zwsp + "We had  "
+                                 << " for hours." + zwsp + zwsp;
+    QTest::addRow("paragraph marks stay next to the join") << "Heading" + zwsp + "/We had "
+                                                           << " for hours./" + zwsp + "Next" << zwsp + "/We had  "
+                                                           << " for hours./" + zwsp + zwsp;
+    QTest::addRow("no join: unchanged") << "We had "
+                                        << " for hours."
+                                        << "We had "
+                                        << " for hours.";
+    QTest::addRow("join at the very start and end") << zwsp + "We had "
+                                                    << " for hours." + zwsp << zwsp + "We had  "
+                                                    << " for hours." + zwsp + zwsp;
+}
+
+void tst_linedisplay::sentenceOnly()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(QString, expectedLeft);
+    QFETCH(QString, expectedRight);
+    QCOMPARE(sentenceonlyleft(left), expectedLeft);
+    QCOMPARE(sentenceonlyright(right), expectedRight);
+}
+
+void tst_linedisplay::exactMatches_data()
+{
+    const QString another = QStringLiteral("\rThere are another %1 sentences exactly like this one in the corpus.");
+    const QString more =
+        QStringLiteral("\rThere are more than 100 other sentences exactly like this one in the corpus.");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("0") << 0 << QString();
+    QTest::addRow("1") << 1 << QString();
+    QTest::addRow("-1") << -1 << QString();
+    QTest::addRow("2") << 2 << another.arg(2);
+    QTest::addRow("-5 by its magnitude") << -5 << another.arg(5);
+    QTest::addRow("100") << 100 << another.arg(100);
+    QTest::addRow("101") << 101 << more;
+    QTest::addRow("-128") << -128 << more;
+}
+
+void tst_linedisplay::exactMatches()
+{
+    QFETCH(int, n);
+    QFETCH(QString, expected);
+    QCOMPARE(exactmatchesnote(n), expected);
+}
+
+void tst_linedisplay::columnWidths_data()
+{
+    QTest::addColumn<bool>("cards");
+    QTest::addColumn<int>("gridwidth");
+    QTest::addColumn<int>("w8");
+    QTest::addColumn<int>("w2");
+    QTest::addColumn<int>("w0");
+    QTest::addColumn<int>("expected");
+    QTest::addRow("card in a grid of 500") << true << 500 << 30 << 0 << 40 << 430;
+    QTest::addRow("card in a grid of 501") << true << 501 << 30 << 0 << 40 << 500;
+    QTest::addRow("card without check boxes") << true << 300 << 0 << 0 << 40 << 260;
+    QTest::addRow("card in a grid narrower than its columns") << true << 20 << 0 << 0 << 40 << 0;
+    QTest::addRow("odd remainder dropped") << false << 702 << 0 << 61 << 40 << 300;
+    QTest::addRow("with check boxes") << false << 702 << 30 << 61 << 40 << 285;
+    QTest::addRow("no room") << false << 100 << 30 << 61 << 40 << 0;
+}
+
+void tst_linedisplay::columnWidths()
+{
+    QFETCH(bool, cards);
+    QFETCH(int, gridwidth);
+    QFETCH(int, w8);
+    QFETCH(int, w2);
+    QFETCH(int, w0);
+    QFETCH(int, expected);
+    QCOMPARE(cards ? cardcolumnwidth(gridwidth, w8 + w0) : kwiccontextwidth(gridwidth, w8, w2, w0), expected);
+}
+
+void tst_linedisplay::countText_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("marked");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<bool>("checkboxes");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("three of 200") << true << 3 << 200 << true << "3/200";
+    QTest::addRow("no check boxes") << true << 3 << 200 << false << "200";
+    QTest::addRow("closed") << false << 0 << 0 << true << "";
+    QTest::addRow("empty table") << true << 0 << 0 << true << "0/0";
+}
+
+void tst_linedisplay::countText()
+{
+    QFETCH(bool, open);
+    QFETCH(int, marked);
+    QFETCH(int, total);
+    QFETCH(bool, checkboxes);
+    QFETCH(QString, expected);
+    QCOMPARE(linecounttext(open, marked, total, checkboxes), expected);
+}
+
+QTEST_APPLESS_MAIN(tst_linedisplay)
+#include "tst_linedisplay.moc"

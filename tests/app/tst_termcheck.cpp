@@ -8,6 +8,7 @@
 #include "dataset/dataset.h"
 #include "ui/advedit.h"
 #include "ui/pager.h"
+#include "ui/timer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -117,6 +118,9 @@ void tst_termcheck::search(const QString &left, const QString &right)
     QPushButton *button = right.isEmpty() ? w.LeftSideSearchBoxAdvGlowButton1 : w.RightSideSearchBoxAdvGlowButton1;
     QVERIFY(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
+    // The click's own tick has started the term check; the flow stops after it, so that the
+    // state the check leaves can be seen.
+    w.SearchrequestTimer1->setEnabled(false);
 }
 
 // Until the term check's thread has ended: its outcome clears the busy flag before its last steps.

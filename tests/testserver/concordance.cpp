@@ -404,6 +404,16 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
             ++sameText[s.string];
     }
 
+    // A sentence that follows another in its paragraph carries the blank between them at its
+    // start, as the server's sentence strings do; positions count it.
+    auto leadingblank = [&](int index) {
+        return index > 0 && sentences[index].number > 1 && sentences[index - 1].text == sentences[index].text
+               && sentences[index - 1].paragraph == sentences[index].paragraph;
+    };
+    auto shown = [&](int index) {
+        return leadingblank(index) ? QLatin1Char(' ') + sentences[index].string : sentences[index].string;
+    };
+
     auto neighbour = [&](const QString &prefix, int index) {
         const bool present = index >= 0; // the caller passes -1 at the start or end of the text
         out.set(prefix + QStringLiteral("_paragraph_number"),
@@ -411,7 +421,7 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
         out.set(prefix + QStringLiteral("_sentence_position_set"),
                 present ? QVariant(sentencePositionSet(corpus, index)) : QVariant());
         out.set(prefix + QStringLiteral("_sentence_feature_set"), present ? QVariant(0) : QVariant());
-        out.set(prefix + QStringLiteral("_sentence_string"), present ? QVariant(sentences[index].string) : QVariant());
+        out.set(prefix + QStringLiteral("_sentence_string"), present ? QVariant(shown(index)) : QVariant());
     };
 
     int rank = firstRank;
@@ -427,13 +437,15 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
         out.set(QStringLiteral("cb_word_number"),
                 tokensBefore[m.sentence] - tokensBefore[text.firstSentence] + m.nodeFirst + 1);
         out.set(QStringLiteral("cb_lexical_item"), corpus.wordId(s.words[m.nodeFirst]));
-        out.set(QStringLiteral("cb_word_start"), shortOf(spans[m.nodeFirst].start + 1));
-        out.set(QStringLiteral("cb_word_end"), shortOf(spans[m.nodeLast].start + spans[m.nodeLast].length));
+        const int blank = leadingblank(m.sentence) ? 1 : 0;
+        out.set(QStringLiteral("cb_word_start"), shortOf(blank + spans[m.nodeFirst].start + 1));
+        out.set(QStringLiteral("cb_word_end"), shortOf(blank + spans[m.nodeLast].start + spans[m.nodeLast].length));
         const WordSpan &kwicFirst = spans[qMax(0, m.nodeFirst - kWindow)];
         const WordSpan &kwicLast = spans[qMin<qsizetype>(n - 1, m.nodeLast + kWindow)];
-        out.set(QStringLiteral("cb_kwic_start"), m.nodeFirst >= kWindow ? shortOf(kwicFirst.start + 1) : 1);
-        out.set(QStringLiteral("cb_kwic_end"),
-                m.nodeLast + kWindow < n ? shortOf(kwicLast.start + kwicLast.length) : shortOf(s.string.size()));
+        out.set(QStringLiteral("cb_kwic_start"), m.nodeFirst >= kWindow ? shortOf(blank + kwicFirst.start + 1) : 1);
+        out.set(QStringLiteral("cb_kwic_end"), m.nodeLast + kWindow < n
+                                                   ? shortOf(blank + kwicLast.start + kwicLast.length)
+                                                   : shortOf(blank + s.string.size()));
         // No tagging: the word's grammar, voice and quotation sets are 0, as the DIY lines have them.
         out.set(QStringLiteral("cb_word_feature_set"), 0.0);
         out.set(QStringLiteral("cb_context_feature_set"), 0.0);
@@ -462,7 +474,7 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
         out.set(QStringLiteral("cb_paragraph_number"), s.paragraph);
         out.set(QStringLiteral("cb_sentence_position_set"), sentencePositionSet(corpus, m.sentence));
         out.set(QStringLiteral("cb_sentence_feature_set"), 0);
-        out.set(QStringLiteral("cb_sentence_string"), s.string);
+        out.set(QStringLiteral("cb_sentence_string"), shown(m.sentence));
         neighbour(QStringLiteral("m1"), s.number > 1 ? m.sentence - 1 : -1);
         neighbour(QStringLiteral("p1"), s.number < text.sentenceCount ? m.sentence + 1 : -1);
         static const char *const slotNames[] = {"l4colid", "l3colid", "l2colid", "l1colid",

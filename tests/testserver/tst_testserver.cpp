@@ -1237,10 +1237,10 @@ void TestServer::concordanceLineFields()
                                {"idcb_corpus_words", 20},
                                {"cb_word_number", 20},
                                {"cb_lexical_item", 7},
-                               {"cb_word_start", 17},
-                               {"cb_word_end", 19},
-                               {"cb_kwic_start", 1},
-                               {"cb_kwic_end", 29},
+                               {"cb_word_start", 18},
+                               {"cb_word_end", 20},
+                               {"cb_kwic_start", 2},
+                               {"cb_kwic_end", 30},
                                {"cb_word_position_set", 0.0},
                                {"user_rating", 0},
                                {"cb_corpus_text", 1},
@@ -1251,10 +1251,10 @@ void TestServer::concordanceLineFields()
                                {"cb_sentence_number", 4},
                                {"cb_paragraph_number", 1},
                                {"cb_sentence_position_set", 0x04 | 0x20},
-                               {"cb_sentence_string", "The cat and the dog sat down."},
+                               {"cb_sentence_string", " The cat and the dog sat down."},
                                {"m1_paragraph_number", 1},
                                {"m1_sentence_position_set", 0x04},
-                               {"m1_sentence_string", "A dog sat."},
+                               {"m1_sentence_string", " A dog sat."},
                                {"p1_paragraph_number", 2},
                                {"p1_sentence_position_set", 0x08 | 0x10 | 0x20},
                                {"p1_sentence_string", "Cat cat."},
@@ -1275,10 +1275,11 @@ void TestServer::concordanceLineFields()
     for (const char *field : {"CardCaption", "NodeString", "LeftKWIC", "Category", "LineContainingNode", "rowid"})
         QVERIFY2(!dog.value(QString::fromLatin1(field)).isValid(), field);
 
-    // "A dog sat.": nothing two words to the left or right.
+    // " A dog sat." (after a sentence of its paragraph, so with its blank): nothing two words
+    // to the left or right.
     const QVariantMap &first = rows[0];
     QCOMPARE(first.value(QStringLiteral("cb_kwic_start")).toInt(), 1);
-    QCOMPARE(first.value(QStringLiteral("cb_kwic_end")).toInt(), 10);
+    QCOMPARE(first.value(QStringLiteral("cb_kwic_end")).toInt(), 11);
     QCOMPARE(first.value(QStringLiteral("l2colid")).toInt(), 0);
     QCOMPARE(first.value(QStringLiteral("r2colid")).toInt(), 0);
 

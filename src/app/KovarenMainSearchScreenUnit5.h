@@ -341,6 +341,8 @@ public:
     // A launcher's last step: the state is set; enable the machine and run one tick at once.
     void startrequestmachine();
     void showwildcardtip();
+    // Search, Compare, the compare page's Compare and the DIY comparison, where they exist.
+    void enablesearchbuttons();
     void clearlinefilters();
     // The steps of the searches: split and term check, concordance request, card build,
     // display of a side, finish, end step, and load more lines.
@@ -438,6 +440,8 @@ public:
     // and the view-options menu; run once by the layout. layoutresultgrids is declared above.
     void setuplinegrids();
     QWidget *KWICViewLeftPanel = nullptr, *KWICTabRightToolBar = nullptr;
+    // Side B of the result pages, hidden in the one-sided layout.
+    QWidget *CollocationsMainRightPanel = nullptr, *TagsMainRightPanel = nullptr, *AssociatesMainRightPanel = nullptr;
     QWidget *AdvGridLeftHeaderPanel = nullptr, *AdvGridRightHeaderPanel = nullptr,
             *AdvGridLeftFooterPanel = nullptr, *AdvGridRightFooterPanel = nullptr;
     QLabel *LeftLineCountLabel = nullptr, *RightLineCountLabel = nullptr;

@@ -763,7 +763,7 @@ void TForm5::buildLayout()
           resultSide("CollocationsMainLeftPanel", LeftCollocationsHTMLabel5, "LeftCollocationsHTMLabel5",
                      hintView(QStringLiteral("The words that keep company with your search word appear here.")),
                      CollocationsAdvStringGrid1, "CollocationsAdvStringGrid1"),
-          resultSide("CollocationsMainRightPanel", RightCollocationsHTMLabel6, "RightCollocationsHTMLabel6",
+          CollocationsMainRightPanel = resultSide("CollocationsMainRightPanel", RightCollocationsHTMLabel6, "RightCollocationsHTMLabel6",
                      new QWidget, CollocationsAdvStringGrid2, "CollocationsAdvStringGrid2"));
 
     TagsTab = panel("TagsTab");
@@ -774,7 +774,7 @@ void TForm5::buildLayout()
                      hintView(QStringLiteral(
                          "The text, section and producer labels your search word is key for appear here.")),
                      TagsAdvStringGrid1, "TagsAdvStringGrid1"),
-          resultSide("TagsMainRightPanel", RightTagsHTMLabel8, "RightTagsHTMLabel8", new QWidget,
+          TagsMainRightPanel = resultSide("TagsMainRightPanel", RightTagsHTMLabel8, "RightTagsHTMLabel8", new QWidget,
                      TagsAdvStringGrid2, "TagsAdvStringGrid2"));
 
     // A side's category groups: the top, second and other categories of its search term, each
@@ -875,7 +875,7 @@ void TForm5::buildLayout()
           resultSide("AssociatesMainLeftPanel", LeftAssociatesHTMLabel9, "LeftAssociatesHTMLabel9",
                      categoryView(QStringLiteral("Left"), LeftAssociates), AssociatesAdvStringGrid1,
                      "AssociatesAdvStringGrid1"),
-          resultSide("AssociatesMainRightPanel", RightAssociatesHTMLabel10, "RightAssociatesHTMLabel10",
+          AssociatesMainRightPanel = resultSide("AssociatesMainRightPanel", RightAssociatesHTMLabel10, "RightAssociatesHTMLabel10",
                      categoryView(QStringLiteral("Right"), RightAssociates), AssociatesAdvStringGrid2,
                      "AssociatesAdvStringGrid2"));
 

@@ -121,9 +121,9 @@ TLastSearchMode displaystate(TLastSearchMode building)
     }
 }
 
-void repaintpanel(TForm5 &w, const char *name)
+void repaintpanel(QWidget *panel)
 {
-    if (auto *panel = w.findChild<QWidget *>(QString::fromLatin1(name)))
+    if (panel)
         panel->update();
 }
 
@@ -343,8 +343,8 @@ void KovarenClientCardViewBuilder::displayside()
         (left ? w.leftsidemicoldisplay : w.rightsidemicoldisplay) = thenodestring;
         state = displaystate(state);
     }
-    repaintpanel(w, left ? "AdvGridLeftHeaderPanel" : "AdvGridRightHeaderPanel");
-    repaintpanel(w, left ? "AdvGridLeftFooterPanel" : "AdvGridRightFooterPanel");
+    repaintpanel(left ? w.AdvGridLeftHeaderPanel : w.AdvGridRightHeaderPanel);
+    repaintpanel(left ? w.AdvGridLeftFooterPanel : w.AdvGridRightFooterPanel);
 }
 
 void KovarenClientCardViewBuilder::errorstep()

@@ -36,14 +36,6 @@ void show(QPushButton *button)
         button->show();
 }
 
-void enablesearchbuttons(TForm5 &w)
-{
-    for (QPushButton *b : {w.LeftSideSearchBoxAdvGlowButton1, w.RightSideSearchBoxAdvGlowButton1,
-                           w.CompareCorpusAdvGlowButton16, w.DIYCorpusConcordanceCompareButtonAdvGlowButton27})
-        if (b)
-            b->setEnabled(true);
-}
-
 } // namespace
 
 LexiconSeveralLookup4::LexiconSeveralLookup4()
@@ -77,7 +69,7 @@ void LexiconSeveralLookup4::afterservererror()
     Form5->performinglookup = false;
     Form5->lastsearchbutton = lsmDoingNothing0;
     // The user searches again after reconnecting; the buttons must let him.
-    enablesearchbuttons(*Form5);
+    Form5->enablesearchbuttons();
     needtoexit = true;
 }
 
@@ -91,7 +83,7 @@ void LexiconSeveralLookup4::handresults()
         needtoexit = true;
         synchronize([] {
             if (Form5)
-                enablesearchbuttons(*Form5);
+                Form5->enablesearchbuttons();
         });
         return;
     }
@@ -149,7 +141,7 @@ void LexiconSeveralLookup4::finalstep()
         return;
     }
     if (needtoexit)
-        enablesearchbuttons(*Form5);
+        Form5->enablesearchbuttons();
     Form5->performinglookup = false;
 }
 

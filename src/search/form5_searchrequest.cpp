@@ -25,14 +25,20 @@ namespace {
 const QString kLookingUp = QStringLiteral("Looking up words in the selected corpus...");
 const QString kEnterAWord = QStringLiteral("You need to enter at least one word");
 
+// A field of the table's current record as text; empty when the table is closed or empty, or
+// has no such field.
+QString fieldtext(kv::dataset::DataSet &table, const char *name)
+{
+    if (!table.isOpen() || table.isEmpty())
+        return {};
+    const kv::dataset::Field f = table.findField(QString::fromLatin1(name));
+    return f.isValid() ? f.asString() : QString();
+}
+
 // "db:" + the schema of the table's current corpus ("db:" alone when no corpus is listed).
 QString corpusdb(kv::dataset::DataSet &corpora)
 {
-    QString schema;
-    if (corpora.isOpen() && !corpora.isEmpty())
-        if (kv::dataset::Field f = corpora.findField(QStringLiteral("corpus_schema")); f.isValid())
-            schema = f.asString();
-    return QStringLiteral("db:") + schema;
+    return QStringLiteral("db:") + fieldtext(corpora, "corpus_schema");
 }
 
 void setbuttons(TForm5 &w, bool enabled)
@@ -44,6 +50,14 @@ void setbuttons(TForm5 &w, bool enabled)
 }
 
 } // namespace
+
+void TForm5::enablesearchbuttons()
+{
+    for (QPushButton *b : {LeftSideSearchBoxAdvGlowButton1, RightSideSearchBoxAdvGlowButton1,
+                           CompareCorpusAdvGlowButton16, DIYCorpusConcordanceCompareButtonAdvGlowButton27})
+        if (b)
+            b->setEnabled(true);
+}
 
 void TForm5::showwildcardtip()
 {
@@ -284,14 +298,6 @@ bool comparepageshown(const TForm5 &w)
     return w.SearchWordsorTagsAdvOfficePager1->activePage() == w.SearchCompareCorpusOfficePage;
 }
 
-QString fieldtext(kv::dataset::DataSet &table, const char *name)
-{
-    if (!table.isOpen() || table.isEmpty())
-        return {};
-    const kv::dataset::Field f = table.findField(QString::fromLatin1(name));
-    return f.isValid() ? f.asString() : QString();
-}
-
 } // namespace
 
 void TForm5::showwaitpage()
@@ -342,10 +348,7 @@ void TForm5::requestconcordancedata()
                       CompareWordsLeftPanelText, CompareWordsRightPanelText})
         if (l)
             l->setText(QStringLiteral(" "));
-    for (QPushButton *b : {LeftSideSearchBoxAdvGlowButton1, RightSideSearchBoxAdvGlowButton1,
-                           DIYCorpusConcordanceCompareButtonAdvGlowButton27, CompareCorpusAdvGlowButton16})
-        if (b)
-            b->setEnabled(true);
+    enablesearchbuttons();
 
     GetAllConcDataThread &t = createsuspended(thegetallconcdatathread);
     t.thefeature.clear();

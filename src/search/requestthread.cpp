@@ -156,8 +156,5 @@ void RequestThread::abandon(const QString &message)
     for (kv::ui::Timer *t : {w.SearchrequestTimer1, w.TipupdateTimer1})
         if (t)
             t->setEnabled(false);
-    for (QPushButton *b : {w.LeftSideSearchBoxAdvGlowButton1, w.RightSideSearchBoxAdvGlowButton1,
-                           w.CompareCorpusAdvGlowButton16, w.DIYCorpusConcordanceCompareButtonAdvGlowButton27})
-        if (b)
-            b->setEnabled(true);
+    w.enablesearchbuttons();
 }

@@ -490,6 +490,12 @@ public:
     QString typographicspacing(const QString &text) const;
     // (line grids: end)
 
+    // ---- DIY corpora: tables, tokeniser settings, builder, import sources, word list
+    // (DIY corpora: end)
+
+    // ---- the user's files: search history, settings, Options page, fonts
+    // (user files: end)
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -497,6 +503,10 @@ protected:
 
 private:
     void buildLayout();
+    void buildHistoryTab();
+    void buildOptionsTab();
+    QWidget *buildDIYCorpusPage();
+    void buildProgressPage();
     void createTimers();
     void loadTips();
     void buildPrimingCatalogue();

@@ -35,88 +35,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "formparts.h"
+
+using namespace kv::form;
+
 namespace {
 
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QWidget *panel(const char *name, QWidget *parent = nullptr)
-{
-    auto *w = new QFrame(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-// A page's top bar: a light strip that holds the page's tools and, when the page is shown,
-// the shared font panel.
-QWidget *topBar(const char *name, QWidget *parent = nullptr)
-{
-    auto *w = new QFrame(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setFixedHeight(40);
-    w->setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #F7F9FC, "
-                                    "stop:1 #E3E9F2); border-bottom: 1px solid #C5CEDB; }")
-                         .arg(w->objectName()));
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(6, 4, 6, 4);
-    l->setSpacing(6);
-    return w;
-}
-
-QPushButton *button(const char *name, const QString &caption, QWidget *parent = nullptr,
-                    const QString &hint = {})
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-QTableWidget *stringGrid(const char *name, QWidget *parent = nullptr)
-{
-    auto *g = new QTableWidget(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->verticalHeader()->setVisible(false);
-    g->setAlternatingRowColors(true);
-    return g;
-}
-
-QTableView *lineGrid(const char *name)
-{
-    auto *g = new QTableView;
-    g->setObjectName(QString::fromLatin1(name));
-    g->verticalHeader()->setVisible(false);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setAlternatingRowColors(true);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-QLabel *hintLabel(const QString &text)
-{
-    auto *l = new QLabel(text);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #6B7686; font-size: 12pt;"));
-    return l;
-}
-
-QVBoxLayout *pageLayout(QWidget *page, QWidget *bar)
-{
-    auto *l = new QVBoxLayout(page);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    if (bar)
-        l->addWidget(bar);
-    return l;
-}
-
-QHBoxLayout *barLayout(QWidget *bar) { return static_cast<QHBoxLayout *>(bar->layout()); }
 
 // A side's header over its results: the corpus and the search, written when results are shown.
 kv::ui::MiniHtmlLabel *sideHeader(const char *name)
@@ -369,24 +293,7 @@ void TForm5::buildLayout()
         SearchWordsorTagsAdvOfficePager1->addPage(SearchCompareCorpusOfficePage,
                                                   QStringLiteral("Compare with another corpus"));
 
-        HistoryTab = panel("HistoryTab");
-        {
-            auto *hl = pageLayout(HistoryTab, nullptr);
-            SearchHistoryAdvOfficePager2 = named(new kv::ui::Pager, "SearchHistoryAdvOfficePager2");
-            hl->addWidget(SearchHistoryAdvOfficePager2);
-            MainSearchHistoryAdvOfficePage = panel("MainSearchHistoryAdvOfficePage");
-            HistoryTabTopAdvSmoothPanel1 = topBar("HistoryTabTopAdvSmoothPanel1");
-            auto *ml = pageLayout(MainSearchHistoryAdvOfficePage, HistoryTabTopAdvSmoothPanel1);
-            HistoryTabBackButton = button("HistoryTabBackButton", QStringLiteral("Back to results"));
-            HistoryTabBackButton->hide(); // shown when the user comes here from the results
-            LoadHistoryAdvGlowButton = button("LoadHistoryAdvGlowButton", QStringLiteral("Load..."));
-            barLayout(HistoryTabTopAdvSmoothPanel1)->addWidget(LoadHistoryAdvGlowButton);
-            barLayout(HistoryTabTopAdvSmoothPanel1)->addStretch(1);
-            barLayout(HistoryTabTopAdvSmoothPanel1)->addWidget(HistoryTabBackButton);
-            DBAdvGrid3 = lineGrid("DBAdvGrid3");
-            ml->addWidget(DBAdvGrid3, 1);
-            SearchHistoryAdvOfficePager2->addPage(MainSearchHistoryAdvOfficePage, QStringLiteral("Search History"));
-        }
+        buildHistoryTab();
 
         ResearchToolsOfficePage = panel("ResearchToolsOfficePage");
         {
@@ -484,49 +391,7 @@ void TForm5::buildLayout()
             }
             ResearchToolsAdvOfficePager1->addPage(keywords, QStringLiteral("Keywords"));
 
-            auto *diy = panel("DIYCorpusAdvOfficePage");
-            {
-                auto *dl = new QVBoxLayout(diy);
-                DIYTextToolsAdvOfficePager1 = named(new kv::ui::Pager, "DIYTextToolsAdvOfficePager1");
-                auto *import = panel("DIYImportTextAdvOfficePage");
-                {
-                    auto *il = new QVBoxLayout(import);
-                    il->addWidget(hintLabel(QStringLiteral("Build a DIY corpus from your own text files, "
-                                                           "folders or pasted text.")));
-                }
-                auto *wordList = panel("DIYWordListAdvOfficePage");
-                {
-                    auto *wl = new QVBoxLayout(wordList);
-                    auto *row = new QHBoxLayout;
-                    DIYWordListGetWordListStatsAdvGlowButton = button(
-                        "DIYWordListGetWordListStatsAdvGlowButton", QStringLiteral("Compare with online corpus"));
-                    DIYWordListGetWordListStatsPerTextAdvGlowButton = button(
-                        "DIYWordListGetWordListStatsPerTextAdvGlowButton", QStringLiteral("Per text"));
-                    DIYWordListGetWordListStatsPerCategoryAdvGlowButton = button(
-                        "DIYWordListGetWordListStatsPerCategoryAdvGlowButton", QStringLiteral("Per category"));
-                    DIYGetMIScoresAdvGlowButton = button("DIYGetMIScoresAdvGlowButton", QStringLiteral("MI Scores"));
-                    DIYMultiSendtoRightAdvGlowButton = button("DIYMultiSendtoRightAdvGlowButton",
-                                                              QStringLiteral("Cards && Lines (Right Side B)"));
-                    for (QPushButton *b : {DIYWordListGetWordListStatsAdvGlowButton,
-                                           DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                                           DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
-                                           DIYGetMIScoresAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
-                        row->addWidget(b);
-                    row->addStretch(1);
-                    wl->addLayout(row);
-                    AdvPolyList22 = named(new kv::ui::ButtonBar, "AdvPolyList22");
-                    wl->addWidget(new QLabel(QStringLiteral("Cluster length:")));
-                    wl->addWidget(AdvPolyList22);
-                    wl->addStretch(1);
-                }
-                DIYAdvancedSettingsAdvOfficePage1 = panel("DIYAdvancedSettingsAdvOfficePage1");
-                DIYTextToolsAdvOfficePager1->addPage(wordList, QStringLiteral("Word List"));
-                DIYTextToolsAdvOfficePager1->addPage(import, QStringLiteral("Import Text"));
-                DIYTextToolsAdvOfficePager1->addPage(DIYAdvancedSettingsAdvOfficePage1,
-                                                     QStringLiteral("Advanced Settings"));
-                dl->addWidget(DIYTextToolsAdvOfficePager1);
-            }
-            ResearchToolsAdvOfficePager1->addPage(diy, QStringLiteral("DIY Corpus"));
+            ResearchToolsAdvOfficePager1->addPage(buildDIYCorpusPage(), QStringLiteral("DIY Corpus"));
 
             auto *corpus = panel("CorpusToolsAdvOfficePage");
             {
@@ -937,89 +802,7 @@ void TForm5::buildLayout()
         l->addWidget(MainTipPanel, 1);
     }
 
-    // ---- Options
-    OptionsTab = panel("OptionsTab");
-    {
-        auto *l = pageLayout(OptionsTab, nullptr);
-        auto *columns = new QHBoxLayout;
-        columns->setContentsMargins(12, 12, 12, 12);
-        auto *access = new QGroupBox(QStringLiteral("Special Access"));
-        access->setObjectName(QStringLiteral("SpecialAccessGroupBox"));
-        {
-            auto *al = new QVBoxLayout(access);
-            al->addWidget(new QLabel(QStringLiteral("Corpus access codes, one per line:")));
-            Memo1 = named(new QPlainTextEdit, "Memo1");
-            Memo1->setMaximumHeight(120);
-            al->addWidget(Memo1);
-            auto *row = new QHBoxLayout;
-            AdvGlowButton12 = button("AdvGlowButton12", QStringLiteral("OK"));
-            AdvGlowButton22 = button("AdvGlowButton22", QStringLiteral("Clear"));
-            AdvGlowButton24 = button("AdvGlowButton24", QStringLiteral("Load..."));
-            row->addWidget(AdvGlowButton12);
-            row->addWidget(AdvGlowButton22);
-            row->addWidget(AdvGlowButton24);
-            row->addStretch(1);
-            al->addLayout(row);
-        }
-        auto *network = new QGroupBox(QStringLiteral("Home Network"));
-        network->setObjectName(QStringLiteral("HomeNetworkGroupBox"));
-        {
-            auto *nl = new QHBoxLayout(network);
-            nl->addWidget(new QLabel(QStringLiteral("Clear \"Home Network\" setting")));
-            ButtonItem13 = button("ButtonItem13", QStringLiteral("Clear"));
-            nl->addWidget(ButtonItem13);
-            nl->addStretch(1);
-        }
-        auto *left = new QVBoxLayout;
-        left->addWidget(access);
-        left->addWidget(network);
-        left->addStretch(1);
-        columns->addLayout(left, 1);
-
-        auto *lines = new QGroupBox(QStringLiteral("Concordance Lines"));
-        lines->setObjectName(QStringLiteral("ConcordanceLinesGroupBox"));
-        {
-            auto *ll = new QVBoxLayout(lines);
-            auto *label = named(new QLabel, "LimitSettingLabel");
-            LimitSetting = named(new QSlider(Qt::Horizontal), "LimitSetting");
-            LimitSetting->setRange(50, 1000);
-            LimitSetting->setSingleStep(50);
-            LimitSetting->setPageStep(50);
-            LimitSetting->setTickInterval(50);
-            LimitSetting->setTickPosition(QSlider::TicksBelow);
-            LimitSetting->setToolTip(QStringLiteral("How many concordance lines each search asks the server for."));
-            QSlider *slider = LimitSetting;
-            // Dragging lands on whole steps only.
-            QObject::connect(slider, &QSlider::valueChanged, slider, [slider, label](int n) {
-                const int step = (n + 25) / 50 * 50;
-                if (step != n) {
-                    slider->setValue(step);
-                    return;
-                }
-                label->setText(QStringLiteral("Concordance lines per request: %1")
-                                   .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(n)));
-            });
-            LimitSetting->setValue(200);
-            ll->addWidget(label);
-            ll->addWidget(LimitSetting);
-        }
-        auto *ranking = new QGroupBox(QStringLiteral("Ranking Methods"));
-        ranking->setObjectName(QStringLiteral("RankingMethodsGroupBox"));
-        {
-            auto *rl = new QVBoxLayout(ranking);
-            ScreenoutduplicatesCheckItem2
-                = named(new QCheckBox(QStringLiteral("Hide duplicate sentences")), "ScreenoutduplicatesCheckItem2");
-            ScreenoutduplicatesCheckItem2->setChecked(false);
-            rl->addWidget(ScreenoutduplicatesCheckItem2);
-        }
-        auto *right = new QVBoxLayout;
-        right->addWidget(lines);
-        right->addWidget(ranking);
-        right->addStretch(1);
-        columns->addLayout(right, 1);
-        l->addLayout(columns);
-        l->addStretch(1);
-    }
+    buildOptionsTab();
 
     // ---- Text information
     TextInfoTab = panel("TextInfoTab");
@@ -1033,24 +816,7 @@ void TForm5::buildLayout()
         pageLayout(TextInfoTab, TextInfoTopPanel)->addStretch(1);
     }
 
-    // ---- Progress of long local work
-    ProgressTabAdvOfficePage = panel("ProgressTabAdvOfficePage");
-    {
-        auto *l = pageLayout(ProgressTabAdvOfficePage, nullptr);
-        l->addStretch(1);
-        auto *progressLabel = named(new QLabel(QStringLiteral("Working...")), "ProgressLabel");
-        progressLabel->setAlignment(Qt::AlignCenter);
-        auto *bar = named(new QProgressBar, "ProgressBar1");
-        CancelWordlistButton = button("CancelWordlistButton", QStringLiteral("Stop Process"));
-        l->addWidget(progressLabel);
-        auto *row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(bar, 2);
-        row->addWidget(CancelWordlistButton);
-        row->addStretch(1);
-        l->addLayout(row);
-        l->addStretch(2);
-    }
+    buildProgressPage();
 
     const std::pair<QWidget *, const char *> pages[] = {
         {SearchTab, "Search"},           {KWICTab, "Lines"},        {FrequenciesTab, "Frequencies"},

@@ -1,0 +1,98 @@
+#pragma once
+
+// Small builders for the main window's controls, shared by the files that lay out its pages:
+// every control gets its object name, so tests and handlers find it by the designer's name.
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kv::form {
+
+template <typename W>
+W *named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+inline QWidget *panel(const char *name, QWidget *parent = nullptr)
+{
+    auto *w = new QFrame(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// A page's top bar: a light strip that holds the page's tools and, when the page is shown,
+// the shared font panel.
+inline QWidget *topBar(const char *name, QWidget *parent = nullptr)
+{
+    auto *w = new QFrame(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setFixedHeight(40);
+    w->setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #F7F9FC, "
+                                    "stop:1 #E3E9F2); border-bottom: 1px solid #C5CEDB; }")
+                         .arg(w->objectName()));
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(6, 4, 6, 4);
+    l->setSpacing(6);
+    return w;
+}
+
+inline QPushButton *button(const char *name, const QString &caption, QWidget *parent = nullptr,
+                    const QString &hint = {})
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+inline QTableWidget *stringGrid(const char *name, QWidget *parent = nullptr)
+{
+    auto *g = new QTableWidget(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->verticalHeader()->setVisible(false);
+    g->setAlternatingRowColors(true);
+    return g;
+}
+
+inline QTableView *lineGrid(const char *name)
+{
+    auto *g = new QTableView;
+    g->setObjectName(QString::fromLatin1(name));
+    g->verticalHeader()->setVisible(false);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setAlternatingRowColors(true);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+inline QLabel *hintLabel(const QString &text)
+{
+    auto *l = new QLabel(text);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: #6B7686; font-size: 12pt;"));
+    return l;
+}
+
+inline QVBoxLayout *pageLayout(QWidget *page, QWidget *bar)
+{
+    auto *l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    if (bar)
+        l->addWidget(bar);
+    return l;
+}
+
+inline QHBoxLayout *barLayout(QWidget *bar) { return static_cast<QHBoxLayout *>(bar->layout()); }
+
+} // namespace kv::form

@@ -490,11 +490,28 @@ public:
     QString typographicspacing(const QString &text) const;
     // (line grids: end)
 
-    // ---- DIY corpora: tables, tokeniser settings, builder, import sources, word list
-    // (DIY corpora: end)
+    // ---- DIY corpora: the builder's run (src/diy/form5_diybuilder.cpp)
+    void DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender);
+    // Appends one text of the run in progress (its texts row, then the tokeniser); false once
+    // "Stop Process" is disabled.
+    bool diyaddtext(const QString &filename, const QString &text, const QString &category);
+    // (DIY builder: end)
 
-    // ---- the user's files: search history, settings, Options page, fonts
-    // (user files: end)
+    // ---- DIY corpora: the pages, the import sources and the word list (src/diy/form5_diy*.cpp)
+    // Each source returns true when it accepted its input; a cancelled dialog disables
+    // "Stop Process" so the run ends in the builder's cancel path.
+    bool diyimportfiles(bool newcorpus);
+    bool diyimportfolder(bool newcorpus);
+    bool diyimportpastedtext(bool newcorpus);
+    bool diyimportprobecards(bool newcorpus);
+    void sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbers);
+    // (DIY pages: end)
+
+    // ---- the user's files: search history and the history file (src/app/form5_history.cpp)
+    // (history: end)
+
+    // ---- the user's files: settings, the Options page, fonts (src/app/form5_settings.cpp, form5_options.cpp, form5_fonts.cpp)
+    // (settings: end)
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,0 +1,1 @@
+#include "KovarenMainSearchScreenUnit5.h"

@@ -1,0 +1,1 @@
+#include "diycorpusbuilder.h"

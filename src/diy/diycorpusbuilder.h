@@ -1,0 +1,3 @@
+#pragma once
+
+// The corpus builder: snapshot, staging, indexing into the DIY corpus tables, restore.

@@ -1,0 +1,3 @@
+// The DIY tokeniser and sentence splitter.
+
+#include "diytokeniser.h"

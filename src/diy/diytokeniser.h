@@ -1,0 +1,110 @@
+#pragma once
+
+// The DIY tokeniser and sentence splitter: one pass over a text's characters, writing its
+// sentences, its per-text counts and every token and word pair into the staging area that the
+// builder indexes afterwards. Tokens carry interned form numbers, so indexing sorts numbers,
+// not strings.
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace kv::diy {
+
+// The tokeniser's settings, read from the DIY settings controls once per import.
+struct DIYTokeniserSettings {
+    bool skipTags = false;        // "Skip XML/HTML tags"
+    bool processEntities = false; // "Process entities"
+    int paragraphMode = 27;       // 25 blank lines, 26 <p> tags, 27 either
+    bool singleLineSpace = true;  // "Treat single line space as space"
+    QSet<QString> keepPunctuation;   // lines of "List of words keeping any punctuation"
+    QSet<QString> sentenceBreakTags; // lines of "XML/HTML tags for sentence breaks"
+
+    static QStringList defaultKeepPunctuation();   // the 22 default lines
+    static QStringList defaultSentenceBreakTags(); // the 21 default lines
+    static QSet<QString> setFromLines(const QString &memoText); // repeated lines once
+};
+
+// Distinct forms of one import, numbered in the order first met.
+class FormPool {
+public:
+    std::uint32_t intern(const QString &form);
+    const QString &form(std::uint32_t id) const { return m_forms[id]; }
+    std::size_t size() const { return m_forms.size(); }
+
+private:
+    QHash<QString, std::uint32_t> m_ids;
+    std::vector<QString> m_forms;
+};
+
+// One token occurrence waiting to be indexed; meanings as in the word-instance table.
+struct StagedInstance {
+    std::uint32_t form; // FormPool number of lex_form
+    std::int32_t textid, sentenceid, word_number, wordid, word_start, word_end, kwic_start, kwic_end;
+    std::uint16_t lex_class;
+    std::int32_t word_number_in_text;
+};
+
+// One co-occurrence within four tokens; form1 <= form2 by code units.
+struct StagedPair {
+    std::uint32_t form1, form2;
+    std::int32_t textid;
+    std::uint8_t col_position; // 1..8
+};
+
+struct DIYStaging {
+    FormPool forms;
+    std::vector<StagedInstance> instances;
+    std::vector<StagedPair> pairs;
+    void clear();
+};
+
+struct DIYSentenceRow {
+    std::int32_t idcorpustexts = 0, paragraphno = 0, sentenceno = 0;
+    QString cb_string;
+    std::uint8_t paragraphfeature = 0;
+};
+
+// The per-text counts row.
+struct DIYTextCounts {
+    std::int32_t textid = 0, subtotal = 0, subtotalwords = 0, typecount = 0, SBlockSize = 400, STTRblocks = 0,
+                 STTRTotal = 0, sentencecount = 0, paragraphcount = 1;
+    std::array<std::int32_t, 14> letterwordcount{}; // 1..14 letters
+    std::int32_t letterwordcount15ormore = 0, numbersindigits = 0, otherpunctuation = 0, totalwordlengths = 0;
+};
+
+struct DIYTextResult {
+    std::vector<DIYSentenceRow> sentences;
+    DIYTextCounts counts;
+    bool stopped = false; // the progress callback asked to stop; the text ends with what was read
+};
+
+// Draws the wordid of each token: distinct values in 0 .. 2147483646 in random order.
+class WordIdSource {
+public:
+    explicit WordIdSource(std::uint64_t seed);
+    std::int32_t next();
+    // Values already used by the corpus being added to are never drawn again.
+    void exclude(std::int32_t used);
+};
+
+class DIYTokeniser {
+public:
+    DIYTokeniser(const DIYTokeniserSettings &settings, DIYStaging &staging, WordIdSource &ids);
+
+    // Called every 10,000 characters with the position and the text's length; returning false
+    // stops reading the text, which is then finished with what was read.
+    using Progress = std::function<bool(qsizetype position, qsizetype length)>;
+
+    // Tokenises one text. sentenceBase is the largest sentenceno before this text and grows by
+    // the text's sentences; corpusTokenCount grows by its tokens.
+    DIYTextResult tokenisediytext(const QString &text, std::int32_t textid, std::int32_t &sentenceBase,
+                                  std::int64_t &corpusTokenCount, const Progress &progress = {});
+};
+
+} // namespace kv::diy

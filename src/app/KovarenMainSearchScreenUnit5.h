@@ -25,6 +25,8 @@ class QToolButton;
 class QSlider;
 class QProgressBar;
 class QListWidget;
+class QRadioButton;
+class QPlainTextEdit;
 class Tsearchboxwords2;
 
 class QChartView;
@@ -505,6 +507,16 @@ public:
     bool diyimportpastedtext(bool newcorpus);
     bool diyimportprobecards(bool newcorpus);
     void sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbers);
+    // The Progress page's text and bar (the bar's Tag is its property "Tag").
+    QLabel *ProgressTabLabel = nullptr;
+    QProgressBar *ProgressTabAdvSmoothProgressBar2 = nullptr;
+    // The tokeniser's settings ("Advanced Settings" of the DIY text tools); the settings file
+    // reads and writes them.
+    QCheckBox *DIYSkipTagsCheckItem = nullptr, *ProcessEntitiesCheckItem9 = nullptr,
+              *DIYSingleLineSpaceCheckItem15 = nullptr;
+    QRadioButton *DIYParagraphRadioItem25 = nullptr, *DIYParagraphRadioItem26 = nullptr,
+                 *DIYParagraphRadioItem27 = nullptr;
+    QPlainTextEdit *DIYSentenceBreakMemo2 = nullptr, *DIYTagSentenceBreakMemo3 = nullptr;
     // (DIY pages: end)
 
     // ---- the user's files: search history and the history file (src/app/form5_history.cpp)

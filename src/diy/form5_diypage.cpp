@@ -64,9 +64,11 @@ void TForm5::buildProgressPage()
     {
         auto *l = pageLayout(ProgressTabAdvOfficePage, nullptr);
         l->addStretch(1);
-        auto *progressLabel = named(new QLabel(QStringLiteral("Working...")), "ProgressLabel");
+        ProgressTabLabel = named(new QLabel(QStringLiteral("Working...")), "ProgressTabLabel");
+        auto *progressLabel = ProgressTabLabel;
         progressLabel->setAlignment(Qt::AlignCenter);
-        auto *bar = named(new QProgressBar, "ProgressBar1");
+        ProgressTabAdvSmoothProgressBar2 = named(new QProgressBar, "ProgressTabAdvSmoothProgressBar2");
+        auto *bar = ProgressTabAdvSmoothProgressBar2;
         CancelWordlistButton = button("CancelWordlistButton", QStringLiteral("Stop Process"));
         l->addWidget(progressLabel);
         auto *row = new QHBoxLayout;

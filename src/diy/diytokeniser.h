@@ -12,21 +12,22 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kv::diy {
 
 // The tokeniser's settings, read from the DIY settings controls once per import.
 struct DIYTokeniserSettings {
-    bool skipTags = false;        // "Skip XML/HTML tags"
-    bool processEntities = false; // "Process entities"
-    int paragraphMode = 27;       // 25 blank lines, 26 <p> tags, 27 either
-    bool singleLineSpace = true;  // "Treat single line space as space"
+    bool skipTags = false;           // "Skip XML/HTML tags"
+    bool processEntities = false;    // "Process entities"
+    int paragraphMode = 27;          // 25 blank lines, 26 <p> tags, 27 either
+    bool singleLineSpace = true;     // "Treat single line space as space"
     QSet<QString> keepPunctuation;   // lines of "List of words keeping any punctuation"
     QSet<QString> sentenceBreakTags; // lines of "XML/HTML tags for sentence breaks"
 
-    static QStringList defaultKeepPunctuation();   // the 22 default lines
-    static QStringList defaultSentenceBreakTags(); // the 21 default lines
+    static QStringList defaultKeepPunctuation();                // the 22 default lines
+    static QStringList defaultSentenceBreakTags();              // the 21 default lines
     static QSet<QString> setFromLines(const QString &memoText); // repeated lines once
 };
 
@@ -91,6 +92,15 @@ public:
     std::int32_t next();
     // Values already used by the corpus being added to are never drawn again.
     void exclude(std::int32_t used);
+
+private:
+    std::uint32_t permute(std::uint32_t x) const;
+    bool isexcluded(std::int32_t value);
+
+    std::array<std::uint32_t, 6> m_keys{};
+    std::uint64_t m_counter = 0;
+    std::vector<std::int32_t> m_excluded; // sorted
+    std::vector<std::int32_t> m_pending;  // excluded since the last draw, unsorted
 };
 
 class DIYTokeniser {
@@ -105,6 +115,14 @@ public:
     // the text's sentences; corpusTokenCount grows by its tokens.
     DIYTextResult tokenisediytext(const QString &text, std::int32_t textid, std::int32_t &sentenceBase,
                                   std::int64_t &corpusTokenCount, const Progress &progress = {});
+
+    ~DIYTokeniser();
+    DIYTokeniser(const DIYTokeniser &) = delete;
+    DIYTokeniser &operator=(const DIYTokeniser &) = delete;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace kv::diy

@@ -77,14 +77,14 @@ void TForm2::defineDesignLayouts()
            {intField("idcorpustexts"), intField("paragraphno"), intField("sentenceno"), memoField("cb_string"),
             byteField("paragraphfeature")});
     design(DIYCorpusWordsClientDataSet1,
-           {intField("rownumber"), intField("lex_id"), stringField("lex_form", 45), intField("lex_freq"),
+           {intField("rownumber"), intField("lex_id"), stringField("lex_form", 180), intField("lex_freq"),
             FieldDef(QStringLiteral("lex_class"), FieldType::UInt16)});
     design(DIYCorpusWordInstancesClientDataSet1,
            {intField("lex_id"), intField("textid"), intField("sentenceid"), intField("word_number"),
             intField("wordid"), intField("word_start"), intField("word_end"), intField("kwic_start"),
             intField("kwic_end"), intField("word_number_in_text"), byteField("quote_and_position")});
-    QList<FieldDef> pairs{intField("lex_id1"), intField("lex_id2"), stringField("lex_form1", 45),
-                          stringField("lex_form2", 45), intField("pair_id")};
+    QList<FieldDef> pairs{intField("lex_id1"), intField("lex_id2"), stringField("lex_form1", 180),
+                          stringField("lex_form2", 180), intField("pair_id")};
     for (int k = 1; k <= 8; ++k)
         pairs << FieldDef(QStringLiteral("freq%1").arg(k), FieldType::Int32);
     design(DIYCorpusPairsClientDataSet1, pairs);

@@ -28,20 +28,6 @@ using kv::dataset::DataSet;
 
 TForm5 *Form5 = nullptr;
 
-namespace {
-
-// The fields a settings file must have; extra fields are ignored.
-const char *const kSettingsFieldNames
-    = "DefaultIP;similar_meanings;ranking_method;hide_duplicates;default_tab;limit_setting;show_full_context;"
-      "show_citation;kwic_font;show_bands;other_tables_font;show_bands_on_other;ShowArrowIndicators;"
-      "large_cloud_font;small_cloud_font;show_tables;default_collocation_measure;chart_font;ChartColour1;"
-      "ChartColour2;ChartColour3;ChartColour4;ChartColour5;ChartColour6;FreqTabDefault;chart_fit_y;"
-      "chart_orientation;access_codes;GreyOutTags;PlotBucketCount;PlotLineWidth;PlotColours;DIYSkipTags;"
-      "DIYProcessEntities;DIYParagraph;DIYSingleLineSpace;DIYTagBreaks;DIYNoSentenceBreaks;DIYSpeakerTag;"
-      "DIYGreyOutTags;ExtraSetting1";
-
-} // namespace
-
 TForm5::TForm5(QWidget *parent) : QMainWindow(parent)
 {
     Form5 = this;
@@ -141,23 +127,7 @@ void TForm5::FormShow()
 {
     resetsearchcache();
 
-    bool loaded = false;
-    const QStringList &args = settingsArguments;
-    if (!args.isEmpty() && args.first() != QLatin1String("/ip")) {
-        const QString &file = args.first();
-        const int dot = int(file.lastIndexOf(u'.'));
-        if (dot >= 0 && file.mid(dot) == QLatin1String(".KvoConf")) {
-            try {
-                Form2->UserSettings.loadFromFile(file);
-                Form2->UserSettings.setLogChanges(false);
-                Form2->UserSettings.checkFieldNames(QString::fromLatin1(kSettingsFieldNames));
-                loaded = true;
-            } catch (const std::exception &) {
-                // A settings file that cannot be used leaves the defaults, without a word.
-                Form2->UserSettings.close();
-            }
-        }
-    }
+    const bool loaded = loadsettingsargument(settingsArguments);
     if (!loaded)
         loaddefaultusersettings();
     applyusersettings();
@@ -194,19 +164,6 @@ void TForm5::resetsearchcache()
     SearchCacheClientDataSet->addIndex(QStringLiteral("SearchCacheClientDataSetIndex1"),
                                        QStringLiteral("LastViewDateTime"), kv::dataset::ixDescending);
     SearchCacheClientDataSet->setIndexName(QStringLiteral("SearchCacheClientDataSetIndex1"));
-}
-
-void TForm5::loaddefaultusersettings()
-{
-    kv::dataset::loadBuiltinPacket(91, Form2->UserSettings);
-}
-
-void TForm5::applyusersettings()
-{
-    // Without a record the program's own defaults stand.
-    if (Form2->UserSettings.isOpen() && !Form2->UserSettings.isEmpty())
-        return;
-    RankingMethodAdvSmoothComboBox1->setCurrentIndex(2);
 }
 
 void TForm5::closeEvent(QCloseEvent *event)
@@ -331,5 +288,3 @@ void TForm5::drawvisibleclouds()
     // A burst of redraw requests becomes one redraw.
     CloudDrawingTimer1->restart();
 }
-
-void TForm5::setsimilarmeaningflags() {}

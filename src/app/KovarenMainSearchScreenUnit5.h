@@ -266,8 +266,9 @@ public:
     // ---- connection state machine
     void AuthenticationTimer1Timer();
     void createconnectioncontrols(); // the controls below that the layout does not make yet
-    // Hand-overs of a file named on the command line; they record the path for now.
-    void openhistoryfile(const QString &path);
+    // Hand-overs of a file named on the command line; they record the path. A history file
+    // replaces the history (true when it did, or when the user took the offered new one).
+    bool openhistoryfile(const QString &path, bool offernew = false);
     void opendiycorpusfromfile(const QString &path);
     QStringList openedhistoryfiles, openeddiycorpusfiles;
     void clearsuggestiondatasets();
@@ -497,6 +498,15 @@ public:
     // Appends one text of the run in progress (its texts row, then the tokeniser); false once
     // "Stop Process" is disabled.
     bool diyaddtext(const QString &filename, const QString &text, const QString &category);
+    // The probe command's run: a new probe corpus, or the cards merged into the DIY corpus.
+    void diymakeprobecorpus(bool merge);
+    std::shared_ptr<struct DIYBuilderRun> diybuilderrun; // the run in progress, if any
+    quint8 diycorpusspokenmode = 0, diycomparecorpusspokenmode = 0;
+    bool diyproberemembershown = false; // the probe command's "Remember!" box came once
+    // The category slots of the DIY corpus and of the DIY compare corpus: slot k at index k - 1.
+    std::array<QString, 12> DIYCategoryNameList, DIYothercategorynamelist;
+    std::array<qint32, 12> DIYCategoryProportions{}, DIYothercategoryproportions{};
+    void calcdiycategorysubtotals(bool othercorpus, bool keepposition);
     // (DIY builder: end)
 
     // ---- DIY corpora: the pages, the import sources and the word list (src/diy/form5_diy*.cpp)
@@ -517,12 +527,168 @@ public:
     QRadioButton *DIYParagraphRadioItem25 = nullptr, *DIYParagraphRadioItem26 = nullptr,
                  *DIYParagraphRadioItem27 = nullptr;
     QPlainTextEdit *DIYSentenceBreakMemo2 = nullptr, *DIYTagSentenceBreakMemo3 = nullptr;
+    // The DIY text tools' pages and the import controls.
+    QWidget *DIYToolImportTextAdvOfficePage = nullptr, *DIYTextToolWordListAdvOfficePage = nullptr;
+    QPushButton *DIYCreateWordlistfromFileAdvGlowButton = nullptr, *DIYAddFilestoWordlistAdvGlowButton = nullptr,
+                *DIYCreateWordlistfromFolderAdvGlowButton = nullptr, *DIYAddFoldertoWordlistAdvGlowButton = nullptr,
+                *DIYMemotoNewWordlistAdvGlowButton = nullptr, *DIYAddMemotoWordlistAdvGlowButton = nullptr;
+    QPushButton *ButtonItem7 = nullptr;                         // "Sentence && Paragraph..." -> Advanced Settings
+    QPushButton *DIYAdvancedSettingsBackAdvGlowButton = nullptr; // "Back" to Import Text
+    QPlainTextEdit *PlainTextMemoForKeyWords = nullptr; // pasted text; files are loaded into it too
+    QLineEdit *DIYPastedTextFilenameEdit1 = nullptr, *DIYCategoryEdit1 = nullptr;
+    QCheckBox *DIYUseFolderNamesForCategoriesCheckBox1 = nullptr;
+    // Shared by the file dialog and the encoding pick: 0 UTF-16LE, 1 UTF-8, 2 BOM else the locale.
+    int diyencodingindex = 1;
+    // One import's questions: each is asked at most once per import.
+    bool diyaskskiptags = false, diyaskentities = false, diycheckencoding = false;
+    QString diyimporttext; // the text of the file being read, as the questions see it
+    void checkdiytextencoding(const QString &filename);
+    void askskipptags();
+    void askprocessentities();
+    // n zero-padded to the number of digits of linecount.
+    static QString probecardnumber(int n, int linecount);
+    QObject *lastpopupsender = nullptr; // the control the shared right-click menu was opened on
+    QString diyprobecategory;           // the text category of the probe cards waiting for the builder
+    void AdvStickyPopupMenu1MenuItems13Click(); // "Make probe corpus..."
+    // A probe card's text from a line's contexts and node; U+200B marks sentence and paragraph ends.
+    static QString probecardtext(const QString &leftfull, const QString &node, const QString &rightfull,
+                                 bool sentenceonly, const QString &joiner);
+    QWidget *DIYTextToolsOfficePage1 = nullptr; // the DIY page of the research tools
+    // The word list: the summary label (its Tag, the DIY corpus's token count), the two filters and the grid.
+    QLabel *DIYWordlistSummaryLabel = nullptr;
+    qint32 DIYWordlistSummaryLabelTag = 0;
+    QCheckBox *DIYWordListHidePunctuationCheckBox1 = nullptr, *DIYWordListHideDigitsCheckBox1 = nullptr;
+    QTableView *DIYWordListDBAdvGrid5 = nullptr;
+    kv::dataset::DataSetModel *DIYWordsModel = nullptr;
+    void DIYWordListHidePunctuationCheckBox1Click();
+    void DIYWordListDBAdvGrid5ClickCell(int ARow, int ACol);
+    void DIYWordListDBAdvGrid5MouseEnter();
+    void binddiywordlistgrid(); // once the data hub exists
     // (DIY pages: end)
 
     // ---- the user's files: search history and the history file (src/app/form5_history.cpp)
+    QPushButton *SaveHistoryAdvGlowButton = nullptr, *AddtoHistoryAdvGlowButton = nullptr,
+                *HistoryExportPinsAdvGlowButton = nullptr, *HistorySendtoLeftAdvGlowButton = nullptr,
+                *HistorySendtoRightAdvGlowButton = nullptr, *HistoryDeleteAdvGlowButton = nullptr,
+                *HistoryDeleteNoPinsAdvGlowButton = nullptr, *HistoryInvertPinsAdvGlowButton = nullptr,
+                *HistoryPinallAdvGlowButton = nullptr;
+    kv::dataset::DataSetModel *SearchCacheModel = nullptr; // the list's view of SearchCacheClientDataSet
+    QString OpenDialog3FileName; // the history file last chosen in the open dialog
+    // The back button's Tag (its property "Tag"): the results page to return to, -1 for none.
+    int historybacktag() const;
+    void autosizehistorygrid();
+    static QString stripdbprefix(const QString &text);
+    void locateclonedcategory(int id);
+    // Loads a history file into table and checks its fields; false, with table closed, when
+    // the file is not one.
+    static bool loadhistoryfile(const QString &path, kv::dataset::DataSet &table);
+    void LoadHistoryAdvGlowButtonClick();
+    void SaveHistoryAdvGlowButtonClick();
+    void AddtoHistoryAdvGlowButtonClick();
+    void HistoryExportPinsAdvGlowButtonClick();
+    void HistoryTabBackButtonClick();
+    void HistorySendtoLeftAdvGlowButtonClick(QObject *Sender);
+    void HistoryDeleteAdvGlowButtonClick();
+    void HistoryDeleteNoPinsAdvGlowButtonClick();
+    void HistoryInvertPinsAdvGlowButtonClick();
+    void HistoryPinallAdvGlowButtonClick();
+    bool DBAdvGrid3CanEditCell(int ACol, int ARow) const;
+    Qt::Alignment DBAdvGrid3GetAlignment(int ACol, int ARow) const;
     // (history: end)
 
     // ---- the user's files: settings, the Options page, fonts (src/app/form5_settings.cpp, form5_options.cpp, form5_fonts.cpp)
+    // The settings table's record from the controls; the table is opened empty when it is closed.
+    void writeusersettings();
+    void getsimilarmeaningflags(); // languagefilter from the six similar-meaning items
+    // The settings file named first on the command line, loaded without a word; false when
+    // there is none or it cannot be used (the caller then loads the defaults).
+    bool loadsettingsargument(const QStringList &args);
+    void ButtonItem8ItemButtonClick(); // "Load settings from file"
+    void ButtonItem9ItemButtonClick(); // "Save settings to file"
+    void ButtonItem6ItemButtonClick(); // "Reset"
+    QString OpenDialog2FileName;       // the settings file last chosen; the save dialog starts there
+    // Colour values as the settings file holds them: $BBGGRR, negative for system colours.
+    static QColor colourfromvalue(qint32 value);
+    static qint32 colourvalue(const QColor &colour);
+    static constexpr qint32 clWindowText = qint32(0xFF000008);
+    static constexpr qint32 clBlack = 0;
+
+    // The Options page.
+    QCheckBox *Similarmeaningcheckitem1 = nullptr, *Similarmeaningcheckitem2 = nullptr,
+              *Similarmeaningcheckitem3 = nullptr, *Similarmeaningcheckitem4 = nullptr,
+              *Similarmeaningcheckitem5 = nullptr, *Similarmeaningcheckitem6 = nullptr;
+    QPushButton *ButtonItem11 = nullptr; // "Clear all"
+    QPushButton *AdvGlowButton2 = nullptr, *AdvGlowButton6 = nullptr, *AdvGlowButton9 = nullptr; // Slow, Fast, Default
+    QRadioButton *jumptolinesplus = nullptr, *jumptocards = nullptr, *jumptolines = nullptr;
+    QCheckBox *ShowCitationCheckItem = nullptr, *ShowFullContextOptionCheckItem = nullptr,
+              *ExtraSpaceforPunctCheckItem9 = nullptr, *GreyoutCheckItem9 = nullptr;
+    QPushButton *ButtonItem1 = nullptr, *ButtonItem5 = nullptr, *ButtonItem15 = nullptr, *ButtonItem16 = nullptr,
+                *ButtonItem12 = nullptr; // the five "Font..." buttons
+    QCheckBox *KWICOptionsBandsCheckbox = nullptr, *ShowBandsonOtherGridsCheckItem9 = nullptr,
+              *ShowArrowIndicatorsCheckItem10 = nullptr;
+    QRadioButton *PerthousandRadioItem25 = nullptr, *PermillionRadioItem26 = nullptr;
+    QRadioButton *UseLLStatforLLCloudRadioItem25 = nullptr, *RadioItem26 = nullptr;
+    QRadioButton *DefaulttoCloudsRadioItem16 = nullptr, *DefaulttoTablesRadioItem16 = nullptr;
+    // Collocation measure: Log-Likelihood, Delta P, MI3, T-Score, Dice, Clusters.
+    QRadioButton *RadioItem2 = nullptr, *RadioItem19 = nullptr, *RadioItem3 = nullptr, *RadioItem4 = nullptr,
+                 *RadioItem5 = nullptr, *RadioItem6 = nullptr;
+    QPushButton *ChartColor1Button = nullptr, *ChartColor2Button = nullptr, *ChartColor3Button = nullptr,
+                *ChartColor4Button = nullptr, *ChartColor5Button = nullptr, *ChartColor6Button = nullptr;
+    QRadioButton *RadioItem20 = nullptr, *RadioItem21 = nullptr; // Whole Corpus, Categories
+    QCheckBox *GraphsTabShowValuesforWholeCorpusCheckItem9 = nullptr, *fixyaxisCheckItem = nullptr;
+    QRadioButton *ChartVertical = nullptr, *ChartHorizontal = nullptr;
+    class QSpinBox *BucketCountSpinEdit = nullptr, *PlotLineWidthSpinEdit = nullptr;
+    QRadioButton *PlotColourSilversRadioItem25 = nullptr, *PlotColourBluesRadioItem26 = nullptr;
+    QWidget *PlotBlues = nullptr, *PlotGreys = nullptr;
+    QPushButton *ButtonItem8 = nullptr, *ButtonItem9 = nullptr, *ButtonItem6 = nullptr;
+    QCheckBox *DIYSettingsImportExportCheckItem16 = nullptr; // "Include DIY Corpus Settings"
+    QList<QPushButton *> chartcolourbuttons() const;
+    // A chart colour button's colour: its colour, colour-to and both mirror colours.
+    static void setchartbuttoncolour(QPushButton *button, qint32 value);
+    static qint32 chartbuttoncolour(const QPushButton *button);
+    void Similarmeaningcheckitem1ItemCheckChanged();
+    void ButtonItem11ItemButtonClick();
+    void AdvGlowButton2Click();
+    void AdvGlowButton6Click();
+    void AdvGlowButton9Click();
+    void jumptolinesplusItemCheckChanged(bool checked);
+    void jumptolinesItemCheckChanged(bool checked);
+    void jumptocardsItemCheckChanged(bool checked);
+    void applydefaultresultsview();
+    void ShowCitationCheckItemItemCheckChanged(bool checked);
+    void ShowFullContextOptionCheckItemItemCheckChanged(bool checked);
+    void ExtraSpaceforPunctCheckItem9ItemCheckChanged(bool checked);
+    void KWICOptionsBandsCheckboxItemCheckChanged(bool checked);
+    void ShowBandsonOtherGridsCheckItem9ItemCheckChanged(bool checked);
+    void RadioItem2ItemCheckChanged(QRadioButton *item, bool checked); // all six measures
+    void ChartColor1ButtonClick(QPushButton *Sender);                 // all six colours
+    void ButtonItem1ItemButtonClick();
+    void ButtonItem5ItemButtonClick();
+    void ButtonItem2ItemButtonClick();
+    void ButtonItem3ItemButtonClick();
+    void ButtonItem12ItemButtonClick();
+    void PlotLineWidthSpinEditChange();
+    void BucketCountSpinEditChange();
+
+    // Fonts. QFont has no colour: each user font keeps its colour value beside it.
+    qint32 kwicfontcolour = clBlack, Othergridfontcolour = clBlack, CollocationFontcolour = clWindowText,
+           SmallpanelFontcolour = clWindowText, ChartFontcolour = clWindowText;
+    // Five lines, each ended by CR LF: name, character set, size in points, style bits, colour.
+    static QString fonttotext(const QFont &font, qint32 colour);
+    static void texttofont(const QString &text, QFont &font, qint32 &colour);
+    static bool fontsdiffer(const QFont &a, const QFont &b, bool ignorename = false, bool ignorestyle = false,
+                            bool ignoresize = false);
+    // Sizes in points on the 96-dpi model the fonts are laid out with.
+    static int fontpoints(const QFont &font);
+    static void setfontpoints(QFont &font, int points);
+    // The font dialog for one font; true when confirmed. A cancelled dialog leaves the font.
+    bool choosefont(QFont &font);
+    void applykwicfonts();
+    void applykwicfonttolines();
+    void applytablefonts();
+    void applyothergridfont();
+    void applyresultstablefonts();
+    void DecreaseFontSizeButtonClick(QObject *Sender);
     // (settings: end)
 
 protected:

@@ -1,11 +1,202 @@
-// The "Search History" page: the list of past searches kept for this run and saved to history files.
+// The "Search History" page: the list of past searches kept for this run, the history files
+// it is saved to and loaded from, and the replay of a record onto a side of the results.
 
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "dataset/dataset.h"
+#include "dataset/datasetmodel.h"
+#include "dataset/field.h"
+#include "system/guard.h"
+#include "system/waiter.h"
+#include "ui/advedit.h"
+#include "ui/datagrid.h"
+#include "ui/dialogs.h"
 #include "ui/pager.h"
+#include "ui/timer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+
+#include <exception>
 
 using namespace kv::form;
+using kv::dataset::DataSet;
+using kv::dataset::DataSetState;
+
+namespace {
+
+// Every field a history file must hold; the file carries no version number.
+const QString kHistoryFieldNames = QStringLiteral(
+    "HistoryID;SearchCommand;SearchDb;SearchDisplay;SearchDisplayCorpus;SearchParams;SearchLimit;"
+    "SearchResultsCount;SearchDateTime;LastViewDateTime;SearchResults;SearchPrimingsBlob;"
+    "SearchPrimingSummaryBlob;SearchMWUListBlob;SearchTagsBlob;SearchSemanticTagsBlob;SearchCategoriesBlob;"
+    "SearchAssociatesBlob;SearchMICollocationsBlob;SearchDeltaPCollocationsBlob;SearchClustersBlob;UserRanking;"
+    "ConfirmedFreq;SearchIDs;SearchType;MWULimit;CatID;PrimingFilters;AdvancedFilters;CorpusPrimingFreqsBlob;"
+    "CorpusCategoriesBlob;CorpusImageBlob;CorpusInfoText;SearchNodeString");
+
+const QString kFileFilter = QStringLiteral("Kovaren History file (*.KvoList)");
+const QString kCannotSave = QStringLiteral("Cannot save file");
+const QString kCannotOpen = QStringLiteral("Cannot open history file");
+
+enum HistoryColumn { colIndicator, colTime, colPicture, colCorpus, colSearch, colResults, colPin };
+
+kv::ui::DataGrid *historygrid(const TForm5 &w)
+{
+    return static_cast<kv::ui::DataGrid *>(w.DBAdvGrid3);
+}
+
+QList<kv::ui::DataGridColumn> historycolumns()
+{
+    using C = kv::ui::DataGridColumn;
+    C pin{QStringLiteral("UserRanking"), QStringLiteral("UserRanking"), QStringLiteral(" "), Qt::AlignHCenter, 30};
+    pin.checkBox = true;
+    return {
+        {QStringLiteral("Indicator"), QString(), QString(), Qt::AlignLeft, 12},
+        {QStringLiteral("LastViewDateTime"), QStringLiteral("LastViewDateTime"), QStringLiteral("Time"), Qt::AlignLeft,
+         120},
+        {QStringLiteral("CorpusImageBlob"), QStringLiteral("CorpusImageBlob"), QStringLiteral(" "), Qt::AlignHCenter,
+         40},
+        {QStringLiteral("SearchDisplayCorpus"), QStringLiteral("SearchDisplayCorpus"), QStringLiteral("Corpus"),
+         Qt::AlignLeft, 120},
+        {QStringLiteral("SearchDisplay"), QStringLiteral("SearchDisplay"), QStringLiteral("Search"), Qt::AlignLeft,
+         200},
+        {QStringLiteral("SearchResultsCount"), QStringLiteral("SearchResultsCount"), QStringLiteral("Results"),
+         Qt::AlignLeft, 60},
+        pin,
+    };
+}
+
+QString fieldtext(DataSet &table, const QString &name)
+{
+    if (!table.isOpen() || table.isEmpty())
+        return {};
+    const kv::dataset::Field f = table.findField(name);
+    return f.isValid() ? f.asString() : QString();
+}
+
+// A record that a failed card build left in insert or edit mode is dropped before the list
+// commands move the cursor, as searchcachehit does.
+void dropunfinishedrecord(DataSet &h)
+{
+    if (h.state() == DataSetState::Insert || h.state() == DataSetState::Edit)
+        h.cancel();
+}
+
+// Holds the list's display off while a command walks the table.
+class DetachedList {
+public:
+    explicit DetachedList(DataSet &table) : m_table(table) { m_table.disableControls(); }
+    ~DetachedList() { m_table.enableControls(); }
+    DetachedList(const DetachedList &) = delete;
+    DetachedList &operator=(const DetachedList &) = delete;
+
+private:
+    DataSet &m_table;
+};
+
+void setpin(DataSet &h, int value)
+{
+    h.edit();
+    h.fieldByName(QStringLiteral("UserRanking")).setInteger(value);
+    h.post();
+}
+
+QWidget *pagebycaption(kv::ui::Pager *pager, const QString &caption)
+{
+    if (!pager)
+        return nullptr;
+    for (int i = 0; i < pager->pageCount(); ++i)
+        if (pager->tabCaption(i) == caption)
+            return pager->page(i);
+    return nullptr;
+}
+
+void showresearchpage(TForm5 &w, const QString &caption)
+{
+    w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage);
+    if (QWidget *page = pagebycaption(w.ResearchToolsAdvOfficePager1, caption))
+        w.ResearchToolsAdvOfficePager1->setActivePage(page);
+}
+
+// The save dialog starts where the open dialog last was; false on Cancel.
+bool choosesavefile(TForm5 &w, QString &path)
+{
+    QFileDialog dialog(&w);
+    dialog.setObjectName(QStringLiteral("SaveDialog3"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("KvoList"));
+    dialog.setNameFilter(kFileFilter);
+    if (!w.OpenDialog3InitialDir.isEmpty())
+        dialog.setDirectory(w.OpenDialog3InitialDir);
+    if (!w.OpenDialog3FileName.isEmpty())
+        dialog.selectFile(w.OpenDialog3FileName);
+    if (kv::ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+bool chooseopenfile(TForm5 &w, QString &path)
+{
+    QFileDialog dialog(&w);
+    dialog.setObjectName(QStringLiteral("OpenDialog3"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("KvoList"));
+    dialog.setNameFilter(kFileFilter);
+    if (!w.OpenDialog3InitialDir.isEmpty())
+        dialog.setDirectory(w.OpenDialog3InitialDir);
+    if (!w.OpenDialog3FileName.isEmpty())
+        dialog.selectFile(w.OpenDialog3FileName);
+    if (kv::ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().constFirst();
+    w.OpenDialog3FileName = path;
+    return true;
+}
+
+void savehistorytable(DataSet &table, const QString &path)
+{
+    try {
+        table.mergeChangeLog();
+        table.saveToFile(path);
+    } catch (const std::exception &) {
+        kv::ui::messageBox(
+            QStringLiteral("Unable to save the history file to this path.  Please choose another file location."),
+            kv::ui::MsgType::Error, kv::ui::Ok, QStringLiteral("Invalid path"));
+    }
+}
+
+// Restores the cursor and the window's input when the replay's wait ends, however it ends.
+class ReplayWait {
+public:
+    explicit ReplayWait(QWidget *window) : m_window(window)
+    {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        // Events are handled while waiting so that a running lookup can end; the window takes
+        // no input meanwhile, so nothing else can start.
+        m_wasEnabled = m_window->isEnabled();
+        m_window->setEnabled(false);
+    }
+    ~ReplayWait()
+    {
+        m_window->setEnabled(m_wasEnabled);
+        QApplication::restoreOverrideCursor();
+    }
+    ReplayWait(const ReplayWait &) = delete;
+    ReplayWait &operator=(const ReplayWait &) = delete;
+
+private:
+    QWidget *m_window;
+    bool m_wasEnabled = true;
+};
+
+} // namespace
 
 void TForm5::buildHistoryTab()
 {
@@ -18,13 +209,446 @@ void TForm5::buildHistoryTab()
         HistoryTabTopAdvSmoothPanel1 = topBar("HistoryTabTopAdvSmoothPanel1");
         auto *ml = pageLayout(MainSearchHistoryAdvOfficePage, HistoryTabTopAdvSmoothPanel1);
         HistoryTabBackButton = button("HistoryTabBackButton", QStringLiteral("Back to results"));
+        HistoryTabBackButton->setProperty("Tag", -1);
         HistoryTabBackButton->hide(); // shown when the user comes here from the results
         LoadHistoryAdvGlowButton = button("LoadHistoryAdvGlowButton", QStringLiteral("Load..."));
-        barLayout(HistoryTabTopAdvSmoothPanel1)->addWidget(LoadHistoryAdvGlowButton);
-        barLayout(HistoryTabTopAdvSmoothPanel1)->addStretch(1);
-        barLayout(HistoryTabTopAdvSmoothPanel1)->addWidget(HistoryTabBackButton);
-        DBAdvGrid3 = lineGrid("DBAdvGrid3");
-        ml->addWidget(DBAdvGrid3, 1);
+        SaveHistoryAdvGlowButton = button("SaveHistoryAdvGlowButton", QStringLiteral("Save all..."));
+        AddtoHistoryAdvGlowButton = button("AddtoHistoryAdvGlowButton", QStringLiteral("Add..."));
+        HistoryExportPinsAdvGlowButton = button("HistoryExportPinsAdvGlowButton", QStringLiteral("Save all selected"));
+        HistorySendtoLeftAdvGlowButton = button("HistorySendtoLeftAdvGlowButton", QStringLiteral("Send to the Left"));
+        HistorySendtoRightAdvGlowButton =
+            button("HistorySendtoRightAdvGlowButton", QStringLiteral("Send to the Right"));
+        HistoryDeleteAdvGlowButton = button("HistoryDeleteAdvGlowButton", QStringLiteral("Delete item"));
+        HistoryDeleteNoPinsAdvGlowButton =
+            button("HistoryDeleteNoPinsAdvGlowButton", QStringLiteral("Delete all selected"));
+        HistoryInvertPinsAdvGlowButton = button("HistoryInvertPinsAdvGlowButton", QStringLiteral("Invert selection"));
+        HistoryPinallAdvGlowButton = button("HistoryPinallAdvGlowButton", QStringLiteral("Select all"));
+        QHBoxLayout *bar = barLayout(HistoryTabTopAdvSmoothPanel1);
+        for (QPushButton *b : {LoadHistoryAdvGlowButton, SaveHistoryAdvGlowButton, AddtoHistoryAdvGlowButton,
+                               HistoryExportPinsAdvGlowButton})
+            bar->addWidget(b);
+        bar->addStretch(1);
+        bar->addWidget(HistoryTabBackButton);
+
+        auto *tools = new QHBoxLayout;
+        tools->setContentsMargins(6, 4, 6, 4);
+        tools->setSpacing(6);
+        for (QPushButton *b :
+             {HistorySendtoLeftAdvGlowButton, HistorySendtoRightAdvGlowButton, HistoryDeleteAdvGlowButton,
+              HistoryDeleteNoPinsAdvGlowButton, HistoryInvertPinsAdvGlowButton, HistoryPinallAdvGlowButton})
+            tools->addWidget(b);
+        tools->addStretch(1);
+        ml->addLayout(tools);
+
+        auto *grid = named(new kv::ui::DataGrid, "DBAdvGrid3");
+        DBAdvGrid3 = grid;
+        grid->verticalHeader()->setVisible(false);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setAlternatingRowColors(true);
+        grid->horizontalHeader()->setStretchLastSection(false);
+        grid->setColumns(historycolumns());
+        grid->gridModel()->canEditCell = [this](int c, int r) { return DBAdvGrid3CanEditCell(c, r); };
+        grid->gridModel()->alignment = [this](int c, int r) { return DBAdvGrid3GetAlignment(c, r); };
+        // The grid layer draws no pictures: the corpus icon's bytes are not shown as text.
+        grid->gridModel()->displayText = [](int c, int, const QString &text) {
+            return c == colPicture ? QString() : text;
+        };
+        if (!SearchCacheClientDataSet)
+            SearchCacheClientDataSet = std::make_unique<DataSet>(QStringLiteral("SearchCacheClientDataSet"));
+        SearchCacheModel = new kv::dataset::DataSetModel(this);
+        SearchCacheModel->setDataSet(SearchCacheClientDataSet.get());
+        grid->setSourceModel(SearchCacheModel);
+        ml->addWidget(grid, 1);
         SearchHistoryAdvOfficePager2->addPage(MainSearchHistoryAdvOfficePage, QStringLiteral("Search History"));
     }
+
+    auto wire = [this](QPushButton *b, const char *where, auto handler) {
+        connect(b, &QPushButton::clicked, this, kv::system::guard(where, handler));
+    };
+    wire(LoadHistoryAdvGlowButton, "LoadHistoryAdvGlowButtonClick", [this] { LoadHistoryAdvGlowButtonClick(); });
+    wire(SaveHistoryAdvGlowButton, "SaveHistoryAdvGlowButtonClick", [this] { SaveHistoryAdvGlowButtonClick(); });
+    wire(AddtoHistoryAdvGlowButton, "AddtoHistoryAdvGlowButtonClick", [this] { AddtoHistoryAdvGlowButtonClick(); });
+    wire(HistoryExportPinsAdvGlowButton, "HistoryExportPinsAdvGlowButtonClick",
+         [this] { HistoryExportPinsAdvGlowButtonClick(); });
+    wire(HistoryTabBackButton, "HistoryTabBackButtonClick", [this] { HistoryTabBackButtonClick(); });
+    wire(HistorySendtoLeftAdvGlowButton, "HistorySendtoLeftAdvGlowButtonClick",
+         [this] { HistorySendtoLeftAdvGlowButtonClick(HistorySendtoLeftAdvGlowButton); });
+    wire(HistorySendtoRightAdvGlowButton, "HistorySendtoLeftAdvGlowButtonClick",
+         [this] { HistorySendtoLeftAdvGlowButtonClick(HistorySendtoRightAdvGlowButton); });
+    wire(HistoryDeleteAdvGlowButton, "HistoryDeleteAdvGlowButtonClick", [this] { HistoryDeleteAdvGlowButtonClick(); });
+    wire(HistoryDeleteNoPinsAdvGlowButton, "HistoryDeleteNoPinsAdvGlowButtonClick",
+         [this] { HistoryDeleteNoPinsAdvGlowButtonClick(); });
+    wire(HistoryInvertPinsAdvGlowButton, "HistoryInvertPinsAdvGlowButtonClick",
+         [this] { HistoryInvertPinsAdvGlowButtonClick(); });
+    wire(HistoryPinallAdvGlowButton, "HistoryPinallAdvGlowButtonClick", [this] { HistoryPinallAdvGlowButtonClick(); });
+}
+
+// ---- the list
+
+bool TForm5::DBAdvGrid3CanEditCell(int ACol, int ARow) const
+{
+    return ACol == colPin && ARow >= 0;
+}
+
+Qt::Alignment TForm5::DBAdvGrid3GetAlignment(int ACol, int) const
+{
+    return ACol == colPicture || ACol == colPin ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+void TForm5::autosizehistorygrid()
+{
+    kv::ui::DataGrid *g = historygrid(*this);
+    if (!g)
+        return;
+    for (int c = colTime; c <= colPin; ++c)
+        g->fitColumn(c);
+    int used = 0;
+    for (int c = colIndicator; c <= colPin; ++c)
+        used += g->shownColumnWidth(c);
+    const int free = g->viewport()->width() - used;
+    if (free > 0) {
+        g->setShownColumnWidth(colPicture, g->shownColumnWidth(colPicture) + free / 2);
+        g->setShownColumnWidth(colSearch, g->shownColumnWidth(colSearch) + free - free / 2);
+    }
+}
+
+QString TForm5::stripdbprefix(const QString &text)
+{
+    return text.startsWith(QLatin1String("db:")) ? text.mid(3) : text;
+}
+
+void TForm5::locateclonedcategory(int id)
+{
+    DataSet &categories = Form2->ClonedCategoriesClientDataSet1;
+    if (!categories.isOpen() || categories.isEmpty())
+        return;
+    const kv::dataset::Field field = categories.fieldByName(QStringLiteral("idcb_text_categories"));
+    if (field.asInteger() == id)
+        return;
+    for (categories.first(); !categories.eof(); categories.next())
+        if (field.asInteger() == id)
+            return;
+    categories.last();
+}
+
+int TForm5::historybacktag() const
+{
+    return HistoryTabBackButton->property("Tag").toInt();
+}
+
+void TForm5::HistoryTabBackButtonClick()
+{
+    const int tag = historybacktag();
+    if (tag >= 0)
+        MainOfficePager->setActivePageIndex(tag);
+}
+
+// ---- the history file
+
+bool TForm5::loadhistoryfile(const QString &path, DataSet &table)
+{
+    try {
+        table.loadFromFile(path);
+        table.setLogChanges(false);
+        table.checkFieldNames(kHistoryFieldNames);
+        return true;
+    } catch (...) {
+        // Unreadable, not a data packet, or a field missing: not a history file.
+        table.close();
+        return false;
+    }
+}
+
+bool TForm5::openhistoryfile(const QString &path, bool offernew)
+{
+    openedhistoryfiles.append(path);
+    if (!SearchCacheClientDataSet)
+        resetsearchcache();
+    DataSet &h = *SearchCacheClientDataSet;
+    bool result = true;
+    {
+        DetachedList detached(h);
+        // Read into a table of its own first: a damaged file leaves the history as it was.
+        DataSet file(QStringLiteral("HistoryFileClientDataSet"));
+        if (loadhistoryfile(path, file)) {
+            dropunfinishedrecord(h);
+            h.setData(file.data());
+            h.setLogChanges(false);
+            h.first();
+        } else {
+            result = false;
+            if (offernew && kv::ui::messageBox(QStringLiteral("Invalid history file:\r") + path +
+                                                   QStringLiteral("\rDo you want to create a new one?"),
+                                               kv::ui::MsgType::Confirmation, kv::ui::Yes | kv::ui::No,
+                                               kCannotOpen) == kv::ui::Yes) {
+                h.close();
+                resetsearchcache();
+                result = true;
+            }
+        }
+    }
+    autosizehistorygrid();
+    return result;
+}
+
+void TForm5::LoadHistoryAdvGlowButtonClick()
+{
+    QString path;
+    if (chooseopenfile(*this, path))
+        openhistoryfile(path, true);
+}
+
+void TForm5::SaveHistoryAdvGlowButtonClick()
+{
+    DataSet *h = SearchCacheClientDataSet.get();
+    if (!h || !h->isOpen() || h->isEmpty()) {
+        kv::ui::messageBox(QStringLiteral("No items to save."), kv::ui::MsgType::Warning, kv::ui::Ok, kCannotSave);
+        return;
+    }
+    QString path;
+    if (!choosesavefile(*this, path))
+        return;
+    dropunfinishedrecord(*h);
+    savehistorytable(*h, path);
+}
+
+void TForm5::HistoryExportPinsAdvGlowButtonClick()
+{
+    DataSet *h = SearchCacheClientDataSet.get();
+    if (!h || !h->isOpen()) {
+        kv::ui::messageBox(QStringLiteral("No items to save."), kv::ui::MsgType::Warning, kv::ui::Ok, kCannotSave);
+        return;
+    }
+    dropunfinishedrecord(*h);
+    // The pinned records are saved from a copy; the history itself stays as it is.
+    DataSet copy(QStringLiteral("PinnedHistoryClientDataSet"));
+    copy.setData(h->data());
+    copy.setLogChanges(false);
+    const kv::dataset::Field pin = copy.fieldByName(QStringLiteral("UserRanking"));
+    for (copy.first(); !copy.eof();) {
+        if (pin.asInteger() == 0)
+            copy.deleteRecord(); // the cursor stays put: on the record that followed
+        else
+            copy.next();
+    }
+    if (copy.isEmpty()) {
+        kv::ui::messageBox(QStringLiteral("No pinned items to save."), kv::ui::MsgType::Warning, kv::ui::Ok,
+                           kCannotSave);
+        return;
+    }
+    QString path;
+    if (!choosesavefile(*this, path))
+        return;
+    savehistorytable(copy, path);
+}
+
+void TForm5::AddtoHistoryAdvGlowButtonClick()
+{
+    QString path;
+    if (!chooseopenfile(*this, path))
+        return;
+    DataSet file(QStringLiteral("HistoryFileClientDataSet"));
+    if (!loadhistoryfile(path, file)) {
+        kv::ui::messageBox(QStringLiteral("Invalid history file:\r") + path, kv::ui::MsgType::Error, kv::ui::Ok,
+                           kCannotOpen);
+        return;
+    }
+    if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
+        resetsearchcache();
+    DataSet &h = *SearchCacheClientDataSet;
+    dropunfinishedrecord(h);
+    {
+        DetachedList detached(h);
+        const kv::dataset::Field filecommand = file.fieldByName(QStringLiteral("SearchCommand"));
+        const kv::dataset::Field filedb = file.fieldByName(QStringLiteral("SearchDb"));
+        const kv::dataset::Field command = h.fieldByName(QStringLiteral("SearchCommand"));
+        const kv::dataset::Field db = h.fieldByName(QStringLiteral("SearchDb"));
+        for (file.first(); !file.eof(); file.next()) {
+            const QString wantcommand = filecommand.asString(), wantdb = filedb.asString();
+            bool listed = false;
+            for (h.first(); !h.eof() && !listed; h.next())
+                listed = command.asString() == wantcommand && db.asString() == wantdb;
+            if (listed)
+                continue;
+            try {
+                h.insert();
+                h.copyFieldsFrom(file); // every field but the read-only HistoryID, which is new
+                h.post();
+            } catch (...) {
+                h.cancel();
+                throw;
+            }
+        }
+        h.first();
+    }
+    autosizehistorygrid();
+}
+
+// ---- pins and deletion
+
+void TForm5::HistoryPinallAdvGlowButtonClick()
+{
+    if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
+        return;
+    DataSet &h = *SearchCacheClientDataSet;
+    dropunfinishedrecord(h);
+    DetachedList detached(h);
+    for (h.first(); !h.eof(); h.next())
+        setpin(h, 1);
+    h.first();
+}
+
+void TForm5::HistoryInvertPinsAdvGlowButtonClick()
+{
+    if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
+        return;
+    DataSet &h = *SearchCacheClientDataSet;
+    dropunfinishedrecord(h);
+    DetachedList detached(h);
+    const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
+    for (h.first(); !h.eof(); h.next())
+        setpin(h, pin.asInteger() == 0 ? 1 : 0);
+    h.first();
+}
+
+void TForm5::HistoryDeleteNoPinsAdvGlowButtonClick()
+{
+    if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
+        return;
+    DataSet &h = *SearchCacheClientDataSet;
+    dropunfinishedrecord(h);
+    DetachedList detached(h);
+    const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
+    for (h.first(); !h.eof();) {
+        if (pin.asInteger() == 1)
+            h.deleteRecord();
+        else
+            h.next();
+    }
+    h.first();
+}
+
+void TForm5::HistoryDeleteAdvGlowButtonClick()
+{
+    if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
+        return;
+    DataSet &h = *SearchCacheClientDataSet;
+    dropunfinishedrecord(h);
+    if (!h.isEmpty())
+        h.deleteRecord();
+}
+
+// ---- replay onto a side
+
+void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
+{
+    const bool right = Sender == HistorySendtoRightAdvGlowButton;
+    clearlinefilters();
+    isgetmorecommand = gmcNotGetMore;
+
+    DataSet *h = SearchCacheClientDataSet.get();
+    if (h && h->isOpen())
+        dropunfinishedrecord(*h);
+    if (!h || !h->isOpen() || h->isEmpty()) {
+        kv::ui::messageBox(QStringLiteral("No item to show."), kv::ui::MsgType::Warning, kv::ui::Ok,
+                           QStringLiteral("Cannot open item"));
+        return;
+    }
+    const bool online = ConnectionStatus != 255;
+    const QString searchdb = fieldtext(*h, QStringLiteral("SearchDb"));
+
+    if (online) {
+        // The record's corpus becomes the current corpus, when it is still listed.
+        DataSet &clone = Form2->CorporaAvailableCloneClientDataSet;
+        DataSet &corpora = Form2->CorporaAvailableClientDataSet;
+        const QString schema = stripdbprefix(searchdb);
+        if (clone.isOpen()) {
+            clone.setFiltered(false);
+            if (clone.locate(QStringLiteral("corpus_schema"), {schema}) &&
+                fieldtext(corpora, QStringLiteral("corpus_schema")) != schema) {
+                if (corpora.isOpen())
+                    corpora.locate(QStringLiteral("corpus_schema"), {schema});
+                const QString name = fieldtext(clone, QStringLiteral("corpus_display_name"));
+                DBAdvSmoothComboBox1->setCurrentIndex(DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly));
+                ReplayWait wait(this);
+                kv::system::waiter().processEventsAndSleep(200);
+                for (int i = 0; i < 120 && performinglookup; ++i) {
+                    if (applicationisclosing)
+                        return;
+                    kv::system::waiter().processEventsAndSleep(500);
+                }
+                if (applicationisclosing)
+                    return;
+            }
+        }
+    }
+
+    // Running the events above may have changed the table; the replay reads it again.
+    if (!h->isOpen() || h->isEmpty())
+        return;
+    const QString display = fieldtext(*h, QStringLiteral("SearchDisplay"));
+    const int catid = h->fieldByName(QStringLiteral("CatID")).asInteger();
+    ++requestgeneration;
+
+    if (display.left(10) == QLatin1String("Wordlist [")) {
+        if (online) {
+            DataSet &lists = Form2->WordListsClientDataSet;
+            if (lists.isOpen() && !lists.isEmpty())
+                lists.locate(QStringLiteral("display_name"), {fieldtext(*h, QStringLiteral("SearchParams"))});
+            showresearchpage(*this, QStringLiteral("Word Lists"));
+        }
+        if (catid < 0) {
+            WordListCategoriesCheckItem8->setChecked(false);
+        } else {
+            WordListCategoriesCheckItem8->setChecked(true);
+            locateclonedcategory(catid);
+        }
+        lastcommandincache = true;
+        if (right) {
+            lastsearchbutton = lsmHistoryTabWordListSearchSendToRightStep1Go77;
+            jumptodualscreennext = true;
+        } else {
+            lastsearchbutton = lsmHistoryTabWordListSearchSendtoLeftStep1Go58;
+        }
+    } else if (display.left(13) == QLatin1String("Multisearch {")) {
+        // The multiple-search page's boxes and filters do not exist yet, so they are not
+        // filled from the record; the record alone is shown.
+        if (catid >= 0)
+            locateclonedcategory(catid);
+        if (online)
+            showresearchpage(*this, QStringLiteral("Multiple Searches"));
+        lastcommandincache = true;
+        if (right) {
+            lastsearchbutton = lsmHistoryTabMultiSearchSendToRightStep1Go83;
+            jumptodualscreennext = true;
+        } else {
+            lastsearchbutton = lsmHistoryTabMultiSearchSendtoLeftStep1Go54;
+        }
+    } else {
+        allowmaintabchanges = true;
+        MainOfficePager->setActivePage(PleaseWaitTab);
+        allowmaintabchanges = false; // until the side is shown, as for every Wait page
+        kv::ui::AdvEdit *box = right ? RightSideSearchBoxAdvEdit : LeftSideSearchBoxAdvEdit;
+        box->setText(display);
+        if (online)
+            SearchWordsorTagsAdvOfficePager1->setActivePage(SearchWordsOfficePage);
+        box->end(false);
+        lastcommandincache = true;
+        const QString command = fieldtext(*h, QStringLiteral("SearchCommand"));
+        if (right) {
+            lastsearchbutton = lsmHistoryTabMainSearchSendToRightStep1Go20;
+            thelastrightdb = searchdb;
+            thelastrightcommand = command;
+            thelastdb = thelastrightdb;
+            jumptodualscreennext = true;
+        } else {
+            lastsearchbutton = lsmMainSearchTabLeftStep5AllConcDataRetrieved9;
+            thelastleftdb = searchdb;
+            thelastleftcommand = command;
+            thelastdb = thelastleftdb;
+        }
+    }
+    // The request state machine shows the record at its next tick.
+    SearchrequestTimer1->setEnabled(true);
 }

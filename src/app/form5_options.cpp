@@ -1,98 +1,688 @@
-// The Options page: the user's settings for searches, views and the connection.
+// The Options page: the user's settings as live controls, each taking effect when it changes.
+// The settings file only copies their states (form5_settings.cpp).
 
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "system/guard.h"
+#include "ui/dialogs.h"
+
+#include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <array>
+#include <cmath>
 
 using namespace kv::form;
+
+namespace {
+
+constexpr int kSlowLineLimit = 500;
+constexpr int kFastLineLimit = 200;
+constexpr int kMaxPlotProduct = 300; // line width x bucket count
+constexpr int kMinPlotLineWidth = 2;
+constexpr int kMaxPlotLineWidth = 20;
+
+// View-options menu items the Options page sets.
+constexpr int kViewLinesPlus = 0, kViewLines = 1, kViewCards = 2, kViewWiderContext = 4, kViewSentenceOnly = 5,
+              kViewShowCitations = 7, kViewHideCitations = 8, kViewExtraSpacingOff = 10, kViewExtraSpacingOn = 11;
+
+QGroupBox *group(const char *name, const QString &title)
+{
+    auto *g = named(new QGroupBox(title), name);
+    auto *l = new QVBoxLayout(g);
+    l->setSpacing(4);
+    return g;
+}
+
+QVBoxLayout *boxof(QGroupBox *g)
+{
+    return static_cast<QVBoxLayout *>(g->layout());
+}
+
+// A section heading inside a group: the sections of one topic share its box.
+QLabel *heading(const QString &text)
+{
+    auto *l = new QLabel(text);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setContentsMargins(0, 6, 0, 0);
+    return l;
+}
+
+QCheckBox *checkitem(const char *name, const QString &caption, bool checked)
+{
+    auto *c = named(new QCheckBox(caption), name);
+    c->setChecked(checked);
+    return c;
+}
+
+QRadioButton *radioitem(const char *name, const QString &caption, bool checked)
+{
+    auto *r = named(new QRadioButton(caption), name);
+    r->setChecked(checked);
+    return r;
+}
+
+// An exclusive set of radio items; each set is a group of its own whatever its parent.
+void radiogroup(QWidget *owner, std::initializer_list<QRadioButton *> items)
+{
+    auto *g = new QButtonGroup(owner);
+    g->setExclusive(true);
+    for (QRadioButton *r : items)
+        g->addButton(r);
+}
+
+// A caption on the left and its command button on the right.
+QHBoxLayout *commandrow(const QString &caption, QPushButton *b)
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(caption);
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    b->setMinimumWidth(72);
+    row->addWidget(b);
+    return row;
+}
+
+void setviewitem(TForm5 &w, int index)
+{
+    if (QAction *a = w.ViewOptionsItems.value(index))
+        a->setChecked(true);
+}
+
+template <typename F>
+void onclick(TForm5 *w, QAbstractButton *b, const char *name, F f)
+{
+    QObject::connect(b, &QAbstractButton::clicked, w, kv::system::guard(name, std::move(f)));
+}
+
+template <typename F>
+void ontoggle(TForm5 *w, QAbstractButton *b, const char *name, F f)
+{
+    QObject::connect(b, &QAbstractButton::toggled, w, kv::system::guard(name, std::move(f)));
+}
+
+// 300 / buckets, halves to the even number.
+int plotlinewidthfor(int buckets)
+{
+    return int(std::nearbyint(double(kMaxPlotProduct) / buckets));
+}
+
+} // namespace
 
 void TForm5::buildOptionsTab()
 {
     OptionsTab = panel("OptionsTab");
-    {
-        auto *l = pageLayout(OptionsTab, nullptr);
-        auto *columns = new QHBoxLayout;
-        columns->setContentsMargins(12, 12, 12, 12);
-        auto *access = new QGroupBox(QStringLiteral("Special Access"));
-        access->setObjectName(QStringLiteral("SpecialAccessGroupBox"));
-        {
-            auto *al = new QVBoxLayout(access);
-            al->addWidget(new QLabel(QStringLiteral("Corpus access codes, one per line:")));
-            Memo1 = named(new QPlainTextEdit, "Memo1");
-            Memo1->setMaximumHeight(120);
-            al->addWidget(Memo1);
-            auto *row = new QHBoxLayout;
-            AdvGlowButton12 = button("AdvGlowButton12", QStringLiteral("OK"));
-            AdvGlowButton22 = button("AdvGlowButton22", QStringLiteral("Clear"));
-            AdvGlowButton24 = button("AdvGlowButton24", QStringLiteral("Load..."));
-            row->addWidget(AdvGlowButton12);
-            row->addWidget(AdvGlowButton22);
-            row->addWidget(AdvGlowButton24);
-            row->addStretch(1);
-            al->addLayout(row);
-        }
-        auto *network = new QGroupBox(QStringLiteral("Home Network"));
-        network->setObjectName(QStringLiteral("HomeNetworkGroupBox"));
-        {
-            auto *nl = new QHBoxLayout(network);
-            nl->addWidget(new QLabel(QStringLiteral("Clear \"Home Network\" setting")));
-            ButtonItem13 = button("ButtonItem13", QStringLiteral("Clear"));
-            nl->addWidget(ButtonItem13);
-            nl->addStretch(1);
-        }
-        auto *left = new QVBoxLayout;
-        left->addWidget(access);
-        left->addWidget(network);
-        left->addStretch(1);
-        columns->addLayout(left, 1);
-
-        auto *lines = new QGroupBox(QStringLiteral("Concordance Lines"));
-        lines->setObjectName(QStringLiteral("ConcordanceLinesGroupBox"));
-        {
-            auto *ll = new QVBoxLayout(lines);
-            auto *label = named(new QLabel, "LimitSettingLabel");
-            LimitSetting = named(new QSlider(Qt::Horizontal), "LimitSetting");
-            LimitSetting->setRange(50, 1000);
-            LimitSetting->setSingleStep(50);
-            LimitSetting->setPageStep(50);
-            LimitSetting->setTickInterval(50);
-            LimitSetting->setTickPosition(QSlider::TicksBelow);
-            LimitSetting->setToolTip(QStringLiteral("How many concordance lines each search asks the server for."));
-            QSlider *slider = LimitSetting;
-            // Dragging lands on whole steps only.
-            QObject::connect(slider, &QSlider::valueChanged, slider, [slider, label](int n) {
-                const int step = (n + 25) / 50 * 50;
-                if (step != n) {
-                    slider->setValue(step);
-                    return;
-                }
-                label->setText(QStringLiteral("Concordance lines per request: %1")
-                                   .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(n)));
-            });
-            LimitSetting->setValue(200);
-            ll->addWidget(label);
-            ll->addWidget(LimitSetting);
-        }
-        auto *ranking = new QGroupBox(QStringLiteral("Ranking Methods"));
-        ranking->setObjectName(QStringLiteral("RankingMethodsGroupBox"));
-        {
-            auto *rl = new QVBoxLayout(ranking);
-            ScreenoutduplicatesCheckItem2
-                = named(new QCheckBox(QStringLiteral("Hide duplicate sentences")), "ScreenoutduplicatesCheckItem2");
-            ScreenoutduplicatesCheckItem2->setChecked(false);
-            rl->addWidget(ScreenoutduplicatesCheckItem2);
-        }
-        auto *right = new QVBoxLayout;
-        right->addWidget(lines);
-        right->addWidget(ranking);
-        right->addStretch(1);
-        columns->addLayout(right, 1);
-        l->addLayout(columns);
-        l->addStretch(1);
+    auto *pagelayout = pageLayout(OptionsTab, nullptr);
+    auto *scroll = named(new QScrollArea, "OptionsScrollArea");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = named(new QWidget, "OptionsContent");
+    scroll->setWidget(content);
+    pagelayout->addWidget(scroll);
+    auto *columns = new QHBoxLayout(content);
+    columns->setContentsMargins(12, 12, 12, 12);
+    columns->setSpacing(12);
+    std::array<QVBoxLayout *, 3> column{};
+    for (QVBoxLayout *&c : column) {
+        c = new QVBoxLayout;
+        c->setSpacing(12);
+        columns->addLayout(c, 1);
     }
+
+    // ---- first column: searches and results
+    auto *suggestions = group("SearchSuggestionsGroupBox", QStringLiteral("Search suggestions"));
+    {
+        QVBoxLayout *l = boxof(suggestions);
+        l->addWidget(new QLabel(QStringLiteral("Similar meaning suggestions")));
+        Similarmeaningcheckitem1 = checkitem("Similarmeaningcheckitem1", QStringLiteral("English (WordNet)"), true);
+        Similarmeaningcheckitem2
+            = checkitem("Similarmeaningcheckitem2", QStringLiteral("English Using Stems (WordNet)"), true);
+        Similarmeaningcheckitem6 = checkitem("Similarmeaningcheckitem6", QStringLiteral("English (FrameNet)"), true);
+        Similarmeaningcheckitem3 = checkitem("Similarmeaningcheckitem3", QStringLiteral("Chinese"), true);
+        Similarmeaningcheckitem4 = checkitem("Similarmeaningcheckitem4", QStringLiteral("Chinese Using Stems"), true);
+        Similarmeaningcheckitem5
+            = checkitem("Similarmeaningcheckitem5", QStringLiteral("Signposting and Connectors"), true);
+        for (QCheckBox *c : {Similarmeaningcheckitem1, Similarmeaningcheckitem2, Similarmeaningcheckitem6,
+                             Similarmeaningcheckitem3, Similarmeaningcheckitem4, Similarmeaningcheckitem5}) {
+            l->addWidget(c);
+            ontoggle(this, c, "Similarmeaningcheckitem1ItemCheckChanged",
+                     [this] { Similarmeaningcheckitem1ItemCheckChanged(); });
+        }
+        ButtonItem11 = button("ButtonItem11", QStringLiteral("Clear"));
+        l->addLayout(commandrow(QStringLiteral("Clear all"), ButtonItem11));
+        onclick(this, ButtonItem11, "ButtonItem11ItemButtonClick", [this] { ButtonItem11ItemButtonClick(); });
+    }
+
+    // Filled with the default order by the line views' set-up.
+    auto *ranking = group("RankingMethodsGroupBox", QStringLiteral("Ranking methods"));
+    {
+        QVBoxLayout *l = boxof(ranking);
+        l->addWidget(heading(QStringLiteral("Exact Matches")));
+        ScreenoutduplicatesCheckItem2
+            = checkitem("ScreenoutduplicatesCheckItem2", QStringLiteral("Hide duplicate sentences"), false);
+        l->addWidget(ScreenoutduplicatesCheckItem2);
+    }
+
+    auto *lines = group("ConcordanceLinesGroupBox", QStringLiteral("Number of lines"));
+    {
+        QVBoxLayout *l = boxof(lines);
+        auto *label = named(new QLabel, "LimitSettingLabel");
+        LimitSetting = named(new QSlider(Qt::Horizontal), "LimitSetting");
+        LimitSetting->setRange(50, 1000);
+        LimitSetting->setSingleStep(50);
+        LimitSetting->setPageStep(50);
+        LimitSetting->setTickInterval(50);
+        LimitSetting->setTickPosition(QSlider::TicksBelow);
+        LimitSetting->setToolTip(QStringLiteral("How many concordance lines each search asks the server for."));
+        QSlider *slider = LimitSetting;
+        // Dragging lands on whole steps only.
+        QObject::connect(slider, &QSlider::valueChanged, slider, [slider, label](int n) {
+            const int step = (n + 25) / 50 * 50;
+            if (step != n) {
+                slider->setValue(step);
+                return;
+            }
+            label->setText(QStringLiteral("Concordance lines per request: %1")
+                               .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(n)));
+        });
+        LimitSetting->setValue(200);
+        l->addWidget(label);
+        l->addWidget(LimitSetting);
+        auto *row = new QHBoxLayout;
+        AdvGlowButton2 = button("AdvGlowButton2", QStringLiteral("Slow"), nullptr,
+                                QStringLiteral("More lines per search: slower answers."));
+        AdvGlowButton6 = button("AdvGlowButton6", QStringLiteral("Fast"), nullptr,
+                                QStringLiteral("Fewer lines per search: quicker answers."));
+        AdvGlowButton9 = button("AdvGlowButton9", QStringLiteral("Default"));
+        for (QPushButton *b : {AdvGlowButton2, AdvGlowButton6, AdvGlowButton9})
+            row->addWidget(b);
+        row->addStretch(1);
+        l->addLayout(row);
+        onclick(this, AdvGlowButton2, "AdvGlowButton2Click", [this] { AdvGlowButton2Click(); });
+        onclick(this, AdvGlowButton6, "AdvGlowButton6Click", [this] { AdvGlowButton6Click(); });
+        onclick(this, AdvGlowButton9, "AdvGlowButton9Click", [this] { AdvGlowButton9Click(); });
+    }
+
+    auto *results = group("ResultsGroupBox", QStringLiteral("Results"));
+    {
+        QVBoxLayout *l = boxof(results);
+        l->addWidget(heading(QStringLiteral("Concordance display")));
+        jumptolinesplus = radioitem("jumptolinesplus", QStringLiteral("Lines +"), true);
+        jumptocards = radioitem("jumptocards", QStringLiteral("Cards"), false);
+        jumptolines = radioitem("jumptolines", QStringLiteral("Lines"), false);
+        radiogroup(this, {jumptolinesplus, jumptocards, jumptolines});
+        auto *row = new QHBoxLayout;
+        for (QRadioButton *r : {jumptolinesplus, jumptocards, jumptolines})
+            row->addWidget(r);
+        row->addStretch(1);
+        l->addLayout(row);
+        ontoggle(this, jumptolinesplus, "jumptolinesplusItemCheckChanged",
+                 [this](bool on) { jumptolinesplusItemCheckChanged(on); });
+        ontoggle(this, jumptocards, "jumptocardsItemCheckChanged",
+                 [this](bool on) { jumptocardsItemCheckChanged(on); });
+        ontoggle(this, jumptolines, "jumptolinesItemCheckChanged",
+                 [this](bool on) { jumptolinesItemCheckChanged(on); });
+
+        l->addWidget(heading(QStringLiteral("Details")));
+        ShowCitationCheckItem = checkitem("ShowCitationCheckItem", QStringLiteral("Show citation"), true);
+        ShowFullContextOptionCheckItem
+            = checkitem("ShowFullContextOptionCheckItem", QStringLiteral("Show full context"), true);
+        ExtraSpaceforPunctCheckItem9
+            = checkitem("ExtraSpaceforPunctCheckItem9", QStringLiteral("Extra space for punctuation"), false);
+        GreyoutCheckItem9 = checkitem("GreyoutCheckItem9", QStringLiteral("Use grey for # #"), true);
+        for (QCheckBox *c : {ShowCitationCheckItem, ShowFullContextOptionCheckItem, ExtraSpaceforPunctCheckItem9,
+                             GreyoutCheckItem9})
+            l->addWidget(c);
+        ontoggle(this, ShowCitationCheckItem, "ShowCitationCheckItemItemCheckChanged",
+                 [this](bool on) { ShowCitationCheckItemItemCheckChanged(on); });
+        ontoggle(this, ShowFullContextOptionCheckItem, "ShowFullContextOptionCheckItemItemCheckChanged",
+                 [this](bool on) { ShowFullContextOptionCheckItemItemCheckChanged(on); });
+        ontoggle(this, ExtraSpaceforPunctCheckItem9, "ExtraSpaceforPunctCheckItem9ItemCheckChanged",
+                 [this](bool on) { ExtraSpaceforPunctCheckItem9ItemCheckChanged(on); });
+    }
+
+    // ---- second column: tables, clouds, collocations
+    auto *tables = group("TablesGroupBox", QStringLiteral("Tables"));
+    {
+        QVBoxLayout *l = boxof(tables);
+        l->addWidget(heading(QStringLiteral("Lines and Cards")));
+        ButtonItem1 = button("ButtonItem1", QStringLiteral("Font..."));
+        l->addLayout(commandrow(QStringLiteral("Font for lines and cards"), ButtonItem1));
+        KWICOptionsBandsCheckbox
+            = checkitem("KWICOptionsBandsCheckbox", QStringLiteral("Show bands on alternate lines"), true);
+        l->addWidget(KWICOptionsBandsCheckbox);
+        l->addWidget(heading(QStringLiteral("Other tables")));
+        ButtonItem5 = button("ButtonItem5", QStringLiteral("Font..."));
+        l->addLayout(commandrow(QStringLiteral("Font for other tables"), ButtonItem5));
+        ShowBandsonOtherGridsCheckItem9
+            = checkitem("ShowBandsonOtherGridsCheckItem9", QStringLiteral("Show bands on alternate lines"), true);
+        ShowArrowIndicatorsCheckItem10
+            = checkitem("ShowArrowIndicatorsCheckItem10", QStringLiteral("Show arrow indicators"), true);
+        l->addWidget(ShowBandsonOtherGridsCheckItem9);
+        l->addWidget(ShowArrowIndicatorsCheckItem10);
+        l->addWidget(heading(QStringLiteral("Normalized Frequencies")));
+        PerthousandRadioItem25 = radioitem("PerthousandRadioItem25", QStringLiteral("Per thousand"), true);
+        PermillionRadioItem26 = radioitem("PermillionRadioItem26", QStringLiteral("Per million"), false);
+        radiogroup(this, {PerthousandRadioItem25, PermillionRadioItem26});
+        auto *row = new QHBoxLayout;
+        row->addWidget(PerthousandRadioItem25);
+        row->addWidget(PermillionRadioItem26);
+        row->addStretch(1);
+        l->addLayout(row);
+        onclick(this, ButtonItem1, "ButtonItem1ItemButtonClick", [this] { ButtonItem1ItemButtonClick(); });
+        onclick(this, ButtonItem5, "ButtonItem5ItemButtonClick", [this] { ButtonItem5ItemButtonClick(); });
+        ontoggle(this, KWICOptionsBandsCheckbox, "KWICOptionsBandsCheckboxItemCheckChanged",
+                 [this](bool on) { KWICOptionsBandsCheckboxItemCheckChanged(on); });
+        ontoggle(this, ShowBandsonOtherGridsCheckItem9, "ShowBandsonOtherGridsCheckItem9ItemCheckChanged",
+                 [this](bool on) { ShowBandsonOtherGridsCheckItem9ItemCheckChanged(on); });
+    }
+
+    auto *clouds = group("CloudsGroupBox", QStringLiteral("Clouds"));
+    {
+        QVBoxLayout *l = boxof(clouds);
+        ButtonItem15 = button("ButtonItem15", QStringLiteral("Font..."));
+        ButtonItem16 = button("ButtonItem16", QStringLiteral("Font..."));
+        l->addLayout(commandrow(QStringLiteral("Font for large clouds"), ButtonItem15));
+        l->addLayout(commandrow(QStringLiteral("Font for small clouds"), ButtonItem16));
+        l->addWidget(heading(QStringLiteral("LL Cloud Size")));
+        UseLLStatforLLCloudRadioItem25
+            = radioitem("UseLLStatforLLCloudRadioItem25", QStringLiteral("Use LL statistic"), true);
+        RadioItem26 = radioitem("RadioItem26", QStringLiteral("Use frequency"), false);
+        radiogroup(this, {UseLLStatforLLCloudRadioItem25, RadioItem26});
+        auto *size = new QHBoxLayout;
+        size->addWidget(UseLLStatforLLCloudRadioItem25);
+        size->addWidget(RadioItem26);
+        size->addStretch(1);
+        l->addLayout(size);
+        l->addWidget(heading(QStringLiteral("Default view")));
+        DefaulttoCloudsRadioItem16 = radioitem("DefaulttoCloudsRadioItem16", QStringLiteral("Clouds"), true);
+        DefaulttoTablesRadioItem16 = radioitem("DefaulttoTablesRadioItem16", QStringLiteral("Tables"), false);
+        radiogroup(this, {DefaulttoCloudsRadioItem16, DefaulttoTablesRadioItem16});
+        auto *view = new QHBoxLayout;
+        view->addWidget(DefaulttoCloudsRadioItem16);
+        view->addWidget(DefaulttoTablesRadioItem16);
+        view->addStretch(1);
+        l->addLayout(view);
+        onclick(this, ButtonItem15, "ButtonItem2ItemButtonClick", [this] { ButtonItem2ItemButtonClick(); });
+        onclick(this, ButtonItem16, "ButtonItem3ItemButtonClick", [this] { ButtonItem3ItemButtonClick(); });
+    }
+
+    auto *collocations = group("CollocationMeasureGroupBox", QStringLiteral("Collocation Measure"));
+    {
+        auto *grid = new QGridLayout;
+        RadioItem2 = radioitem("RadioItem2", QStringLiteral("Log-Likelihood"), true);
+        RadioItem19 = radioitem("RadioItem19", QStringLiteral("Delta P"), false);
+        RadioItem3 = radioitem("RadioItem3", QStringLiteral("MI3"), false);
+        RadioItem4 = radioitem("RadioItem4", QStringLiteral("T-Score"), false);
+        RadioItem5 = radioitem("RadioItem5", QStringLiteral("Dice"), false);
+        RadioItem6 = radioitem("RadioItem6", QStringLiteral("Clusters"), false);
+        radiogroup(this, {RadioItem2, RadioItem19, RadioItem3, RadioItem4, RadioItem5, RadioItem6});
+        int i = 0;
+        for (QRadioButton *r : {RadioItem2, RadioItem19, RadioItem3, RadioItem4, RadioItem5, RadioItem6}) {
+            grid->addWidget(r, i % 3, i / 3);
+            ++i;
+            ontoggle(this, r, "RadioItem2ItemCheckChanged", [this, r](bool on) { RadioItem2ItemCheckChanged(r, on); });
+        }
+        boxof(collocations)->addLayout(grid);
+    }
+
+    // ---- third column: charts and plots, access codes, the settings file
+    auto *charts = group("ChartsGroupBox", QStringLiteral("Charts"));
+    {
+        QVBoxLayout *l = boxof(charts);
+        l->addWidget(new QLabel(QStringLiteral("Colours")));
+        auto *swatches = new QHBoxLayout;
+        swatches->setSpacing(6);
+        int n = 1;
+        for (QPushButton **b : {&ChartColor1Button, &ChartColor2Button, &ChartColor3Button, &ChartColor4Button,
+                                &ChartColor5Button, &ChartColor6Button}) {
+            const QByteArray name = "ChartColor" + QByteArray::number(n++) + "Button";
+            *b = button(name.constData(), QString());
+            (*b)->setFixedSize(36, 24);
+            (*b)->setToolTip(QStringLiteral("Choose this chart colour"));
+            QPushButton *colourbutton = *b;
+            onclick(this, colourbutton, "ChartColor1ButtonClick",
+                    [this, colourbutton] { ChartColor1ButtonClick(colourbutton); });
+            swatches->addWidget(colourbutton);
+        }
+        swatches->addStretch(1);
+        l->addLayout(swatches);
+        l->addWidget(heading(QStringLiteral("Chart Font")));
+        ButtonItem12 = button("ButtonItem12", QStringLiteral("Font..."));
+        l->addLayout(commandrow(QStringLiteral("Font for legend and axis labels"), ButtonItem12));
+        l->addWidget(heading(QStringLiteral("Frequencies Tab")));
+        RadioItem20 = radioitem("RadioItem20", QStringLiteral("Whole Corpus"), true);
+        RadioItem21 = radioitem("RadioItem21", QStringLiteral("Categories"), false);
+        radiogroup(this, {RadioItem20, RadioItem21});
+        auto *freq = new QHBoxLayout;
+        freq->addWidget(RadioItem20);
+        freq->addWidget(RadioItem21);
+        freq->addStretch(1);
+        l->addLayout(freq);
+        l->addWidget(heading(QStringLiteral("Graphs Tab")));
+        GraphsTabShowValuesforWholeCorpusCheckItem9 = checkitem(
+            "GraphsTabShowValuesforWholeCorpusCheckItem9", QStringLiteral("Show values for whole corpus"), false);
+        fixyaxisCheckItem = checkitem("fixyaxisCheckItem", QStringLiteral("Fix Y-Axis maximum at 100%"), true);
+        l->addWidget(GraphsTabShowValuesforWholeCorpusCheckItem9);
+        l->addWidget(fixyaxisCheckItem);
+        ChartVertical = radioitem("ChartVertical", QStringLiteral("Vertical"), true);
+        ChartHorizontal = radioitem("ChartHorizontal", QStringLiteral("Horizontal"), false);
+        radiogroup(this, {ChartVertical, ChartHorizontal});
+        auto *orientation = new QHBoxLayout;
+        orientation->addWidget(ChartVertical);
+        orientation->addWidget(ChartHorizontal);
+        orientation->addStretch(1);
+        l->addLayout(orientation);
+        onclick(this, ButtonItem12, "ButtonItem12ItemButtonClick", [this] { ButtonItem12ItemButtonClick(); });
+    }
+
+    auto *plots = group("PlotsGroupBox", QStringLiteral("Plots"));
+    {
+        QVBoxLayout *l = boxof(plots);
+        auto *form = new QGridLayout;
+        BucketCountSpinEdit = named(new QSpinBox, "BucketCountSpinEdit");
+        BucketCountSpinEdit->setRange(5, 100);
+        BucketCountSpinEdit->setSingleStep(5);
+        BucketCountSpinEdit->setValue(80);
+        PlotLineWidthSpinEdit = named(new QSpinBox, "PlotLineWidthSpinEdit");
+        PlotLineWidthSpinEdit->setRange(kMinPlotLineWidth, kMaxPlotLineWidth);
+        PlotLineWidthSpinEdit->setSingleStep(2);
+        PlotLineWidthSpinEdit->setValue(2);
+        for (QSpinBox *spin : {BucketCountSpinEdit, PlotLineWidthSpinEdit})
+            spin->setMinimumSize(72, 26); // room for the edit field inside the frame
+        form->addWidget(new QLabel(QStringLiteral("Number of buckets")), 0, 0);
+        form->addWidget(BucketCountSpinEdit, 0, 1);
+        form->addWidget(new QLabel(QStringLiteral("Line width")), 1, 0);
+        form->addWidget(PlotLineWidthSpinEdit, 1, 1);
+        form->setColumnStretch(2, 1);
+        l->addLayout(form);
+        PlotColourSilversRadioItem25
+            = radioitem("PlotColourSilversRadioItem25", QStringLiteral("Silver to Black"), true);
+        PlotColourBluesRadioItem26
+            = radioitem("PlotColourBluesRadioItem26", QStringLiteral("Light Blue to Black"), false);
+        radiogroup(this, {PlotColourSilversRadioItem25, PlotColourBluesRadioItem26});
+        auto swatch = [](const char *name, const QString &from) {
+            QWidget *s = panel(name);
+            s->setFixedSize(60, 12);
+            s->setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 %2, "
+                                            "stop:1 #000000); border: 1px solid #8090A0; }")
+                                 .arg(QString::fromLatin1(name), from));
+            return s;
+        };
+        PlotGreys = swatch("PlotGreys", QStringLiteral("#C0C0C0"));
+        PlotBlues = swatch("PlotBlues", QStringLiteral("#A6CAF0"));
+        auto *colours = new QGridLayout;
+        colours->addWidget(PlotColourSilversRadioItem25, 0, 0);
+        colours->addWidget(PlotGreys, 0, 1);
+        colours->addWidget(PlotColourBluesRadioItem26, 1, 0);
+        colours->addWidget(PlotBlues, 1, 1);
+        colours->setColumnStretch(2, 1);
+        l->addWidget(heading(QStringLiteral("Plot Colours")));
+        l->addLayout(colours);
+        connect(BucketCountSpinEdit, &QSpinBox::valueChanged, this,
+                kv::system::guard("BucketCountSpinEditChange", [this] { BucketCountSpinEditChange(); }));
+        connect(PlotLineWidthSpinEdit, &QSpinBox::valueChanged, this,
+                kv::system::guard("PlotLineWidthSpinEditChange", [this] { PlotLineWidthSpinEditChange(); }));
+    }
+
+    auto *files = group("LoadSaveSettingsGroupBox", QStringLiteral("Load/save settings"));
+    {
+        QVBoxLayout *l = boxof(files);
+        ButtonItem8 = button("ButtonItem8", QStringLiteral("Load..."));
+        ButtonItem9 = button("ButtonItem9", QStringLiteral("Save..."));
+        ButtonItem6 = button("ButtonItem6", QStringLiteral("Reset"), nullptr,
+                             QStringLiteral("Every option back to the program's defaults."));
+        l->addLayout(commandrow(QStringLiteral("Load settings from file"), ButtonItem8));
+        l->addLayout(commandrow(QStringLiteral("Save settings to file"), ButtonItem9));
+        DIYSettingsImportExportCheckItem16
+            = checkitem("DIYSettingsImportExportCheckItem16", QStringLiteral("Include DIY Corpus Settings"), true);
+        l->addWidget(DIYSettingsImportExportCheckItem16);
+        l->addLayout(commandrow(QStringLiteral("All options"), ButtonItem6));
+        onclick(this, ButtonItem8, "ButtonItem8ItemButtonClick", [this] { ButtonItem8ItemButtonClick(); });
+        onclick(this, ButtonItem9, "ButtonItem9ItemButtonClick", [this] { ButtonItem9ItemButtonClick(); });
+        onclick(this, ButtonItem6, "ButtonItem6ItemButtonClick", [this] { ButtonItem6ItemButtonClick(); });
+        l->addWidget(heading(QStringLiteral("Registry settings")));
+        // Its handler is connected with the connection's controls.
+        ButtonItem13 = button("ButtonItem13", QStringLiteral("Clear"));
+        l->addLayout(commandrow(QStringLiteral("Clear \"Home Network\" setting"), ButtonItem13));
+    }
+
+    // Its buttons' handlers are connected with the connection's controls.
+    auto *access = group("SpecialAccessGroupBox", QStringLiteral("Special Access"));
+    {
+        QVBoxLayout *l = boxof(access);
+        l->addWidget(new QLabel(QStringLiteral("Corpus access codes, one per line:")));
+        Memo1 = named(new QPlainTextEdit, "Memo1");
+        Memo1->setFixedHeight(72);
+        l->addWidget(Memo1);
+        auto *row = new QHBoxLayout;
+        AdvGlowButton12 = button("AdvGlowButton12", QStringLiteral("OK"));
+        AdvGlowButton22 = button("AdvGlowButton22", QStringLiteral("Clear"));
+        AdvGlowButton24 = button("AdvGlowButton24", QStringLiteral("Load..."));
+        row->addWidget(AdvGlowButton12);
+        row->addWidget(AdvGlowButton22);
+        row->addWidget(AdvGlowButton24);
+        row->addStretch(1);
+        l->addLayout(row);
+    }
+
+    // Three columns of about the same height; the page scrolls in a small window.
+    const QList<QList<QGroupBox *>> placement = {
+        {suggestions, ranking, lines, access}, {results, tables, clouds}, {files, charts, plots, collocations}};
+    for (std::size_t i = 0; i < column.size(); ++i) {
+        for (QGroupBox *g : placement[qsizetype(i)])
+            column[i]->addWidget(g);
+        column[i]->addStretch(1);
+    }
+
+    for (const auto &[b, hint] :
+         {std::pair{increaseFontSizeButton, "Increase the font size for text on this tab."},
+          std::pair{DecreaseFontSizeButton, "Decrease the font size for text on this tab."},
+          std::pair{FontDialogButton, "Change font settings for text on this tab."}}) {
+        b->setToolTip(QString::fromLatin1(hint));
+        QToolButton *sender = b;
+        connect(b, &QToolButton::clicked, this, kv::system::guard("DecreaseFontSizeButtonClick", [this, sender] {
+                    DecreaseFontSizeButtonClick(sender);
+                }));
+    }
+}
+
+QList<QPushButton *> TForm5::chartcolourbuttons() const
+{
+    return {ChartColor1Button, ChartColor2Button, ChartColor3Button,
+            ChartColor4Button, ChartColor5Button, ChartColor6Button};
+}
+
+void TForm5::setchartbuttoncolour(QPushButton *button, qint32 value)
+{
+    if (!button)
+        return;
+    // The charts read any of the four; they always hold the same colour.
+    for (const char *property : {"Color", "ColorTo", "ColorMirror", "ColorMirrorTo"})
+        button->setProperty(property, value);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #707C8C; padding: 0px; }")
+                              .arg(colourfromvalue(value).name()));
+}
+
+qint32 TForm5::chartbuttoncolour(const QPushButton *button)
+{
+    return button ? button->property("ColorTo").toInt() : 0;
+}
+
+void TForm5::Similarmeaningcheckitem1ItemCheckChanged()
+{
+    getsimilarmeaningflags();
+}
+
+void TForm5::ButtonItem11ItemButtonClick()
+{
+    for (QCheckBox *c : {Similarmeaningcheckitem1, Similarmeaningcheckitem2, Similarmeaningcheckitem3,
+                         Similarmeaningcheckitem4, Similarmeaningcheckitem5, Similarmeaningcheckitem6})
+        c->setChecked(false);
+    getsimilarmeaningflags();
+}
+
+void TForm5::AdvGlowButton2Click()
+{
+    LimitSetting->setValue(kSlowLineLimit);
+}
+
+void TForm5::AdvGlowButton6Click()
+{
+    LimitSetting->setValue(kFastLineLimit);
+}
+
+void TForm5::AdvGlowButton9Click()
+{
+    LimitSetting->setValue(kFastLineLimit);
+}
+
+void TForm5::jumptolinesplusItemCheckChanged(bool checked)
+{
+    if (!checked)
+        return;
+    setviewitem(*this, kViewLinesPlus);
+    KWICorCardsAdvGlowButtonClick();
+}
+
+void TForm5::jumptolinesItemCheckChanged(bool checked)
+{
+    if (!checked)
+        return;
+    setviewitem(*this, kViewLines);
+    KWICorCardsAdvGlowButtonClick();
+}
+
+void TForm5::jumptocardsItemCheckChanged(bool checked)
+{
+    if (!checked)
+        return;
+    setviewitem(*this, kViewCards);
+    KWICorCardsAdvGlowButtonClick();
+}
+
+void TForm5::applydefaultresultsview()
+{
+    setviewitem(*this, jumptocards->isChecked() ? kViewCards : jumptolines->isChecked() ? kViewLines : kViewLinesPlus);
+    KWICorCardsAdvGlowButtonClick();
+}
+
+void TForm5::ShowCitationCheckItemItemCheckChanged(bool checked)
+{
+    setviewitem(*this, checked ? kViewShowCitations : kViewHideCitations);
+}
+
+void TForm5::ShowFullContextOptionCheckItemItemCheckChanged(bool checked)
+{
+    setviewitem(*this, checked ? kViewWiderContext : kViewSentenceOnly);
+}
+
+void TForm5::ExtraSpaceforPunctCheckItem9ItemCheckChanged(bool checked)
+{
+    // The cards take the new spacing when they are next drawn.
+    setviewitem(*this, checked ? kViewExtraSpacingOn : kViewExtraSpacingOff);
+}
+
+void TForm5::KWICOptionsBandsCheckboxItemCheckChanged(bool checked)
+{
+    DBAdvGrid1->setAlternatingRowColors(checked);
+    DBAdvGrid2->setAlternatingRowColors(checked);
+}
+
+void TForm5::ShowBandsonOtherGridsCheckItem9ItemCheckChanged(bool checked)
+{
+    // Grids that the result pages have not made yet are looked up by name.
+    const QList<QTableView *> grids = {priminggrid,         CollocationsAdvStringGrid1, CollocationsAdvStringGrid2,
+                                       TagsAdvStringGrid1,  TagsAdvStringGrid2,         AssociatesAdvStringGrid1,
+                                       AssociatesAdvStringGrid2};
+    for (QTableView *g : grids)
+        if (g)
+            g->setAlternatingRowColors(checked);
+    for (const char *name :
+         {"LeftFrequenciesAdvStringGrid1", "RightFrequenciesAdvStringGrid2", "TextInfoAdvStringGrid1"})
+        if (auto *g = findChild<QTableView *>(QString::fromLatin1(name)))
+            g->setAlternatingRowColors(checked);
+}
+
+void TForm5::RadioItem2ItemCheckChanged(QRadioButton *item, bool checked)
+{
+    if (!checked)
+        return;
+    // The measure box's items: Log-Likelihood, Delta P, MI3, T-Score, Dice, Clusters.
+    const QList<QRadioButton *> items = {RadioItem2, RadioItem19, RadioItem3, RadioItem4, RadioItem5, RadioItem6};
+    auto *box = findChild<QComboBox *>(QStringLiteral("CollocationStatisticAdvSmoothComboBox1B"));
+    const int index = int(items.indexOf(item));
+    if (box && index >= 0 && index < box->count())
+        box->setCurrentIndex(index);
+}
+
+void TForm5::ChartColor1ButtonClick(QPushButton *Sender)
+{
+    QColorDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ColorDialog1"));
+    dialog.setCurrentColor(colourfromvalue(chartbuttoncolour(Sender)));
+    if (kv::ui::execModal(&dialog) != QDialog::Accepted)
+        return;
+    setchartbuttoncolour(Sender, colourvalue(dialog.currentColor()));
+}
+
+void TForm5::ButtonItem1ItemButtonClick()
+{
+    choosefont(kwicfont);
+    applykwicfonts();
+}
+
+void TForm5::ButtonItem5ItemButtonClick()
+{
+    choosefont(Othergridfont);
+    applyothergridfont();
+}
+
+void TForm5::ButtonItem2ItemButtonClick()
+{
+    choosefont(CollocationFont);
+    clearallcloudpanels();
+}
+
+void TForm5::ButtonItem3ItemButtonClick()
+{
+    choosefont(SmallpanelFont);
+    clearallcloudpanels();
+}
+
+void TForm5::ButtonItem12ItemButtonClick()
+{
+    choosefont(ChartFont);
+    clearallcloudpanels();
+}
+
+void TForm5::PlotLineWidthSpinEditChange()
+{
+    const int buckets = BucketCountSpinEdit->value();
+    if (PlotLineWidthSpinEdit->value() * buckets > kMaxPlotProduct)
+        PlotLineWidthSpinEdit->setValue(plotlinewidthfor(buckets));
+}
+
+void TForm5::BucketCountSpinEditChange()
+{
+    const int buckets = BucketCountSpinEdit->value();
+    if (PlotLineWidthSpinEdit->value() * buckets <= kMaxPlotProduct)
+        return;
+    const int width = plotlinewidthfor(buckets);
+    PlotLineWidthSpinEdit->setValue(width < kMinPlotLineWidth || width > kMaxPlotLineWidth ? kMinPlotLineWidth : width);
 }

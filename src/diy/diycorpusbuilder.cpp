@@ -1,1 +1,959 @@
 #include "diycorpusbuilder.h"
+
+#include "dataset/column.h"
+
+#include <QHash>
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+
+namespace kv::diy {
+
+using kv::dataset::BytesColumn;
+using kv::dataset::Column;
+using kv::dataset::DataSet;
+using kv::dataset::DataSetError;
+using kv::dataset::FieldDef;
+using kv::dataset::FieldType;
+using kv::dataset::NumericColumn;
+using kv::dataset::RowId;
+using kv::dataset::RowState;
+using kv::dataset::TableStore;
+
+namespace {
+
+constexpr RowId kNoRow = DataSet::kNoRow;
+constexpr std::size_t kProgressRows = 2000;
+
+FieldDef intField(const char *name)
+{
+    return FieldDef(QString::fromLatin1(name), FieldType::Int32);
+}
+FieldDef stringField(const char *name, int width)
+{
+    return FieldDef(QString::fromLatin1(name), FieldType::String, width);
+}
+
+// ---- cell access that follows the column's type, so a layout read from an older file works too
+
+void putInt(Column &c, RowId r, qint64 v)
+{
+    switch (c.type()) {
+    case FieldType::Int8:
+        static_cast<NumericColumn<qint8> &>(c).set(r, qint8(v));
+        return;
+    case FieldType::Int16:
+        static_cast<NumericColumn<qint16> &>(c).set(r, qint16(v));
+        return;
+    case FieldType::Int32:
+    case FieldType::AutoInc:
+        static_cast<NumericColumn<qint32> &>(c).set(r, qint32(v));
+        return;
+    case FieldType::Int64:
+        static_cast<NumericColumn<qint64> &>(c).set(r, v);
+        return;
+    case FieldType::UInt8:
+    case FieldType::Boolean:
+        static_cast<NumericColumn<quint8> &>(c).set(r, quint8(v));
+        return;
+    case FieldType::UInt16:
+        static_cast<NumericColumn<quint16> &>(c).set(r, quint16(v));
+        return;
+    case FieldType::Float:
+    case FieldType::DateTime:
+        static_cast<NumericColumn<double> &>(c).set(r, double(v));
+        return;
+    default:
+        c.setValue(r, QVariant(v));
+        return;
+    }
+}
+
+// A null cell reads as 0.
+qint64 getInt(const Column &c, RowId r)
+{
+    if (c.isNull(r))
+        return 0;
+    switch (c.type()) {
+    case FieldType::Int8:
+        return static_cast<const NumericColumn<qint8> &>(c).get(r);
+    case FieldType::Int16:
+        return static_cast<const NumericColumn<qint16> &>(c).get(r);
+    case FieldType::Int32:
+    case FieldType::AutoInc:
+        return static_cast<const NumericColumn<qint32> &>(c).get(r);
+    case FieldType::Int64:
+        return static_cast<const NumericColumn<qint64> &>(c).get(r);
+    case FieldType::UInt8:
+    case FieldType::Boolean:
+        return static_cast<const NumericColumn<quint8> &>(c).get(r);
+    case FieldType::UInt16:
+        return static_cast<const NumericColumn<quint16> &>(c).get(r);
+    default:
+        return qRound64(c.value(r).toDouble());
+    }
+}
+
+bool isBytesColumn(const Column &c)
+{
+    return c.type() == FieldType::String || c.type() == FieldType::Memo || c.type() == FieldType::Blob;
+}
+
+void putBytes(Column &c, RowId r, QByteArrayView utf8)
+{
+    if (isBytesColumn(c))
+        static_cast<BytesColumn &>(c).set(r, utf8);
+    else
+        c.setValue(r, QString::fromUtf8(utf8));
+}
+
+// An integer column written in the hot loops: straight into the values when it is 32-bit.
+class IntSink {
+public:
+    explicit IntSink(Column *c) : m_column(c)
+    {
+        if (c && (c->type() == FieldType::Int32 || c->type() == FieldType::AutoInc))
+            m_values = static_cast<NumericColumn<qint32> *>(c)->data();
+    }
+    void set(RowId r, qint64 v)
+    {
+        if (!m_column)
+            return;
+        if (m_values) {
+            m_values[r] = qint32(v);
+            m_column->setNull(r, false);
+        } else {
+            putInt(*m_column, r, v);
+        }
+    }
+
+private:
+    Column *m_column;
+    qint32 *m_values = nullptr;
+};
+
+Column *findColumn(TableStore &s, const char *name)
+{
+    const int i = s.fieldIndex(QString::fromLatin1(name));
+    return i < 0 ? nullptr : s.columns[std::size_t(i)].get();
+}
+
+Column &needColumn(DataSet &t, const char *name)
+{
+    if (Column *c = findColumn(*t.store(), name))
+        return *c;
+    throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(t.name(), QLatin1String(name)));
+}
+
+// Appends n live rows (all null) at the end of the table's natural order.
+RowId appendRows(DataSet &t, std::size_t n)
+{
+    TableStore &s = *t.store();
+    const std::size_t base = s.physicalRows();
+    if (base + n >= 0xFFFFFFF0u)
+        throw DataSetError(QStringLiteral("%1: Table is full").arg(t.name()));
+    if (n == 0)
+        return RowId(base);
+    // Room to spare, so that a text added later does not copy every column; space never
+    // written costs no memory.
+    if (base + n > s.rowState.capacity())
+        s.reserve(base + n + (base + n) / 4);
+    for (auto &c : s.columns)
+        c->resize(base + n);
+    s.rowState.resize(base + n, RowState::Live);
+    s.natural.reserve(s.natural.size() + n);
+    for (std::size_t i = 0; i < n; ++i)
+        s.natural.push_back(RowId(base + i));
+    ++s.rowsVersion;
+    for (std::size_t c = 0; c < s.columns.size(); ++c)
+        s.touchColumn(int(c));
+    return RowId(base);
+}
+
+void touchAll(TableStore &s)
+{
+    ++s.rowsVersion;
+    for (std::size_t c = 0; c < s.columns.size(); ++c)
+        s.touchColumn(int(c));
+}
+
+// Cuts off the rows appended after the table had `physical` rows, `natural` of them live.
+void truncaterows(TableStore &s, std::size_t physical, std::size_t natural)
+{
+    for (auto &c : s.columns)
+        c->resize(physical);
+    s.rowState.resize(physical);
+    s.natural.resize(natural);
+    touchAll(s);
+}
+
+qint32 largestValue(DataSet &t, const char *name)
+{
+    TableStore &s = *t.store();
+    const Column *c = findColumn(s, name);
+    qint64 m = 0;
+    if (c)
+        for (RowId r : s.natural)
+            if (!c->isNull(r))
+                m = std::max(m, getInt(*c, r));
+    return qint32(std::min<qint64>(m, std::numeric_limits<qint32>::max()));
+}
+
+qint32 nextId(qint32 &largest, const char *what)
+{
+    if (largest == std::numeric_limits<qint32>::max())
+        throw DataSetError(QStringLiteral("No %1 is left for the DIY corpus").arg(QLatin1String(what)));
+    return ++largest;
+}
+
+// A text value cut to its field's byte size at a character boundary.
+void putText(Column &c, const FieldDef &def, RowId r, const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (def.type == FieldType::String && def.size > 0)
+        utf8 = kv::dataset::truncateUtf8(utf8, def.size);
+    putBytes(c, r, utf8);
+}
+
+// Reads a text cell's bytes; `keep` holds a converted value when the column is not UTF-8.
+std::string_view textView(const Column &c, RowId r, std::deque<QByteArray> &keep)
+{
+    if (isBytesColumn(c)) {
+        const QByteArrayView v = static_cast<const BytesColumn &>(c).get(r);
+        return {v.data(), std::size_t(v.size())};
+    }
+    keep.push_back(c.value(r).toString().toUtf8());
+    return {keep.back().constData(), std::size_t(keep.back().size())};
+}
+
+void noIndex(DataSet &t)
+{
+    t.clearIndexDefs();
+    t.setIndexFieldNames(QString());
+}
+
+void ensureIndex(DataSet &t, const char *name, const char *fields)
+{
+    const QString n = QLatin1String(name), f = QLatin1String(fields);
+    // A damaged layout without the index's fields is left unordered rather than failing.
+    try {
+        t.checkFieldNames(f);
+    } catch (const DataSetError &) {
+        noIndex(t);
+        return;
+    }
+    const bool have = std::any_of(t.indexDefs().begin(), t.indexDefs().end(), [&](const kv::dataset::IndexDef &d) {
+        return d.name.compare(n, Qt::CaseInsensitive) == 0 && d.fields == f && d.options == kv::dataset::ixNone &&
+               d.descFields.isEmpty() && d.caseInsFields.isEmpty();
+    });
+    if (!have)
+        t.addIndex(n, f);
+    t.setIndexName(n);
+}
+
+// Re-selects each cursor's own order, so that its views see the rows written in bulk.
+void reselect(DataSet &c)
+{
+    if (!c.indexName().isEmpty())
+        c.setIndexName(c.indexName());
+    else
+        c.setIndexFieldNames(c.indexFieldNames());
+}
+
+// Moves every cursor of one store onto another.
+void repoint(const std::shared_ptr<TableStore> &from, const std::shared_ptr<TableStore> &to)
+{
+    const auto cursors = from->cursors;
+    for (DataSet *c : cursors)
+        c->openStore(to);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- layouts and shared routines
+
+QList<FieldDef> diytablelayout(DIYTable table)
+{
+    QList<FieldDef> f;
+    switch (table) {
+    case DIYTable::Texts:
+        f << intField("idcorpustexts") << stringField("filename", 200)
+          << FieldDef(QStringLiteral("corpustext"), FieldType::Memo) << stringField("textcategory", 45);
+        break;
+    case DIYTable::Sentences:
+        f << intField("idcorpustexts") << intField("paragraphno") << intField("sentenceno")
+          << FieldDef(QStringLiteral("cb_string"), FieldType::Memo)
+          << FieldDef(QStringLiteral("paragraphfeature"), FieldType::UInt8) << stringField("cb_speaker", 20);
+        break;
+    case DIYTable::Words:
+        f << intField("rownumber") << intField("lex_id") << stringField("lex_form", kDIYFormFieldBytes)
+          << intField("lex_freq") << FieldDef(QStringLiteral("lex_class"), FieldType::UInt16);
+        break;
+    case DIYTable::WordInstances:
+        for (const char *n : {"lex_id", "textid", "sentenceid", "word_number", "wordid", "word_start", "word_end",
+                              "kwic_start", "kwic_end", "word_number_in_text"})
+            f << intField(n);
+        f << FieldDef(QStringLiteral("quote_and_position"), FieldType::UInt8);
+        break;
+    case DIYTable::Pairs:
+        f << intField("lex_id1") << intField("lex_id2") << stringField("lex_form1", kDIYFormFieldBytes)
+          << stringField("lex_form2", kDIYFormFieldBytes) << intField("pair_id");
+        for (int k = 1; k <= 8; ++k)
+            f << FieldDef(QStringLiteral("freq%1").arg(k), FieldType::Int32);
+        break;
+    case DIYTable::PairInstances:
+        f << intField("pair_id") << intField("textid") << FieldDef(QStringLiteral("col_position"), FieldType::UInt8);
+        break;
+    case DIYTable::SubTotalCounts:
+        for (const char *n : {"textid", "subtotal", "subtotalwords", "typecount", "SBlockSize", "STTRblocks",
+                              "STTRTotal", "sentencecount", "paragraphcount"})
+            f << intField(n);
+        for (int k = 1; k <= 14; ++k)
+            f << FieldDef(QStringLiteral("letterwordcount%1").arg(k), FieldType::Int32);
+        for (const char *n : {"letterwordcount15ormore", "numbersindigits", "otherpunctuation", "totalwordlengths"})
+            f << intField(n);
+        break;
+    }
+    return f;
+}
+
+void setdiystandardindexes(const DIYCorpusTables &t, DataSet *wordsClone)
+{
+    if (t.pairs && t.pairs->isOpen())
+        noIndex(*t.pairs);
+    if (t.instances && t.instances->isOpen())
+        ensureIndex(*t.instances, "bylexid", "lex_id;textid");
+    if (t.words && t.words->isOpen()) {
+        ensureIndex(*t.words, "bylexform", "lex_form");
+        if (wordsClone) {
+            wordsClone->cloneCursor(*t.words, true);
+            wordsClone->setIndexName(QStringLiteral("bylexform"));
+            wordsClone->setLogChanges(false);
+        }
+    }
+    if (t.sentences && t.sentences->isOpen())
+        ensureIndex(*t.sentences, "bysentid", "idcorpustexts;sentenceno");
+    if (t.texts && t.texts->isOpen())
+        t.texts->setIndexFieldNames(QStringLiteral("idcorpustexts"));
+    if (t.counts && t.counts->isOpen())
+        t.counts->setIndexFieldNames(QStringLiteral("textid"));
+    for (DataSet *d : t.all())
+        if (d)
+            d->setLogChanges(false);
+}
+
+DIYCategorySlots diycategorysubtotals(DataSet &texts, DataSet &counts)
+{
+    DIYCategorySlots result;
+    if (!counts.isOpen() || !texts.isOpen())
+        return result;
+    TableStore &cs = *counts.store();
+    const Column *ct = findColumn(cs, "textid"), *st = findColumn(cs, "subtotal");
+    const int idField = texts.store()->fieldIndex(u"idcorpustexts");
+    const int catField = texts.store()->fieldIndex(u"textcategory");
+    if (!ct || !st || idField < 0 || catField < 0)
+        return result;
+    QHash<qint64, qint64> subtotal;
+    for (RowId r : cs.natural)
+        if (!ct->isNull(r) && !subtotal.contains(getInt(*ct, r)))
+            subtotal.insert(getInt(*ct, r), getInt(*st, r));
+
+    int limit = 12; // slots 0 .. limit - 1 take new names; then slot 11 becomes "Other"
+    for (int v = 0, n = texts.recordCount(); v < n; ++v) {
+        const QVariant id = texts.valueAt(v, idField);
+        const auto found = subtotal.constFind(id.toLongLong());
+        if (!id.isValid() || found == subtotal.cend())
+            continue;
+        const QString category = texts.valueAt(v, catField).toString();
+        int k = 0;
+        for (; k < limit; ++k) {
+            if (result.names[std::size_t(k)] == category)
+                break;
+            if (result.names[std::size_t(k)].isEmpty()) {
+                result.names[std::size_t(k)] = category;
+                break;
+            }
+        }
+        if (k == 12) {
+            result.names[11] = QStringLiteral("Other");
+            limit = 11;
+        }
+        k = std::min(k, 11);
+        result.tokens[std::size_t(k)] += qint32(found.value());
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- the builder
+
+struct DIYCorpusBuilder::TableState {
+    DataSet *table = nullptr;
+    DIYTable kind = DIYTable::Texts;
+    std::shared_ptr<TableStore> store; // the rows before the run
+    std::shared_ptr<TableStore> fresh; // a new corpus: the rows the run writes
+    QList<FieldDef> fields;            // the layout before the run
+    std::size_t physicalRows = 0, naturalRows = 0;
+};
+
+DIYCorpusBuilder::DIYCorpusBuilder(const DIYCorpusTables &tables, DataSet *wordsClone, bool newCorpus,
+                                   const DIYTokeniserSettings &settings, std::int64_t tokenCount, std::uint64_t seed)
+    : m_tables(tables), m_clone(wordsClone), m_new(newCorpus), m_tokenCount(tokenCount),
+      m_snapshotTokenCount(tokenCount), m_ids(seed)
+{
+    for (DataSet *t : m_tables.all())
+        if (!t || !t->isOpen())
+            throw DataSetError(QStringLiteral("The DIY corpus table %1 is not open").arg(t ? t->name() : QString()));
+    takesnapshot();
+    try {
+        if (m_new)
+            preparenew();
+        else
+            prepareadd();
+        m_tokeniser = std::make_unique<DIYTokeniser>(settings, m_staging, m_ids);
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+DIYCorpusBuilder::~DIYCorpusBuilder() = default;
+
+void DIYCorpusBuilder::takesnapshot()
+{
+    const std::array<DIYTable, 7> kinds{DIYTable::Texts,         DIYTable::Sentences, DIYTable::Words,
+                                        DIYTable::WordInstances, DIYTable::Pairs,     DIYTable::PairInstances,
+                                        DIYTable::SubTotalCounts};
+    const auto all = m_tables.all();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        TableState s;
+        s.table = all[i];
+        s.kind = kinds[i];
+        s.store = all[i]->sharedStore();
+        s.fields = s.store->fields;
+        s.physicalRows = s.store->physicalRows();
+        s.naturalRows = s.store->natural.size();
+        m_states.push_back(std::move(s));
+    }
+}
+
+void DIYCorpusBuilder::preparenew()
+{
+    m_tokenCount = 0;
+    m_extendedCounts = true;
+    m_tables.texts->setIndexFieldNames(QString());
+    m_tables.counts->setIndexFieldNames(QString());
+    for (DataSet *t : {m_tables.words, m_clone, m_tables.pairs, m_tables.instances, m_tables.sentences})
+        if (t && t->isOpen())
+            noIndex(*t);
+    // The old rows stay untouched for the snapshot: the run writes fresh tables of the
+    // current layouts, and every cursor follows them.
+    for (TableState &s : m_states) {
+        s.fresh = std::make_shared<TableStore>(diytablelayout(s.kind));
+        repoint(s.store, s.fresh);
+        s.table->setLogChanges(false);
+    }
+}
+
+void DIYCorpusBuilder::widenformfields(DataSet &table, std::initializer_list<const char *> names)
+{
+    TableStore &s = *table.store();
+    bool widened = false;
+    for (const char *name : names) {
+        const int i = s.fieldIndex(QString::fromLatin1(name));
+        if (i < 0)
+            continue;
+        FieldDef &d = s.fields[i];
+        if (d.type != FieldType::String || d.size >= kDIYFormFieldBytes)
+            continue;
+        d.size = kDIYFormFieldBytes;
+        // A loaded column carries its width as a property too.
+        for (kv::dataset::PacketProperty &p : d.properties) {
+            if (p.name.compare("WIDTH", Qt::CaseInsensitive) != 0 || p.value.size() != p.valueLength ||
+                (p.valueLength != 2 && p.valueLength != 4))
+                continue;
+            for (int b = 0; b < p.valueLength; ++b)
+                p.value[b] = char((kDIYFormFieldBytes >> (8 * b)) & 0xFF);
+        }
+        if (d.prefixWidth == 1 && kDIYFormFieldBytes > 255)
+            d.prefixWidth = 2;
+        widened = true;
+    }
+    if (widened)
+        repoint(table.sharedStore(), table.sharedStore());
+}
+
+void DIYCorpusBuilder::prepareadd()
+{
+    m_tables.texts->setIndexFieldNames(QString());
+    m_tables.counts->setIndexFieldNames(QString());
+    m_extendedCounts = m_tables.counts->store()->fieldIndex(u"subtotalwords") >= 0;
+    widenformfields(*m_tables.words, {"lex_form"});
+    widenformfields(*m_tables.pairs, {"lex_form1", "lex_form2"});
+    m_maxPairId = largestValue(*m_tables.pairs, "pair_id");
+    m_maxLexId = largestValue(*m_tables.words, "lex_id");
+    m_maxTextId = largestValue(*m_tables.texts, "idcorpustexts");
+    m_sentenceBase = largestValue(*m_tables.sentences, "sentenceno");
+    // Token ids of the corpus are never drawn again.
+    TableStore &is = *m_tables.instances->store();
+    if (const Column *w = findColumn(is, "wordid"))
+        for (RowId r : is.natural)
+            if (!w->isNull(r))
+                m_ids.exclude(qint32(getInt(*w, r)));
+}
+
+// A text that fails half-way leaves nothing behind, so a source may retry it or go on.
+bool DIYCorpusBuilder::addtext(const QString &filename, const QString &text, const QString &category,
+                               const DIYTokeniser::Progress &progress)
+{
+    struct Mark {
+        DataSet *table;
+        std::size_t physical, natural;
+    };
+    std::vector<Mark> marks;
+    for (DataSet *t : {m_tables.texts, m_tables.sentences, m_tables.counts})
+        marks.push_back({t, t->store()->physicalRows(), t->store()->natural.size()});
+    const std::size_t instances = m_staging.instances.size(), pairs = m_staging.pairs.size();
+    const qint32 maxTextId = m_maxTextId, sentenceBase = m_sentenceBase;
+    const std::int64_t tokenCount = m_tokenCount;
+    try {
+        return addtextrows(filename, text, category, progress);
+    } catch (...) {
+        for (const Mark &m : marks)
+            truncaterows(*m.table->store(), m.physical, m.natural);
+        m_staging.instances.resize(instances);
+        m_staging.pairs.resize(pairs);
+        m_maxTextId = maxTextId;
+        m_sentenceBase = sentenceBase;
+        m_tokenCount = tokenCount;
+        throw;
+    }
+}
+
+bool DIYCorpusBuilder::addtextrows(const QString &filename, const QString &text, const QString &category,
+                                   const DIYTokeniser::Progress &progress)
+{
+    DataSet &texts = *m_tables.texts;
+    const qint32 textid = nextId(m_maxTextId, "text id");
+    {
+        const RowId r = appendRows(texts, 1);
+        TableStore &s = *texts.store();
+        putInt(needColumn(texts, "idcorpustexts"), r, textid);
+        for (const auto &[name, value] :
+             {std::pair{"filename", &filename}, std::pair{"corpustext", &text}, std::pair{"textcategory", &category}}) {
+            const int i = s.fieldIndex(QString::fromLatin1(name));
+            if (i >= 0)
+                putText(*s.columns[std::size_t(i)], s.fields[i], r, *value);
+        }
+    }
+
+    const DIYTextResult result = m_tokeniser->tokenisediytext(text, textid, m_sentenceBase, m_tokenCount, progress);
+
+    DataSet &sentences = *m_tables.sentences;
+    if (!result.sentences.empty()) {
+        const RowId base = appendRows(sentences, result.sentences.size());
+        TableStore &s = *sentences.store();
+        IntSink text(findColumn(s, "idcorpustexts")), paragraph(findColumn(s, "paragraphno")),
+            number(&needColumn(sentences, "sentenceno")), feature(findColumn(s, "paragraphfeature"));
+        const int stringField = s.fieldIndex(u"cb_string");
+        for (std::size_t i = 0; i < result.sentences.size(); ++i) {
+            const DIYSentenceRow &row = result.sentences[i];
+            const RowId r = base + RowId(i);
+            text.set(r, row.idcorpustexts);
+            paragraph.set(r, row.paragraphno);
+            number.set(r, row.sentenceno);
+            feature.set(r, row.paragraphfeature);
+            if (stringField >= 0)
+                putBytes(*s.columns[std::size_t(stringField)], r, row.cb_string.toUtf8());
+        }
+    }
+
+    DataSet &counts = *m_tables.counts;
+    const RowId r = appendRows(counts, 1);
+    TableStore &cs = *counts.store();
+    const DIYTextCounts &c = result.counts;
+    auto put = [&](const QString &name, qint64 v) {
+        if (Column *col = findColumn(cs, name.toLatin1().constData()))
+            putInt(*col, r, v);
+    };
+    put(QStringLiteral("textid"), textid);
+    put(QStringLiteral("subtotal"), c.subtotal);
+    if (m_extendedCounts) {
+        put(QStringLiteral("subtotalwords"), c.subtotalwords);
+        put(QStringLiteral("typecount"), c.typecount);
+        put(QStringLiteral("SBlockSize"), c.SBlockSize);
+        put(QStringLiteral("STTRblocks"), c.STTRblocks);
+        put(QStringLiteral("STTRTotal"), c.STTRTotal);
+        put(QStringLiteral("sentencecount"), c.sentencecount);
+        put(QStringLiteral("paragraphcount"), c.paragraphcount);
+        for (int k = 1; k <= 14; ++k)
+            put(QStringLiteral("letterwordcount%1").arg(k), c.letterwordcount[std::size_t(k - 1)]);
+        put(QStringLiteral("letterwordcount15ormore"), c.letterwordcount15ormore);
+        put(QStringLiteral("numbersindigits"), c.numbersindigits);
+        put(QStringLiteral("otherpunctuation"), c.otherpunctuation);
+        put(QStringLiteral("totalwordlengths"), c.totalwordlengths);
+    }
+    return !result.stopped;
+}
+
+bool DIYCorpusBuilder::index(const Callbacks &callbacks)
+{
+    m_tables.counts->setIndexFieldNames(QStringLiteral("textid"));
+    std::vector<std::uint32_t> rank;
+    std::vector<std::int32_t> lexIds;
+    bool stopped = false;
+    indexwords(callbacks, rank, lexIds, stopped);
+    if (!stopped)
+        indexpairs(callbacks, rank, lexIds, stopped);
+    return !stopped;
+}
+
+void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t> &rank,
+                                  std::vector<std::int32_t> &lexIds, bool &stopped)
+{
+    std::vector<StagedInstance> &staged = m_staging.instances;
+    const FormPool &forms = m_staging.forms;
+    const std::size_t nf = forms.size();
+    const qint64 total = qint64(staged.size());
+    if (cb.stage)
+        cb.stage(Stage::PreparingWords, total);
+
+    // The forms in code-unit order: a form's rank is its place in that order.
+    std::vector<std::uint32_t> order(nf);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return kv::dataset::compareWide(forms.form(a), forms.form(b), false) < 0;
+    });
+    rank.assign(nf, 0);
+    for (std::size_t i = 0; i < nf; ++i)
+        rank[order[i]] = std::uint32_t(i);
+    std::vector<std::uint64_t> start(nf + 1, 0);
+    std::vector<std::uint16_t> firstClass(nf, 0);
+    for (const StagedInstance &s : staged) {
+        const std::uint32_t k = rank[s.form];
+        if (start[k + 1]++ == 0)
+            firstClass[k] = s.lex_class;
+    }
+    if (cb.stage)
+        cb.stage(Stage::IndexingWords, total);
+
+    // ---- the lexicon: one row per form, new forms after the largest id
+    DataSet &words = *m_tables.words;
+    TableStore &ws = *words.store();
+    Column &lexIdCol = needColumn(words, "lex_id");
+    Column &formCol = needColumn(words, "lex_form");
+    Column *freqCol = findColumn(ws, "lex_freq");
+    Column *classCol = findColumn(ws, "lex_class");
+    std::deque<QByteArray> keep;
+    std::unordered_map<std::string_view, RowId> existing;
+    if (!m_new) {
+        existing.reserve(ws.natural.size());
+        for (RowId r : ws.natural)
+            if (!formCol.isNull(r))
+                existing.emplace(textView(formCol, r, keep), r);
+    }
+    std::vector<QByteArray> utf8(nf);
+    std::vector<RowId> foundRow(nf, kNoRow);
+    std::size_t newForms = 0;
+    for (std::size_t k = 0; k < nf; ++k) {
+        if (start[k + 1] == 0)
+            continue;
+        utf8[k] = forms.form(order[k]).toUtf8();
+        if (!m_new) {
+            const auto it = existing.find(std::string_view(utf8[k].constData(), std::size_t(utf8[k].size())));
+            if (it != existing.end())
+                foundRow[k] = it->second;
+        }
+        if (foundRow[k] == kNoRow)
+            ++newForms;
+    }
+    lexIds.assign(nf, 0);
+    RowId next = appendRows(words, newForms);
+    for (std::size_t k = 0; k < nf; ++k) {
+        const std::uint64_t count = start[k + 1];
+        if (count == 0)
+            continue;
+        RowId row = foundRow[k];
+        if (row != kNoRow) {
+            if (freqCol) {
+                m_wordUndo.emplace_back(row, freqCol->value(row));
+                putInt(*freqCol, row, getInt(*freqCol, row) + qint64(count));
+            }
+            lexIds[order[k]] = qint32(getInt(lexIdCol, row));
+        } else {
+            row = next++;
+            const qint32 id = nextId(m_maxLexId, "word id");
+            putInt(lexIdCol, row, id);
+            putBytes(formCol, row, utf8[k]);
+            if (freqCol)
+                putInt(*freqCol, row, qint64(count));
+            if (classCol)
+                putInt(*classCol, row, firstClass[k]);
+            lexIds[order[k]] = id;
+        }
+    }
+    touchAll(ws);
+    m_formUtf8.resize(nf);
+    for (std::size_t k = 0; k < nf; ++k)
+        m_formUtf8[order[k]] = std::move(utf8[k]);
+
+    // ---- word instances, grouped by form in the forms' order, each group in text order
+    for (std::size_t k = 0; k < nf; ++k)
+        start[k + 1] += start[k];
+    DataSet &instances = *m_tables.instances;
+    TableStore &is = *instances.store();
+    const RowId base = appendRows(instances, staged.size());
+    IntSink lexId(&needColumn(instances, "lex_id")), textid(findColumn(is, "textid")),
+        sentenceid(findColumn(is, "sentenceid")), wordNumber(findColumn(is, "word_number")),
+        wordid(findColumn(is, "wordid")), wordStart(findColumn(is, "word_start")), wordEnd(findColumn(is, "word_end")),
+        kwicStart(findColumn(is, "kwic_start")), kwicEnd(findColumn(is, "kwic_end")),
+        numberInText(findColumn(is, "word_number_in_text"));
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        if (i > 0 && i % kProgressRows == 0 && cb.progress && !cb.progress(qint64(i), total)) {
+            stopped = true;
+            return;
+        }
+        const StagedInstance &s = staged[i];
+        const RowId r = base + RowId(start[rank[s.form]]++);
+        lexId.set(r, lexIds[s.form]);
+        textid.set(r, s.textid);
+        sentenceid.set(r, s.sentenceid);
+        wordNumber.set(r, s.word_number);
+        wordid.set(r, s.wordid);
+        wordStart.set(r, s.word_start);
+        wordEnd.set(r, s.word_end);
+        kwicStart.set(r, s.kwic_start);
+        kwicEnd.set(r, s.kwic_end);
+        numberInText.set(r, s.word_number_in_text);
+    }
+    touchAll(is);
+    std::vector<StagedInstance>().swap(staged);
+}
+
+void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::uint32_t> &rank,
+                                  const std::vector<std::int32_t> &lexIds, bool &stopped)
+{
+    std::vector<StagedPair> &staged = m_staging.pairs;
+    const std::size_t n = staged.size(), nf = m_staging.forms.size();
+    const qint64 total = qint64(n);
+    if (cb.stage)
+        cb.stage(Stage::PreparingPairs, total);
+
+    // Sorted by first form, then second form, each pair's instances in text order: two stable
+    // counting sorts on the forms' ranks.
+    std::vector<std::uint32_t> byPair(n), scratch(n);
+    {
+        std::vector<std::uint32_t> bucket(nf + 1);
+        auto countingSort = [&](const std::vector<std::uint32_t> *in, std::vector<std::uint32_t> &out, bool first) {
+            std::fill(bucket.begin(), bucket.end(), 0u);
+            auto key = [&](std::uint32_t i) { return rank[first ? staged[i].form1 : staged[i].form2]; };
+            for (std::size_t j = 0; j < n; ++j)
+                ++bucket[key(in ? (*in)[j] : std::uint32_t(j)) + 1];
+            for (std::size_t k = 0; k < nf; ++k)
+                bucket[k + 1] += bucket[k];
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::uint32_t i = in ? (*in)[j] : std::uint32_t(j);
+                out[bucket[key(i)]++] = i;
+            }
+        };
+        countingSort(nullptr, scratch, false);
+        countingSort(&scratch, byPair, true);
+    }
+    std::vector<std::uint32_t>().swap(scratch);
+    if (cb.stage)
+        cb.stage(Stage::IndexingPairs, total);
+
+    DataSet &pairs = *m_tables.pairs;
+    TableStore &ps = *pairs.store();
+    Column &form1Col = needColumn(pairs, "lex_form1");
+    Column &form2Col = needColumn(pairs, "lex_form2");
+    Column &pairIdCol = needColumn(pairs, "pair_id");
+    Column *lexId1Col = findColumn(ps, "lex_id1"), *lexId2Col = findColumn(ps, "lex_id2");
+    std::array<Column *, 8> freqCols{};
+    for (int k = 0; k < 8; ++k)
+        freqCols[std::size_t(k)] = findColumn(ps, QStringLiteral("freq%1").arg(k + 1).toLatin1().constData());
+
+    // Added texts: the pairs already in the corpus, keyed by this run's form numbers.
+    auto key = [](std::uint32_t f1, std::uint32_t f2) { return (std::uint64_t(f1) << 32) | f2; };
+    std::unordered_map<std::uint64_t, RowId> existing;
+    if (!m_new) {
+        std::unordered_map<std::string_view, std::uint32_t> formIds;
+        formIds.reserve(nf);
+        for (std::size_t f = 0; f < nf; ++f)
+            formIds.emplace(std::string_view(m_formUtf8[f].constData(), std::size_t(m_formUtf8[f].size())),
+                            std::uint32_t(f));
+        std::deque<QByteArray> keep;
+        for (RowId r : ps.natural) {
+            if (form1Col.isNull(r) || form2Col.isNull(r))
+                continue;
+            const auto a = formIds.find(textView(form1Col, r, keep));
+            if (a == formIds.end())
+                continue;
+            const auto b = formIds.find(textView(form2Col, r, keep));
+            if (b != formIds.end())
+                existing.emplace(key(a->second, b->second), r);
+            keep.clear();
+        }
+    }
+
+    // One pass to count the new pairs, so the table grows once.
+    std::size_t newPairs = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const StagedPair &p = staged[byPair[j]];
+        if (j > 0) {
+            const StagedPair &q = staged[byPair[j - 1]];
+            if (q.form1 == p.form1 && q.form2 == p.form2)
+                continue;
+        }
+        if (m_new || existing.find(key(p.form1, p.form2)) == existing.end())
+            ++newPairs;
+    }
+    RowId next = appendRows(pairs, newPairs);
+    DataSet &pairInstances = *m_tables.pairInstances;
+    TableStore &pis = *pairInstances.store();
+    const RowId base = appendRows(pairInstances, n);
+    IntSink instPairId(&needColumn(pairInstances, "pair_id")), instText(findColumn(pis, "textid")),
+        instPosition(findColumn(pis, "col_position"));
+
+    // A form's bytes are stored once per column and shared by the later rows.
+    std::vector<RowId> stored1(nf, kNoRow), stored2(nf, kNoRow);
+    auto putForm = [&](Column &c, std::vector<RowId> &stored, std::uint32_t f, RowId r) {
+        if (stored[f] != kNoRow) {
+            c.copyCell(stored[f], r);
+        } else {
+            putBytes(c, r, m_formUtf8[f]);
+            stored[f] = r;
+        }
+    };
+
+    std::array<qint64, 8> counter{};
+    RowId row = kNoRow;
+    qint32 pairId = 0;
+    auto postFreqs = [&] {
+        if (row == kNoRow)
+            return;
+        for (int k = 0; k < 8; ++k)
+            if (freqCols[std::size_t(k)])
+                putInt(*freqCols[std::size_t(k)], row, counter[std::size_t(k)]);
+    };
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j > 0 && j % kProgressRows == 0 && cb.progress && !cb.progress(qint64(j), total)) {
+            stopped = true;
+            return;
+        }
+        const StagedPair &p = staged[byPair[j]];
+        const bool same = j > 0 && staged[byPair[j - 1]].form1 == p.form1 && staged[byPair[j - 1]].form2 == p.form2;
+        if (!same) {
+            postFreqs();
+            const auto found = m_new ? existing.end() : existing.find(key(p.form1, p.form2));
+            if (found != existing.end()) {
+                row = found->second;
+                std::array<QVariant, 8> old;
+                for (int k = 0; k < 8; ++k) {
+                    Column *c = freqCols[std::size_t(k)];
+                    old[std::size_t(k)] = c ? c->value(row) : QVariant();
+                    counter[std::size_t(k)] = c ? getInt(*c, row) : 0;
+                }
+                m_pairUndo.emplace_back(row, std::move(old));
+                pairId = qint32(getInt(pairIdCol, row));
+            } else {
+                row = next++;
+                pairId = nextId(m_maxPairId, "pair id");
+                counter.fill(0);
+                if (lexId1Col)
+                    putInt(*lexId1Col, row, lexIds[p.form1]);
+                if (lexId2Col)
+                    putInt(*lexId2Col, row, lexIds[p.form2]);
+                putForm(form1Col, stored1, p.form1, row);
+                putForm(form2Col, stored2, p.form2, row);
+                putInt(pairIdCol, row, pairId);
+            }
+        }
+        if (p.col_position < 1 || p.col_position > 8)
+            throw DataSetError(QStringLiteral("A word pair has the position %1, outside 1 to 8").arg(p.col_position));
+        ++counter[std::size_t(p.col_position - 1)];
+        const RowId r = base + RowId(j);
+        instPairId.set(r, pairId);
+        instText.set(r, p.textid);
+        instPosition.set(r, p.col_position);
+    }
+    postFreqs();
+    touchAll(ps);
+    touchAll(pis);
+    std::vector<StagedPair>().swap(staged);
+}
+
+void DIYCorpusBuilder::finish()
+{
+    DataSet &words = *m_tables.words;
+    if (m_new) {
+        noIndex(*m_tables.pairs);
+        ensureIndex(*m_tables.sentences, "bysentid", "idcorpustexts;sentenceno");
+        ensureIndex(*m_tables.instances, "bylexid", "lex_id;textid");
+    } else {
+        // Added texts leave the pairs on the order the run searched them by.
+        m_tables.pairs->clearIndexDefs();
+        ensureIndex(*m_tables.pairs, "lexpairs", "lex_form1;lex_form2");
+        reselect(*m_tables.sentences);
+        reselect(*m_tables.instances);
+    }
+    ensureIndex(words, "bylexform", "lex_form");
+    m_tables.texts->setIndexFieldNames(QStringLiteral("idcorpustexts"));
+    m_tables.counts->setIndexFieldNames(QStringLiteral("textid"));
+    reselect(*m_tables.pairInstances);
+    refreshcursors();
+}
+
+// Every other cursor on the corpus's rows (the lexicon's clone among them) sees the new rows.
+void DIYCorpusBuilder::refreshcursors()
+{
+    const auto all = m_tables.all();
+    for (DataSet *t : all) {
+        const auto cursors = t->store()->cursors;
+        for (DataSet *c : cursors)
+            if (std::find(all.begin(), all.end(), c) == all.end() && c->isOpen())
+                reselect(*c);
+        t->setLogChanges(false);
+    }
+}
+
+void DIYCorpusBuilder::restore()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    m_tokenCount = m_snapshotTokenCount;
+    for (TableState &s : m_states) {
+        if (s.fresh) {
+            repoint(s.fresh, s.store);
+            continue;
+        }
+        // Added texts only appended rows and counted old ones further: cut the new rows off and
+        // put the old counts back.
+        TableStore &ts = *s.store;
+        truncaterows(ts, s.physicalRows, s.naturalRows);
+        if (!(ts.fields == s.fields)) {
+            ts.fields = s.fields;
+            repoint(s.store, s.store);
+        }
+    }
+    if (!m_new) {
+        if (Column *freq = findColumn(*m_tables.words->store(), "lex_freq"))
+            for (const auto &[row, value] : m_wordUndo)
+                freq->setValue(row, value);
+        TableStore &ps = *m_tables.pairs->store();
+        for (int k = 0; k < 8; ++k)
+            if (Column *c = findColumn(ps, QStringLiteral("freq%1").arg(k + 1).toLatin1().constData()))
+                for (const auto &[row, values] : m_pairUndo)
+                    c->setValue(row, values[std::size_t(k)]);
+    }
+    m_wordUndo.clear();
+    m_pairUndo.clear();
+    setdiystandardindexes(m_tables, m_clone);
+    reselect(*m_tables.pairInstances);
+    refreshcursors();
+}
+
+} // namespace kv::diy

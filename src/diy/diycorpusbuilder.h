@@ -1,3 +1,132 @@
 #pragma once
 
-// The corpus builder: snapshot, staging, indexing into the DIY corpus tables, restore.
+// The corpus builder: a new DIY corpus, or texts added to the current one. Each text goes
+// through the tokeniser into the staging area; indexing then sorts interned form numbers once
+// and writes the lexicon, word instances, pairs and pair instances in bulk. What the tables
+// held before the run is kept, so that a stopped or failed run puts them back exactly.
+
+#include "diytokeniser.h"
+
+#include "dataset/dataset.h"
+#include "dataset/tablestore.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kv::diy {
+
+// The seven tables of one DIY corpus.
+struct DIYCorpusTables {
+    kv::dataset::DataSet *texts = nullptr;
+    kv::dataset::DataSet *sentences = nullptr;
+    kv::dataset::DataSet *words = nullptr;
+    kv::dataset::DataSet *instances = nullptr;
+    kv::dataset::DataSet *pairs = nullptr;
+    kv::dataset::DataSet *pairInstances = nullptr;
+    kv::dataset::DataSet *counts = nullptr;
+
+    std::array<kv::dataset::DataSet *, 7> all() const
+    {
+        return {texts, sentences, words, instances, pairs, pairInstances, counts};
+    }
+};
+
+enum class DIYTable { Texts, Sentences, Words, WordInstances, Pairs, PairInstances, SubTotalCounts };
+
+// A token has at most 45 characters; in UTF-8 that is up to 180 bytes, so the form fields are
+// that wide and a long form is never cut (older files with 45-byte fields still load).
+constexpr int kDIYFormFieldBytes = 180;
+
+// The design-time layout of a DIY corpus table.
+QList<kv::dataset::FieldDef> diytablelayout(DIYTable table);
+
+// The standard index set after the corpus's data was replaced: words "bylexform", word
+// instances "bylexid", sentences "bysentid", texts by "idcorpustexts", counts by "textid",
+// pairs without index, and (when given) a fresh clone of the lexicon on "bylexform".
+void setdiystandardindexes(const DIYCorpusTables &tables, kv::dataset::DataSet *wordsClone);
+
+// Up to twelve text categories with their token counts (slot k of the design is index k - 1);
+// a slot is free while its name is empty.
+struct DIYCategorySlots {
+    std::array<QString, 12> names;
+    std::array<qint32, 12> tokens{};
+};
+// Sums the texts' token counts per category, in the texts table's order; a thirteenth
+// category makes slot 12 "Other" for it and every later one.
+DIYCategorySlots diycategorysubtotals(kv::dataset::DataSet &texts, kv::dataset::DataSet &counts);
+
+class DIYCorpusBuilder {
+public:
+    enum class Stage { PreparingWords, IndexingWords, PreparingPairs, IndexingPairs };
+    struct Callbacks {
+        std::function<void(Stage, qint64 total)> stage;
+        // Called every 2,000 rows; false stops the indexing.
+        std::function<bool(qint64 done, qint64 total)> progress;
+    };
+
+    // Takes the snapshot, then prepares the tables for the mode: a new corpus starts from empty
+    // tables, an added one continues after the largest ids present. tokenCount is the corpus's
+    // current token count; seed draws the token ids.
+    DIYCorpusBuilder(const DIYCorpusTables &tables, kv::dataset::DataSet *wordsClone, bool newCorpus,
+                     const DIYTokeniserSettings &settings, std::int64_t tokenCount, std::uint64_t seed);
+    ~DIYCorpusBuilder();
+    DIYCorpusBuilder(const DIYCorpusBuilder &) = delete;
+    DIYCorpusBuilder &operator=(const DIYCorpusBuilder &) = delete;
+
+    // Appends the text's row (id = largest + 1), tokenises it and writes its sentences and its
+    // counts row; false when the progress callback stopped it (the text keeps what was read).
+    bool addtext(const QString &filename, const QString &text, const QString &category,
+                 const DIYTokeniser::Progress &progress = {});
+
+    // Indexes the staged tokens and pairs; false when stopped (the tables are then only fit to be
+    // restored).
+    bool index(const Callbacks &callbacks = {});
+    // The indexes a completed run leaves (new corpus: the standard set; added texts: the run's).
+    void finish();
+    // Puts the seven tables back as they were before the run, with the standard index set.
+    void restore();
+
+    bool newcorpus() const { return m_new; }
+    bool extendedcounts() const { return m_extendedCounts; }
+    std::int64_t tokencount() const { return m_tokenCount; }
+    std::int64_t snapshottokencount() const { return m_snapshotTokenCount; }
+    DIYStaging &staging() { return m_staging; }
+
+private:
+    struct TableState;
+    bool addtextrows(const QString &filename, const QString &text, const QString &category,
+                     const DIYTokeniser::Progress &progress);
+    void takesnapshot();
+    void prepareadd();
+    void preparenew();
+    void widenformfields(kv::dataset::DataSet &table, std::initializer_list<const char *> names);
+    void indexwords(const Callbacks &cb, std::vector<std::uint32_t> &rank, std::vector<std::int32_t> &lexIds,
+                    bool &stopped);
+    void indexpairs(const Callbacks &cb, const std::vector<std::uint32_t> &rank,
+                    const std::vector<std::int32_t> &lexIds, bool &stopped);
+    void refreshcursors();
+
+    DIYCorpusTables m_tables;
+    kv::dataset::DataSet *m_clone;
+    bool m_new;
+    bool m_extendedCounts = true;
+    bool m_restored = false;
+    std::int64_t m_tokenCount, m_snapshotTokenCount;
+    std::int32_t m_maxTextId = 0, m_sentenceBase = 0, m_maxLexId = 0, m_maxPairId = 0;
+    std::vector<TableState> m_states;
+    // Old values of the lexicon and pair rows that an added run counts further.
+    std::vector<std::pair<kv::dataset::RowId, QVariant>> m_wordUndo;
+    std::vector<std::pair<kv::dataset::RowId, std::array<QVariant, 8>>> m_pairUndo;
+    std::vector<QByteArray> m_formUtf8; // each staged form in UTF-8, by form number
+    DIYStaging m_staging;
+    WordIdSource m_ids;
+    std::unique_ptr<DIYTokeniser> m_tokeniser;
+};
+
+} // namespace kv::diy

@@ -1,1 +1,101 @@
+// The DIY word list: the lexicon's clone by falling frequency, filtered by word class and
+// numbered as shown.
+
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+
+#include "dataset/datasetmodel.h"
+#include "ui/advedit.h"
+#include "ui/datagrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+
+using kv::dataset::DataSet;
+
+void TForm5::binddiywordlistgrid()
+{
+    if (Form2 && DIYWordsModel && DIYWordsModel->dataSet() != &Form2->DIYWordsCloneClientDataSet1)
+        DIYWordsModel->setDataSet(&Form2->DIYWordsCloneClientDataSet1);
+}
+
+void TForm5::sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbers)
+{
+    binddiywordlistgrid();
+    DataSet &list = Form2->DIYWordsCloneClientDataSet1;
+    if (!list.isOpen())
+        return;
+    list.setFiltered(false);
+    list.setIndexName({});
+    list.setIndexFieldNames({});
+    list.clearIndexDefs();
+    list.addIndex(QStringLiteral("byfreq"), QStringLiteral("lex_freq;lex_form"), kv::dataset::ixNone,
+                  QStringLiteral("lex_freq"));
+    list.setIndexName(QStringLiteral("byfreq"));
+    if (hidepunctuation || hidenumbers) {
+        if (hidepunctuation && hidenumbers)
+            list.setFilter(QStringLiteral("lex_class = 0"));
+        else if (hidepunctuation)
+            list.setFilter(QStringLiteral("lex_class <> 1"));
+        else
+            list.setFilter(QStringLiteral("lex_class <> 2"));
+        list.setFiltered(true);
+    }
+
+    // One redraw for the whole renumbering, not one per row.
+    list.disableControls();
+    try {
+        const int rownumber = list.fieldByName(QStringLiteral("rownumber")).index();
+        int count = 0;
+        list.first();
+        while (!list.eof()) {
+            list.edit();
+            list.field(rownumber).setValue(++count);
+            list.post();
+            list.next();
+        }
+        list.first();
+    } catch (...) {
+        if (list.state() == kv::dataset::DataSetState::Edit)
+            list.cancel();
+        list.enableControls();
+        throw;
+    }
+    list.enableControls();
+}
+
+void TForm5::DIYWordListHidePunctuationCheckBox1Click()
+{
+    if (!Form2)
+        return;
+    DataSet &list = Form2->DIYWordsCloneClientDataSet1;
+    if (!list.isOpen())
+        return;
+    list.disableControls();
+    try {
+        sortandfilterdiywordlist(DIYWordListHidePunctuationCheckBox1->isChecked(),
+                                 DIYWordListHideDigitsCheckBox1->isChecked());
+    } catch (...) {
+        list.enableControls();
+        throw;
+    }
+    list.enableControls();
+    DIYWordListDBAdvGrid5->viewport()->update();
+}
+
+void TForm5::DIYWordListDBAdvGrid5ClickCell(int, int)
+{
+    if (!Form2 || !DIYSearchAdvEdit3)
+        return;
+    DataSet &list = Form2->DIYWordsCloneClientDataSet1;
+    if (!list.isOpen() || list.isEmpty())
+        return;
+    DIYSearchAdvEdit3->setText(list.fieldByName(QStringLiteral("lex_form")).asString());
+}
+
+void TForm5::DIYWordListDBAdvGrid5MouseEnter()
+{
+    if (!QApplication::activeWindow() || QApplication::activePopupWidget() || DIYWordListDBAdvGrid5->hasFocus())
+        return;
+    DIYWordListDBAdvGrid5->setFocus();
+}

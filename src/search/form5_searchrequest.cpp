@@ -17,6 +17,7 @@
 #include "ui/timer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -178,10 +179,19 @@ void TForm5::SearchrequestTimer1Timer()
     case lsmMainSearchTabLeftStep3SearchTermChecked5:
     case lsmMainSearchTabRightStep3SearchTermChecked6:
     case lsmCompareCorpusTabStep3SearchTermChecked46: requestconcordancedata(); break;
-    case lsmMainSearchTabRightStep5AllConcDataRetrieved10: startcardbuild(true); break;
-    case lsmMainSearchTabLeftStep5AllConcDataRetrieved9: startcardbuild(false); break;
-    case lsmMainSearchTabLeftStep7CardDisplayCompleted13: displayside(false); break;
-    case lsmMainSearchTabRightStep7CardDisplayCompleted14: displayside(true); break;
+    case lsmMainSearchTabRightStep5AllConcDataRetrieved10:
+    case lsmHistoryTabMainSearchSendToRightStep1Go20:
+    case lsmHistoryTabMultiSearchSendToRightStep1Go83:
+    case lsmHistoryTabWordListSearchSendToRightStep1Go77: startcardbuild(true); break;
+    case lsmMainSearchTabLeftStep5AllConcDataRetrieved9:
+    case lsmHistoryTabMultiSearchSendtoLeftStep1Go54:
+    case lsmHistoryTabWordListSearchSendtoLeftStep1Go58: startcardbuild(false); break;
+    case lsmMainSearchTabLeftStep7CardDisplayCompleted13:
+    case lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80: displayside(false); break;
+    case lsmMainSearchTabRightStep7CardDisplayCompleted14:
+    case lsmHistoryTabMultiSearchSendToRightStep3Collected85:
+    case lsmHistoryTabMainSearchSendtoRightStep3Completed224:
+    case lsmHistoryTabWordListSearchSendToRightStep3Collected79: displayside(true); break;
     case lsmResultsTabLoadMoreLeftStep1RequestingConcData15: loadmorelines(false); break;
     case lsmResultsTabLoadMoreRightStep1RequestingConcData16: loadmorelines(true); break;
     case lsmZeroResults99:
@@ -440,10 +450,54 @@ void TForm5::loadmorelines(bool right)
     startfromholder(thegetallconcdatathread);
 }
 
-// ---- card build (states 7, 14)
+// ---- card build (states 7, 14, and the history replay's 29, 30, 31, 34, 35)
+
+namespace {
+
+bool isreplaystate(TLastSearchMode state)
+{
+    switch (state) {
+    case lsmHistoryTabMultiSearchSendtoLeftStep1Go54:
+    case lsmHistoryTabMultiSearchSendToRightStep1Go83:
+    case lsmHistoryTabWordListSearchSendtoLeftStep1Go58:
+    case lsmHistoryTabWordListSearchSendToRightStep1Go77: return true;
+    default: return false;
+    }
+}
+
+// The state that waits for the card builder after a card build started in `state`.
+TLastSearchMode cardbuildingstate(TLastSearchMode state, bool right)
+{
+    switch (state) {
+    case lsmHistoryTabMultiSearchSendtoLeftStep1Go54:
+    case lsmHistoryTabWordListSearchSendtoLeftStep1Go58:
+        return lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60;
+    case lsmHistoryTabWordListSearchSendToRightStep1Go77: return lsmHistoryTabWordListSearchSendToRightStep2Collect78;
+    case lsmHistoryTabMultiSearchSendToRightStep1Go83: return lsmHistoryTabMultiSearchSendToRightStep2Collect84;
+    case lsmHistoryTabMainSearchSendToRightStep1Go20: return lsmHistoryTabMainSearchSendToRightStep2Build222;
+    default:
+        return right ? lsmMainSearchTabRightStep6BuildingCardDisplay12 : lsmMainSearchTabLeftStep6BuildingCardDisplay11;
+    }
+}
+
+// The category id that a category box shows: found by its caption among the corpus's
+// categories, then read from the category list the box is bound to; -1 when there is none.
+int categoryboxid(const QComboBox *box)
+{
+    kv::dataset::DataSet &categories = Form2->CategoriesClientDataSet;
+    kv::dataset::DataSet &cloned = Form2->ClonedCategoriesClientDataSet1;
+    if (!box || box->currentIndex() < 0 || !categories.isOpen() || !cloned.isOpen() || cloned.isEmpty())
+        return -1;
+    if (!categories.locate(QStringLiteral("cb_category"), {box->currentText()}))
+        return -1;
+    return cloned.fieldByName(QStringLiteral("idcb_text_categories")).asInteger();
+}
+
+} // namespace
 
 void TForm5::startcardbuild(bool right)
 {
+    const TLastSearchMode state = lastsearchbutton;
     kv::dataset::DataSet &lines = right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
     if (!lastcommandincache && (!lines.isOpen() || lines.isEmpty())) {
         lastsearchbutton = isgetmorecommand != gmcNotGetMore ? lsmNoMoreResults19 : lsmZeroResults99;
@@ -463,6 +517,19 @@ void TForm5::startcardbuild(bool right)
     b.thedisplay = compare ? CompareCorpusAdvEdit2->text()
                    : right ? RightSideSearchBoxAdvEdit->text()
                            : LeftSideSearchBoxAdvEdit->text();
+    if (!compare && isreplaystate(state)) {
+        // A word-list or multiple-search record is shown under its own display text.
+        // (The multiple-search page's controls that would rebuild that text do not exist yet.)
+        lastmultisearchorwordlistparams = fieldtext(*SearchCacheClientDataSet, "SearchParams");
+        QString &shown = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
+        shown = fieldtext(*SearchCacheClientDataSet, "SearchDisplay");
+        b.thedisplay = shown;
+        b.theparams = lastmultisearchorwordlistparams;
+        const bool wordlist = state == lsmHistoryTabWordListSearchSendtoLeftStep1Go58
+                              || state == lsmHistoryTabWordListSearchSendToRightStep1Go77;
+        if (wordlist && WordListCategoriesCheckItem8->isChecked())
+            b.thecats = categoryboxid(WordlistCategoriesDBAdvSmoothComboBox3);
+    }
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
     if (ConnectionStatus == 255 || lastcommandincache) {
         b.thedisplaycorpus = fieldtext(*SearchCacheClientDataSet, "SearchDisplayCorpus");
@@ -475,11 +542,11 @@ void TForm5::startcardbuild(bool right)
     }
     b.theids = right ? thelastrightids : thelastleftids;
     b.thetype = right ? thelastrighttype : thelastlefttype;
-    lastsearchbutton = right ? lsmMainSearchTabRightStep6BuildingCardDisplay12 : lsmMainSearchTabLeftStep6BuildingCardDisplay11;
+    lastsearchbutton = cardbuildingstate(state, right);
     startfromholder(thecardviewbuilder);
 }
 
-// ---- display of a side (states 9, 16)
+// ---- display of a side (states 9, 16, and the history replay's 33, 51, 52, 54)
 
 void TForm5::displayside(bool right)
 {
@@ -487,6 +554,7 @@ void TForm5::displayside(bool right)
         layoutresultgrids();
         setcomparelayout(!jumptodualscreennext);
     }
+    const TLastSearchMode state = lastsearchbutton;
     showsideheader(right ? 2 : 1);
     const QString &display = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
     if (comparepageshown(*this)) {
@@ -494,16 +562,26 @@ void TForm5::displayside(bool right)
             leftsearchtermlist << display;
             leftcurrentsearchterm = int(leftsearchtermlist.size()) - 1;
         }
+    } else if (state == lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80
+               || state == lsmHistoryTabMultiSearchSendToRightStep3Collected85
+               || state == lsmHistoryTabWordListSearchSendToRightStep3Collected79) {
+        // A word-list or multiple-search display is no search term to go back to.
+        (right ? rightsidemicoldisplay : leftsidemicoldisplay).clear();
     } else {
         QStringList &terms = right ? rightsearchtermlist : leftsearchtermlist;
         terms << display;
         (right ? rightcurrentsearchterm : leftcurrentsearchterm) = int(terms.size()) - 1;
     }
     showcategorybars(right);
-    if (right)
-        lastsearchbutton = lsmMainSearchTabLeftStep3SearchTermChecked5; // on to side A
-    else
+    if (!right) {
         finishsearch(1);
+    } else if (state == lsmMainSearchTabRightStep7CardDisplayCompleted14) {
+        lastsearchbutton = lsmMainSearchTabLeftStep3SearchTermChecked5; // on to side A
+    } else {
+        // A replay onto side B ends here, in the two-sided layout it asked for.
+        setcomparelayout(!jumptodualscreennext);
+        finishsearch(2);
+    }
 }
 
 void TForm5::finishsearch(int side)

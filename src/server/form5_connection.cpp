@@ -197,11 +197,6 @@ bool hasextension(const QString &file, QLatin1String ext)
 
 void createonlinestatuscontrols(TForm5 &w);
 
-void TForm5::openhistoryfile(const QString &path)
-{
-    openedhistoryfiles.append(path);
-}
-
 void TForm5::opendiycorpusfromfile(const QString &path)
 {
     openeddiycorpusfiles.append(path);

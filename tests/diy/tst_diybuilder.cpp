@@ -1,8 +1,802 @@
+#include "diycorpusbuilder.h"
+
+#include "../support/mainwindowfixture.h"
+#include "dataset/column.h"
+#include "ui/dialogs.h"
+#include "ui/pager.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <numeric>
+
+using kv::dataset::DataSet;
+using kv::dataset::FieldDef;
+using kv::dataset::FieldType;
+using kv::diy::DIYCorpusBuilder;
+using kv::diy::DIYTable;
+
+namespace {
+
+// The seven DIY tables as the data hub starts them, with the lexicon's clone.
+struct Corpus {
+    DataSet texts{QStringLiteral("texts")}, sentences{QStringLiteral("sentences")}, words{QStringLiteral("words")},
+        instances{QStringLiteral("instances")}, pairs{QStringLiteral("pairs")},
+        pairInstances{QStringLiteral("pairInstances")}, counts{QStringLiteral("counts")},
+        clone{QStringLiteral("clone")};
+    std::int64_t tokens = 0;
+
+    Corpus()
+    {
+        const std::pair<DataSet *, DIYTable> layouts[] = {
+            {&texts, DIYTable::Texts},          {&sentences, DIYTable::Sentences},
+            {&words, DIYTable::Words},          {&instances, DIYTable::WordInstances},
+            {&pairs, DIYTable::Pairs},          {&pairInstances, DIYTable::PairInstances},
+            {&counts, DIYTable::SubTotalCounts}};
+        for (const auto &[t, kind] : layouts) {
+            t->fieldDefs() = kv::diy::diytablelayout(kind);
+            t->createDataSet();
+            t->setLogChanges(false);
+        }
+        instances.addIndex(QStringLiteral("bylexid"), QStringLiteral("lex_id;textid"));
+        instances.setIndexName(QStringLiteral("bylexid"));
+        sentences.addIndex(QStringLiteral("bysentid"), QStringLiteral("idcorpustexts;sentenceno"));
+        sentences.setIndexName(QStringLiteral("bysentid"));
+        clone.cloneCursor(words);
+    }
+    kv::diy::DIYCorpusTables tables()
+    {
+        return {&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts};
+    }
+    QList<QByteArray> packets() const
+    {
+        QList<QByteArray> out;
+        for (const DataSet *t : {&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts})
+            out << t->data();
+        return out;
+    }
+    // Builds from the texts, in one run; false when the run was stopped (and restored).
+    bool add(const QStringList &names, const QStringList &bodies, bool newcorpus,
+             const DIYCorpusBuilder::Callbacks &callbacks = {})
+    {
+        kv::diy::DIYTokeniserSettings settings;
+        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
+            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+        settings.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
+            kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+        DIYCorpusBuilder b(tables(), &clone, newcorpus, settings, tokens, 7);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            b.addtext(names[i], bodies[i], QStringLiteral("DIY"));
+        if (!b.index(callbacks)) {
+            b.restore();
+            return false;
+        }
+        b.finish();
+        tokens = b.tokencount();
+        return true;
+    }
+};
+
+QVariant at(DataSet &t, int row, const char *field)
+{
+    return t.valueAt(row, t.fieldByName(QLatin1String(field)).index());
+}
+
+// Rows of a table in natural order as field -> value maps, for tables read whole.
+QList<QVariantMap> rowsOf(DataSet &t)
+{
+    const QString keep = t.indexName(), keepFields = t.indexFieldNames();
+    t.setIndexFieldNames(QString());
+    QList<QVariantMap> out;
+    const QStringList names = t.fieldNames();
+    for (int r = 0; r < t.recordCount(); ++r) {
+        QVariantMap m;
+        for (int f = 0; f < names.size(); ++f)
+            m.insert(names[f], t.valueAt(r, f));
+        out << m;
+    }
+    if (!keep.isEmpty())
+        t.setIndexName(keep);
+    else
+        t.setIndexFieldNames(keepFields);
+    return out;
+}
+
+// A column in natural order, read straight from the rows.
+std::vector<qint32> ints(DataSet &t, const char *field)
+{
+    const kv::dataset::TableStore &s = *t.store();
+    const int f = s.fieldIndex(QString::fromLatin1(field));
+    Q_ASSERT(f >= 0);
+    const auto &c = static_cast<const kv::dataset::NumericColumn<qint32> &>(*s.columns[std::size_t(f)]);
+    std::vector<qint32> out;
+    out.reserve(s.natural.size());
+    for (kv::dataset::RowId r : s.natural)
+        out.push_back(c.isNull(r) ? 0 : c.get(r));
+    return out;
+}
+
+std::vector<quint8> bytes(DataSet &t, const char *field)
+{
+    const kv::dataset::TableStore &s = *t.store();
+    const int f = s.fieldIndex(QString::fromLatin1(field));
+    const auto &c = static_cast<const kv::dataset::NumericColumn<quint8> &>(*s.columns[std::size_t(f)]);
+    std::vector<quint8> out;
+    for (kv::dataset::RowId r : s.natural)
+        out.push_back(c.get(r));
+    return out;
+}
+
+QStringList strings(DataSet &t, const char *field)
+{
+    const kv::dataset::TableStore &s = *t.store();
+    const int f = s.fieldIndex(QString::fromLatin1(field));
+    const auto &c = static_cast<const kv::dataset::BytesColumn &>(*s.columns[std::size_t(f)]);
+    QStringList out;
+    out.reserve(qsizetype(s.natural.size()));
+    for (kv::dataset::RowId r : s.natural)
+        out << QString::fromUtf8(c.get(r));
+    return out;
+}
+
+QMap<QString, int> formFrequencies(DataSet &words)
+{
+    const QStringList forms = strings(words, "lex_form");
+    const std::vector<qint32> freq = ints(words, "lex_freq");
+    QMap<QString, int> out;
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        out.insert(forms[i], freq[std::size_t(i)]);
+    return out;
+}
+
+QMap<int, QString> formsById(DataSet &words)
+{
+    const QStringList forms = strings(words, "lex_form");
+    const std::vector<qint32> ids = ints(words, "lex_id");
+    QMap<int, QString> out;
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        out.insert(ids[std::size_t(i)], forms[i]);
+    return out;
+}
+
+// Each pair's forms with its eight counts.
+QMap<QPair<QString, QString>, QList<int>> pairCounts(DataSet &pairs)
+{
+    const QStringList f1 = strings(pairs, "lex_form1"), f2 = strings(pairs, "lex_form2");
+    std::vector<std::vector<qint32>> freq;
+    for (int k = 1; k <= 8; ++k)
+        freq.push_back(ints(pairs, QStringLiteral("freq%1").arg(k).toLatin1().constData()));
+    QMap<QPair<QString, QString>, QList<int>> out;
+    for (qsizetype i = 0; i < f1.size(); ++i) {
+        QList<int> f;
+        for (int k = 0; k < 8; ++k)
+            f << freq[std::size_t(k)][std::size_t(i)];
+        out.insert({f1[i], f2[i]}, f);
+    }
+    return out;
+}
+
+std::vector<QByteArrayView> byteViews(DataSet &t, const char *field)
+{
+    const kv::dataset::TableStore &s = *t.store();
+    const int f = s.fieldIndex(QString::fromLatin1(field));
+    const auto &c = static_cast<const kv::dataset::BytesColumn &>(*s.columns[std::size_t(f)]);
+    std::vector<QByteArrayView> out;
+    for (kv::dataset::RowId r : s.natural)
+        out.push_back(c.get(r));
+    return out;
+}
+
+// Big tables are compared by a sorted fingerprint of their rows' contents.
+// Pairs: both forms and the eight counts.
+std::vector<std::size_t> pairFingerprints(DataSet &pairs)
+{
+    const auto f1 = byteViews(pairs, "lex_form1"), f2 = byteViews(pairs, "lex_form2");
+    std::vector<std::vector<qint32>> freq;
+    for (int k = 1; k <= 8; ++k)
+        freq.push_back(ints(pairs, QStringLiteral("freq%1").arg(k).toLatin1().constData()));
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < f1.size(); ++i) {
+        std::size_t h = qHashMulti(0, f1[i], f2[i]);
+        for (int k = 0; k < 8; ++k)
+            h = qHashMulti(h, freq[std::size_t(k)][i]);
+        out.push_back(h);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Tokens: text, sentence, place in the sentence and form.
+std::vector<std::size_t> tokenFingerprints(Corpus &c)
+{
+    const auto forms = byteViews(c.words, "lex_form");
+    const std::vector<qint32> ids = ints(c.words, "lex_id");
+    std::vector<QByteArrayView> formOf(std::size_t(*std::max_element(ids.begin(), ids.end())) + 1);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        formOf[std::size_t(ids[i])] = forms[i];
+    const std::vector<qint32> lex = ints(c.instances, "lex_id"), text = ints(c.instances, "textid"),
+                              sentence = ints(c.instances, "sentenceid"), place = ints(c.instances, "word_number");
+    std::vector<std::size_t> out;
+    out.reserve(lex.size());
+    for (std::size_t i = 0; i < lex.size(); ++i)
+        out.push_back(qHashMulti(0, text[i], sentence[i], place[i], formOf[std::size_t(lex[i])]));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int maxOf(DataSet &t, const char *field)
+{
+    const std::vector<qint32> v = ints(t, field);
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// The invariants every writer keeps.
+void checkInvariants(Corpus &c)
+{
+    const std::vector<qint32> lexId = ints(c.words, "lex_id"), lexFreq = ints(c.words, "lex_freq");
+    QMap<int, int> freqById, instancesById;
+    qint64 sumFreq = 0;
+    for (std::size_t i = 0; i < lexId.size(); ++i) {
+        QVERIFY2(!freqById.contains(lexId[i]), "lex_id unique");
+        freqById.insert(lexId[i], lexFreq[i]);
+        sumFreq += lexFreq[i];
+    }
+    const std::vector<qint32> instLex = ints(c.instances, "lex_id"), sentence = ints(c.instances, "sentenceid"),
+                              place = ints(c.instances, "word_number");
+    std::vector<std::pair<int, int>> places;
+    for (std::size_t i = 0; i < instLex.size(); ++i) {
+        ++instancesById[instLex[i]];
+        places.emplace_back(sentence[i], place[i]);
+    }
+    QCOMPARE(sumFreq, qint64(instLex.size()));
+    QCOMPARE(instancesById, freqById);
+    QCOMPARE(c.tokens, qint64(instLex.size()));
+    // word_number runs 1 .. k in every sentence.
+    std::sort(places.begin(), places.end());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const bool first = i == 0 || places[i - 1].first != places[i].first;
+        QCOMPARE(places[i].second, first ? 1 : places[i - 1].second + 1);
+    }
+    QMap<int, QList<int>> byPosition;
+    const std::vector<qint32> instPair = ints(c.pairInstances, "pair_id");
+    const std::vector<quint8> position = bytes(c.pairInstances, "col_position");
+    for (std::size_t i = 0; i < instPair.size(); ++i) {
+        QList<int> &f = byPosition[instPair[i]];
+        f.resize(8);
+        QVERIFY(position[i] >= 1 && position[i] <= 8);
+        ++f[position[i] - 1];
+    }
+    const std::vector<qint32> pairId = ints(c.pairs, "pair_id");
+    QCOMPARE(qsizetype(pairId.size()), byPosition.size());
+    std::vector<std::vector<qint32>> freq;
+    for (int k = 1; k <= 8; ++k)
+        freq.push_back(ints(c.pairs, QStringLiteral("freq%1").arg(k).toLatin1().constData()));
+    const QStringList f1 = strings(c.pairs, "lex_form1"), f2 = strings(c.pairs, "lex_form2");
+    for (std::size_t i = 0; i < pairId.size(); ++i) {
+        QList<int> f;
+        for (int k = 0; k < 8; ++k)
+            f << freq[std::size_t(k)][i];
+        QCOMPARE(f, byPosition.value(pairId[i]));
+        QVERIFY(f1[qsizetype(i)] <= f2[qsizetype(i)]);
+    }
+}
+
+// Stops the indexing as soon as it reaches the word pairs.
+DIYCorpusBuilder::Callbacks stopAtPairs()
+{
+    auto atPairs = std::make_shared<bool>(false);
+    DIYCorpusBuilder::Callbacks cb;
+    cb.stage = [atPairs](DIYCorpusBuilder::Stage s, qint64) { *atPairs = s == DIYCorpusBuilder::Stage::IndexingPairs; };
+    cb.progress = [atPairs](qint64, qint64) { return !*atPairs; };
+    return cb;
+}
+
+QString brownFolder()
+{
+    const QString env = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../brown-text") : env;
+}
+
+} // namespace
 
 class TstDiyBuilder : public QObject {
     Q_OBJECT
+private slots:
+    void initTestCase();
+    void yesCorpus();
+    void thirdTextContinuesIds();
+    void selfPairStoredOnce();
+    void olderLayoutsInAddMode();
+    void stopRestoresTables_data();
+    void stopRestoresTables();
+    void failedTextLeavesNothing();
+    void categorySubtotals_data();
+    void categorySubtotals();
+    void brownInvariants();
+    void brownAddedTextMatchesOneRun();
+    void brownStopDuringPairsRestores();
+    void windowCancelKeepsPastedTextAndName();
+    void windowFailureRestoresAndReports();
+    void cleanupTestCase();
+
+private:
+    TForm5 &window();
+    QList<QByteArray> hubPackets();
+    std::unique_ptr<MainWindowFixture> m_fixture;
+    QStringList m_brownNames, m_brownTexts;
+    std::unique_ptr<Corpus> m_brownAll, m_brownAdded;
+    int m_brown499MaxLexId = 0, m_brown499MaxPairId = 0;
 };
+
+void TstDiyBuilder::initTestCase()
+{
+    const QDir folder(brownFolder());
+    const QStringList files = folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (files.size() != 500)
+        return;
+    for (const QString &f : files) {
+        QFile file(folder.filePath(f));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_brownNames << QFileInfo(f).completeBaseName();
+        m_brownTexts << QString::fromUtf8(file.readAll());
+    }
+    m_brownAll = std::make_unique<Corpus>();
+    QVERIFY(m_brownAll->add(m_brownNames, m_brownTexts, true));
+    m_brownAdded = std::make_unique<Corpus>();
+    QVERIFY(m_brownAdded->add(m_brownNames.mid(0, 499), m_brownTexts.mid(0, 499), true));
+    m_brown499MaxLexId = maxOf(m_brownAdded->words, "lex_id");
+    m_brown499MaxPairId = maxOf(m_brownAdded->pairs, "pair_id");
+    QVERIFY(m_brownAdded->add(m_brownNames.mid(499), m_brownTexts.mid(499), false));
+}
+
+void TstDiyBuilder::yesCorpus()
+{
+    Corpus c;
+    QVERIFY(c.add({QStringLiteral("yes")}, {QStringLiteral("Yes.")}, true));
+    QCOMPARE(c.texts.recordCount(), 1);
+    QCOMPARE(at(c.texts, 0, "idcorpustexts").toInt(), 1);
+    QCOMPARE(c.sentences.recordCount(), 1);
+    QCOMPARE(at(c.sentences, 0, "cb_string").toString(), QStringLiteral("Yes."));
+    QCOMPARE(at(c.sentences, 0, "paragraphfeature").toInt(), 60);
+
+    const QList<QVariantMap> words = rowsOf(c.words);
+    QCOMPARE(words.size(), 2);
+    QCOMPARE(words[0].value("lex_form").toString(), QStringLiteral("."));
+    QCOMPARE(words[0].value("lex_id").toInt(), 1);
+    QCOMPARE(words[0].value("lex_class").toInt(), 1);
+    QCOMPARE(words[1].value("lex_form").toString(), QStringLiteral("yes"));
+    QCOMPARE(words[1].value("lex_id").toInt(), 2);
+    QCOMPARE(words[1].value("lex_class").toInt(), 0);
+    QCOMPARE(words[0].value("lex_freq").toInt(), 1);
+    QCOMPARE(words[1].value("lex_freq").toInt(), 1);
+
+    QMap<int, QList<int>> places; // lex_id -> start, end, kwic start, kwic end, word_number
+    for (const QVariantMap &i : rowsOf(c.instances))
+        places.insert(i.value("lex_id").toInt(),
+                      {i.value("word_start").toInt(), i.value("word_end").toInt(), i.value("kwic_start").toInt(),
+                       i.value("kwic_end").toInt(), i.value("word_number").toInt()});
+    QCOMPARE(places.value(2), QList<int>({1, 3, 0, 4, 1}));
+    QCOMPARE(places.value(1), QList<int>({4, 4, 0, 4, 2}));
+
+    const QList<QVariantMap> pairs = rowsOf(c.pairs);
+    QCOMPARE(pairs.size(), 1);
+    QCOMPARE(pairs[0].value("lex_form1").toString(), QStringLiteral("."));
+    QCOMPARE(pairs[0].value("lex_form2").toString(), QStringLiteral("yes"));
+    QCOMPARE(pairs[0].value("lex_id1").toInt(), 1);
+    QCOMPARE(pairs[0].value("lex_id2").toInt(), 2);
+    QCOMPARE(pairs[0].value("pair_id").toInt(), 1);
+    for (int k = 1; k <= 8; ++k)
+        QCOMPARE(pairs[0].value(QStringLiteral("freq%1").arg(k)).toInt(), k == 4 ? 1 : 0);
+    const QList<QVariantMap> pairInstances = rowsOf(c.pairInstances);
+    QCOMPARE(pairInstances.size(), 1);
+    QCOMPARE(pairInstances[0].value("col_position").toInt(), 4);
+
+    const QVariantMap counts = rowsOf(c.counts).value(0);
+    const QList<std::pair<const char *, int>> expected{
+        {"subtotal", 2},         {"subtotalwords", 1},    {"typecount", 2},     {"otherpunctuation", 1},
+        {"letterwordcount3", 1}, {"totalwordlengths", 3}, {"sentencecount", 1}, {"paragraphcount", 1},
+        {"SBlockSize", 400},     {"STTRblocks", 0}};
+    for (const auto &[field, value] : expected)
+        QVERIFY2(counts.value(QLatin1String(field)).toInt() == value, field);
+    QCOMPARE(c.tokens, 2);
+    QCOMPARE(c.words.indexName(), QStringLiteral("bylexform"));
+    QCOMPARE(c.instances.indexName(), QStringLiteral("bylexid"));
+    QCOMPARE(c.sentences.indexName(), QStringLiteral("bysentid"));
+    QVERIFY(c.pairs.currentIndexFields().isEmpty());
+}
+
+void TstDiyBuilder::thirdTextContinuesIds()
+{
+    Corpus c;
+    QVERIFY(c.add({QStringLiteral("one"), QStringLiteral("two")},
+                  {QStringLiteral("The cat sat."), QStringLiteral("A dog sat.")}, true));
+    // Forms in code-unit order: ".", "a", "cat", "dog", "sat", "the".
+    const QMap<int, QString> first = formsById(c.words);
+    QCOMPARE(first.values(), QStringList({".", "a", "cat", "dog", "sat", "the"}));
+    QCOMPARE(first.keys(), QList<int>({1, 2, 3, 4, 5, 6}));
+    QCOMPARE(maxOf(c.texts, "idcorpustexts"), 2);
+    const int pairsBefore = maxOf(c.pairs, "pair_id");
+    const int sentencesBefore = maxOf(c.sentences, "sentenceno");
+
+    QVERIFY(c.add({QStringLiteral("three")}, {QStringLiteral("Zebras sat. A cat ran.")}, false));
+    QCOMPARE(maxOf(c.texts, "idcorpustexts"), 3);
+    QCOMPARE(maxOf(c.sentences, "sentenceno"), sentencesBefore + 2);
+    const QMap<int, QString> after = formsById(c.words);
+    for (auto it = first.begin(); it != first.end(); ++it)
+        QCOMPARE(after.value(it.key()), it.value());
+    // New forms in their order after the largest id: "ran", "zebras".
+    QCOMPARE(after.value(7), QStringLiteral("ran"));
+    QCOMPARE(after.value(8), QStringLiteral("zebras"));
+    QCOMPARE(after.size(), 8);
+    const QMap<QString, int> freq = formFrequencies(c.words);
+    QCOMPARE(freq.value("sat"), 3);
+    QCOMPARE(freq.value("cat"), 2);
+    QCOMPARE(freq.value("."), 4);
+    // A pair met before keeps its id and counts on; a new pair takes an id after the largest.
+    const QList<QVariantMap> pairs = rowsOf(c.pairs);
+    for (const QVariantMap &p : pairs) {
+        const QString f1 = p.value("lex_form1").toString(), f2 = p.value("lex_form2").toString();
+        if (f1 == "cat" && f2 == "sat") {
+            QVERIFY(p.value("pair_id").toInt() <= pairsBefore);
+            QCOMPARE(p.value("freq5").toInt(), 1);
+        }
+        if (f1 == "sat" && f2 == "zebras")
+            QVERIFY(p.value("pair_id").toInt() > pairsBefore);
+    }
+    QCOMPARE(c.pairs.indexName(), QStringLiteral("lexpairs"));
+    checkInvariants(c);
+}
+
+void TstDiyBuilder::selfPairStoredOnce()
+{
+    Corpus c;
+    QVERIFY(c.add({QStringLiteral("la")}, {QStringLiteral("la la la la la")}, true));
+    const QMap<QPair<QString, QString>, QList<int>> pairs = pairCounts(c.pairs);
+    QCOMPARE(pairs.size(), 1);
+    // Five tokens: four pairs one apart, three two apart, two three apart, one four apart.
+    QCOMPARE(pairs.value({QStringLiteral("la"), QStringLiteral("la")}), QList<int>({1, 2, 3, 4, 0, 0, 0, 0}));
+    checkInvariants(c);
+}
+
+void TstDiyBuilder::olderLayoutsInAddMode()
+{
+    Corpus c;
+    QVERIFY(c.add({QStringLiteral("one")}, {QStringLiteral("Old text.")}, true));
+    // A corpus from an older file: short counts, 45-byte forms.
+    auto narrow = [](DataSet &t, const QStringList &fields) {
+        for (FieldDef &d : t.store()->fields)
+            if (fields.contains(d.name))
+                d.size = 45;
+        t.openStore(t.sharedStore());
+    };
+    narrow(c.words, {QStringLiteral("lex_form")});
+    narrow(c.pairs, {QStringLiteral("lex_form1"), QStringLiteral("lex_form2")});
+    c.counts.close();
+    c.counts.fieldDefs() = {FieldDef(QStringLiteral("textid"), FieldType::Int32),
+                            FieldDef(QStringLiteral("subtotal"), FieldType::Int32)};
+    c.counts.createDataSet();
+    c.counts.appendRecord({1, 3});
+
+    // Two 30-letter words of two-byte letters that share their first 45 bytes.
+    const QString common(22, QChar(0xE9));
+    const QString longA = common + QStringLiteral("ééééééééa"), longB = common + QStringLiteral("ééééééééb");
+    QVERIFY(longA.toUtf8().size() > 45);
+    QVERIFY(c.add({QStringLiteral("two")}, {longA + QStringLiteral(" ") + longB + QStringLiteral(".")}, false));
+    const QList<QVariantMap> counts = rowsOf(c.counts);
+    QCOMPARE(counts.size(), 2);
+    QCOMPARE(counts[1].size(), 2);
+    QCOMPARE(counts[1].value("textid").toInt(), 2);
+    QCOMPARE(counts[1].value("subtotal").toInt(), 3);
+    const QMap<QString, int> freq = formFrequencies(c.words);
+    QCOMPARE(freq.value(longA), 1);
+    QCOMPARE(freq.value(longB), 1);
+    QVERIFY(pairCounts(c.pairs).contains({longA, longB}));
+    QCOMPARE(c.words.fieldByName(QStringLiteral("lex_form")).size(), kv::diy::kDIYFormFieldBytes);
+    checkInvariants(c);
+
+    // A stopped run gives the older layout back as it was.
+    Corpus d;
+    QVERIFY(d.add({QStringLiteral("one")}, {QStringLiteral("Old text.")}, true));
+    narrow(d.words, {QStringLiteral("lex_form")});
+    const QList<QByteArray> narrowBefore = d.packets();
+    QVERIFY(
+        !d.add({QStringLiteral("two")}, {(longA + QStringLiteral(" text. ")).repeated(1000)}, false, stopAtPairs()));
+    QCOMPARE(d.packets(), narrowBefore);
+}
+
+void TstDiyBuilder::stopRestoresTables_data()
+{
+    QTest::addColumn<bool>("newcorpus");
+    QTest::addRow("new corpus") << true;
+    QTest::addRow("added texts") << false;
+}
+
+void TstDiyBuilder::stopRestoresTables()
+{
+    QFETCH(bool, newcorpus);
+    Corpus c;
+    QVERIFY(c.add({QStringLiteral("one"), QStringLiteral("two")},
+                  {QStringLiteral("The cat sat on the mat. It sat."), QStringLiteral("A dog sat.\n\nThe dog ran.")},
+                  true));
+    c.words.setIndexFieldNames(QStringLiteral("lex_freq"));
+    const QList<QByteArray> before = c.packets();
+    const std::int64_t tokens = c.tokens;
+    QStringList names, bodies;
+    for (int i = 0; i < 3; ++i) {
+        names << QStringLiteral("more%1").arg(i);
+        // Enough pairs for the indexer to ask about stopping, and forms old and new.
+        bodies << QStringLiteral("The cat sat again and again on a new mat. ").repeated(300);
+    }
+    QVERIFY(!c.add(names, bodies, newcorpus, stopAtPairs()));
+    QCOMPARE(c.packets(), before);
+    QCOMPARE(c.tokens, tokens);
+    // The standard index set, and the clone follows the lexicon's rows again.
+    QCOMPARE(c.words.indexName(), QStringLiteral("bylexform"));
+    QCOMPARE(c.instances.indexName(), QStringLiteral("bylexid"));
+    QCOMPARE(c.sentences.indexName(), QStringLiteral("bysentid"));
+    QCOMPARE(c.texts.indexFieldNames(), QStringLiteral("idcorpustexts"));
+    QCOMPARE(c.counts.indexFieldNames(), QStringLiteral("textid"));
+    QVERIFY(c.pairs.currentIndexFields().isEmpty());
+    QVERIFY(c.clone.sharesRowsWith(c.words));
+    QCOMPARE(c.clone.recordCount(), c.words.recordCount());
+    QCOMPARE(c.clone.indexName(), QStringLiteral("bylexform"));
+    checkInvariants(c);
+}
+
+void TstDiyBuilder::failedTextLeavesNothing()
+{
+    Corpus c;
+    QVERIFY(c.add({QStringLiteral("one")}, {QStringLiteral("First text.")}, true));
+    const QList<QByteArray> before = c.packets();
+    // A sentences table without its sentence numbers fails the text after its texts row.
+    c.sentences.clearIndexDefs();
+    c.sentences.close();
+    c.sentences.fieldDefs() = {FieldDef(QStringLiteral("idcorpustexts"), FieldType::Int32)};
+    c.sentences.createDataSet();
+    const QByteArray sentencesBefore = c.sentences.data();
+    kv::diy::DIYTokeniserSettings settings;
+    DIYCorpusBuilder b(c.tables(), &c.clone, false, settings, c.tokens, 1);
+    QVERIFY_THROWS_EXCEPTION(kv::dataset::DataSetError,
+                             b.addtext(QStringLiteral("two"), QStringLiteral("Second text."), QStringLiteral("DIY")));
+    QCOMPARE(c.texts.data(), before[0]);
+    QCOMPARE(c.counts.data(), before[6]);
+    QVERIFY(b.staging().instances.empty());
+    QCOMPARE(b.tokencount(), c.tokens);
+    b.restore();
+    QCOMPARE(c.sentences.data(), sentencesBefore);
+    QCOMPARE(c.words.data(), before[2]);
+    QCOMPARE(c.pairs.data(), before[4]);
+}
+
+void TstDiyBuilder::categorySubtotals_data()
+{
+    QTest::addColumn<QStringList>("categories"); // one text per category, each of 10 tokens
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("tokens");
+    QStringList thirteen;
+    for (int k = 1; k <= 13; ++k)
+        thirteen << QStringLiteral("c%1").arg(k);
+    QStringList twelvePlusOther = thirteen.mid(0, 11);
+    twelvePlusOther << QStringLiteral("Other");
+    QList<int> tokens13(12, 10);
+    tokens13[11] = 20;
+    QTest::addRow("two categories, one repeated")
+        << QStringList{"A", "B", "A"} << QStringList{"A", "B", "", "", "", "", "", "", "", "", "", ""}
+        << QList<int>{20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::addRow("thirteen categories") << thirteen << twelvePlusOther << tokens13;
+    QTest::addRow("an empty category keeps its slot for the next")
+        << QStringList{"", "B", "A"} << QStringList{"B", "A", "", "", "", "", "", "", "", "", "", ""}
+        << QList<int>{20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+void TstDiyBuilder::categorySubtotals()
+{
+    QFETCH(QStringList, categories);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, tokens);
+    Corpus c;
+    for (int i = 0; i < categories.size(); ++i) {
+        c.texts.appendRecord({i + 1, QStringLiteral("t"), QString(), categories[i]});
+        c.counts.appendRecord({i + 1, 10});
+    }
+    const kv::diy::DIYCategorySlots found = kv::diy::diycategorysubtotals(c.texts, c.counts);
+    QCOMPARE(QStringList(found.names.begin(), found.names.end()), names);
+    QCOMPARE(QList<int>(found.tokens.begin(), found.tokens.end()), tokens);
+}
+
+void TstDiyBuilder::brownInvariants()
+{
+    if (!m_brownAll)
+        QSKIP(qPrintable(QStringLiteral("The Brown texts are not in %1 (run bench/brown_to_text.py, or set "
+                                        "KOVAREN_BROWN_TEXT_DIR)")
+                             .arg(brownFolder())));
+    Corpus &c = *m_brownAll;
+    QCOMPARE(c.texts.recordCount(), 500);
+    QVERIFY(c.tokens > 1000000);
+    checkInvariants(c);
+    // lex_id follows the forms' code-unit order.
+    const QMap<int, QString> forms = formsById(c.words);
+    QCOMPARE(forms.firstKey(), 1);
+    QCOMPARE(forms.lastKey(), int(forms.size()));
+    QString previous;
+    for (const QString &f : forms) {
+        QVERIFY2(previous.isNull() || previous < f, qPrintable(previous + " / " + f));
+        previous = f;
+    }
+    const std::vector<qint32> subtotal = ints(c.counts, "subtotal");
+    QCOMPARE(std::accumulate(subtotal.begin(), subtotal.end(), qint64(0)), c.tokens);
+}
+
+void TstDiyBuilder::brownAddedTextMatchesOneRun()
+{
+    if (!m_brownAll)
+        QSKIP(qPrintable(QStringLiteral("The Brown texts are not in %1 (run bench/brown_to_text.py, or set "
+                                        "KOVAREN_BROWN_TEXT_DIR)")
+                             .arg(brownFolder())));
+    Corpus &all = *m_brownAll, &added = *m_brownAdded;
+    QCOMPARE(added.tokens, all.tokens);
+    QCOMPARE(formFrequencies(added.words), formFrequencies(all.words));
+    QVERIFY(pairFingerprints(added.pairs) == pairFingerprints(all.pairs));
+    QVERIFY(tokenFingerprints(added) == tokenFingerprints(all));
+    checkInvariants(added);
+
+    // Forms and pairs first met in the 500th text have ids above those of the 499.
+    const std::vector<qint32> lex = ints(added.instances, "lex_id"), text = ints(added.instances, "textid");
+    int newForms = 0;
+    for (std::size_t i = 0; i < lex.size(); ++i) {
+        if (lex[i] > m_brown499MaxLexId) {
+            QCOMPARE(text[i], 500);
+            ++newForms;
+        }
+    }
+    QVERIFY(newForms > 0);
+    QVERIFY(maxOf(added.pairs, "pair_id") > m_brown499MaxPairId);
+    const std::vector<qint32> pair = ints(added.pairInstances, "pair_id"),
+                              pairText = ints(added.pairInstances, "textid");
+    for (std::size_t i = 0; i < pair.size(); ++i)
+        if (pair[i] > m_brown499MaxPairId)
+            QCOMPARE(pairText[i], 500);
+    // Token ids stay unique across the two runs.
+    std::vector<qint32> wordids = ints(added.instances, "wordid");
+    std::sort(wordids.begin(), wordids.end());
+    QVERIFY(std::adjacent_find(wordids.begin(), wordids.end()) == wordids.end());
+}
+
+void TstDiyBuilder::brownStopDuringPairsRestores()
+{
+    if (!m_brownAdded)
+        QSKIP(qPrintable(QStringLiteral("The Brown texts are not in %1 (run bench/brown_to_text.py, or set "
+                                        "KOVAREN_BROWN_TEXT_DIR)")
+                             .arg(brownFolder())));
+    Corpus &c = *m_brownAdded;
+    const QList<QByteArray> before = c.packets();
+    const std::int64_t tokens = c.tokens;
+    QVERIFY(!c.add(m_brownNames.mid(0, 3), m_brownTexts.mid(0, 3), false, stopAtPairs()));
+    QVERIFY(c.packets() == before);
+    QCOMPARE(c.tokens, tokens);
+}
+
+// ---- the run in the real window
+
+TForm5 &TstDiyBuilder::window()
+{
+    if (!m_fixture)
+        m_fixture = std::make_unique<MainWindowFixture>();
+    return m_fixture->window();
+}
+
+QList<QByteArray> TstDiyBuilder::hubPackets()
+{
+    TForm2 &h = m_fixture->hub();
+    QList<QByteArray> out;
+    for (DataSet *t :
+         {&h.DIYCorpusTextsClientDataSet1, &h.DIYCorpusSentencesClientDataSet1, &h.DIYCorpusWordsClientDataSet1,
+          &h.DIYCorpusWordInstancesClientDataSet1, &h.DIYCorpusPairsClientDataSet1,
+          &h.DIYCorpusPairInstancesClientDataSet1, &h.DIYCorpusSubTotalCountsClientDataSet1})
+        out << t->data();
+    return out;
+}
+
+void TstDiyBuilder::windowCancelKeepsPastedTextAndName()
+{
+    TForm5 &w = window();
+    {
+        kv::ui::DialogScript script;
+        w.DIYPastedTextFilenameEdit1->setText(QStringLiteral("Notes"));
+        w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("The only text of the corpus."));
+        w.DIYMemotoNewWordlistAdvGlowButton->click();
+        QVERIFY(script.unexpectedPrompts().isEmpty());
+    }
+    QCOMPARE(w.DIYCorpusDisplayname, QStringLiteral("Notes"));
+    w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("My own pasted text."));
+    const QList<QByteArray> before = hubPackets();
+    const qint32 tokens = w.DIYWordlistSummaryLabelTag;
+
+    // A file read into the memo, then the encoding check cancelled: the run ends cancelled.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("odd.txt"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Zzz qqq xxx.");
+    }
+    kv::ui::DialogScript script;
+    script
+        .expectDialog(
+            QStringLiteral("OpenTextFileDialog1"),
+            [file](QDialog *d) {
+                auto *dialog = static_cast<QFileDialog *>(d);
+                dialog->findChild<QComboBox *>(QStringLiteral("OpenTextFileDialog1Encoding"))->setCurrentIndex(1);
+                dialog->setDirectory(QFileInfo(file).absolutePath());
+                dialog->selectFile(QFileInfo(file).fileName());
+                return int(QDialog::Accepted);
+            })
+        .expectDialog(QStringLiteral("Form4"), [](QDialog *) { return int(QDialog::Rejected); })
+        .expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
+    w.DIYAddFilestoWordlistAdvGlowButton->click();
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QCOMPARE(w.PlainTextMemoForKeyWords->toPlainText(), QStringLiteral("My own pasted text."));
+    QCOMPARE(w.DIYCorpusDisplayname, QStringLiteral("Notes"));
+    QVERIFY(hubPackets() == before);
+    QCOMPARE(w.DIYWordlistSummaryLabelTag, tokens);
+    QVERIFY(!w.CancelWordlistButton->isEnabled());
+    QVERIFY(w.allowmaintabchanges);
+}
+
+void TstDiyBuilder::windowFailureRestoresAndReports()
+{
+    TForm5 &w = window();
+    TForm2 &h = m_fixture->hub();
+    {
+        kv::ui::DialogScript script;
+        w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("The first text of the corpus."));
+        w.DIYMemotoNewWordlistAdvGlowButton->click();
+    }
+    // A damaged pairs table (no pair ids) fails the added text half-way through its indexing.
+    DataSet &pairs = h.DIYCorpusPairsClientDataSet1;
+    QList<FieldDef> damaged = pairs.fieldDefs();
+    damaged.removeIf([](const FieldDef &d) { return d.name == QLatin1String("pair_id"); });
+    pairs.clearIndexDefs();
+    pairs.close();
+    pairs.fieldDefs() = damaged;
+    pairs.createDataSet();
+    const QList<QByteArray> before = hubPackets();
+    const qint32 tokens = w.DIYWordlistSummaryLabelTag;
+    const QString caption = w.DIYWordlistSummaryLabel->text();
+
+    kv::ui::DialogScript script;
+    script.expectMessage(QStringLiteral("The text import failed"), kv::ui::Ok);
+    w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("A second text."));
+    w.DIYAddMemotoWordlistAdvGlowButton->click();
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QVERIFY(script.prompts().last().text.contains(QStringLiteral("pair_id")));
+    QVERIFY(hubPackets() == before);
+    QCOMPARE(w.DIYWordlistSummaryLabelTag, tokens);
+    QCOMPARE(w.DIYWordlistSummaryLabel->text(), caption);
+    QVERIFY(!w.CancelWordlistButton->isEnabled());
+    QVERIFY(w.allowmaintabchanges);
+    QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
+    QVERIFY(!h.DIYCorpusWordsClientDataSet1.controlsDisabled());
+
+    // A new corpus starts from the whole layout again.
+    kv::ui::DialogScript again;
+    w.DIYMemotoNewWordlistAdvGlowButton->click();
+    QVERIFY(again.unexpectedPrompts().isEmpty());
+    QVERIFY(pairs.findField(QStringLiteral("pair_id")).isValid());
+}
+
+void TstDiyBuilder::cleanupTestCase()
+{
+    m_fixture.reset();
+}
 
 QTEST_MAIN(TstDiyBuilder)
 #include "tst_diybuilder.moc"

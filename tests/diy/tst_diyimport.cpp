@@ -1,8 +1,805 @@
+// The DIY import sources, the encoding check and the word list, through the real window:
+// dialogs are answered by script, files come from a temporary folder per test.
+
+#include "mainwindowfixture.h"
+
+#include "KovarenClientCheckEncodingUnit4.h"
+
+#include "dataset/builtinpackets.h"
+#include "ui/advedit.h"
+#include "ui/dialogs.h"
+#include "ui/pager.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
+
+using kv::dataset::DataSet;
+using kv::ui::DialogScript;
+
+namespace {
+
+void writefile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray utf16le(const QString &text, bool bom)
+{
+    QByteArray out = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+// Answers the file dialog with these files, in this order, and the encoding index.
+auto choosefiles(const QStringList &files, int encoding)
+{
+    return [files, encoding](QDialog *d) {
+        auto *dialog = static_cast<QFileDialog *>(d);
+        dialog->findChild<QComboBox *>(QStringLiteral("OpenTextFileDialog1Encoding"))->setCurrentIndex(encoding);
+        QStringList quoted;
+        for (const QString &f : files)
+            quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
+        dialog->setDirectory(QFileInfo(files.first()).absolutePath());
+        dialog->selectFile(quoted.join(u' '));
+        return int(QDialog::Accepted);
+    };
+}
+
+auto choosefolder(const QString &folder)
+{
+    return [folder](QDialog *d) {
+        auto *dialog = static_cast<QFileDialog *>(d);
+        dialog->setDirectory(folder);
+        dialog->selectFile(folder);
+        return int(QDialog::Accepted);
+    };
+}
+
+auto pickencoding(int index)
+{
+    return [index](QDialog *d) {
+        d->findChild<QListWidget *>(QStringLiteral("PickDialog1List"))->setCurrentRow(index);
+        return int(QDialog::Accepted);
+    };
+}
+
+int rejectdialog(QDialog *)
+{
+    return QDialog::Rejected;
+}
+
+QStringList column(DataSet &t, const char *field)
+{
+    QStringList values;
+    if (!t.isOpen())
+        return values;
+    const int at = t.fieldByName(QString::fromLatin1(field)).index();
+    for (int r = 0; r < t.recordCount(); ++r)
+        values << t.valueAt(r, at).toString();
+    return values;
+}
+
+} // namespace
 
 class TstDiyImport : public QObject {
     Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void probecardnumbers_data();
+    void probecardnumbers();
+    void probecardtexts_data();
+    void probecardtexts();
+    void readsencodings_data();
+    void readsencodings();
+    void refusesbadtext_data();
+    void refusesbadtext();
+
+    void wordlistfilters_data();
+    void wordlistfilters();
+    void wordlistcheckboxesrenumber();
+    void emptywordlist();
+
+    void pagesrenderwithoutsqueezing_data();
+    void pagesrenderwithoutsqueezing();
+    void pastedtextmakesnewcorpus();
+    void importbuttonmodes_data();
+    void importbuttonmodes();
+    void foldernamesascategories_data();
+    void foldernamesascategories();
+    void encodingcheckedonce();
+    void skiptagsaskedonce_data();
+    void skiptagsaskedonce();
+    void retryrereadsthesamefile_data();
+    void retryrereadsthesamefile();
+    void cancelleddialogkeepscorpus_data();
+    void cancelleddialogkeepscorpus();
+    void probecorpusnamesthecards();
+    void probecommandstops_data();
+    void probecommandstops();
+    void browncorpusfromfolder();
+
+private:
+    TForm5 &w() const { return m_fixture->window(); }
+    TForm2 &hub() const { return m_fixture->hub(); }
+    // A corpus of one pasted text to start from.
+    void makepastedcorpus(const QString &text);
+    std::unique_ptr<MainWindowFixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TstDiyImport::initTestCase()
+{
+    m_fixture = std::make_unique<MainWindowFixture>();
+    QVERIFY(Form5 && Form2);
+}
+
+void TstDiyImport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    w().DIYUseFolderNamesForCategoriesCheckBox1->setChecked(false);
+    w().DIYCategoryEdit1->setText(QStringLiteral("DIY"));
+    w().DIYSkipTagsCheckItem->setChecked(false);
+    w().ProcessEntitiesCheckItem9->setChecked(false);
+    w().diyencodingindex = 1;
+}
+
+void TstDiyImport::cleanup()
+{
+    m_dir.reset();
+}
+
+void TstDiyImport::cleanupTestCase()
+{
+    m_fixture.reset();
+}
+
+void TstDiyImport::makepastedcorpus(const QString &text)
+{
+    DialogScript script;
+    w().PlainTextMemoForKeyWords->setPlainText(text);
+    w().DIYMemotoNewWordlistAdvGlowButton->click();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 1);
+}
+
+// ---- widget-free pieces
+
+void TstDiyImport::probecardnumbers_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("first of 120") << 1 << 120 << "001";
+    QTest::addRow("tenth of 120") << 10 << 120 << "010";
+    QTest::addRow("last of 120") << 120 << 120 << "120";
+    QTest::addRow("one digit") << 7 << 9 << "7";
+    QTest::addRow("first of 1000") << 1 << 1000 << "0001";
+}
+
+void TstDiyImport::probecardnumbers()
+{
+    QFETCH(int, n);
+    QFETCH(int, lines);
+    QFETCH(QString, expected);
+    QCOMPARE(TForm5::probecardnumber(n, lines), expected);
+}
+
+void TstDiyImport::probecardtexts_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("sentenceonly");
+    QTest::addColumn<QString>("joiner");
+    QTest::addColumn<QString>("expected");
+    const QString z(QChar(0x200B));
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    QTest::addRow("sentence only keeps the node's sentence")
+        << "It rained." + z + " The cat "
+        << " on the mat." + z + " Then" << true << crlf2 << "The cat NODE on the mat.";
+    QTest::addRow("sentence only keeps a first character") << "Before." + z + "The cat "
+                                                           << "." << true << crlf2 << "The cat NODE.";
+    QTest::addRow("sentence only after a paragraph mark")
+        << "Before." + z + "/New paragraph "
+        << " ends./" + z + "Next" << true << crlf2 << "New paragraph NODE ends.";
+    QTest::addRow("sentence only, no marks: all of both")
+        << "  whole left  "
+        << " whole right" << true << crlf2 << "whole left NODE whole right";
+    QTest::addRow("sentence only, mark first on the right")
+        << "left " << z + "Next sentence" << true << crlf2 << "left NODE";
+    QTest::addRow("full context: paragraph marks become the joiner")
+        << "One." + z + "/Two " + z + "three "
+        << " four./" + z + "Five." + z + " Six" << false << crlf2
+        << "One.\r\n\r\nTwo three NODE four.\r\n\r\nFive. Six";
+    QTest::addRow("full context with <p> as the joiner") << "One." + z + "/Two "
+                                                         << " three./" + z + "Four" << false << "<p>"
+                                                         << "One.<p>Two NODE three.<p>Four";
+}
+
+void TstDiyImport::probecardtexts()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(bool, sentenceonly);
+    QFETCH(QString, joiner);
+    QFETCH(QString, expected);
+    QCOMPARE(TForm5::probecardtext(left, QStringLiteral("NODE"), right, sentenceonly, joiner), expected);
+}
+
+void TstDiyImport::readsencodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("expected");
+    const QString text = QStringLiteral("Caf\u00E9 of the na\u00EFve \u201Cbear\u201D");
+    QTest::addRow("UTF-8") << text.toUtf8() << 1 << text;
+    QTest::addRow("UTF-8, its mark skipped") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << 1 << text;
+    QTest::addRow("UTF-16") << utf16le(text, false) << 0 << text;
+    QTest::addRow("UTF-16, its mark skipped") << utf16le(text, true) << 0 << text;
+    QTest::addRow("system default, UTF-16 by its mark") << utf16le(text, true) << 2 << text;
+    QTest::addRow("system default, UTF-8 by its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << 2 << text;
+    QTest::addRow("empty file") << QByteArray() << 1 << QString();
+}
+
+void TstDiyImport::readsencodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(QString, expected);
+    const QString path = m_dir->filePath(QStringLiteral("t.txt"));
+    writefile(path, bytes);
+    QCOMPARE(kv::diy::readdiytextfile(path, encoding), expected);
+}
+
+void TstDiyImport::refusesbadtext_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addRow("Latin-1 read as UTF-8") << QByteArray("caf\xE9 au lait") << 1;
+    QTest::addRow("odd byte count read as UTF-16") << QByteArray("abc") << 0;
+    QTest::addRow("missing file") << QByteArray() << -1;
+}
+
+void TstDiyImport::refusesbadtext()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    const QString path = m_dir->filePath(QStringLiteral("bad.txt"));
+    if (encoding >= 0)
+        writefile(path, bytes);
+    bool raised = false;
+    try {
+        kv::diy::readdiytextfile(path, encoding < 0 ? 1 : encoding);
+    } catch (const std::runtime_error &e) {
+        raised = true;
+        QVERIFY2(QString::fromStdString(e.what()).contains(path), e.what());
+    }
+    QVERIFY(raised);
+}
+
+// ---- the word list over a lexicon written by hand
+
+namespace {
+
+// The forms with their frequencies and classes; rows in no particular order.
+void filllexicon(DataSet &words)
+{
+    struct Row {
+        const char *form;
+        int freq, cls;
+    };
+    const Row rows[] = {{"cat", 3, 0}, {",", 9, 1},   {"2", 4, 2},    {"the", 7, 0}, {"a", 3, 0},
+                        {".", 7, 1},   {"dog", 1, 0}, {"1990", 3, 2}, {"sat", 4, 0}};
+    words.emptyDataSet();
+    int id = 0;
+    for (const Row &r : rows)
+        words.appendRecord({QVariant(), ++id, QString::fromLatin1(r.form), r.freq, r.cls});
+}
+
+QStringList shownlist(DataSet &clone)
+{
+    QStringList shown;
+    const int number = clone.fieldByName(QStringLiteral("rownumber")).index();
+    const int form = clone.fieldByName(QStringLiteral("lex_form")).index();
+    for (int r = 0; r < clone.recordCount(); ++r)
+        shown << clone.valueAt(r, number).toString() + u' ' + clone.valueAt(r, form).toString();
+    return shown;
+}
+
+} // namespace
+
+void TstDiyImport::wordlistfilters_data()
+{
+    QTest::addColumn<bool>("hidepunctuation");
+    QTest::addColumn<bool>("hidenumbers");
+    QTest::addColumn<QStringList>("expected");
+    // Falling frequency, ties in ascending form order, numbered as shown.
+    QTest::addRow("words only") << true << true << QStringList{"1 the", "2 sat", "3 a", "4 cat", "5 dog"};
+    QTest::addRow("words and numbers") << true << false
+                                       << QStringList{"1 the", "2 2", "3 sat", "4 1990", "5 a", "6 cat", "7 dog"};
+    QTest::addRow("words and punctuation")
+        << false << true << QStringList{"1 ,", "2 .", "3 the", "4 sat", "5 a", "6 cat", "7 dog"};
+    QTest::addRow("everything") << false << false << QStringList{"1 ,",    "2 .", "3 the", "4 2",  "5 sat",
+                                                                 "6 1990", "7 a", "8 cat", "9 dog"};
+}
+
+void TstDiyImport::wordlistfilters()
+{
+    QFETCH(bool, hidepunctuation);
+    QFETCH(bool, hidenumbers);
+    QFETCH(QStringList, expected);
+    filllexicon(hub().DIYCorpusWordsClientDataSet1);
+    w().sortandfilterdiywordlist(hidepunctuation, hidenumbers);
+    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1), expected);
+    QCOMPARE(w().DIYWordListDBAdvGrid5->model()->rowCount(), expected.size());
+    hub().DIYCorpusWordsClientDataSet1.emptyDataSet();
+}
+
+void TstDiyImport::wordlistcheckboxesrenumber()
+{
+    filllexicon(hub().DIYCorpusWordsClientDataSet1);
+    w().sortandfilterdiywordlist(true, true);
+    QVERIFY(w().DIYWordListHidePunctuationCheckBox1->isChecked());
+    QVERIFY(w().DIYWordListHideDigitsCheckBox1->isChecked());
+    w().DIYWordListHideDigitsCheckBox1->click();
+    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1),
+             (QStringList{"1 the", "2 2", "3 sat", "4 1990", "5 a", "6 cat", "7 dog"}));
+    w().DIYWordListHideDigitsCheckBox1->click();
+    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1), (QStringList{"1 the", "2 sat", "3 a", "4 cat", "5 dog"}));
+    // A number hidden again keeps the place it was last shown at.
+    DataSet &words = hub().DIYCorpusWordsClientDataSet1;
+    QVERIFY(words.locate(QStringLiteral("lex_form"), {QStringLiteral("1990")}));
+    QCOMPARE(words.fieldByName(QStringLiteral("rownumber")).asInteger(), 4);
+
+    if (w().DIYSearchAdvEdit3) {
+        hub().DIYWordsCloneClientDataSet1.setRecNo(2);
+        w().DIYWordListDBAdvGrid5ClickCell(0, 1); // a header cell: the current row's word
+        QCOMPARE(w().DIYSearchAdvEdit3->text(), QStringLiteral("sat"));
+    }
+    words.emptyDataSet();
+}
+
+void TstDiyImport::emptywordlist()
+{
+    hub().DIYCorpusWordsClientDataSet1.emptyDataSet();
+    w().sortandfilterdiywordlist(true, true);
+    QCOMPARE(hub().DIYWordsCloneClientDataSet1.recordCount(), 0);
+    w().DIYWordListDBAdvGrid5ClickCell(1, 1);
+    QCOMPARE(w().DIYWordListDBAdvGrid5->model()->rowCount(), 0);
+}
+
+// ---- the pages as a person sees them (KV_SCREENSHOT_DIR keeps the pictures)
+
+void TstDiyImport::pagesrenderwithoutsqueezing_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addRow("Wordlist Tools") << "DIYTextToolWordListAdvOfficePage";
+    QTest::addRow("Import Text") << "DIYToolImportTextAdvOfficePage";
+    QTest::addRow("Advanced Settings") << "DIYAdvancedSettingsAdvOfficePage1";
+    QTest::addRow("Progress") << "ProgressTabAdvOfficePage";
+}
+
+void TstDiyImport::pagesrenderwithoutsqueezing()
+{
+    QFETCH(QString, page);
+    w().setWindowState(Qt::WindowNoState);
+    w().resize(984, 661);
+    w().allowmaintabchanges = true;
+    if (page == QLatin1String("ProgressTabAdvOfficePage")) {
+        w().ProgressTabLabel->setText(QStringLiteral("Processing text file 12 of 500:"));
+        w().ProgressTabAdvSmoothProgressBar2->setValue(20);
+        w().CancelWordlistButton->setEnabled(true);
+        w().MainOfficePager->setActivePage(w().ProgressTabAdvOfficePage);
+    } else {
+        w().MainOfficePager->setActivePage(w().SearchTab);
+        w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
+        w().ResearchToolsAdvOfficePager1->setActivePage(w().DIYTextToolsOfficePage1);
+        w().DIYTextToolsAdvOfficePager1->setActivePage(w().findChild<QWidget *>(page));
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&w()));
+    QApplication::processEvents();
+    QWidget *shown = w().findChild<QWidget *>(page);
+    QVERIFY(shown && shown->isVisible());
+    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w().grab().save(QStringLiteral("%1/diy_%2.png").arg(dir, page));
+    // Every visible, named control gets at least the room it asks for.
+    for (QWidget *child : shown->findChildren<QWidget *>()) {
+        if (!child->isVisible() || child->objectName().isEmpty())
+            continue;
+        const QSize need = child->minimumSizeHint();
+        QVERIFY2(child->width() >= need.width() && child->height() >= need.height(),
+                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
+                                .arg(child->objectName())
+                                .arg(child->width())
+                                .arg(child->height())
+                                .arg(need.width())
+                                .arg(need.height())));
+    }
+    w().CancelWordlistButton->setEnabled(false);
+    w().MainOfficePager->setActivePage(w().SearchTab);
+}
+
+// ---- the sources through the window
+
+void TstDiyImport::pastedtextmakesnewcorpus()
+{
+    // 10 tokens: The cat sat . The dog sat 2 times . ; 7 forms: the cat sat . dog 2 times.
+    makepastedcorpus(QStringLiteral("The cat sat. The dog sat 2 times."));
+    DataSet &texts = hub().DIYCorpusTextsClientDataSet1;
+    QCOMPARE(column(texts, "filename"), QStringList{"Pasted Text"});
+    QCOMPARE(column(texts, "textcategory"), QStringList{"DIY"});
+    QCOMPARE(w().DIYCorpusDisplayname, QStringLiteral("Pasted Text"));
+    QCOMPARE(w().DIYWordlistSummaryLabelTag, 10);
+    QCOMPARE(w().DIYWordlistSummaryLabel->text(), QStringLiteral("DIY Wordlist has 10 words and 7 types"));
+    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1),
+             (QStringList{"1 sat", "2 the", "3 cat", "4 dog", "5 times"}));
+    QCOMPARE(w().DIYTextToolsAdvOfficePager1->activePage(), w().DIYTextToolWordListAdvOfficePage);
+    QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
+    QVERIFY(w().allowmaintabchanges);
+    QVERIFY(!w().CancelWordlistButton->isEnabled());
+}
+
+void TstDiyImport::importbuttonmodes_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("displayname");
+    QTest::addRow("Create new corpus...") << "DIYCreateWordlistfromFileAdvGlowButton" << QStringList{"a"} << "a";
+    QTest::addRow("Add to corpus...") << "DIYAddFilestoWordlistAdvGlowButton" << QStringList{"Pasted Text", "a"}
+                                      << "DIY Corpus";
+    QTest::addRow("Create from folder...")
+        << "DIYCreateWordlistfromFolderAdvGlowButton" << QStringList{"a", "b"} << "DIY Corpus";
+    QTest::addRow("Add from folder...") << "DIYAddFoldertoWordlistAdvGlowButton" << QStringList{"Pasted Text", "a", "b"}
+                                        << "DIY Corpus";
+    QTest::addRow("Make new corpus") << "DIYMemotoNewWordlistAdvGlowButton" << QStringList{"Pasted Text"}
+                                     << "Pasted Text";
+    QTest::addRow("Add to corpus") << "DIYAddMemotoWordlistAdvGlowButton" << QStringList{"Pasted Text", "Pasted Text"}
+                                   << "DIY Corpus";
+}
+
+void TstDiyImport::importbuttonmodes()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, displayname);
+    makepastedcorpus(QStringLiteral("The first text of the corpus."));
+    writefile(m_dir->filePath(QStringLiteral("a.txt")), "A text of a kind.");
+    writefile(m_dir->filePath(QStringLiteral("b.TXT")), "Another text of the same kind.");
+    writefile(m_dir->filePath(QStringLiteral("notes.md")), "Not a text file of the corpus.");
+
+    DialogScript script;
+    if (buttonName.contains(QLatin1String("Files")) || buttonName.endsWith(QLatin1String("fromFileAdvGlowButton")))
+        script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({m_dir->filePath("a.txt")}, 1));
+    if (buttonName.contains(QLatin1String("Folder")))
+        script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
+            .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
+    auto *button = w().findChild<QPushButton *>(buttonName);
+    QVERIFY(button);
+    button->click();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), texts);
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "idcorpustexts").size(), texts.size());
+    QCOMPARE(w().DIYCorpusDisplayname, displayname);
+}
+
+void TstDiyImport::foldernamesascategories_data()
+{
+    QTest::addColumn<bool>("usefolders");
+    QTest::addColumn<QStringList>("categories");
+    QTest::addRow("folder names") << true << QStringList{"fiction", "fiction", "news"};
+    QTest::addRow("the typed category") << false << QStringList{"Mine", "Mine", "Mine"};
+}
+
+void TstDiyImport::foldernamesascategories()
+{
+    QFETCH(bool, usefolders);
+    QFETCH(QStringList, categories);
+    writefile(m_dir->filePath(QStringLiteral("fiction/one.txt")), "The story of a cat.");
+    writefile(m_dir->filePath(QStringLiteral("fiction/two.Txt")), "The story of a dog.");
+    writefile(m_dir->filePath(QStringLiteral("news/three.txt")), "The news of the day.");
+    w().DIYUseFolderNamesForCategoriesCheckBox1->setChecked(usefolders);
+    w().DIYCategoryEdit1->setText(QStringLiteral("Mine"));
+
+    DialogScript script;
+    script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
+        .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
+    w().DIYCreateWordlistfromFolderAdvGlowButton->click();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{"one", "two", "three"}));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "textcategory"), categories);
+}
+
+void TstDiyImport::encodingcheckedonce()
+{
+    // Even byte counts, so that read as UTF-16 they make a text of other characters.
+    const QByteArray first = "It was the end of a day.";
+    const QByteArray second = "Then came the rest of it";
+    QCOMPARE(first.size() % 2, 0);
+    QCOMPARE(second.size() % 2, 0);
+    const QString a = m_dir->filePath(QStringLiteral("a.txt")), b = m_dir->filePath(QStringLiteral("b.txt"));
+    writefile(a, first);
+    writefile(b, second);
+
+    DialogScript script;
+    QString previewbefore, previewafter;
+    script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({a, b}, 0))
+        .expectDialog(QStringLiteral("Form4"), [&](QDialog *d) {
+            auto *form = static_cast<TForm4 *>(d);
+            previewbefore = form->Memo1->toPlainText();
+            form->findChild<QRadioButton *>(QStringLiteral("AdvOfficeRadioGroup1Item1"))->click();
+            previewafter = form->Memo1->toPlainText();
+            form->AdvGlowButton2->click();
+            return form->result();
+        });
+    w().DIYCreateWordlistfromFileAdvGlowButton->click();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QVERIFY(previewbefore != QString::fromUtf8(first));
+    QCOMPARE(previewafter, QString::fromUtf8(first));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "corpustext"),
+             (QStringList{QString::fromUtf8(first), QString::fromUtf8(second)}));
+    QCOMPARE(w().diyencodingindex, 1);
+    QCOMPARE(w().PlainTextMemoForKeyWords->toPlainText(), QString::fromUtf8(second));
+}
+
+void TstDiyImport::skiptagsaskedonce_data()
+{
+    QTest::addColumn<bool>("skipatstart");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("skipafter");
+    QTest::addRow("off, answered Yes") << false << int(kv::ui::Yes) << true;
+    QTest::addRow("off, answered No") << false << int(kv::ui::No) << false;
+    QTest::addRow("on: never asked") << true << int(kv::ui::NoButton) << true;
+}
+
+void TstDiyImport::skiptagsaskedonce()
+{
+    QFETCH(bool, skipatstart);
+    QFETCH(int, answer);
+    QFETCH(bool, skipafter);
+    const QString a = m_dir->filePath(QStringLiteral("a.txt")), b = m_dir->filePath(QStringLiteral("b.txt"));
+    writefile(a, "<p>The first of the texts.</p>");
+    writefile(b, "<P>The second of the texts.</P>");
+    w().DIYSkipTagsCheckItem->setChecked(skipatstart);
+
+    DialogScript script;
+    script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({a, b}, 1));
+    if (answer != kv::ui::NoButton)
+        script.expectMessage(QStringLiteral("The text contains <p> tags.\n\nDo you want to skip tags?"),
+                             kv::ui::Button(answer));
+    w().DIYCreateWordlistfromFileAdvGlowButton->click();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QCOMPARE(w().DIYSkipTagsCheckItem->isChecked(), skipafter);
+    QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 2);
+}
+
+void TstDiyImport::retryrereadsthesamefile_data()
+{
+    QTest::addColumn<bool>("unreadable");
+    QTest::addRow("not valid UTF-8") << false;
+    QTest::addRow("no permission to read") << true;
+}
+
+void TstDiyImport::retryrereadsthesamefile()
+{
+    QFETCH(bool, unreadable);
+    if (unreadable && geteuid() == 0)
+        QSKIP("root reads every file");
+    const QString bad = m_dir->filePath(QStringLiteral("bad.txt")), good = m_dir->filePath(QStringLiteral("good.txt"));
+    writefile(bad, unreadable ? QByteArray("The lost text of it.") : QByteArray("Caf\xE9 of the day."));
+    writefile(good, "The good text of the two.");
+    if (unreadable)
+        QVERIFY(QFile::setPermissions(bad, {}));
+    makepastedcorpus(QStringLiteral("The first text of the corpus."));
+
+    DialogScript script;
+    script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({bad, good}, 1))
+        .expectMessage(QStringLiteral("Error opening file:\n") + bad, kv::ui::Retry)
+        .expectMessage(QStringLiteral("Error opening file:\n") + bad, kv::ui::Ignore);
+    w().DIYAddFilestoWordlistAdvGlowButton->click();
+    QFile::setPermissions(bad, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QCOMPARE(script.prompts().at(1).caption, QStringLiteral("Cannot open file"));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{"Pasted Text", "good"}));
+}
+
+void TstDiyImport::cancelleddialogkeepscorpus_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    // Of the folder source: 0 folder cancelled, 1 pick cancelled, 2 both answered on an empty folder.
+    QTest::addColumn<int>("dialogsanswered");
+    QTest::addRow("file dialog") << "DIYAddFilestoWordlistAdvGlowButton" << 0;
+    QTest::addRow("file dialog of a new corpus") << "DIYCreateWordlistfromFileAdvGlowButton" << 0;
+    QTest::addRow("folder dialog") << "DIYAddFoldertoWordlistAdvGlowButton" << 0;
+    QTest::addRow("encoding pick") << "DIYCreateWordlistfromFolderAdvGlowButton" << 1;
+    QTest::addRow("a folder without text files") << "DIYCreateWordlistfromFolderAdvGlowButton" << 2;
+}
+
+void TstDiyImport::cancelleddialogkeepscorpus()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(int, dialogsanswered);
+    makepastedcorpus(QStringLiteral("The only text of the corpus."));
+    const QByteArray before = hub().DIYCorpusWordsClientDataSet1.data();
+    const QStringList wordsbefore = shownlist(hub().DIYWordsCloneClientDataSet1);
+    const qint32 tokens = w().DIYWordlistSummaryLabelTag;
+    const QString summary = w().DIYWordlistSummaryLabel->text();
+
+    DialogScript script;
+    if (buttonName.contains(QLatin1String("Folder"))) {
+        if (dialogsanswered == 0) {
+            script.expectDialog(QStringLiteral("FolderDialog1"), rejectdialog);
+        } else {
+            writefile(m_dir->filePath(QStringLiteral("sub/notes.md")), "No text file of the corpus.");
+            script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
+                .expectDialog(QStringLiteral("PickDialog1"),
+                              dialogsanswered == 1 ? std::function<int(QDialog *)>(rejectdialog) : pickencoding(1));
+            if (dialogsanswered == 2)
+                script.expectMessage(QStringLiteral("No TXT files were found in the folder"), kv::ui::Ok);
+        }
+    } else {
+        script.expectDialog(QStringLiteral("OpenTextFileDialog1"), rejectdialog);
+    }
+    script.expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
+    w().findChild<QPushButton *>(buttonName)->click();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{"Pasted Text"});
+    QCOMPARE(hub().DIYCorpusWordsClientDataSet1.data(), before);
+    QCOMPARE(w().DIYWordlistSummaryLabelTag, tokens);
+    QCOMPARE(w().DIYWordlistSummaryLabel->text(), summary);
+    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1), wordsbefore);
+    QVERIFY(w().allowmaintabchanges);
+}
+
+void TstDiyImport::probecorpusnamesthecards()
+{
+    DataSet &lines = hub().LeftLinesClientDataSet1;
+    kv::dataset::loadBuiltinPacket(94, lines);
+    for (int i = 1; i <= 120; ++i) {
+        lines.append();
+        for (const QString &name : lines.fieldNames())
+            if (lines.fieldByName(name).def().required)
+                lines.fieldByName(name).setInteger(0);
+        lines.fieldByName(QStringLiteral("citationfield")).setValue(QStringLiteral("Book %1").arg(i));
+        lines.fieldByName(QStringLiteral("LeftFull")).setValue(QStringLiteral("Some words before the "));
+        lines.fieldByName(QStringLiteral("NodeString")).setValue(QStringLiteral("cat"));
+        lines.fieldByName(QStringLiteral("RightFull")).setValue(QStringLiteral(" of line %1.").arg(i));
+        lines.post();
+    }
+    lines.setRecNo(7);
+    w().lastpopupsender = w().DBAdvGrid1;
+    w().lastpopupstring = QStringLiteral("cat");
+    const bool hadcorpus = w().DIYWordlistSummaryLabelTag > 0;
+
+    DialogScript script;
+    if (hadcorpus)
+        script.expectMessage(QStringLiteral("Do you want to merge the new probe corpus"), kv::ui::No);
+    QString offered;
+    script.expectDialog(QStringLiteral("InputQuery"), [&](QDialog *d) {
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("InputQueryEdit"));
+        offered = edit->text();
+        edit->setText(QStringLiteral("Probe cats"));
+        return int(QDialog::Accepted);
+    });
+    w().AdvStickyPopupMenu1MenuItems13Click();
+    lines.close();
+    QCOMPARE(offered, QStringLiteral("cat"));
+
+    const QStringList names = column(hub().DIYCorpusTextsClientDataSet1, "filename");
+    QCOMPARE(names.size(), 120);
+    QCOMPARE(names.first(), QStringLiteral("001: Book 1"));
+    QCOMPARE(names.at(9), QStringLiteral("010: Book 10"));
+    QCOMPARE(names.last(), QStringLiteral("120: Book 120"));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "textcategory").last(), QStringLiteral("Probe cats"));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "corpustext").first(),
+             QStringLiteral("Some words before the cat of line 1."));
+    QCOMPARE(w().DIYCorpusDisplayname, QStringLiteral("Probe Corpus"));
+    QVERIFY(w().diyprobecards.isEmpty());
+}
+
+void TstDiyImport::probecommandstops_data()
+{
+    QTest::addColumn<bool>("linesopen");
+    QTest::addRow("the side shows no lines") << false;
+    QTest::addRow("the category is cancelled") << true;
+}
+
+void TstDiyImport::probecommandstops()
+{
+    QFETCH(bool, linesopen);
+    makepastedcorpus(QStringLiteral("The only text of the corpus."));
+    DataSet &lines = hub().RightLinesClientDataSet1;
+    if (linesopen) {
+        kv::dataset::loadBuiltinPacket(94, lines);
+        lines.append();
+        for (const QString &name : lines.fieldNames())
+            if (lines.fieldByName(name).def().required)
+                lines.fieldByName(name).setInteger(0);
+        lines.post();
+    } else {
+        lines.close();
+    }
+    w().lastpopupsender = w().DBAdvGrid2;
+    w().diyprobecards = QStringList{QStringLiteral("an earlier card")};
+
+    DialogScript script;
+    if (linesopen)
+        script.expectMessage(QStringLiteral("You already have a DIY corpus loaded."), kv::ui::Yes)
+            .expectDialog(QStringLiteral("InputQuery"), rejectdialog);
+    w().AdvStickyPopupMenu1MenuItems13Click();
+    lines.close();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{"Pasted Text"});
+    QCOMPARE(w().diyprobecards, QStringList{"an earlier card"});
+    w().diyprobecards.clear();
+}
+
+void TstDiyImport::browncorpusfromfolder()
+{
+    QString folder = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../../brown-text");
+    if (!QFileInfo(folder).isDir())
+        QSKIP(
+            "no Brown corpus text folder (KOVAREN_BROWN_TEXT_DIR, or bench/brown_to_text.py into <build>/brown-text)");
+
+    DialogScript script;
+    script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(folder))
+        .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
+    QElapsedTimer clock;
+    clock.start();
+    w().DIYCreateWordlistfromFolderAdvGlowButton->click();
+    qInfo("Brown corpus imported in %lld ms", clock.elapsed());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+
+    DataSet &texts = hub().DIYCorpusTextsClientDataSet1;
+    QVERIFY(texts.recordCount() >= 500);
+    const qint32 tokens = w().DIYWordlistSummaryLabelTag;
+    QVERIFY2(tokens > 1000000, qPrintable(QString::number(tokens)));
+    const QString expected =
+        QStringLiteral("DIY Wordlist has %1 words and %2 types")
+            .arg(QLocale(QLocale::English).toString(tokens),
+                 QLocale(QLocale::English).toString(hub().DIYCorpusWordsClientDataSet1.recordCount()));
+    QCOMPARE(w().DIYWordlistSummaryLabel->text(), expected);
+
+    // Numbered 1..n down the list, frequencies never rising.
+    DataSet &list = hub().DIYWordsCloneClientDataSet1;
+    const int number = list.fieldByName(QStringLiteral("rownumber")).index();
+    const int freq = list.fieldByName(QStringLiteral("lex_freq")).index();
+    QVERIFY(list.recordCount() > 10000);
+    for (int r = 0; r < list.recordCount(); ++r) {
+        QCOMPARE(list.valueAt(r, number).toInt(), r + 1);
+        if (r > 0)
+            QVERIFY(list.valueAt(r, freq).toInt() <= list.valueAt(r - 1, freq).toInt());
+    }
+}
 
 QTEST_MAIN(TstDiyImport)
 #include "tst_diyimport.moc"

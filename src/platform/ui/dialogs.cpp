@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 namespace kv::ui {
@@ -136,6 +140,31 @@ int execModal(QDialog *dialog)
     if (DialogScript *script = DialogScript::current())
         return script->answerDialog(dialog);
     return dialog->exec();
+}
+
+bool inputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("InputQuery"));
+    dialog.setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(prompt);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    auto *edit = new QLineEdit(value);
+    edit->setObjectName(QStringLiteral("InputQueryEdit"));
+    edit->setMinimumWidth(300);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    edit->selectAll();
+    if (execModal(&dialog) != QDialog::Accepted)
+        return false;
+    value = edit->text();
+    return true;
 }
 
 DialogScript::DialogScript() : m_previous(s_current)

@@ -40,6 +40,11 @@ int messageBox(const QString &text, MsgType type, Buttons buttons, const QString
 // Runs a modal dialog and returns its result code (QDialog::Accepted, Rejected or a done() code).
 int execModal(QDialog *dialog);
 
+// Asks for one line of text in a small dialog (object name "InputQuery", its edit
+// "InputQueryEdit") titled caption, with prompt above the edit, which starts with value.
+// True and value set to the text on OK; false and value unchanged on Cancel.
+bool inputQuery(const QString &caption, const QString &prompt, QString &value);
+
 // The answer given when nobody answers: Cancel, else No, Abort, Close, Ok, else the first button.
 Button safeDefaultButton(Buttons buttons);
 

@@ -1,0 +1,266 @@
+// The DIY corpus builder on real and generated text: wall time per stage and peak memory of
+// three runs, each in a process of its own so that its peak is its own.
+//
+//   bench_diy [BROWN_TEXT_FOLDER [RUNS]]   (folder: default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text;
+//                                           runs: the digits of the runs to do, default 123)
+//
+// 1. the 500 Brown texts as a new corpus; 2. a generated corpus of 10 million tokens;
+// 3. one more text added to the Brown corpus.
+
+#include "diycorpusbuilder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using kv::dataset::DataSet;
+using kv::diy::DIYCorpusBuilder;
+using kv::diy::DIYTable;
+
+namespace {
+
+struct Corpus {
+    DataSet texts, sentences, words, instances, pairs, pairInstances, counts, clone;
+    std::int64_t tokens = 0;
+    Corpus()
+    {
+        const std::pair<DataSet *, DIYTable> layouts[] = {
+            {&texts, DIYTable::Texts},          {&sentences, DIYTable::Sentences},
+            {&words, DIYTable::Words},          {&instances, DIYTable::WordInstances},
+            {&pairs, DIYTable::Pairs},          {&pairInstances, DIYTable::PairInstances},
+            {&counts, DIYTable::SubTotalCounts}};
+        for (const auto &[t, kind] : layouts) {
+            t->fieldDefs() = kv::diy::diytablelayout(kind);
+            t->createDataSet();
+            t->setLogChanges(false);
+        }
+        clone.cloneCursor(words);
+    }
+    kv::diy::DIYCorpusTables tables()
+    {
+        return {&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts};
+    }
+};
+
+kv::diy::DIYTokeniserSettings defaultSettings()
+{
+    kv::diy::DIYTokeniserSettings s;
+    s.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+    s.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+    return s;
+}
+
+double peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+class Stages {
+public:
+    explicit Stages(const char *run) : m_run(run)
+    {
+        m_total.start();
+        m_stage.start();
+    }
+    void lap(const char *stage)
+    {
+        std::printf("  %-34s %8.2f s\n", stage, double(m_stage.nsecsElapsed()) / 1e9);
+        std::fflush(stdout);
+        m_stage.restart();
+    }
+    ~Stages()
+    {
+        std::printf("  %-34s %8.2f s   peak memory %.0f MB\n", (QByteArray(m_run) + " total").constData(),
+                    double(m_total.nsecsElapsed()) / 1e9, peakMegabytes());
+        std::fflush(stdout);
+    }
+
+private:
+    const char *m_run;
+    QElapsedTimer m_total, m_stage;
+};
+
+// Imports the texts into the corpus in one run, timing each stage.
+void build(Corpus &c, const QStringList &names, const QStringList &texts, bool newcorpus, Stages &stages)
+{
+    const kv::diy::DIYTokeniserSettings settings = defaultSettings();
+    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 12345);
+    stages.lap("snapshot and preparation");
+    for (qsizetype i = 0; i < names.size(); ++i)
+        b.addtext(names[i], texts[i], QStringLiteral("DIY"));
+    stages.lap("tokenising");
+    DIYCorpusBuilder::Callbacks cb;
+    cb.stage = [&](DIYCorpusBuilder::Stage s, qint64) {
+        if (s == DIYCorpusBuilder::Stage::IndexingWords)
+            stages.lap("sorting forms");
+        else if (s == DIYCorpusBuilder::Stage::PreparingPairs)
+            stages.lap("indexing words");
+        else if (s == DIYCorpusBuilder::Stage::IndexingPairs)
+            stages.lap("sorting pairs");
+    };
+    if (!b.index(cb))
+        qFatal("the indexing stopped");
+    stages.lap("indexing pairs");
+    b.finish();
+    stages.lap("indexes and hand-off");
+    c.tokens = b.tokencount();
+    std::printf("  %lld tokens, %d forms, %d pairs, %d pair instances\n", qlonglong(c.tokens), c.words.recordCount(),
+                c.pairs.recordCount(), c.pairInstances.recordCount());
+}
+
+bool readBrown(const QString &folder, QStringList &names, QStringList &texts)
+{
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (files.size() != 500)
+        return false;
+    for (const QString &f : files) {
+        QFile file(dir.filePath(f));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        names << QFileInfo(f).completeBaseName();
+        texts << QString::fromUtf8(file.readAll());
+    }
+    return true;
+}
+
+// Deterministic text with a Zipf-like vocabulary, sentences of 4 to 30 words with commas,
+// capitals and full stops, and paragraphs of a few sentences.
+void generate(std::int64_t tokens, QStringList &names, QStringList &texts)
+{
+    std::mt19937_64 random(20261212);
+    static const char *syllables[] = {"ka",  "lo",  "mi", "ne", "ru", "sa", "ti", "vo",  "ze", "pra",
+                                      "sto", "gle", "an", "er", "is", "on", "ul", "tha", "ch", "mb"};
+    const int vocabulary = 60000;
+    QStringList words;
+    for (int w = 0; w < vocabulary; ++w) {
+        QString word;
+        for (int s = 0, n = 1 + int(random() % 4); s < n; ++s)
+            word += QLatin1String(syllables[random() % 20]);
+        words << word;
+    }
+    std::vector<double> cdf(vocabulary);
+    double sum = 0;
+    for (int w = 0; w < vocabulary; ++w)
+        cdf[std::size_t(w)] = sum += 1.0 / (w + 1);
+    std::uniform_real_distribution<double> uniform(0, sum);
+    const std::int64_t perText = 20000;
+    std::int64_t made = 0;
+    for (int t = 1; made < tokens; ++t) {
+        QString text;
+        std::int64_t inText = 0;
+        while (inText < perText && made + inText < tokens) {
+            for (int s = 0, sentences = 1 + int(random() % 5); s < sentences; ++s) {
+                const int length = 4 + int(random() % 27);
+                for (int k = 0; k < length; ++k) {
+                    const auto w = std::lower_bound(cdf.begin(), cdf.end(), uniform(random)) - cdf.begin();
+                    QString word = words[qsizetype(std::min<std::ptrdiff_t>(w, vocabulary - 1))];
+                    if (k == 0)
+                        word[0] = word[0].toUpper();
+                    text += word;
+                    if (k + 1 < length && random() % 9 == 0) {
+                        text += u',';
+                        ++inText;
+                    }
+                    text += k + 1 < length ? u' ' : u'.';
+                }
+                text += u' ';
+                inText += length + 1;
+            }
+            text += QStringLiteral("\n\n");
+        }
+        made += inText;
+        names << QStringLiteral("generated%1").arg(t, 4, 10, QLatin1Char('0'));
+        texts << text;
+    }
+}
+
+void runBrown(const QString &folder)
+{
+    QStringList names, texts;
+    if (!readBrown(folder, names, texts)) {
+        std::printf("Brown: no 500 texts in %s (run bench/brown_to_text.py)\n", qPrintable(folder));
+        return;
+    }
+    std::printf("Brown corpus, 500 texts as a new corpus:\n");
+    Corpus c;
+    Stages stages("Brown");
+    build(c, names, texts, true, stages);
+}
+
+void runGenerated()
+{
+    QStringList names, texts;
+    {
+        QElapsedTimer t;
+        t.start();
+        generate(10'000'000, names, texts);
+        std::printf("Generated corpus (made in %.2f s, not counted), %lld texts as a new corpus:\n",
+                    double(t.nsecsElapsed()) / 1e9, qlonglong(names.size()));
+    }
+    Corpus c;
+    Stages stages("10 M tokens");
+    build(c, names, texts, true, stages);
+}
+
+void runAddOne(const QString &folder)
+{
+    QStringList names, texts;
+    if (!readBrown(folder, names, texts)) {
+        std::printf("Add one text: no Brown texts in %s\n", qPrintable(folder));
+        return;
+    }
+    Corpus c;
+    {
+        Stages quiet("(the Brown corpus first)");
+        build(c, names.mid(0, 499), texts.mid(0, 499), true, quiet);
+    }
+    std::printf("One more text added to the Brown corpus:\n");
+    Stages stages("add one text");
+    build(c, names.mid(499), texts.mid(499), false, stages);
+}
+
+// Runs fn in a child process, so that its peak memory is its own.
+void isolated(const std::function<void()> &fn)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        fn();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::printf("  (the run failed)\n");
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
+    if (folder.isEmpty())
+        folder = QStringLiteral("brown-text");
+    const QByteArray runs = argc > 2 ? QByteArray(argv[2]) : QByteArray("123");
+    if (runs.contains('1'))
+        isolated([&] { runBrown(folder); });
+    if (runs.contains('2'))
+        isolated([] { runGenerated(); });
+    if (runs.contains('3'))
+        isolated([&] { runAddOne(folder); });
+    return 0;
+}

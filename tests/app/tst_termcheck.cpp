@@ -3,6 +3,7 @@
 
 #include "onlinewindow.h"
 
+#include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
 #include "Tsearchboxwords2.h"
 #include "requestthread.h"
 #include "dataset/dataset.h"
@@ -100,6 +101,8 @@ private slots:
     void compareCorpusOutcomes_data();
     void compareCorpusOutcomes();
     void damagedSuggestionsEndTheCheck();
+    void diyComparisonCheck_data();
+    void diyComparisonCheck();
     void serverErrorShowsOnlyTheDialog();
     void connectionFailureStopsTheCheck();
 
@@ -107,6 +110,7 @@ private:
     void search(const QString &left, const QString &right = {}, bool stopafter = true);
     void waitidle();
     void noconcordancefollows();
+    void screenshot(const QString &name);
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
@@ -146,6 +150,12 @@ void tst_termcheck::search(const QString &left, const QString &right, bool stopa
 }
 
 // Until the term check's thread has ended: its outcome clears the busy flag before its last steps.
+void tst_termcheck::screenshot(const QString &name)
+{
+    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty())
+        m_f->window().grab().save(dir + QStringLiteral("/termcheck_") + name + QStringLiteral(".png"));
+}
+
 void tst_termcheck::waitidle()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup && RequestThread::count() == 0, 10000);
@@ -257,8 +267,7 @@ void tst_termcheck::unknownWordIsMarked()
     QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
     QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
     QCOMPARE(QApplication::focusWidget(), w.LeftSideSearchBoxAdvEdit);
-    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty())
-        w.grab().save(dir + QStringLiteral("/termcheck_unknownword.png"));
+    screenshot(QStringLiteral("unknownword"));
     noconcordancefollows();
     QCOMPARE(m_f->server().callCount(kMethod), 1);
 }
@@ -337,6 +346,7 @@ void tst_termcheck::oneBoxOutcomes()
     TForm5 &w = m_f->window();
     search(QStringLiteral("  cat "), {}, !command.isEmpty());
     waitidle();
+    screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     QCOMPARE(w.SearchWordsLeftPanelText->text(), panel);
     QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
     QCOMPARE(w.CheckothercorporaLeftbutton->isVisibleTo(&w), other);
@@ -506,6 +516,7 @@ void tst_termcheck::compareCorpusOutcomes()
     QCOMPARE(calls.size(), 1);
     QVERIFY(calls[0].inputs.value(2).toString() != calls[0].inputs.value(1).toString()); // two corpora
 
+    screenshot(QStringLiteral("compare_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     QCOMPARE(w.CompareWordsLeftPanelText->text(), leftpanel);
     QCOMPARE(w.CompareWordsRightPanelText->text(), rightpanel);
     QCOMPARE(w.CompareBreakDownStringButton->isVisibleTo(&w), breakdown);
@@ -537,6 +548,45 @@ void tst_termcheck::damagedSuggestionsEndTheCheck()
     QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
     noconcordancefollows();
     QCOMPARE(w.ConnectionStatus, quint8(2)); // no connection failure: no dialog
+}
+
+void tst_termcheck::diyComparisonCheck_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<int>("state");
+    QTest::addRow("found") << Answer{"cat", "", "idn:4", "", "", "", {}, {}}
+                           << int(lsmDIYCompareWithOnlineCorpusStep3Request);
+    QTest::addRow("no summary") << Answer{"", "", "", "", "", "", suggestionspacket(), {}} << 0;
+    QTest::addRow("unknown word") << Answer{"", "", "", "", "cat", "", {}, {}} << 0;
+}
+
+// The DIY corpus compared with an online corpus checks its word the same way, started by the
+// request machine's DIY step; its outcomes belong to the DIY page, not to the search boxes.
+void tst_termcheck::diyComparisonCheck()
+{
+    QFETCH(Answer, answer);
+    QFETCH(int, state);
+    kvtest::MethodBehaviour b;
+    b.answer = answer.list();
+    m_f->server().setBehaviour(kMethod, b);
+
+    TForm5 &w = m_f->window();
+    w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("cat"));
+    w.LeftSideSearchBoxAdvGlowButton1->setEnabled(false);
+    w.lastsearchbutton = lsmDIYCompareWithOnlineCorpusStep2Lookup;
+    w.performinglookup = true;
+    LexiconSeveralLookup4 &t = createsuspended(thelexiconseverallookup4);
+    t.theleftdb = QStringLiteral("db:diycompare");
+    t.theleftstring = t.theleftwords = QStringLiteral("cat");
+    startfromholder(thelexiconseverallookup4);
+    waitidle();
+
+    QCOMPARE(int(w.lastsearchbutton), state);
+    QCOMPARE(w.leftsearchrequest->searchboxdb, state == 0 ? QString() : QStringLiteral("db:diycompare"));
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
+    QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerLength(), 0);
+    QVERIFY(!m_f->hub().AutoMWUClientDataSet.isOpen()); // no suggestions for the DIY box
+    QCOMPARE(w.LeftSideSearchBoxAdvGlowButton1->isEnabled(), state == 0);
 }
 
 void tst_termcheck::serverErrorShowsOnlyTheDialog()

@@ -85,6 +85,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void dividerErrorsSendNothing_data();
     void dividerErrorsSendNothing();
@@ -111,6 +112,7 @@ private:
     void waitidle();
     void noconcordancefollows();
     void screenshot(const QString &name);
+    void freshsearchpage();
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
@@ -120,17 +122,60 @@ void tst_termcheck::initTestCase()
     previoushandler = qInstallMessageHandler(catchthreadwarnings);
 }
 
+// One window serves the tests while it stays online and idle; a test that took it offline or
+// failed gets the next one a new window.
 void tst_termcheck::init()
 {
     threadwarnings.clear();
-    m_f = std::make_unique<OnlineWindowFixture>();
+    if (m_f && OnlineWindowFixture::online() && !Form5->performinglookup && RequestThread::count() == 0) {
+        freshsearchpage();
+    } else {
+        m_f.reset();
+        m_f = std::make_unique<OnlineWindowFixture>();
+    }
     QVERIFY(OnlineWindowFixture::online());
+    m_f->server().clearCalls();
 }
 
 void tst_termcheck::cleanup()
 {
-    m_f.reset();
+    if (m_f)
+        m_f->server().clearBehaviours();
+    if (QTest::currentTestFailed())
+        m_f.reset();
     QVERIFY2(threadwarnings.isEmpty(), qPrintable(threadwarnings.join(u'\n')));
+}
+
+void tst_termcheck::cleanupTestCase()
+{
+    m_f.reset();
+}
+
+// The search page as a new window shows it: empty boxes, no messages, markers or helper
+// buttons, no checked request, no suggestions, the "*" tip count at 0.
+void tst_termcheck::freshsearchpage()
+{
+    TForm5 &w = m_f->window();
+    w.SearchrequestTimer1->setEnabled(false);
+    w.lastsearchbutton = lsmDoingNothing0;
+    w.allowmaintabchanges = true;
+    QVERIFY(w.MainOfficePager->setActivePage(w.SearchTab));
+    QVERIFY(w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchWordsOfficePage));
+    for (kv::ui::AdvEdit *e : {w.LeftSideSearchBoxAdvEdit, w.RightSideSearchBoxAdvEdit, w.CompareCorpusAdvEdit2}) {
+        e->clear();
+        e->clearErrorMarker();
+    }
+    for (QLabel *p : {w.SearchWordsLeftPanelText, w.SearchWordsRightPanelText, w.CompareWordsLeftPanelText,
+                      w.CompareWordsRightPanelText})
+        p->setText(QStringLiteral(" "));
+    w.hidesearchhelperbuttons();
+    w.enablesearchbuttons();
+    w.KeyPressTimer1->setEnabled(false);
+    w.leftsearchrequest->clearsearchrequest();
+    w.rightsearchrequest->clearsearchrequest();
+    m_f->hub().AutoMWUClientDataSet.close();
+    m_f->hub().AutoCompleteClientDataSet2.close();
+    w.LeftSideSearchBoxAdvEditTag = 0;
 }
 
 // Types into the boxes and presses Search (one box) or Compare (two). The click's own tick
@@ -161,15 +206,16 @@ void tst_termcheck::waitidle()
     QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup && RequestThread::count() == 0, 10000);
 }
 
-// After a failed check the request machine goes on ticking (or has stopped) and asks for no lines.
+// After a failed check the next ticks of the request machine start nothing: no worker, no
+// busy flag, and no line request reaches the server.
 void tst_termcheck::noconcordancefollows()
 {
     TForm5 &w = m_f->window();
-    int ticks = 0;
-    w.searchtickobserver = [&ticks](TLastSearchMode, bool) { ++ticks; };
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2 || !w.SearchrequestTimer1->enabled(), 10000);
-    w.searchtickobserver = nullptr;
+    for (int i = 0; i < 2; ++i)
+        w.SearchrequestTimer1Timer();
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
+    QVERIFY(!w.performinglookup);
+    QCOMPARE(RequestThread::count(), 0);
     QCOMPARE(m_f->server().callCount(kConcordance), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/pager.h"
 #include "ui/timer.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <atomic>
@@ -84,6 +85,20 @@ bool RequestThread::iscurrent() const
     return Form5 && (!followsgeneration || m_generation == Form5->requestgeneration);
 }
 
+void RequestThread::synchronize(std::function<void()> step)
+{
+    std::exception_ptr failed;
+    WorkerThread::synchronize([&failed, &step] {
+        try {
+            step();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
 void RequestThread::finalstep()
 {
     // The connection is free again whichever flow this request belonged to.
@@ -131,9 +146,9 @@ void RequestThread::execute()
             synchronize([this] { finalstep(); });
     } catch (const std::exception &e) {
         const QString message = QString::fromUtf8(e.what());
-        synchronize([this, message] { abandon(message); });
+        WorkerThread::synchronize([this, message] { abandon(message); });
     } catch (...) {
-        synchronize([this] { abandon(QStringLiteral("unknown error")); });
+        WorkerThread::synchronize([this] { abandon(QStringLiteral("unknown error")); });
     }
 }
 
@@ -148,8 +163,13 @@ void RequestThread::abandon(const QString &message)
         return;
     if (m_busyflag != &TForm5::performinglookup)
         return;
-    // The main requests drive the request machine: put it back at rest.
+    // The main requests drive the request machine: put it back at rest, without the "Looking
+    // up..." texts of a request that is over.
     w.lastsearchbutton = lsmDoingNothing0;
+    for (QLabel *label : {w.SearchWordsLeftPanelText, w.SearchWordsRightPanelText, w.CompareWordsLeftPanelText,
+                          w.CompareWordsRightPanelText})
+        if (label)
+            label->setText(QStringLiteral(" "));
     w.allowmaintabchanges = true;
     if (w.MainOfficePager && w.MainOfficePager->activePage() == w.PleaseWaitTab)
         w.MainOfficePager->setActivePage(w.SearchTab);

@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class TForm5;
 class TServerMethods1Client;
 
@@ -51,6 +53,11 @@ protected:
     virtual void finalstep();
     // Main thread: runs after resetserverconnection when the call raised a server error.
     virtual void afterservererror() {}
+
+    // Runs step on the main thread and waits for it. An error inside the step (a damaged
+    // packet, say) ends the request on the error path: the later steps, which would build on
+    // half a result, do not run.
+    void synchronize(std::function<void()> step);
 
     // The term check makes its call without asking whether the connection reports itself open.
     bool testconnected = true;

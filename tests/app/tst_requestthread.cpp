@@ -38,7 +38,7 @@ public:
     {
     }
 
-    enum class Fail { None, InCall, InResults };
+    enum class Fail { None, InCall, InResults, InStep };
     Fail fail = Fail::None;
     QByteArray packet;
 
@@ -62,7 +62,9 @@ protected:
         if (fail == Fail::InResults)
             throw std::logic_error("results not understood");
         for (int i = 0; i < 3; ++i)
-            synchronize([i] {
+            synchronize([this, i] {
+                if (i == 1 && fail == Fail::InStep)
+                    throw std::runtime_error("packet not understood");
                 log << QStringLiteral("step%1").arg(i);
                 steppers << QThread::currentThread();
             });
@@ -216,6 +218,7 @@ void tst_requestthread::otherErrorsReleaseTheWindow_data()
     QTest::addColumn<int>("fail");
     QTest::addRow("in the call") << int(ProbeRequest::Fail::InCall);
     QTest::addRow("in the results") << int(ProbeRequest::Fail::InResults);
+    QTest::addRow("in a step") << int(ProbeRequest::Fail::InStep);
 }
 
 void tst_requestthread::otherErrorsReleaseTheWindow()
@@ -228,8 +231,12 @@ void tst_requestthread::otherErrorsReleaseTheWindow()
     w.lastsearchbutton = lsmMainSearchTabLeftStep4RequestingConcData7;
     w.SearchrequestTimer1->setEnabled(true);
     w.LeftSideSearchBoxAdvGlowButton1->setEnabled(false);
+    w.SearchWordsLeftPanelText->setText(QStringLiteral("Looking up words in the selected corpus..."));
     run(ProbeRequest::Fail(fail));
+    QVERIFY(!ProbeRequest::log.contains(QStringLiteral("step1"))); // nothing builds on a failed step
+    QVERIFY(!ProbeRequest::log.contains(QStringLiteral("step2")));
     QVERIFY(!ProbeRequest::log.contains(QStringLiteral("final")));
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
     QVERIFY(w.allowmaintabchanges);
     QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);

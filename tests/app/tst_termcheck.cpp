@@ -3,6 +3,7 @@
 
 #include "onlinewindow.h"
 
+#include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
 #include "Tsearchboxwords2.h"
 #include "requestthread.h"
 #include "dataset/dataset.h"
@@ -14,6 +15,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 using kv::dataset::DataSet;
@@ -23,18 +27,32 @@ using kv::dataset::FieldType;
 const QString kMethod = QStringLiteral("checklexiconforseveralwords4");
 const QString kConcordance = QStringLiteral("getallconcordancedata2");
 
-// Qt's complaints about objects used from the wrong thread end the test run.
+// Qt's complaints about objects used from the wrong thread (timers started or parents set
+// from another thread, pixmaps or widgets outside the GUI thread) end the test run at once;
+// any other warning that speaks of threads fails the test that caused it.
 QStringList threadwarnings;
 QtMessageHandler previoushandler = nullptr;
 
+bool isaffinitywarning(const QString &message)
+{
+    for (const char *s : {"another thread", "different thread", "GUI thread", "main thread"})
+        if (message.contains(QLatin1String(s), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 void catchthreadwarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg
-        && (message.contains(QLatin1String("thread"), Qt::CaseInsensitive)
-            || message.contains(QLatin1String("GUI thread"))))
-        threadwarnings << message;
     if (previoushandler)
         previoushandler(type, context, message);
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return;
+    if (isaffinitywarning(message)) {
+        std::fprintf(stderr, "FATAL: an object was used from the wrong thread\n");
+        std::abort();
+    }
+    if (message.contains(QLatin1String("thread"), Qt::CaseInsensitive))
+        threadwarnings << message;
 }
 
 QByteArray suggestionspacket()
@@ -67,6 +85,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void dividerErrorsSendNothing_data();
     void dividerErrorsSendNothing();
@@ -80,12 +99,20 @@ private slots:
     void twoBoxOutcomes_data();
     void twoBoxOutcomes();
     void compareCorpusMissingWord();
+    void compareCorpusOutcomes_data();
+    void compareCorpusOutcomes();
+    void damagedSuggestionsEndTheCheck();
+    void diyComparisonCheck_data();
+    void diyComparisonCheck();
     void serverErrorShowsOnlyTheDialog();
     void connectionFailureStopsTheCheck();
 
 private:
-    void search(const QString &left, const QString &right = {});
+    void search(const QString &left, const QString &right = {}, bool stopafter = true);
     void waitidle();
+    void noconcordancefollows();
+    void screenshot(const QString &name);
+    void freshsearchpage();
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
@@ -95,21 +122,66 @@ void tst_termcheck::initTestCase()
     previoushandler = qInstallMessageHandler(catchthreadwarnings);
 }
 
+// One window serves the tests while it stays online and idle; a test that took it offline or
+// failed gets the next one a new window.
 void tst_termcheck::init()
 {
     threadwarnings.clear();
-    m_f = std::make_unique<OnlineWindowFixture>();
+    if (m_f && OnlineWindowFixture::online() && !Form5->performinglookup && RequestThread::count() == 0) {
+        freshsearchpage();
+    } else {
+        m_f.reset();
+        m_f = std::make_unique<OnlineWindowFixture>();
+    }
     QVERIFY(OnlineWindowFixture::online());
+    m_f->server().clearCalls();
 }
 
 void tst_termcheck::cleanup()
 {
-    m_f.reset();
+    if (m_f)
+        m_f->server().clearBehaviours();
+    if (QTest::currentTestFailed())
+        m_f.reset();
     QVERIFY2(threadwarnings.isEmpty(), qPrintable(threadwarnings.join(u'\n')));
 }
 
-// Types into the boxes and presses Search (one box) or Compare (two).
-void tst_termcheck::search(const QString &left, const QString &right)
+void tst_termcheck::cleanupTestCase()
+{
+    m_f.reset();
+}
+
+// The search page as a new window shows it: empty boxes, no messages, markers or helper
+// buttons, no checked request, no suggestions, the "*" tip count at 0.
+void tst_termcheck::freshsearchpage()
+{
+    TForm5 &w = m_f->window();
+    w.SearchrequestTimer1->setEnabled(false);
+    w.lastsearchbutton = lsmDoingNothing0;
+    w.allowmaintabchanges = true;
+    QVERIFY(w.MainOfficePager->setActivePage(w.SearchTab));
+    QVERIFY(w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchWordsOfficePage));
+    for (kv::ui::AdvEdit *e : {w.LeftSideSearchBoxAdvEdit, w.RightSideSearchBoxAdvEdit, w.CompareCorpusAdvEdit2}) {
+        e->clear();
+        e->clearErrorMarker();
+    }
+    for (QLabel *p : {w.SearchWordsLeftPanelText, w.SearchWordsRightPanelText, w.CompareWordsLeftPanelText,
+                      w.CompareWordsRightPanelText})
+        p->setText(QStringLiteral(" "));
+    w.hidesearchhelperbuttons();
+    w.enablesearchbuttons();
+    w.KeyPressTimer1->setEnabled(false);
+    w.leftsearchrequest->clearsearchrequest();
+    w.rightsearchrequest->clearsearchrequest();
+    m_f->hub().AutoMWUClientDataSet.close();
+    m_f->hub().AutoCompleteClientDataSet2.close();
+    w.LeftSideSearchBoxAdvEditTag = 0;
+}
+
+// Types into the boxes and presses Search (one box) or Compare (two). The click's own tick
+// starts the term check; stopafter stops the flow after it, so that the state the check leaves
+// can be seen.
+void tst_termcheck::search(const QString &left, const QString &right, bool stopafter)
 {
     TForm5 &w = m_f->window();
     w.MainOfficePager->setActivePage(w.SearchTab);
@@ -118,15 +190,33 @@ void tst_termcheck::search(const QString &left, const QString &right)
     QPushButton *button = right.isEmpty() ? w.LeftSideSearchBoxAdvGlowButton1 : w.RightSideSearchBoxAdvGlowButton1;
     QVERIFY(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
-    // The click's own tick has started the term check; the flow stops after it, so that the
-    // state the check leaves can be seen.
-    w.SearchrequestTimer1->setEnabled(false);
+    if (stopafter)
+        w.SearchrequestTimer1->setEnabled(false);
 }
 
 // Until the term check's thread has ended: its outcome clears the busy flag before its last steps.
+void tst_termcheck::screenshot(const QString &name)
+{
+    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty())
+        m_f->window().grab().save(dir + QStringLiteral("/termcheck_") + name + QStringLiteral(".png"));
+}
+
 void tst_termcheck::waitidle()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup && RequestThread::count() == 0, 10000);
+}
+
+// After a failed check the next ticks of the request machine start nothing: no worker, no
+// busy flag, and no line request reaches the server.
+void tst_termcheck::noconcordancefollows()
+{
+    TForm5 &w = m_f->window();
+    for (int i = 0; i < 2; ++i)
+        w.SearchrequestTimer1Timer();
+    QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
+    QVERIFY(!w.performinglookup);
+    QCOMPARE(RequestThread::count(), 0);
+    QCOMPARE(m_f->server().callCount(kConcordance), 0);
 }
 
 void tst_termcheck::dividerErrorsSendNothing_data()
@@ -214,7 +304,7 @@ void tst_termcheck::tokensSent()
 void tst_termcheck::unknownWordIsMarked()
 {
     TForm5 &w = m_f->window();
-    search(QStringLiteral("the zzqxv sat"));
+    search(QStringLiteral("the zzqxv sat"), {}, false);
     waitidle();
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral("Check spelling or other corpora"));
     QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerPosition(), 4);
@@ -223,11 +313,8 @@ void tst_termcheck::unknownWordIsMarked()
     QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
     QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
     QCOMPARE(QApplication::focusWidget(), w.LeftSideSearchBoxAdvEdit);
-    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty())
-        w.grab().save(dir + QStringLiteral("/termcheck_unknownword.png"));
-    // No concordance request follows, not even on later ticks.
-    QTest::qWait(300);
-    QCOMPARE(m_f->server().callCount(kConcordance), 0);
+    screenshot(QStringLiteral("unknownword"));
+    noconcordancefollows();
     QCOMPARE(m_f->server().callCount(kMethod), 1);
 }
 
@@ -303,8 +390,9 @@ void tst_termcheck::oneBoxOutcomes()
     m_f->server().setBehaviour(kMethod, b);
 
     TForm5 &w = m_f->window();
-    search(QStringLiteral("  cat "));
+    search(QStringLiteral("  cat "), {}, !command.isEmpty());
     waitidle();
+    screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     QCOMPARE(w.SearchWordsLeftPanelText->text(), panel);
     QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
     QCOMPARE(w.CheckothercorporaLeftbutton->isVisibleTo(&w), other);
@@ -320,11 +408,12 @@ void tst_termcheck::oneBoxOutcomes()
         QVERIFY(r.searchboxdb.startsWith(QLatin1String("db:")));
         QCOMPARE(r.searchnode, answer.leftnode);
     } else {
-        // A failed check gives the buttons back and never asks for lines.
+        // A failed check gives the buttons back and the box the focus, and never asks for lines.
         QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
+        QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w.LeftSideSearchBoxAdvEdit);
         QCOMPARE(r.searchboxdb, QString());
-        QTest::qWait(250);
-        QCOMPARE(m_f->server().callCount(kConcordance), 0);
+        noconcordancefollows();
     }
     const bool suggestions = !answer.leftsuggestions.isEmpty();
     QCOMPARE(m_f->hub().AutoMWUClientDataSet.isOpen(), suggestions);
@@ -340,20 +429,30 @@ void tst_termcheck::twoBoxOutcomes_data()
     QTest::addColumn<int>("rightmarker");
     QTest::addColumn<bool>("rightfilled");
     QTest::addColumn<QString>("right"); // the right box's text
+    QTest::addColumn<bool>("focusleft");
 
     const QString check = QStringLiteral("Check spelling or other corpora");
     const QString notfound = QStringLiteral("This combination not found");
-    QTest::addRow("left unknown, right found")
-        << Answer{"", "dog", "", "idn:5", "zzqxv", "", {}, {}} << check << " " << false << 5 << 0 << true << "the big dog";
+    QTest::addRow("left unknown, right found") << Answer{"", "dog", "", "idn:5", "zzqxv", "", {}, {}} << check << " "
+                                               << false << 5 << 0 << true << "the big dog" << true;
     QTest::addRow("right word unknown") << Answer{"cat", "", "idn:4", "", "", "zzqxv", {}, {}} << " " << check
-                                        << false << 0 << 5 << false << "zzqxv";
-    QTest::addRow("right combination unknown")
-        << Answer{"cat", "", "idn:4", "", "", "big", {}, {}} << " " << notfound << true << 0 << 3 << false << "the big dog";
+                                        << false << 0 << 5 << false << "zzqxv" << false;
+    QTest::addRow("right combination unknown") << Answer{"cat", "", "idn:4", "", "", "big", {}, {}} << " "
+                                               << notfound << true << 0 << 3 << false << "the big dog" << false;
     QTest::addRow("right no summary") << Answer{"cat", "", "idn:4", "", "", "", {}, suggestionspacket()} << " "
                                       << "No priming summary available.  Try with |, _ or *" << true << 0 << 0
-                                      << false << "the big dog";
+                                      << false << "the big dog" << false;
     QTest::addRow("right not found") << Answer{"cat", "", "idn:4", "", "", "", {}, {}} << " " << notfound << true
-                                     << 0 << 0 << false << "the big dog";
+                                     << 0 << 0 << false << "the big dog" << false;
+    // A phrase match is dropped when the other half failed; a word match is kept.
+    QTest::addRow("left unknown, right phrase found")
+        << Answer{"", "big dog", "", "allinone:2,0,8,9", "zzqxv", "", {}, {}} << check << " " << false << 5 << 0
+        << false << "big dog" << true;
+    QTest::addRow("right phrase answer too short") << Answer{"cat", "big dog", "idn:4", "allinone:2,0,8", "", "", {}, {}}
+                                                   << " " << notfound << true << 0 << 0 << false << "big dog" << false;
+    QTest::addRow("left phrase answer not a number, right found")
+        << Answer{"x", "dog", "allinone:2,0,x,9", "idn:5", "", "", {}, {}} << notfound << " " << false << 0 << 0
+        << true << "dog" << true;
 }
 
 void tst_termcheck::twoBoxOutcomes()
@@ -366,13 +465,14 @@ void tst_termcheck::twoBoxOutcomes()
     QFETCH(int, rightmarker);
     QFETCH(bool, rightfilled);
     QFETCH(QString, right);
+    QFETCH(bool, focusleft);
     kvtest::MethodBehaviour b;
     b.answer = answer.list();
     m_f->server().setBehaviour(kMethod, b);
 
     TForm5 &w = m_f->window();
     const QString left = leftmarker ? QStringLiteral("the zzqxv") : QStringLiteral("cat");
-    search(left, right);
+    search(left, right, false);
     waitidle();
     const QList<kvtest::ServerCall> calls = m_f->server().calls();
     QCOMPARE(calls.size(), 1);
@@ -390,7 +490,8 @@ void tst_termcheck::twoBoxOutcomes()
     QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
     QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
     QCOMPARE(QApplication::focusWidget(),
-             leftmarker ? w.LeftSideSearchBoxAdvEdit : static_cast<QWidget *>(w.RightSideSearchBoxAdvEdit));
+             focusleft ? w.LeftSideSearchBoxAdvEdit : static_cast<QWidget *>(w.RightSideSearchBoxAdvEdit));
+    noconcordancefollows();
 }
 
 void tst_termcheck::compareCorpusMissingWord()
@@ -412,6 +513,128 @@ void tst_termcheck::compareCorpusMissingWord()
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
 }
 
+void tst_termcheck::compareCorpusOutcomes_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("leftpanel");
+    QTest::addColumn<QString>("rightpanel");
+    QTest::addColumn<bool>("breakdown");
+    QTest::addColumn<bool>("other");
+    QTest::addColumn<int>("marker"); // position and length, -1 for none
+    QTest::addColumn<bool>("focusbox");
+
+    const QString nosummary = QStringLiteral("No priming summary available.  Try with |, _ or *");
+    const QString notfound = QStringLiteral("This combination not found");
+    QTest::addRow("left unknown") << Answer{"", "", "", "", "zzqxv", "", {}, {}} << "the zzqxv"
+                                  << "Check spelling or other corpora"
+                                  << " " << false << false << 4 << true;
+    QTest::addRow("left no summary") << Answer{"", "", "", "", "", "", suggestionspacket(), {}} << "the cat" << nosummary
+                                     << " " << true << false << -1 << true;
+    QTest::addRow("left not found") << Answer{} << "the cat" << notfound << " " << true << true << -1 << true;
+    // Not let through to a request without a command: the check ends with its reason.
+    QTest::addRow("right no summary") << Answer{"cat", "", "idn:4", "", "", "", {}, suggestionspacket()} << "the cat"
+                                      << " " << nosummary << false << false << -1 << false;
+    QTest::addRow("right not found") << Answer{"cat", "", "idn:4", "", "", "", {}, {}} << "the cat" << " " << notfound
+                                     << false << false << -1 << false;
+}
+
+void tst_termcheck::compareCorpusOutcomes()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, query);
+    QFETCH(QString, leftpanel);
+    QFETCH(QString, rightpanel);
+    QFETCH(bool, breakdown);
+    QFETCH(bool, other);
+    QFETCH(int, marker);
+    QFETCH(bool, focusbox);
+    kvtest::MethodBehaviour b;
+    b.answer = answer.list();
+    m_f->server().setBehaviour(kMethod, b);
+
+    TForm5 &w = m_f->window();
+    w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchCompareCorpusOfficePage);
+    w.CompareCorpusAdvEdit2->setText(query);
+    QTest::mouseClick(w.CompareCorpusAdvGlowButton16, Qt::LeftButton);
+    waitidle();
+    const QList<kvtest::ServerCall> calls = m_f->server().calls();
+    QCOMPARE(calls.size(), 1);
+    QVERIFY(calls[0].inputs.value(2).toString() != calls[0].inputs.value(1).toString()); // two corpora
+
+    screenshot(QStringLiteral("compare_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    QCOMPARE(w.CompareWordsLeftPanelText->text(), leftpanel);
+    QCOMPARE(w.CompareWordsRightPanelText->text(), rightpanel);
+    QCOMPARE(w.CompareBreakDownStringButton->isVisibleTo(&w), breakdown);
+    QCOMPARE(w.CompareCorpusCheckOtherAdvGlowButton16->isVisibleTo(&w), other);
+    QCOMPARE(w.CompareCorpusAdvEdit2->errorMarkerLength(), marker < 0 ? 0 : 5);
+    if (marker >= 0)
+        QCOMPARE(w.CompareCorpusAdvEdit2->errorMarkerPosition(), marker);
+    if (focusbox)
+        QCOMPARE(QApplication::focusWidget(), w.CompareCorpusAdvEdit2);
+    QCOMPARE(m_f->hub().AutoMWUClientDataSet.isOpen(), !answer.leftsuggestions.isEmpty());
+    QVERIFY(w.CompareCorpusAdvGlowButton16->isEnabled());
+    QVERIFY(w.rightsearchrequest->searchcommand.isEmpty());
+    noconcordancefollows();
+}
+
+// A suggestions table that is no data packet ends the check quietly: nothing half loaded,
+// nothing asked for, the buttons back.
+void tst_termcheck::damagedSuggestionsEndTheCheck()
+{
+    TForm5 &w = m_f->window();
+    kvtest::MethodBehaviour b;
+    b.answer = Answer{"", "", "", "", "", "", QByteArray("not a data packet"), {}}.list();
+    m_f->server().setBehaviour(kMethod, b);
+    search(QStringLiteral("the cat"), {}, false);
+    waitidle();
+    QVERIFY(!m_f->hub().AutoMWUClientDataSet.isOpen());
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
+    QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
+    QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
+    noconcordancefollows();
+    QCOMPARE(w.ConnectionStatus, quint8(2)); // no connection failure: no dialog
+}
+
+void tst_termcheck::diyComparisonCheck_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<int>("state");
+    QTest::addRow("found") << Answer{"cat", "", "idn:4", "", "", "", {}, {}}
+                           << int(lsmDIYCompareWithOnlineCorpusStep3Request);
+    QTest::addRow("no summary") << Answer{"", "", "", "", "", "", suggestionspacket(), {}} << 0;
+    QTest::addRow("unknown word") << Answer{"", "", "", "", "cat", "", {}, {}} << 0;
+}
+
+// The DIY corpus compared with an online corpus checks its word the same way, started by the
+// request machine's DIY step; its outcomes belong to the DIY page, not to the search boxes.
+void tst_termcheck::diyComparisonCheck()
+{
+    QFETCH(Answer, answer);
+    QFETCH(int, state);
+    kvtest::MethodBehaviour b;
+    b.answer = answer.list();
+    m_f->server().setBehaviour(kMethod, b);
+
+    TForm5 &w = m_f->window();
+    w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("cat"));
+    w.LeftSideSearchBoxAdvGlowButton1->setEnabled(false);
+    w.lastsearchbutton = lsmDIYCompareWithOnlineCorpusStep2Lookup;
+    w.performinglookup = true;
+    LexiconSeveralLookup4 &t = createsuspended(thelexiconseverallookup4);
+    t.theleftdb = QStringLiteral("db:diycompare");
+    t.theleftstring = t.theleftwords = QStringLiteral("cat");
+    startfromholder(thelexiconseverallookup4);
+    waitidle();
+
+    QCOMPARE(int(w.lastsearchbutton), state);
+    QCOMPARE(w.leftsearchrequest->searchboxdb, state == 0 ? QString() : QStringLiteral("db:diycompare"));
+    QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
+    QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerLength(), 0);
+    QVERIFY(!m_f->hub().AutoMWUClientDataSet.isOpen()); // no suggestions for the DIY box
+    QCOMPARE(w.LeftSideSearchBoxAdvGlowButton1->isEnabled(), state == 0);
+}
+
 void tst_termcheck::serverErrorShowsOnlyTheDialog()
 {
     TForm5 &w = m_f->window();
@@ -421,21 +644,29 @@ void tst_termcheck::serverErrorShowsOnlyTheDialog()
     {
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
-        search(QStringLiteral("cat"));
+        search(QStringLiteral("house"));
         QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
         QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
         QCOMPARE(script.prompts().size(), 1); // the dialog, and no message of the term check's own
     }
     QVERIFY(!w.performinglookup);
+    QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
+    // The reset does not give the buttons back; the term check's error path does.
+    QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
+    QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
 
-    // Reconnected: the same search goes out again.
+    // Reconnected: the same search, untouched in its box, goes out again with a click.
     m_f->server().clearBehaviour(kMethod);
     m_f->server().clearCalls();
-    search(QStringLiteral("house"));
+    QCOMPARE(w.LeftSideSearchBoxAdvEdit->text(), QStringLiteral("house"));
+    QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
+    w.SearchrequestTimer1->setEnabled(false);
     waitidle();
     QCOMPARE(m_f->server().callCount(kMethod), 1);
+    QCOMPARE(m_f->server().calls().value(0).inputs.value(3).toString(), QStringLiteral("house"));
+    QCOMPARE(w.lastsearchbutton, lsmMainSearchTabLeftStep3SearchTermChecked5);
     QCOMPARE(w.leftsearchrequest->searchstring, QStringLiteral("house"));
 }
 

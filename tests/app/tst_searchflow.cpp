@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMap>
+#include <QPoint>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -64,6 +65,8 @@ private slots:
     void loadMoreAppends();
     void loadMoreCopiesSharedFields();
     void moreAssociatesKeepsTheOtherTables();
+    void confirmedFrequency_data();
+    void confirmedFrequency();
     void zeroLinesAndBusyCorpus_data();
     void zeroLinesAndBusyCorpus();
     void serverErrorMidSearch();
@@ -406,6 +409,45 @@ void tst_searchflow::moreAssociatesKeepsTheOtherTables()
     QCOMPARE(w.lastsearchbutton, lsmMainSearchTabRightStep5AllConcDataRetrieved10);
     w.lastsearchbutton = lsmDoingNothing0;
     w.isgetmorecommand = gmcNotGetMore;
+}
+
+void tst_searchflow::confirmedFrequency_data()
+{
+    QTest::addColumn<QList<QPoint>>("rows"); // issearchterm, cb_freq; no rows: an empty packet
+    QTest::addColumn<int>("confirmed");
+    QTest::addRow("first search-term row") << QList<QPoint>{{0, 5}, {1, 42}, {1, 7}} << 42;
+    QTest::addRow("no search-term row") << QList<QPoint>{{0, 5}} << -1;
+    QTest::addRow("no summary: unchanged") << QList<QPoint>{} << 123;
+}
+
+void tst_searchflow::confirmedFrequency()
+{
+    QFETCH(QList<QPoint>, rows);
+    QFETCH(int, confirmed);
+    TForm5 &w = m_f->window();
+    QByteArray summary;
+    if (!rows.isEmpty()) {
+        using kv::dataset::FieldDef;
+        kv::dataset::DataSet t;
+        t.fieldDefs() << FieldDef(QStringLiteral("issearchterm"), kv::dataset::FieldType::Int32)
+                      << FieldDef(QStringLiteral("cb_freq"), kv::dataset::FieldType::Int32);
+        t.createDataSet();
+        for (const QPoint &r : rows)
+            t.appendRecord({r.x(), r.y()});
+        summary = t.data();
+    }
+    QVariantList answer{QString()};
+    for (int i = 0; i < 11; ++i)
+        answer << (i == 6 ? summary : QByteArray());
+    kvtest::MethodBehaviour b;
+    b.answer = answer;
+    m_f->server().setBehaviour(kConc, b);
+    w.theconfirmedleftfrequency = 123;
+    kv::ui::DialogScript script;
+    script.expectMessage(QStringLiteral("Zero hits."), kv::ui::Ok); // no lines in this answer
+    search(QStringLiteral("water"));
+    waitfinished();
+    QCOMPARE(w.theconfirmedleftfrequency, confirmed);
 }
 
 void tst_searchflow::zeroLinesAndBusyCorpus_data()

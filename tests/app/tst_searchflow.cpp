@@ -61,6 +61,7 @@ private slots:
     void instructionRules_data();
     void instructionRules();
     void orQueryFetchesSideBFirst();
+    void compareCorpusSearch();
     void historyAnswersTheSameSearch();
     void loadMoreAppends();
     void loadMoreCopiesSharedFields();
@@ -249,6 +250,41 @@ void tst_searchflow::orQueryFetchesSideBFirst()
     QVERIFY(w.RightLinesHTMLabel4->html().contains(QLatin1String("<b>sleep</b>")));
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
     QVERIFY(m_f->hub().RightLinesClientDataSet1.recordCount() > 0);
+    QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
+}
+
+void tst_searchflow::compareCorpusSearch()
+{
+    TForm5 &w = m_f->window();
+    TForm2 &h = m_f->hub();
+    auto field = [](kv::dataset::DataSet &t, const char *name) {
+        return t.fieldByName(QString::fromLatin1(name)).asString();
+    };
+    const QString maindb = QStringLiteral("db:") + field(h.CorporaAvailableClientDataSet, "corpus_schema");
+    const QString otherdb = QStringLiteral("db:") + field(h.CorporaAvailableCloneClientDataSet2, "corpus_schema");
+    QVERIFY(maindb != otherdb);
+    QVERIFY(w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchCompareCorpusOfficePage));
+    w.CompareCorpusAdvEdit2->setText(QStringLiteral("water"));
+    QTest::mouseClick(w.CompareCorpusAdvGlowButton16, Qt::LeftButton);
+    waitfinished();
+
+    // One term check in both corpora, then side B in the compare corpus, then side A.
+    QCOMPARE(m_f->server().callCount(kCheck), 1);
+    const kvtest::ServerCall check = m_f->server().calls().first();
+    QCOMPARE(check.inputs.value(1).toString(), maindb);
+    QCOMPARE(check.inputs.value(2).toString(), otherdb);
+    const QList<ConcCall> calls = conccalls(m_f->server());
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0].db, otherdb);
+    QCOMPARE(calls[1].db, maindb);
+    QVERIFY(h.LeftLinesClientDataSet1.recordCount() > 0 && h.RightLinesClientDataSet1.recordCount() > 0);
+    const QString othername = field(h.CorporaAvailableCloneClientDataSet2, "corpus_display_name");
+    QVERIFY2(w.RightLinesHTMLabel4->html().contains(othername + QStringLiteral(": <b>water</b>")),
+             qPrintable(w.RightLinesHTMLabel4->html()));
+    QVERIFY(w.LeftLinesHTMLabel3->html().contains(field(h.CorporaAvailableClientDataSet, "corpus_display_name")
+                                                  + QStringLiteral(": <b>water</b>")));
+    // The history records side B with the compare corpus.
+    QCOMPARE(w.SearchCacheClientDataSet->recordCount(), 2);
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 

@@ -97,9 +97,13 @@ void copytable(DataSet &source, DataSet &copy)
         copy.setLogChanges(false);
 }
 
+// The display state that follows a card-building state. A state that waits for no builder is
+// left as it is: a build that finishes after its flow has moved on must not start a display.
 TLastSearchMode displaystate(TLastSearchMode building)
 {
     switch (building) {
+    case lsmMainSearchTabRightStep6BuildingCardDisplay12:
+        return lsmMainSearchTabRightStep7CardDisplayCompleted14;
     case lsmMainSearchTabLeftStep6BuildingCardDisplay11:
         return lsmMainSearchTabLeftStep7CardDisplayCompleted13;
     case lsmHistoryTabWordListSearchSendToRightStep2Collect78:
@@ -117,7 +121,7 @@ TLastSearchMode displaystate(TLastSearchMode building)
     case lsmDIYMultiSearchCompareWithOnlineCorpusStep4Building:
         return lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal;
     default:
-        return lsmMainSearchTabRightStep7CardDisplayCompleted14;
+        return building;
     }
 }
 

@@ -205,9 +205,31 @@ void GetAllConcDataThread::loadothertables()
         });
 }
 
+void GetAllConcDataThread::forgetunloadedrequest()
+{
+    if (!Form5 || isgetmorecommand() != gmcNotGetMore)
+        return;
+    TForm5 &w = *Form5;
+    const bool right = rightside(thedataset);
+    QString &db = right ? w.thelastrightdb : w.thelastleftdb;
+    QString &command = right ? w.thelastrightcommand : w.thelastleftcommand;
+    QString &type = right ? w.thelastrighttype : w.thelastlefttype;
+    if (db == thedb && command == concinstructions && type == thecoltype) {
+        db.clear();
+        command.clear();
+        type.clear();
+    }
+}
+
+void GetAllConcDataThread::afterservererror()
+{
+    forgetunloadedrequest();
+}
+
 void GetAllConcDataThread::finalstep()
 {
     if (!iscurrent()) {
+        forgetunloadedrequest();
         RequestThread::finalstep();
         return;
     }

@@ -35,8 +35,12 @@ protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;
     void handresults() override;
     void finalstep() override;
+    void afterservererror() override;
 
 private:
+    // Main thread: a new search whose answer was never loaded must not count as the side's
+    // last request, or asking for it again would be taken as already satisfied.
+    void forgetunloadedrequest();
     void loadlines();
     void appendlines();
     void loadothertables();

@@ -243,6 +243,8 @@ void tst_cardviewbuilder::newSearchWritesOneRecord_data()
         << int(lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80) << "main";
     QTest::addRow("side B of the DIY compare flow") << 2 << int(lsmDIYCompareWithOnlineCorpusStep6BuildingResults)
                                                     << int(lsmDIYCompareWithOnlineCorpusStep7Readyforlocal) << "main";
+    // A flow that no longer waits for the build (ended meanwhile) is not started again.
+    QTest::addRow("side B, no flow waiting") << 2 << int(lsmDoingNothing0) << int(lsmDoingNothing0) << "main";
 }
 
 void tst_cardviewbuilder::newSearchWritesOneRecord()

@@ -8,7 +8,9 @@
 #include "Tsearchboxwords2.h"
 #include "requestthread.h"
 
+#include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
+#include "dataset/field.h"
 #include "ui/advedit.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -16,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMap>
+#include <QPoint>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -57,8 +61,13 @@ private slots:
     void instructionRules_data();
     void instructionRules();
     void orQueryFetchesSideBFirst();
+    void compareCorpusSearch();
     void historyAnswersTheSameSearch();
     void loadMoreAppends();
+    void loadMoreCopiesSharedFields();
+    void moreAssociatesKeepsTheOtherTables();
+    void confirmedFrequency_data();
+    void confirmedFrequency();
     void zeroLinesAndBusyCorpus_data();
     void zeroLinesAndBusyCorpus();
     void serverErrorMidSearch();
@@ -244,6 +253,41 @@ void tst_searchflow::orQueryFetchesSideBFirst()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
+void tst_searchflow::compareCorpusSearch()
+{
+    TForm5 &w = m_f->window();
+    TForm2 &h = m_f->hub();
+    auto field = [](kv::dataset::DataSet &t, const char *name) {
+        return t.fieldByName(QString::fromLatin1(name)).asString();
+    };
+    const QString maindb = QStringLiteral("db:") + field(h.CorporaAvailableClientDataSet, "corpus_schema");
+    const QString otherdb = QStringLiteral("db:") + field(h.CorporaAvailableCloneClientDataSet2, "corpus_schema");
+    QVERIFY(maindb != otherdb);
+    QVERIFY(w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchCompareCorpusOfficePage));
+    w.CompareCorpusAdvEdit2->setText(QStringLiteral("water"));
+    QTest::mouseClick(w.CompareCorpusAdvGlowButton16, Qt::LeftButton);
+    waitfinished();
+
+    // One term check in both corpora, then side B in the compare corpus, then side A.
+    QCOMPARE(m_f->server().callCount(kCheck), 1);
+    const kvtest::ServerCall check = m_f->server().calls().first();
+    QCOMPARE(check.inputs.value(1).toString(), maindb);
+    QCOMPARE(check.inputs.value(2).toString(), otherdb);
+    const QList<ConcCall> calls = conccalls(m_f->server());
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0].db, otherdb);
+    QCOMPARE(calls[1].db, maindb);
+    QVERIFY(h.LeftLinesClientDataSet1.recordCount() > 0 && h.RightLinesClientDataSet1.recordCount() > 0);
+    const QString othername = field(h.CorporaAvailableCloneClientDataSet2, "corpus_display_name");
+    QVERIFY2(w.RightLinesHTMLabel4->html().contains(othername + QStringLiteral(": <b>water</b>")),
+             qPrintable(w.RightLinesHTMLabel4->html()));
+    QVERIFY(w.LeftLinesHTMLabel3->html().contains(field(h.CorporaAvailableClientDataSet, "corpus_display_name")
+                                                  + QStringLiteral(": <b>water</b>")));
+    // The history records side B with the compare corpus.
+    QCOMPARE(w.SearchCacheClientDataSet->recordCount(), 2);
+    QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
+}
+
 void tst_searchflow::historyAnswersTheSameSearch()
 {
     TForm5 &w = m_f->window();
@@ -300,6 +344,148 @@ void tst_searchflow::loadMoreAppends()
     QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 100);
 }
 
+void tst_searchflow::loadMoreCopiesSharedFields()
+{
+    TForm5 &w = m_f->window();
+    w.LimitSetting->setValue(50);
+    search(QStringLiteral("the"));
+    waitfinished();
+    QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 50);
+
+    // Further lines whose table differs from the side's: fields in another order, one field
+    // missing (node_sent), one the line table does not have.
+    using kv::dataset::FieldDef;
+    kv::dataset::DataSet layout, more;
+    kv::dataset::loadBuiltinPacket(94, layout);
+    for (const FieldDef &d : layout.fieldDefs())
+        if (d.name != QLatin1String("node_sent"))
+            more.fieldDefs().prepend(d);
+    more.fieldDefs() << FieldDef(QStringLiteral("server_only"), kv::dataset::FieldType::String, 20);
+    more.createDataSet();
+    for (int i = 1; i <= 2; ++i) {
+        more.append();
+        for (int f = 0; f < more.fieldCount(); ++f)
+            if (more.field(f).def().required)
+                more.field(f).setValue(0);
+        more.fieldByName(QStringLiteral("cb_rank")).setValue(900 + i);
+        more.fieldByName(QStringLiteral("cb_sentence_string")).setValue(QStringLiteral("appended line %1").arg(i));
+        more.fieldByName(QStringLiteral("server_only")).setValue(QStringLiteral("x"));
+        more.post();
+    }
+    kvtest::MethodBehaviour answer;
+    QVariantList packets{QString(), more.data()};
+    for (int i = 0; i < 10; ++i)
+        packets << QByteArray();
+    answer.answer = packets;
+    m_f->server().setBehaviour(kConc, answer);
+
+    w.lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
+    w.SearchrequestTimer1->setEnabled(true);
+    w.SearchrequestTimer1Timer();
+    waitfinished();
+    kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
+    QCOMPARE(lines.recordCount(), 52);
+    QMap<QString, int> appended; // sentence -> cb_rank
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const QString sentence = lines.fieldByName(QStringLiteral("cb_sentence_string")).asString();
+        if (sentence.startsWith(QLatin1String("appended line"))) {
+            appended.insert(sentence, lines.fieldByName(QStringLiteral("cb_rank")).asInteger());
+            QVERIFY(lines.fieldByName(QStringLiteral("node_sent")).isNull());
+        }
+    }
+    const QMap<QString, int> expected{{QStringLiteral("appended line 1"), 901}, {QStringLiteral("appended line 2"), 902}};
+    QCOMPARE(appended, expected);
+}
+
+void tst_searchflow::moreAssociatesKeepsTheOtherTables()
+{
+    TForm5 &w = m_f->window();
+    TForm2 &h = m_f->hub();
+    search(QStringLiteral("water OR sleep"));
+    waitfinished();
+    const QList<kv::dataset::DataSet *> kept{
+        &h.RightLinesClientDataSet1,         &h.PrimingsClientDataSet2,           &h.PrimingSummaryClientDataSet2,
+        &h.MWUListClientDataSet2,            &h.MiCollocationsClientDataSet2,     &h.DeltapCollocationsClientDataSet2,
+        &h.KeyTagClientDataSet2,             &h.SemanticTagsClientDataSet2,       &h.CategorySummaryClientDataSet2,
+        &h.ClustersClientDataSet2,           &h.KeyAssocClientDataSet1,           &h.LeftLinesClientDataSet1};
+    auto counts = [&kept] {
+        QList<int> c;
+        for (kv::dataset::DataSet *t : kept)
+            c << (t->isOpen() ? t->recordCount() : -1);
+        return c;
+    };
+    const QList<int> before = counts();
+    QVERIFY(h.KeyAssocClientDataSet2.isOpen());
+    QVERIFY(h.RightLinesClientDataSet1.isOpen() && h.CategorySummaryClientDataSet2.isOpen());
+
+    // More associates of side B, as the request machine sends it, answered with nothing.
+    kvtest::MethodBehaviour empty;
+    QVariantList answer{QString()};
+    for (int i = 0; i < 11; ++i)
+        answer << QByteArray();
+    empty.answer = answer;
+    m_f->server().setBehaviour(kConc, empty);
+    w.isgetmorecommand = gmcGetMoreAssociates;
+    w.performinglookup = true;
+    w.lastsearchbutton = lsmMainSearchTabRightStep4RequestingConcData8;
+    GetAllConcDataThread &t = createsuspended(thegetallconcdatathread);
+    t.getwhat = 64;
+    t.thedataset = 2;
+    t.thedb = w.thelastrightdb;
+    t.concinstructions = w.thelastrightcommand;
+    t.thenodeandcolids = w.thelastrightids;
+    t.thecoltype = w.thelastrighttype;
+    t.thelimitforothers = 200;
+    startfromholder(thegetallconcdatathread);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup && RequestThread::count() == 0, 10000);
+
+    QCOMPARE(conccalls(m_f->server()).last().getwhat, 64);
+    QVERIFY(!h.KeyAssocClientDataSet2.isOpen());
+    QCOMPARE(counts(), before);
+    QCOMPARE(w.lastsearchbutton, lsmMainSearchTabRightStep5AllConcDataRetrieved10);
+    w.lastsearchbutton = lsmDoingNothing0;
+    w.isgetmorecommand = gmcNotGetMore;
+}
+
+void tst_searchflow::confirmedFrequency_data()
+{
+    QTest::addColumn<QList<QPoint>>("rows"); // issearchterm, cb_freq; no rows: an empty packet
+    QTest::addColumn<int>("confirmed");
+    QTest::addRow("first search-term row") << QList<QPoint>{{0, 5}, {1, 42}, {1, 7}} << 42;
+    QTest::addRow("no search-term row") << QList<QPoint>{{0, 5}} << -1;
+    QTest::addRow("no summary: unchanged") << QList<QPoint>{} << 123;
+}
+
+void tst_searchflow::confirmedFrequency()
+{
+    QFETCH(QList<QPoint>, rows);
+    QFETCH(int, confirmed);
+    TForm5 &w = m_f->window();
+    QByteArray summary;
+    if (!rows.isEmpty()) {
+        using kv::dataset::FieldDef;
+        kv::dataset::DataSet t;
+        t.fieldDefs() << FieldDef(QStringLiteral("issearchterm"), kv::dataset::FieldType::Int32)
+                      << FieldDef(QStringLiteral("cb_freq"), kv::dataset::FieldType::Int32);
+        t.createDataSet();
+        for (const QPoint &r : rows)
+            t.appendRecord({r.x(), r.y()});
+        summary = t.data();
+    }
+    QVariantList answer{QString()};
+    for (int i = 0; i < 11; ++i)
+        answer << (i == 6 ? summary : QByteArray());
+    kvtest::MethodBehaviour b;
+    b.answer = answer;
+    m_f->server().setBehaviour(kConc, b);
+    w.theconfirmedleftfrequency = 123;
+    kv::ui::DialogScript script;
+    script.expectMessage(QStringLiteral("Zero hits."), kv::ui::Ok); // no lines in this answer
+    search(QStringLiteral("water"));
+    waitfinished();
+    QCOMPARE(w.theconfirmedleftfrequency, confirmed);
+}
+
 void tst_searchflow::zeroLinesAndBusyCorpus_data()
 {
     QTest::addColumn<QString>("sleep");
@@ -333,6 +519,21 @@ void tst_searchflow::zeroLinesAndBusyCorpus()
 void tst_searchflow::serverErrorMidSearch()
 {
     TForm5 &w = m_f->window();
+    // Another search on show, with more lines than the limit asks for.
+    w.LimitSetting->setValue(50);
+    search(QStringLiteral("the"));
+    waitfinished();
+    w.lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
+    w.SearchrequestTimer1->setEnabled(true);
+    w.SearchrequestTimer1Timer();
+    waitfinished();
+    QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 100);
+    const int before = int(conccalls(m_f->server()).size());
+    auto schema = [this] {
+        return m_f->hub().CorporaAvailableClientDataSet.fieldByName(QStringLiteral("corpus_schema")).asString();
+    };
+    const QString corpus = schema();
+
     kvtest::MethodBehaviour fail;
     fail.exceptionText = QStringLiteral("query failed");
     m_f->server().setBehaviour(kConc, fail);
@@ -346,10 +547,18 @@ void tst_searchflow::serverErrorMidSearch()
     }
     QVERIFY(w.allowmaintabchanges);
     QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
+    QTRY_COMPARE_WITH_TIMEOUT(schema(), corpus, 10000); // online again with the corpus searched last
     m_f->server().clearBehaviour(kConc);
+    // The failed search was never shown: asking again fetches it, it is not taken as satisfied
+    // by the lines still on show.
     search(QStringLiteral("water"));
     waitfinished();
-    QVERIFY(m_f->hub().LeftLinesClientDataSet1.recordCount() > 0);
+    QCOMPARE(conccalls(m_f->server()).size(), before + 2);
+    kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
+    QVERIFY(lines.recordCount() > 0);
+    for (lines.first(); !lines.eof(); lines.next())
+        QVERIFY(lines.fieldByName(QStringLiteral("cb_sentence_string")).asString().contains(QLatin1String("water"),
+                                                                                              Qt::CaseInsensitive));
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
 }
 
@@ -391,36 +600,49 @@ void tst_searchflow::ticks()
 {
     TForm5 &w = m_f->window();
     struct Tick {
-        TLastSearchMode state;
+        TLastSearchMode before, after;
         bool busy;
     };
     QList<Tick> log;
     bool inclick = false;
     int duringclick = 0;
     w.searchtickobserver = [&](TLastSearchMode s, bool busy) {
-        log << Tick{s, busy};
+        log << Tick{s, w.lastsearchbutton, busy};
         if (inclick)
             ++duringclick;
     };
+    kvtest::MethodBehaviour slow; // a term check that outlasts a few ticks
+    slow.delayMs = 300;
+    m_f->server().setBehaviour(kCheck, slow);
     inclick = true;
     search(QStringLiteral("water"));
     inclick = false;
     waitfinished();
     w.searchtickobserver = nullptr;
     QCOMPARE(duringclick, 1); // the launcher's own tick
-    QCOMPARE(log.first().state, lsmMainSearchTabLeftStep1Go1);
-    // Each step of the flow ran on a tick of its own, in order.
+    QCOMPARE(log.first().before, lsmMainSearchTabLeftStep1Go1);
+    // One step per tick: each step state leads to its waiting state (or the end) and no
+    // further; waiting states and ticks while a lookup runs change nothing.
+    const QMap<TLastSearchMode, TLastSearchMode> step{
+        {lsmMainSearchTabLeftStep1Go1, lsmMainSearchTabLeftStep2CheckSearchTerm3},
+        {lsmMainSearchTabLeftStep3SearchTermChecked5, lsmMainSearchTabLeftStep4RequestingConcData7},
+        {lsmMainSearchTabLeftStep5AllConcDataRetrieved9, lsmMainSearchTabLeftStep6BuildingCardDisplay11},
+        {lsmMainSearchTabLeftStep7CardDisplayCompleted13, lsmDoingNothing0}};
+    int busy = 0;
     QList<TLastSearchMode> steps;
-    for (const Tick &t : log)
-        if (!t.busy && (steps.isEmpty() || steps.last() != t.state))
-            steps << t.state;
+    for (const Tick &t : log) {
+        busy += t.busy;
+        const TLastSearchMode expected = t.busy ? t.before : step.value(t.before, t.before);
+        QVERIFY2(t.after == expected, qPrintable(QStringLiteral("%1 -> %2").arg(int(t.before)).arg(int(t.after))));
+        if (!t.busy && step.contains(t.before))
+            steps << t.before;
+    }
+    QVERIFY(busy > 0); // the lookups were awaited tick by tick
+    // Each step ran once, in the flow's order.
     const QList<TLastSearchMode> flow{lsmMainSearchTabLeftStep1Go1, lsmMainSearchTabLeftStep3SearchTermChecked5,
                                       lsmMainSearchTabLeftStep5AllConcDataRetrieved9,
                                       lsmMainSearchTabLeftStep7CardDisplayCompleted13};
-    for (TLastSearchMode s : flow)
-        QVERIFY2(steps.contains(s), qPrintable(QString::number(int(s))));
-    for (qsizetype i = 1; i < flow.size(); ++i)
-        QVERIFY(steps.indexOf(flow[i - 1]) < steps.indexOf(flow[i]));
+    QCOMPARE(steps, flow);
 }
 
 QTEST_MAIN(tst_searchflow)

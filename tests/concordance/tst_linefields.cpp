@@ -2,6 +2,7 @@
 // caption, card lines, and what a second preparation leaves alone.
 
 #include "linefields.h"
+#include "lineorders.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -198,6 +199,7 @@ private slots:
     void everyFieldOfOneLine();
     void preparedTwiceGivesSameFields();
     void preparedLineIsLeftAlone();
+    void preparedInNaturalOrder();
     void cutAtCharacterBoundary_data();
     void cutAtCharacterBoundary();
     void positionsPast16Bits();
@@ -795,6 +797,38 @@ void tst_linefields::preparedLineIsLeftAlone()
         QCOMPARE(text(lines, "RevL2"), QString()); // the keys are made only with the caption
         QCOMPARE(text(lines, "NodeSpeaker"), QString());
     }
+}
+
+// Lines left under an alphabetical order are prepared in their natural order: writing the
+// sort keys must not move the rows under the cursor.
+void tst_linefields::preparedInNaturalOrder()
+{
+    DataSet lines;
+    loadLayout(lines);
+    kv::concordance::addlineorderindexes(lines);
+    int id = 0;
+    for (const char *right : {"zebra", "mango", "apple", "kiwi"}) {
+        Line l;
+        l.sentence = QStringLiteral("A NODE ") + QLatin1String(right);
+        l.wordStart = 3;
+        l.wordEnd = 6;
+        l.kwicStart = 1;
+        l.kwicEnd = int(l.sentence.size());
+        addLine(lines, l, 10 - ++id); // node_sent falls, so the order is the reverse until keys exist
+    }
+    lines.setIndexName(QStringLiteral("Alphabetical R1"));
+    QCOMPARE(kv::concordance::preparelinefields(lines, categoryOf), 4);
+
+    QCOMPARE(lines.indexName(), QString());
+    QStringList rights;
+    QList<qint64> rowids;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        rights << text(lines, "RightKWIC").section(u' ', 0, 0);
+        rowids << lines.fieldByName(QStringLiteral("rowid")).asLargeInt();
+        QVERIFY(!text(lines, "LeftFull").isEmpty() && !text(lines, "LineContainingNode").isEmpty());
+    }
+    QCOMPARE(rights, (QStringList{"zebra", "mango", "apple", "kiwi"}));
+    QCOMPARE(rowids, (QList<qint64>{1, 2, 3, 4}));
 }
 
 void tst_linefields::cutAtCharacterBoundary_data()

@@ -355,6 +355,7 @@ bool TForm5::sideshowscheckboxes(int side) const
 
 void TForm5::layoutresultgrids()
 {
+    autosizehistorygrid();
     growcolumns(CollocationsAdvStringGrid1, {1, 4});
     growcolumns(CollocationsAdvStringGrid2, {1, 4});
     growcolumns(TagsAdvStringGrid1, {4});

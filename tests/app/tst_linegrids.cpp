@@ -524,9 +524,25 @@ void tst_linegrids::searchShownAsLinesAndCards()
         QTRY_VERIFY_WITH_TIMEOUT(
             win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0, 15000);
     };
+    // The prepared fields of every line, by token id.
+    auto preparedfields = [&] {
+        QMap<int, QStringList> out;
+        DataSet &t = left();
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList values;
+            for (const char *f : {"rowid", "Category", "NodeString", "CardCaption", "ReversedLeftContext", "RevL4",
+                                  "RightKWIC", "R4", "LeftFull", "RightFull", "TopLine", "LineContainingNodeLeft",
+                                  "LineContainingNode", "LineContainingNodeRight", "BottomLine"})
+                values << t.fieldByName(QString::fromLatin1(f)).asString();
+            out.insert(t.fieldByName(QStringLiteral("idcb_corpus_words")).asInteger(), values);
+        }
+        t.first();
+        return out;
+    };
     win.LimitSetting->setValue(50);
     search(QStringLiteral("water"));
     QCOMPARE(win.MainOfficePager->activePage(), win.KWICTab);
+    const QMap<int, QStringList> waterfields = preparedfields();
     const int lines = left().recordCount();
     QVERIFY(lines > 3);
     QCOMPARE(win.LeftLineCountLabel->text(), QString::number(lines));
@@ -579,6 +595,12 @@ void tst_linegrids::searchShownAsLinesAndCards()
     QCOMPARE(win.LeftLineCountLabel->text(), QStringLiteral("0/100"));
     view(0);
     shot("after_load_more");
+
+    // The same search again comes from the history with the fields prepared the first time.
+    m_f->server().clearCalls();
+    search(QStringLiteral("water"));
+    QCOMPARE(m_f->server().callCount(QStringLiteral("getallconcordancedata2")), 0);
+    QCOMPARE(preparedfields(), waterfields);
 }
 
 QTEST_MAIN(tst_linegrids)

@@ -2,6 +2,7 @@
 // caption, card lines, and what a second preparation leaves alone.
 
 #include "linefields.h"
+#include "lineorders.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -55,16 +56,32 @@ struct Line {
     int categoryId = 1;
 };
 
-// The program's own line layout, read from the readable source of its built-in packet.
-void loadLayout(DataSet &lines)
+const char *const kServer16BitFields[] = {"cb_word_start",       "cb_word_end",         "cb_kwic_start",
+                                          "cb_kwic_end",         "cb_paragraph_number", "m1_paragraph_number",
+                                          "p1_paragraph_number"};
+
+// The program's own line layout, read from the readable source of its built-in packet; or the
+// server's, which has the positions and paragraph numbers in 16 bits.
+void loadLayout(DataSet &lines, bool server16Bit = false)
 {
-    static const QByteArray layout = [] {
+    static const QString source = [] {
         QFile file(QFINDTESTDATA("../../resources/packets/94_line_layout.kvp"));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             qFatal("the line layout 94_line_layout.kvp was not found");
-        return kv::dataset::textToPacket(QString::fromUtf8(file.readAll()));
+        return QString::fromUtf8(file.readAll());
     }();
-    lines.setData(layout);
+    static const QByteArray own = kv::dataset::textToPacket(source);
+    static const QByteArray server = [] {
+        QString text = source;
+        for (const char *name : kServer16BitFields) {
+            const QString column = QStringLiteral("column %1 ").arg(QLatin1String(name));
+            if (!text.contains(column + QStringLiteral("int32\n")))
+                qFatal("%s is not a 32-bit field of the line layout", name);
+            text.replace(column + QStringLiteral("int32\n"), column + QStringLiteral("int16\n"));
+        }
+        return kv::dataset::textToPacket(text);
+    }();
+    lines.setData(server16Bit ? server : own);
     lines.setLogChanges(false);
 }
 
@@ -182,8 +199,11 @@ private slots:
     void everyFieldOfOneLine();
     void preparedTwiceGivesSameFields();
     void preparedLineIsLeftAlone();
+    void preparedInNaturalOrder();
     void cutAtCharacterBoundary_data();
     void cutAtCharacterBoundary();
+    void positionsPast16Bits();
+    void server16BitPacket();
     void categoryname();
 };
 
@@ -779,6 +799,38 @@ void tst_linefields::preparedLineIsLeftAlone()
     }
 }
 
+// Lines left under an alphabetical order are prepared in their natural order: writing the
+// sort keys must not move the rows under the cursor.
+void tst_linefields::preparedInNaturalOrder()
+{
+    DataSet lines;
+    loadLayout(lines);
+    kv::concordance::addlineorderindexes(lines);
+    int id = 0;
+    for (const char *right : {"zebra", "mango", "apple", "kiwi"}) {
+        Line l;
+        l.sentence = QStringLiteral("A NODE ") + QLatin1String(right);
+        l.wordStart = 3;
+        l.wordEnd = 6;
+        l.kwicStart = 1;
+        l.kwicEnd = int(l.sentence.size());
+        addLine(lines, l, 10 - ++id); // node_sent falls, so the order is the reverse until keys exist
+    }
+    lines.setIndexName(QStringLiteral("Alphabetical R1"));
+    QCOMPARE(kv::concordance::preparelinefields(lines, categoryOf), 4);
+
+    QCOMPARE(lines.indexName(), QString());
+    QStringList rights;
+    QList<qint64> rowids;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        rights << text(lines, "RightKWIC").section(u' ', 0, 0);
+        rowids << lines.fieldByName(QStringLiteral("rowid")).asLargeInt();
+        QVERIFY(!text(lines, "LeftFull").isEmpty() && !text(lines, "LineContainingNode").isEmpty());
+    }
+    QCOMPARE(rights, (QStringList{"zebra", "mango", "apple", "kiwi"}));
+    QCOMPARE(rowids, (QList<qint64>{1, 2, 3, 4}));
+}
+
 void tst_linefields::cutAtCharacterBoundary_data()
 {
     QTest::addColumn<QString>("character");
@@ -818,6 +870,69 @@ void tst_linefields::cutAtCharacterBoundary()
     }
     // L1 is the cut word; one blank still fits after it, the next no-break space does not.
     QCOMPARE(text(lines, "ReversedLeftContext"), character.repeated(keptOf185) + QStringLiteral(" "));
+}
+
+// A very long sentence: node, positions and paragraph numbers past 32767 are kept whole.
+void tst_linefields::positionsPast16Bits()
+{
+    Line l;
+    l.sentence = filler(40000) + QStringLiteral("NODE") + rfiller(300);
+    l.wordStart = 40001;
+    l.wordEnd = 40004;
+    l.kwicStart = 39980;
+    l.kwicEnd = 40030;
+    l.paragraph = l.previousParagraph = 40000;
+    l.nextParagraph = 40001;
+    l.previous = QStringLiteral("Before.");
+    l.next = QStringLiteral("After.");
+    DataSet lines;
+    loadLayout(lines);
+    addLine(lines, l, 1);
+    kv::concordance::preparelinefields(lines, categoryOf);
+
+    for (const char *f : kServer16BitFields)
+        QCOMPARE(lines.fieldByName(QString::fromLatin1(f)).def().type, kv::dataset::FieldType::Int32);
+    QCOMPARE(lines.fieldByName(QStringLiteral("cb_word_start")).asInteger(), 40001);
+    QCOMPARE(lines.fieldByName(QStringLiteral("cb_paragraph_number")).asInteger(), 40000);
+    QCOMPARE(text(lines, "NodeString"), QStringLiteral("NODE"));
+    QCOMPARE(text(lines, "LeftKWIC"), filler(40000).mid(39979));
+    // Cut leftwards from 40001 - 275 = 39726 at the blank at 39725, rightwards from
+    // 40004 + 275 = 40279 at the blank at 40280; the neighbours have no room.
+    const QString left = kDash + filler(40000).mid(39724);
+    const QString right = rfiller(276) + kDash;
+    QCOMPARE(text(lines, "LeftFull"), kZwsp + left);
+    QCOMPARE(text(lines, "RightFull"), right + QStringLiteral("/") + kZwsp); // the next paragraph is another
+    QCOMPARE(text(lines, "LineContainingNode"), highlighted(left, QStringLiteral("NODE"), right));
+}
+
+// The server's packets carry positions and paragraph numbers in 16 bits; they load and give
+// the same fields as the program's own layout.
+void tst_linefields::server16BitPacket()
+{
+    Line l = cardLine();
+    l.paragraph = l.previousParagraph = 7;
+    l.nextParagraph = 8;
+    l.leftRight = 0xFF;
+    DataSet own, server;
+    loadLayout(own);
+    loadLayout(server, true);
+    QCOMPARE(server.fieldByName(QStringLiteral("cb_word_start")).def().type, kv::dataset::FieldType::Int16);
+    addLine(own, l, 1);
+    // Through a packet, as a worker loads it.
+    {
+        DataSet sent;
+        loadLayout(sent, true);
+        addLine(sent, l, 1);
+        server.setData(sent.data());
+        server.setLogChanges(false);
+    }
+    QCOMPARE(server.fieldByName(QStringLiteral("cb_word_end")).def().type, kv::dataset::FieldType::Int16);
+    QCOMPARE(kv::concordance::preparelinefields(own, categoryOf), 1);
+    QCOMPARE(kv::concordance::preparelinefields(server, categoryOf), 1);
+    QCOMPARE(text(server, "NodeString"), QStringLiteral("sat"));
+    QCOMPARE(text(server, "RightFull"), QStringLiteral(" on the mat./") + kZwsp + QStringLiteral("Then it slept."));
+    for (int f = 0; f < own.fieldCount(); ++f)
+        QVERIFY2(own.field(f).asString() == server.field(f).asString(), qPrintable(own.field(f).def().name));
 }
 
 void tst_linefields::categoryname()

@@ -205,7 +205,8 @@ void TestBuiltinPackets::columnDetails_data()
     add(93, "Kvogreyouts", FieldType::Memo, 0, 4);
     add(93, "KvoSpokenMode", FieldType::UInt8);
     add(94, "cb_rank", FieldType::Int32, 0, 0, true);
-    add(94, "cb_word_start", FieldType::Int16);
+    add(94, "cb_word_start", FieldType::Int32); // a very long sentence passes 32767 characters
+    add(94, "p1_paragraph_number", FieldType::Int32);
     add(94, "cb_word_feature_set", FieldType::Float);
     add(94, "cb_good_for_dictionary", FieldType::Int8);
     add(94, "user_rating", FieldType::Int32, 0, 0, true);

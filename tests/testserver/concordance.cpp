@@ -897,7 +897,15 @@ QByteArray lineLayoutPacket()
         if (!file.open(QIODevice::ReadOnly))
             throw DataSetError(QStringLiteral("Cannot read the line layout %1: %2").arg(path, file.errorString()));
         try {
-            layout = kv::dataset::textToPacket(QString::fromUtf8(file.readAll()));
+            // The server keeps the positions and paragraph numbers in 16 bits, where the
+            // client's own layout has 32.
+            QString text = QString::fromUtf8(file.readAll());
+            for (const char *name : {"cb_word_start", "cb_word_end", "cb_kwic_start", "cb_kwic_end",
+                                     "cb_paragraph_number", "m1_paragraph_number", "p1_paragraph_number"}) {
+                const QString column = QStringLiteral("column %1 ").arg(QLatin1String(name));
+                text.replace(column + QStringLiteral("int32\n"), column + QStringLiteral("int16\n"));
+            }
+            layout = kv::dataset::textToPacket(text);
         } catch (const DataSetError &e) {
             throw DataSetError(QStringLiteral("%1: %2").arg(path, e.message()));
         }

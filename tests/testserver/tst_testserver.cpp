@@ -19,6 +19,7 @@
 using kv::dataset::DataSet;
 using kv::dataset::DataSetError;
 using kv::dataset::FieldDef;
+using kv::dataset::FieldType;
 using namespace kvtest;
 
 namespace {
@@ -1320,11 +1321,14 @@ void TestServer::concordanceLineLayoutIsTheClients()
     kv::dataset::loadBuiltinPacket(94, layout);
     QCOMPARE(lines.fieldCount(), 105);
     QCOMPARE(lines.fieldNames(), layout.fieldNames());
+    // As the real server, it keeps positions and paragraph numbers in 16 bits.
+    const QStringList sixteenbits{"cb_word_start",       "cb_word_end",         "cb_kwic_start",      "cb_kwic_end",
+                                  "cb_paragraph_number", "m1_paragraph_number", "p1_paragraph_number"};
     for (int i = 0; i < layout.fieldCount(); ++i) {
         const FieldDef &want = layout.fieldDefs()[i];
         const FieldDef &got = lines.fieldDefs()[i];
-        QVERIFY2(got.type == want.type && got.size == want.size && got.required == want.required,
-                 qPrintable(want.name));
+        const FieldType type = sixteenbits.contains(want.name) ? FieldType::Int16 : want.type;
+        QVERIFY2(got.type == type && got.size == want.size && got.required == want.required, qPrintable(want.name));
     }
     QCOMPARE(lines.recordCount(), textCount(QStringLiteral("lamp")));
 }

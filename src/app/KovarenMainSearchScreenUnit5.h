@@ -613,7 +613,8 @@ public:
     static constexpr qint32 clWindowText = qint32(0xFF000008);
     static constexpr qint32 clBlack = 0;
 
-    // The Options page.
+    // The Options page: a list of topics, each with its page.
+    kv::ui::PolyPager *AdvPolyPager2 = nullptr;
     QCheckBox *Similarmeaningcheckitem1 = nullptr, *Similarmeaningcheckitem2 = nullptr,
               *Similarmeaningcheckitem3 = nullptr, *Similarmeaningcheckitem4 = nullptr,
               *Similarmeaningcheckitem5 = nullptr, *Similarmeaningcheckitem6 = nullptr;

@@ -5,6 +5,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
 #include "dataset/field.h"
@@ -98,6 +99,23 @@ private:
     DataSet &m_table;
 };
 
+// Kinds of value a history field can hold; a file must agree with the built-in layout in these.
+enum class FieldKind { Number, Text, Date, Bytes, Other };
+
+FieldKind fieldkind(kv::dataset::FieldType t)
+{
+    using kv::dataset::FieldType;
+    if (kv::dataset::isIntegerType(t))
+        return FieldKind::Number;
+    if (kv::dataset::isTextType(t))
+        return FieldKind::Text;
+    if (t == FieldType::DateTime)
+        return FieldKind::Date;
+    if (t == FieldType::Blob)
+        return FieldKind::Bytes;
+    return FieldKind::Other;
+}
+
 void setpin(DataSet &h, int value)
 {
     h.edit();
@@ -171,6 +189,22 @@ void savehistorytable(DataSet &table, const QString &path)
             kv::ui::MsgType::Error, kv::ui::Ok, QStringLiteral("Invalid path"));
     }
 }
+
+// The list's columns are fitted again whenever its width changes: at the first showing the
+// grid has no width yet, and the free width is shared out only once it is known.
+class HistoryGridFit : public QObject {
+public:
+    HistoryGridFit(TForm5 *window, QObject *parent) : QObject(parent), m_window(window) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_window->autosizehistorygrid();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm5 *m_window;
+};
 
 // Restores the cursor and the window's input when the replay's wait ends, however it ends.
 class ReplayWait {
@@ -259,6 +293,7 @@ void TForm5::buildHistoryTab()
         SearchCacheModel = new kv::dataset::DataSetModel(this);
         SearchCacheModel->setDataSet(SearchCacheClientDataSet.get());
         grid->setSourceModel(SearchCacheModel);
+        grid->viewport()->installEventFilter(new HistoryGridFit(this, grid));
         ml->addWidget(grid, 1);
         SearchHistoryAdvOfficePager2->addPage(MainSearchHistoryAdvOfficePage, QStringLiteral("Search History"));
     }
@@ -352,6 +387,12 @@ bool TForm5::loadhistoryfile(const QString &path, DataSet &table)
         table.loadFromFile(path);
         table.setLogChanges(false);
         table.checkFieldNames(kHistoryFieldNames);
+        // A field of another kind would break the cache and the merge later, record by record.
+        DataSet layout;
+        kv::dataset::loadBuiltinPacket(90, layout);
+        for (const QString &name : kHistoryFieldNames.split(u';'))
+            if (fieldkind(table.findField(name).type()) != fieldkind(layout.findField(name).type()))
+                throw kv::dataset::DataSetError(QStringLiteral("The field %1 is of another kind.").arg(name));
         return true;
     } catch (...) {
         // Unreadable, not a data packet, or a field missing: not a history file.
@@ -458,31 +499,42 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
         resetsearchcache();
     DataSet &h = *SearchCacheClientDataSet;
     dropunfinishedrecord(h);
+    bool merged = true;
     {
         DetachedList detached(h);
         const kv::dataset::Field filecommand = file.fieldByName(QStringLiteral("SearchCommand"));
         const kv::dataset::Field filedb = file.fieldByName(QStringLiteral("SearchDb"));
         const kv::dataset::Field command = h.fieldByName(QStringLiteral("SearchCommand"));
         const kv::dataset::Field db = h.fieldByName(QStringLiteral("SearchDb"));
-        for (file.first(); !file.eof(); file.next()) {
-            const QString wantcommand = filecommand.asString(), wantdb = filedb.asString();
-            bool listed = false;
-            for (h.first(); !h.eof() && !listed; h.next())
-                listed = command.asString() == wantcommand && db.asString() == wantdb;
-            if (listed)
-                continue;
-            try {
+        const kv::dataset::Field id = h.fieldByName(QStringLiteral("HistoryID"));
+        QList<int> added;
+        try {
+            for (file.first(); !file.eof(); file.next()) {
+                const QString wantcommand = filecommand.asString(), wantdb = filedb.asString();
+                bool listed = false;
+                for (h.first(); !h.eof() && !listed; h.next())
+                    listed = command.asString() == wantcommand && db.asString() == wantdb;
+                if (listed)
+                    continue;
                 h.insert();
                 h.copyFieldsFrom(file); // every field but the read-only HistoryID, which is new
                 h.post();
-            } catch (...) {
-                h.cancel();
-                throw;
+                added.append(id.asInteger());
             }
+        } catch (const std::exception &) {
+            // A record that cannot be taken over: the file is merged whole or not at all.
+            dropunfinishedrecord(h);
+            for (const int n : added)
+                if (h.locate(QStringLiteral("HistoryID"), {n}))
+                    h.deleteRecord();
+            merged = false;
         }
         h.first();
     }
     autosizehistorygrid();
+    if (!merged)
+        kv::ui::messageBox(QStringLiteral("Invalid history file:\r") + path, kv::ui::MsgType::Error, kv::ui::Ok,
+                           kCannotOpen);
 }
 
 // ---- pins and deletion

@@ -476,7 +476,7 @@ void TForm5::ButtonItem8ItemButtonClick()
     } catch (const std::exception &) {
         t.close();
         const QString text = QStringLiteral("Invalid user settings file:\r") + QDir::toNativeSeparators(file)
-                             + QStringLiteral("\rRestore all settings to defaults?");
+                             + QStringLiteral("\rRestore all settings to dafaults?");
         if (kv::ui::messageBox(text, kv::ui::MsgType::Warning, kv::ui::Yes | kv::ui::No,
                                QStringLiteral("Cannot open user settings file"))
             == kv::ui::Yes) {

@@ -5,6 +5,7 @@
 
 #include "requestthread.h"
 
+#include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "system/waiter.h"
@@ -509,6 +510,7 @@ void tst_history::damagedFile_data()
     QTest::addRow("not a data packet") << QByteArray("this is a plain text file\n") << 0;
     QTest::addRow("a good file cut short") << QByteArray() << 300;
     QTest::addRow("a packet without the history's fields") << QByteArray("settings") << 0;
+    QTest::addRow("every field, one of another kind") << QByteArray("wrongkind") << 0;
     QTest::addRow("no such file") << QByteArray() << 0;
 }
 
@@ -538,6 +540,27 @@ void tst_history::damagedFile()
                              FieldDef(QStringLiteral("SearchDb"), FieldType::WideString, 90)};
         other.createDataSet();
         other.appendRecord({QStringLiteral("w:a"), QStringLiteral("db:z")});
+        other.saveToFile(file);
+    } else if (content == "wrongkind") {
+        // The history's own layout, but a number stored as text: a merge would fail half-way.
+        DataSet layout;
+        kv::dataset::loadBuiltinPacket(90, layout);
+        QList<FieldDef> defs = layout.fieldDefs();
+        for (FieldDef &d : defs) {
+            d.properties.clear();
+            if (d.name == QLatin1String("SearchLimit"))
+                d = FieldDef(d.name, FieldType::WideString, 40);
+        }
+        DataSet other;
+        other.fieldDefs() = defs;
+        other.createDataSet();
+        for (const char *limit : {"200", "many"}) {
+            other.append();
+            other.fieldByName(QStringLiteral("SearchCommand")).setString(QStringLiteral("w:") + limit);
+            other.fieldByName(QStringLiteral("SearchDb")).setString(QStringLiteral("db:z"));
+            other.fieldByName(QStringLiteral("SearchLimit")).setString(QString::fromLatin1(limit));
+            other.post();
+        }
         other.saveToFile(file);
     } else if (!content.isEmpty()) {
         QFile out(file);

@@ -55,12 +55,14 @@ QList<kv::ui::DataGridColumn> historycolumns()
     using C = kv::ui::DataGridColumn;
     C pin{QStringLiteral("UserRanking"), QStringLiteral("UserRanking"), QStringLiteral(" "), Qt::AlignHCenter, 30};
     pin.checkBox = true;
+    C picture{QStringLiteral("CorpusImageBlob"), QStringLiteral("CorpusImageBlob"), QStringLiteral(" "),
+              Qt::AlignHCenter, 40};
+    picture.picture = true;
     return {
         {QStringLiteral("Indicator"), QString(), QString(), Qt::AlignLeft, 12},
         {QStringLiteral("LastViewDateTime"), QStringLiteral("LastViewDateTime"), QStringLiteral("Time"), Qt::AlignLeft,
          120},
-        {QStringLiteral("CorpusImageBlob"), QStringLiteral("CorpusImageBlob"), QStringLiteral(" "), Qt::AlignHCenter,
-         40},
+        picture,
         {QStringLiteral("SearchDisplayCorpus"), QStringLiteral("SearchDisplayCorpus"), QStringLiteral("Corpus"),
          Qt::AlignLeft, 120},
         {QStringLiteral("SearchDisplay"), QStringLiteral("SearchDisplay"), QStringLiteral("Search"), Qt::AlignLeft,
@@ -284,10 +286,6 @@ void TForm5::buildHistoryTab()
         grid->setColumns(historycolumns());
         grid->gridModel()->canEditCell = [this](int c, int r) { return DBAdvGrid3CanEditCell(c, r); };
         grid->gridModel()->alignment = [this](int c, int r) { return DBAdvGrid3GetAlignment(c, r); };
-        // The grid layer draws no pictures: the corpus icon's bytes are not shown as text.
-        grid->gridModel()->displayText = [](int c, int, const QString &text) {
-            return c == colPicture ? QString() : text;
-        };
         if (!SearchCacheClientDataSet)
             SearchCacheClientDataSet = std::make_unique<DataSet>(QStringLiteral("SearchCacheClientDataSet"));
         SearchCacheModel = new kv::dataset::DataSetModel(this);

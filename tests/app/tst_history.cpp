@@ -194,6 +194,9 @@ void tst_history::searchesPinSaveAndStartWithTheFile()
         QCOMPARE(grid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Search"));
         // Newest view first: "the" was searched last.
         QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("the"));
+        // The corpus icon shows as a picture, not as its bytes.
+        QVERIFY(grid->model()->index(0, 2).data().toString().isEmpty());
+        QVERIFY(!grid->model()->index(0, 2).data(Qt::DecorationRole).value<QPixmap>().isNull());
 
         // Pin the middle row through its check box, as a click would.
         QVERIFY(grid->model()->setData(grid->model()->index(1, 6), Qt::Checked, Qt::CheckStateRole));

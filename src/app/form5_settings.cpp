@@ -461,6 +461,8 @@ void TForm5::ButtonItem8ItemButtonClick()
     dialog.setDefaultSuffix(QStringLiteral("KvoConf"));
     if (!OpenDialog2InitialDir.isEmpty())
         dialog.setDirectory(OpenDialog2InitialDir);
+    if (!OpenDialog2FileName.isEmpty())
+        dialog.selectFile(OpenDialog2FileName);
     if (kv::ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString file = dialog.selectedFiles().constFirst();

@@ -253,6 +253,16 @@ void tst_history::searchesPinSaveAndStartWithTheFile()
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), w.HistoryTab);
     QCOMPARE(w.DBAdvGrid3->model()->rowCount(), 1);
     QCOMPARE(w.DBAdvGrid3->model()->index(0, 4).data().toString(), pinneddisplay);
+    // "Add..." of the file it was started with adds nothing, however often.
+    const QList<QVariantMap> started = records(history(w), true);
+    for (int i = 0; i < 2; ++i) {
+        kv::ui::DialogScript script;
+        script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
+        w.AddtoHistoryAdvGlowButton->click();
+        QVERIFY(script.unmetExpectations().isEmpty());
+        QVERIFY(script.unexpectedPrompts().isEmpty());
+        QCOMPARE(records(history(w), true), started);
+    }
 
     // Send to the Left offline: the lines come from the record.
     w.HistorySendtoLeftAdvGlowButton->click();
@@ -327,8 +337,13 @@ void tst_history::saveLoadAndAddKeepTheRecords()
     const QString file = m_dir.filePath(QStringLiteral("all.KvoList"));
     {
         kv::ui::DialogScript script;
-        script.expectDialog(QStringLiteral("SaveDialog3"), choosefile(file));
+        QString offered;
+        script.expectDialog(QStringLiteral("SaveDialog3"), [&offered, file](QDialog *d) {
+            offered = static_cast<QFileDialog *>(d)->selectedFiles().value(0);
+            return choosefile(file)(d);
+        });
         w.SaveHistoryAdvGlowButton->click();
+        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("Kvo_History.KvoList")); // the default name
         QVERIFY(script.unexpectedPrompts().isEmpty());
     }
 

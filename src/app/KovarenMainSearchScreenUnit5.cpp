@@ -164,6 +164,8 @@ void TForm5::resetsearchcache()
     SearchCacheClientDataSet->addIndex(QStringLiteral("SearchCacheClientDataSetIndex1"),
                                        QStringLiteral("LastViewDateTime"), kv::dataset::ixDescending);
     SearchCacheClientDataSet->setIndexName(QStringLiteral("SearchCacheClientDataSetIndex1"));
+    SearchCacheClientDataSet->setLogChanges(false);
+    autosizehistorygrid();
 }
 
 void TForm5::closeEvent(QCloseEvent *event)

@@ -573,7 +573,7 @@ public:
                 *HistoryDeleteNoPinsAdvGlowButton = nullptr, *HistoryInvertPinsAdvGlowButton = nullptr,
                 *HistoryPinallAdvGlowButton = nullptr;
     kv::dataset::DataSetModel *SearchCacheModel = nullptr; // the list's view of SearchCacheClientDataSet
-    QString OpenDialog3FileName; // the history file last chosen in the open dialog
+    QString OpenDialog3FileName = QStringLiteral("Kvo_History.KvoList"); // the history file last chosen
     // The back button's Tag (its property "Tag"): the results page to return to, -1 for none.
     int historybacktag() const;
     void autosizehistorygrid();
@@ -606,14 +606,15 @@ public:
     void ButtonItem8ItemButtonClick(); // "Load settings from file"
     void ButtonItem9ItemButtonClick(); // "Save settings to file"
     void ButtonItem6ItemButtonClick(); // "Reset"
-    QString OpenDialog2FileName;       // the settings file last chosen; the save dialog starts there
+    QString OpenDialog2FileName = QStringLiteral("Kvo_UserSettings.KvoConf"); // last chosen; Save starts there
     // Colour values as the settings file holds them: $BBGGRR, negative for system colours.
     static QColor colourfromvalue(qint32 value);
     static qint32 colourvalue(const QColor &colour);
     static constexpr qint32 clWindowText = qint32(0xFF000008);
     static constexpr qint32 clBlack = 0;
 
-    // The Options page.
+    // The Options page: a list of topics, each with its page.
+    kv::ui::PolyPager *AdvPolyPager2 = nullptr;
     QCheckBox *Similarmeaningcheckitem1 = nullptr, *Similarmeaningcheckitem2 = nullptr,
               *Similarmeaningcheckitem3 = nullptr, *Similarmeaningcheckitem4 = nullptr,
               *Similarmeaningcheckitem5 = nullptr, *Similarmeaningcheckitem6 = nullptr;

@@ -5,6 +5,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
 #include "dataset/field.h"
@@ -54,12 +55,14 @@ QList<kv::ui::DataGridColumn> historycolumns()
     using C = kv::ui::DataGridColumn;
     C pin{QStringLiteral("UserRanking"), QStringLiteral("UserRanking"), QStringLiteral(" "), Qt::AlignHCenter, 30};
     pin.checkBox = true;
+    C picture{QStringLiteral("CorpusImageBlob"), QStringLiteral("CorpusImageBlob"), QStringLiteral(" "),
+              Qt::AlignHCenter, 40};
+    picture.picture = true;
     return {
         {QStringLiteral("Indicator"), QString(), QString(), Qt::AlignLeft, 12},
         {QStringLiteral("LastViewDateTime"), QStringLiteral("LastViewDateTime"), QStringLiteral("Time"), Qt::AlignLeft,
          120},
-        {QStringLiteral("CorpusImageBlob"), QStringLiteral("CorpusImageBlob"), QStringLiteral(" "), Qt::AlignHCenter,
-         40},
+        picture,
         {QStringLiteral("SearchDisplayCorpus"), QStringLiteral("SearchDisplayCorpus"), QStringLiteral("Corpus"),
          Qt::AlignLeft, 120},
         {QStringLiteral("SearchDisplay"), QStringLiteral("SearchDisplay"), QStringLiteral("Search"), Qt::AlignLeft,
@@ -97,6 +100,23 @@ public:
 private:
     DataSet &m_table;
 };
+
+// Kinds of value a history field can hold; a file must agree with the built-in layout in these.
+enum class FieldKind { Number, Text, Date, Bytes, Other };
+
+FieldKind fieldkind(kv::dataset::FieldType t)
+{
+    using kv::dataset::FieldType;
+    if (kv::dataset::isIntegerType(t))
+        return FieldKind::Number;
+    if (kv::dataset::isTextType(t))
+        return FieldKind::Text;
+    if (t == FieldType::DateTime)
+        return FieldKind::Date;
+    if (t == FieldType::Blob)
+        return FieldKind::Bytes;
+    return FieldKind::Other;
+}
 
 void setpin(DataSet &h, int value)
 {
@@ -171,6 +191,22 @@ void savehistorytable(DataSet &table, const QString &path)
             kv::ui::MsgType::Error, kv::ui::Ok, QStringLiteral("Invalid path"));
     }
 }
+
+// The list's columns are fitted again whenever its width changes: at the first showing the
+// grid has no width yet, and the free width is shared out only once it is known.
+class HistoryGridFit : public QObject {
+public:
+    HistoryGridFit(TForm5 *window, QObject *parent) : QObject(parent), m_window(window) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_window->autosizehistorygrid();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm5 *m_window;
+};
 
 // Restores the cursor and the window's input when the replay's wait ends, however it ends.
 class ReplayWait {
@@ -250,15 +286,12 @@ void TForm5::buildHistoryTab()
         grid->setColumns(historycolumns());
         grid->gridModel()->canEditCell = [this](int c, int r) { return DBAdvGrid3CanEditCell(c, r); };
         grid->gridModel()->alignment = [this](int c, int r) { return DBAdvGrid3GetAlignment(c, r); };
-        // The grid layer draws no pictures: the corpus icon's bytes are not shown as text.
-        grid->gridModel()->displayText = [](int c, int, const QString &text) {
-            return c == colPicture ? QString() : text;
-        };
         if (!SearchCacheClientDataSet)
             SearchCacheClientDataSet = std::make_unique<DataSet>(QStringLiteral("SearchCacheClientDataSet"));
         SearchCacheModel = new kv::dataset::DataSetModel(this);
         SearchCacheModel->setDataSet(SearchCacheClientDataSet.get());
         grid->setSourceModel(SearchCacheModel);
+        grid->viewport()->installEventFilter(new HistoryGridFit(this, grid));
         ml->addWidget(grid, 1);
         SearchHistoryAdvOfficePager2->addPage(MainSearchHistoryAdvOfficePage, QStringLiteral("Search History"));
     }
@@ -352,6 +385,12 @@ bool TForm5::loadhistoryfile(const QString &path, DataSet &table)
         table.loadFromFile(path);
         table.setLogChanges(false);
         table.checkFieldNames(kHistoryFieldNames);
+        // A field of another kind would break the cache and the merge later, record by record.
+        DataSet layout;
+        kv::dataset::loadBuiltinPacket(90, layout);
+        for (const QString &name : kHistoryFieldNames.split(u';'))
+            if (fieldkind(table.findField(name).type()) != fieldkind(layout.findField(name).type()))
+                throw kv::dataset::DataSetError(QStringLiteral("The field %1 is of another kind.").arg(name));
         return true;
     } catch (...) {
         // Unreadable, not a data packet, or a field missing: not a history file.
@@ -458,31 +497,42 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
         resetsearchcache();
     DataSet &h = *SearchCacheClientDataSet;
     dropunfinishedrecord(h);
+    bool merged = true;
     {
         DetachedList detached(h);
         const kv::dataset::Field filecommand = file.fieldByName(QStringLiteral("SearchCommand"));
         const kv::dataset::Field filedb = file.fieldByName(QStringLiteral("SearchDb"));
         const kv::dataset::Field command = h.fieldByName(QStringLiteral("SearchCommand"));
         const kv::dataset::Field db = h.fieldByName(QStringLiteral("SearchDb"));
-        for (file.first(); !file.eof(); file.next()) {
-            const QString wantcommand = filecommand.asString(), wantdb = filedb.asString();
-            bool listed = false;
-            for (h.first(); !h.eof() && !listed; h.next())
-                listed = command.asString() == wantcommand && db.asString() == wantdb;
-            if (listed)
-                continue;
-            try {
+        const kv::dataset::Field id = h.fieldByName(QStringLiteral("HistoryID"));
+        QList<int> added;
+        try {
+            for (file.first(); !file.eof(); file.next()) {
+                const QString wantcommand = filecommand.asString(), wantdb = filedb.asString();
+                bool listed = false;
+                for (h.first(); !h.eof() && !listed; h.next())
+                    listed = command.asString() == wantcommand && db.asString() == wantdb;
+                if (listed)
+                    continue;
                 h.insert();
                 h.copyFieldsFrom(file); // every field but the read-only HistoryID, which is new
                 h.post();
-            } catch (...) {
-                h.cancel();
-                throw;
+                added.append(id.asInteger());
             }
+        } catch (const std::exception &) {
+            // A record that cannot be taken over: the file is merged whole or not at all.
+            dropunfinishedrecord(h);
+            for (const int n : added)
+                if (h.locate(QStringLiteral("HistoryID"), {n}))
+                    h.deleteRecord();
+            merged = false;
         }
         h.first();
     }
     autosizehistorygrid();
+    if (!merged)
+        kv::ui::messageBox(QStringLiteral("Invalid history file:\r") + path, kv::ui::MsgType::Error, kv::ui::Ok,
+                           kCannotOpen);
 }
 
 // ---- pins and deletion

@@ -6,6 +6,7 @@
 
 #include "system/guard.h"
 #include "ui/dialogs.h"
+#include "ui/polypager.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -29,6 +31,9 @@ using namespace kv::form;
 
 namespace {
 
+constexpr int kTopicListWidth = 250;
+constexpr int kTopicItemHeight = 36; // the topics have no pictures
+constexpr int kTopicPageWidth = 560;
 constexpr int kSlowLineLimit = 500;
 constexpr int kFastLineLimit = 200;
 constexpr int kMaxPlotProduct = 300; // line width x bucket count
@@ -52,15 +57,36 @@ QVBoxLayout *boxof(QGroupBox *g)
     return static_cast<QVBoxLayout *>(g->layout());
 }
 
-// A section heading inside a group: the sections of one topic share its box.
-QLabel *heading(const QString &text)
+// One topic of the list: its page scrolls when the window is small; the sections stack at
+// the top, no wider than they read well.
+QVBoxLayout *topicpage(kv::ui::PolyPager *pager, const QString &caption)
 {
-    auto *l = new QLabel(text);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setContentsMargins(0, 6, 0, 0);
+    QWidget *page = pager->addItem(caption);
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    content->setMaximumWidth(kTopicPageWidth);
+    auto *l = new QVBoxLayout(content);
+    l->setContentsMargins(16, 12, 16, 12);
+    l->setSpacing(12);
+    scroll->setWidget(content);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    outer->addWidget(scroll);
     return l;
+}
+
+// Radio items of one group side by side.
+QHBoxLayout *radiorow(std::initializer_list<QRadioButton *> items)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    for (QRadioButton *r : items)
+        row->addWidget(r);
+    row->addStretch(1);
+    return row;
 }
 
 QCheckBox *checkitem(const char *name, const QString &caption, bool checked)
@@ -128,27 +154,28 @@ void TForm5::buildOptionsTab()
 {
     OptionsTab = panel("OptionsTab");
     auto *pagelayout = pageLayout(OptionsTab, nullptr);
-    auto *scroll = named(new QScrollArea, "OptionsScrollArea");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = named(new QWidget, "OptionsContent");
-    scroll->setWidget(content);
-    pagelayout->addWidget(scroll);
-    auto *columns = new QHBoxLayout(content);
-    columns->setContentsMargins(12, 12, 12, 12);
-    columns->setSpacing(12);
-    std::array<QVBoxLayout *, 3> column{};
-    for (QVBoxLayout *&c : column) {
-        c = new QVBoxLayout;
-        c->setSpacing(12);
-        columns->addLayout(c, 1);
-    }
-
-    // ---- first column: searches and results
-    auto *suggestions = group("SearchSuggestionsGroupBox", QStringLiteral("Search suggestions"));
+    pagelayout->setSpacing(0);
+    auto *title = named(new QLabel(QStringLiteral("Settings")), "OptionsSettingsHeading");
     {
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        title->setContentsMargins(10, 6, 10, 6);
+        title->setStyleSheet(QStringLiteral("#OptionsSettingsHeading { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, "
+                                            "stop:0 #F7F9FC, stop:1 #E3E9F2); border-bottom: 1px solid #C5CEDB; }"));
+    }
+    pagelayout->addWidget(title);
+    AdvPolyPager2 = named(new kv::ui::PolyPager, "AdvPolyPager2");
+    AdvPolyPager2->setListWidth(kTopicListWidth);
+    AdvPolyPager2->setItemHeight(kTopicItemHeight);
+    AdvPolyPager2->listWidget()->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 8px; }"));
+    pagelayout->addWidget(AdvPolyPager2, 1);
+
+    // ---- "Search suggestions"
+    {
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Search suggestions"));
+        auto *suggestions = group("SearchSuggestionsGroupBox", QStringLiteral("Similar meaning suggestions"));
         QVBoxLayout *l = boxof(suggestions);
-        l->addWidget(new QLabel(QStringLiteral("Similar meaning suggestions")));
         Similarmeaningcheckitem1 = checkitem("Similarmeaningcheckitem1", QStringLiteral("English (WordNet)"), true);
         Similarmeaningcheckitem2
             = checkitem("Similarmeaningcheckitem2", QStringLiteral("English Using Stems (WordNet)"), true);
@@ -166,20 +193,24 @@ void TForm5::buildOptionsTab()
         ButtonItem11 = button("ButtonItem11", QStringLiteral("Clear"));
         l->addLayout(commandrow(QStringLiteral("Clear all"), ButtonItem11));
         onclick(this, ButtonItem11, "ButtonItem11ItemButtonClick", [this] { ButtonItem11ItemButtonClick(); });
+        page->addWidget(suggestions);
     }
 
-    // Filled with the default order by the line views' set-up.
-    auto *ranking = group("RankingMethodsGroupBox", QStringLiteral("Ranking methods"));
+    // ---- "Ranking methods": the default order's caption and its button come with the line views.
     {
-        QVBoxLayout *l = boxof(ranking);
-        l->addWidget(heading(QStringLiteral("Exact Matches")));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Ranking methods"));
+        page->addWidget(group("RankingMethodsGroupBox", QString()));
+        auto *exact = group("ExactMatchesGroupBox", QStringLiteral("Exact Matches"));
         ScreenoutduplicatesCheckItem2
             = checkitem("ScreenoutduplicatesCheckItem2", QStringLiteral("Hide duplicate sentences"), false);
-        l->addWidget(ScreenoutduplicatesCheckItem2);
+        boxof(exact)->addWidget(ScreenoutduplicatesCheckItem2);
+        page->addWidget(exact);
     }
 
-    auto *lines = group("ConcordanceLinesGroupBox", QStringLiteral("Number of lines"));
+    // ---- "Results"
     {
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Results"));
+        auto *lines = group("ConcordanceLinesGroupBox", QStringLiteral("Number of lines"));
         QVBoxLayout *l = boxof(lines);
         auto *label = named(new QLabel, "LimitSettingLabel");
         LimitSetting = named(new QSlider(Qt::Horizontal), "LimitSetting");
@@ -216,29 +247,23 @@ void TForm5::buildOptionsTab()
         onclick(this, AdvGlowButton2, "AdvGlowButton2Click", [this] { AdvGlowButton2Click(); });
         onclick(this, AdvGlowButton6, "AdvGlowButton6Click", [this] { AdvGlowButton6Click(); });
         onclick(this, AdvGlowButton9, "AdvGlowButton9Click", [this] { AdvGlowButton9Click(); });
-    }
+        page->addWidget(lines);
 
-    auto *results = group("ResultsGroupBox", QStringLiteral("Results"));
-    {
-        QVBoxLayout *l = boxof(results);
-        l->addWidget(heading(QStringLiteral("Concordance display")));
+        auto *display = group("ConcordanceDisplayGroupBox", QStringLiteral("Concordance display"));
         jumptolinesplus = radioitem("jumptolinesplus", QStringLiteral("Lines +"), true);
         jumptocards = radioitem("jumptocards", QStringLiteral("Cards"), false);
         jumptolines = radioitem("jumptolines", QStringLiteral("Lines"), false);
         radiogroup(this, {jumptolinesplus, jumptocards, jumptolines});
-        auto *row = new QHBoxLayout;
-        for (QRadioButton *r : {jumptolinesplus, jumptocards, jumptolines})
-            row->addWidget(r);
-        row->addStretch(1);
-        l->addLayout(row);
+        boxof(display)->addLayout(radiorow({jumptolinesplus, jumptocards, jumptolines}));
         ontoggle(this, jumptolinesplus, "jumptolinesplusItemCheckChanged",
                  [this](bool on) { jumptolinesplusItemCheckChanged(on); });
         ontoggle(this, jumptocards, "jumptocardsItemCheckChanged",
                  [this](bool on) { jumptocardsItemCheckChanged(on); });
         ontoggle(this, jumptolines, "jumptolinesItemCheckChanged",
                  [this](bool on) { jumptolinesItemCheckChanged(on); });
+        page->addWidget(display);
 
-        l->addWidget(heading(QStringLiteral("Details")));
+        auto *details = group("ResultsGroupBox", QStringLiteral("Details"));
         ShowCitationCheckItem = checkitem("ShowCitationCheckItem", QStringLiteral("Show citation"), true);
         ShowFullContextOptionCheckItem
             = checkitem("ShowFullContextOptionCheckItem", QStringLiteral("Show full context"), true);
@@ -247,43 +272,44 @@ void TForm5::buildOptionsTab()
         GreyoutCheckItem9 = checkitem("GreyoutCheckItem9", QStringLiteral("Use grey for # #"), true);
         for (QCheckBox *c : {ShowCitationCheckItem, ShowFullContextOptionCheckItem, ExtraSpaceforPunctCheckItem9,
                              GreyoutCheckItem9})
-            l->addWidget(c);
+            boxof(details)->addWidget(c);
         ontoggle(this, ShowCitationCheckItem, "ShowCitationCheckItemItemCheckChanged",
                  [this](bool on) { ShowCitationCheckItemItemCheckChanged(on); });
         ontoggle(this, ShowFullContextOptionCheckItem, "ShowFullContextOptionCheckItemItemCheckChanged",
                  [this](bool on) { ShowFullContextOptionCheckItemItemCheckChanged(on); });
         ontoggle(this, ExtraSpaceforPunctCheckItem9, "ExtraSpaceforPunctCheckItem9ItemCheckChanged",
                  [this](bool on) { ExtraSpaceforPunctCheckItem9ItemCheckChanged(on); });
+        page->addWidget(details);
     }
 
-    // ---- second column: tables, clouds, collocations
-    auto *tables = group("TablesGroupBox", QStringLiteral("Tables"));
+    // ---- "Tables"
     {
-        QVBoxLayout *l = boxof(tables);
-        l->addWidget(heading(QStringLiteral("Lines and Cards")));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Tables"));
+        auto *lines = group("LinesAndCardsGroupBox", QStringLiteral("Lines and Cards"));
         ButtonItem1 = button("ButtonItem1", QStringLiteral("Font..."));
-        l->addLayout(commandrow(QStringLiteral("Font for lines and cards"), ButtonItem1));
+        boxof(lines)->addLayout(commandrow(QStringLiteral("Font for lines and cards"), ButtonItem1));
         KWICOptionsBandsCheckbox
             = checkitem("KWICOptionsBandsCheckbox", QStringLiteral("Show bands on alternate lines"), true);
-        l->addWidget(KWICOptionsBandsCheckbox);
-        l->addWidget(heading(QStringLiteral("Other tables")));
+        boxof(lines)->addWidget(KWICOptionsBandsCheckbox);
+        page->addWidget(lines);
+
+        auto *other = group("TablesGroupBox", QStringLiteral("Other tables"));
         ButtonItem5 = button("ButtonItem5", QStringLiteral("Font..."));
-        l->addLayout(commandrow(QStringLiteral("Font for other tables"), ButtonItem5));
+        boxof(other)->addLayout(commandrow(QStringLiteral("Font for other tables"), ButtonItem5));
         ShowBandsonOtherGridsCheckItem9
             = checkitem("ShowBandsonOtherGridsCheckItem9", QStringLiteral("Show bands on alternate lines"), true);
         ShowArrowIndicatorsCheckItem10
             = checkitem("ShowArrowIndicatorsCheckItem10", QStringLiteral("Show arrow indicators"), true);
-        l->addWidget(ShowBandsonOtherGridsCheckItem9);
-        l->addWidget(ShowArrowIndicatorsCheckItem10);
-        l->addWidget(heading(QStringLiteral("Normalized Frequencies")));
+        boxof(other)->addWidget(ShowBandsonOtherGridsCheckItem9);
+        boxof(other)->addWidget(ShowArrowIndicatorsCheckItem10);
+        page->addWidget(other);
+
+        auto *normalized = group("NormalizedFrequenciesGroupBox", QStringLiteral("Normalized Frequencies"));
         PerthousandRadioItem25 = radioitem("PerthousandRadioItem25", QStringLiteral("Per thousand"), true);
         PermillionRadioItem26 = radioitem("PermillionRadioItem26", QStringLiteral("Per million"), false);
         radiogroup(this, {PerthousandRadioItem25, PermillionRadioItem26});
-        auto *row = new QHBoxLayout;
-        row->addWidget(PerthousandRadioItem25);
-        row->addWidget(PermillionRadioItem26);
-        row->addStretch(1);
-        l->addLayout(row);
+        boxof(normalized)->addLayout(radiorow({PerthousandRadioItem25, PermillionRadioItem26}));
+        page->addWidget(normalized);
         onclick(this, ButtonItem1, "ButtonItem1ItemButtonClick", [this] { ButtonItem1ItemButtonClick(); });
         onclick(this, ButtonItem5, "ButtonItem5ItemButtonClick", [this] { ButtonItem5ItemButtonClick(); });
         ontoggle(this, KWICOptionsBandsCheckbox, "KWICOptionsBandsCheckboxItemCheckChanged",
@@ -292,39 +318,38 @@ void TForm5::buildOptionsTab()
                  [this](bool on) { ShowBandsonOtherGridsCheckItem9ItemCheckChanged(on); });
     }
 
-    auto *clouds = group("CloudsGroupBox", QStringLiteral("Clouds"));
+    // ---- "Clouds"
     {
-        QVBoxLayout *l = boxof(clouds);
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Clouds"));
+        auto *clouds = group("CloudsGroupBox", QStringLiteral("Clouds"));
         ButtonItem15 = button("ButtonItem15", QStringLiteral("Font..."));
         ButtonItem16 = button("ButtonItem16", QStringLiteral("Font..."));
-        l->addLayout(commandrow(QStringLiteral("Font for large clouds"), ButtonItem15));
-        l->addLayout(commandrow(QStringLiteral("Font for small clouds"), ButtonItem16));
-        l->addWidget(heading(QStringLiteral("LL Cloud Size")));
+        boxof(clouds)->addLayout(commandrow(QStringLiteral("Font for large clouds"), ButtonItem15));
+        boxof(clouds)->addLayout(commandrow(QStringLiteral("Font for small clouds"), ButtonItem16));
+        page->addWidget(clouds);
+
+        auto *size = group("LLCloudSizeGroupBox", QStringLiteral("LL Cloud Size"));
         UseLLStatforLLCloudRadioItem25
             = radioitem("UseLLStatforLLCloudRadioItem25", QStringLiteral("Use LL statistic"), true);
         RadioItem26 = radioitem("RadioItem26", QStringLiteral("Use frequency"), false);
         radiogroup(this, {UseLLStatforLLCloudRadioItem25, RadioItem26});
-        auto *size = new QHBoxLayout;
-        size->addWidget(UseLLStatforLLCloudRadioItem25);
-        size->addWidget(RadioItem26);
-        size->addStretch(1);
-        l->addLayout(size);
-        l->addWidget(heading(QStringLiteral("Default view")));
+        boxof(size)->addLayout(radiorow({UseLLStatforLLCloudRadioItem25, RadioItem26}));
+        page->addWidget(size);
+
+        auto *view = group("DefaultCloudViewGroupBox", QStringLiteral("Default view"));
         DefaulttoCloudsRadioItem16 = radioitem("DefaulttoCloudsRadioItem16", QStringLiteral("Clouds"), true);
         DefaulttoTablesRadioItem16 = radioitem("DefaulttoTablesRadioItem16", QStringLiteral("Tables"), false);
         radiogroup(this, {DefaulttoCloudsRadioItem16, DefaulttoTablesRadioItem16});
-        auto *view = new QHBoxLayout;
-        view->addWidget(DefaulttoCloudsRadioItem16);
-        view->addWidget(DefaulttoTablesRadioItem16);
-        view->addStretch(1);
-        l->addLayout(view);
+        boxof(view)->addLayout(radiorow({DefaulttoCloudsRadioItem16, DefaulttoTablesRadioItem16}));
+        page->addWidget(view);
         onclick(this, ButtonItem15, "ButtonItem2ItemButtonClick", [this] { ButtonItem2ItemButtonClick(); });
         onclick(this, ButtonItem16, "ButtonItem3ItemButtonClick", [this] { ButtonItem3ItemButtonClick(); });
     }
 
-    auto *collocations = group("CollocationMeasureGroupBox", QStringLiteral("Collocation Measure"));
+    // ---- "Collocations"
     {
-        auto *grid = new QGridLayout;
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Collocations"));
+        auto *collocations = group("CollocationMeasureGroupBox", QStringLiteral("Collocation Measure"));
         RadioItem2 = radioitem("RadioItem2", QStringLiteral("Log-Likelihood"), true);
         RadioItem19 = radioitem("RadioItem19", QStringLiteral("Delta P"), false);
         RadioItem3 = radioitem("RadioItem3", QStringLiteral("MI3"), false);
@@ -332,20 +357,17 @@ void TForm5::buildOptionsTab()
         RadioItem5 = radioitem("RadioItem5", QStringLiteral("Dice"), false);
         RadioItem6 = radioitem("RadioItem6", QStringLiteral("Clusters"), false);
         radiogroup(this, {RadioItem2, RadioItem19, RadioItem3, RadioItem4, RadioItem5, RadioItem6});
-        int i = 0;
         for (QRadioButton *r : {RadioItem2, RadioItem19, RadioItem3, RadioItem4, RadioItem5, RadioItem6}) {
-            grid->addWidget(r, i % 3, i / 3);
-            ++i;
+            boxof(collocations)->addWidget(r);
             ontoggle(this, r, "RadioItem2ItemCheckChanged", [this, r](bool on) { RadioItem2ItemCheckChanged(r, on); });
         }
-        boxof(collocations)->addLayout(grid);
+        page->addWidget(collocations);
     }
 
-    // ---- third column: charts and plots, access codes, the settings file
-    auto *charts = group("ChartsGroupBox", QStringLiteral("Charts"));
+    // ---- "Charts"
     {
-        QVBoxLayout *l = boxof(charts);
-        l->addWidget(new QLabel(QStringLiteral("Colours")));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Charts"));
+        auto *charts = group("ChartsGroupBox", QStringLiteral("Colours"));
         auto *swatches = new QHBoxLayout;
         swatches->setSpacing(6);
         int n = 1;
@@ -361,39 +383,39 @@ void TForm5::buildOptionsTab()
             swatches->addWidget(colourbutton);
         }
         swatches->addStretch(1);
-        l->addLayout(swatches);
-        l->addWidget(heading(QStringLiteral("Chart Font")));
+        boxof(charts)->addLayout(swatches);
+        page->addWidget(charts);
+
+        auto *font = group("ChartFontGroupBox", QStringLiteral("Chart Font"));
         ButtonItem12 = button("ButtonItem12", QStringLiteral("Font..."));
-        l->addLayout(commandrow(QStringLiteral("Font for legend and axis labels"), ButtonItem12));
-        l->addWidget(heading(QStringLiteral("Frequencies Tab")));
+        boxof(font)->addLayout(commandrow(QStringLiteral("Font for legend and axis labels"), ButtonItem12));
+        page->addWidget(font);
+        onclick(this, ButtonItem12, "ButtonItem12ItemButtonClick", [this] { ButtonItem12ItemButtonClick(); });
+
+        auto *freq = group("FrequenciesTabGroupBox", QStringLiteral("Frequencies Tab"));
         RadioItem20 = radioitem("RadioItem20", QStringLiteral("Whole Corpus"), true);
         RadioItem21 = radioitem("RadioItem21", QStringLiteral("Categories"), false);
         radiogroup(this, {RadioItem20, RadioItem21});
-        auto *freq = new QHBoxLayout;
-        freq->addWidget(RadioItem20);
-        freq->addWidget(RadioItem21);
-        freq->addStretch(1);
-        l->addLayout(freq);
-        l->addWidget(heading(QStringLiteral("Graphs Tab")));
+        boxof(freq)->addLayout(radiorow({RadioItem20, RadioItem21}));
+        page->addWidget(freq);
+
+        auto *graphs = group("GraphsTabGroupBox", QStringLiteral("Graphs Tab"));
         GraphsTabShowValuesforWholeCorpusCheckItem9 = checkitem(
             "GraphsTabShowValuesforWholeCorpusCheckItem9", QStringLiteral("Show values for whole corpus"), false);
         fixyaxisCheckItem = checkitem("fixyaxisCheckItem", QStringLiteral("Fix Y-Axis maximum at 100%"), true);
-        l->addWidget(GraphsTabShowValuesforWholeCorpusCheckItem9);
-        l->addWidget(fixyaxisCheckItem);
+        boxof(graphs)->addWidget(GraphsTabShowValuesforWholeCorpusCheckItem9);
+        boxof(graphs)->addWidget(fixyaxisCheckItem);
         ChartVertical = radioitem("ChartVertical", QStringLiteral("Vertical"), true);
         ChartHorizontal = radioitem("ChartHorizontal", QStringLiteral("Horizontal"), false);
         radiogroup(this, {ChartVertical, ChartHorizontal});
-        auto *orientation = new QHBoxLayout;
-        orientation->addWidget(ChartVertical);
-        orientation->addWidget(ChartHorizontal);
-        orientation->addStretch(1);
-        l->addLayout(orientation);
-        onclick(this, ButtonItem12, "ButtonItem12ItemButtonClick", [this] { ButtonItem12ItemButtonClick(); });
+        boxof(graphs)->addLayout(radiorow({ChartVertical, ChartHorizontal}));
+        page->addWidget(graphs);
     }
 
-    auto *plots = group("PlotsGroupBox", QStringLiteral("Plots"));
+    // ---- "Plots"
     {
-        QVBoxLayout *l = boxof(plots);
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Plots"));
+        auto *plots = group("PlotsGroupBox", QStringLiteral("Plot Settings"));
         auto *form = new QGridLayout;
         BucketCountSpinEdit = named(new QSpinBox, "BucketCountSpinEdit");
         BucketCountSpinEdit->setRange(5, 100);
@@ -410,7 +432,15 @@ void TForm5::buildOptionsTab()
         form->addWidget(new QLabel(QStringLiteral("Line width")), 1, 0);
         form->addWidget(PlotLineWidthSpinEdit, 1, 1);
         form->setColumnStretch(2, 1);
-        l->addLayout(form);
+        form->setHorizontalSpacing(12);
+        boxof(plots)->addLayout(form);
+        page->addWidget(plots);
+        connect(BucketCountSpinEdit, &QSpinBox::valueChanged, this,
+                kv::system::guard("BucketCountSpinEditChange", [this] { BucketCountSpinEditChange(); }));
+        connect(PlotLineWidthSpinEdit, &QSpinBox::valueChanged, this,
+                kv::system::guard("PlotLineWidthSpinEditChange", [this] { PlotLineWidthSpinEditChange(); }));
+
+        auto *colourgroup = group("PlotColoursGroupBox", QStringLiteral("Plot Colours"));
         PlotColourSilversRadioItem25
             = radioitem("PlotColourSilversRadioItem25", QStringLiteral("Silver to Black"), true);
         PlotColourBluesRadioItem26
@@ -432,43 +462,18 @@ void TForm5::buildOptionsTab()
         colours->addWidget(PlotColourBluesRadioItem26, 1, 0);
         colours->addWidget(PlotBlues, 1, 1);
         colours->setColumnStretch(2, 1);
-        l->addWidget(heading(QStringLiteral("Plot Colours")));
-        l->addLayout(colours);
-        connect(BucketCountSpinEdit, &QSpinBox::valueChanged, this,
-                kv::system::guard("BucketCountSpinEditChange", [this] { BucketCountSpinEditChange(); }));
-        connect(PlotLineWidthSpinEdit, &QSpinBox::valueChanged, this,
-                kv::system::guard("PlotLineWidthSpinEditChange", [this] { PlotLineWidthSpinEditChange(); }));
+        boxof(colourgroup)->addLayout(colours);
+        page->addWidget(colourgroup);
     }
 
-    auto *files = group("LoadSaveSettingsGroupBox", QStringLiteral("Load/save settings"));
+    // ---- "Special Access": its buttons' handlers are connected with the connection's controls.
     {
-        QVBoxLayout *l = boxof(files);
-        ButtonItem8 = button("ButtonItem8", QStringLiteral("Load..."));
-        ButtonItem9 = button("ButtonItem9", QStringLiteral("Save..."));
-        ButtonItem6 = button("ButtonItem6", QStringLiteral("Reset"), nullptr,
-                             QStringLiteral("Every option back to the program's defaults."));
-        l->addLayout(commandrow(QStringLiteral("Load settings from file"), ButtonItem8));
-        l->addLayout(commandrow(QStringLiteral("Save settings to file"), ButtonItem9));
-        DIYSettingsImportExportCheckItem16
-            = checkitem("DIYSettingsImportExportCheckItem16", QStringLiteral("Include DIY Corpus Settings"), true);
-        l->addWidget(DIYSettingsImportExportCheckItem16);
-        l->addLayout(commandrow(QStringLiteral("All options"), ButtonItem6));
-        onclick(this, ButtonItem8, "ButtonItem8ItemButtonClick", [this] { ButtonItem8ItemButtonClick(); });
-        onclick(this, ButtonItem9, "ButtonItem9ItemButtonClick", [this] { ButtonItem9ItemButtonClick(); });
-        onclick(this, ButtonItem6, "ButtonItem6ItemButtonClick", [this] { ButtonItem6ItemButtonClick(); });
-        l->addWidget(heading(QStringLiteral("Registry settings")));
-        // Its handler is connected with the connection's controls.
-        ButtonItem13 = button("ButtonItem13", QStringLiteral("Clear"));
-        l->addLayout(commandrow(QStringLiteral("Clear \"Home Network\" setting"), ButtonItem13));
-    }
-
-    // Its buttons' handlers are connected with the connection's controls.
-    auto *access = group("SpecialAccessGroupBox", QStringLiteral("Special Access"));
-    {
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Special Access"));
+        auto *access = group("SpecialAccessGroupBox", QStringLiteral("Special Access"));
         QVBoxLayout *l = boxof(access);
         l->addWidget(new QLabel(QStringLiteral("Corpus access codes, one per line:")));
         Memo1 = named(new QPlainTextEdit, "Memo1");
-        Memo1->setFixedHeight(72);
+        Memo1->setFixedHeight(96);
         l->addWidget(Memo1);
         auto *row = new QHBoxLayout;
         AdvGlowButton12 = button("AdvGlowButton12", QStringLiteral("OK"));
@@ -479,16 +484,40 @@ void TForm5::buildOptionsTab()
         row->addWidget(AdvGlowButton24);
         row->addStretch(1);
         l->addLayout(row);
+        page->addWidget(access);
     }
 
-    // Three columns of about the same height; the page scrolls in a small window.
-    const QList<QList<QGroupBox *>> placement = {
-        {suggestions, ranking, lines, access}, {results, tables, clouds}, {files, charts, plots, collocations}};
-    for (std::size_t i = 0; i < column.size(); ++i) {
-        for (QGroupBox *g : placement[qsizetype(i)])
-            column[i]->addWidget(g);
-        column[i]->addStretch(1);
+    // ---- "Load/save settings"
+    {
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Load/save settings"));
+        auto *files = group("LoadSaveSettingsGroupBox", QStringLiteral("Load/save settings"));
+        QVBoxLayout *l = boxof(files);
+        ButtonItem8 = button("ButtonItem8", QStringLiteral("Load..."));
+        ButtonItem9 = button("ButtonItem9", QStringLiteral("Save..."));
+        ButtonItem6 = button("ButtonItem6", QStringLiteral("Reset"), nullptr,
+                             QStringLiteral("Every option back to the program's defaults."));
+        l->addLayout(commandrow(QStringLiteral("Load settings from file"), ButtonItem8));
+        l->addLayout(commandrow(QStringLiteral("Save settings to file"), ButtonItem9));
+        DIYSettingsImportExportCheckItem16
+            = checkitem("DIYSettingsImportExportCheckItem16", QStringLiteral("Include DIY Corpus Settings"), true);
+        l->addWidget(DIYSettingsImportExportCheckItem16);
+        l->addLayout(commandrow(QStringLiteral("All options back to their defaults"), ButtonItem6));
+        onclick(this, ButtonItem8, "ButtonItem8ItemButtonClick", [this] { ButtonItem8ItemButtonClick(); });
+        onclick(this, ButtonItem9, "ButtonItem9ItemButtonClick", [this] { ButtonItem9ItemButtonClick(); });
+        onclick(this, ButtonItem6, "ButtonItem6ItemButtonClick", [this] { ButtonItem6ItemButtonClick(); });
+        page->addWidget(files);
+
+        // Its handler is connected with the connection's controls.
+        auto *registry = group("RegistrySettingsGroupBox", QStringLiteral("Registry settings"));
+        ButtonItem13 = button("ButtonItem13", QStringLiteral("Clear"));
+        boxof(registry)->addLayout(commandrow(QStringLiteral("Clear \"Home Network\" setting"), ButtonItem13));
+        page->addWidget(registry);
     }
+
+    // Sections keep to the top of their page; the line views add one more to "Ranking methods".
+    for (int i = 0; i < AdvPolyPager2->itemCount(); ++i)
+        if (auto *scroll = AdvPolyPager2->page(i)->findChild<QScrollArea *>())
+            static_cast<QVBoxLayout *>(scroll->widget()->layout())->addStretch(1);
 
     for (const auto &[b, hint] :
          {std::pair{increaseFontSizeButton, "Increase the font size for text on this tab."},

@@ -461,6 +461,8 @@ void TForm5::ButtonItem8ItemButtonClick()
     dialog.setDefaultSuffix(QStringLiteral("KvoConf"));
     if (!OpenDialog2InitialDir.isEmpty())
         dialog.setDirectory(OpenDialog2InitialDir);
+    if (!OpenDialog2FileName.isEmpty())
+        dialog.selectFile(OpenDialog2FileName);
     if (kv::ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString file = dialog.selectedFiles().constFirst();
@@ -476,7 +478,7 @@ void TForm5::ButtonItem8ItemButtonClick()
     } catch (const std::exception &) {
         t.close();
         const QString text = QStringLiteral("Invalid user settings file:\r") + QDir::toNativeSeparators(file)
-                             + QStringLiteral("\rRestore all settings to defaults?");
+                             + QStringLiteral("\rRestore all settings to dafaults?");
         if (kv::ui::messageBox(text, kv::ui::MsgType::Warning, kv::ui::Yes | kv::ui::No,
                                QStringLiteral("Cannot open user settings file"))
             == kv::ui::Yes) {

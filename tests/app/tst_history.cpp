@@ -5,6 +5,7 @@
 
 #include "requestthread.h"
 
+#include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "system/waiter.h"
@@ -193,6 +194,9 @@ void tst_history::searchesPinSaveAndStartWithTheFile()
         QCOMPARE(grid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Search"));
         // Newest view first: "the" was searched last.
         QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("the"));
+        // The corpus icon shows as a picture, not as its bytes.
+        QVERIFY(grid->model()->index(0, 2).data().toString().isEmpty());
+        QVERIFY(!grid->model()->index(0, 2).data(Qt::DecorationRole).value<QPixmap>().isNull());
 
         // Pin the middle row through its check box, as a click would.
         QVERIFY(grid->model()->setData(grid->model()->index(1, 6), Qt::Checked, Qt::CheckStateRole));
@@ -249,6 +253,16 @@ void tst_history::searchesPinSaveAndStartWithTheFile()
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), w.HistoryTab);
     QCOMPARE(w.DBAdvGrid3->model()->rowCount(), 1);
     QCOMPARE(w.DBAdvGrid3->model()->index(0, 4).data().toString(), pinneddisplay);
+    // "Add..." of the file it was started with adds nothing, however often.
+    const QList<QVariantMap> started = records(history(w), true);
+    for (int i = 0; i < 2; ++i) {
+        kv::ui::DialogScript script;
+        script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
+        w.AddtoHistoryAdvGlowButton->click();
+        QVERIFY(script.unmetExpectations().isEmpty());
+        QVERIFY(script.unexpectedPrompts().isEmpty());
+        QCOMPARE(records(history(w), true), started);
+    }
 
     // Send to the Left offline: the lines come from the record.
     w.HistorySendtoLeftAdvGlowButton->click();
@@ -323,8 +337,13 @@ void tst_history::saveLoadAndAddKeepTheRecords()
     const QString file = m_dir.filePath(QStringLiteral("all.KvoList"));
     {
         kv::ui::DialogScript script;
-        script.expectDialog(QStringLiteral("SaveDialog3"), choosefile(file));
+        QString offered;
+        script.expectDialog(QStringLiteral("SaveDialog3"), [&offered, file](QDialog *d) {
+            offered = static_cast<QFileDialog *>(d)->selectedFiles().value(0);
+            return choosefile(file)(d);
+        });
         w.SaveHistoryAdvGlowButton->click();
+        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("Kvo_History.KvoList")); // the default name
         QVERIFY(script.unexpectedPrompts().isEmpty());
     }
 
@@ -509,6 +528,7 @@ void tst_history::damagedFile_data()
     QTest::addRow("not a data packet") << QByteArray("this is a plain text file\n") << 0;
     QTest::addRow("a good file cut short") << QByteArray() << 300;
     QTest::addRow("a packet without the history's fields") << QByteArray("settings") << 0;
+    QTest::addRow("every field, one of another kind") << QByteArray("wrongkind") << 0;
     QTest::addRow("no such file") << QByteArray() << 0;
 }
 
@@ -538,6 +558,27 @@ void tst_history::damagedFile()
                              FieldDef(QStringLiteral("SearchDb"), FieldType::WideString, 90)};
         other.createDataSet();
         other.appendRecord({QStringLiteral("w:a"), QStringLiteral("db:z")});
+        other.saveToFile(file);
+    } else if (content == "wrongkind") {
+        // The history's own layout, but a number stored as text: a merge would fail half-way.
+        DataSet layout;
+        kv::dataset::loadBuiltinPacket(90, layout);
+        QList<FieldDef> defs = layout.fieldDefs();
+        for (FieldDef &d : defs) {
+            d.properties.clear();
+            if (d.name == QLatin1String("SearchLimit"))
+                d = FieldDef(d.name, FieldType::WideString, 40);
+        }
+        DataSet other;
+        other.fieldDefs() = defs;
+        other.createDataSet();
+        for (const char *limit : {"200", "many"}) {
+            other.append();
+            other.fieldByName(QStringLiteral("SearchCommand")).setString(QStringLiteral("w:") + limit);
+            other.fieldByName(QStringLiteral("SearchDb")).setString(QStringLiteral("db:z"));
+            other.fieldByName(QStringLiteral("SearchLimit")).setString(QString::fromLatin1(limit));
+            other.post();
+        }
         other.saveToFile(file);
     } else if (!content.isEmpty()) {
         QFile out(file);

@@ -6,6 +6,7 @@
 #include "mainwindowfixture.h"
 
 #include "ui/pager.h"
+#include "ui/polypager.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -21,6 +22,7 @@ private slots:
     void pagesRenderWithoutSqueezing();
     void searchSubPagesRender_data();
     void searchSubPagesRender();
+    void optionsTopicsRender();
     void splashShowsItsTexts();
 
 private:
@@ -113,6 +115,24 @@ void TestScreens::searchSubPagesRender()
     QApplication::processEvents();
     keep(w, QStringLiteral("search%1_tools%2").arg(searchPage).arg(toolsPage));
     checkRoom(w.SearchTab);
+}
+
+void TestScreens::optionsTopicsRender()
+{
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(984, 661);
+    w.allowmaintabchanges = true;
+    w.MainOfficePager->setActivePage(w.OptionsTab);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.AdvPolyPager2->listWidth(), 250);
+    for (int i = 0; i < w.AdvPolyPager2->itemCount(); ++i) {
+        w.AdvPolyPager2->setActiveIndex(i);
+        QApplication::processEvents();
+        keep(w, QStringLiteral("options%1").arg(i, 2, 10, QLatin1Char('0')));
+        checkRoom(w.AdvPolyPager2->page(i));
+    }
 }
 
 void TestScreens::splashShowsItsTexts()

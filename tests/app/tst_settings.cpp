@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,8 @@ using PageOf = std::function<QWidget *(TForm5 &)>;
 Q_DECLARE_METATYPE(PageOf)
 using FontMember = QFont TForm5::*;
 Q_DECLARE_METATYPE(FontMember)
+using ButtonMember = QPushButton *TForm5::*;
+Q_DECLARE_METATYPE(ButtonMember)
 
 namespace {
 
@@ -486,7 +489,8 @@ void TstSettings::damagedFile()
     const QList<kv::ui::DialogScript::Prompt> prompts = script.prompts();
     QVERIFY(!prompts.isEmpty());
     QCOMPARE(prompts.last().caption, QStringLiteral("Cannot open user settings file"));
-    QVERIFY(prompts.last().text.contains(QFileInfo(file).fileName()));
+    QCOMPARE(prompts.last().text, QStringLiteral("Invalid user settings file:\n") + file
+                                      + QStringLiteral("\nRestore all settings to dafaults?"));
     QVERIFY(prompts.last().buttons == (kv::ui::Yes | kv::ui::No));
     // Nothing of the bad file was applied, whatever the answer.
     QVERIFY(!w().ScreenoutduplicatesCheckItem2->isChecked());
@@ -645,43 +649,71 @@ void TstSettings::fontText()
 
 void TstSettings::fontDialog_data()
 {
+    QTest::addColumn<ButtonMember>("button");
+    QTest::addColumn<FontMember>("font");
     QTest::addColumn<bool>("confirm");
-    QTest::addRow("cancelled") << false;
-    QTest::addRow("confirmed") << true;
+    const struct {
+        const char *name;
+        ButtonMember button;
+        FontMember font;
+    } buttons[] = {{"lines and cards", &TForm5::ButtonItem1, &TForm5::kwicfont},
+                   {"other tables", &TForm5::ButtonItem5, &TForm5::Othergridfont},
+                   {"large clouds", &TForm5::ButtonItem15, &TForm5::CollocationFont},
+                   {"small clouds", &TForm5::ButtonItem16, &TForm5::SmallpanelFont},
+                   {"legend and axis labels", &TForm5::ButtonItem12, &TForm5::ChartFont}};
+    for (const auto &b : buttons) {
+        QTest::addRow("%s, cancelled", b.name) << b.button << b.font << false;
+        QTest::addRow("%s, confirmed", b.name) << b.button << b.font << true;
+    }
 }
 
 void TstSettings::fontDialog()
 {
+    QFETCH(ButtonMember, button);
+    QFETCH(FontMember, font);
     QFETCH(bool, confirm);
-    const QFont before = w().kwicfont;
+    const std::array<FontMember, 5> fonts = {&TForm5::kwicfont, &TForm5::Othergridfont, &TForm5::CollocationFont,
+                                             &TForm5::SmallpanelFont, &TForm5::ChartFont};
+    std::array<QFont, 5> before;
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        before[i] = w().*fonts[i];
     const int rowsbefore = w().DBAdvGrid1->verticalHeader()->defaultSectionSize();
+    const QString otherbefore = w().TagsAdvStringGrid1->font().family();
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("MainFontDialog"), [confirm](QDialog *d) {
+        auto *dialog = static_cast<QFontDialog *>(d);
         QFont chosen(QStringLiteral("DejaVu Sans Mono"));
         chosen.setPointSize(16);
-        static_cast<QFontDialog *>(d)->setCurrentFont(chosen);
+        dialog->setCurrentFont(chosen);
         return int(confirm ? QDialog::Accepted : QDialog::Rejected);
     });
-    w().ButtonItem1->click();
+    (w().*button)->click();
     QVERIFY(script.unmetExpectations().isEmpty());
-    if (!confirm) {
-        QVERIFY(!TForm5::fontsdiffer(w().kwicfont, before));
-        QCOMPARE(w().kwicfont.pixelSize(), before.pixelSize());
-        QCOMPARE(w().DBAdvGrid1->font().family(), before.family());
-        QCOMPARE(w().DBAdvGrid1->verticalHeader()->defaultSectionSize(), rowsbefore);
-        return;
+    // Only the button's own font changes, and only when the dialog is confirmed.
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const QFont &now = w().*fonts[i];
+        if (confirm && fonts[i] == font) {
+            QCOMPARE(now.family(), QStringLiteral("DejaVu Sans Mono"));
+            QCOMPARE(TForm5::fontpoints(now), 16);
+        } else {
+            QVERIFY2(!TForm5::fontsdiffer(now, before[i]), qPrintable(now.toString()));
+            QCOMPARE(now.pixelSize(), before[i].pixelSize());
+        }
     }
-    QCOMPARE(w().kwicfont.family(), QStringLiteral("DejaVu Sans Mono"));
-    QCOMPARE(TForm5::fontpoints(w().kwicfont), 16);
+    const bool lines = font == &TForm5::kwicfont, other = font == &TForm5::Othergridfont;
     for (QTableView *g : {w().DBAdvGrid1, w().DBAdvGrid2}) {
-        QCOMPARE(g->font().family(), QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(g->font().family(), confirm && lines ? QStringLiteral("DejaVu Sans Mono") : before[0].family());
+        if (!(confirm && lines))
+            continue;
         // The row follows the font: the measure label's height plus 9.
         QLabel measure(QStringLiteral("Wg"));
         measure.setFont(w().kwicfont);
         measure.adjustSize();
         QCOMPARE(g->verticalHeader()->defaultSectionSize(), measure.height() + 9);
+        QVERIFY(g->verticalHeader()->defaultSectionSize() > rowsbefore);
     }
-    QVERIFY(w().DBAdvGrid1->verticalHeader()->defaultSectionSize() > rowsbefore);
+    QCOMPARE(w().TagsAdvStringGrid1->font().family(),
+             confirm && other ? QStringLiteral("DejaVu Sans Mono") : otherbefore);
 }
 
 void TstSettings::fontSizeButtonsStopAtTheirBounds_data()

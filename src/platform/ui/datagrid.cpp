@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextDocument>
 
 #include <cmath>
@@ -69,6 +70,7 @@ void DataGridModel::sourceReset()
 {
     beginResetModel();
     resolveFields();
+    m_pictures.clear();
     endResetModel();
 }
 
@@ -180,8 +182,24 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        const QString text = c.checkBox ? QString() : rawText(row, column);
+        const QString text = c.checkBox || c.picture ? QString() : rawText(row, column);
         return displayText ? displayText(column, row, text) : text;
+    }
+    case Qt::DecorationRole: {
+        DataSet *ds = dataSet();
+        const int at = fieldIndex(column);
+        if (!c.picture || !ds || !ds->isOpen() || at < 0)
+            return {};
+        const QByteArray bytes = ds->valueAt(row, at).toByteArray();
+        if (bytes.isEmpty())
+            return {};
+        auto found = m_pictures.constFind(bytes);
+        if (found == m_pictures.constEnd()) {
+            QPixmap picture;
+            picture.loadFromData(bytes); // bytes that are no picture give an empty one: nothing drawn
+            found = m_pictures.insert(bytes, picture);
+        }
+        return found->isNull() ? QVariant() : QVariant(*found);
     }
     case Qt::CheckStateRole: {
         if (!c.checkBox)
@@ -395,6 +413,21 @@ void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const QWidget *w = opt.widget;
         QStyle *style = w ? w->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &box, painter, w);
+    } else if (col.picture) {
+        const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
+        if (!picture.isNull()) {
+            const QRect room = content.adjusted(2, 2, -2, -2);
+            QSize size = picture.size();
+            if (size.width() > room.width() || size.height() > room.height())
+                size.scale(room.size(), Qt::KeepAspectRatio); // larger pictures shrink, smaller keep their size
+            if (!size.isEmpty()) {
+                const QRect target = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment, size, room);
+                painter->save();
+                painter->setRenderHint(QPainter::SmoothPixmapTransform);
+                painter->drawPixmap(target, picture);
+                painter->restore();
+            }
+        }
     } else if (isHtmlCell(m_grid, index)) {
         const int width = opt.rect.width() - 2 * look.offset.x();
         QTextDocument doc;

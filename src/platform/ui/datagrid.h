@@ -8,6 +8,7 @@
 #include <QAbstractProxyModel>
 #include <QColor>
 #include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -34,6 +35,7 @@ struct DataGridColumn {
     Qt::Alignment alignment = Qt::AlignLeft;
     int width = 64;
     bool checkBox = false; // shows the field as a check box: 1 checked, 0 not
+    bool picture = false;  // shows the field's bytes as a picture, fitted into the cell
     QColor borderColor;    // a border drawn inside each cell; none when invalid
     int borderWidth = 0;
 };
@@ -95,6 +97,7 @@ private:
     QHash<int, QString> m_templates;
     QList<int> m_fieldIndexes;
     mutable QHash<QString, int> m_templateFields; // lower-case name -> field index
+    mutable QHash<QByteArray, QPixmap> m_pictures;  // decoded pictures by their bytes
     QList<QMetaObject::Connection> m_sourceConnections;
 };
 

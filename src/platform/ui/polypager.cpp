@@ -10,17 +10,20 @@ namespace kv::ui {
 
 namespace {
 
-// Every list item is ItemHeight high whatever its text measures.
+// Every list item is the pager's item height whatever its text measures.
 class FixedHeightDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    FixedHeightDelegate(const PolyPager *pager, QObject *parent) : QStyledItemDelegate(parent), m_pager(pager) {}
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         // No width of its own: an item is as wide as the list, and a long caption wraps
         // instead of pushing the picture out of sight.
-        return QSize(0, PolyPager::ItemHeight);
+        return QSize(0, m_pager->itemHeight());
     }
+
+private:
+    const PolyPager *m_pager;
 };
 
 } // namespace
@@ -35,7 +38,7 @@ PolyPager::PolyPager(QWidget *parent) : QWidget(parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setWordWrap(true);
-    m_list->setItemDelegate(new FixedHeightDelegate(m_list));
+    m_list->setItemDelegate(new FixedHeightDelegate(this, m_list));
     m_list->setFixedWidth(m_listWidth);
 
     m_stack = new QStackedWidget(this);
@@ -107,6 +110,12 @@ void PolyPager::setListWidth(int width)
     m_listWidth = qMax(0, width);
     m_list->setFixedWidth(m_listWidth);
     m_list->setVisible(m_listWidth > 0);
+}
+
+void PolyPager::setItemHeight(int height)
+{
+    m_itemHeight = qMax(1, height);
+    m_list->doItemsLayout(); // items already listed take the new height too
 }
 
 void PolyPager::beginUpdate()

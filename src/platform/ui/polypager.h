@@ -36,6 +36,10 @@ public:
     int listWidth() const { return m_listWidth; }
     void setListWidth(int width);
 
+    // Every list item is this high (ItemHeight unless set); a text-only list may be lower.
+    int itemHeight() const { return m_itemHeight; }
+    void setItemHeight(int height);
+
     // Updates held until the matching endUpdate(); calls nest.
     void beginUpdate();
     void endUpdate();
@@ -55,6 +59,7 @@ private:
     QListWidget *m_list = nullptr;
     QStackedWidget *m_stack = nullptr;
     int m_listWidth = 150;
+    int m_itemHeight = ItemHeight;
     int m_updateDepth = 0;
     bool m_adding = false;
 };

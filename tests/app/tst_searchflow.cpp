@@ -466,10 +466,11 @@ void tst_searchflow::confirmedFrequency()
         using kv::dataset::FieldDef;
         kv::dataset::DataSet t;
         t.fieldDefs() << FieldDef(QStringLiteral("issearchterm"), kv::dataset::FieldType::Int32)
+                      << FieldDef(QStringLiteral("themwu"), kv::dataset::FieldType::String, 255)
                       << FieldDef(QStringLiteral("cb_freq"), kv::dataset::FieldType::Int32);
         t.createDataSet();
         for (const QPoint &r : rows)
-            t.appendRecord({r.x(), r.y()});
+            t.appendRecord({r.x(), QStringLiteral("water"), r.y()});
         summary = t.data();
     }
     QVariantList answer{QString()};

@@ -141,6 +141,7 @@ private slots:
     void failedTextLeavesNothing();
     void categorySubtotals_data();
     void categorySubtotals();
+    void hubLayoutsAreTheBuilders();
     void windowCancelKeepsPastedTextAndName();
     void windowFailureRestoresAndReports();
     void cleanupTestCase();
@@ -425,6 +426,28 @@ QList<QByteArray> TstDiyBuilder::hubPackets()
           &h.DIYCorpusPairInstancesClientDataSet1, &h.DIYCorpusSubTotalCountsClientDataSet1})
         out << t->data();
     return out;
+}
+
+// The data hub's seven tables start with the layouts the builder writes into a new corpus.
+void TstDiyBuilder::hubLayoutsAreTheBuilders()
+{
+    window();
+    TForm2 &h = m_fixture->hub();
+    const std::pair<DataSet *, DIYTable> tables[] = {{&h.DIYCorpusTextsClientDataSet1, DIYTable::Texts},
+                                                     {&h.DIYCorpusSentencesClientDataSet1, DIYTable::Sentences},
+                                                     {&h.DIYCorpusWordsClientDataSet1, DIYTable::Words},
+                                                     {&h.DIYCorpusWordInstancesClientDataSet1, DIYTable::WordInstances},
+                                                     {&h.DIYCorpusPairsClientDataSet1, DIYTable::Pairs},
+                                                     {&h.DIYCorpusPairInstancesClientDataSet1, DIYTable::PairInstances},
+                                                     {&h.DIYCorpusSubTotalCountsClientDataSet1, DIYTable::SubTotalCounts}};
+    auto describe = [](const QList<FieldDef> &fields) {
+        QStringList out;
+        for (const FieldDef &f : fields)
+            out << QStringLiteral("%1 %2 %3").arg(f.name).arg(int(f.type)).arg(f.size);
+        return out;
+    };
+    for (const auto &[table, kind] : tables)
+        QCOMPARE(describe(table->fieldDefs()), describe(kv::diy::diytablelayout(kind)));
 }
 
 void TstDiyBuilder::windowCancelKeepsPastedTextAndName()

@@ -65,12 +65,21 @@ double peakMegabytes()
     return double(u.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
+// Processor time of this process, so a run on a busy machine can be told from a slow one.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 class Stages {
 public:
     explicit Stages(const char *run) : m_run(run)
     {
         m_total.start();
         m_stage.start();
+        m_cpu = cpuSeconds();
     }
     void lap(const char *stage)
     {
@@ -80,14 +89,16 @@ public:
     }
     ~Stages()
     {
-        std::printf("  %-34s %8.2f s   peak memory %.0f MB\n", (QByteArray(m_run) + " total").constData(),
-                    double(m_total.nsecsElapsed()) / 1e9, peakMegabytes());
+        std::printf("  %-34s %8.2f s   processor %.2f s   peak memory %.0f MB\n",
+                    (QByteArray(m_run) + " total").constData(), double(m_total.nsecsElapsed()) / 1e9,
+                    cpuSeconds() - m_cpu, peakMegabytes());
         std::fflush(stdout);
     }
 
 private:
     const char *m_run;
     QElapsedTimer m_total, m_stage;
+    double m_cpu = 0;
 };
 
 // Imports the texts into the corpus in one run, timing each stage.

@@ -101,7 +101,11 @@ QWidget *TForm5::buildDIYCorpusPage()
             grid->setColumnWidth(c, grid->gridModel()->columns().at(c).width);
         grid->horizontalHeader()->setStretchLastSection(false);
         // The header row is drawn bold, whatever font the tables are given later.
-        grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { font-weight: bold; }"));
+        // The header row in bold; the padding keeps a styled section from clipping its text.
+        grid->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { font-weight: bold; padding: 2px 4px; border: none; "
+                           "border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); "
+                           "background-color: palette(button); }"));
         grid->horizontalHeader()->setSectionsClickable(true);
         grid->horizontalHeader()->setHighlightSections(false);
         DIYWordsModel = new kv::dataset::DataSetModel(this);

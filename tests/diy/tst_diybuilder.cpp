@@ -1,4 +1,5 @@
 #include "diycorpusbuilder.h"
+#include "diytablechecks.h"
 
 #include "../support/mainwindowfixture.h"
 #include "dataset/column.h"
@@ -109,183 +110,11 @@ QList<QVariantMap> rowsOf(DataSet &t)
     return out;
 }
 
-// A column in natural order, read straight from the rows.
-std::vector<qint32> ints(DataSet &t, const char *field)
-{
-    const kv::dataset::TableStore &s = *t.store();
-    const int f = s.fieldIndex(QString::fromLatin1(field));
-    Q_ASSERT(f >= 0);
-    const auto &c = static_cast<const kv::dataset::NumericColumn<qint32> &>(*s.columns[std::size_t(f)]);
-    std::vector<qint32> out;
-    out.reserve(s.natural.size());
-    for (kv::dataset::RowId r : s.natural)
-        out.push_back(c.isNull(r) ? 0 : c.get(r));
-    return out;
-}
+using namespace diychecks;
 
-std::vector<quint8> bytes(DataSet &t, const char *field)
-{
-    const kv::dataset::TableStore &s = *t.store();
-    const int f = s.fieldIndex(QString::fromLatin1(field));
-    const auto &c = static_cast<const kv::dataset::NumericColumn<quint8> &>(*s.columns[std::size_t(f)]);
-    std::vector<quint8> out;
-    for (kv::dataset::RowId r : s.natural)
-        out.push_back(c.get(r));
-    return out;
-}
-
-QStringList strings(DataSet &t, const char *field)
-{
-    const kv::dataset::TableStore &s = *t.store();
-    const int f = s.fieldIndex(QString::fromLatin1(field));
-    const auto &c = static_cast<const kv::dataset::BytesColumn &>(*s.columns[std::size_t(f)]);
-    QStringList out;
-    out.reserve(qsizetype(s.natural.size()));
-    for (kv::dataset::RowId r : s.natural)
-        out << QString::fromUtf8(c.get(r));
-    return out;
-}
-
-QMap<QString, int> formFrequencies(DataSet &words)
-{
-    const QStringList forms = strings(words, "lex_form");
-    const std::vector<qint32> freq = ints(words, "lex_freq");
-    QMap<QString, int> out;
-    for (qsizetype i = 0; i < forms.size(); ++i)
-        out.insert(forms[i], freq[std::size_t(i)]);
-    return out;
-}
-
-QMap<int, QString> formsById(DataSet &words)
-{
-    const QStringList forms = strings(words, "lex_form");
-    const std::vector<qint32> ids = ints(words, "lex_id");
-    QMap<int, QString> out;
-    for (qsizetype i = 0; i < forms.size(); ++i)
-        out.insert(ids[std::size_t(i)], forms[i]);
-    return out;
-}
-
-// Each pair's forms with its eight counts.
-QMap<QPair<QString, QString>, QList<int>> pairCounts(DataSet &pairs)
-{
-    const QStringList f1 = strings(pairs, "lex_form1"), f2 = strings(pairs, "lex_form2");
-    std::vector<std::vector<qint32>> freq;
-    for (int k = 1; k <= 8; ++k)
-        freq.push_back(ints(pairs, QStringLiteral("freq%1").arg(k).toLatin1().constData()));
-    QMap<QPair<QString, QString>, QList<int>> out;
-    for (qsizetype i = 0; i < f1.size(); ++i) {
-        QList<int> f;
-        for (int k = 0; k < 8; ++k)
-            f << freq[std::size_t(k)][std::size_t(i)];
-        out.insert({f1[i], f2[i]}, f);
-    }
-    return out;
-}
-
-std::vector<QByteArrayView> byteViews(DataSet &t, const char *field)
-{
-    const kv::dataset::TableStore &s = *t.store();
-    const int f = s.fieldIndex(QString::fromLatin1(field));
-    const auto &c = static_cast<const kv::dataset::BytesColumn &>(*s.columns[std::size_t(f)]);
-    std::vector<QByteArrayView> out;
-    for (kv::dataset::RowId r : s.natural)
-        out.push_back(c.get(r));
-    return out;
-}
-
-// Big tables are compared by a sorted fingerprint of their rows' contents.
-// Pairs: both forms and the eight counts.
-std::vector<std::size_t> pairFingerprints(DataSet &pairs)
-{
-    const auto f1 = byteViews(pairs, "lex_form1"), f2 = byteViews(pairs, "lex_form2");
-    std::vector<std::vector<qint32>> freq;
-    for (int k = 1; k <= 8; ++k)
-        freq.push_back(ints(pairs, QStringLiteral("freq%1").arg(k).toLatin1().constData()));
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < f1.size(); ++i) {
-        std::size_t h = qHashMulti(0, f1[i], f2[i]);
-        for (int k = 0; k < 8; ++k)
-            h = qHashMulti(h, freq[std::size_t(k)][i]);
-        out.push_back(h);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// Tokens: text, sentence, place in the sentence and form.
-std::vector<std::size_t> tokenFingerprints(Corpus &c)
-{
-    const auto forms = byteViews(c.words, "lex_form");
-    const std::vector<qint32> ids = ints(c.words, "lex_id");
-    std::vector<QByteArrayView> formOf(std::size_t(*std::max_element(ids.begin(), ids.end())) + 1);
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        formOf[std::size_t(ids[i])] = forms[i];
-    const std::vector<qint32> lex = ints(c.instances, "lex_id"), text = ints(c.instances, "textid"),
-                              sentence = ints(c.instances, "sentenceid"), place = ints(c.instances, "word_number");
-    std::vector<std::size_t> out;
-    out.reserve(lex.size());
-    for (std::size_t i = 0; i < lex.size(); ++i)
-        out.push_back(qHashMulti(0, text[i], sentence[i], place[i], formOf[std::size_t(lex[i])]));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-int maxOf(DataSet &t, const char *field)
-{
-    const std::vector<qint32> v = ints(t, field);
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
-// The invariants every writer keeps.
 void checkInvariants(Corpus &c)
 {
-    const std::vector<qint32> lexId = ints(c.words, "lex_id"), lexFreq = ints(c.words, "lex_freq");
-    QMap<int, int> freqById, instancesById;
-    qint64 sumFreq = 0;
-    for (std::size_t i = 0; i < lexId.size(); ++i) {
-        QVERIFY2(!freqById.contains(lexId[i]), "lex_id unique");
-        freqById.insert(lexId[i], lexFreq[i]);
-        sumFreq += lexFreq[i];
-    }
-    const std::vector<qint32> instLex = ints(c.instances, "lex_id"), sentence = ints(c.instances, "sentenceid"),
-                              place = ints(c.instances, "word_number");
-    std::vector<std::pair<int, int>> places;
-    for (std::size_t i = 0; i < instLex.size(); ++i) {
-        ++instancesById[instLex[i]];
-        places.emplace_back(sentence[i], place[i]);
-    }
-    QCOMPARE(sumFreq, qint64(instLex.size()));
-    QCOMPARE(instancesById, freqById);
-    QCOMPARE(c.tokens, qint64(instLex.size()));
-    // word_number runs 1 .. k in every sentence.
-    std::sort(places.begin(), places.end());
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        const bool first = i == 0 || places[i - 1].first != places[i].first;
-        QCOMPARE(places[i].second, first ? 1 : places[i - 1].second + 1);
-    }
-    QMap<int, QList<int>> byPosition;
-    const std::vector<qint32> instPair = ints(c.pairInstances, "pair_id");
-    const std::vector<quint8> position = bytes(c.pairInstances, "col_position");
-    for (std::size_t i = 0; i < instPair.size(); ++i) {
-        QList<int> &f = byPosition[instPair[i]];
-        f.resize(8);
-        QVERIFY(position[i] >= 1 && position[i] <= 8);
-        ++f[position[i] - 1];
-    }
-    const std::vector<qint32> pairId = ints(c.pairs, "pair_id");
-    QCOMPARE(qsizetype(pairId.size()), byPosition.size());
-    std::vector<std::vector<qint32>> freq;
-    for (int k = 1; k <= 8; ++k)
-        freq.push_back(ints(c.pairs, QStringLiteral("freq%1").arg(k).toLatin1().constData()));
-    const QStringList f1 = strings(c.pairs, "lex_form1"), f2 = strings(c.pairs, "lex_form2");
-    for (std::size_t i = 0; i < pairId.size(); ++i) {
-        QList<int> f;
-        for (int k = 0; k < 8; ++k)
-            f << freq[std::size_t(k)][i];
-        QCOMPARE(f, byPosition.value(pairId[i]));
-        QVERIFY(f1[qsizetype(i)] <= f2[qsizetype(i)]);
-    }
+    diychecks::checkInvariants(c.tables(), c.tokens);
 }
 
 // Stops the indexing as soon as it reaches the word pairs.
@@ -298,18 +127,11 @@ DIYCorpusBuilder::Callbacks stopAtPairs()
     return cb;
 }
 
-QString brownFolder()
-{
-    const QString env = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../brown-text") : env;
-}
-
 } // namespace
 
 class TstDiyBuilder : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void yesCorpus();
     void thirdTextContinuesIds();
     void selfPairStoredOnce();
@@ -319,9 +141,7 @@ private slots:
     void failedTextLeavesNothing();
     void categorySubtotals_data();
     void categorySubtotals();
-    void brownInvariants();
-    void brownAddedTextMatchesOneRun();
-    void brownStopDuringPairsRestores();
+    void hubLayoutsAreTheBuilders();
     void windowCancelKeepsPastedTextAndName();
     void windowFailureRestoresAndReports();
     void cleanupTestCase();
@@ -330,31 +150,7 @@ private:
     TForm5 &window();
     QList<QByteArray> hubPackets();
     std::unique_ptr<MainWindowFixture> m_fixture;
-    QStringList m_brownNames, m_brownTexts;
-    std::unique_ptr<Corpus> m_brownAll, m_brownAdded;
-    int m_brown499MaxLexId = 0, m_brown499MaxPairId = 0;
 };
-
-void TstDiyBuilder::initTestCase()
-{
-    const QDir folder(brownFolder());
-    const QStringList files = folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    if (files.size() != 500)
-        return;
-    for (const QString &f : files) {
-        QFile file(folder.filePath(f));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_brownNames << QFileInfo(f).completeBaseName();
-        m_brownTexts << QString::fromUtf8(file.readAll());
-    }
-    m_brownAll = std::make_unique<Corpus>();
-    QVERIFY(m_brownAll->add(m_brownNames, m_brownTexts, true));
-    m_brownAdded = std::make_unique<Corpus>();
-    QVERIFY(m_brownAdded->add(m_brownNames.mid(0, 499), m_brownTexts.mid(0, 499), true));
-    m_brown499MaxLexId = maxOf(m_brownAdded->words, "lex_id");
-    m_brown499MaxPairId = maxOf(m_brownAdded->pairs, "pair_id");
-    QVERIFY(m_brownAdded->add(m_brownNames.mid(499), m_brownTexts.mid(499), false));
-}
 
 void TstDiyBuilder::yesCorpus()
 {
@@ -611,78 +407,6 @@ void TstDiyBuilder::categorySubtotals()
     QCOMPARE(QList<int>(found.tokens.begin(), found.tokens.end()), tokens);
 }
 
-void TstDiyBuilder::brownInvariants()
-{
-    if (!m_brownAll)
-        QSKIP(qPrintable(QStringLiteral("The Brown texts are not in %1 (run bench/brown_to_text.py, or set "
-                                        "KOVAREN_BROWN_TEXT_DIR)")
-                             .arg(brownFolder())));
-    Corpus &c = *m_brownAll;
-    QCOMPARE(c.texts.recordCount(), 500);
-    QVERIFY(c.tokens > 1000000);
-    checkInvariants(c);
-    // lex_id follows the forms' code-unit order.
-    const QMap<int, QString> forms = formsById(c.words);
-    QCOMPARE(forms.firstKey(), 1);
-    QCOMPARE(forms.lastKey(), int(forms.size()));
-    QString previous;
-    for (const QString &f : forms) {
-        QVERIFY2(previous.isNull() || previous < f, qPrintable(previous + " / " + f));
-        previous = f;
-    }
-    const std::vector<qint32> subtotal = ints(c.counts, "subtotal");
-    QCOMPARE(std::accumulate(subtotal.begin(), subtotal.end(), qint64(0)), c.tokens);
-}
-
-void TstDiyBuilder::brownAddedTextMatchesOneRun()
-{
-    if (!m_brownAll)
-        QSKIP(qPrintable(QStringLiteral("The Brown texts are not in %1 (run bench/brown_to_text.py, or set "
-                                        "KOVAREN_BROWN_TEXT_DIR)")
-                             .arg(brownFolder())));
-    Corpus &all = *m_brownAll, &added = *m_brownAdded;
-    QCOMPARE(added.tokens, all.tokens);
-    QCOMPARE(formFrequencies(added.words), formFrequencies(all.words));
-    QVERIFY(pairFingerprints(added.pairs) == pairFingerprints(all.pairs));
-    QVERIFY(tokenFingerprints(added) == tokenFingerprints(all));
-    checkInvariants(added);
-
-    // Forms and pairs first met in the 500th text have ids above those of the 499.
-    const std::vector<qint32> lex = ints(added.instances, "lex_id"), text = ints(added.instances, "textid");
-    int newForms = 0;
-    for (std::size_t i = 0; i < lex.size(); ++i) {
-        if (lex[i] > m_brown499MaxLexId) {
-            QCOMPARE(text[i], 500);
-            ++newForms;
-        }
-    }
-    QVERIFY(newForms > 0);
-    QVERIFY(maxOf(added.pairs, "pair_id") > m_brown499MaxPairId);
-    const std::vector<qint32> pair = ints(added.pairInstances, "pair_id"),
-                              pairText = ints(added.pairInstances, "textid");
-    for (std::size_t i = 0; i < pair.size(); ++i)
-        if (pair[i] > m_brown499MaxPairId)
-            QCOMPARE(pairText[i], 500);
-    // Token ids stay unique across the two runs.
-    std::vector<qint32> wordids = ints(added.instances, "wordid");
-    std::sort(wordids.begin(), wordids.end());
-    QVERIFY(std::adjacent_find(wordids.begin(), wordids.end()) == wordids.end());
-}
-
-void TstDiyBuilder::brownStopDuringPairsRestores()
-{
-    if (!m_brownAdded)
-        QSKIP(qPrintable(QStringLiteral("The Brown texts are not in %1 (run bench/brown_to_text.py, or set "
-                                        "KOVAREN_BROWN_TEXT_DIR)")
-                             .arg(brownFolder())));
-    Corpus &c = *m_brownAdded;
-    const QList<QByteArray> before = c.packets();
-    const std::int64_t tokens = c.tokens;
-    QVERIFY(!c.add(m_brownNames.mid(0, 3), m_brownTexts.mid(0, 3), false, stopAtPairs()));
-    QVERIFY(c.packets() == before);
-    QCOMPARE(c.tokens, tokens);
-}
-
 // ---- the run in the real window
 
 TForm5 &TstDiyBuilder::window()
@@ -702,6 +426,28 @@ QList<QByteArray> TstDiyBuilder::hubPackets()
           &h.DIYCorpusPairInstancesClientDataSet1, &h.DIYCorpusSubTotalCountsClientDataSet1})
         out << t->data();
     return out;
+}
+
+// The data hub's seven tables start with the layouts the builder writes into a new corpus.
+void TstDiyBuilder::hubLayoutsAreTheBuilders()
+{
+    window();
+    TForm2 &h = m_fixture->hub();
+    const std::pair<DataSet *, DIYTable> tables[] = {{&h.DIYCorpusTextsClientDataSet1, DIYTable::Texts},
+                                                     {&h.DIYCorpusSentencesClientDataSet1, DIYTable::Sentences},
+                                                     {&h.DIYCorpusWordsClientDataSet1, DIYTable::Words},
+                                                     {&h.DIYCorpusWordInstancesClientDataSet1, DIYTable::WordInstances},
+                                                     {&h.DIYCorpusPairsClientDataSet1, DIYTable::Pairs},
+                                                     {&h.DIYCorpusPairInstancesClientDataSet1, DIYTable::PairInstances},
+                                                     {&h.DIYCorpusSubTotalCountsClientDataSet1, DIYTable::SubTotalCounts}};
+    auto describe = [](const QList<FieldDef> &fields) {
+        QStringList out;
+        for (const FieldDef &f : fields)
+            out << QStringLiteral("%1 %2 %3").arg(f.name).arg(int(f.type)).arg(f.size);
+        return out;
+    };
+    for (const auto &[table, kind] : tables)
+        QCOMPARE(describe(table->fieldDefs()), describe(kv::diy::diytablelayout(kind)));
 }
 
 void TstDiyBuilder::windowCancelKeepsPastedTextAndName()

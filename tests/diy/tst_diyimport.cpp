@@ -4,6 +4,7 @@
 #include "mainwindowfixture.h"
 
 #include "KovarenClientCheckEncodingUnit4.h"
+#include "tokenisercases.h"
 
 #include "dataset/builtinpackets.h"
 #include "ui/advedit.h"
@@ -123,6 +124,8 @@ private slots:
     void pagesrenderwithoutsqueezing_data();
     void pagesrenderwithoutsqueezing();
     void pastedtextmakesnewcorpus();
+    void tokenisercasesintables_data();
+    void tokenisercasesintables();
     void importbuttonmodes_data();
     void importbuttonmodes();
     void foldernamesascategories_data();
@@ -137,7 +140,6 @@ private slots:
     void probecorpusnamesthecards();
     void probecommandstops_data();
     void probecommandstops();
-    void browncorpusfromfolder();
 
 private:
     TForm5 &w() const { return m_fixture->window(); }
@@ -162,6 +164,8 @@ void TstDiyImport::init()
     w().DIYCategoryEdit1->setText(QStringLiteral("DIY"));
     w().DIYSkipTagsCheckItem->setChecked(false);
     w().ProcessEntitiesCheckItem9->setChecked(false);
+    w().DIYSingleLineSpaceCheckItem15->setChecked(true);
+    w().DIYParagraphRadioItem27->setChecked(true);
     w().diyencodingindex = 1;
 }
 
@@ -459,6 +463,128 @@ void TstDiyImport::pastedtextmakesnewcorpus()
     QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
     QVERIFY(w().allowmaintabchanges);
     QVERIFY(!w().CancelWordlistButton->isEnabled());
+}
+
+// Each case of the tokeniser's table, as a file imported with "Create new corpus...": the
+// sentences, the instances with their lexicon forms, the pairs and the counts as stored.
+void TstDiyImport::tokenisercasesintables_data()
+{
+    diycases::addtokenisercases();
+}
+
+void TstDiyImport::tokenisercasesintables()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, options);
+    QFETCH(QStringList, sentences);
+    QFETCH(QStringList, tokens);
+    QFETCH(QString, counts);
+
+    const QStringList set = options.split(u' ', Qt::SkipEmptyParts);
+    w().DIYSkipTagsCheckItem->setChecked(set.contains(QStringLiteral("tags")));
+    w().ProcessEntitiesCheckItem9->setChecked(set.contains(QStringLiteral("entities")));
+    w().DIYSingleLineSpaceCheckItem15->setChecked(!set.contains(QStringLiteral("nosingle")));
+    (set.contains(QStringLiteral("mode25"))   ? w().DIYParagraphRadioItem25
+     : set.contains(QStringLiteral("mode26")) ? w().DIYParagraphRadioItem26
+                                              : w().DIYParagraphRadioItem27)
+        ->setChecked(true);
+    const QString file = m_dir->filePath(QStringLiteral("case.txt"));
+    writefile(file, text.toUtf8());
+
+    // The import's own questions, answered so that the settings stay as chosen.
+    DialogScript script;
+    script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({file}, 1));
+    auto has = [&](std::initializer_list<const char *> parts) {
+        return std::any_of(parts.begin(), parts.end(), [&](const char *p) { return text.contains(QLatin1String(p)); });
+    };
+    if (!has({" the ", " of ", " a "}))
+        script.expectDialog(QStringLiteral("Form4"), [](QDialog *) { return int(QDialog::Accepted); });
+    if (!set.contains(QStringLiteral("tags")) && has({"<p>", "<P>", "<p/>", "<P/>"}))
+        script.expectMessage(QStringLiteral("Do you want to skip tags?"), kv::ui::No);
+    if (!set.contains(QStringLiteral("entities")) && has({"&#", "&amp;", "&gt;", "&lt;"}))
+        script.expectMessage(QStringLiteral("Do you want to process entities?"), kv::ui::No);
+    w().DIYCreateWordlistfromFileAdvGlowButton->click();
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+
+    TForm2 &h = hub();
+    DataSet &sentenceTable = h.DIYCorpusSentencesClientDataSet1;
+    QStringList storedSentences;
+    for (int r = 0; r < sentenceTable.recordCount(); ++r) {
+        auto value = [&](const char *f) { return sentenceTable.valueAt(r, sentenceTable.fieldByName(f).index()); };
+        QCOMPARE(value("idcorpustexts").toInt(), 1);
+        QCOMPARE(value("sentenceno").toInt(), r + 1);
+        storedSentences << QStringLiteral("%1 %2 %3")
+                               .arg(value("paragraphno").toInt())
+                               .arg(value("paragraphfeature").toInt())
+                               .arg(value("cb_string").toString());
+    }
+    QCOMPARE(storedSentences, sentences);
+
+    // The lexicon by id, then the instances in text order.
+    DataSet &words = h.DIYCorpusWordsClientDataSet1;
+    QMap<int, QPair<QString, int>> lexicon;
+    QMap<QString, int> frequency;
+    for (int r = 0; r < words.recordCount(); ++r) {
+        auto value = [&](const char *f) { return words.valueAt(r, words.fieldByName(f).index()); };
+        lexicon.insert(value("lex_id").toInt(), {value("lex_form").toString(), value("lex_class").toInt()});
+        frequency.insert(value("lex_form").toString(), value("lex_freq").toInt());
+    }
+    DataSet &instances = h.DIYCorpusWordInstancesClientDataSet1;
+    QMap<int, QString> inText;
+    QMap<QString, int> counted;
+    for (int r = 0; r < instances.recordCount(); ++r) {
+        auto value = [&](const char *f) { return instances.valueAt(r, instances.fieldByName(f).index()).toInt(); };
+        const auto form = lexicon.value(value("lex_id"));
+        ++counted[form.first];
+        inText.insert(value("word_number_in_text"), QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                                                        .arg(form.first)
+                                                        .arg(form.second)
+                                                        .arg(value("sentenceid"))
+                                                        .arg(value("word_start"))
+                                                        .arg(value("word_end"))
+                                                        .arg(value("kwic_start"))
+                                                        .arg(value("kwic_end")));
+    }
+    QCOMPARE(inText.values(), tokens);
+    if (!tokens.isEmpty())
+        QCOMPARE(inText.lastKey(), int(tokens.size()));
+    QCOMPARE(frequency, counted);
+
+    // Each pair row counted out by position.
+    DataSet &pairs = h.DIYCorpusPairsClientDataSet1;
+    QStringList storedPairs;
+    for (int r = 0; r < pairs.recordCount(); ++r) {
+        auto value = [&](const QString &f) { return pairs.valueAt(r, pairs.fieldByName(f).index()); };
+        for (int k = 1; k <= 8; ++k)
+            for (int n = value(QStringLiteral("freq%1").arg(k)).toInt(); n > 0; --n)
+                storedPairs << QStringLiteral("%1 %2 %3")
+                                   .arg(value(QStringLiteral("lex_form1")).toString(),
+                                        value(QStringLiteral("lex_form2")).toString())
+                                   .arg(k);
+    }
+    storedPairs.sort();
+    QCOMPARE(storedPairs, diycases::pairsof(tokens));
+    QCOMPARE(h.DIYCorpusPairInstancesClientDataSet1.recordCount(), storedPairs.size());
+
+    DataSet &countTable = h.DIYCorpusSubTotalCountsClientDataSet1;
+    QCOMPARE(countTable.recordCount(), 1);
+    auto count = [&](const QString &f) { return countTable.valueAt(0, countTable.fieldByName(f).index()).toInt(); };
+    kv::diy::DIYTextCounts stored;
+    stored.subtotal = count(QStringLiteral("subtotal"));
+    stored.subtotalwords = count(QStringLiteral("subtotalwords"));
+    stored.typecount = count(QStringLiteral("typecount"));
+    stored.numbersindigits = count(QStringLiteral("numbersindigits"));
+    stored.otherpunctuation = count(QStringLiteral("otherpunctuation"));
+    stored.totalwordlengths = count(QStringLiteral("totalwordlengths"));
+    for (int k = 1; k <= 14; ++k)
+        stored.letterwordcount[std::size_t(k - 1)] = count(QStringLiteral("letterwordcount%1").arg(k));
+    stored.letterwordcount15ormore = count(QStringLiteral("letterwordcount15ormore"));
+    stored.sentencecount = count(QStringLiteral("sentencecount"));
+    stored.paragraphcount = count(QStringLiteral("paragraphcount"));
+    QCOMPARE(diycases::countstext(stored), counts);
+    QCOMPARE(count(QStringLiteral("textid")), 1);
+    QCOMPARE(w().DIYWordlistSummaryLabelTag, int(tokens.size()));
 }
 
 void TstDiyImport::importbuttonmodes_data()
@@ -759,46 +885,6 @@ void TstDiyImport::probecommandstops()
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{"Pasted Text"});
     QCOMPARE(w().diyprobecards, QStringList{"an earlier card"});
     w().diyprobecards.clear();
-}
-
-void TstDiyImport::browncorpusfromfolder()
-{
-    QString folder = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../../brown-text");
-    if (!QFileInfo(folder).isDir())
-        QSKIP(
-            "no Brown corpus text folder (KOVAREN_BROWN_TEXT_DIR, or bench/brown_to_text.py into <build>/brown-text)");
-
-    DialogScript script;
-    script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(folder))
-        .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
-    QElapsedTimer clock;
-    clock.start();
-    w().DIYCreateWordlistfromFolderAdvGlowButton->click();
-    qInfo("Brown corpus imported in %lld ms", clock.elapsed());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-
-    DataSet &texts = hub().DIYCorpusTextsClientDataSet1;
-    QVERIFY(texts.recordCount() >= 500);
-    const qint32 tokens = w().DIYWordlistSummaryLabelTag;
-    QVERIFY2(tokens > 1000000, qPrintable(QString::number(tokens)));
-    const QString expected =
-        QStringLiteral("DIY Wordlist has %1 words and %2 types")
-            .arg(QLocale(QLocale::English).toString(tokens),
-                 QLocale(QLocale::English).toString(hub().DIYCorpusWordsClientDataSet1.recordCount()));
-    QCOMPARE(w().DIYWordlistSummaryLabel->text(), expected);
-
-    // Numbered 1..n down the list, frequencies never rising.
-    DataSet &list = hub().DIYWordsCloneClientDataSet1;
-    const int number = list.fieldByName(QStringLiteral("rownumber")).index();
-    const int freq = list.fieldByName(QStringLiteral("lex_freq")).index();
-    QVERIFY(list.recordCount() > 10000);
-    for (int r = 0; r < list.recordCount(); ++r) {
-        QCOMPARE(list.valueAt(r, number).toInt(), r + 1);
-        if (r > 0)
-            QVERIFY(list.valueAt(r, freq).toInt() <= list.valueAt(r - 1, freq).toInt());
-    }
 }
 
 QTEST_MAIN(TstDiyImport)

@@ -128,11 +128,18 @@ void GetAllConcDataThread::appendlines()
         if (!lines.controlsDisabled())
             lines.disableControls();
         lines.setIndexName(QString());
-        // Only the fields the two tables share are copied.
+        // Only the fields the two tables share are copied. A line the table cannot take is
+        // dropped whole and ends the append; the lines before it stay.
         for (more.first(); !more.eof(); more.next()) {
             lines.append();
-            lines.copyFieldsFrom(more);
-            lines.post();
+            try {
+                lines.copyFieldsFrom(more);
+                lines.post();
+            } catch (...) {
+                lines.cancel();
+                lines.first();
+                throw;
+            }
         }
         lines.first();
     });

@@ -64,6 +64,7 @@ private slots:
     void compareCorpusSearch();
     void historyAnswersTheSameSearch();
     void loadMoreAppends();
+    void loadMoreCopiesSharedFields_data();
     void loadMoreCopiesSharedFields();
     void moreAssociatesKeepsTheOtherTables();
     void confirmedFrequency_data();
@@ -344,8 +345,18 @@ void tst_searchflow::loadMoreAppends()
     QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 100);
 }
 
+void tst_searchflow::loadMoreCopiesSharedFields_data()
+{
+    QTest::addColumn<QString>("missing"); // a field of the line layout the further lines lack
+    QTest::addColumn<int>("appended");
+    QTest::addRow("optional field missing") << "node_sent" << 2;
+    QTest::addRow("required field missing") << "idcb_corpus_words" << 0;
+}
+
 void tst_searchflow::loadMoreCopiesSharedFields()
 {
+    QFETCH(QString, missing);
+    QFETCH(int, appended);
     TForm5 &w = m_f->window();
     w.LimitSetting->setValue(50);
     search(QStringLiteral("the"));
@@ -353,12 +364,12 @@ void tst_searchflow::loadMoreCopiesSharedFields()
     QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 50);
 
     // Further lines whose table differs from the side's: fields in another order, one field
-    // missing (node_sent), one the line table does not have.
+    // missing, one the line table does not have.
     using kv::dataset::FieldDef;
     kv::dataset::DataSet layout, more;
     kv::dataset::loadBuiltinPacket(94, layout);
     for (const FieldDef &d : layout.fieldDefs())
-        if (d.name != QLatin1String("node_sent"))
+        if (d.name != missing)
             more.fieldDefs().prepend(d);
     more.fieldDefs() << FieldDef(QStringLiteral("server_only"), kv::dataset::FieldType::String, 20);
     more.createDataSet();
@@ -383,18 +394,23 @@ void tst_searchflow::loadMoreCopiesSharedFields()
     w.SearchrequestTimer1->setEnabled(true);
     w.SearchrequestTimer1Timer();
     waitfinished();
+    // A line that cannot be stored is dropped whole; the lines held before stay as they were.
     kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
-    QCOMPARE(lines.recordCount(), 52);
-    QMap<QString, int> appended; // sentence -> cb_rank
+    QCOMPARE(lines.state(), kv::dataset::DataSetState::Browse);
+    QCOMPARE(lines.recordCount(), 50 + appended);
+    QMap<QString, int> found; // sentence -> cb_rank
     for (lines.first(); !lines.eof(); lines.next()) {
         const QString sentence = lines.fieldByName(QStringLiteral("cb_sentence_string")).asString();
         if (sentence.startsWith(QLatin1String("appended line"))) {
-            appended.insert(sentence, lines.fieldByName(QStringLiteral("cb_rank")).asInteger());
-            QVERIFY(lines.fieldByName(QStringLiteral("node_sent")).isNull());
+            found.insert(sentence, lines.fieldByName(QStringLiteral("cb_rank")).asInteger());
+            QVERIFY(lines.fieldByName(missing).isNull());
         }
     }
-    const QMap<QString, int> expected{{QStringLiteral("appended line 1"), 901}, {QStringLiteral("appended line 2"), 902}};
-    QCOMPARE(appended, expected);
+    QMap<QString, int> expected;
+    for (int i = 1; i <= appended; ++i)
+        expected.insert(QStringLiteral("appended line %1").arg(i), 900 + i);
+    QCOMPARE(found, expected);
+    QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
 void tst_searchflow::moreAssociatesKeepsTheOtherTables()

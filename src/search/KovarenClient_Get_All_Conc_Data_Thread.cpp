@@ -6,6 +6,10 @@
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "system/guard.h"
+
+#include <stdexcept>
+#include <string>
 
 #include <vector>
 
@@ -129,16 +133,19 @@ void GetAllConcDataThread::appendlines()
             lines.disableControls();
         lines.setIndexName(QString());
         // Only the fields the two tables share are copied. A line the table cannot take is
-        // dropped whole and ends the append; the lines before it stay.
+        // dropped whole and ends the append; the lines before it stay and are still prepared,
+        // so the request goes on to its results page.
         for (more.first(); !more.eof(); more.next()) {
             lines.append();
             try {
                 lines.copyFieldsFrom(more);
                 lines.post();
-            } catch (...) {
+            } catch (const std::exception &e) {
                 lines.cancel();
-                lines.first();
-                throw;
+                const std::string what = e.what();
+                kv::system::guarded("GetAllConcDataThread: appending lines",
+                                    [&what] { throw std::runtime_error(what); });
+                break;
             }
         }
         lines.first();

@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -168,7 +167,6 @@ void TForm5::buildOptionsTab()
     AdvPolyPager2 = named(new kv::ui::PolyPager, "AdvPolyPager2");
     AdvPolyPager2->setListWidth(kTopicListWidth);
     AdvPolyPager2->setItemHeight(kTopicItemHeight);
-    AdvPolyPager2->listWidget()->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 8px; }"));
     pagelayout->addWidget(AdvPolyPager2, 1);
 
     // ---- "Search suggestions"
@@ -471,7 +469,6 @@ void TForm5::buildOptionsTab()
         QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Special Access"));
         auto *access = group("SpecialAccessGroupBox", QStringLiteral("Special Access"));
         QVBoxLayout *l = boxof(access);
-        l->addWidget(new QLabel(QStringLiteral("Corpus access codes, one per line:")));
         Memo1 = named(new QPlainTextEdit, "Memo1");
         Memo1->setFixedHeight(96);
         l->addWidget(Memo1);

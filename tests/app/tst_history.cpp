@@ -145,6 +145,7 @@ private slots:
     void saveLoadAndAddKeepTheRecords();
     void addMergesByCommandAndCorpus();
     void pinCommands();
+    void backToResults();
     void cacheHit_data();
     void cacheHit();
     void damagedFile_data();
@@ -451,6 +452,22 @@ void tst_history::pinCommands()
     w.HistorySendtoLeftAdvGlowButton->click();
     QCOMPARE(script.prompts().value(0).caption, QStringLiteral("Cannot open item"));
     QVERIFY(!w.SearchrequestTimer1->enabled());
+}
+
+void tst_history::backToResults()
+{
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    w.allowmaintabchanges = true;
+    w.MainOfficePager->setActivePage(w.SearchTab);
+    QCOMPARE(w.HistoryTabBackButton->property("Tag").toInt(), -1);
+    w.HistoryTabBackButtonClick(); // no page to go back to: nothing happens
+    QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
+    // Where the right-click menu leaves the page it came from.
+    w.HistoryTabBackButton->setProperty("Tag", w.MainOfficePager->indexOf(w.KWICTab));
+    w.HistoryTabBackButton->show();
+    w.HistoryTabBackButton->click();
+    QCOMPARE(w.MainOfficePager->activePage(), w.KWICTab);
 }
 
 void tst_history::cacheHit_data()

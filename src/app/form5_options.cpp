@@ -212,7 +212,7 @@ void TForm5::buildOptionsTab()
         QVBoxLayout *l = boxof(lines);
         auto *label = named(new QLabel, "LimitSettingLabel");
         LimitSetting = named(new QSlider(Qt::Horizontal), "LimitSetting");
-        LimitSetting->setRange(50, 1000);
+        LimitSetting->setRange(200, 500);
         LimitSetting->setSingleStep(50);
         LimitSetting->setPageStep(50);
         LimitSetting->setTickInterval(50);

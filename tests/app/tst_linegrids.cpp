@@ -539,6 +539,7 @@ void tst_linegrids::searchShownAsLinesAndCards()
         t.first();
         return out;
     };
+    win.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
     win.LimitSetting->setValue(50);
     search(QStringLiteral("water"));
     QCOMPARE(win.MainOfficePager->activePage(), win.KWICTab);

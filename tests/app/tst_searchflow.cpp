@@ -315,6 +315,7 @@ void tst_searchflow::historyAnswersTheSameSearch()
 void tst_searchflow::loadMoreAppends()
 {
     TForm5 &w = m_f->window();
+    w.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
     w.LimitSetting->setValue(50);
     search(QStringLiteral("the"));
     waitfinished();
@@ -358,6 +359,7 @@ void tst_searchflow::loadMoreCopiesSharedFields()
     QFETCH(QString, missing);
     QFETCH(int, appended);
     TForm5 &w = m_f->window();
+    w.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
     w.LimitSetting->setValue(50);
     search(QStringLiteral("the"));
     waitfinished();
@@ -537,6 +539,7 @@ void tst_searchflow::serverErrorMidSearch()
 {
     TForm5 &w = m_f->window();
     // Another search on show, with more lines than the limit asks for.
+    w.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
     w.LimitSetting->setValue(50);
     search(QStringLiteral("the"));
     waitfinished();

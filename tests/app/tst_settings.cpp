@@ -478,7 +478,7 @@ void TstSettings::damagedFile()
         t.saveToFile(file);
     }
     // Changed options before the load: No keeps them, Yes gives the defaults.
-    w().LimitSetting->setValue(600);
+    w().LimitSetting->setValue(450);
     w().jumptocards->setChecked(true);
     kv::ui::DialogScript script;
     expectopen(script, file);
@@ -496,7 +496,7 @@ void TstSettings::damagedFile()
     QVERIFY(!w().ScreenoutduplicatesCheckItem2->isChecked());
     if (answer == kv::ui::No) {
         QVERIFY(!m_f->hub().UserSettings.isOpen());
-        QCOMPARE(w().LimitSetting->value(), 600);
+        QCOMPARE(w().LimitSetting->value(), 450);
         QVERIFY(w().jumptocards->isChecked());
     } else {
         QCOMPARE(m_f->hub().UserSettings.recordCount(), 0);
@@ -571,7 +571,7 @@ void TstSettings::failedSaveReportsAndKeepsTheRecord()
     // A folder where the file should be: nothing can be written there.
     const QString blocked = path(QStringLiteral("blocked.KvoConf"));
     QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
-    w().LimitSetting->setValue(550);
+    w().LimitSetting->setValue(350);
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("SaveDialog2"), [blocked](QDialog *d) {
         static_cast<QFileDialog *>(d)->selectFile(blocked);

@@ -74,7 +74,12 @@ void TForm5::loadTips()
             ++topical;
             tips.next();
         } else {
+            // Deleting the last row leaves the cursor on the row before it, which must not be
+            // judged again: the walk is over.
+            const bool lastrow = tips.recNo() == tips.recordCount();
             tips.deleteRecord();
+            if (lastrow)
+                break;
         }
     }
     tips.enableControls();

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 
 #include <exception>
 
@@ -145,37 +144,17 @@ void showresearchpage(TForm5 &w, const QString &caption)
 // The save dialog starts where the open dialog last was; false on Cancel.
 bool choosesavefile(TForm5 &w, QString &path)
 {
-    QFileDialog dialog(&w);
-    dialog.setObjectName(QStringLiteral("SaveDialog3"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("KvoList"));
-    dialog.setNameFilter(kFileFilter);
-    if (!w.OpenDialog3InitialDir.isEmpty())
-        dialog.setDirectory(w.OpenDialog3InitialDir);
-    if (!w.OpenDialog3FileName.isEmpty())
-        dialog.selectFile(w.OpenDialog3FileName);
-    if (kv::ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    path = dialog.selectedFiles().constFirst();
-    return true;
+    return kv::ui::chooseFile(&w, {"SaveDialog3", true, {kFileFilter}, QStringLiteral("KvoList"),
+                                   w.OpenDialog3InitialDir, w.OpenDialog3FileName},
+                              path);
 }
 
 bool chooseopenfile(TForm5 &w, QString &path)
 {
-    QFileDialog dialog(&w);
-    dialog.setObjectName(QStringLiteral("OpenDialog3"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("KvoList"));
-    dialog.setNameFilter(kFileFilter);
-    if (!w.OpenDialog3InitialDir.isEmpty())
-        dialog.setDirectory(w.OpenDialog3InitialDir);
-    if (!w.OpenDialog3FileName.isEmpty())
-        dialog.selectFile(w.OpenDialog3FileName);
-    if (kv::ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (!kv::ui::chooseFile(&w, {"OpenDialog3", false, {kFileFilter}, QStringLiteral("KvoList"),
+                                 w.OpenDialog3InitialDir, w.OpenDialog3FileName},
+                            path))
         return false;
-    path = dialog.selectedFiles().constFirst();
     w.OpenDialog3FileName = path;
     return true;
 }

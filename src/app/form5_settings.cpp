@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -305,6 +304,13 @@ bool isdefaultgridfont(const QFont &font, qint32 colour)
            && !font.italic() && !font.underline() && !font.strikeOut() && colour == TForm5::clWindowText;
 }
 
+// The settings file's open and save dialogs start where the last one ended.
+kv::ui::FileChoice settingsfilechoice(const TForm5 &w, const char *objectName, bool save)
+{
+    return {objectName, save, {QStringLiteral("Kovaren user settings files (*.KvoConf)")},
+            QStringLiteral("KvoConf"), w.OpenDialog2InitialDir, w.OpenDialog2FileName};
+}
+
 } // namespace
 
 QColor TForm5::colourfromvalue(qint32 value)
@@ -453,19 +459,9 @@ bool TForm5::loadsettingsargument(const QStringList &args)
 
 void TForm5::ButtonItem8ItemButtonClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenDialog2"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("Kovaren user settings files (*.KvoConf)"));
-    dialog.setDefaultSuffix(QStringLiteral("KvoConf"));
-    if (!OpenDialog2InitialDir.isEmpty())
-        dialog.setDirectory(OpenDialog2InitialDir);
-    if (!OpenDialog2FileName.isEmpty())
-        dialog.selectFile(OpenDialog2FileName);
-    if (kv::ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QString file;
+    if (!kv::ui::chooseFile(this, settingsfilechoice(*this, "OpenDialog2", false), file))
         return;
-    const QString file = dialog.selectedFiles().constFirst();
     OpenDialog2FileName = file;
 
     DataSet &t = Form2->UserSettings;
@@ -492,19 +488,9 @@ void TForm5::ButtonItem8ItemButtonClick()
 
 void TForm5::ButtonItem9ItemButtonClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SaveDialog2"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Kovaren user settings files (*.KvoConf)"));
-    dialog.setDefaultSuffix(QStringLiteral("KvoConf"));
-    if (!OpenDialog2InitialDir.isEmpty())
-        dialog.setDirectory(OpenDialog2InitialDir);
-    if (!OpenDialog2FileName.isEmpty())
-        dialog.selectFile(OpenDialog2FileName);
-    if (kv::ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QString file;
+    if (!kv::ui::chooseFile(this, settingsfilechoice(*this, "SaveDialog2", true), file))
         return;
-    const QString file = dialog.selectedFiles().constFirst();
     if (!QFileInfo(file).absoluteDir().exists()) {
         kv::ui::messageBox(QStringLiteral("Could not save settings."), kv::ui::MsgType::Error, kv::ui::Ok,
                            QStringLiteral("Error saving file"));

@@ -12,7 +12,6 @@
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextStream>
@@ -121,14 +120,13 @@ void TForm5::loadaccesscodesfile(const QString &path)
 
 void TForm5::AdvGlowButton24Click()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("TXT"));
-    dialog.setNameFilters({QStringLiteral("Text files (*.TXT *.txt)"), QStringLiteral("Any files (*)")});
-    if (kv::ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    loadaccesscodesfile(dialog.selectedFiles().constFirst());
+    QString file;
+    if (kv::ui::chooseFile(this,
+                           {"OpenDialog1", false,
+                            {QStringLiteral("Text files (*.TXT *.txt)"), QStringLiteral("Any files (*)")},
+                            QStringLiteral("TXT"), {}, {}},
+                           file))
+        loadaccesscodesfile(file);
 }
 
 void TForm5::AdvGlowButton10Click()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -140,6 +141,24 @@ int execModal(QDialog *dialog)
     if (DialogScript *script = DialogScript::current())
         return script->answerDialog(dialog);
     return dialog->exec();
+}
+
+bool chooseFile(QWidget *parent, const FileChoice &choice, QString &path)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QString::fromLatin1(choice.objectName));
+    dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(choice.suffix);
+    dialog.setNameFilters(choice.filters);
+    if (!choice.folder.isEmpty())
+        dialog.setDirectory(choice.folder);
+    if (!choice.file.isEmpty())
+        dialog.selectFile(choice.file);
+    if (execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().constFirst();
+    return true;
 }
 
 bool inputQuery(const QString &caption, const QString &prompt, QString &value)

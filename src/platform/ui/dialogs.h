@@ -12,6 +12,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace kv::ui {
 
@@ -39,6 +40,20 @@ int messageBox(const QString &text, MsgType type, Buttons buttons, const QString
 
 // Runs a modal dialog and returns its result code (QDialog::Accepted, Rejected or a done() code).
 int execModal(QDialog *dialog);
+
+// One file to open or save through the program's file dialog. The object name is how tests
+// answer it; folder and file, when not empty, are where the dialog starts.
+struct FileChoice {
+    const char *objectName = "";
+    bool save = false;
+    QStringList filters;
+    QString suffix;
+    QString folder;
+    QString file;
+};
+
+// True and path set to the chosen file; false on Cancel.
+bool chooseFile(QWidget *parent, const FileChoice &choice, QString &path);
 
 // Asks for one line of text in a small dialog (object name "InputQuery", its edit
 // "InputQueryEdit") titled caption, with prompt above the edit, which starts with value.

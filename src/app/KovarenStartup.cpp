@@ -10,7 +10,9 @@
 #include "ui/fonts.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QTimer>
 
 namespace kv::app {
 
@@ -51,14 +53,37 @@ void finishProgram()
     delete Form6;
 }
 
+namespace {
+
+// The program ends when its main window closes, and only then: while start-up still hides the
+// window, the connection dialog is the only window on screen, and its closing must not end it.
+class QuitWhenMainWindowCloses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Closing the main window is never refused; quit once its close has run.
+        if (event->type() == QEvent::Close)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 int runProgram(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kovaren"));
     QApplication::setApplicationName(QStringLiteral("Kovaren"));
+    QApplication::setQuitOnLastWindowClosed(false);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
+    QuitWhenMainWindowCloses quitter;
     startProgram(arguments);
+    Form5->installEventFilter(&quitter);
     const int code = QApplication::exec();
     finishProgram();
     return code;

@@ -55,8 +55,6 @@ void finishProgram()
 
 namespace {
 
-// The program ends when its main window closes, and only then: while start-up still hides the
-// window, the connection dialog is the only window on screen, and its closing must not end it.
 class QuitWhenMainWindowCloses : public QObject {
 public:
     using QObject::QObject;
@@ -73,17 +71,21 @@ protected:
 
 } // namespace
 
+void quitwithmainwindow()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    Form5->installEventFilter(new QuitWhenMainWindowCloses(Form5));
+}
+
 int runProgram(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kovaren"));
     QApplication::setApplicationName(QStringLiteral("Kovaren"));
-    QApplication::setQuitOnLastWindowClosed(false);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    QuitWhenMainWindowCloses quitter;
     startProgram(arguments);
-    Form5->installEventFilter(&quitter);
+    quitwithmainwindow();
     const int code = QApplication::exec();
     finishProgram();
     return code;

@@ -27,6 +27,7 @@ private slots:
     void settingsFileArgument();
     void closingTwicePreparesOnce();
     void closingWithABlockedWorkerEndsPromptly();
+    void workOfflineInTheRealDialogShowsTheWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -185,6 +186,22 @@ void TestStartup::closingWithABlockedWorkerEndsPromptly()
     // The worker never returns, so ending at all shows the program did not wait for it; the
     // bound is loose because a loaded machine is slow to tear a process down.
     QVERIFY2(afterClose < 10000, qPrintable(QStringLiteral("%1 ms after the close").arg(afterClose)));
+}
+
+void TestStartup::workOfflineInTheRealDialogShowsTheWindow()
+{
+    // During start-up the connection dialog is the only window on screen; closing it must not
+    // end the program before the main window shows.
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/offlinestart_main"), {});
+    QVERIFY(program.waitForStarted());
+    QVERIFY2(program.waitForFinished(30000), "the program did not end after its window was closed");
+    QCOMPARE(program.readAllStandardOutput(), QByteArray("shown\n"));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_MAIN(TestStartup)

@@ -196,20 +196,10 @@ void TForm5::applykwicfonttolines()
 
 void TForm5::applytablefonts()
 {
-    const QFont &f = Othergridfont;
-    measure(f);
-    applygridfont(priminggrid, f, false);
-    for (QTableView *g : {CollocationsAdvStringGrid1, CollocationsAdvStringGrid2, TagsAdvStringGrid1,
-                          TagsAdvStringGrid2, AssociatesAdvStringGrid1, AssociatesAdvStringGrid2})
-        applygridfont(g, f, false);
-    applyresultstablefonts();
-    for (const char *name :
-         {"LeftFrequenciesAdvStringGrid1", "RightFrequenciesAdvStringGrid2", "TextInfoAdvStringGrid1"})
-        applygridfont(gridnamed(*this, name), f, false);
-    for (const char *name : {"DBAdvGrid4", "CorpusTextListDBAdvGrid", "DIYWordListDBAdvGrid5"})
-        applygridfont(gridnamed(*this, name), f, true);
-    applygridfont(DBAdvGrid3, f, true);
-    applygridfont(LLCalcAdvStringGrid1, f, false);
+    // The grids of the other-grid font, and the corpus text list and DIY word list besides.
+    applyothergridfont();
+    for (const char *name : {"CorpusTextListDBAdvGrid", "DIYWordListDBAdvGrid5"})
+        applygridfont(gridnamed(*this, name), Othergridfont, true);
     QWidget *page = MainOfficePager->activePage();
     if (page == CollocationsTab || page == TagsTab || page == AssociatesTab)
         clearallcloudpanels();

@@ -4,6 +4,7 @@
 // keep the pictures for a look.
 
 #include "mainwindowfixture.h"
+#include "screenchecks.h"
 
 #include "ui/pager.h"
 #include "ui/polypager.h"
@@ -33,18 +34,8 @@ private:
 // Every visible, named control of the page gets at least the room it asks for.
 void TestScreens::checkRoom(QWidget *page)
 {
-    for (QWidget *child : page->findChildren<QWidget *>()) {
-        if (!child->isVisible() || child->width() <= 1 || child->objectName().isEmpty())
-            continue;
-        const QSize need = child->minimumSizeHint();
-        QVERIFY2(child->width() >= need.width() && child->height() >= need.height(),
-                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
-                                .arg(child->objectName())
-                                .arg(child->width())
-                                .arg(child->height())
-                                .arg(need.width())
-                                .arg(need.height())));
-    }
+    const QString squeezed = kvtest::squeezedcontrol(page);
+    QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
 }
 
 void TestScreens::keep(QWidget &w, const QString &name)

@@ -33,16 +33,6 @@ QString brownFolder()
     return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../brown-text") : env;
 }
 
-auto choosefolder(const QString &folder)
-{
-    return [folder](QDialog *d) {
-        auto *dialog = static_cast<QFileDialog *>(d);
-        dialog->setDirectory(folder);
-        dialog->selectFile(folder);
-        return int(QDialog::Accepted);
-    };
-}
-
 auto pickutf8(QDialog *d)
 {
     d->findChild<QListWidget *>(QStringLiteral("PickDialog1List"))->setCurrentRow(1);

@@ -2,6 +2,7 @@
 // dialogs are answered by script, files come from a temporary folder per test.
 
 #include "mainwindowfixture.h"
+#include "screenchecks.h"
 
 #include "KovarenClientCheckEncodingUnit4.h"
 #include "tokenisercases.h"
@@ -58,16 +59,6 @@ auto choosefiles(const QStringList &files, int encoding)
             quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
         dialog->setDirectory(QFileInfo(files.first()).absolutePath());
         dialog->selectFile(quoted.join(u' '));
-        return int(QDialog::Accepted);
-    };
-}
-
-auto choosefolder(const QString &folder)
-{
-    return [folder](QDialog *d) {
-        auto *dialog = static_cast<QFileDialog *>(d);
-        dialog->setDirectory(folder);
-        dialog->selectFile(folder);
         return int(QDialog::Accepted);
     };
 }
@@ -429,18 +420,8 @@ void TstDiyImport::pagesrenderwithoutsqueezing()
     if (!dir.isEmpty())
         w().grab().save(QStringLiteral("%1/diy_%2.png").arg(dir, page));
     // Every visible, named control gets at least the room it asks for.
-    for (QWidget *child : shown->findChildren<QWidget *>()) {
-        if (!child->isVisible() || child->objectName().isEmpty())
-            continue;
-        const QSize need = child->minimumSizeHint();
-        QVERIFY2(child->width() >= need.width() && child->height() >= need.height(),
-                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
-                                .arg(child->objectName())
-                                .arg(child->width())
-                                .arg(child->height())
-                                .arg(need.width())
-                                .arg(need.height())));
-    }
+    const QString squeezed = kvtest::squeezedcontrol(shown);
+    QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
     w().CancelWordlistButton->setEnabled(false);
     w().MainOfficePager->setActivePage(w().SearchTab);
 }

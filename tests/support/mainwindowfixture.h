@@ -14,8 +14,20 @@
 #include "ui/dialogs.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QStringList>
 #include <QtCore/qtestsupport_core.h>
+
+// Answers a folder dialog with folder.
+inline auto choosefolder(const QString &folder)
+{
+    return [folder](QDialog *d) {
+        auto *dialog = static_cast<QFileDialog *>(d);
+        dialog->setDirectory(folder);
+        dialog->selectFile(folder);
+        return int(QDialog::Accepted);
+    };
+}
 
 // Answers the connection dialog with "Work Offline".
 inline void answerworkoffline(kv::ui::DialogScript &script)

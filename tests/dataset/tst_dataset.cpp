@@ -173,6 +173,8 @@ private slots:
     void changeLog();
     void wholeTable();
     void dataRoundTrip();
+    void failedLoadKeepsTable_data();
+    void failedLoadKeepsTable();
     void copyIndexes();
     void displayControlAndEvents();
     void largeIndexAndFilter();
@@ -1014,6 +1016,67 @@ void TestDataSet::wholeTable()
     QVERIFY_THROWS_EXCEPTION(DataSetError, ds.next());
     QVERIFY_THROWS_EXCEPTION(DataSetError, ds.last());
     QVERIFY_THROWS_EXCEPTION(DataSetError, ds.append());
+}
+
+void TestDataSet::failedLoadKeepsTable_data()
+{
+    QTest::addColumn<QString>("index");      // index definition's fields, "" for none
+    QTest::addColumn<QString>("fieldNames"); // sort order by field names, "" for none
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("missing");    // the field the new rows lack, named in the message
+    QTest::addRow("a field of the index") << "v;name" << "" << "" << "v";
+    QTest::addRow("a field of the sort order") << "" << "v" << "" << "v";
+    QTest::addRow("a field of the filter") << "" << "" << "v > 1" << "v";
+    QTest::addRow("the filter's field with an index kept") << "name" << "" << "v < 5" << "v";
+}
+
+// Rows that lack a field of the cursor's index or filter are refused before anything changes:
+// the table keeps its fields, rows, order, filter, position and clones.
+void TestDataSet::failedLoadKeepsTable()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, fieldNames);
+    QFETCH(QString, filter);
+    QFETCH(QString, missing);
+
+    DataSet ds(QStringLiteral("Lines"));
+    fillSimple(ds, 6);
+    if (!index.isEmpty()) {
+        ds.addIndex(QStringLiteral("byv"), index, ixDescending);
+        ds.setIndexName(QStringLiteral("byv"));
+    } else if (!fieldNames.isEmpty()) {
+        ds.setIndexFieldNames(fieldNames);
+    }
+    if (!filter.isEmpty()) {
+        ds.setFilter(filter);
+        ds.setFiltered(true);
+    }
+    DataSet clone;
+    clone.cloneCursor(ds, false, true);
+    ds.next();
+    const QString order = column(ds), cloneOrder = column(clone);
+    ds.first();
+    ds.next();
+    const int current = currentId(ds);
+    const QByteArray before = ds.data();
+
+    DataSet other;
+    create(other, {{"id", FieldType::Int32}, {"name", FieldType::String, 20}});
+    other.appendRecord({1, "other"});
+    const QByteArray lacking = other.data();
+
+    const QString error = errorOf([&] { ds.setData(lacking); });
+    QVERIFY2(error.contains(QStringLiteral("'%1'").arg(missing)), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Lines: ")), qPrintable(error));
+    QCOMPARE(ds.fieldNames(), QStringList({"id", "name", "v"}));
+    QCOMPARE(ds.state(), DataSetState::Browse);
+    QCOMPARE(currentId(ds), current);
+    QVERIFY(ds.sharesRowsWith(clone));
+    QCOMPARE(ds.data(), before);
+    QCOMPARE(column(ds), order);
+    QCOMPARE(column(clone), cloneOrder);
+    ds.appendRecord({7, "n7", 3}); // still writable, through the same rows
+    QCOMPARE(ds.recordCount(), clone.recordCount());
 }
 
 void TestDataSet::dataRoundTrip()

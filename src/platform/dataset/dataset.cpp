@@ -148,6 +148,19 @@ void DataSet::createDataSet()
 
 void DataSet::openStore(std::shared_ptr<TableStore> store)
 {
+    // The index and filter this cursor keeps are resolved against the new rows first: rows
+    // lacking one of their fields leave the table as it was.
+    IndexKeys keys = indexKeys(store.get());
+    std::unique_ptr<FilterExpression> filter;
+    if (!m_filterText.isEmpty()) {
+        try {
+            filter = FilterExpression::compile(m_filterText, *store);
+        } catch (const DataSetError &e) {
+            throw DataSetError(QStringLiteral("%1: %2").arg(m_name.isEmpty() ? QStringLiteral("Table") : m_name,
+                                                            e.message()));
+        }
+    }
+
     if (m_store) {
         auto &cs = m_store->cursors;
         cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
@@ -162,11 +175,11 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     m_hasRow = false;
     m_pos = 0;
     m_range.reset();
-    m_filterExpr.reset();
+    m_filterExpr = std::move(filter);
     notifyReset();
-    resolveIndex();
-    if (!m_filterText.isEmpty())
-        m_filterExpr = FilterExpression::compile(m_filterText, *m_store);
+    m_keyFields = std::move(keys.fields);
+    m_keyDesc = std::move(keys.desc);
+    m_keyCaseIns = std::move(keys.caseIns);
     first();
     fireAfterOpen();
 }
@@ -557,12 +570,19 @@ int DataSet::lowerBound(const QVariantList &key, bool upper) const
 
 void DataSet::resolveIndex()
 {
-    m_keyFields.clear();
-    m_keyDesc.clear();
-    m_keyCaseIns.clear();
     m_viewValid = false;
+    IndexKeys keys = indexKeys(m_store.get());
+    m_keyFields = std::move(keys.fields);
+    m_keyDesc = std::move(keys.desc);
+    m_keyCaseIns = std::move(keys.caseIns);
+}
+
+DataSet::IndexKeys DataSet::indexKeys(const TableStore *store) const
+{
+    IndexKeys keys;
     QStringList names, desc, ci;
     unsigned options = ixNone;
+    QString what;
     if (!m_indexName.isEmpty()) {
         const auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(), [&](const IndexDef &d) {
             return d.name.compare(m_indexName, Qt::CaseInsensitive) == 0;
@@ -573,19 +593,22 @@ void DataSet::resolveIndex()
         desc = splitNames(it->descFields);
         ci = splitNames(it->caseInsFields);
         options = it->options;
+        what = QStringLiteral(" of the index '%1'").arg(m_indexName);
     } else {
         names = splitNames(m_indexFieldNames);
+        what = QStringLiteral(" of the sort order");
     }
-    if (!m_store)
-        return;
+    if (!store)
+        return keys;
     for (const QString &n : names) {
-        const int c = m_store->fieldIndex(n);
+        const int c = store->fieldIndex(n);
         if (c < 0)
-            throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(m_name, n));
-        m_keyFields.push_back(c);
-        m_keyDesc.push_back((options & ixDescending) || containsName(desc, n));
-        m_keyCaseIns.push_back((options & ixCaseInsensitive) || containsName(ci, n));
+            throw DataSetError(QStringLiteral("%1: Field '%2'%3 not found").arg(m_name, n, what));
+        keys.fields.push_back(c);
+        keys.desc.push_back((options & ixDescending) || containsName(desc, n));
+        keys.caseIns.push_back((options & ixCaseInsensitive) || containsName(ci, n));
     }
+    return keys;
 }
 
 // ---------------------------------------------------------------- navigation

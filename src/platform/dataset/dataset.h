@@ -206,6 +206,11 @@ private:
     std::vector<std::uint32_t> sortedRows(const std::vector<std::uint32_t> &rows) const;
     bool rowPassesFilter(std::uint32_t row) const;
     void resolveIndex();
+    struct IndexKeys {
+        std::vector<int> fields;
+        std::vector<bool> desc, caseIns;
+    };
+    IndexKeys indexKeys(const TableStore *store) const; // raises on an unknown index or key field
     void selectIndex(const QString &name, const QString &fieldNames);
     int lowerBound(const QVariantList &key, bool upper) const;
     int compareRowToKey(std::uint32_t row, const QVariantList &key) const;

@@ -157,6 +157,8 @@ private slots:
     void flagPairs_data();
     void flagPairs();
     void rowStatuses();
+    void nextKeyAfterLargestStored_data();
+    void nextKeyAfterLargestStored();
     void nestedPacketRules();
     void blobStream_data();
     void blobStream();
@@ -393,6 +395,46 @@ void TestPacket::flagPairs()
     QCOMPARE(rows[0], expected);
     QCOMPARE(rows[1], (QVariantList{9, 8, 7, 6, 5}));
     QCOMPARE(ds.data() == bytes, canonical);
+}
+
+void TestPacket::nextKeyAfterLargestStored_data()
+{
+    QTest::addColumn<QList<int>>("keys");    // stored keys, -1 for a null key
+    QTest::addColumn<int>("autoIncValue");   // the packet's AUTOINCVALUE; 0: no property
+    QTest::addColumn<int>("next");
+    QTest::addRow("property above the keys") << QList<int>{1, 2, 3} << 10 << 10;
+    QTest::addRow("property at a stored key") << QList<int>{1, 5, 3} << 3 << 6;
+    QTest::addRow("property at the largest key") << QList<int>{1, 2, 3} << 3 << 4;
+    QTest::addRow("property far below the keys") << QList<int>{7, 9} << 1 << 10;
+    QTest::addRow("property negative") << QList<int>{4} << -20 << 5;
+    QTest::addRow("no property") << QList<int>{2, 8} << 0 << 9;
+    QTest::addRow("null keys ignored") << QList<int>{-1, 2, -1} << 1 << 3;
+    QTest::addRow("no rows") << QList<int>{} << 4 << 4;
+}
+
+// New rows never repeat a stored key, whatever AUTOINCVALUE a packet carries.
+void TestPacket::nextKeyAfterLargestStored()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, autoIncValue);
+    QFETCH(int, next);
+
+    const QByteArray idCol = column("id", 4, 1, {subtypeProp("Autoinc")}, 2);
+    QByteArray rows;
+    for (int k : keys)
+        rows += k < 0 ? QByteArray::fromHex("0001") : QByteArray::fromHex("0000") + le32(quint32(k));
+    QList<QByteArray> props;
+    if (autoIncValue != 0)
+        props << prop("AUTOINCVALUE", 4, 1, le32(quint32(autoIncValue)));
+    DataSet ds;
+    ds.setData(packet({idCol}, quint32(keys.size()), rows, props));
+    QCOMPARE(ds.recordCount(), int(keys.size()));
+    ds.appendRecord({QVariant()});
+    ds.appendRecord({QVariant()});
+    ds.last();
+    QCOMPARE(ds.fieldByName("id").asInteger(), next + 1);
+    ds.prior();
+    QCOMPARE(ds.fieldByName("id").asInteger(), next);
 }
 
 void TestPacket::rowStatuses()

@@ -538,17 +538,17 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
         if (propertyInteger(*p, &next))
             store->autoIncValue = std::int32_t(std::clamp<qint64>(next, std::numeric_limits<std::int32_t>::min(),
                                                                   std::numeric_limits<std::int32_t>::max()));
-    } else {
-        // Without the property the next value follows the largest key, so new rows cannot repeat one.
-        for (int c = 0; c < columnCount; ++c) {
-            if (defs[c].type != FieldType::AutoInc)
-                continue;
-            const auto *column = static_cast<const NumericColumn<qint32> *>(readers[std::size_t(c)].column);
-            for (RowId r = 0; r < live; ++r) {
-                if (!column->isNull(r) && column->get(r) >= store->autoIncValue)
-                    store->autoIncValue = column->get(r) == std::numeric_limits<qint32>::max() ? column->get(r)
-                                                                                              : column->get(r) + 1;
-            }
+    }
+    // The next value follows the largest stored key, whatever the property says, so that new
+    // rows never repeat a key.
+    for (int c = 0; c < columnCount; ++c) {
+        if (defs[c].type != FieldType::AutoInc)
+            continue;
+        const auto *column = static_cast<const NumericColumn<qint32> *>(readers[std::size_t(c)].column);
+        const qint32 *keys = column->data();
+        for (RowId r = 0; r < live; ++r) {
+            if (keys[r] >= store->autoIncValue && !column->isNull(r))
+                store->autoIncValue = keys[r] == std::numeric_limits<qint32>::max() ? keys[r] : keys[r] + 1;
         }
     }
     ++store->rowsVersion;

@@ -483,8 +483,9 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
         const kv::dataset::Field filedb = file.fieldByName(QStringLiteral("SearchDb"));
         const kv::dataset::Field command = h.fieldByName(QStringLiteral("SearchCommand"));
         const kv::dataset::Field db = h.fieldByName(QStringLiteral("SearchDb"));
-        const kv::dataset::Field id = h.fieldByName(QStringLiteral("HistoryID"));
-        QList<int> added;
+        // The rows this merge added, by row rather than by HistoryID: a key the file or the list
+        // repeats must never take one of the user's records with it.
+        QList<kv::dataset::Bookmark> added;
         try {
             for (file.first(); !file.eof(); file.next()) {
                 const QString wantcommand = filecommand.asString(), wantdb = filedb.asString();
@@ -496,14 +497,17 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
                 h.insert();
                 h.copyFieldsFrom(file); // every field but the read-only HistoryID, which is new
                 h.post();
-                added.append(id.asInteger());
+                added.append(h.bookmark());
             }
         } catch (const std::exception &) {
             // A record that cannot be taken over: the file is merged whole or not at all.
             dropunfinishedrecord(h);
-            for (const int n : added)
-                if (h.locate(QStringLiteral("HistoryID"), {n}))
+            for (const kv::dataset::Bookmark &row : added) {
+                if (h.bookmarkValid(row)) {
+                    h.gotoBookmark(row);
                     h.deleteRecord();
+                }
+            }
             merged = false;
         }
         h.first();

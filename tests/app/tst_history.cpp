@@ -8,6 +8,7 @@
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "dataset/tablestore.h"
 #include "system/waiter.h"
 #include "ui/advedit.h"
 #include "ui/datagrid.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
@@ -144,6 +147,7 @@ private slots:
     void saveToAPathThatCannotBeWritten();
     void saveLoadAndAddKeepTheRecords();
     void addMergesByCommandAndCorpus();
+    void failedAddRemovesOnlyItsOwnRecords();
     void pinCommands();
     void backToResults();
     void cacheHit_data();
@@ -410,6 +414,38 @@ void tst_history::addMergesByCommandAndCorpus()
     displays.sort();
     // The type is not compared: "a in x" is taken for the listed record; "a in y" is added.
     QCOMPARE(displays, (QStringList{QStringLiteral("a in y"), QStringLiteral("mine")}));
+}
+
+// A merge that fails half-way takes back the records it added and no other, even when a
+// new record was given the key of one of the user's records.
+void tst_history::failedAddRemovesOnlyItsOwnRecords()
+{
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    DataSet &h = history(w);
+    for (const char *c : {"w:f1", "w:f2", "w:f3"})
+        addrecord(w, QString::fromLatin1(c), QStringLiteral("db:x"), QString::fromLatin1(c).mid(2));
+    const QString file = m_dir.filePath(QStringLiteral("three.KvoList"));
+    h.saveToFile(file);
+    h.emptyDataSet();
+
+    // The user's record holds the key two below the largest; the list's next key repeats it, so
+    // the merge gives its first record that key and fails at its third, when the keys run out.
+    const qint32 key = std::numeric_limits<qint32>::max() - 2;
+    h.store()->autoIncValue = key;
+    addrecord(w, QStringLiteral("w:mine"), QStringLiteral("db:x"), QStringLiteral("mine"), 1);
+    QCOMPARE(ids(h), QList<int>{key});
+    h.store()->autoIncValue = key;
+    const QList<QVariantMap> before = records(h, true);
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
+    script.expectMessage(QStringLiteral("Invalid history file:"), kv::ui::Ok);
+    w.AddtoHistoryAdvGlowButton->click();
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QVERIFY(script.unexpectedPrompts().isEmpty());
+    QCOMPARE(messagetext(script, 1), QStringLiteral("Invalid history file:\n") + file);
+    QCOMPARE(records(h, true), before);
 }
 
 void tst_history::pinCommands()

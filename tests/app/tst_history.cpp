@@ -416,8 +416,8 @@ void tst_history::addMergesByCommandAndCorpus()
     QCOMPARE(displays, (QStringList{QStringLiteral("a in y"), QStringLiteral("mine")}));
 }
 
-// A merge that fails half-way takes back the records it added and no other, even when a
-// new record was given the key of one of the user's records.
+// A merge that fails half-way takes back the records it added and no other, even when new
+// records were given the keys of the user's records.
 void tst_history::failedAddRemovesOnlyItsOwnRecords()
 {
     MainWindowFixture f;
@@ -429,12 +429,15 @@ void tst_history::failedAddRemovesOnlyItsOwnRecords()
     h.saveToFile(file);
     h.emptyDataSet();
 
-    // The user's record holds the key two below the largest; the list's next key repeats it, so
-    // the merge gives its first record that key and fails at its third, when the keys run out.
+    // The user's records hold the last two keys but one, and the list's next key repeats the
+    // first: the merge gives its first two records the keys of the user's records and fails at
+    // its third, when the keys run out. New records go in before the last one listed.
     const qint32 key = std::numeric_limits<qint32>::max() - 2;
+    h.store()->autoIncValue = key + 1;
+    addrecord(w, QStringLiteral("w:other"), QStringLiteral("db:x"), QStringLiteral("other"));
     h.store()->autoIncValue = key;
     addrecord(w, QStringLiteral("w:mine"), QStringLiteral("db:x"), QStringLiteral("mine"), 1);
-    QCOMPARE(ids(h), QList<int>{key});
+    QCOMPARE(ids(h), (QList<int>{key, key + 1}));
     h.store()->autoIncValue = key;
     const QList<QVariantMap> before = records(h, true);
 

@@ -199,9 +199,10 @@ void applyrankingmethod(TForm5 &w, const QString &v)
     } else {
         const int item = a->findText(v, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item >= 0) {
+            // The alphabetical items go back to their first key word but keep their captions.
             a->setCurrentIndex(item);
-            setkeyword(a, lo::kAlphabeticalLeftItem, false, 1);
-            setkeyword(a, lo::kAlphabeticalRightItem, true, 1);
+            a->setItemData(lo::kAlphabeticalLeftItem, 1, kAlphabeticalTagRole);
+            a->setItemData(lo::kAlphabeticalRightItem, 1, kAlphabeticalTagRole);
         }
     }
     w.DefaultRankingTextItem8->setText(a->currentText());

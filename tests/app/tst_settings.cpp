@@ -260,6 +260,21 @@ void TstSettings::storedValue_data()
                       && a->itemData(11).toInt() == 3 && a->itemData(10).toInt() == 1
                       && w.DefaultRankingTextItem8->text() == "Alphabetical R3";
            });
+    QTest::addRow("an ordinary sort order keeps the alphabetical captions")
+        << WindowStep([](TForm5 &w) { w.DefaultRankingTextItem8->setText(QStringLiteral("Collocations")); })
+        << "ranking_method" << QVariant(QStringLiteral("Collocations")) << WindowStep([](TForm5 &w) {
+               QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
+               a->setItemText(10, QStringLiteral("Alphabetical L3"));
+               a->setItemData(10, 3);
+               a->setItemText(11, QStringLiteral("Alphabetical R2"));
+               a->setItemData(11, 2);
+           })
+        << WindowCheck([](TForm5 &w) {
+               QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
+               return a->currentText() == "Collocations" && a->itemText(10) == "Alphabetical L3"
+                      && a->itemText(11) == "Alphabetical R2" && a->itemData(10).toInt() == 1
+                      && a->itemData(11).toInt() == 1 && w.DefaultRankingTextItem8->text() == "Collocations";
+           });
     QTest::addRow("similar meanings 5 with Chinese disabled")
         << WindowStep([](TForm5 &w) {
                w.ButtonItem11->click();

@@ -1,6 +1,7 @@
 // The search history through the real main window: the list's commands, the history file
 // (save, load, merge, damaged files, the command line) and the replay of a record onto a side.
 
+#include "failingdevice.h"
 #include "onlinewindow.h"
 
 #include "requestthread.h"
@@ -145,6 +146,8 @@ private slots:
     void searchesPinSaveAndStartWithTheFile();
     void saveWithNothingToSave();
     void saveToAPathThatCannotBeWritten();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
     void saveLoadAndAddKeepTheRecords();
     void addMergesByCommandAndCorpus();
     void failedAddRemovesOnlyItsOwnRecords();
@@ -321,6 +324,63 @@ void tst_history::saveToAPathThatCannotBeWritten()
         QCOMPARE(script.prompts().constLast().caption, QStringLiteral("Invalid path"));
         QCOMPARE(history(w).recordCount(), 1);
     }
+}
+
+void tst_history::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("failAt");
+    QTest::addRow("Save all..., the first write fails") << "SaveHistoryAdvGlowButton" << 1;
+    QTest::addRow("Save all..., a later write fails") << "SaveHistoryAdvGlowButton" << 2;
+    QTest::addRow("Save all selected, the first write fails") << "HistoryExportPinsAdvGlowButton" << 1;
+    QTest::addRow("Save all selected, a later write fails") << "HistoryExportPinsAdvGlowButton" << 3;
+}
+
+// A save over a history file that fails while writing says so and leaves that file as it was.
+void tst_history::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, button);
+    QFETCH(int, failAt);
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    DataSet &h = history(w);
+    addrecord(w, QStringLiteral("w:a"), QStringLiteral("db:x"), QStringLiteral("a"), 1);
+    const QString file = m_dir.filePath(QStringLiteral("kept.KvoList"));
+    QFile::remove(file);
+    h.saveToFile(file);
+    const QByteArray before = [&] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+
+    // A pinned record whose lines take several writes.
+    QStringList lines;
+    for (int i = 0; i < 4000; ++i)
+        lines << QStringLiteral("line %1 of a long search result").arg(i);
+    addrecord(w, QStringLiteral("w:b"), QStringLiteral("db:x"), QStringLiteral("b"), 1);
+    h.edit();
+    h.fieldByName(QStringLiteral("SearchResults")).setBytes(linespacket(lines));
+    h.post();
+    const QList<QVariantMap> listed = records(h, true);
+
+    FailingSaves failing(failAt);
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("SaveDialog3"), choosefile(file));
+    script.expectMessage(QStringLiteral("Unable to save the history file to this path.  Please choose another "
+                                        "file location."),
+                         kv::ui::Ok);
+    w.findChild<QPushButton *>(button)->click();
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QVERIFY(script.unexpectedPrompts().isEmpty());
+    QCOMPARE(script.prompts().constLast().caption, QStringLiteral("Invalid path"));
+    QCOMPARE(failing.writes(), failAt);
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), before);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("kept.KvoList")});
+    QCOMPARE(records(h, true), listed);
 }
 
 void tst_history::saveLoadAndAddKeepTheRecords()

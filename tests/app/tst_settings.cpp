@@ -1,6 +1,7 @@
 // The user's settings through the real window: each stored value saved, reloaded and applied,
 // the damaged-file question, the Options page's commands and the fonts.
 
+#include "failingdevice.h"
 #include "mainwindowfixture.h"
 
 #include "dataset/builtinpackets.h"
@@ -77,6 +78,8 @@ private slots:
     void saveAfterRefusedFileSucceeds();
     void fileWithoutLaterFieldUsesItsDefault();
     void failedSaveReportsAndKeepsTheRecord();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
     void resetAsksFirst();
     void fontText_data();
     void fontText();
@@ -601,6 +604,49 @@ void TstSettings::failedSaveReportsAndKeepsTheRecord()
     QFile f(good);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void TstSettings::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<int>("memo"); // characters of a DIY memo saved with the settings
+    QTest::addRow("the only write fails") << 1 << 0;
+    QTest::addRow("a later write fails") << 2 << 200000;
+}
+
+// A save over a settings file that fails while writing says so and leaves that file as it was.
+void TstSettings::failedWriteKeepsTheOldFile()
+{
+    QFETCH(int, failAt);
+    QFETCH(int, memo);
+    const QString file = path(QStringLiteral("overwritten-%1.KvoConf").arg(failAt));
+    save(file);
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+
+    w().LimitSetting->setValue(450);
+    w().DIYSettingsImportExportCheckItem16->setChecked(memo > 0);
+    w().DIYSentenceBreakMemo2->setPlainText(QString(memo, QChar(u'm')));
+    FailingSaves failing(failAt);
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("SaveDialog2"), [file](QDialog *d) {
+        static_cast<QFileDialog *>(d)->selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    script.expectMessage(QStringLiteral("Could not save settings."), kv::ui::Ok);
+    w().ButtonItem9->click();
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QVERIFY(script.unexpectedPrompts().isEmpty());
+    QCOMPARE(script.prompts().last().caption, QStringLiteral("Error saving file"));
+    QCOMPARE(failing.writes(), failAt);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(QDir(m_dir.path()).entryList({QFileInfo(file).fileName() + u'*'}, QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(file).fileName()});
 }
 
 void TstSettings::resetAsksFirst()

@@ -1,3 +1,5 @@
+#include "failingdevice.h"
+
 #include "dataset/blobstream.h"
 #include "dataset/dataset.h"
 #include "dataset/nestedpacket.h"
@@ -9,7 +11,7 @@
 #include <QtEndian>
 #include <QtTest>
 #include <limits>
-#include <unistd.h>
+#include <optional>
 
 using namespace kv::dataset;
 
@@ -618,14 +620,18 @@ void TestPacket::truncatedAtEveryCut()
 void TestPacket::failedSaveKeepsOldFile_data()
 {
     QTest::addColumn<QString>("failure");
-    QTest::addRow("folder not writable") << "readonly";
-    QTest::addRow("table cannot be written") << "unwritable";
-    QTest::addRow("target is a folder") << "folder";
+    QTest::addColumn<int>("failAt"); // the write that fails; 0: no failing device
+    QTest::addRow("the first write fails") << "device" << 1;
+    QTest::addRow("a later write fails") << "device" << 2;
+    QTest::addRow("the last write fails") << "device" << 3;
+    QTest::addRow("table cannot be written") << "unwritable" << 0;
+    QTest::addRow("target is a folder") << "folder" << 0;
 }
 
 void TestPacket::failedSaveKeepsOldFile()
 {
     QFETCH(QString, failure);
+    QFETCH(int, failAt);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -634,28 +640,44 @@ void TestPacket::failedSaveKeepsOldFile()
     QVERIFY(writeFile(path, old));
 
     DataSet ds;
-    ds.fieldDefs() = {FieldDef("id", FieldType::Int32)};
+    ds.fieldDefs() = {FieldDef("id", FieldType::Int32), FieldDef("note", FieldType::Memo)};
     QString target = path;
-    if (failure == "readonly") {
-        if (geteuid() == 0)
-            QSKIP("root writes into a read-only folder");
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    } else if (failure == "unwritable") {
+    if (failure == "unwritable") {
         // A name longer than a descriptor can hold: the packet cannot be made.
         ds.fieldDefs() = {FieldDef(QString(300, QChar(u'n')), FieldType::Int32)};
-    } else {
+    } else if (failure == "folder") {
         target = dir.filePath("folder");
         QVERIFY(QDir(dir.path()).mkdir("folder"));
     }
     ds.createDataSet();
-    ds.appendRecord({99});
+    // Large enough to be written in three pieces.
+    ds.appendRecord(failure == "device" ? QVariantList{99, QString(150000, QChar(u'x'))} : QVariantList{99});
 
-    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.saveToFile(target));
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::optional<FailingSaves> failing;
+    if (failAt > 0)
+        failing.emplace(failAt);
+    try {
+        ds.saveToFile(target);
+        QFAIL("the save reported success");
+    } catch (const DataSetError &e) {
+        if (failure != "unwritable")
+            QVERIFY2(e.message().contains(target), qPrintable(e.message()));
+        if (failing)
+            QVERIFY2(e.message().contains(FailingDevice::failure()), qPrintable(e.message()));
+    }
+    if (failing)
+        QCOMPARE(failing->writes(), failAt);
     QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"settings.KvoConf"});
     if (failure == "folder")
         QVERIFY(QFileInfo(target).isDir());
+
+    // The same save without the failure replaces the file.
+    failing.reset();
+    if (failure == "device") {
+        ds.saveToFile(path);
+        QCOMPARE(readFile(path), ds.data());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPacket)

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the packet reader. A packet that loads must write back
-// and read again to the same packet.
+// Feeds arbitrary bytes to the packet reader. A packet that loads must be held in little more
+// than its own size, and must write back and read again to the same packet.
 
 #include "dataset/packet.h"
 
@@ -17,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         store = readPacket(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     } catch (const DataSetError &) {
         return 0;
+    }
+    // A packet may not make the reader hold much more than its own size.
+    if (store->memoryBytes() > loadMemoryLimit(size)) {
+        std::fprintf(stderr, "a packet of %zu bytes is held in %zu bytes\n", size, store->memoryBytes());
+        std::abort();
     }
 
     try {

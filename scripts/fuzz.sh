@@ -8,6 +8,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKV_FUZZ=ON -DKV_BUILD_A
 cmake --build build-fuzz --target fuzz_packetreader --parallel "$(nproc)"
 work=$(mktemp -d)
 cp fuzz/corpus/* "$work"/ 2>/dev/null || true
-./build-fuzz/fuzz/fuzz_packetreader -max_total_time="$seconds" -rss_limit_mb=2048 \
+# No single allocation may pass 64 MB: inputs are far smaller, and the reader holds little more
+# than a packet's own size (the target checks that bound itself).
+./build-fuzz/fuzz/fuzz_packetreader -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=64 \
   -print_final_stats=1 "$work" 2>&1 | tail -n 12
 rm -rf "$work"

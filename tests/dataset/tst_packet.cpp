@@ -11,6 +11,9 @@
 #include <QtEndian>
 #include <QtTest>
 #include <limits>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <optional>
 
 using namespace kv::dataset;
@@ -109,6 +112,27 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// Bytes asked of the global allocator so far, to see that a refused packet was never sized.
+std::atomic<std::size_t> g_allocated{0};
+std::size_t allocatedBytes() { return g_allocated.load(); }
+
+} // namespace
+
+void *operator new(std::size_t n)
+{
+    g_allocated += n;
+    if (void *p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t n) { return ::operator new(n); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
 // A small table saved whole into a blob of the main table.
 QByteArray nestedTablePacket()
 {
@@ -167,6 +191,10 @@ private slots:
     void damagedPackets_data();
     void damagedPackets();
     void truncatedAtEveryCut();
+    void rowsBeyondWhatTheBytesHold_data();
+    void rowsBeyondWhatTheBytesHold();
+    void loadedTableHoldsLittleMoreThanItsBytes_data();
+    void loadedTableHoldsLittleMoreThanItsBytes();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
 };
@@ -594,6 +622,101 @@ void TestPacket::damagedPackets()
         QVERIFY2(e.message().startsWith(QStringLiteral("Damaged data packet: ")), qPrintable(e.message()));
         QVERIFY2(e.message().contains(complaint, Qt::CaseInsensitive), qPrintable(e.message()));
     }
+}
+
+void TestPacket::rowsBeyondWhatTheBytesHold_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("complaint");
+    const struct {
+        const char *kind;
+        quint16 fieldLength, type;
+        QByteArray subtype;
+        bool nullRowsTooBig; // null rows of many such columns need more than the bytes can hold
+    } kinds[] = {
+        {"Int8", 1, 1, {}, false},        {"Int16", 2, 1, {}, false},        {"Int32", 4, 1, {}, false},
+        {"AutoInc", 4, 1, "Autoinc", false}, {"Int64", 8, 1, {}, false},    {"UInt8", 1, 2, {}, false},
+        {"UInt16", 2, 2, {}, false},      {"Boolean", 2, 3, {}, false},      {"Float", 8, 4, {}, false},
+        {"DateTime", 8, 8, {}, false},    {"String", 1, 0x49, {}, true},     {"WideString", 2, 0x4A, {}, true},
+        {"Memo", 4, 0x4B, "Text", true},  {"WideMemo", 4, 0x4B, "WideText", true},
+        {"Blob", 4, 0x4B, "Binary", true},
+    };
+    for (const auto &k : kinds) {
+        const auto columns = [&](int n) {
+            QList<QByteArray> cols;
+            for (int i = 0; i < n; ++i)
+                cols << column("c" + QByteArray::number(i), k.fieldLength, k.type,
+                               k.subtype.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{subtypeProp(k.subtype)});
+            return cols;
+        };
+        // One column, a claim of two thousand million rows and the bytes of two.
+        QTest::addRow("%s: a claim far beyond the rows present", k.kind)
+            << packet(columns(1), 0x7FFFFFFF, QByteArray::fromHex("0001" "0001")) << "cannot fit";
+        if (!k.nullRowsTooBig)
+            continue;
+        // 256 columns, every value null: 65 bytes a row in the packet, over 3 KB in a table.
+        const int n = 256, rows = 20000;
+        const QByteArray row = '\0' + QByteArray(n / 4, '\x55');
+        QTest::addRow("%s: null rows that would take far more than their bytes", k.kind)
+            << packet(columns(n), rows, row.repeated(rows)) << "would take";
+    }
+}
+
+// A packet cannot make the reader hold much more than its own size, for any column kind: a
+// claim its bytes cannot back is refused with a message, before anything is sized for it.
+void TestPacket::rowsBeyondWhatTheBytesHold()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, complaint);
+    const std::size_t before = allocatedBytes();
+    try {
+        readPacket(bytes);
+        QFAIL("the packet loaded");
+    } catch (const DataSetError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Damaged data packet: ")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(complaint), qPrintable(e.message()));
+    }
+    // The descriptors and messages, nothing in proportion to the rows.
+    QVERIFY2(allocatedBytes() - before < std::size_t(bytes.size()) + (std::size_t(1) << 20),
+             qPrintable(QString::number(allocatedBytes() - before)));
+}
+
+void TestPacket::loadedTableHoldsLittleMoreThanItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    const auto columns = [](int n, quint16 fieldLength, quint16 type, const QByteArray &subtype) {
+        QList<QByteArray> cols;
+        for (int i = 0; i < n; ++i)
+            cols << column("c" + QByteArray::number(i), fieldLength, type,
+                           subtype.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{subtypeProp(subtype)});
+        return cols;
+    };
+    // One short value in each of many columns: each column's storage starts small.
+    const int n = 512;
+    QByteArray values;
+    for (int i = 0; i < n; ++i)
+        values += QByteArray::fromHex("0100000061"); // a 4-byte length and "a"
+    const QByteArray one = '\0' + QByteArray(n / 4, '\0');
+    QTest::addRow("a short text in each of 512 columns")
+        << packet(columns(n, 1, 0x49, {}), 1, one + QByteArray("\x01" "a").repeated(n)) << 1;
+    QTest::addRow("a short memo in each of 512 columns") << packet(columns(n, 4, 0x4B, "Text"), 1, one + values) << 1;
+    QTest::addRow("a short blob in each of 512 columns")
+        << packet(columns(n, 4, 0x4B, "Binary"), 1, one + values) << 1;
+    // Null rows of the widest numbers still load.
+    const QByteArray nullRow = '\0' + QByteArray(64 / 4, '\x55');
+    QTest::addRow("null rows of 64 float columns") << packet(columns(64, 8, 4, {}), 40000, nullRow.repeated(40000))
+                                                   << 40000;
+}
+
+void TestPacket::loadedTableHoldsLittleMoreThanItsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    const std::shared_ptr<TableStore> store = readPacket(bytes);
+    QCOMPARE(int(store->natural.size()), rows);
+    QVERIFY2(store->memoryBytes() <= loadMemoryLimit(std::size_t(bytes.size())),
+             qPrintable(QStringLiteral("%1 bytes held for a packet of %2").arg(store->memoryBytes()).arg(bytes.size())));
 }
 
 void TestPacket::truncatedAtEveryCut()

@@ -205,12 +205,19 @@ template class NumericColumn<double>;
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
+constexpr std::size_t kFirstBlockBytes = 256;
 char emptyValue[1] = {0};
 
-// Aligned to a huge page and left untouched until advised, so the first touch of a big
-// block costs a few faults rather than thousands.
+// A block under a huge page is plain memory. A bigger one is aligned to a huge page and left
+// untouched until advised, so that its first touch costs a few faults rather than thousands.
 char *newBlock(std::size_t bytes)
 {
+    if (bytes < kHugePage) {
+        auto *p = static_cast<char *>(std::malloc(bytes));
+        if (!p)
+            throw std::bad_alloc();
+        return p;
+    }
     const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     auto *p = static_cast<char *>(std::aligned_alloc(kHugePage, size));
     if (!p)
@@ -237,12 +244,14 @@ const char *BytesColumn::store(QByteArrayView v)
         return p;
     }
     if (m_blocks.empty() || m_blockUsed + n > m_blockSize) {
-        std::unique_ptr<char, FreeBlock> block(newBlock(kBlockBytes));
+        // Blocks grow with the column, so that a column of a few short values holds little.
+        const std::size_t size = std::clamp(std::max(n, m_arenaBytes), kFirstBlockBytes, kBlockBytes);
+        std::unique_ptr<char, FreeBlock> block(newBlock(size));
         // Keep the open block last: large values inserted later do not close it.
         m_blocks.push_back(std::move(block));
-        m_blockSize = kBlockBytes;
+        m_blockSize = size;
         m_blockUsed = 0;
-        m_arenaBytes += kBlockBytes;
+        m_arenaBytes += size;
         m_open = m_blocks.back().get();
     }
     char *p = m_open + m_blockUsed;

@@ -6,6 +6,7 @@
 #include "tablestore.h"
 
 #include <QByteArrayView>
+#include <cstddef>
 #include <memory>
 
 namespace kv::dataset {
@@ -23,6 +24,16 @@ inline constexpr quint16 kAttrReadOnly = 2, kAttrRequired = 4;
 
 // Field flag codes (two bits per column, the first column in the low bits of a flag byte).
 inline constexpr quint8 kFlagValue = 0, kFlagNull = 1;
+
+// What a packet may make the reader hold in memory: a null cell takes two bits of a packet but
+// a whole value slot of a table, so a packet of null rows could otherwise ask for fifty times
+// its size and more. A packet whose rows would need more is refused before anything is sized.
+inline constexpr std::size_t kLoadExpansion = 40;
+inline constexpr std::size_t kLoadAllowance = std::size_t(1) << 20;
+inline constexpr std::size_t loadMemoryLimit(std::size_t packetBytes)
+{
+    return kLoadExpansion * packetBytes + kLoadAllowance;
+}
 
 // Reads a packet into new table storage; raises DataSetError naming what is wrong.
 // Every length and count is checked against the bytes that remain before it is used.

@@ -329,6 +329,18 @@ std::size_t storageWidth(Kind kind)
     }
 }
 
+// Bytes of a row's value slot in a column, whatever the value: the value itself for a number,
+// its place and length for bytes, the string object for wide text.
+std::size_t slotWidth(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text8:
+    case Kind::Blob: return sizeof(const char *) + sizeof(std::uint32_t);
+    case Kind::Wide: return sizeof(QString);
+    default: return storageWidth(kind);
+    }
+}
+
 } // namespace
 
 std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
@@ -382,6 +394,20 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
     const qsizetype rowBytes = size - metadataLength;
     if (qsizetype(rowCount) * minRowBytes > rowBytes)
         damaged(QStringLiteral("%1 rows cannot fit in the %2 bytes after the metadata").arg(rowCount).arg(rowBytes));
+
+    // What the rows take in memory whatever their values (a slot and a null bit per cell, a
+    // state and a place per row), bounded by the packet's size before anything is sized.
+    std::uint64_t rowBits = 8 * (sizeof(RowState) + sizeof(RowId));
+    for (const FieldDef &def : defs)
+        rowBits += 8 * slotWidth(kindOf(def.type)) + 1;
+    const std::uint64_t needed = (std::uint64_t(rowCount) * rowBits + 7) / 8;
+    if (needed > loadMemoryLimit(std::size_t(size)))
+        damaged(QStringLiteral("%1 rows of %2 columns would take %3 MB in memory, more than a packet of %4 bytes "
+                               "can hold")
+                    .arg(rowCount)
+                    .arg(columnCount)
+                    .arg(double(needed) / 1048576.0, 0, 'f', 1)
+                    .arg(size));
 
     auto store = std::make_shared<TableStore>(defs);
     store->packetAttributes = packetAttributes;

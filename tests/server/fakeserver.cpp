@@ -79,6 +79,11 @@ private:
 
     static void send(QTcpSocket *s, const RawReply &reply)
     {
+        if (!reply.raw.isEmpty()) {
+            s->write(reply.raw);
+            s->disconnectFromHost();
+            return;
+        }
         const QByteArray reason = reply.status == 200   ? "OK"
                                   : reply.status == 401 ? "Unauthorized"
                                   : reply.status == 500 ? "Internal Server Error"

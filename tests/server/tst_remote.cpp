@@ -4,6 +4,7 @@
 #include "ports.h"
 #include "fakeserver.h"
 #include "remote/dbxconnection.h"
+#include "remote/httppost.h"
 #include "remote/serverports.h"
 #include "remote/sqlconnection.h"
 
@@ -18,6 +19,8 @@ using kvtest::RawCall;
 using kvtest::RawReply;
 
 namespace {
+
+constexpr qint64 kLimit = 1000; // the answer limit of the framing tests
 
 const ParameterSpec kSpecs[] = {
     {ParameterDirection::Input, DataType::Int32, "Kvoversioncode"},
@@ -224,6 +227,141 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("did not answer within 300 ms")), qPrintable(e.message()));
         }
         QVERIFY(t.elapsed() < 5000);
+    }
+
+    // However an answer is framed, its body arrives whole, and one longer than the limit is
+    // refused with a clear message, also when it announces no length or comes in chunks.
+    void framedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArray>("body");     // expected when taken
+        QTest::addColumn<QString>("fragment");    // expected in the error when refused
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        const QByteArray chunkedHead = head + "Transfer-Encoding: chunked\r\n\r\n";
+        const QByteArray atLimit(kLimit, 'a');
+        const QByteArray overLimit(kLimit + 1, 'b');
+        const QString tooLong = QStringLiteral("longer than the limit of %1 bytes").arg(kLimit);
+        const auto sized = [&](const QByteArray &body) {
+            return head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        };
+        const auto inChunks = [&](const QByteArray &body, qsizetype chunk) {
+            QByteArray out = chunkedHead;
+            for (qsizetype i = 0; i < body.size(); i += chunk) {
+                const QByteArray part = body.mid(i, chunk);
+                out += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+            }
+            return out + "0\r\n\r\n";
+        };
+
+        QTest::addRow("length, at the limit") << sized(atLimit) << atLimit << QString();
+        QTest::addRow("length, over the limit") << sized(overLimit) << QByteArray() << tooLong;
+        QTest::addRow("length far over the limit, body short")
+            << head + "Content-Length: 4000000000\r\n\r\n" + atLimit << QByteArray() << tooLong;
+        QTest::addRow("no length, at the limit") << head + "\r\n" + atLimit << atLimit << QString();
+        QTest::addRow("no length, over the limit") << head + "\r\n" + QByteArray(50 * kLimit, 'c') << QByteArray()
+                                                   << tooLong;
+        QTest::addRow("chunked, at the limit in one-byte chunks") << inChunks(atLimit, 1) << atLimit << QString();
+        QTest::addRow("chunked, over the limit in small chunks") << inChunks(overLimit, 7) << QByteArray()
+                                                                 << tooLong;
+        QTest::addRow("chunked, one chunk announced over the limit")
+            << chunkedHead + QByteArray::number(kLimit + 1, 16) + "\r\nxyz" << QByteArray() << tooLong;
+        QTest::addRow("chunked, extensions and trailers")
+            << chunkedHead + "3;name=value\r\nabc\r\n2\r\nde\r\n0\r\nExpires: never\r\n\r\n" << QByteArray("abcde")
+            << QString();
+        QTest::addRow("chunked and a length: the chunks count")
+            << head + "Content-Length: 4000000000\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n"
+            << QByteArray("ok") << QString();
+        QTest::addRow("chunked, size not a number") << chunkedHead + "zz\r\nabc\r\n0\r\n\r\n" << QByteArray()
+                                                    << QStringLiteral("damaged chunked answer");
+        QTest::addRow("chunked, chunk longer than announced") << chunkedHead + "2\r\nabc\r\n0\r\n\r\n" << QByteArray()
+                                                              << QStringLiteral("damaged chunked answer");
+        QTest::addRow("chunked, size line without end") << chunkedHead + QByteArray(9000, '1') << QByteArray()
+                                                        << QStringLiteral("damaged chunked answer");
+        QTest::addRow("chunked, no last chunk") << chunkedHead + "2\r\nok\r\n" << QByteArray()
+                                                << QStringLiteral("closed before the answer was complete");
+        QTest::addRow("header without end") << "HTTP/1.1 200 OK\r\nX: " + QByteArray(70000, 'h') << QByteArray()
+                                            << QStringLiteral("header longer than 65536 bytes");
+    }
+    void framedAnswers()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, fragment);
+        server->setHandler([=](const RawCall &) {
+            RawReply reply;
+            reply.raw = raw;
+            return reply;
+        });
+        ConnectionSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = server->port();
+        settings.answerLimitBytes = kLimit;
+        try {
+            const HttpAnswer answer = httpPost(settings, "/datasnap/rest/TServerMethods1/%22probe%22", "{}");
+            QVERIFY2(fragment.isEmpty(), "the answer was taken");
+            QCOMPARE(answer.status, 200);
+            QCOMPARE(answer.body, body);
+        } catch (const RemoteError &e) {
+            QVERIFY2(!fragment.isEmpty() && e.message().contains(fragment), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("127.0.0.1:%1").arg(server->port())), qPrintable(e.message()));
+        }
+    }
+
+    // A real answer whose chunks are a byte each fills the outputs as the same answer in one piece.
+    void chunkedAnswerFillsTheOutputs()
+    {
+        const QByteArray body = R"({"result":["\u00fcber","AAH+",-7,true]})";
+        QByteArray raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        for (const char c : body)
+            raw += "1\r\n" + QByteArray(1, c) + "\r\n";
+        raw += "0\r\n\r\n";
+        server->setHandler([=](const RawCall &) {
+            RawReply reply;
+            reply.raw = raw;
+            return reply;
+        });
+        sql->open();
+        auto c = command();
+        c->executeUpdate();
+        QCOMPARE(c->parameters()[4].value().getWideString(), QStringLiteral("\u00fcber"));
+        QCOMPARE(c->parameters()[5].value().getPacket(), QByteArray("\x00\x01\xfe", 3));
+        QCOMPARE(c->parameters()[6].value().getInt32(), -7);
+        QCOMPARE(c->parameters()[7].value().getBoolean(), true);
+    }
+
+    // Each byte of a chunked answer is looked at once, however it is cut into reads: a body of
+    // many tiny chunks fed in tiny pieces would cost the square of its length otherwise.
+    void chunkedDecodingIsLinear_data()
+    {
+        QTest::addColumn<int>("piece");
+        QTest::addRow("one byte per read") << 1;
+        QTest::addRow("seven bytes per read") << 7;
+        QTest::addRow("a socket buffer per read") << 65536;
+    }
+    void chunkedDecodingIsLinear()
+    {
+        QFETCH(int, piece);
+        QByteArray body;
+        QByteArray encoded;
+        for (int i = 0; i < 200000; ++i) {
+            const QByteArray part = QByteArray::number(i % 97, 36); // one or two bytes
+            body += part;
+            encoded += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+        }
+        encoded += "0\r\n\r\n";
+        ChunkedDecoder decoder(kAnswerLimitBytes);
+        ChunkedDecoder::Result result = ChunkedDecoder::Result::NeedMore;
+        for (qsizetype i = 0; i < encoded.size(); i += piece) {
+            if (result != ChunkedDecoder::Result::NeedMore)
+                QFAIL(qPrintable(QStringLiteral("decoding ended before byte %1").arg(i)));
+            const qsizetype fed = qMin<qsizetype>(i + piece, encoded.size());
+            result = decoder.feed(QByteArrayView(encoded).sliced(i, fed - i));
+            if (decoder.bytesExamined() > fed)
+                QFAIL(qPrintable(QStringLiteral("%1 bytes examined for %2 fed").arg(decoder.bytesExamined()).arg(fed)));
+        }
+        QCOMPARE(result, ChunkedDecoder::Result::Done);
+        QCOMPARE(decoder.takeBody(), body);
+        QCOMPARE(decoder.bytesExamined(), qint64(encoded.size()));
     }
 
     void serverGoneAfterOpen()

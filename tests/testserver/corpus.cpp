@@ -110,13 +110,11 @@ Corpus Corpus::loadFolder(const QString &folder)
         throw CorpusError(QStringLiteral("Corpus folder not found: %1").arg(folder));
 
     Corpus corpus;
-    const QStringList categoryNames = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     static const QRegularExpression blankLine(QStringLiteral("\\n[ \\t\\r]*\\n"));
-    for (const QString &categoryName : categoryNames) {
-        const QDir dir(root.filePath(categoryName));
+    const auto addCategory = [&](const QDir &dir, const QString &categoryName) {
         const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
         if (files.isEmpty())
-            continue;
+            return;
         const int categoryId = int(corpus.m_categories.size()) + 1;
         corpus.m_categories.append({categoryId, categoryName});
 
@@ -139,9 +137,15 @@ Corpus Corpus::loadFolder(const QString &folder)
             }
             corpus.appendText(categoryId, QFileInfo(fileName).completeBaseName(), path, paragraphs);
         }
-    }
+    };
+    for (const QString &categoryName : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        addCategory(QDir(root.filePath(categoryName)), categoryName);
+    // Texts right in the folder (such as the Brown corpus's plain texts) form one more
+    // category, named after the folder.
+    addCategory(root, QFileInfo(root.absolutePath()).fileName());
     if (corpus.m_texts.isEmpty())
-        throw CorpusError(QStringLiteral("Corpus folder %1 holds no text (expected <Category>/<title>.txt)").arg(folder));
+        throw CorpusError(
+            QStringLiteral("Corpus folder %1 holds no text (expected <Category>/<title>.txt or <title>.txt)").arg(folder));
     return corpus;
 }
 

@@ -109,6 +109,7 @@ private slots:
     void splitSentences();
     void indexFindsEveryOccurrence();
     void brokenCorpusFolderIsReported();
+    void textsRightInTheFolder();
     void brownSentence_data();
     void brownSentence();
     void brownFolderLayout();
@@ -343,6 +344,36 @@ const QByteArray kContents = "CONTENTS\n\nA. PRESS: REPORTAGE\nK: FICTION: GENER
                              "LIST OF TEXTS\n\nA. PRESS: REPORTAGE\n\nA01. A paper\n";
 
 } // namespace
+
+// A folder of plain texts without category folders (the Brown corpus's plain texts) is one
+// category named after the folder; category folders beside them come first.
+void TestServer::textsRightInTheFolder()
+{
+    QTemporaryDir tmp;
+    const QDir root(tmp.filePath(QStringLiteral("plain")));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("News"))));
+    writeFile(root.filePath(QStringLiteral("cb02.txt")), "Second text here.\n");
+    writeFile(root.filePath(QStringLiteral("ca01.txt")), "First text. Two sentences.\n\nA new paragraph.\n");
+    writeFile(root.filePath(QStringLiteral("notes.md")), "Not a text.\n");
+
+    const Corpus loose = Corpus::loadFolder(root.path());
+    QCOMPARE(loose.categories().size(), 1);
+    QCOMPARE(loose.categories()[0].name, QStringLiteral("plain"));
+    QCOMPARE(loose.texts().size(), 2);
+    QCOMPARE(loose.texts()[0].title, QStringLiteral("ca01"));
+    QCOMPARE(loose.texts()[0].category, 1);
+    QCOMPARE(loose.texts()[0].sentenceCount, 3);
+    QCOMPARE(loose.texts()[0].paragraphCount, 2);
+    QCOMPARE(loose.texts()[1].title, QStringLiteral("cb02"));
+
+    writeFile(root.filePath(QStringLiteral("News/report.txt")), "A report.\n");
+    const Corpus mixed = Corpus::loadFolder(root.path());
+    QCOMPARE(mixed.categories().size(), 2);
+    QCOMPARE(mixed.categories()[0].name, QStringLiteral("News"));
+    QCOMPARE(mixed.categories()[1].name, QStringLiteral("plain"));
+    QCOMPARE(mixed.texts()[0].title, QStringLiteral("report"));
+    QCOMPARE(mixed.texts()[1].category, 2);
+}
 
 void TestServer::brownFolderLayout()
 {

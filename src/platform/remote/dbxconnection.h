@@ -27,6 +27,10 @@ struct ParameterSpec {
     const char *name;
 };
 
+// Far above the largest packet the server sends (a few megabytes), far below what would
+// exhaust memory: a broken or hostile server cannot make the client read without end.
+inline constexpr qint64 kAnswerLimitBytes = 256 * 1024 * 1024;
+
 struct ConnectionSettings {
     QString host;
     quint16 port = 0;
@@ -34,6 +38,8 @@ struct ConnectionSettings {
     QString password;
     int connectTimeoutMs = 10000;
     int answerTimeoutMs = 300000;
+    // An answer body longer than this is refused (docs/wire-protocol.md); tests set less.
+    qint64 answerLimitBytes = kAnswerLimitBytes;
 };
 
 class DBXCommand;

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <cstring>
 
 namespace kv::remote {
 
@@ -71,32 +72,86 @@ bool parseHeader(const QByteArray &buf, Parsed &p, const QString &where)
     return true;
 }
 
-// Decodes a chunked body; false while more bytes are needed.
-bool decodeChunked(const QByteArray &buf, qsizetype pos, QByteArray &out, const QString &where)
-{
-    out.clear();
-    for (;;) {
-        const qsizetype lineEnd = buf.indexOf("\r\n", pos);
-        if (lineEnd < 0)
-            return false;
-        QByteArray sizeText = buf.mid(pos, lineEnd - pos);
-        if (const qsizetype semi = sizeText.indexOf(';'); semi >= 0)
-            sizeText.truncate(semi);
-        bool ok = false;
-        const qlonglong size = sizeText.trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0)
-            throw RemoteError(QStringLiteral("The server at %1 sent a damaged chunked answer").arg(where));
-        pos = lineEnd + 2;
-        if (size == 0)
-            return buf.indexOf("\r\n", pos) >= 0; // trailers end with an empty line
-        if (buf.size() < pos + size + 2)
-            return false;
-        out.append(buf.constData() + pos, size);
-        pos += size + 2;
-    }
-}
+// A status line and headers longer than this are not an HTTP answer.
+constexpr qsizetype kHeaderLimitBytes = 64 * 1024;
+// A chunk-size or trailer line longer than this is damage, not a chunk.
+constexpr qsizetype kChunkLineLimitBytes = 8 * 1024;
 
 } // namespace
+
+ChunkedDecoder::Result ChunkedDecoder::feed(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n && m_state != State::Done && m_state != State::Failed) {
+        if (m_state == State::Data) {
+            const qsizetype take = qsizetype(qMin<qint64>(m_remaining, n - i));
+            m_body.append(bytes.sliced(i, take));
+            i += take;
+            m_examined += take;
+            m_remaining -= take;
+            if (m_remaining == 0)
+                m_state = State::DataEnd;
+            continue;
+        }
+        const char *start = bytes.data() + i;
+        const void *newline = std::memchr(start, '\n', size_t(n - i));
+        const qsizetype end = newline ? qsizetype(static_cast<const char *>(newline) - bytes.data()) + 1 : n;
+        m_line.append(bytes.sliced(i, end - i));
+        m_examined += end - i;
+        i = end;
+        if (!newline) {
+            if (m_line.size() > kChunkLineLimitBytes) {
+                m_state = State::Failed;
+                m_failure = Result::Damaged;
+            }
+            break;
+        }
+        const Result r = line(m_line);
+        m_line.clear();
+        if (r == Result::Damaged || r == Result::TooLong) {
+            m_state = State::Failed;
+            m_failure = r;
+        }
+    }
+    if (m_state == State::Failed)
+        return m_failure;
+    return m_state == State::Done ? Result::Done : Result::NeedMore;
+}
+
+// One complete line (with its line end) in the size, chunk-end or trailer state.
+ChunkedDecoder::Result ChunkedDecoder::line(QByteArrayView text)
+{
+    text.chop(1);
+    if (text.endsWith('\r'))
+        text.chop(1);
+    switch (m_state) {
+    case State::Size: {
+        if (const qsizetype semi = text.indexOf(';'); semi >= 0)
+            text.truncate(semi); // chunk extensions are ignored
+        bool ok = false;
+        const qlonglong size = text.trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0)
+            return Result::Damaged;
+        if (size > m_limit - m_body.size())
+            return Result::TooLong;
+        m_remaining = size;
+        m_state = size == 0 ? State::Trailer : State::Data;
+        return Result::NeedMore;
+    }
+    case State::DataEnd:
+        if (!text.isEmpty())
+            return Result::Damaged;
+        m_state = State::Size;
+        return Result::NeedMore;
+    case State::Trailer:
+        if (text.isEmpty())
+            m_state = State::Done; // trailer fields are skipped
+        return Result::NeedMore;
+    default:
+        return Result::Damaged;
+    }
+}
 
 void probeConnect(const ConnectionSettings &settings)
 {
@@ -137,29 +192,62 @@ HttpAnswer httpPost(const ConnectionSettings &s, const QByteArray &path, const Q
         }
     }
 
-    QByteArray buf;
+    // The header is gathered first; the body then goes straight to its place, within the limit.
+    QByteArray head;
     Parsed p;
     HttpAnswer answer;
+    ChunkedDecoder chunks(s.answerLimitBytes);
+    const auto refused = [&](const QString &message) {
+        socket.abort();
+        return RemoteError(message);
+    };
+    const auto tooLong = [&] {
+        return refused(QStringLiteral("The server at %1 sent an answer longer than the limit of %2 bytes")
+                           .arg(where)
+                           .arg(s.answerLimitBytes));
+    };
     for (;;) {
-        buf += socket.readAll();
-        if (!p.headerDone)
-            parseHeader(buf, p, where);
+        QByteArray data = socket.readAll();
+        if (!p.headerDone) {
+            head += data;
+            data.clear();
+            if (parseHeader(head, p, where)) {
+                if (!p.chunked && p.contentLength > s.answerLimitBytes)
+                    throw tooLong();
+                data = head.sliced(p.bodyStart);
+                head.clear();
+            } else if (head.size() > kHeaderLimitBytes) {
+                throw refused(QStringLiteral("The server at %1 sent an answer header longer than %2 bytes")
+                                  .arg(where)
+                                  .arg(kHeaderLimitBytes));
+            }
+        }
         if (p.headerDone) {
             if (p.chunked) {
-                if (decodeChunked(buf, p.bodyStart, answer.body, where))
+                const ChunkedDecoder::Result r = chunks.feed(data);
+                if (r == ChunkedDecoder::Result::Done) {
+                    answer.body = chunks.takeBody();
                     break;
-            } else if (p.contentLength >= 0 && buf.size() - p.bodyStart >= p.contentLength) {
-                answer.body = buf.mid(p.bodyStart, p.contentLength);
-                break;
+                }
+                if (r == ChunkedDecoder::Result::TooLong)
+                    throw tooLong();
+                if (r == ChunkedDecoder::Result::Damaged)
+                    throw refused(QStringLiteral("The server at %1 sent a damaged chunked answer").arg(where));
+            } else {
+                answer.body += data;
+                if (p.contentLength >= 0 && answer.body.size() >= p.contentLength) {
+                    answer.body.truncate(p.contentLength);
+                    break;
+                }
+                if (answer.body.size() > s.answerLimitBytes)
+                    throw tooLong();
             }
         }
         const bool closed = socket.state() != QAbstractSocket::ConnectedState;
         if (closed && socket.bytesAvailable() == 0) {
             // Without a length the answer ends when the server closes the connection.
-            if (p.headerDone && !p.chunked && p.contentLength < 0) {
-                answer.body = buf.mid(p.bodyStart);
+            if (p.headerDone && !p.chunked && p.contentLength < 0)
                 break;
-            }
             throw RemoteError(QStringLiteral("The connection to the server at %1 closed before the answer was complete")
                                   .arg(where));
         }

@@ -1,0 +1,125 @@
+// The demo server tool: it serves a folder of texts on the two ports it prints, so that the
+// program started with those ports finds a corpus on either of them.
+
+#include "corpus.h"
+#include "remote/httppost.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kv::remote;
+
+namespace {
+
+// The "result" list of a call, or an empty list when the call failed.
+QJsonArray call(quint16 port, const QString &method, const QJsonArray &inputs)
+{
+    ConnectionSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = port;
+    s.user = QStringLiteral("kvoread");
+    s.password = QStringLiteral("kv301");
+    s.answerTimeoutMs = 30000;
+    const QByteArray path = "/datasnap/rest/TServerMethods1/%22" + method.toUtf8() + "%22";
+    const HttpAnswer answer =
+        httpPost(s, path, QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), inputs}}).toJson());
+    if (answer.status != 200)
+        return {};
+    return QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("result")).toArray();
+}
+
+void writeText(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+} // namespace
+
+class tst_DemoServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void servesOnBothPorts_data()
+    {
+        QTest::addColumn<bool>("flat");
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("word");
+        QTest::addRow("the tests' corpus") << false << QStringLiteral("db:kvosample") << QStringLiteral("harbour");
+        QTest::addRow("a folder of plain texts") << true << QStringLiteral("db:demo") << QStringLiteral("jury");
+    }
+    void servesOnBothPorts()
+    {
+        QFETCH(bool, flat);
+        QFETCH(QString, db);
+        QFETCH(QString, word);
+        QTemporaryDir tmp;
+        QString folder = kvtest::Corpus::builtinFolder();
+        if (flat) {
+            folder = tmp.filePath(QStringLiteral("texts"));
+            QVERIFY(QDir().mkpath(folder));
+            writeText(folder + QStringLiteral("/ca01.txt"), "The jury said it did find evidence.\n");
+            writeText(folder + QStringLiteral("/cb01.txt"), "Nothing else was said.\n");
+        }
+        QProcess server;
+        server.start(QStringLiteral(KV_DEMOSERVER), {folder});
+        QByteArray out;
+        const QRegularExpression portsLine(QStringLiteral("^KOVAREN_SERVER_PORTS=(\\d+),(\\d+)$"),
+                                           QRegularExpression::MultilineOption);
+        QRegularExpressionMatch ports;
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput(),
+                                  ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch())
+                                     || server.state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
+        QVERIFY2(out.contains(flat ? "2 texts" : " texts"), out.constData());
+
+        const quint16 home = ports.captured(1).toUShort();
+        const quint16 offsite = ports.captured(2).toUShort();
+        QVERIFY(home != offsite);
+        for (const quint16 port : {home, offsite}) {
+            QCOMPARE(call(port, QStringLiteral("echoserver2"), {}).at(0).toString(), QStringLiteral("3.30.1"));
+            const QJsonArray check = call(port, QStringLiteral("checklexiconforseveralwords4L"),
+                                          {3301, db, db, word, QString(), word, QString(), 0, 0});
+            QCOMPARE(check.at(0).toString(), word);              // leftnodestring
+            QVERIFY2(check.at(2).toString().startsWith(QStringLiteral("idn:")), // leftmatch
+                     qPrintable(check.at(2).toString()));
+        }
+        server.kill();
+        QVERIFY(server.waitForFinished(30000));
+    }
+
+    void refusesWhatItCannotServe_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("missing folder") << QStringList{QStringLiteral("/nonexistent/texts")} << 1
+                                        << QStringLiteral("Corpus folder not found: /nonexistent/texts");
+        QTest::addRow("two folders") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << 2
+                                     << QStringLiteral("Usage: kvdemoserver");
+    }
+    void refusesWhatItCannotServe()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QProcess server;
+        server.start(QStringLiteral(KV_DEMOSERVER), arguments);
+        QVERIFY(server.waitForFinished(30000));
+        QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.exitCode(), exitCode);
+        const QString err = QString::fromUtf8(server.readAllStandardError());
+        QVERIFY2(err.contains(message), qPrintable(err));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DemoServer)
+#include "tst_demoserver.moc"

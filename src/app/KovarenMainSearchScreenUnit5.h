@@ -217,6 +217,11 @@ public:
                       *AdvPolyList12 = nullptr;
     QTableWidget *LLCalcAdvStringGrid1 = nullptr;
     QPushButton *CancelWordlistButton = nullptr; // "Stop Process"
+    // A running local loop goes on while this is set; "Stop Process", a cancelled question and
+    // closing clear it. Never read from the button, whose enabled state also follows its parents.
+    bool processgoeson = false;
+    void startprocess(); // arms "Stop Process" for a run
+    void stopprocess();  // stops the run at its next item and disables "Stop Process"
 
     // ---- lines
     QTableView *DBAdvGrid1 = nullptr, *DBAdvGrid2 = nullptr;

@@ -53,7 +53,7 @@ QString textname(const QString &path)
 
 bool stopprocessenabled(const TForm5 &w)
 {
-    return w.CancelWordlistButton->isEnabled();
+    return w.processgoeson;
 }
 
 void setprogresslabel(TForm5 &w, const QString &text)
@@ -211,13 +211,13 @@ bool TForm5::diyimportfiles(bool newcorpus)
         grid->addWidget(encoding, row, 1);
     }
     if (execModal(&dialog) != QDialog::Accepted) {
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     diyencodingindex = encoding->currentIndex();
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) {
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     return importtextfiles(*this, files, newcorpus);
@@ -232,7 +232,7 @@ bool TForm5::diyimportfolder(bool newcorpus)
     folderdialog.setOption(QFileDialog::ReadOnly); // no new-folder button
     folderdialog.setFileMode(QFileDialog::Directory);
     if (execModal(&folderdialog) != QDialog::Accepted) {
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     QString folder = folderdialog.selectedFiles().value(0);
@@ -241,7 +241,7 @@ bool TForm5::diyimportfolder(bool newcorpus)
 
     std::unique_ptr<QDialog> pick = makepickdialog(this, std::clamp(diyencodingindex, 0, 2));
     if (execModal(pick.get()) != QDialog::Accepted) {
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     const int chosen = pick->findChild<QListWidget *>(QStringLiteral("PickDialog1List"))->currentRow();
@@ -253,7 +253,7 @@ bool TForm5::diyimportfolder(bool newcorpus)
         // A new corpus from nothing would only throw the current one away.
         messageBox(QStringLiteral("No TXT files were found in the folder:\r%1").arg(QDir::toNativeSeparators(folder)),
                    MsgType::Information, Ok);
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     return importtextfiles(*this, files, newcorpus);
@@ -298,7 +298,7 @@ void TForm5::checkdiytextencoding(const QString &filename)
         form.currentfilename = filename;
         form.setpreview(text);
         if (execModal(&form) != QDialog::Accepted) {
-            CancelWordlistButton->setEnabled(false);
+            stopprocess();
         } else if (form.itemIndex() != diyencodingindex && form.itemIndex() >= 0) {
             // Read again rather than trust the preview: an encoding that cannot read the file
             // is reported like any other file that cannot be read.

@@ -547,7 +547,9 @@ public:
     // One import's questions: each is asked at most once per import.
     bool diyaskskiptags = false, diyaskentities = false, diycheckencoding = false;
     QString diyimporttext; // the text of the file being read, as the questions see it
-    void checkdiytextencoding(const QString &filename);
+    // misread: the file is not valid in the current encoding, so the dialog is shown whatever
+    // the text holds.
+    void checkdiytextencoding(const QString &filename, bool misread = false);
     void askskipptags();
     void askprocessentities();
     // n zero-padded to the number of digits of linecount.

@@ -131,22 +131,25 @@ bool importtextfiles(TForm5 &w, const QStringList &files, bool setdisplayname)
         try {
             if (setdisplayname && n == 1)
                 w.DIYCorpusDisplayname = textname(file);
-            w.diyimporttext = kv::diy::readdiytextfile(file, w.diyencodingindex);
+            // A file that is not valid in the chosen encoding goes to the encoding check with
+            // what it looks like, so the user can choose another encoding.
+            bool misread = false;
+            try {
+                w.diyimporttext = kv::diy::readdiytextfile(file, w.diyencodingindex);
+            } catch (const kv::diy::DIYTextDecodeError &e) {
+                w.diyimporttext = e.preview;
+                misread = true;
+            }
+            if (w.diycheckencoding || misread)
+                w.checkdiytextencoding(file, misread);
+            if (!stopprocessenabled(w))
+                break;
             lastread = w.diyimporttext;
             anyread = true;
-            if (w.diycheckencoding)
-                w.checkdiytextencoding(file);
             if (w.diyaskskiptags && stopprocessenabled(w))
                 w.askskipptags();
             if (w.diyaskentities && stopprocessenabled(w))
                 w.askprocessentities();
-            lastread = w.diyimporttext;
-            // A NUL in a text is a binary file or the wrong encoding, never a text to index.
-            if (w.diyimporttext.contains(QChar(0)))
-                throw std::runtime_error(
-                    QStringLiteral("%1: holds a NUL character (not a text file, or not in this encoding)")
-                        .arg(file)
-                        .toStdString());
             if (stopprocessenabled(w))
                 addsourcetext(w, textname(file), w.diyimporttext, filecategory(w, file));
             ++done;
@@ -287,26 +290,28 @@ bool TForm5::diyimportprobecards(bool newcorpus)
     return true;
 }
 
-void TForm5::checkdiytextencoding(const QString &filename)
+void TForm5::checkdiytextencoding(const QString &filename, bool misread)
 {
     const QString &text = diyimporttext;
-    if (!text.contains(QLatin1String(" the ")) && !text.contains(QLatin1String(" of ")) &&
-        !text.contains(QLatin1String(" a "))) {
+    if (misread || (!text.contains(QLatin1String(" the ")) && !text.contains(QLatin1String(" of ")) &&
+                    !text.contains(QLatin1String(" a ")))) {
         QCoreApplication::processEvents();
         TForm4 form(this);
         form.setItemIndex(diyencodingindex);
         form.currentfilename = filename;
         form.setpreview(text);
-        if (execModal(&form) != QDialog::Accepted) {
+        const bool accepted = execModal(&form) == QDialog::Accepted;
+        // Asked and answered: later files of this import are not checked again.
+        diycheckencoding = false;
+        if (!accepted) {
             stopprocess();
-        } else if (form.itemIndex() != diyencodingindex && form.itemIndex() >= 0) {
+        } else if (form.itemIndex() >= 0 && (misread || form.itemIndex() != diyencodingindex)) {
             // Read again rather than trust the preview: an encoding that cannot read the file
             // is reported like any other file that cannot be read.
             diyimporttext = kv::diy::readdiytextfile(filename, form.itemIndex());
             diyencodingindex = form.itemIndex();
         }
     }
-    diycheckencoding = false;
 }
 
 void TForm5::askskipptags()

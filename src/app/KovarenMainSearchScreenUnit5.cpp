@@ -195,7 +195,7 @@ void TForm5::prepareforclosing()
     TipupdateTimer1->setEnabled(false);
     if (AdvSmoothDock1)
         AdvSmoothDock1->setAnimationEnabled(false);
-    CancelWordlistButton->setEnabled(false);
+    stopprocess();
 }
 
 void TForm5::FormClose()

@@ -217,6 +217,11 @@ public:
                       *AdvPolyList12 = nullptr;
     QTableWidget *LLCalcAdvStringGrid1 = nullptr;
     QPushButton *CancelWordlistButton = nullptr; // "Stop Process"
+    // A running local loop goes on while this is set; "Stop Process", a cancelled question and
+    // closing clear it. Never read from the button, whose enabled state also follows its parents.
+    bool processgoeson = false;
+    void startprocess(); // arms "Stop Process" for a run
+    void stopprocess();  // stops the run at its next item and disables "Stop Process"
 
     // ---- lines
     QTableView *DBAdvGrid1 = nullptr, *DBAdvGrid2 = nullptr;
@@ -542,7 +547,9 @@ public:
     // One import's questions: each is asked at most once per import.
     bool diyaskskiptags = false, diyaskentities = false, diycheckencoding = false;
     QString diyimporttext; // the text of the file being read, as the questions see it
-    void checkdiytextencoding(const QString &filename);
+    // misread: the file is not valid in the current encoding, so the dialog is shown whatever
+    // the text holds.
+    void checkdiytextencoding(const QString &filename, bool misread = false);
     void askskipptags();
     void askprocessentities();
     // n zero-padded to the number of digits of linecount.

@@ -14,9 +14,31 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <stdexcept>
 
 namespace kv::diy {
+
+DIYTextDecodeError::DIYTextDecodeError(const QString &message, const QString &text)
+    : std::runtime_error(message.toStdString()), preview(text)
+{
+    preview.replace(QChar(0), QChar::ReplacementCharacter);
+}
+
+QString decodewindows1252(QByteArrayView bytes)
+{
+    static constexpr char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        *out++ = u >= 0x80 && u < 0xA0 ? high[u - 0x80] : char16_t(u);
+    }
+    return text;
+}
 
 QString readdiytextfile(const QString &path, int encodingIndex)
 {
@@ -27,26 +49,35 @@ QString readdiytextfile(const QString &path, int encodingIndex)
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
 
-    QStringConverter::Encoding encoding = QStringConverter::System;
-    QString name = QStringLiteral("the system's encoding");
+    QString text, fault;
+    std::optional<QStringConverter::Encoding> encoding;
+    QString name;
     if (encodingIndex == encUtf16Le) {
         encoding = QStringConverter::Utf16LE;
         name = QStringLiteral("Unicode (UTF-16)");
-        if (bytes.size() % 2 != 0)
-            throw std::runtime_error(
-                QStringLiteral("%1: an odd number of bytes cannot be %2").arg(path, name).toStdString());
     } else if (encodingIndex == encUtf8) {
         encoding = QStringConverter::Utf8;
         name = QStringLiteral("UTF-8");
-    } else if (const auto marked = QStringConverter::encodingForData(bytes)) {
-        encoding = *marked;
-        name = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
+    } else {
+        encoding = QStringConverter::encodingForData(bytes);
+        if (encoding)
+            name = QString::fromLatin1(QStringConverter::nameForEncoding(*encoding));
     }
-    // The decoder drops a leading byte-order mark of its own encoding.
-    QStringDecoder decoder(encoding);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw std::runtime_error(QStringLiteral("%1: not valid %2").arg(path, name).toStdString());
+    if (encoding) {
+        // The decoder drops a leading byte-order mark of its own encoding.
+        QStringDecoder decoder(*encoding);
+        text = decoder.decode(bytes);
+        if (*encoding == QStringConverter::Utf16LE && bytes.size() % 2 != 0)
+            fault = QStringLiteral("%1: an odd number of bytes cannot be %2").arg(path, name);
+        else if (decoder.hasError())
+            fault = QStringLiteral("%1: not valid %2").arg(path, name);
+    } else {
+        text = decodewindows1252(bytes);
+    }
+    if (fault.isEmpty() && text.contains(QChar(0)))
+        fault = QStringLiteral("%1: holds a NUL character (not a text file, or not in this encoding)").arg(path);
+    if (!fault.isEmpty())
+        throw DIYTextDecodeError(fault, text);
     return text;
 }
 
@@ -75,7 +106,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     AdvOfficeRadioGroup1->setObjectName(QStringLiteral("AdvOfficeRadioGroup1"));
     m_group = new QButtonGroup(this);
     auto *radios = new QVBoxLayout(AdvOfficeRadioGroup1);
-    const char *items[] = {"Unicode", "UTF-8", "System default"};
+    const char *items[] = {"Unicode", "UTF-8", "Windows Default"};
     for (int i = 0; i < 3; ++i) {
         auto *radio = new QRadioButton(QString::fromLatin1(items[i]));
         radio->setObjectName(QStringLiteral("AdvOfficeRadioGroup1Item%1").arg(i));
@@ -144,6 +175,9 @@ void TForm4::AdvOfficeRadioGroup1CheckBoxClick()
 {
     try {
         setpreview(kv::diy::readdiytextfile(currentfilename, itemIndex()));
+    } catch (const kv::diy::DIYTextDecodeError &e) {
+        // What the bytes look like in this encoding, the bad ones marked.
+        setpreview(e.preview);
     } catch (const std::exception &e) {
         // The preview says why; the import reads the file again and reports it the same way.
         Memo1->setPlainText(QString::fromStdString(e.what()));

@@ -711,12 +711,20 @@ DIYTextResult DIYTokeniser::Impl::tokenisediytext(const QString &text, std::int3
         const bool blank = isblankclass(ch);
         m_next = i < length ? readable(chars[i]) : 0;
 
-        const bool separator = isdiytokenseparator(ch, blank);
-        // An over-long word goes on as a new token; a character outside the BMP is never split.
-        const bool capped =
-            !separator && !m_entityreplaced &&
-            (m_token.size() >= kMaxTokenLength ||
-             (m_token.size() == kMaxTokenLength - 1 && QChar::isHighSurrogate(ch) && QChar::isLowSurrogate(m_next)));
+        // A full token takes nothing more: a separator character ends it whatever would have
+        // kept it (a digit after "," or ".", an entity's ";", a listed word), and any other
+        // character starts a new token. A character outside the BMP is never split.
+        const bool full =
+            m_token.size() >= kMaxTokenLength ||
+            (m_token.size() == kMaxTokenLength - 1 && QChar::isHighSurrogate(ch) && QChar::isLowSurrogate(m_next));
+        bool separator;
+        if (full && (blank || isseparatorchar(ch))) {
+            m_entityreplaced = false;
+            separator = true;
+        } else {
+            separator = isdiytokenseparator(ch, blank);
+        }
+        const bool capped = !separator && full;
 
         if (separator) {
             if (!m_token.isEmpty()) {

@@ -42,7 +42,7 @@ kv::diy::DIYCorpusTables diycorpustables(TForm2 &hub)
 
 bool stopenabled(const TForm5 &w)
 {
-    return w.CancelWordlistButton && w.CancelWordlistButton->isEnabled() && !w.applicationisclosing;
+    return w.processgoeson && !w.applicationisclosing;
 }
 
 bool ischecked(const QAbstractButton *b, bool otherwise)
@@ -135,8 +135,7 @@ void rundiybuilder(TForm5 &w, DIYSource source, bool newcorpus)
     clone.setFiltered(false);
     texts.disableControls();
     w.DIYCorpusDisplayname = QStringLiteral("DIY Corpus");
-    if (w.CancelWordlistButton)
-        w.CancelWordlistButton->setEnabled(true);
+    w.startprocess();
 
     auto run = std::make_shared<DIYBuilderRun>();
     run->settings = readtokenisersettings(w);
@@ -207,7 +206,7 @@ void rundiybuilder(TForm5 &w, DIYSource source, bool newcorpus)
             w.diybuilderrun.reset();
             return;
         }
-        const bool cancelled = !failure.isEmpty() || !(w.CancelWordlistButton && w.CancelWordlistButton->isEnabled());
+        const bool cancelled = !failure.isEmpty() || !w.processgoeson;
         try {
             if (cancelled) {
                 // The corpus as it was; the user's pasted text and the corpus's name stay too.
@@ -236,8 +235,7 @@ void rundiybuilder(TForm5 &w, DIYSource source, bool newcorpus)
     if (w.DIYWordlistSummaryLabel)
         w.DIYWordlistSummaryLabel->setText(QStringLiteral("DIY Wordlist has %1 words and %2 types")
                                                .arg(countText(tokenCount), countText(datasetrecordcount(words))));
-    if (w.CancelWordlistButton)
-        w.CancelWordlistButton->setEnabled(false);
+    w.stopprocess();
     w.allowmaintabchanges = true;
     if (w.MainOfficePager && w.SearchTab)
         w.MainOfficePager->setActivePage(w.SearchTab);

@@ -53,7 +53,7 @@ QString textname(const QString &path)
 
 bool stopprocessenabled(const TForm5 &w)
 {
-    return w.CancelWordlistButton->isEnabled();
+    return w.processgoeson;
 }
 
 void setprogresslabel(TForm5 &w, const QString &text)
@@ -131,22 +131,25 @@ bool importtextfiles(TForm5 &w, const QStringList &files, bool setdisplayname)
         try {
             if (setdisplayname && n == 1)
                 w.DIYCorpusDisplayname = textname(file);
-            w.diyimporttext = kv::diy::readdiytextfile(file, w.diyencodingindex);
+            // A file that is not valid in the chosen encoding goes to the encoding check with
+            // what it looks like, so the user can choose another encoding.
+            bool misread = false;
+            try {
+                w.diyimporttext = kv::diy::readdiytextfile(file, w.diyencodingindex);
+            } catch (const kv::diy::DIYTextDecodeError &e) {
+                w.diyimporttext = e.preview;
+                misread = true;
+            }
+            if (w.diycheckencoding || misread)
+                w.checkdiytextencoding(file, misread);
+            if (!stopprocessenabled(w))
+                break;
             lastread = w.diyimporttext;
             anyread = true;
-            if (w.diycheckencoding)
-                w.checkdiytextencoding(file);
             if (w.diyaskskiptags && stopprocessenabled(w))
                 w.askskipptags();
             if (w.diyaskentities && stopprocessenabled(w))
                 w.askprocessentities();
-            lastread = w.diyimporttext;
-            // A NUL in a text is a binary file or the wrong encoding, never a text to index.
-            if (w.diyimporttext.contains(QChar(0)))
-                throw std::runtime_error(
-                    QStringLiteral("%1: holds a NUL character (not a text file, or not in this encoding)")
-                        .arg(file)
-                        .toStdString());
             if (stopprocessenabled(w))
                 addsourcetext(w, textname(file), w.diyimporttext, filecategory(w, file));
             ++done;
@@ -211,13 +214,13 @@ bool TForm5::diyimportfiles(bool newcorpus)
         grid->addWidget(encoding, row, 1);
     }
     if (execModal(&dialog) != QDialog::Accepted) {
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     diyencodingindex = encoding->currentIndex();
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) {
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     return importtextfiles(*this, files, newcorpus);
@@ -232,7 +235,7 @@ bool TForm5::diyimportfolder(bool newcorpus)
     folderdialog.setOption(QFileDialog::ReadOnly); // no new-folder button
     folderdialog.setFileMode(QFileDialog::Directory);
     if (execModal(&folderdialog) != QDialog::Accepted) {
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     QString folder = folderdialog.selectedFiles().value(0);
@@ -241,7 +244,7 @@ bool TForm5::diyimportfolder(bool newcorpus)
 
     std::unique_ptr<QDialog> pick = makepickdialog(this, std::clamp(diyencodingindex, 0, 2));
     if (execModal(pick.get()) != QDialog::Accepted) {
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     const int chosen = pick->findChild<QListWidget *>(QStringLiteral("PickDialog1List"))->currentRow();
@@ -253,7 +256,7 @@ bool TForm5::diyimportfolder(bool newcorpus)
         // A new corpus from nothing would only throw the current one away.
         messageBox(QStringLiteral("No TXT files were found in the folder:\r%1").arg(QDir::toNativeSeparators(folder)),
                    MsgType::Information, Ok);
-        CancelWordlistButton->setEnabled(false);
+        stopprocess();
         return false;
     }
     return importtextfiles(*this, files, newcorpus);
@@ -287,26 +290,28 @@ bool TForm5::diyimportprobecards(bool newcorpus)
     return true;
 }
 
-void TForm5::checkdiytextencoding(const QString &filename)
+void TForm5::checkdiytextencoding(const QString &filename, bool misread)
 {
     const QString &text = diyimporttext;
-    if (!text.contains(QLatin1String(" the ")) && !text.contains(QLatin1String(" of ")) &&
-        !text.contains(QLatin1String(" a "))) {
+    if (misread || (!text.contains(QLatin1String(" the ")) && !text.contains(QLatin1String(" of ")) &&
+                    !text.contains(QLatin1String(" a ")))) {
         QCoreApplication::processEvents();
         TForm4 form(this);
         form.setItemIndex(diyencodingindex);
         form.currentfilename = filename;
         form.setpreview(text);
-        if (execModal(&form) != QDialog::Accepted) {
-            CancelWordlistButton->setEnabled(false);
-        } else if (form.itemIndex() != diyencodingindex && form.itemIndex() >= 0) {
+        const bool accepted = execModal(&form) == QDialog::Accepted;
+        // Asked and answered: later files of this import are not checked again.
+        diycheckencoding = false;
+        if (!accepted) {
+            stopprocess();
+        } else if (form.itemIndex() >= 0 && (misread || form.itemIndex() != diyencodingindex)) {
             // Read again rather than trust the preview: an encoding that cannot read the file
             // is reported like any other file that cannot be read.
             diyimporttext = kv::diy::readdiytextfile(filename, form.itemIndex());
             diyencodingindex = form.itemIndex();
         }
     }
-    diycheckencoding = false;
 }
 
 void TForm5::askskipptags()

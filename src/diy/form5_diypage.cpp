@@ -316,8 +316,22 @@ void TForm5::buildProgressPage()
     CancelWordlistButton = button("CancelWordlistButton", QStringLiteral("Stop Process"), nullptr,
                                   QStringLiteral("Stop the running process"));
     CancelWordlistButton->setMinimumWidth(120);
-    // The running loops stop when they find the button disabled.
-    connect(CancelWordlistButton, &QPushButton::clicked, this, [this] { CancelWordlistButton->setEnabled(false); });
+    connect(CancelWordlistButton, &QPushButton::clicked, this, [this] { stopprocess(); });
     l->addWidget(CancelWordlistButton, 0, Qt::AlignHCenter);
     l->addStretch(2);
+}
+
+void TForm5::startprocess()
+{
+    // Nothing starts once the program is closing.
+    processgoeson = !applicationisclosing;
+    if (CancelWordlistButton)
+        CancelWordlistButton->setEnabled(processgoeson);
+}
+
+void TForm5::stopprocess()
+{
+    processgoeson = false;
+    if (CancelWordlistButton)
+        CancelWordlistButton->setEnabled(false);
 }

@@ -147,6 +147,20 @@ inline void addtokenisercases()
         << QStringList{fortyfour + " 0 1 1 44 0 48", wide + " 0 1 45 48 0 48"}
         << "tok=2 words=2 types=2 num=0 punct=0 len=48 letters=4:1,15+:1 sent=1 para=1";
 
+    // A full token takes nothing more, so the separators that a digit or an entity would keep
+    // end it like any other separator.
+    const QString letters45 = fifty.left(45), digits45 = QString("1234567890").repeated(5).left(45);
+    QTest::addRow("full token before a comma or point and a digit")
+        << letters45 + ",5 " + digits45 + ".5" << "" << QStringList{"1 60 " + letters45 + ",5 " + digits45 + ".5"}
+        << QStringList{letters45 + " 0 1 1 45 0 94", ", 1 1 46 46 0 95",    "5 2 1 47 47 0 95",
+                       digits45 + " 2 1 49 93 0 95", ". 1 1 94 94 1 95",    "5 2 1 95 95 46 95"}
+        << "tok=6 words=1 types=5 num=3 punct=2 len=45 letters=15+:1 sent=1 para=1";
+    const QString letters42 = fifty.left(42);
+    QTest::addRow("full token before an entity's semicolon")
+        << letters42 + "&lt; x" << "entities" << QStringList{"1 60 " + letters42 + "&lt; x"}
+        << QStringList{letters42 + "&lt 0 1 1 45 0 48", "; 1 1 46 46 0 48", "x 0 1 48 48 0 48"}
+        << "tok=3 words=2 types=3 num=0 punct=1 len=46 letters=1:1,15+:1 sent=1 para=1";
+
     const QString tagged = "Text<b>bold</b> more</p>Next";
     QTest::addRow("tags skipped") << tagged << "tags" << QStringList{"1 20 Textbold more", "1 44 Next"}
                                   << QStringList{"text 0 1 1 4 0 13", "bold 0 1 5 8 0 13", "more 0 1 10 13 0 13",

@@ -144,6 +144,8 @@ private slots:
     void hubLayoutsAreTheBuilders();
     void windowCancelKeepsPastedTextAndName();
     void windowFailureRestoresAndReports();
+    void windowRunIgnoresDisabledParents_data();
+    void windowRunIgnoresDisabledParents();
     void cleanupTestCase();
 
 private:
@@ -537,6 +539,62 @@ void TstDiyBuilder::windowFailureRestoresAndReports()
     w.DIYMemotoNewWordlistAdvGlowButton->click();
     QVERIFY(again.unexpectedPrompts().isEmpty());
     QVERIFY(pairs.findField(QStringLiteral("pair_id")).isValid());
+}
+
+void TstDiyBuilder::windowRunIgnoresDisabledParents_data()
+{
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("dialog"); // the dialog whose answer disables the parent
+    QTest::addRow("window, from the file dialog") << "" << "OpenTextFileDialog1";
+    QTest::addRow("window, from the encoding dialog") << "" << "Form4";
+    QTest::addRow("Progress page, from the file dialog") << "ProgressTabAdvOfficePage" << "OpenTextFileDialog1";
+    QTest::addRow("Progress page, from the encoding dialog") << "ProgressTabAdvOfficePage" << "Form4";
+}
+
+// A parent of "Stop Process" disabled while the run goes on (so the button reads as disabled)
+// neither stops the run nor cancels it: only the button's own press does.
+void TstDiyBuilder::windowRunIgnoresDisabledParents()
+{
+    QFETCH(QString, parent);
+    QFETCH(QString, dialog);
+    TForm5 &w = window();
+    QWidget *disabled = parent.isEmpty() ? static_cast<QWidget *>(&w) : w.findChild<QWidget *>(parent);
+    QVERIFY(disabled);
+
+    // The first text does not read like English, so the encoding check asks about it.
+    QTemporaryDir dir;
+    const std::pair<const char *, const char *> texts[] = {{"one.txt", "Zzz qqq xxx."},
+                                                           {"two.txt", "One of the texts of the corpus."}};
+    for (const auto &[name, body] : texts) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    }
+    kv::ui::DialogScript script;
+    script
+        .expectDialog(QStringLiteral("OpenTextFileDialog1"),
+                      [&](QDialog *d) {
+                          auto *files = static_cast<QFileDialog *>(d);
+                          files->findChild<QComboBox *>(QStringLiteral("OpenTextFileDialog1Encoding"))
+                              ->setCurrentIndex(1);
+                          files->setDirectory(dir.path());
+                          files->selectFile(QStringLiteral("\"one.txt\" \"two.txt\""));
+                          if (dialog == d->objectName())
+                              disabled->setEnabled(false);
+                          return int(QDialog::Accepted);
+                      })
+        .expectDialog(QStringLiteral("Form4"), [&](QDialog *d) {
+            if (dialog == d->objectName())
+                disabled->setEnabled(false);
+            return int(QDialog::Accepted);
+        });
+    w.DIYCreateWordlistfromFileAdvGlowButton->click();
+    disabled->setEnabled(true);
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QCOMPARE(m_fixture->hub().DIYCorpusTextsClientDataSet1.recordCount(), 2);
+    QCOMPARE(w.DIYWordlistSummaryLabelTag, 12);
+    QVERIFY(!w.CancelWordlistButton->isEnabled());
 }
 
 void TstDiyBuilder::cleanupTestCase()

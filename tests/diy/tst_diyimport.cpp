@@ -122,6 +122,9 @@ private slots:
     void foldernamesascategories_data();
     void foldernamesascategories();
     void encodingcheckedonce();
+    void encodingcheckeduntilasked();
+    void wrongencodingpreviewed_data();
+    void wrongencodingpreviewed();
     void skiptagsaskedonce_data();
     void skiptagsaskedonce();
     void retryrereadsthesamefile_data();
@@ -254,6 +257,11 @@ void TstDiyImport::readsencodings_data()
     QTest::addRow("UTF-16, its mark skipped") << utf16le(text, true) << 0 << text;
     QTest::addRow("system default, UTF-16 by its mark") << utf16le(text, true) << 2 << text;
     QTest::addRow("system default, UTF-8 by its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << 2 << text;
+    QTest::addRow("system default, Latin-1 without a mark")
+        << QByteArray("Caf\xE9 of the na\xEFve bear") << 2 << QStringLiteral("Caf\u00E9 of the na\u00EFve bear");
+    QTest::addRow("system default, Windows-1252 quotes and signs")
+        << QByteArray("\x93" "bear\x94 \x80 \x85 \x9F \x81") << 2
+        << QStringLiteral("\u201Cbear\u201D \u20AC \u2026 \u0178 \u0081");
     QTest::addRow("empty file") << QByteArray() << 1 << QString();
 }
 
@@ -273,6 +281,7 @@ void TstDiyImport::refusesbadtext_data()
     QTest::addColumn<int>("encoding");
     QTest::addRow("Latin-1 read as UTF-8") << QByteArray("caf\xE9 au lait") << 1;
     QTest::addRow("odd byte count read as UTF-16") << QByteArray("abc") << 0;
+    QTest::addRow("UTF-16 read as UTF-8 holds NUL characters") << utf16le(QStringLiteral("The end."), false) << 1;
     QTest::addRow("missing file") << QByteArray() << -1;
 }
 
@@ -672,6 +681,91 @@ void TstDiyImport::encodingcheckedonce()
     QCOMPARE(w().PlainTextMemoForKeyWords->toPlainText(), QString::fromUtf8(second));
 }
 
+// The check goes on file after file until one of them raises it; once answered it rests.
+void TstDiyImport::encodingcheckeduntilasked()
+{
+    QStringList files;
+    for (const char *body : {"The first of the texts.", "Zzz qqq xxx.", "Yyy www vvv."}) {
+        files << m_dir->filePath(QStringLiteral("%1.txt").arg(files.size() + 1));
+        writefile(files.last(), body);
+    }
+    QString asked;
+    DialogScript script;
+    script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles(files, 1))
+        .expectDialog(QStringLiteral("Form4"), [&](QDialog *d) {
+            asked = static_cast<TForm4 *>(d)->currentfilename;
+            return int(QDialog::Accepted);
+        });
+    w().DIYCreateWordlistfromFileAdvGlowButton->click();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QCOMPARE(asked, files.at(1));
+    QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 3);
+}
+
+void TstDiyImport::wrongencodingpreviewed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding"); // chosen in the file dialog
+    QTest::addColumn<QString>("preview");
+    QTest::addColumn<int>("chosen"); // in the encoding check; -1 cancels it
+    QTest::addColumn<QString>("expected");
+    const QString cafe = QStringLiteral("Caf\u00E9 of the day.");
+    QTest::addRow("Latin-1 read as UTF-8, Windows Default chosen")
+        << QByteArray("Caf\xE9 of the day.") << 1 << QStringLiteral("Caf\uFFFD of the day.") << 2 << cafe;
+    QTest::addRow("Windows-1252 read as UTF-16, Windows Default chosen")
+        << QByteArray("\x93" "Caf\xE9\x94 of the day.") << 0 << QString() << 2
+        << QStringLiteral("\u201C" "Caf\u00E9\u201D of the day.");
+    QTest::addRow("UTF-16 read as UTF-8, Unicode chosen")
+        << utf16le(cafe, false) << 1 << QString() << 0 << cafe;
+    QTest::addRow("Latin-1 read as UTF-8, cancelled") << QByteArray("Caf\xE9 of the day.") << 1
+                                                      << QStringLiteral("Caf\uFFFD of the day.") << -1 << QString();
+}
+
+// A file that is not valid in the chosen encoding brings the encoding check with a preview,
+// whatever the text holds; another encoding chosen there reads it.
+void TstDiyImport::wrongencodingpreviewed()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(QString, preview);
+    QFETCH(int, chosen);
+    QFETCH(QString, expected);
+    const QString file = m_dir->filePath(QStringLiteral("cafe.txt"));
+    writefile(file, bytes);
+
+    const QStringList before = column(hub().DIYCorpusTextsClientDataSet1, "corpustext");
+    QString shown, caption, reread;
+    DialogScript script;
+    script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({file}, encoding))
+        .expectDialog(QStringLiteral("Form4"), [&](QDialog *d) {
+            auto *form = static_cast<TForm4 *>(d);
+            shown = form->Memo1->toPlainText();
+            caption = form->findChild<QRadioButton *>(QStringLiteral("AdvOfficeRadioGroup1Item2"))->text();
+            if (chosen < 0)
+                return int(QDialog::Rejected);
+            form->findChild<QRadioButton *>(QStringLiteral("AdvOfficeRadioGroup1Item%1").arg(chosen))->click();
+            reread = form->Memo1->toPlainText();
+            return int(QDialog::Accepted);
+        });
+    if (chosen < 0)
+        script.expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
+    w().DIYCreateWordlistfromFileAdvGlowButton->click();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    QCOMPARE(caption, QStringLiteral("Windows Default"));
+    if (!preview.isEmpty())
+        QCOMPARE(shown, preview);
+    QVERIFY(!shown.isEmpty());
+    // Cancelled, the corpus is as it was.
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "corpustext"),
+             expected.isEmpty() ? before : QStringList{expected});
+    if (chosen >= 0) {
+        QCOMPARE(reread, expected); // the preview follows the choice
+        QCOMPARE(w().diyencodingindex, chosen);
+    }
+}
+
 void TstDiyImport::skiptagsaskedonce_data()
 {
     QTest::addColumn<bool>("skipatstart");
@@ -723,15 +817,21 @@ void TstDiyImport::retryrereadsthesamefile()
         QVERIFY(QFile::setPermissions(bad, {}));
     makepastedcorpus(QStringLiteral("The first text of the corpus."));
 
+    // A file not valid in the encoding is previewed first; "Continue" keeps the encoding, so
+    // the file is reported, and each Retry previews it again.
+    auto keepencoding = [](QDialog *) { return int(QDialog::Accepted); };
     DialogScript script;
-    script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({bad, good}, 1))
-        .expectMessage(QStringLiteral("Error opening file:\n") + bad, kv::ui::Retry)
-        .expectMessage(QStringLiteral("Error opening file:\n") + bad, kv::ui::Ignore);
+    script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({bad, good}, 1));
+    for (kv::ui::Button answer : {kv::ui::Retry, kv::ui::Ignore}) {
+        if (!unreadable)
+            script.expectDialog(QStringLiteral("Form4"), keepencoding);
+        script.expectMessage(QStringLiteral("Error opening file:\n") + bad, answer);
+    }
     w().DIYAddFilestoWordlistAdvGlowButton->click();
     QFile::setPermissions(bad, QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
     QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
-    QCOMPARE(script.prompts().at(1).caption, QStringLiteral("Cannot open file"));
+    QCOMPARE(script.prompts().at(unreadable ? 1 : 2).caption, QStringLiteral("Cannot open file"));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{"Pasted Text", "good"}));
 }
 

@@ -367,6 +367,9 @@ void connectstep(TForm5 &w)
         }
 
         if (!w.islanport && !w.applicationisclosing) {
+            // A home port that took the connection but failed the version call must not
+            // serve the off-site attempt as well.
+            c1.close();
             splash(QStringLiteral("Connecting..."), QStringLiteral("Trying to connect from off-site..."));
             setport(kv::remote::offsitePort());
             QApplication::setOverrideCursor(Qt::BusyCursor);

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+Q_DECLARE_METATYPE(kvtest::MethodBehaviour)
+
 namespace {
 
 // The close box: the dialog's Cancel result.
@@ -52,6 +54,8 @@ private slots:
 
     void portsAndLimits_data();
     void portsAndLimits();
+    void homeFaultThenOffsite_data();
+    void homeFaultThenOffsite();
     void fatalOutcomes_data();
     void fatalOutcomes();
     void recoverableFailures_data();
@@ -159,6 +163,46 @@ void TestConnection::portsAndLimits()
     QVERIFY(!w.GoOnlineAdvGlowButton->isVisibleTo(&w));
     QVERIFY(w.DIYGetMIScoresAdvGlowButton->isEnabled());
     QVERIFY(w.DBAdvSmoothComboBox1->isEnabled());
+}
+
+void TestConnection::homeFaultThenOffsite_data()
+{
+    QTest::addColumn<kvtest::MethodBehaviour>("fault");
+    kvtest::MethodBehaviour b;
+    b.exceptionText = QStringLiteral("Home server failing");
+    QTest::addRow("500") << b;
+    b = {};
+    b.unauthorised = true;
+    QTest::addRow("401") << b;
+    b = {};
+    b.dropConnection = true;
+    QTest::addRow("drop") << b;
+    b = {};
+    b.answer = QVariantList{QStringLiteral("3.30.1"), QStringLiteral("ten"), 1, 1, 1};
+    QTest::addRow("damaged answer") << b;
+}
+
+// The home port answers the probe but fails the version call: the off-site attempt must reach
+// the off-site port, and a refusal at home is not the off-site refusal that ends the program.
+void TestConnection::homeFaultThenOffsite()
+{
+    QFETCH(kvtest::MethodBehaviour, fault);
+    startServer(true);
+    m_server->setPortBehaviour(m_home, QStringLiteral("echoserver2"), fault);
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(true));
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    TForm5 &w = f.window();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QCOMPARE(w.ConnectionStatus, quint8(2));
+    QVERIFY(!w.islanport);
+    QVERIFY(Form6->shownTexts.contains(QStringLiteral("Remote Server: 3.30.1")));
+    QStringList calls;
+    for (const kvtest::ServerCall &c : m_server->calls())
+        calls << QStringLiteral("%1 %2").arg(c.method, c.port == m_home ? "home" : "off-site");
+    QCOMPARE(calls, (QStringList{"echoserver2 home", "echoserver2 off-site", "getstartupdata2 off-site"}));
 }
 
 void TestConnection::fatalOutcomes_data()

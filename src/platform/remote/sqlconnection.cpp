@@ -37,6 +37,13 @@ SQLConnection::SQLConnection(QString name) : m_name(std::move(name))
 
 SQLConnection::~SQLConnection() = default;
 
+void SQLConnection::setParam(const QString &key, const QString &value)
+{
+    if ((key == QLatin1String("HostName") || key == QLatin1String("Port")) && m_params.value(key) != value)
+        close();
+    m_params.insert(key, value);
+}
+
 bool SQLConnection::connected() const
 {
     return dbxConnection() != nullptr;

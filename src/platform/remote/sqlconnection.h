@@ -24,7 +24,8 @@ public:
     // "CommunicationProtocol", "HostName", "Port", "DSAuthenticationUser",
     // "DSAuthenticationPassword", "BufferKBSize", "ConnectTimeout".
     QString param(const QString &key) const { return m_params.value(key); }
-    void setParam(const QString &key, const QString &value) { m_params.insert(key, value); }
+    // A new host or port closes an open connection: it would still reach the old endpoint.
+    void setParam(const QString &key, const QString &value);
     const QMap<QString, QString> &params() const { return m_params; }
 
     bool connected() const;

@@ -1,6 +1,7 @@
 #include "KovarenSplashScreenUnit6.h"
 
 #include "KovarenClientIcons.h"
+#include "KovarenMainSearchScreenUnit5.h"
 
 #include "ui/fonts.h"
 
@@ -73,6 +74,15 @@ void TForm6::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(rect(), 14, 14);
+}
+
+void TForm6::closeEvent(QCloseEvent *e)
+{
+    QWidget::closeEvent(e);
+    // While the program connects the splash is its only window: closing it ends the program,
+    // as the main window's close box does.
+    if (Form5 && !Form5->isVisible() && !Form5->applicationisclosing)
+        Form5->close();
 }
 
 void TForm6::repaintNow()

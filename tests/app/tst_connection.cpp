@@ -14,7 +14,10 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +35,28 @@ int closebox(QDialog *d)
     d->close();
     return d->result();
 }
+
+// Sets the connection steps' answer time-out before the dialog's answer starts them.
+std::function<int(QDialog *)> withanswertimeout(int ms, std::function<int(QDialog *)> answer)
+{
+    return [ms, answer](QDialog *d) {
+        Form5->connectionanswertimeoutms = ms;
+        return answer(d);
+    };
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 kvtest::CorpusListing listing(const QString &schema, const QString &name)
 {
@@ -56,6 +81,12 @@ private slots:
     void portsAndLimits();
     void homeFaultThenOffsite_data();
     void homeFaultThenOffsite();
+    void silentServerKeepsWindowAlive_data();
+    void silentServerKeepsWindowAlive();
+    void silentServerEndsInDialog_data();
+    void silentServerEndsInDialog();
+    void closingWhileConnectingEndsProgram_data();
+    void closingWhileConnectingEndsProgram();
     void fatalOutcomes_data();
     void fatalOutcomes();
     void recoverableFailures_data();
@@ -180,6 +211,9 @@ void TestConnection::homeFaultThenOffsite_data()
     b = {};
     b.answer = QVariantList{QStringLiteral("3.30.1"), QStringLiteral("ten"), 1, 1, 1};
     QTest::addRow("damaged answer") << b;
+    b = {};
+    b.silent = true;
+    QTest::addRow("silence") << b;
 }
 
 // The home port answers the probe but fails the version call: the off-site attempt must reach
@@ -191,7 +225,8 @@ void TestConnection::homeFaultThenOffsite()
     m_server->setPortBehaviour(m_home, QStringLiteral("echoserver2"), fault);
 
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(true));
+    // Long enough for every answer the server does give on a loaded machine.
+    script.expectDialog(QStringLiteral("Form9"), withanswertimeout(5000, connecttoloopback(true)));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     TForm5 &w = f.window();
@@ -203,6 +238,126 @@ void TestConnection::homeFaultThenOffsite()
     for (const kvtest::ServerCall &c : m_server->calls())
         calls << QStringLiteral("%1 %2").arg(c.method, c.port == m_home ? "home" : "off-site");
     QCOMPARE(calls, (QStringList{"echoserver2 home", "echoserver2 off-site", "getstartupdata2 off-site"}));
+}
+
+void TestConnection::silentServerKeepsWindowAlive_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addRow("version call") << "echoserver2";
+    QTest::addRow("start-up data") << "getstartupdata2";
+}
+
+// A server that takes a call and never answers: while the program waits for it, the splash
+// still paints and closing it ends the program, with no connection message.
+void TestConnection::silentServerKeepsWindowAlive()
+{
+    QFETCH(QString, method);
+    startServer(false);
+    kvtest::MethodBehaviour silent;
+    silent.silent = true;
+    m_server->setBehaviour(method, silent);
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), withanswertimeout(30000, connecttoloopback(false)));
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    PaintCounter splashPaints;
+    Form6->installEventFilter(&splashPaints);
+    // Runs inside the state machine's wait, if anything runs there at all.
+    enum { Calling, Painting, Closed } phase = Calling;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (phase == Calling && m_server->callCount(method) == 1 && Form5->ConnectionStatus == 1) {
+            splashPaints.paints = 0;
+            Form6->update();
+            phase = Painting;
+        } else if (phase == Painting && splashPaints.paints > 0) {
+            phase = Closed;
+            Form6->close();
+        }
+    });
+    watch.start(10);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, 20000);
+    QCOMPARE(phase, Closed);
+    QTRY_VERIFY(!f.window().AuthenticationTimer1->enabled());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QVERIFY(!f.window().isVisible());
+}
+
+void TestConnection::silentServerEndsInDialog_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("version call") << "echoserver2" << "Unable to connect to the server.";
+    QTest::addRow("start-up data") << "getstartupdata2" << "There was a problem connecting to the server.";
+}
+
+void TestConnection::silentServerEndsInDialog()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, message);
+    startServer(false);
+    kvtest::MethodBehaviour silent;
+    silent.silent = true;
+    m_server->setBehaviour(method, silent);
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), withanswertimeout(2000, connecttoloopback(false)));
+    script.expectMessage(message, kv::ui::Ok);
+    answerworkoffline(script); // the dialog comes back
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QCOMPARE(f.window().ConnectionStatus, quint8(255));
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QCOMPARE(m_server->callCount(method), 1);
+}
+
+void TestConnection::closingWhileConnectingEndsProgram_data()
+{
+    QTest::addColumn<QString>("silentAt");
+    QTest::addRow("reachability probe") << "probe";
+    QTest::addRow("version call") << "echoserver2";
+    QTest::addRow("start-up data") << "getstartupdata2";
+}
+
+// The program as a user runs it, closed from its splash while a silent server holds a
+// connection step: it ends at once and cleanly, without waiting for the answer time-out.
+void TestConnection::closingWhileConnectingEndsProgram()
+{
+    QFETCH(QString, silentAt);
+    QTcpServer mute; // takes connections and never reads them
+    if (silentAt == QLatin1String("probe")) {
+        QVERIFY(mute.listen(QHostAddress::LocalHost, m_offsite));
+    } else {
+        startServer(false);
+        kvtest::MethodBehaviour silent;
+        silent.silent = true;
+        m_server->setBehaviour(silentAt, silent);
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/connectingclose_main"), {});
+    QVERIFY(program.waitForStarted());
+    if (silentAt == QLatin1String("probe"))
+        QTRY_VERIFY_WITH_TIMEOUT(mute.hasPendingConnections(), 15000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(silentAt), 1, 15000);
+
+    program.write("close\n");
+    QByteArray out;
+    while (!out.contains("closing") && program.waitForReadyRead(15000))
+        out += program.readAllStandardOutput();
+    QVERIFY2(out.contains("closing"), "the program did not take the close while it waited");
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(program.waitForFinished(15000), "the program did not end");
+    const qint64 afterClose = clock.elapsed();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(afterClose < 2000, qPrintable(QStringLiteral("%1 ms after the close").arg(afterClose)));
 }
 
 void TestConnection::fatalOutcomes_data()

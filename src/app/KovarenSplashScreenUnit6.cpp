@@ -3,6 +3,7 @@
 #include "KovarenClientIcons.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "system/waiter.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -89,5 +90,5 @@ void TForm6::repaintNow()
 {
     shownTexts << Label2->text();
     repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    kv::system::waiter().processEventsAndSleep(0);
 }

@@ -83,6 +83,20 @@ void splash(const QString &upper, const QString &lower)
     Form6->repaintNow();
 }
 
+// The splash stays on top of every other window: it must not cover a message or the dialog.
+void hidesplash()
+{
+    if (Form6 && Form6->isVisible())
+        Form6->hide();
+}
+
+// A message box of the connection steps, never under the splash.
+int connectionmessage(const QString &text, ui::MsgType type, ui::Buttons buttons, ui::Button defaultButton = ui::NoButton)
+{
+    hidesplash();
+    return ui::messageBox(text, type, buttons, {}, defaultButton);
+}
+
 void splashlower(const QString &lower)
 {
     if (!Form6)
@@ -348,7 +362,7 @@ void dialogstep(TForm5 &w)
                 dims = QStringLiteral("%1 wide").arg(minimum.width());
             else
                 dims = QStringLiteral("%1 high").arg(minimum.height());
-            if (ui::messageBox(QStringLiteral("You seem to be running this progam on a screen with low resolution.\r"
+            if (connectionmessage(QStringLiteral("You seem to be running this progam on a screen with low resolution.\r"
                                               "Kovaren may not work correctly if it is run on a screen resolution "
                                               "smaller than ")
                                    + dims + QStringLiteral(".\r\rAre you sure you want to continue?"),
@@ -362,7 +376,7 @@ void dialogstep(TForm5 &w)
             const QString temp = QDir::cleanPath(QDir::tempPath()).toLower() + u'/';
             const QString path = QDir::cleanPath(w.programfolder).toLower() + u'/';
             if (path.startsWith(temp)
-                && ui::messageBox(QStringLiteral("You seem to be running this progam from inside a temporary "
+                && connectionmessage(QStringLiteral("You seem to be running this progam from inside a temporary "
                                                  "folder.\rKovaren may not work correctly if it is run from inside "
                                                  "a ZIP folder.  Please UNZIP first.\r\rAre you sure you want to "
                                                  "continue?"),
@@ -390,6 +404,7 @@ void dialogstep(TForm5 &w)
     int result = TForm9::mrNone;
     if (w.ConnectionStatus != 255) {
         w.ConnectionStatus = 4;
+        hidesplash();
         result = ui::execModal(dialog.get());
         if (result == TForm9::mrOk) {
             w.ConnectionStatus = 1;
@@ -474,7 +489,7 @@ void connectstep(TForm5 &w)
         if (w.ConnectionStatus == 99)
             return;
         if (!w.applicationisclosing)
-            ui::messageBox(QStringLiteral("Unable to connect to the server.  \r\n\r\nThere could be a problem with "
+            connectionmessage(QStringLiteral("Unable to connect to the server.  \r\n\r\nThere could be a problem with "
                                           "your network settings, or the server may be temporarily unavailable."),
                            ui::MsgType::Error, ui::Ok);
         w.ConnectionStatus = 5;
@@ -542,7 +557,7 @@ void connectstep(TForm5 &w)
     }
 
     if (w.startupdatafailed) {
-        ui::messageBox(QStringLiteral("There was a problem connecting to the server.  \r\n\r\nThere could be a "
+        connectionmessage(QStringLiteral("There was a problem connecting to the server.  \r\n\r\nThere could be a "
                                       "problem with your network settings, or the server may be temporarily "
                                       "unavailable."),
                        ui::MsgType::Error, ui::Ok);
@@ -571,7 +586,7 @@ void messagestep(TForm5 &w)
         ? QStringLiteral("Sorry, but your version of Kvo is out of date.  You need to upgrade to a newer version of "
                          "the software.")
         : QStringLiteral("Unfortunately, all corpora are off-line.  No data available.");
-    ui::messageBox(text, ui::MsgType::Error, ui::Close, {}, ui::Close);
+    connectionmessage(text, ui::MsgType::Error, ui::Close, ui::Close);
     w.ConnectionStatus = 6;
     w.close();
     // Nothing else ends the program while start-up still hides the window.

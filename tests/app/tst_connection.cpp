@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -44,6 +45,44 @@ std::function<int(QDialog *)> withanswertimeout(int ms, std::function<int(QDialo
         return answer(d);
     };
 }
+
+// The splash's showing and hiding, each with the number of prompts asked before it, so that a
+// test can tell whether the splash was up when a prompt came.
+class SplashLog : public QObject {
+public:
+    explicit SplashLog(const kv::ui::DialogScript &script) : m_script(script) {}
+    // Whether the splash was visible when prompt number 'prompt' (0 = the first) was asked.
+    bool visibleAt(qsizetype prompt) const
+    {
+        bool visible = m_initial;
+        for (const auto &[asked, shown] : m_changes)
+            if (asked <= prompt)
+                visible = shown;
+        return visible;
+    }
+    bool wasShown() const
+    {
+        return std::any_of(m_changes.cbegin(), m_changes.cend(), [](const auto &c) { return c.second; });
+    }
+    void watch(QWidget *splash)
+    {
+        m_initial = splash->isVisible();
+        splash->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            m_changes.append({m_script.prompts().size(), event->type() == QEvent::Show});
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const kv::ui::DialogScript &m_script;
+    QList<std::pair<qsizetype, bool>> m_changes;
+    bool m_initial = false;
+};
 
 class PaintCounter : public QObject {
 public:
@@ -87,6 +126,8 @@ private slots:
     void silentServerEndsInDialog();
     void closingWhileConnectingEndsProgram_data();
     void closingWhileConnectingEndsProgram();
+    void splashHiddenUnderEveryPrompt_data();
+    void splashHiddenUnderEveryPrompt();
     void fatalOutcomes_data();
     void fatalOutcomes();
     void recoverableFailures_data();
@@ -358,6 +399,58 @@ void TestConnection::closingWhileConnectingEndsProgram()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(afterClose < 2000, qPrintable(QStringLiteral("%1 ms after the close").arg(afterClose)));
+}
+
+void TestConnection::splashHiddenUnderEveryPrompt_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("no server") << "no server" << "Unable to connect to the server.";
+    QTest::addRow("start-up data failed") << "start-up data" << "There was a problem connecting to the server.";
+    QTest::addRow("refused version") << "refused" << "Sorry, but your version of Kvo is out of date.";
+    QTest::addRow("no corpora") << "no corpora" << "Unfortunately, all corpora are off-line.";
+}
+
+// The splash stays on top of everything: whenever a message or the connection dialog comes,
+// the splash has gone, also after a failed attempt that showed it.
+void TestConnection::splashHiddenUnderEveryPrompt()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    const bool fatal = failure == QLatin1String("refused") || failure == QLatin1String("no corpora");
+    if (failure != QLatin1String("no server"))
+        startServer(false);
+    if (failure == QLatin1String("start-up data")) {
+        kvtest::MethodBehaviour b;
+        b.exceptionText = QStringLiteral("Corpus offline");
+        m_server->setBehaviour(QStringLiteral("getstartupdata2"), b);
+    } else if (failure == QLatin1String("refused")) {
+        kvtest::MethodBehaviour b;
+        b.unauthorised = true;
+        m_server->setBehaviour(QStringLiteral("echoserver2"), b);
+    } else if (failure == QLatin1String("no corpora")) {
+        m_server->setListings({});
+    }
+
+    kv::ui::DialogScript script;
+    SplashLog splash(script);
+    script.expectDialog(QStringLiteral("Form9"), [&splash](QDialog *d) {
+        splash.watch(Form6);
+        return connecttoloopback(false)(d);
+    });
+    script.expectMessage(message, fatal ? kv::ui::Close : kv::ui::Ok);
+    if (!fatal)
+        answerworkoffline(script); // the dialog again
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    if (fatal)
+        QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), 15000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QVERIFY2(splash.wasShown(), "the attempt never showed the splash");
+    for (qsizetype k = 1; k < script.prompts().size(); ++k)
+        QVERIFY2(!splash.visibleAt(k), qPrintable(QStringLiteral("the splash covered %1").arg(script.prompts()[k].text)));
 }
 
 void TestConnection::fatalOutcomes_data()

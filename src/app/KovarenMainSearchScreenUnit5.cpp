@@ -63,8 +63,9 @@ void TForm5::createTimers()
     KeyPressTimer1->setSingleShot(true);
     CloudDrawingTimer1->setSingleShot(true);
     TipupdateTimer1->setHandler([this] { showTip(); });
+    // Started by showAfterStartup, the last step before the event loop: the splash's repaints
+    // handle events during start-up, and a tick there would run before the window is built.
     AuthenticationTimer1->setHandler([this] { AuthenticationTimer1Timer(); });
-    AuthenticationTimer1->setEnabled(true);
 }
 
 void TForm5::FormCreate()

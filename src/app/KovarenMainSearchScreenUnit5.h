@@ -279,6 +279,10 @@ public:
     void clearsuggestiondatasets();
     QString serverversion;
     bool startupdatafailed = false;
+    // How long the connection state machine's server calls wait for their answer: a silent
+    // server sends the user back to the connection dialog after this.
+    static constexpr int kConnectionAnswerTimeoutMs = 60000;
+    int connectionanswertimeoutms = kConnectionAnswerTimeoutMs;
     QLabel *CurrentCorpusNameLabel = nullptr, *CurrentCorpusLanguageLabel = nullptr,
            *CurrentCompareCorpusNameLabel = nullptr, *CurrentCompareCorpusLanguageLabel = nullptr;
     kv::ui::MiniHtmlLabel *CurrentCorpusHTMLStaticText1 = nullptr, *CurrentCompareCorpusHTMLStaticText1 = nullptr;

@@ -1,7 +1,9 @@
 #include "KovarenSplashScreenUnit6.h"
 
 #include "KovarenClientIcons.h"
+#include "KovarenMainSearchScreenUnit5.h"
 
+#include "system/waiter.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -75,9 +77,18 @@ void TForm6::paintEvent(QPaintEvent *)
     p.drawRoundedRect(rect(), 14, 14);
 }
 
+void TForm6::closeEvent(QCloseEvent *e)
+{
+    QWidget::closeEvent(e);
+    // While the program connects the splash is its only window: closing it ends the program,
+    // as the main window's close box does.
+    if (Form5 && !Form5->isVisible() && !Form5->applicationisclosing)
+        Form5->close();
+}
+
 void TForm6::repaintNow()
 {
     shownTexts << Label2->text();
     repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    kv::system::waiter().processEventsAndSleep(0);
 }

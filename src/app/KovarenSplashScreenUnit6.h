@@ -22,6 +22,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void FormShow();

@@ -84,6 +84,12 @@ void TForm5::buildLayout()
 
     MainOfficePager = named(new kv::ui::Pager(central), "MainOfficePager");
     root->addWidget(MainOfficePager, 1);
+    // The web site and its news alert, beside the tabs on every page; its picture comes with
+    // the icon form (domainformsetup).
+    AdvGlowButton10 = button("AdvGlowButton10", QString(), nullptr, QStringLiteral("Visit the Kovaren web site"));
+    AdvGlowButton10->setFixedSize(50, 50);
+    AdvGlowButton10->setIconSize(QSize(32, 32));
+    MainOfficePager->setCornerWidget(AdvGlowButton10);
 
     AdvSmoothDock1 = named(new kv::ui::Dock(central), "AdvSmoothDock1");
     root->addWidget(AdvSmoothDock1);
@@ -155,7 +161,6 @@ void TForm5::buildLayout()
         DBAdvSmoothComboBox2->setMinimumWidth(220);
         LeftSideSearchBoxAdvGlowButton1 = button("LeftSideSearchBoxAdvGlowButton1", QStringLiteral("Search"));
         RightSideSearchBoxAdvGlowButton1 = button("RightSideSearchBoxAdvGlowButton1", QStringLiteral("Compare"));
-        AdvGlowButton10 = button("AdvGlowButton10", QStringLiteral("Website"));
         GoOnlineAdvGlowButton = button("GoOnlineAdvGlowButton", QStringLiteral("Go online"), nullptr,
                                        QStringLiteral("Opens the Connect Dialog box"));
         ConnectionSettingsAdvGlowButton
@@ -187,7 +192,6 @@ void TForm5::buildLayout()
             cl->addWidget(CorpusInfoAdvGlowButton11);
             cl->addWidget(GoOnlineAdvGlowButton);
             cl->addWidget(ConnectionSettingsAdvGlowButton);
-            cl->addWidget(AdvGlowButton10);
         }
         l->addWidget(corpus);
 

@@ -147,6 +147,8 @@ void TForm5::domainformsetup()
     for (int i = 0; i < MainOfficePager->pageCount() && i < int(std::size(images)); ++i)
         if (images[i] >= 0)
             MainOfficePager->setTabIcon(i, Form7->GeneralMessageIconImageList1.icon(images[i]));
+    // No news until a connection brings some.
+    AdvGlowButton10->setIcon(Form7->GeneralMessageIconImageList1.icon(AdvGlowButton10ImageIndex));
 
     // 4.
     MainOfficePager->setTabVisible(MainOfficePager->indexOf(TextInfoTab), false);

@@ -8,11 +8,13 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenSplashScreenUnit6.h"
 
+#include "remote/dbxconnection.h"
 #include "remote/remoteerror.h"
 #include "remote/serverports.h"
 #include "remote/sqlconnection.h"
 #include "system/guard.h"
 #include "system/waiter.h"
+#include "threads/workerthread.h"
 #include "ui/dialogs.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -28,16 +30,24 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 
 using kv::dataset::DataSet;
+using kv::remote::ConnectionSettings;
+using kv::remote::DBXConnection;
 using kv::remote::SQLConnection;
 namespace ui = kv::ui;
 
 namespace {
 
 constexpr qint32 kClientVersionCode = 3301;
+// How often a wait for a server call looks whether it has ended; events are handled meanwhile.
+constexpr int kCallPollMs = 20;
 
 // Held from the probe's creation until its wait ends; a new probe only when empty.
 QPointer<simpleconnect> thesimpleconnect;
@@ -73,6 +83,20 @@ void splash(const QString &upper, const QString &lower)
     Form6->repaintNow();
 }
 
+// The splash stays on top of every other window: it must not cover a message or the dialog.
+void hidesplash()
+{
+    if (Form6 && Form6->isVisible())
+        Form6->hide();
+}
+
+// A message box of the connection steps, never under the splash.
+int connectionmessage(const QString &text, ui::MsgType type, ui::Buttons buttons, ui::Button defaultButton = ui::NoButton)
+{
+    hidesplash();
+    return ui::messageBox(text, type, buttons, {}, defaultButton);
+}
+
 void splashlower(const QString &lower)
 {
     if (!Form6)
@@ -100,27 +124,90 @@ bool serverreachable(TForm5 &w, const QString &port)
     return ok;
 }
 
+// A server call of a connection step, on a thread of its own: the window goes on painting and
+// can be closed while a server takes its time. The call touches only what it captured, so one
+// that the program stopped waiting for is simply abandoned.
+class ConnectionCallThread : public kv::threads::WorkerThread {
+public:
+    struct Outcome {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+    };
+
+    ConnectionCallThread(std::function<void()> call, std::shared_ptr<Outcome> outcome)
+        : m_call(std::move(call)), m_outcome(std::move(outcome))
+    {
+    }
+
+protected:
+    void execute() override
+    {
+        try {
+            m_call();
+        } catch (...) {
+            m_outcome->error = std::current_exception();
+        }
+        m_outcome->done.store(true);
+    }
+
+private:
+    std::function<void()> m_call;
+    std::shared_ptr<Outcome> m_outcome;
+};
+
+// Runs call and handles the window's events until it has ended; its failure is raised here.
+// False when the program began closing first.
+bool callwhilewindowlives(TForm5 &w, std::function<void()> call)
+{
+    auto outcome = std::make_shared<ConnectionCallThread::Outcome>();
+    (new ConnectionCallThread(std::move(call), outcome))->start();
+    while (!outcome->done.load() && !w.applicationisclosing)
+        kv::system::waiter().processEventsAndSleep(kCallPollMs);
+    if (!outcome->done.load())
+        return false;
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return true;
+}
+
+// The settings the connection steps open SQLConnection1 with: their answer time-out is the
+// state machine's, not the long one of the search requests.
+ConnectionSettings connectionstepsettings(const TForm5 &w, const SQLConnection &c)
+{
+    ConnectionSettings s = c.settings();
+    s.answerTimeoutMs = std::min(s.answerTimeoutMs, std::max(1, w.connectionanswertimeoutms));
+    return s;
+}
+
 // Opens SQLConnection1 and asks for the version and limits; false when no version came.
 bool askversion(TForm5 &w, const LimitFactors &factors)
 {
     SQLConnection &c = Form2->SQLConnection1;
-    if (!w.applicationisclosing)
-        c.setConnected(true);
-    if (!c.connected())
+    if (w.applicationisclosing)
         return false;
-    QString version;
-    qint32 files = 0, pairs = 0, headwords = 0, multisearch = 0;
-    {
-        TServerMethods1Client proxy(c.dbxConnection());
-        proxy.echoserver2(version, files, pairs, headwords, multisearch);
-    }
-    w.serverversion = version;
-    w.serversetmaxallowedfiles = scaledlimit(w.serversetmaxallowedfiles, files, factors.files);
+    struct Answer {
+        ConnectionSettings settings;
+        std::shared_ptr<DBXConnection> connection;
+        QString version;
+        qint32 files = 0, pairs = 0, headwords = 0, multisearch = 0;
+    };
+    auto a = std::make_shared<Answer>();
+    a->settings = connectionstepsettings(w, c);
+    const bool answered = callwhilewindowlives(w, [a] {
+        a->connection = SQLConnection::connect(a->settings);
+        TServerMethods1Client proxy(a->connection);
+        proxy.echoserver2(a->version, a->files, a->pairs, a->headwords, a->multisearch);
+    });
+    if (!answered)
+        return false;
+    c.adopt(a->connection);
+    w.serverversion = a->version;
+    w.serversetmaxallowedfiles = scaledlimit(w.serversetmaxallowedfiles, a->files, factors.files);
     w.serversetmaxallowedpairsorinstances
-        = scaledlimit(w.serversetmaxallowedpairsorinstances, pairs, factors.pairs);
-    w.serversetmaxallowedheadwords = scaledlimit(w.serversetmaxallowedheadwords, headwords, factors.headwords);
+        = scaledlimit(w.serversetmaxallowedpairsorinstances, a->pairs, factors.pairs);
+    w.serversetmaxallowedheadwords = scaledlimit(w.serversetmaxallowedheadwords, a->headwords, factors.headwords);
     w.serversetmaxallowedmultisearchterms
-        = scaledlimit(w.serversetmaxallowedmultisearchterms, multisearch, factors.multisearch);
+        = scaledlimit(w.serversetmaxallowedmultisearchterms, a->multisearch, factors.multisearch);
     return true;
 }
 
@@ -275,7 +362,7 @@ void dialogstep(TForm5 &w)
                 dims = QStringLiteral("%1 wide").arg(minimum.width());
             else
                 dims = QStringLiteral("%1 high").arg(minimum.height());
-            if (ui::messageBox(QStringLiteral("You seem to be running this progam on a screen with low resolution.\r"
+            if (connectionmessage(QStringLiteral("You seem to be running this progam on a screen with low resolution.\r"
                                               "Kovaren may not work correctly if it is run on a screen resolution "
                                               "smaller than ")
                                    + dims + QStringLiteral(".\r\rAre you sure you want to continue?"),
@@ -289,7 +376,7 @@ void dialogstep(TForm5 &w)
             const QString temp = QDir::cleanPath(QDir::tempPath()).toLower() + u'/';
             const QString path = QDir::cleanPath(w.programfolder).toLower() + u'/';
             if (path.startsWith(temp)
-                && ui::messageBox(QStringLiteral("You seem to be running this progam from inside a temporary "
+                && connectionmessage(QStringLiteral("You seem to be running this progam from inside a temporary "
                                                  "folder.\rKovaren may not work correctly if it is run from inside "
                                                  "a ZIP folder.  Please UNZIP first.\r\rAre you sure you want to "
                                                  "continue?"),
@@ -317,6 +404,7 @@ void dialogstep(TForm5 &w)
     int result = TForm9::mrNone;
     if (w.ConnectionStatus != 255) {
         w.ConnectionStatus = 4;
+        hidesplash();
         result = ui::execModal(dialog.get());
         if (result == TForm9::mrOk) {
             w.ConnectionStatus = 1;
@@ -367,6 +455,9 @@ void connectstep(TForm5 &w)
         }
 
         if (!w.islanport && !w.applicationisclosing) {
+            // A home port that took the connection but failed the version call must not
+            // serve the off-site attempt as well.
+            c1.close();
             splash(QStringLiteral("Connecting..."), QStringLiteral("Trying to connect from off-site..."));
             setport(kv::remote::offsitePort());
             QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -398,7 +489,7 @@ void connectstep(TForm5 &w)
         if (w.ConnectionStatus == 99)
             return;
         if (!w.applicationisclosing)
-            ui::messageBox(QStringLiteral("Unable to connect to the server.  \r\n\r\nThere could be a problem with "
+            connectionmessage(QStringLiteral("Unable to connect to the server.  \r\n\r\nThere could be a problem with "
                                           "your network settings, or the server may be temporarily unavailable."),
                            ui::MsgType::Error, ui::Ok);
         w.ConnectionStatus = 5;
@@ -416,30 +507,45 @@ void connectstep(TForm5 &w)
 
     if (!hub.CorporaAvailableClientDataSet.isOpen()) {
         try {
-            TServerMethods1Client proxy(c1.dbxConnection());
-            QByteArray corpora, mainpriming, maincategories, secondpriming, secondcategories, wordlists;
-            QString news;
-            if (w.islanport)
-                proxy.getstartupdata2L(kClientVersionCode, w.corpusaccesscodes, true, corpora, mainpriming,
-                                       maincategories, secondpriming, secondcategories, wordlists, news);
-            else
-                proxy.getstartupdata2(kClientVersionCode, w.corpusaccesscodes, true, corpora, mainpriming,
-                                      maincategories, secondpriming, secondcategories, wordlists, news);
-            w.setnewsalert(news);
+            struct Answer {
+                std::shared_ptr<DBXConnection> connection;
+                bool lan = false;
+                QString codes;
+                QByteArray corpora, mainpriming, maincategories, secondpriming, secondcategories, wordlists;
+                QString news;
+            };
+            auto a = std::make_shared<Answer>();
+            a->connection = c1.dbxConnection();
+            a->lan = w.islanport;
+            a->codes = w.corpusaccesscodes;
+            const bool answered = callwhilewindowlives(w, [a] {
+                TServerMethods1Client proxy(a->connection);
+                if (a->lan)
+                    proxy.getstartupdata2L(kClientVersionCode, a->codes, true, a->corpora, a->mainpriming,
+                                           a->maincategories, a->secondpriming, a->secondcategories, a->wordlists,
+                                           a->news);
+                else
+                    proxy.getstartupdata2(kClientVersionCode, a->codes, true, a->corpora, a->mainpriming,
+                                          a->maincategories, a->secondpriming, a->secondcategories, a->wordlists,
+                                          a->news);
+            });
+            if (!answered)
+                return; // closing: nothing more to show
+            w.setnewsalert(a->news);
 
-            loadifsent(hub.CorporaAvailableClientDataSet, corpora);
-            loadifsent(hub.PrimingFreqsClientDataSet, mainpriming);
-            if (loadifsent(hub.CategoriesClientDataSet, maincategories)) {
+            loadifsent(hub.CorporaAvailableClientDataSet, a->corpora);
+            loadifsent(hub.PrimingFreqsClientDataSet, a->mainpriming);
+            if (loadifsent(hub.CategoriesClientDataSet, a->maincategories)) {
                 hub.ClonedCategoriesClientDataSet1.cloneCursor(hub.CategoriesClientDataSet, true, false);
                 hub.ClonedCategoriesClientDataSet1.setLogChanges(false);
                 hub.CategoriesClientDataSet.setIndexFieldNames(QStringLiteral("idcb_text_categories"));
                 if (w.RefCorpusClusterMatchSingleCategoryCheckItem9)
                     w.RefCorpusClusterMatchSingleCategoryCheckItem9->setEnabled(true);
             }
-            loadifsent(hub.PrimingFreqsClientDataSet2, secondpriming);
-            if (loadifsent(hub.CategoriesClientDataSet2, secondcategories))
+            loadifsent(hub.PrimingFreqsClientDataSet2, a->secondpriming);
+            if (loadifsent(hub.CategoriesClientDataSet2, a->secondcategories))
                 hub.CategoriesClientDataSet2.setIndexFieldNames(QStringLiteral("idcb_text_categories"));
-            loadifsent(hub.WordListsClientDataSet, wordlists);
+            loadifsent(hub.WordListsClientDataSet, a->wordlists);
         } catch (...) {
             w.startupdatafailed = true;
         }
@@ -451,7 +557,7 @@ void connectstep(TForm5 &w)
     }
 
     if (w.startupdatafailed) {
-        ui::messageBox(QStringLiteral("There was a problem connecting to the server.  \r\n\r\nThere could be a "
+        connectionmessage(QStringLiteral("There was a problem connecting to the server.  \r\n\r\nThere could be a "
                                       "problem with your network settings, or the server may be temporarily "
                                       "unavailable."),
                        ui::MsgType::Error, ui::Ok);
@@ -480,7 +586,7 @@ void messagestep(TForm5 &w)
         ? QStringLiteral("Sorry, but your version of Kvo is out of date.  You need to upgrade to a newer version of "
                          "the software.")
         : QStringLiteral("Unfortunately, all corpora are off-line.  No data available.");
-    ui::messageBox(text, ui::MsgType::Error, ui::Close, {}, ui::Close);
+    connectionmessage(text, ui::MsgType::Error, ui::Close, ui::Close);
     w.ConnectionStatus = 6;
     w.close();
     // Nothing else ends the program while start-up still hides the window.
@@ -601,6 +707,8 @@ void showstep(TForm5 &w)
 void TForm5::AuthenticationTimer1Timer()
 {
     AuthenticationTimer1->setEnabled(false);
+    if (applicationisclosing)
+        return; // a step that ended because the program closes may have asked for another
     createconnectioncontrols();
     switch (ConnectionStatus) {
     case 5: dialogstep(*this); break;

@@ -14,12 +14,18 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+
+Q_DECLARE_METATYPE(kvtest::MethodBehaviour)
 
 namespace {
 
@@ -30,6 +36,66 @@ int closebox(QDialog *d)
     d->close();
     return d->result();
 }
+
+// Sets the connection steps' answer time-out before the dialog's answer starts them.
+std::function<int(QDialog *)> withanswertimeout(int ms, std::function<int(QDialog *)> answer)
+{
+    return [ms, answer](QDialog *d) {
+        Form5->connectionanswertimeoutms = ms;
+        return answer(d);
+    };
+}
+
+// The splash's showing and hiding, each with the number of prompts asked before it, so that a
+// test can tell whether the splash was up when a prompt came.
+class SplashLog : public QObject {
+public:
+    explicit SplashLog(const kv::ui::DialogScript &script) : m_script(script) {}
+    // Whether the splash was visible when prompt number 'prompt' (0 = the first) was asked.
+    bool visibleAt(qsizetype prompt) const
+    {
+        bool visible = m_initial;
+        for (const auto &[asked, shown] : m_changes)
+            if (asked <= prompt)
+                visible = shown;
+        return visible;
+    }
+    bool wasShown() const
+    {
+        return std::any_of(m_changes.cbegin(), m_changes.cend(), [](const auto &c) { return c.second; });
+    }
+    void watch(QWidget *splash)
+    {
+        m_initial = splash->isVisible();
+        splash->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            m_changes.append({m_script.prompts().size(), event->type() == QEvent::Show});
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const kv::ui::DialogScript &m_script;
+    QList<std::pair<qsizetype, bool>> m_changes;
+    bool m_initial = false;
+};
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 kvtest::CorpusListing listing(const QString &schema, const QString &name)
 {
@@ -52,6 +118,16 @@ private slots:
 
     void portsAndLimits_data();
     void portsAndLimits();
+    void homeFaultThenOffsite_data();
+    void homeFaultThenOffsite();
+    void silentServerKeepsWindowAlive_data();
+    void silentServerKeepsWindowAlive();
+    void silentServerEndsInDialog_data();
+    void silentServerEndsInDialog();
+    void closingWhileConnectingEndsProgram_data();
+    void closingWhileConnectingEndsProgram();
+    void splashHiddenUnderEveryPrompt_data();
+    void splashHiddenUnderEveryPrompt();
     void fatalOutcomes_data();
     void fatalOutcomes();
     void recoverableFailures_data();
@@ -159,6 +235,222 @@ void TestConnection::portsAndLimits()
     QVERIFY(!w.GoOnlineAdvGlowButton->isVisibleTo(&w));
     QVERIFY(w.DIYGetMIScoresAdvGlowButton->isEnabled());
     QVERIFY(w.DBAdvSmoothComboBox1->isEnabled());
+}
+
+void TestConnection::homeFaultThenOffsite_data()
+{
+    QTest::addColumn<kvtest::MethodBehaviour>("fault");
+    kvtest::MethodBehaviour b;
+    b.exceptionText = QStringLiteral("Home server failing");
+    QTest::addRow("500") << b;
+    b = {};
+    b.unauthorised = true;
+    QTest::addRow("401") << b;
+    b = {};
+    b.dropConnection = true;
+    QTest::addRow("drop") << b;
+    b = {};
+    b.answer = QVariantList{QStringLiteral("3.30.1"), QStringLiteral("ten"), 1, 1, 1};
+    QTest::addRow("damaged answer") << b;
+    b = {};
+    b.silent = true;
+    QTest::addRow("silence") << b;
+}
+
+// The home port answers the probe but fails the version call: the off-site attempt must reach
+// the off-site port, and a refusal at home is not the off-site refusal that ends the program.
+void TestConnection::homeFaultThenOffsite()
+{
+    QFETCH(kvtest::MethodBehaviour, fault);
+    startServer(true);
+    m_server->setPortBehaviour(m_home, QStringLiteral("echoserver2"), fault);
+
+    kv::ui::DialogScript script;
+    // Long enough for every answer the server does give on a loaded machine.
+    script.expectDialog(QStringLiteral("Form9"), withanswertimeout(5000, connecttoloopback(true)));
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    TForm5 &w = f.window();
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QCOMPARE(w.ConnectionStatus, quint8(2));
+    QVERIFY(!w.islanport);
+    QVERIFY(Form6->shownTexts.contains(QStringLiteral("Remote Server: 3.30.1")));
+    QStringList calls;
+    for (const kvtest::ServerCall &c : m_server->calls())
+        calls << QStringLiteral("%1 %2").arg(c.method, c.port == m_home ? "home" : "off-site");
+    QCOMPARE(calls, (QStringList{"echoserver2 home", "echoserver2 off-site", "getstartupdata2 off-site"}));
+}
+
+void TestConnection::silentServerKeepsWindowAlive_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addRow("version call") << "echoserver2";
+    QTest::addRow("start-up data") << "getstartupdata2";
+}
+
+// A server that takes a call and never answers: while the program waits for it, the splash
+// still paints and closing it ends the program, with no connection message.
+void TestConnection::silentServerKeepsWindowAlive()
+{
+    QFETCH(QString, method);
+    startServer(false);
+    kvtest::MethodBehaviour silent;
+    silent.silent = true;
+    m_server->setBehaviour(method, silent);
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), withanswertimeout(30000, connecttoloopback(false)));
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    PaintCounter splashPaints;
+    Form6->installEventFilter(&splashPaints);
+    // Runs inside the state machine's wait, if anything runs there at all.
+    enum { Calling, Painting, Closed } phase = Calling;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (phase == Calling && m_server->callCount(method) == 1 && Form5->ConnectionStatus == 1) {
+            splashPaints.paints = 0;
+            Form6->update();
+            phase = Painting;
+        } else if (phase == Painting && splashPaints.paints > 0) {
+            phase = Closed;
+            Form6->close();
+        }
+    });
+    watch.start(10);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, 20000);
+    QCOMPARE(phase, Closed);
+    QTRY_VERIFY(!f.window().AuthenticationTimer1->enabled());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QVERIFY(!f.window().isVisible());
+}
+
+void TestConnection::silentServerEndsInDialog_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("version call") << "echoserver2" << "Unable to connect to the server.";
+    QTest::addRow("start-up data") << "getstartupdata2" << "There was a problem connecting to the server.";
+}
+
+void TestConnection::silentServerEndsInDialog()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, message);
+    startServer(false);
+    kvtest::MethodBehaviour silent;
+    silent.silent = true;
+    m_server->setBehaviour(method, silent);
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), withanswertimeout(2000, connecttoloopback(false)));
+    script.expectMessage(message, kv::ui::Ok);
+    answerworkoffline(script); // the dialog comes back
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QCOMPARE(f.window().ConnectionStatus, quint8(255));
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QCOMPARE(m_server->callCount(method), 1);
+}
+
+void TestConnection::closingWhileConnectingEndsProgram_data()
+{
+    QTest::addColumn<QString>("silentAt");
+    QTest::addRow("reachability probe") << "probe";
+    QTest::addRow("version call") << "echoserver2";
+    QTest::addRow("start-up data") << "getstartupdata2";
+}
+
+// The program as a user runs it, closed from its splash while a silent server holds a
+// connection step: it ends at once and cleanly, without waiting for the answer time-out.
+void TestConnection::closingWhileConnectingEndsProgram()
+{
+    QFETCH(QString, silentAt);
+    QTcpServer mute; // takes connections and never reads them
+    if (silentAt == QLatin1String("probe")) {
+        QVERIFY(mute.listen(QHostAddress::LocalHost, m_offsite));
+    } else {
+        startServer(false);
+        kvtest::MethodBehaviour silent;
+        silent.silent = true;
+        m_server->setBehaviour(silentAt, silent);
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/connectingclose_main"), {});
+    QVERIFY(program.waitForStarted());
+    if (silentAt == QLatin1String("probe"))
+        QTRY_VERIFY_WITH_TIMEOUT(mute.hasPendingConnections(), 15000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(silentAt), 1, 15000);
+
+    program.write("close\n");
+    QByteArray out;
+    while (!out.contains("closing") && program.waitForReadyRead(15000))
+        out += program.readAllStandardOutput();
+    QVERIFY2(out.contains("closing"), "the program did not take the close while it waited");
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(program.waitForFinished(15000), "the program did not end");
+    const qint64 afterClose = clock.elapsed();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(afterClose < 2000, qPrintable(QStringLiteral("%1 ms after the close").arg(afterClose)));
+}
+
+void TestConnection::splashHiddenUnderEveryPrompt_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("no server") << "no server" << "Unable to connect to the server.";
+    QTest::addRow("start-up data failed") << "start-up data" << "There was a problem connecting to the server.";
+    QTest::addRow("refused version") << "refused" << "Sorry, but your version of Kvo is out of date.";
+    QTest::addRow("no corpora") << "no corpora" << "Unfortunately, all corpora are off-line.";
+}
+
+// The splash stays on top of everything: whenever a message or the connection dialog comes,
+// the splash has gone, also after a failed attempt that showed it.
+void TestConnection::splashHiddenUnderEveryPrompt()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    const bool fatal = failure == QLatin1String("refused") || failure == QLatin1String("no corpora");
+    if (failure != QLatin1String("no server"))
+        startServer(false);
+    if (failure == QLatin1String("start-up data")) {
+        kvtest::MethodBehaviour b;
+        b.exceptionText = QStringLiteral("Corpus offline");
+        m_server->setBehaviour(QStringLiteral("getstartupdata2"), b);
+    } else if (failure == QLatin1String("refused")) {
+        kvtest::MethodBehaviour b;
+        b.unauthorised = true;
+        m_server->setBehaviour(QStringLiteral("echoserver2"), b);
+    } else if (failure == QLatin1String("no corpora")) {
+        m_server->setListings({});
+    }
+
+    kv::ui::DialogScript script;
+    SplashLog splash(script);
+    script.expectDialog(QStringLiteral("Form9"), [&splash](QDialog *d) {
+        splash.watch(Form6);
+        return connecttoloopback(false)(d);
+    });
+    script.expectMessage(message, fatal ? kv::ui::Close : kv::ui::Ok);
+    if (!fatal)
+        answerworkoffline(script); // the dialog again
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    if (fatal)
+        QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), 15000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    QVERIFY2(splash.wasShown(), "the attempt never showed the splash");
+    for (qsizetype k = 1; k < script.prompts().size(); ++k)
+        QVERIFY2(!splash.visibleAt(k), qPrintable(QStringLiteral("the splash covered %1").arg(script.prompts()[k].text)));
 }
 
 void TestConnection::fatalOutcomes_data()

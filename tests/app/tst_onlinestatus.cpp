@@ -1,10 +1,12 @@
 // The connection's small controls on the main window: the corpus access codes of the
-// special-access page and forgetting the stored home-network choice.
+// special-access page, forgetting the stored home-network choice and the web-site button.
 
 #include "mainwindowfixture.h"
 
 #include "system/settingsstore.h"
+#include "KovarenClientIcons.h"
 #include "ui/dialogs.h"
+#include "ui/pager.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -54,6 +56,8 @@ private slots:
     void loadFillsMemo_data();
     void loadFillsMemo();
     void homeNetworkRememberedAndCleared();
+    void websiteButtonOnEveryPage_data();
+    void websiteButtonOnEveryPage();
 
 private:
     QTemporaryDir m_dir;
@@ -223,6 +227,47 @@ void TestOnlineStatus::homeNetworkRememberedAndCleared()
     QVERIFY(script.unmetExpectations().isEmpty());
     QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
     QCOMPARE(shownTicked, (QList<bool>{false, true, true, false}));
+}
+
+void TestOnlineStatus::websiteButtonOnEveryPage_data()
+{
+    QTest::addColumn<QString>("news"); // empty: the window as it starts, never connected
+    QTest::addColumn<int>("image");
+    QTest::addRow("never connected") << "" << 10;
+    QTest::addRow("news alert") << "Maintenance on Friday." << 11;
+}
+
+// A news alert must be seen wherever the user is: the button sits beside the main pager's tabs,
+// with its picture from the start.
+void TestOnlineStatus::websiteButtonOnEveryPage()
+{
+    QFETCH(QString, news);
+    QFETCH(int, image);
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    if (!news.isEmpty())
+        w.setnewsalert(news);
+    QPushButton *site = w.AdvGlowButton10;
+    QCOMPARE(site->size(), QSize(50, 50));
+    QVERIFY(site->text().isEmpty());
+    QVERIFY(!site->toolTip().isEmpty());
+    QCOMPARE(site->icon().pixmap(32).toImage(), Form7->GeneralMessageIconImageList1.icon(image).pixmap(32).toImage());
+    kv::ui::Pager *pager = w.MainOfficePager;
+    int pages = 0;
+    for (int i = 0; i < pager->pageCount(); ++i) {
+        if (!pager->isTabVisible(i))
+            continue;
+        w.allowmaintabchanges = true;
+        if (!pager->setActivePageIndex(i))
+            continue; // a page that refuses to open offline
+        ++pages;
+        QVERIFY2(site->isVisible(), qPrintable(pager->tabCaption(i)));
+        QVERIFY(!pager->page(i)->isAncestorOf(site));
+        // At the right end of the tab row, clear of the tabs.
+        const QRect tabs = pager->tabBar()->tabRect(pager->tabBar()->count() - 1);
+        QVERIFY(site->mapTo(pager, QPoint(0, 0)).x() >= pager->tabBar()->mapTo(pager, tabs.topRight()).x());
+    }
+    QVERIFY(pages >= 5);
 }
 
 QTEST_MAIN(TestOnlineStatus)

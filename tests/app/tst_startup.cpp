@@ -4,6 +4,7 @@
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
+#include "system/waiter.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using kv::dataset::DataSet;
 
 class TestStartup : public QObject {
@@ -22,6 +25,7 @@ class TestStartup : public QObject {
 
 private slots:
     void startsOnTheSearchPage();
+    void connectingWaitsForTheEventLoop();
     void tipsAreShuffledAndTrimmed();
     void settingsFileArgument_data();
     void settingsFileArgument();
@@ -67,6 +71,45 @@ void TestStartup::startsOnTheSearchPage()
     QVERIFY(w.DBHTMLabel2->html().contains(QLatin1String("<#CardCaption>")));
     QCOMPARE(w.DBHTMLabel3->html(), w.DBHTMLabel2->html());
     QCOMPARE(w.cardcolumntemplate1, w.DBHTMLabel2->html());
+}
+
+namespace {
+
+// A slow machine: every wait that handles events, the splash's repaints among them, takes
+// longer than the connection timer's interval.
+class SlowStartWaiter : public kv::system::Waiter {
+public:
+    SlowStartWaiter() { kv::system::setWaiter(this); }
+    ~SlowStartWaiter() override { kv::system::setWaiter(nullptr); }
+    void processEventsAndSleep(int ms) override { Waiter::processEventsAndSleep(ms + 150); }
+};
+
+} // namespace
+
+// The connection state machine's first step comes from the event loop, after the whole
+// start-up, however slow the start-up is.
+void TestStartup::connectingWaitsForTheEventLoop()
+{
+    bool startupDone = false;
+    bool dialogAfterStartup = false;
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), [&](QDialog *d) {
+        dialogAfterStartup = startupDone;
+        static_cast<TForm9 *>(d)->AdvGlowButton1Click();
+        return int(TForm9::mrAbort);
+    });
+    std::optional<MainWindowFixture> f;
+    {
+        SlowStartWaiter slow;
+        f.emplace(QStringList(), MainWindowFixture::Start::Scripted);
+    }
+    startupDone = true;
+    QVERIFY(script.prompts().isEmpty());
+    QCOMPARE(Form5->ConnectionStatus, quint8(5));
+    QVERIFY(!Form5->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 10000);
+    QVERIFY(dialogAfterStartup);
+    QCOMPARE(Form5->ConnectionStatus, quint8(255));
 }
 
 void TestStartup::tipsAreShuffledAndTrimmed()

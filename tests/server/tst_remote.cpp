@@ -110,6 +110,27 @@ private slots:
         QVERIFY(sql->connected());
     }
 
+    // An open connection belongs to its host and port: a new one closes it, the same one does not.
+    void newEndpointCloses_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("sameValue");
+        QTest::addRow("same port") << "Port" << true;
+        QTest::addRow("other port") << "Port" << false;
+        QTest::addRow("same host") << "HostName" << true;
+        QTest::addRow("other host") << "HostName" << false;
+    }
+    void newEndpointCloses()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, sameValue);
+        sql->open();
+        sql->setParam(key, sameValue ? sql->param(key) : QStringLiteral("1"));
+        QCOMPARE(sql->connected(), sameValue);
+        sql->setParam(QStringLiteral("ConnectTimeout"), QStringLiteral("500"));
+        QCOMPARE(sql->connected(), sameValue);
+    }
+
     void openFails_data()
     {
         QTest::addColumn<QString>("port");

@@ -43,6 +43,14 @@ struct CorpusServer::State {
     QList<WordList> wordLists;
     QHash<QString, MethodBehaviour> behaviours;
     QList<ServerCall> calls;
+    QHash<QPair<quint16, QString>, MethodBehaviour> portBehaviours;
+
+    // Under the mutex.
+    MethodBehaviour behaviourFor(const QString &method, quint16 port) const
+    {
+        const auto onPort = portBehaviours.constFind({port, method});
+        return onPort != portBehaviours.constEnd() ? *onPort : behaviours.value(method);
+    }
 };
 
 namespace {
@@ -514,6 +522,12 @@ void writeUnauthorised(QHttpServerResponder &responder)
 
 } // namespace
 
+// Keeps the request open without an answer until the client gives up and goes away.
+static void holdUnanswered(QTcpSocket *socket, std::shared_ptr<QHttpServerResponder> responder)
+{
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [responder] {});
+}
+
 bool Front::authorised(const QHttpServerRequest &request) const
 {
     QByteArray header;
@@ -562,7 +576,7 @@ bool Front::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
     {
         QMutexLocker lock(&m_state->mutex);
         m_state->calls.append(call);
-        behaviour = m_state->behaviours.value(name);
+        behaviour = m_state->behaviourFor(name, call.port);
     }
 
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
@@ -581,6 +595,10 @@ bool Front::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
             return; // the client went away while the answer was delayed
         if (behaviour.dropConnection) {
             guard->disconnectFromHost();
+            return;
+        }
+        if (behaviour.silent) {
+            holdUnanswered(guard, responder);
             return;
         }
         if (behaviour.unauthorised) {
@@ -776,6 +794,7 @@ void CorpusServer::reset()
         m_state->listings.prepend(brownListing());
     m_state->wordLists = defaultWordLists();
     m_state->behaviours.clear();
+    m_state->portBehaviours.clear();
     m_state->calls.clear();
 }
 
@@ -877,6 +896,13 @@ void CorpusServer::clearBehaviours()
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->behaviours.clear();
+    m_state->portBehaviours.clear();
+}
+
+void CorpusServer::setPortBehaviour(quint16 port, const QString &method, const MethodBehaviour &behaviour)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->portBehaviours.insert({port, method}, behaviour);
 }
 
 QList<ServerCall> CorpusServer::calls() const

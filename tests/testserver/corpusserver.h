@@ -57,6 +57,7 @@ struct MethodBehaviour {
     // as themselves.
     std::optional<QVariantList> answer;
     bool damagePackets = false;  // every packet of the answer cut short
+    bool silent = false;         // take the request and never answer; comes after the delay
 };
 
 struct ServerCall {
@@ -100,6 +101,9 @@ public:
     void setBehaviour(const QString &method, const MethodBehaviour &behaviour);
     void clearBehaviour(const QString &method);
     void clearBehaviours();
+    // For calls that come in on this port only, in place of the method's behaviour on all
+    // ports; cleared with the others.
+    void setPortBehaviour(quint16 port, const QString &method, const MethodBehaviour &behaviour);
 
     // Back to the state it started in: credentials, version, limits, news alert, listings and
     // word lists as made, no behaviours, an empty call log. The ports stay open.

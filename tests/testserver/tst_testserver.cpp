@@ -129,6 +129,8 @@ private slots:
     void failureModes_data();
     void failureModes();
     void delayedAnswer();
+    void faultOnOnePort_data();
+    void faultOnOnePort();
     void logRecordsNamePortAndInputs();
 
     void wordIdsFollowFirstAppearance();
@@ -713,6 +715,58 @@ void TestServer::failureModes()
     QCOMPARE(call(QStringLiteral("echoserver2"), {}).status, 200);
     m_server->clearBehaviour(method);
     QCOMPARE(call(method, params).status, 200);
+}
+
+void TestServer::faultOnOnePort_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("error"); // empty: an answer whose packets do not load
+    QTest::addRow("500") << "exception" << "Home server failing";
+    QTest::addRow("401") << "unauthorised" << "HTTP/1.1 401 Unauthorized";
+    QTest::addRow("drop") << "drop" << "closed before the answer was complete";
+    QTest::addRow("silence") << "silent" << "did not answer within 300 ms";
+    QTest::addRow("damaged packet") << "damaged" << "";
+}
+
+// A fault set for one port leaves the same method whole on the server's other ports.
+void TestServer::faultOnOnePort()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, error);
+    const quint16 faulty = m_server->openAnotherPort();
+    MethodBehaviour b;
+    b.exceptionText = mode == u"exception" ? QStringLiteral("Home server failing") : QString();
+    b.unauthorised = mode == u"unauthorised";
+    b.dropConnection = mode == u"drop";
+    b.silent = mode == u"silent";
+    b.damagePackets = mode == u"damaged";
+    m_server->setPortBehaviour(faulty, QStringLiteral("getstartupdata2"), b);
+
+    auto startup = [](quint16 port) {
+        kv::remote::SQLConnection sql(QStringLiteral("SQLConnection1"));
+        sql.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        sql.setParam(QStringLiteral("Port"), QString::number(port));
+        sql.setParam(QStringLiteral("CommunicationTimeout"), QStringLiteral("300"));
+        sql.open();
+        TServerMethods1Client proxy(sql.dbxConnection());
+        QByteArray corpora, p1, c1, p2, c2, lists;
+        QString news;
+        proxy.getstartupdata2(3301, QString(), true, corpora, p1, c1, p2, c2, lists, news);
+        DataSet list;
+        list.setData(corpora);
+        return list.recordCount();
+    };
+    QCOMPARE(startup(m_server->port()), 2);
+    try {
+        startup(faulty);
+        QFAIL("the faulty port answered");
+    } catch (const kv::remote::RemoteError &e) {
+        QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
+    } catch (const kv::dataset::DataSetError &) {
+        QVERIFY(error.isEmpty());
+    }
+    QCOMPARE(startup(m_server->port()), 2);
+    QCOMPARE(m_server->calls().size(), 3);
 }
 
 void TestServer::delayedAnswer()

@@ -37,6 +37,13 @@ SQLConnection::SQLConnection(QString name) : m_name(std::move(name))
 
 SQLConnection::~SQLConnection() = default;
 
+void SQLConnection::setParam(const QString &key, const QString &value)
+{
+    if ((key == QLatin1String("HostName") || key == QLatin1String("Port")) && m_params.value(key) != value)
+        close();
+    m_params.insert(key, value);
+}
+
 bool SQLConnection::connected() const
 {
     return dbxConnection() != nullptr;
@@ -48,10 +55,8 @@ std::shared_ptr<DBXConnection> SQLConnection::dbxConnection() const
     return m_connection;
 }
 
-void SQLConnection::open()
+ConnectionSettings SQLConnection::settings() const
 {
-    if (connected())
-        return;
     ConnectionSettings s;
     s.host = param(QStringLiteral("HostName")).trimmed();
     bool ok = false;
@@ -64,10 +69,26 @@ void SQLConnection::open()
     s.connectTimeoutMs = intParam(*this, "ConnectTimeout", 10000);
     // Optional; a long server computation is still an answer, so the default is generous.
     s.answerTimeoutMs = intParam(*this, "CommunicationTimeout", 300000);
-    probeConnect(s);
-    auto connection = std::make_shared<DBXConnection>(std::move(s));
+    return s;
+}
+
+std::shared_ptr<DBXConnection> SQLConnection::connect(ConnectionSettings settings)
+{
+    probeConnect(settings);
+    return std::make_shared<DBXConnection>(std::move(settings));
+}
+
+void SQLConnection::adopt(std::shared_ptr<DBXConnection> connection)
+{
     std::lock_guard lock(connectionMutex);
     m_connection = std::move(connection);
+}
+
+void SQLConnection::open()
+{
+    if (connected())
+        return;
+    adopt(connect(settings()));
 }
 
 void SQLConnection::setConnected(bool on)

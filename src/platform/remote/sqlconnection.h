@@ -11,6 +11,7 @@
 namespace kv::remote {
 
 class DBXConnection;
+struct ConnectionSettings;
 
 class SQLConnection {
 public:
@@ -24,13 +25,21 @@ public:
     // "CommunicationProtocol", "HostName", "Port", "DSAuthenticationUser",
     // "DSAuthenticationPassword", "BufferKBSize", "ConnectTimeout".
     QString param(const QString &key) const { return m_params.value(key); }
-    void setParam(const QString &key, const QString &value) { m_params.insert(key, value); }
+    // A new host or port closes an open connection: it would still reach the old endpoint.
+    void setParam(const QString &key, const QString &value);
     const QMap<QString, QString> &params() const { return m_params; }
 
     bool connected() const;
     // Opens with the current host and port; raises std::runtime_error (DataSetError's kin in
     // this layer: RemoteError) when the server cannot be reached within the connect time-out.
     void open();
+    // What open() would connect with; raises RemoteError for a port that is not a number.
+    ConnectionSettings settings() const;
+    // open() in two halves, for a caller that must not block the main thread: connect() checks
+    // the port and touches no component, so any thread may run it; adopt() opens the component
+    // on the connection it made.
+    static std::shared_ptr<DBXConnection> connect(ConnectionSettings settings);
+    void adopt(std::shared_ptr<DBXConnection> connection);
     void setConnected(bool on); // true opens, false closes
     void close();               // never raises; a request running on another thread goes on
     // Sends a text through the connection's direct-execution call; the answer is not used.

@@ -6,6 +6,7 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace kv::ui {
@@ -72,10 +73,20 @@ Pager::Pager(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_tabs);
+    m_tabRow = new QHBoxLayout;
+    m_tabRow->setContentsMargins(0, 0, 0, 0);
+    m_tabRow->setSpacing(0);
+    m_tabRow->addWidget(m_tabs, 1, Qt::AlignBottom);
+    layout->addLayout(m_tabRow);
     layout->addWidget(m_stack, 1);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &Pager::onTabBarChanged);
+}
+
+void Pager::setCornerWidget(QWidget *widget)
+{
+    if (widget)
+        m_tabRow->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
 int Pager::addPage(QWidget *page, const QString &caption, const QIcon &icon)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QColor;
+class QHBoxLayout;
 class QStackedWidget;
 class QTabBar;
 
@@ -49,6 +50,8 @@ public:
     bool isTabVisible(int index) const;
 
     QTabBar *tabBar() const { return m_tabs; }
+    // Places widget at the right end of the tab row, beside the tabs on every page.
+    void setCornerWidget(QWidget *widget);
 
 signals:
     // After the active page changed.
@@ -61,6 +64,7 @@ private:
 
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_stack = nullptr;
+    QHBoxLayout *m_tabRow = nullptr;
     QStringList m_captions;
     QList<QIcon> m_icons;
     ChangingHandler m_changing;

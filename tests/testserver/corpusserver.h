@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,9 @@ struct MethodBehaviour {
     // as themselves.
     std::optional<QVariantList> answer;
     bool damagePackets = false;  // every packet of the answer cut short
+    // Changes the answer (given or computed) before it is sent: a table without some of its
+    // fields, say. Runs on the server's thread.
+    std::function<void(QVariantList &outputs)> alter;
 };
 
 struct ServerCall {

@@ -350,6 +350,7 @@ public:
     void RightSideSearchBoxAdvGlowButton1Click();
     void CompareCorpusAdvGlowButton16Click();
     void SearchrequestTimer1Timer();
+    void runsearchstep(); // the step of the current state
     // A launcher's last step: the state is set; enable the machine and run one tick at once.
     void startrequestmachine();
     void showwildcardtip();
@@ -367,6 +368,9 @@ public:
     void endstep();
     void loadmorelines(bool right);
     void showwaitpage();
+    // The error path of the machine's requests: the flow ends at rest (state 0, page changes
+    // allowed, the Wait page left, both timers off, the search buttons on).
+    void endrequestonerror();
     // The "l:" line of a request, or empty (200 lines, or a corpus that takes no limit).
     QString linelimitinstruction(const QString &db, bool withmessage);
     // Told of every tick: the state found and whether a busy request made it do nothing.

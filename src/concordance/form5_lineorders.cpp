@@ -121,6 +121,41 @@ void addgraphic(QComboBox *box, int firstalphabetical, std::function<void(int)> 
     view->viewport()->installEventFilter(new GraphicClicks(view, hasgraphic, std::move(click)));
 }
 
+// Qt closes a box's list before it makes the item chosen there current, so the change of item
+// that follows is the user's choice, not a change made on the closed box. The box carries this
+// mark from the moment its list hides until the events of that moment are done.
+const char *const kClosingOnChoice = "kvListClosingOnChoice";
+
+class ListCloseWatch : public QObject {
+public:
+    explicit ListCloseWatch(QComboBox *box) : QObject(box), m_box(box)
+    {
+        box->view()->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            m_box->setProperty(kClosingOnChoice, true);
+            QMetaObject::invokeMethod(
+                this, [box = m_box] { box->setProperty(kClosingOnChoice, false); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QComboBox *m_box;
+};
+
+// The selection helper: an item changed on the closed box that has the focus (arrow keys)
+// opens the list; a choice made in the list leaves it closed.
+void openlistonchange(QComboBox *box)
+{
+    if (box->hasFocus() && !box->view()->isVisible() && !box->property(kClosingOnChoice).toBool())
+        box->showPopup();
+}
+
 // Moves the key word of an alphabetical item on by one: its Tag, caption and hint.
 void movekeyword(QComboBox *box, int item, bool rightside)
 {
@@ -203,6 +238,8 @@ void TForm5::setuplineorders()
                [this](int item) { RankingMethodAdvSmoothComboBox1GraphicRightClick(item); });
     addgraphic(b, lo::kAlphabeticalLeftItem + 1,
                [this](int item) { RightSideRankingAdvSmoothComboBox2GraphicRightClick(item); });
+    new ListCloseWatch(a);
+    new ListCloseWatch(b);
     connect(a, &QComboBox::activated, this, kv::system::guard("RankingMethodAdvSmoothComboBox1CloseUp", [this] {
                 RankingMethodAdvSmoothComboBox1CloseUp(RankingMethodAdvSmoothComboBox1);
             }));
@@ -332,9 +369,7 @@ void TForm5::RankingMethodAdvSmoothComboBox1ItemImageClick(int itemindex)
 
 void TForm5::RankingMethodAdvSmoothComboBox1ItemSelectionChanged(int)
 {
-    QComboBox *a = RankingMethodAdvSmoothComboBox1;
-    if (a->hasFocus() && !a->view()->isVisible())
-        a->showPopup();
+    openlistonchange(RankingMethodAdvSmoothComboBox1);
 }
 
 void TForm5::RightSideRankingAdvSmoothComboBox2GraphicLeftClick(int itemindex)
@@ -350,9 +385,7 @@ void TForm5::RightSideRankingAdvSmoothComboBox2ItemImageClick(int itemindex)
 
 void TForm5::RightSideRankingAdvSmoothComboBox2ItemSelectionChanged(int)
 {
-    QComboBox *b = RightSideRankingAdvSmoothComboBox2;
-    if (b->hasFocus() && !b->view()->isVisible())
-        b->showPopup();
+    openlistonchange(RightSideRankingAdvSmoothComboBox2);
 }
 
 void TForm5::RankingmethodButtonItem7ItemButtonClick()

@@ -14,12 +14,15 @@
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
+#include "system/guard.h"
 #include "ui/timer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <exception>
 
 namespace {
 
@@ -172,6 +175,24 @@ void TForm5::SearchrequestTimer1Timer()
             searchtickobserver(before, true);
         return;
     }
+    try {
+        runsearchstep();
+    } catch (...) {
+        // A step that raised would raise again at every tick: the flow ends here, once.
+        const std::exception_ptr failure = std::current_exception();
+        kv::system::guarded("SearchrequestTimer1", [&failure] { std::rethrow_exception(failure); });
+        discardholder(thelexiconseverallookup4);
+        discardholder(thegetallconcdatathread);
+        discardholder(thecardviewbuilder);
+        performinglookup = false; // the tick runs a step only while no request is out
+        endrequestonerror();
+    }
+    if (searchtickobserver)
+        searchtickobserver(before, false);
+}
+
+void TForm5::runsearchstep()
+{
     switch (lastsearchbutton) {
     case lsmMainSearchTabLeftStep1Go1:
     case lsmMainSearchTabRightStep1Go2:
@@ -200,8 +221,6 @@ void TForm5::SearchrequestTimer1Timer()
     case lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18: endstep(); break;
     default: break; // a worker is running, or nothing to do
     }
-    if (searchtickobserver)
-        searchtickobserver(before, false);
 }
 
 void TForm5::startsearchtermcheck()
@@ -594,6 +613,28 @@ void TForm5::finishsearch(int side)
     needprimingdockupdateleft = true;
     updateprimingdock(side, false);
     SearchrequestTimer1->setEnabled(false);
+}
+
+void TForm5::endrequestonerror()
+{
+    lastsearchbutton = lsmDoingNothing0;
+    for (QLabel *label : {SearchWordsLeftPanelText, SearchWordsRightPanelText, CompareWordsLeftPanelText,
+                          CompareWordsRightPanelText})
+        if (label)
+            label->setText(QStringLiteral(" "));
+    allowmaintabchanges = true;
+    if (MainOfficePager && MainOfficePager->activePage() == PleaseWaitTab)
+        MainOfficePager->setActivePage(SearchTab);
+    setwaitlabels(*this, false);
+    for (kv::ui::Timer *t : {SearchrequestTimer1, TipupdateTimer1})
+        if (t)
+            t->setEnabled(false);
+    // A line table held off by the request would stay blank in its views.
+    if (Form2)
+        for (kv::dataset::DataSet *lines : {&Form2->LeftLinesClientDataSet1, &Form2->RightLinesClientDataSet1})
+            if (lines->controlsDisabled())
+                lines->enableControls();
+    enablesearchbuttons();
 }
 
 // ---- end step (states 1, 2, 21, 23)

@@ -1,5 +1,7 @@
 #include "querysyntax.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool isasciiupper(QChar c)
@@ -230,23 +232,28 @@ QString normalisewordcase(const QString &word)
 
 bool splitalternatives(const QString &text, QString &left, QString &right)
 {
-    const QLatin1String orword(" OR "), vsword(" VS ");
-    if (const qsizetype at = text.indexOf(orword); at >= 0) {
-        const QString before = text.left(at);
-        const QString after = text.mid(at + orword.size());
+    // The word stands between runs of blanks: "big  OR large" is "big OR large".
+    static const QRegularExpression orword(QStringLiteral(" +OR +")), vsword(QStringLiteral(" +VS +"));
+    if (const QRegularExpressionMatch m = orword.match(text); m.hasMatch()) {
+        const QString before = text.left(m.capturedStart());
+        const QString after = text.mid(m.capturedEnd());
         // Side A: all of before, then the words after the alternative. Side B: before without
         // its last word (the alternative), then all of after.
         const qsizetype lastblank = before.lastIndexOf(u' ');
-        const QString shared = lastblank < 0 ? QString() : before.left(lastblank);
+        QString shared = lastblank < 0 ? QString() : before.left(lastblank);
+        while (shared.endsWith(u' '))
+            shared.chop(1);
         const qsizetype afterblank = after.indexOf(u' ');
-        const QString u = afterblank < 0 ? QString() : after.mid(afterblank + 1);
+        QString u = afterblank < 0 ? QString() : after.mid(afterblank + 1);
+        while (u.startsWith(u' '))
+            u.remove(0, 1);
         left = u.isEmpty() ? before : before + u' ' + u;
         right = shared.isEmpty() ? after : shared + u' ' + after;
         return true;
     }
-    if (const qsizetype at = text.indexOf(vsword); at >= 0) {
-        left = text.left(at);
-        right = text.mid(at + vsword.size());
+    if (const QRegularExpressionMatch m = vsword.match(text); m.hasMatch()) {
+        left = text.left(m.capturedStart());
+        right = text.mid(m.capturedEnd());
         return true;
     }
     return false;

@@ -34,5 +34,6 @@ QString normalisewordcase(const QString &word);
 
 // The Search button's two-sided queries: "x OR y" (the alternatives are the last word before
 // " OR " and the first after it; every other word is shared) and "x VS y". False when
-// the text holds neither (upper case, a blank on each side); the first occurrence counts.
+// the text holds neither (upper case, one or more blanks on each side); the first occurrence
+// counts.
 bool splitalternatives(const QString &text, QString &left, QString &right);

@@ -7,11 +7,6 @@
 
 #include "remote/remoteerror.h"
 #include "system/guard.h"
-#include "ui/pager.h"
-#include "ui/timer.h"
-
-#include <QLabel>
-#include <QPushButton>
 
 #include <atomic>
 #include <exception>
@@ -163,18 +158,6 @@ void RequestThread::abandon(const QString &message)
         return;
     if (m_busyflag != &TForm5::performinglookup)
         return;
-    // The main requests drive the request machine: put it back at rest, without the "Looking
-    // up..." texts of a request that is over.
-    w.lastsearchbutton = lsmDoingNothing0;
-    for (QLabel *label : {w.SearchWordsLeftPanelText, w.SearchWordsRightPanelText, w.CompareWordsLeftPanelText,
-                          w.CompareWordsRightPanelText})
-        if (label)
-            label->setText(QStringLiteral(" "));
-    w.allowmaintabchanges = true;
-    if (w.MainOfficePager && w.MainOfficePager->activePage() == w.PleaseWaitTab)
-        w.MainOfficePager->setActivePage(w.SearchTab);
-    for (kv::ui::Timer *t : {w.SearchrequestTimer1, w.TipupdateTimer1})
-        if (t)
-            t->setEnabled(false);
-    w.enablesearchbuttons();
+    // The main requests drive the request machine: put it back at rest.
+    w.endrequestonerror();
 }

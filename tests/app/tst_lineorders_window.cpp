@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
@@ -103,6 +104,8 @@ private slots:
     void filteredside();
     void keywordcycle();
     void graphicclick();
+    void choiceinlist_data();
+    void choiceinlist();
     void defaultorder();
     void closedtables();
 
@@ -325,6 +328,62 @@ void tst_lineorders_window::graphicclick()
         w().RankingMethodAdvSmoothComboBox1GraphicRightClick(10);
     QCOMPARE(a()->itemText(10), QStringLiteral("Alphabetical L1"));
     a()->clearFocus(); // a focused box opens its list on every change of item
+}
+
+// A choice made in the list, by mouse or by keys, closes it and applies the order once; an item
+// changed with the arrow keys on the closed box opens the list.
+void tst_lineorders_window::choiceinlist_data()
+{
+    QTest::addColumn<bool>("rightside");
+    QTest::addColumn<bool>("bykeys");
+    QTest::addColumn<QString>("order"); // of the side's table after the choice
+    QTest::addRow("side A, mouse") << false << false << "Collocations (Right)";
+    QTest::addRow("side A, keys") << false << true << "Collocations (Right)";
+    QTest::addRow("side B, mouse") << true << false << "Text Order";
+    QTest::addRow("side B, keys") << true << true << "Text Order";
+}
+
+void tst_lineorders_window::choiceinlist()
+{
+    QFETCH(bool, rightside);
+    QFETCH(bool, bykeys);
+    QFETCH(QString, order);
+    QComboBox *box = rightside ? b() : a();
+    for (QComboBox *c : {a(), b()}) // as an earlier row may have left them
+        c->hidePopup();
+    QApplication::setActiveWindow(&w());
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QSignalSpy chosen(box, &QComboBox::activated);
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    QTRY_VERIFY(view->isVisible());
+    const int item = box->currentIndex() + 2;
+    if (bykeys) {
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+    } else {
+        const QRect r = view->visualRect(view->model()->index(item, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 8, r.center().y()));
+    }
+    QCOMPARE(box->currentIndex(), item);
+    QCOMPARE(chosen.size(), 1);
+    QVERIFY(!view->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!view->isVisible());
+    QCOMPARE((rightside ? right() : left()).indexName(), order);
+
+    // The arrow keys on the closed box change the item and open the list.
+    QApplication::setActiveWindow(&w());
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(box->currentIndex(), item + 1);
+    QVERIFY(view->isVisible());
+    box->hidePopup();
+    QTRY_VERIFY(!view->isVisible());
+    box->clearFocus();
 }
 
 void tst_lineorders_window::defaultorder()

@@ -11,6 +11,7 @@
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -22,6 +23,7 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -45,6 +47,20 @@ QList<ConcCall> conccalls(const kvtest::CorpusServer &server)
             calls << ConcCall{c.inputs.value(1).toInt(), c.inputs.value(2).toString(), c.inputs.value(3).toString(),
                               c.inputs.value(4).toString(), c.inputs.value(7).toInt()};
     return calls;
+}
+
+// A category summary as a damaged server or history file could hold it: the search-term row
+// without the twelve category shares.
+QByteArray summarywithoutcategories()
+{
+    using kv::dataset::FieldDef;
+    kv::dataset::DataSet t;
+    t.fieldDefs() << FieldDef(QStringLiteral("issearchterm"), kv::dataset::FieldType::Int32)
+                  << FieldDef(QStringLiteral("themwu"), kv::dataset::FieldType::String, 255)
+                  << FieldDef(QStringLiteral("cb_freq"), kv::dataset::FieldType::Int32);
+    t.createDataSet();
+    t.appendRecord({1, QStringLiteral("water"), 3});
+    return t.data();
 }
 
 } // namespace
@@ -72,6 +88,8 @@ private slots:
     void zeroLinesAndBusyCorpus_data();
     void zeroLinesAndBusyCorpus();
     void serverErrorMidSearch();
+    void stepErrorEndsTheRequest_data();
+    void stepErrorEndsTheRequest();
     void lateAnswerOfAnEarlierSearch();
     void ticks();
 
@@ -94,6 +112,7 @@ void tst_searchflow::init()
 
 void tst_searchflow::cleanup()
 {
+    kv::system::setErrorReporter({});
     m_f.reset();
 }
 
@@ -580,6 +599,67 @@ void tst_searchflow::serverErrorMidSearch()
         QVERIFY(lines.fieldByName(QStringLiteral("cb_sentence_string")).asString().contains(QLatin1String("water"),
                                                                                               Qt::CaseInsensitive));
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
+}
+
+void tst_searchflow::stepErrorEndsTheRequest_data()
+{
+    QTest::addColumn<bool>("fromfile"); // the damaged summary comes from a history file
+    QTest::addRow("summary from the server") << false;
+    QTest::addRow("summary from a history file, Send to the Left") << true;
+}
+
+void tst_searchflow::stepErrorEndsTheRequest()
+{
+    QFETCH(bool, fromfile);
+    TForm5 &w = m_f->window();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (fromfile) {
+        search(QStringLiteral("water"));
+        waitfinished();
+        kv::dataset::DataSet &h = *w.SearchCacheClientDataSet;
+        QCOMPARE(h.recordCount(), 1);
+        h.edit();
+        h.fieldByName(QStringLiteral("SearchCategoriesBlob")).setBytes(summarywithoutcategories());
+        h.post();
+        const QString file = dir.filePath(QStringLiteral("damaged.KvoList"));
+        h.saveToFile(file);
+        h.emptyDataSet();
+        QVERIFY(w.openhistoryfile(file, false));
+        QCOMPARE(h.recordCount(), 1);
+    } else {
+        kvtest::MethodBehaviour damaged;
+        damaged.alter = [](QVariantList &outputs) { outputs[7] = summarywithoutcategories(); };
+        m_f->server().setBehaviour(kConc, damaged);
+    }
+    QStringList reports;
+    kv::system::setErrorReporter([&reports](const QString &m) { reports << m; });
+    const qsizetype terms = w.leftsearchtermlist.size();
+
+    if (fromfile)
+        w.HistorySendtoLeftAdvGlowButton->click();
+    else
+        search(QStringLiteral("water"));
+    // The display of side A cannot read the category shares: the request ends on its error
+    // path instead of trying again at every tick.
+    QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && !w.SearchrequestTimer1->enabled(), 10000);
+    waitfinished();
+    QVERIFY(!w.TipupdateTimer1->enabled());
+    QVERIFY(w.allowmaintabchanges);
+    QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
+    QVERIFY(!w.JustaMomentAdvSmoothLabel1->isVisible());
+    QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
+    QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
+    QVERIFY(w.leftsearchtermlist.size() <= terms + 1);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains(QLatin1String("category1")), qPrintable(reports[0]));
+
+    // The window is usable again: a sound search goes through.
+    m_f->server().clearBehaviour(kConc);
+    search(QStringLiteral("sleep"));
+    waitfinished();
+    QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>sleep</b>")));
+    QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
 void tst_searchflow::lateAnswerOfAnEarlierSearch()

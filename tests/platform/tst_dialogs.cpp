@@ -50,6 +50,7 @@ private slots:
     void lineBreaks();
     void nestedScripts();
     void realBoxWithoutScript();
+    void unscriptedPromptHandler();
 };
 
 void TestDialogs::scriptedAnswers()
@@ -257,6 +258,32 @@ void TestDialogs::realBoxWithoutScript()
     QCOMPARE(icon, QMessageBox::Question);
     QCOMPARE(standardButtons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(defaultButton, QMessageBox::No);
+}
+
+// With a handler set, a prompt that no script answers is handed to it instead of shown, and gets
+// its safe default; a script still comes first; the previous handler comes back.
+void TestDialogs::unscriptedPromptHandler()
+{
+    HangGuard guard;
+    QStringList told;
+    const UnscriptedPromptHandler before = setUnscriptedPromptHandler([&told](const QString &d) { told << d; });
+    QVERIFY(!before);
+    QCOMPARE(messageBox("Save the changes?", MsgType::Confirmation, Yes | No | Cancel, "Closing"), int(Cancel));
+    QCOMPARE(messageBox("Done.", MsgType::Information, Ok), int(Ok));
+    QDialog dialog;
+    dialog.setObjectName("FontDialog");
+    dialog.setWindowTitle("Font");
+    QCOMPARE(execModal(&dialog), int(QDialog::Rejected));
+    {
+        DialogScript script;
+        script.expectMessage("scripted", Yes);
+        QCOMPARE(messageBox("scripted", MsgType::Confirmation, Yes | No), int(Yes));
+    }
+    QVERIFY(!guard.fired());
+    QCOMPARE(told, QStringList({"message box \"Closing\": \"Save the changes?\"",
+                                "message box \"Kovaren\": \"Done.\"", "dialog FontDialog \"Font\""}));
+    QVERIFY(setUnscriptedPromptHandler(before));
+    QVERIFY(!setUnscriptedPromptHandler({}));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -86,6 +86,11 @@ void tst_termmatch::splitalternatives_data()
     QTest::addRow("lower-case vs is one query") << "a vs b" << false << "" << "";
     QTest::addRow("lower-case or is one query") << "a or b" << false << "" << "";
     QTest::addRow("OR before VS") << "a VS b OR c" << true << "a VS b" << "a VS c";
+    QTest::addRow("two blanks before OR") << "big  OR large" << true << "big" << "large";
+    QTest::addRow("two blanks after OR") << "big OR  large" << true << "big" << "large";
+    QTest::addRow("runs of blanks, shared words") << "the big   OR   large house" << true << "the big house"
+                                                  << "the large house";
+    QTest::addRow("runs of blanks around VS") << "cats  VS   dogs" << true << "cats" << "dogs";
 }
 
 void tst_termmatch::splitalternatives()

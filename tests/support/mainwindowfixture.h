@@ -2,7 +2,8 @@
 
 // Owns the real main window for a test: the program's own start-up, offscreen, and its
 // orderly end, without the event loop the program would run between them. By default the
-// start-up connection dialog is answered "Work Offline" and the window is awaited.
+// start-up connection dialog is answered "Work Offline" and the window is awaited. A window
+// that does not come, or a prompt that no dialog script answers, fails the test at once.
 
 #include "KovarenClientGetIPForm.h"
 #include "KovarenClientIcons.h"
@@ -10,6 +11,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenSplashScreenUnit6.h"
 #include "KovarenStartup.h"
+#include "failloudly.h"
 
 #include "ui/dialogs.h"
 
@@ -53,7 +55,7 @@ public:
         answerworkoffline(script);
         startinplace(arguments);
         if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible(); }, 10000))
-            qWarning("the main window was not shown within 10 s of start-up");
+            fixturefailed(QStringLiteral("the main window was not shown within 10 s of start-up"));
     }
     ~MainWindowFixture()
     {
@@ -72,6 +74,19 @@ public:
         Form5->programfolder = QStringLiteral("/opt/kovaren");
     }
 
-    TForm5 &window() const { return *Form5; }
-    TForm2 &hub() const { return *Form2; }
+    TForm5 &window() const
+    {
+        if (!Form5)
+            fixturefailed(QStringLiteral("the main window is gone"));
+        return *Form5;
+    }
+    TForm2 &hub() const
+    {
+        if (!Form2)
+            fixturefailed(QStringLiteral("the data hub is gone"));
+        return *Form2;
+    }
+
+private:
+    UnscriptedPromptsFail m_prompts; // from before the start-up to after the end
 };

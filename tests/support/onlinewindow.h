@@ -57,7 +57,7 @@ public:
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         MainWindowFixture::startinplace({});
         if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible() && Form5->ConnectionStatus == 2; }, 30000))
-            qWarning("the main window did not come online within 30 s of start-up");
+            fixturefailed(QStringLiteral("the main window did not come online within 30 s of start-up"));
         m_server.clearCalls();
     }
     ~OnlineWindowFixture()
@@ -72,10 +72,21 @@ public:
 
     // True when the program came online (a test stops at once otherwise).
     static bool online() { return Form5 && Form2 && Form5->ConnectionStatus == 2; }
-    TForm5 &window() const { return *Form5; }
-    TForm2 &hub() const { return *Form2; }
+    TForm5 &window() const
+    {
+        if (!Form5)
+            fixturefailed(QStringLiteral("the main window is gone"));
+        return *Form5;
+    }
+    TForm2 &hub() const
+    {
+        if (!Form2)
+            fixturefailed(QStringLiteral("the data hub is gone"));
+        return *Form2;
+    }
     kvtest::CorpusServer &server() const { return m_server; }
 
 private:
+    UnscriptedPromptsFail m_prompts; // from before the start-up to after the end
     kvtest::CorpusServer &m_server;
 };

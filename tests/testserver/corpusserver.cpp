@@ -612,6 +612,8 @@ bool Front::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
         QVariantList outputs;
         try {
             outputs = behaviour.answer ? *behaviour.answer : answer(*method, inputs);
+            if (behaviour.alter)
+                behaviour.alter(outputs);
         } catch (const ServerException &e) {
             writeError(*responder, e.message);
             return;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,9 @@ struct MethodBehaviour {
     std::optional<QVariantList> answer;
     bool damagePackets = false;  // every packet of the answer cut short
     bool silent = false;         // take the request and never answer; comes after the delay
+    // Changes the answer (given or computed) before it is sent: a table without some of its
+    // fields, say. Runs on the server's thread.
+    std::function<void(QVariantList &outputs)> alter;
 };
 
 struct ServerCall {

@@ -10,11 +10,14 @@
 #include <QVBoxLayout>
 #include <QPushButton>
 
+#include <utility>
+
 namespace kv::ui {
 
 namespace {
 
 DialogScript *s_current = nullptr;
+UnscriptedPromptHandler s_unscripted;
 
 const QString &programName()
 {
@@ -60,6 +63,12 @@ QMessageBox::Icon iconOf(MsgType type)
 }
 
 } // namespace
+
+UnscriptedPromptHandler setUnscriptedPromptHandler(UnscriptedPromptHandler handler)
+{
+    std::swap(s_unscripted, handler);
+    return handler;
+}
 
 Button safeDefaultButton(Buttons buttons)
 {
@@ -107,6 +116,10 @@ int messageBox(const QString &text, MsgType type, Buttons buttons, const QString
 
     if (DialogScript *script = DialogScript::current())
         return script->answerMessage(prompt);
+    if (s_unscripted) {
+        s_unscripted(QStringLiteral("message box \"%1\": \"%2\"").arg(prompt.caption, prompt.text));
+        return safeDefaultButton(buttons);
+    }
 
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         qWarning("Message box without a widget application, answered %s: %s",
@@ -140,6 +153,11 @@ int execModal(QDialog *dialog)
         return QDialog::Rejected;
     if (DialogScript *script = DialogScript::current())
         return script->answerDialog(dialog);
+    if (s_unscripted) {
+        s_unscripted(QStringLiteral("dialog %1 \"%2\"").arg(dialog->objectName(), dialog->windowTitle()));
+        dialog->setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
     return dialog->exec();
 }
 

@@ -60,6 +60,13 @@ bool chooseFile(QWidget *parent, const FileChoice &choice, QString &path);
 // True and value set to the text on OK; false and value unchanged on Cancel.
 bool inputQuery(const QString &caption, const QString &prompt, QString &value);
 
+// Told of a prompt that comes while no script is in force, instead of showing it; the prompt is
+// then answered with its safe default (Rejected for a dialog). Tests set it so that a prompt
+// nobody answers fails at once instead of waiting in a modal loop that nothing ends. The
+// description reads like DialogScript's. Returns the handler it replaces; empty: show prompts.
+using UnscriptedPromptHandler = std::function<void(const QString &description)>;
+UnscriptedPromptHandler setUnscriptedPromptHandler(UnscriptedPromptHandler handler);
+
 // The answer given when nobody answers: Cancel, else No, Abort, Close, Ok, else the first button.
 Button safeDefaultButton(Buttons buttons);
 

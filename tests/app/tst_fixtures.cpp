@@ -1,0 +1,66 @@
+// The window fixtures fail loudly: a test that meets a message box or dialog that no script
+// answers fails at once, naming it, instead of hanging until ctest's time-out; a test whose
+// window never shows fails, saying so.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_fixtures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fixtureTroubleFailsTheTest_data();
+    void fixtureTroubleFailsTheTest();
+};
+
+void tst_fixtures::fixtureTroubleFailsTheTest_data()
+{
+    QTest::addColumn<QString>("function"); // of unansweredprompt_main
+    QTest::addColumn<bool>("smallscreen"); // a screen smaller than the window's minimum
+    QTest::addColumn<QString>("failure");
+    QTest::addRow("message box") << "messageBox" << false
+                                 << "no dialog script answers the message box \"Kovaren\": \"Nobody answers this.\"";
+    QTest::addRow("modal dialog") << "dialog" << false << "no dialog script answers the dialog NobodysDialog";
+    // The program asks whether to go on on so small a screen; the fixture's script answers No,
+    // and the window never shows.
+    QTest::addRow("window never shown") << "noWindow" << true << "the main window was not shown within 10 s of start-up";
+}
+
+void tst_fixtures::fixtureTroubleFailsTheTest()
+{
+    QFETCH(QString, function);
+    QFETCH(bool, smallscreen);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString platform = QStringLiteral("offscreen");
+    if (smallscreen) {
+        QFile config(dir.filePath(QStringLiteral("screen.json")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 320, "height": 240,)"
+                     R"( "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})");
+        config.close();
+        platform += QStringLiteral(":configfile=") + config.fileName();
+    }
+    QProcess test;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    test.setProcessEnvironment(env);
+    test.start(QCoreApplication::applicationDirPath() + QStringLiteral("/unansweredprompt_main"), {function});
+    QVERIFY(test.waitForStarted());
+    // The bound only keeps a hang from lasting until ctest's time-out.
+    if (!test.waitForFinished(60000)) {
+        test.kill();
+        test.waitForFinished();
+        QFAIL("the test is still waiting after 60 s");
+    }
+    const QString out = QString::fromUtf8(test.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("FAIL!  : UnansweredPrompt::%1() ").arg(function) + failure), qPrintable(out));
+    QVERIFY(test.exitStatus() == QProcess::CrashExit || test.exitCode() != 0);
+}
+
+QTEST_GUILESS_MAIN(tst_fixtures)
+#include "tst_fixtures.moc"

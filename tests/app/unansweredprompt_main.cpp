@@ -1,0 +1,38 @@
+// Tests whose window fixture meets trouble, run one at a time by tst_fixtures: a prompt no
+// dialog script answers, or a window that never shows. Each must fail, saying so, instead of
+// waiting in a modal loop nothing ends or going on without a window.
+
+#include "mainwindowfixture.h"
+
+#include "ui/advedit.h"
+
+#include <QDialog>
+#include <QtTest>
+
+class UnansweredPrompt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void messageBox()
+    {
+        MainWindowFixture f;
+        kv::ui::messageBox(QStringLiteral("Nobody answers this."), kv::ui::MsgType::Information, kv::ui::Ok);
+    }
+    void dialog()
+    {
+        MainWindowFixture f;
+        QDialog d(&f.window());
+        d.setObjectName(QStringLiteral("NobodysDialog"));
+        kv::ui::execModal(&d);
+    }
+    // Run on a screen smaller than the window: the program asks whether to go on, gets No from
+    // the fixture's script and never shows its window.
+    void noWindow()
+    {
+        MainWindowFixture f;
+        f.window().LeftSideSearchBoxAdvEdit->setText(QStringLiteral("water"));
+    }
+};
+
+QTEST_MAIN(UnansweredPrompt)
+#include "unansweredprompt_main.moc"

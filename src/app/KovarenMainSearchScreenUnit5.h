@@ -370,7 +370,8 @@ public:
     void showwaitpage();
     // The error path of the machine's requests: the flow ends at rest (state 0, page changes
     // allowed, the Wait page left, both timers off, the search buttons on).
-    void endrequestonerror();
+    // Puts the request machine at rest after a failed request; a non-empty 'what' is shown.
+    void endrequestonerror(const QString &what = {});
     // The "l:" line of a request, or empty (200 lines, or a corpus that takes no limit).
     QString linelimitinstruction(const QString &db, bool withmessage);
     // Told of every tick: the state found and whether a busy request made it do nothing.

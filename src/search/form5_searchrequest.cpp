@@ -185,7 +185,7 @@ void TForm5::SearchrequestTimer1Timer()
         discardholder(thegetallconcdatathread);
         discardholder(thecardviewbuilder);
         performinglookup = false; // the tick runs a step only while no request is out
-        endrequestonerror();
+        endrequestonerror(kv::system::exceptionText(failure));
     }
     if (searchtickobserver)
         searchtickobserver(before, false);
@@ -615,7 +615,7 @@ void TForm5::finishsearch(int side)
     SearchrequestTimer1->setEnabled(false);
 }
 
-void TForm5::endrequestonerror()
+void TForm5::endrequestonerror(const QString &what)
 {
     lastsearchbutton = lsmDoingNothing0;
     for (QLabel *label : {SearchWordsLeftPanelText, SearchWordsRightPanelText, CompareWordsLeftPanelText,
@@ -635,6 +635,10 @@ void TForm5::endrequestonerror()
             if (lines->controlsDisabled())
                 lines->enableControls();
     enablesearchbuttons();
+    // Otherwise the user is back on the Search page with no word of why.
+    if (!what.isEmpty())
+        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + what, kv::ui::MsgType::Error,
+                           kv::ui::Ok);
 }
 
 // ---- end step (states 1, 2, 21, 23)

@@ -159,5 +159,5 @@ void RequestThread::abandon(const QString &message)
     if (m_busyflag != &TForm5::performinglookup)
         return;
     // The main requests drive the request machine: put it back at rest.
-    w.endrequestonerror();
+    w.endrequestonerror(message);
 }

@@ -232,7 +232,12 @@ void tst_requestthread::otherErrorsReleaseTheWindow()
     w.SearchrequestTimer1->setEnabled(true);
     w.LeftSideSearchBoxAdvGlowButton1->setEnabled(false);
     w.SearchWordsLeftPanelText->setText(QStringLiteral("Looking up words in the selected corpus..."));
+    kv::ui::DialogScript script;
+    script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
     run(ProbeRequest::Fail(fail));
+    QVERIFY(script.unmetExpectations().isEmpty());
+    QCOMPARE(script.prompts().size(), 1); // one message, naming what went wrong
+    QVERIFY2(script.prompts()[0].text.contains(QLatin1String("not understood")), qPrintable(script.prompts()[0].text));
     QVERIFY(!ProbeRequest::log.contains(QStringLiteral("step1"))); // nothing builds on a failed step
     QVERIFY(!ProbeRequest::log.contains(QStringLiteral("step2")));
     QVERIFY(!ProbeRequest::log.contains(QStringLiteral("final")));

@@ -635,6 +635,8 @@ void tst_searchflow::stepErrorEndsTheRequest()
     QStringList reports;
     kv::system::setErrorReporter([&reports](const QString &m) { reports << m; });
     const qsizetype terms = w.leftsearchtermlist.size();
+    auto script = std::make_unique<kv::ui::DialogScript>();
+    script->expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
 
     if (fromfile)
         w.HistorySendtoLeftAdvGlowButton->click();
@@ -653,6 +655,10 @@ void tst_searchflow::stepErrorEndsTheRequest()
     QVERIFY(w.leftsearchtermlist.size() <= terms + 1);
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(QLatin1String("category1")), qPrintable(reports[0]));
+    QVERIFY(script->unmetExpectations().isEmpty());
+    QCOMPARE(script->prompts().size(), 1); // the user hears of it once
+    QVERIFY2(script->prompts()[0].text.contains(QLatin1String("category1")), qPrintable(script->prompts()[0].text));
+    script.reset();
 
     // The window is usable again: a sound search goes through.
     m_f->server().clearBehaviour(kConc);

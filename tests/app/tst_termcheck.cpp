@@ -586,8 +586,12 @@ void tst_termcheck::damagedSuggestionsEndTheCheck()
     kvtest::MethodBehaviour b;
     b.answer = Answer{"", "", "", "", "", "", QByteArray("not a data packet"), {}}.list();
     m_f->server().setBehaviour(kMethod, b);
+    kv::ui::DialogScript script;
+    script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
     search(QStringLiteral("the cat"), {}, false);
     waitidle();
+    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
+    QCOMPARE(script.prompts().size(), 1);
     QVERIFY(!m_f->hub().AutoMWUClientDataSet.isOpen());
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
     QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());

@@ -49,15 +49,25 @@ void setErrorReporter(ErrorReporter reporter)
     slot().reporter = std::move(reporter);
 }
 
+QString exceptionText(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown exception");
+}
+
 void guarded(const char *where, const std::function<void()> &fn)
 {
     try {
         if (fn)
             fn();
-    } catch (const std::exception &e) {
-        report(where, QString::fromUtf8(e.what()));
     } catch (...) {
-        report(where, QStringLiteral("unknown exception"));
+        report(where, exceptionText(std::current_exception()));
     }
 }
 

@@ -3,8 +3,9 @@
 // The top-level guard: no exception may escape a slot, a timer handler, a worker thread or
 // a synchronised step. What gets here is reported and the program goes on.
 
-#include <type_traits>
+#include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 class QString;
@@ -16,6 +17,9 @@ using ErrorReporter = std::function<void(const QString &message)>;
 
 // An empty reporter restores the default, which writes the message with qWarning.
 void setErrorReporter(ErrorReporter reporter);
+
+// The text of a caught exception, as the guard reports it.
+QString exceptionText(const std::exception_ptr &failure);
 
 // Runs fn; an exception it throws is reported with `where` (a string literal) and swallowed.
 void guarded(const char *where, const std::function<void()> &fn);

@@ -23,7 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
+#include <QDir>
 
 using kv::dataset::DataSet;
 using kv::ui::DialogScript;
@@ -802,19 +802,19 @@ void TstDiyImport::retryrereadsthesamefile_data()
 {
     QTest::addColumn<bool>("unreadable");
     QTest::addRow("not valid UTF-8") << false;
-    QTest::addRow("no permission to read") << true;
+    QTest::addRow("cannot be opened") << true;
 }
 
 void TstDiyImport::retryrereadsthesamefile()
 {
     QFETCH(bool, unreadable);
-    if (unreadable && geteuid() == 0)
-        QSKIP("root reads every file");
     const QString bad = m_dir->filePath(QStringLiteral("bad.txt")), good = m_dir->filePath(QStringLiteral("good.txt"));
-    writefile(bad, unreadable ? QByteArray("The lost text of it.") : QByteArray("Caf\xE9 of the day."));
-    writefile(good, "The good text of the two.");
+    // A folder under a text file's name cannot be opened as one, not even by root.
     if (unreadable)
-        QVERIFY(QFile::setPermissions(bad, {}));
+        QVERIFY(QDir().mkdir(bad));
+    else
+        writefile(bad, QByteArray("Caf\xE9 of the day."));
+    writefile(good, "The good text of the two.");
     makepastedcorpus(QStringLiteral("The first text of the corpus."));
 
     // A file not valid in the encoding is previewed first; "Continue" keeps the encoding, so
@@ -828,7 +828,6 @@ void TstDiyImport::retryrereadsthesamefile()
         script.expectMessage(QStringLiteral("Error opening file:\n") + bad, answer);
     }
     w().DIYAddFilestoWordlistAdvGlowButton->click();
-    QFile::setPermissions(bad, QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
     QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
     QCOMPARE(script.prompts().at(unreadable ? 1 : 2).caption, QStringLiteral("Cannot open file"));

@@ -49,9 +49,9 @@ QList<ConcCall> conccalls(const kvtest::CorpusServer &server)
     return calls;
 }
 
-// A category summary as a damaged server or history file could hold it: the search-term row
-// without the twelve category shares.
-QByteArray summarywithoutcategories()
+// A category summary of "water" with only the search-term mark and the frequency of each row
+// (x: issearchterm, y: cb_freq): no category shares.
+QByteArray summarypacket(const QList<QPoint> &rows)
 {
     using kv::dataset::FieldDef;
     kv::dataset::DataSet t;
@@ -59,8 +59,16 @@ QByteArray summarywithoutcategories()
                   << FieldDef(QStringLiteral("themwu"), kv::dataset::FieldType::String, 255)
                   << FieldDef(QStringLiteral("cb_freq"), kv::dataset::FieldType::Int32);
     t.createDataSet();
-    t.appendRecord({1, QStringLiteral("water"), 3});
+    for (const QPoint &r : rows)
+        t.appendRecord({r.x(), QStringLiteral("water"), r.y()});
     return t.data();
+}
+
+// A category summary as a damaged server or history file could hold it: the search-term row
+// without the twelve category shares.
+QByteArray summarywithoutcategories()
+{
+    return summarypacket({QPoint(1, 3)});
 }
 
 } // namespace
@@ -498,18 +506,7 @@ void tst_searchflow::confirmedFrequency()
     QFETCH(QList<QPoint>, rows);
     QFETCH(int, confirmed);
     TForm5 &w = m_f->window();
-    QByteArray summary;
-    if (!rows.isEmpty()) {
-        using kv::dataset::FieldDef;
-        kv::dataset::DataSet t;
-        t.fieldDefs() << FieldDef(QStringLiteral("issearchterm"), kv::dataset::FieldType::Int32)
-                      << FieldDef(QStringLiteral("themwu"), kv::dataset::FieldType::String, 255)
-                      << FieldDef(QStringLiteral("cb_freq"), kv::dataset::FieldType::Int32);
-        t.createDataSet();
-        for (const QPoint &r : rows)
-            t.appendRecord({r.x(), QStringLiteral("water"), r.y()});
-        summary = t.data();
-    }
+    const QByteArray summary = rows.isEmpty() ? QByteArray() : summarypacket(rows);
     QVariantList answer{QString()};
     for (int i = 0; i < 11; ++i)
         answer << (i == 6 ? summary : QByteArray());

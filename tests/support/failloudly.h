@@ -24,6 +24,16 @@
     throw std::runtime_error(m.toStdString());
 }
 
+// The program's windows for a fixture: a window that is gone fails the test instead of
+// handing it a null pointer.
+template <typename Window>
+Window &fixtureobject(Window *object, const char *what)
+{
+    if (!object)
+        fixturefailed(QStringLiteral("the %1 is gone").arg(QLatin1String(what)));
+    return *object;
+}
+
 // While it lives, a message box or modal dialog that no dialog script answers fails the
 // running test at once; the prompt gets its safe default, so the code under test goes on.
 class UnscriptedPromptsFail {

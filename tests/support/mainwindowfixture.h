@@ -74,18 +74,8 @@ public:
         Form5->programfolder = QStringLiteral("/opt/kovaren");
     }
 
-    TForm5 &window() const
-    {
-        if (!Form5)
-            fixturefailed(QStringLiteral("the main window is gone"));
-        return *Form5;
-    }
-    TForm2 &hub() const
-    {
-        if (!Form2)
-            fixturefailed(QStringLiteral("the data hub is gone"));
-        return *Form2;
-    }
+    TForm5 &window() const { return fixtureobject(Form5, "main window"); }
+    TForm2 &hub() const { return fixtureobject(Form2, "data hub"); }
 
 private:
     UnscriptedPromptsFail m_prompts; // from before the start-up to after the end

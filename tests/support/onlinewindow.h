@@ -72,18 +72,8 @@ public:
 
     // True when the program came online (a test stops at once otherwise).
     static bool online() { return Form5 && Form2 && Form5->ConnectionStatus == 2; }
-    TForm5 &window() const
-    {
-        if (!Form5)
-            fixturefailed(QStringLiteral("the main window is gone"));
-        return *Form5;
-    }
-    TForm2 &hub() const
-    {
-        if (!Form2)
-            fixturefailed(QStringLiteral("the data hub is gone"));
-        return *Form2;
-    }
+    TForm5 &window() const { return fixtureobject(Form5, "main window"); }
+    TForm2 &hub() const { return fixtureobject(Form2, "data hub"); }
     kvtest::CorpusServer &server() const { return m_server; }
 
 private:

@@ -2,6 +2,7 @@
 #include "hugepages.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
@@ -436,6 +437,7 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
     };
 
     RowId live = 0;
+    QVarLengthArray<char16_t, 512> wide;
     for (quint32 row = 0; row < rowCount; ++row) {
         if (end - p < minRowBytes)
             damaged(QStringLiteral("row %1 of %2 is missing").arg(row + 1).arg(rowCount));
@@ -452,7 +454,7 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
                 if (r.kind == Kind::Text8 || r.kind == Kind::Blob)
                     static_cast<BytesColumn *>(r.column)->set(live, QByteArrayView());
                 else if (r.kind == Kind::Wide)
-                    static_cast<WideColumn *>(r.column)->set(live, QString());
+                    static_cast<WideColumn *>(r.column)->set(live, QStringView());
                 else
                     std::memset(static_cast<char *>(r.data) + storageWidth(r.kind) * live, 0, storageWidth(r.kind));
                 r.column->setNull(live, true);
@@ -524,17 +526,16 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
                                     .arg(c + 1)
                                     .arg(defs[c].name)
                                     .arg(length));
-                    QString text(qsizetype(length / 2), Qt::Uninitialized);
-                    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+                    // Decoded in a buffer the reader keeps, then copied into the column's blocks.
+                    wide.resize(qsizetype(length / 2));
                     qsizetype n = 0;
-                    for (; n < text.size(); ++n) {
+                    for (; n < wide.size(); ++n) {
                         const char16_t unit = readLE<quint16>(reinterpret_cast<const uchar *>(value) + 2 * n);
                         if (unit == 0)
                             break;
-                        out[n] = unit;
+                        wide[n] = unit;
                     }
-                    text.truncate(n);
-                    static_cast<WideColumn *>(r.column)->set(live, std::move(text));
+                    static_cast<WideColumn *>(r.column)->set(live, QStringView(wide.constData(), n));
                 }
                 break;
             }

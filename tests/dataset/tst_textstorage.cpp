@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <vector>
+
 using namespace kv::dataset;
 
 namespace {
@@ -43,6 +46,8 @@ class TestTextStorage : public QObject {
 private slots:
     void editsReclaimSpace_data();
     void editsReclaimSpace();
+    void loadedTextOutlivesPacket_data();
+    void loadedTextOutlivesPacket();
     void wideTextRoundTrips_data();
     void wideTextRoundTrips();
     void utf8AgainstUtf16_data();
@@ -115,6 +120,81 @@ void TestTextStorage::editsReclaimSpace()
     int r = 0;
     for (ds.first(); !ds.eof(); ds.next(), ++r)
         QCOMPARE(s.asString(), expected[r]);
+    QCOMPARE(r, kRows);
+}
+
+void TestTextStorage::loadedTextOutlivesPacket_data()
+{
+    QTest::addColumn<QString>("after"); // what happens to the packet or the table after the load
+    QTest::addColumn<bool>("raw");      // the packet's bytes are raw data the array does not own
+    QTest::addRow("packet dropped") << "drop" << false;
+    QTest::addRow("packet written over by its holder") << "overwrite" << false;
+    QTest::addRow("raw packet written over") << "overwrite" << true;
+    QTest::addRow("rows edited until compacted") << "edit" << false;
+    QTest::addRow("table emptied and refilled") << "refill" << false;
+}
+
+// A large load keeps the packet and reads text where it lies in it: whatever the packet's
+// holder does next, the table's values stay as loaded.
+void TestTextStorage::loadedTextOutlivesPacket()
+{
+    QFETCH(QString, after);
+    QFETCH(bool, raw);
+    constexpr int kRows = 500;
+    QStringList expected;
+    QByteArray packet;
+    {
+        DataSet source;
+        create(source, {{"id", FieldType::Int32}, {"s", FieldType::String, 400}, {"m", FieldType::Memo},
+                        {"b", FieldType::Blob}});
+        for (int r = 0; r < kRows; ++r) {
+            expected << textOf(r, 300, false);
+            source.appendRecord({r, expected.last(), expected.last().left(50), expected.last().toUtf8()});
+        }
+        packet = source.data();
+    }
+    const QStringList loaded = expected;
+    std::vector<char> buffer(packet.constBegin(), packet.constEnd());
+    DataSet ds;
+    if (raw)
+        ds.setData(QByteArray::fromRawData(buffer.data(), qsizetype(buffer.size())));
+    else
+        ds.setData(packet);
+
+    Field s = ds.fieldByName(QStringLiteral("s"));
+    if (after == u"drop") {
+        packet = QByteArray();
+    } else if (after == u"overwrite") {
+        if (raw)
+            std::fill(buffer.begin(), buffer.end(), 'X');
+        else
+            std::fill(packet.begin(), packet.end(), 'X');
+    } else if (after == u"edit") {
+        packet = QByteArray();
+        // Every other row changes, over and over, until the column is compacted.
+        for (int round = 0; round < 20; ++round) {
+            int r = 0;
+            for (ds.first(); !ds.eof(); ds.next(), ++r) {
+                if (r % 2 == 0)
+                    continue;
+                ds.edit();
+                expected[r] = textOf(round * kRows + r, 300, false);
+                s.setString(expected[r]);
+                ds.post();
+            }
+        }
+    } else if (after == u"refill") {
+        packet = QByteArray();
+        ds.emptyDataSet();
+        for (int r = 0; r < kRows; ++r)
+            ds.appendRecord({r, expected[r], expected[r].left(50), expected[r].toUtf8()});
+    }
+    int r = 0;
+    for (ds.first(); !ds.eof(); ds.next(), ++r) {
+        QCOMPARE(s.asString(), expected[r]);
+        QCOMPARE(ds.fieldByName(QStringLiteral("m")).asString(), loaded[r].left(50));
+        QCOMPARE(ds.fieldByName(QStringLiteral("b")).asBytes(), loaded[r].toUtf8());
+    }
     QCOMPARE(r, kRows);
 }
 

@@ -344,6 +344,27 @@ void ArenaColumn::setRaw(RowId r, const char *data, std::size_t bytes)
         compact();
 }
 
+void ArenaColumn::setBorrowed(RowId r, QByteArrayView v)
+{
+    if (v.isEmpty()) {
+        setRaw(r, nullptr, 0);
+        return;
+    }
+    forget(r);
+    m_data[r] = v.data();
+    m_length[r] = std::uint32_t(v.size());
+    m_storedBytes += std::size_t(v.size());
+    m_borrowedBytes += std::size_t(v.size());
+    setNull(r, false);
+}
+
+void ArenaColumn::stopBorrowing()
+{
+    if (m_owner.isNull())
+        return;
+    compact();
+}
+
 void ArenaColumn::setRawNull(RowId r)
 {
     forget(r);
@@ -399,6 +420,9 @@ void ArenaColumn::compact()
         m_shared = shared;
     }
     freeBlocks(old);
+    // Every value now lies in the column's own blocks.
+    m_owner = QByteArray();
+    m_borrowedBytes = 0;
 }
 
 void ArenaColumn::resizeValues(std::size_t rows)
@@ -409,6 +433,8 @@ void ArenaColumn::resizeValues(std::size_t rows)
         freeBlocks(m_blocks);
         m_blockUsed = m_arenaBytes = m_storedBytes = m_deadBytes = 0;
         m_shared = false;
+        m_owner = QByteArray();
+        m_borrowedBytes = 0;
         return;
     }
     for (std::size_t r = rows; r < m_data.size(); ++r)
@@ -431,7 +457,8 @@ void ArenaColumn::reserveValues(std::size_t rows)
 
 std::size_t ArenaColumn::memoryBytes() const
 {
-    return m_data.capacity() * sizeof(const char *) + m_length.capacity() * sizeof(std::uint32_t) + m_arenaBytes;
+    return m_data.capacity() * sizeof(const char *) + m_length.capacity() * sizeof(std::uint32_t) + m_arenaBytes
+        + m_borrowedBytes;
 }
 
 // ---- byte columns

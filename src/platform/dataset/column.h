@@ -6,6 +6,7 @@
 #include "fielddef.h"
 #include "hugepages.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QStringView>
 #include <QDateTime>
@@ -130,6 +131,14 @@ public:
     void copyCell(RowId from, RowId to) override;
     std::size_t memoryBytes() const override;
 
+    // Loading: values may point into a packet the column then keeps alive rather than being
+    // copied. `owner` must own its bytes (not raw data).
+    void borrowFrom(const QByteArray &owner) { m_owner = owner; }
+    void setBorrowed(RowId r, QByteArrayView v);
+    // Copies the values into the column's own blocks and lets the packet go.
+    void stopBorrowing();
+    std::size_t borrowedBytes() const { return m_borrowedBytes; }
+
 protected:
     const char *rawData(RowId r) const { return m_data[r]; }
     std::uint32_t rawLength(RowId r) const { return m_length[r]; } // in bytes
@@ -156,6 +165,8 @@ private:
     std::size_t m_storedBytes = 0; // bytes of every value written since the last compaction
     std::size_t m_deadBytes = 0;   // of those, bytes no row refers to any more (an upper bound)
     bool m_shared = false;         // some rows share one value (copyCell)
+    QByteArray m_owner;            // the packet borrowed values point into
+    std::size_t m_borrowedBytes = 0;
 };
 
 // String, Memo and Blob: raw bytes (UTF-8 for the text types).

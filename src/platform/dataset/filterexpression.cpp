@@ -198,16 +198,25 @@ struct BytesConstNode final : Node {
         const bool want = op == Op::Eq;
         const qsizetype size = k.size();
         const char *const kd = k.constData();
+        // Constants are mostly short: compared inline, a call to memcmp would cost more.
+        const auto same = [size, kd](const char *p) {
+            if (size > 16)
+                return std::memcmp(p, kd, std::size_t(size)) == 0;
+            for (qsizetype j = 0; j < size; ++j)
+                if (p[j] != kd[j])
+                    return false;
+            return true;
+        };
+        const bool nulls = col->hasNulls();
         for (std::size_t i = 0; i < n; ++i) {
             const RowId r = in[i];
-            if (col->isNull(r)) {
+            if (nulls && col->isNull(r)) {
                 if (!want)
                     out.push_back(r);
                 continue;
             }
             const QByteArrayView v = col->get(r);
-            const bool equal = v.size() == size && (size == 0 || std::memcmp(v.data(), kd, std::size_t(size)) == 0);
-            if (equal == want)
+            if ((v.size() == size && same(v.data())) == want)
                 out.push_back(r);
         }
     }

@@ -12,6 +12,22 @@
 
 using namespace kv::dataset;
 
+// Counts the heap blocks asked for, Qt's strings included: a comparison that converts a value
+// allocates once per row. glibc only, and not under a sanitizer that intercepts malloc itself.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define KV_COUNT_MALLOC 1
+#include <atomic>
+extern "C" void *__libc_malloc(std::size_t n);
+namespace {
+std::atomic<long> g_mallocs{0};
+}
+extern "C" void *malloc(std::size_t n)
+{
+    g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+#endif
+
 namespace {
 
 void create(DataSet &ds, const QList<FieldDef> &defs)
@@ -54,6 +70,8 @@ private slots:
     void utf8AgainstUtf16();
     void textFilters_data();
     void textFilters();
+    void comparisonsDoNotAllocatePerRow_data();
+    void comparisonsDoNotAllocatePerRow();
     void caseInsensitiveSearchFoldsAsciiOnly_data();
     void caseInsensitiveSearchFoldsAsciiOnly();
 };
@@ -344,6 +362,58 @@ void TestTextStorage::textFilters()
     }
     ds.setFiltered(true);
     QCOMPARE(idsInView(ds), ids);
+}
+
+void TestTextStorage::comparisonsDoNotAllocatePerRow_data()
+{
+    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<QString>("filter"); // "" = a locate of "W5" on every row instead
+    QTest::addColumn<unsigned>("options");
+    for (FieldType t : {FieldType::String, FieldType::Memo, FieldType::WideString}) {
+        const char *tn = t == FieldType::String ? "string" : t == FieldType::Memo ? "memo" : "wide";
+        QTest::addRow("%s: filter =", tn) << t << QStringLiteral("s='w5'") << 0u;
+        QTest::addRow("%s: filter <>", tn) << t << QStringLiteral("s<>'w5'") << 0u;
+        QTest::addRow("%s: filter <", tn) << t << QStringLiteral("s<'w5'") << 0u;
+        QTest::addRow("%s: locate", tn) << t << QString() << 0u;
+        QTest::addRow("%s: locate case-insensitive", tn) << t << QString() << unsigned(loCaseInsensitive);
+    }
+}
+
+// A text filter or a search over many rows costs a few allocations, not one per row.
+void TestTextStorage::comparisonsDoNotAllocatePerRow()
+{
+#ifndef KV_COUNT_MALLOC
+    QSKIP("allocations are counted on glibc without a sanitizer");
+#else
+    QFETCH(FieldType, type);
+    QFETCH(QString, filter);
+    QFETCH(unsigned, options);
+    constexpr int kRows = 5000;
+    DataSet ds;
+    create(ds, {{"id", FieldType::Int32}, {"s", type, type == FieldType::Memo ? 0 : 20}});
+    for (int r = 0; r < kRows; ++r)
+        ds.appendRecord({r, QStringLiteral("w%1").arg(r % 100 + 10)}); // never w5
+    ds.appendRecord({kRows, QStringLiteral("w5")});
+    const QVariantList key{options & loCaseInsensitive ? QStringLiteral("W5") : QStringLiteral("w5")};
+    const QString field = QStringLiteral("s");
+    ds.first();
+    long before = 0, after = 0;
+    if (filter.isEmpty()) {
+        before = g_mallocs.load();
+        const bool found = ds.locate(field, key, options);
+        after = g_mallocs.load();
+        QVERIFY(found);
+        QCOMPARE(ds.fieldByName(QStringLiteral("id")).asInteger(), kRows);
+    } else {
+        ds.setFilter(filter);
+        before = g_mallocs.load();
+        ds.setFiltered(true);
+        const int count = ds.recordCount();
+        after = g_mallocs.load();
+        QVERIFY(count > 0);
+    }
+    QVERIFY2(after - before < kRows / 50, qPrintable(QStringLiteral("%1 allocations for %2 rows").arg(after - before).arg(kRows)));
+#endif
 }
 
 void TestTextStorage::caseInsensitiveSearchFoldsAsciiOnly_data()

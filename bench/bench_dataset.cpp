@@ -1,12 +1,15 @@
 // The table engine against SQLite in memory: packet save and load, a three-field index with
-// a descending field, a filter pass, a cloned cursor, key search, and the memory a table holds.
+// a descending field, a filter pass, a cloned cursor, key search, and the memory a table holds;
+// a text filter against an integer filter, and the memory of small concordance line tables.
 // After the benchmarks a summary compares the figures with the targets.
 
 #include "dataset/dataset.h"
 #include "dataset/packet.h"
+#include "dataset/packettext.h"
 #include "dataset/tablestore.h"
 
 #include <benchmark/benchmark.h>
+#include <QFile>
 #include <malloc.h>
 #include <unistd.h>
 #include <sqlite3.h>
@@ -20,6 +23,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace kv::dataset;
@@ -486,8 +490,12 @@ void bmMemory(benchmark::State &state, Workload *(*get)())
     Workload &w = *get();
     for (auto _ : state) {
         const std::int64_t before = trimmedResidentBytes();
+        // A packet of its own that only the table may keep, as a server's answer is: what the
+        // table keeps of it counts, what it lets go does not.
+        auto packet = std::make_unique<QByteArray>(w.packet.constData(), w.packet.size());
         DataSet ds;
-        ds.setData(w.packet);
+        ds.setData(*packet);
+        packet.reset();
         const std::int64_t after = trimmedResidentBytes();
         const double held = double(after - before);
         state.counters["bytes_per_row"] = held / double(w.rows);
@@ -665,6 +673,146 @@ void bmSqlFindKey(benchmark::State &state, Workload *(*get)())
     state.counters["per_lookup"] = Counter(kLookups, Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
+// ------------------------------------------------------------------ text filters and small line tables
+
+// One million rows with the same values as an integer and as a text ("w0".."w99"), so that a
+// text filter and an integer filter do the same work over the same rows.
+struct TextRows {
+    std::shared_ptr<TableStore> store;
+    std::unique_ptr<DataSet> table;
+    std::unique_ptr<Sqlite> sql;
+};
+
+constexpr std::size_t kTextRows = 1000000;
+
+TextRows &textRows()
+{
+    static std::unique_ptr<TextRows> held;
+    if (held)
+        return *held;
+    held = std::make_unique<TextRows>();
+    auto st = emptyStore({FieldDef(QStringLiteral("i"), FieldType::Int32), FieldDef(QStringLiteral("t"), FieldType::String, 20)},
+                         kTextRows);
+    Rng rng(5);
+    for (std::size_t r = 0; r < kTextRows; ++r) {
+        const int v = rng.below(100);
+        num<qint32>(*st, 0).set(RowId(r), v);
+        bytes(*st, 1).set(RowId(r), QByteArray("w") + QByteArray::number(v));
+    }
+    held->store = st;
+    held->table = std::make_unique<DataSet>(QStringLiteral("text"));
+    held->table->openStore(st);
+    return *held;
+}
+
+// The text and the integer filter keep the same rows.
+void bmFilterOn(benchmark::State &state, const QString &expression, const char *sqlExpression)
+{
+    TextRows &t = textRows();
+    DataSet &ds = *t.table;
+    int matches = 0;
+    for (auto _ : state) {
+        ds.setFilter(expression);
+        ds.setFiltered(true);
+        matches = ds.recordCount();
+        state.PauseTiming();
+        ds.setFiltered(false);
+        ds.setFilter(QString());
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = matches;
+    if (!t.sql) {
+        t.sql = std::make_unique<Sqlite>();
+        sqliteLoad(*t.sql, *t.store);
+    }
+    if (t.sql->scalar(std::string("SELECT count(*) FROM t WHERE ") + sqlExpression) != matches)
+        state.SkipWithError("filter count differs from SQLite's");
+}
+
+void bmTextFilter(benchmark::State &state, Workload *(*)())
+{
+    bmFilterOn(state, QStringLiteral("t<>'w5'"), "t<>'w5'");
+}
+
+void bmIntFilter(benchmark::State &state, Workload *(*)())
+{
+    bmFilterOn(state, QStringLiteral("i<>5"), "i<>5");
+}
+
+void bmSqlTextFilter(benchmark::State &state, Workload *(*)())
+{
+    TextRows &t = textRows();
+    if (!t.sql) {
+        t.sql = std::make_unique<Sqlite>();
+        sqliteLoad(*t.sql, *t.store);
+    }
+    std::int64_t matches = 0;
+    for (auto _ : state)
+        matches = t.sql->scalar("SELECT count(*) FROM t WHERE t<>'w5'");
+    state.counters["matches"] = double(matches);
+}
+
+// The built-in line layout, as the program loads it into a line table.
+QByteArray lineLayoutPacket()
+{
+    QFile f(QStringLiteral(KV_PACKET_SOURCE_DIR "/94_line_layout.kvp"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the line layout source is missing");
+    return textToPacket(QString::fromUtf8(f.readAll()));
+}
+
+// A line table of the built-in layout holding `lines` lines, filled through the cursor with
+// texts as long as real lines have them. Counts the text it holds.
+void fillLines(DataSet &ds, int lines, std::size_t &textBytes)
+{
+    Rng rng(11);
+    TableStore &st = *ds.store();
+    for (int n = 0; n < lines; ++n) {
+        ds.append();
+        for (int c = 0; c < ds.fieldCount(); ++c) {
+            const FieldDef &d = st.fields[c];
+            Field f = ds.field(c);
+            if (d.type == FieldType::String || d.type == FieldType::Memo) {
+                const int width = d.size ? d.size : 6144;
+                const int len = width >= 4096 ? rng.between(300, 600)
+                    : width >= 400            ? rng.between(100, 300)
+                    : width >= 180            ? rng.between(60, 180)
+                                              : rng.between(5, std::min(20, width));
+                QByteArray text(len, 'a');
+                for (char &ch : text)
+                    ch = char('a' + rng.below(26));
+                textBytes += std::size_t(len);
+                f.setValue(QString::fromLatin1(text));
+            } else if (d.type == FieldType::Float) {
+                f.setValue(rng.real() * 1e6);
+            } else {
+                f.setValue(n == 0 ? 1 : rng.below(100));
+            }
+        }
+        ds.post();
+    }
+}
+
+void bmLineTableMemory(benchmark::State &state, int lines)
+{
+    const QByteArray packet = lineLayoutPacket();
+    for (auto _ : state) {
+        const std::int64_t before = trimmedResidentBytes();
+        DataSet ds;
+        ds.setData(packet);
+        ds.setLogChanges(false);
+        std::size_t text = 0;
+        fillLines(ds, lines, text);
+        const std::int64_t after = trimmedResidentBytes();
+        state.counters["table_MB"] = double(after - before) / 1e6;
+        state.counters["text_MB"] = double(text) / 1e6;
+        state.counters["engine_MB"] = double(ds.memoryBytes()) / 1e6;
+    }
+}
+
+void bmEmptyLineTable(benchmark::State &state, Workload *(*)()) { bmLineTableMemory(state, 0); }
+void bmThousandLines(benchmark::State &state, Workload *(*)()) { bmLineTableMemory(state, 1000); }
+
 // ------------------------------------------------------------------ results and summary
 
 struct Result {
@@ -798,6 +946,22 @@ void printSummary(const std::vector<std::string> &labels)
                         bound ? verdict(total < 600) : "");
         }
     }
+    if (const Result *tf = result("text/1M/filter_text")) {
+        const Result *inf = result("text/1M/filter_int");
+        const Result *sq = result("text/1M/sqlite_filter_text");
+        const double ratio = inf ? tf->seconds / inf->seconds : 0;
+        summaryLine("text/1M text filter", timeText(tf->seconds), sq ? timeText(sq->seconds) : "",
+                    inf ? fmt("%.1fx int", ratio) : "", "<= 3x the int filter", inf ? verdict(ratio <= 3) : "");
+        if (inf)
+            summaryLine("text/1M int filter", timeText(inf->seconds), "", "", "", "");
+    }
+    for (const auto &[name, what, bound] : {std::tuple{"lines/empty/memory", "empty line table", 2.0},
+                                            std::tuple{"lines/1000/memory", "1,000 lines, text aside", 10.0}}) {
+        if (const Result *m = result(name)) {
+            const double held = m->counters.at("table_MB") - m->counters.at("text_MB");
+            summaryLine(what, fmt("%.1f MB", held), "", "", fmt("< %.0f MB", bound), verdict(held < bound));
+        }
+    }
     std::printf("lines/10M is not run: 105 columns with ~6 KB of text a line come to about 60 GB, "
                 "more than this 24 GB machine holds.\n");
 }
@@ -842,6 +1006,15 @@ int main(int argc, char **argv)
         reg("findkey", bmFindKey);
         reg("sqlite_findkey", bmSqlFindKey);
     }
+
+    auto own = [](const char *name, void (*fn)(benchmark::State &, Workload *(*)())) {
+        return benchmark::RegisterBenchmark(name, fn, nullptr)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    own("text/1M/filter_text", bmTextFilter);
+    own("text/1M/filter_int", bmIntFilter);
+    own("text/1M/sqlite_filter_text", bmSqlTextFilter);
+    own("lines/empty/memory", bmEmptyLineTable)->Iterations(1);
+    own("lines/1000/memory", bmThousandLines)->Iterations(1);
 
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kv::dataset {
 
@@ -60,18 +61,68 @@ int compareBytes(QByteArrayView a, QByteArrayView b, bool caseInsensitive)
     return sign(a.size(), b.size());
 }
 
-int compareWide(const QString &a, const QString &b, bool caseInsensitive)
+int compareWide(QStringView a, QStringView b, bool caseInsensitive)
 {
-    const int n = int(std::min(a.size(), b.size()));
-    const char16_t *pa = reinterpret_cast<const char16_t *>(a.utf16());
-    const char16_t *pb = reinterpret_cast<const char16_t *>(b.utf16());
-    for (int i = 0; i < n; ++i) {
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t *pa = a.utf16();
+    const char16_t *pb = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t x = caseInsensitive ? foldAZ16(pa[i]) : pa[i];
         const char16_t y = caseInsensitive ? foldAZ16(pb[i]) : pb[i];
         if (x != y)
             return x < y ? -1 : 1;
     }
     return sign(a.size(), b.size());
+}
+
+int compareUtf8ToUtf16(QByteArrayView a, QStringView b, bool caseInsensitive)
+{
+    // b is encoded a character at a time, as toUtf8() would encode it, and compared byte by
+    // byte. What a lone surrogate becomes is asked of toUtf8() itself.
+    static const QByteArray lone = QString(QChar(0xD800)).toUtf8();
+    const auto *pa = reinterpret_cast<const quint8 *>(a.data());
+    const qsizetype na = a.size();
+    const char16_t *pb = b.utf16();
+    const qsizetype nb = b.size();
+    qsizetype i = 0, j = 0;
+    quint8 enc[4];
+    while (j < nb) {
+        char32_t cp = pb[j++];
+        if (QChar::isHighSurrogate(cp) && j < nb && QChar::isLowSurrogate(pb[j]))
+            cp = QChar::surrogateToUcs4(char16_t(cp), pb[j++]);
+        int len;
+        if (QChar::isSurrogate(cp)) {
+            len = int(std::min<qsizetype>(lone.size(), 4));
+            std::memcpy(enc, lone.constData(), std::size_t(len));
+        } else if (cp < 0x80) {
+            enc[0] = quint8(cp);
+            len = 1;
+        } else if (cp < 0x800) {
+            enc[0] = quint8(0xC0 | (cp >> 6));
+            enc[1] = quint8(0x80 | (cp & 0x3F));
+            len = 2;
+        } else if (cp < 0x10000) {
+            enc[0] = quint8(0xE0 | (cp >> 12));
+            enc[1] = quint8(0x80 | ((cp >> 6) & 0x3F));
+            enc[2] = quint8(0x80 | (cp & 0x3F));
+            len = 3;
+        } else {
+            enc[0] = quint8(0xF0 | (cp >> 18));
+            enc[1] = quint8(0x80 | ((cp >> 12) & 0x3F));
+            enc[2] = quint8(0x80 | ((cp >> 6) & 0x3F));
+            enc[3] = quint8(0x80 | (cp & 0x3F));
+            len = 4;
+        }
+        for (int k = 0; k < len; ++k, ++i) {
+            if (i >= na)
+                return -1;
+            const quint8 x = caseInsensitive ? foldAZ(pa[i]) : pa[i];
+            const quint8 y = caseInsensitive ? foldAZ(enc[k]) : enc[k];
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+    }
+    return i < na ? 1 : 0;
 }
 
 bool Column::hasNulls() const
@@ -200,80 +251,201 @@ template class NumericColumn<quint8>;
 template class NumericColumn<quint16>;
 template class NumericColumn<double>;
 
-// ---- byte columns
+// ---- text and blob columns
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
 constexpr std::size_t kFirstBlockBytes = 256;
-char emptyValue[1] = {0};
+// Below this, overwritten values are left where they are: compacting would cost more.
+constexpr std::size_t kMinDeadBytes = std::size_t(64) << 10;
+alignas(8) char emptyValue[8] = {0};
 
 // A block under a huge page is plain memory. A bigger one is aligned to a huge page and left
 // untouched until advised, so that its first touch costs a few faults rather than thousands.
-char *newBlock(std::size_t bytes)
+char *newBlock(std::size_t bytes, std::size_t *size)
 {
     if (bytes < kHugePage) {
         auto *p = static_cast<char *>(std::malloc(bytes));
         if (!p)
             throw std::bad_alloc();
+        *size = bytes;
         return p;
     }
-    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    auto *p = static_cast<char *>(std::aligned_alloc(kHugePage, size));
+    *size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    auto *p = static_cast<char *>(std::aligned_alloc(kHugePage, *size));
     if (!p)
         throw std::bad_alloc();
-    adviseHugePages(p, size);
+    adviseHugePages(p, *size);
     return p;
 }
 } // namespace
 
-const char *BytesColumn::store(QByteArrayView v)
+ArenaColumn::~ArenaColumn() { freeBlocks(m_blocks); }
+
+void ArenaColumn::freeBlocks(std::vector<Block> &blocks)
 {
-    const std::size_t n = std::size_t(v.size());
+    for (const Block &b : blocks)
+        std::free(b.data);
+    blocks.clear();
+}
+
+const char *ArenaColumn::store(const char *data, std::size_t n)
+{
     if (n == 0)
         return emptyValue;
     if (n > 0xFFFFFFFFu)
         throw DataSetError(QStringLiteral("A value of %1 bytes is too large for a field").arg(n));
     if (n > kBlockBytes / 4) {
-        // A large value (a nested packet, a long text) gets a block of its own.
-        std::unique_ptr<char, FreeBlock> block(newBlock(n));
-        std::memcpy(block.get(), v.data(), n);
-        const char *p = block.get();
-        m_blocks.push_back(std::move(block));
-        m_arenaBytes += n;
-        return p;
+        // A large value (a nested packet, a long text) gets a block of its own, placed before
+        // the open block so that the open block stays last.
+        std::size_t size = 0;
+        char *block = newBlock(n, &size);
+        std::memcpy(block, data, n);
+        m_blocks.insert(m_blocks.empty() ? m_blocks.end() : m_blocks.end() - 1, Block{block, size});
+        m_arenaBytes += size;
+        m_storedBytes += n;
+        return block;
     }
-    if (m_blocks.empty() || m_blockUsed + n > m_blockSize) {
+    if (m_blocks.empty() || m_blockUsed + n > m_blocks.back().size) {
         // Blocks grow with the column, so that a column of a few short values holds little.
-        const std::size_t size = std::clamp(std::max(n, m_arenaBytes), kFirstBlockBytes, kBlockBytes);
-        std::unique_ptr<char, FreeBlock> block(newBlock(size));
-        // Keep the open block last: large values inserted later do not close it.
-        m_blocks.push_back(std::move(block));
-        m_blockSize = size;
+        const std::size_t want
+            = std::clamp(std::max({n, m_arenaBytes, std::exchange(m_blockHint, 0)}), kFirstBlockBytes, kBlockBytes);
+        std::size_t size = 0;
+        char *block = newBlock(want, &size);
+        m_blocks.push_back(Block{block, size});
         m_blockUsed = 0;
         m_arenaBytes += size;
-        m_open = m_blocks.back().get();
     }
-    char *p = m_open + m_blockUsed;
-    std::memcpy(p, v.data(), n);
+    char *p = m_blocks.back().data + m_blockUsed;
+    std::memcpy(p, data, n);
+    // Wide text stays aligned for its 16-bit units: its lengths are even.
     m_blockUsed += n;
+    m_storedBytes += n;
     return p;
 }
 
-void BytesColumn::resizeValues(std::size_t rows)
+void ArenaColumn::forget(RowId r)
 {
+    m_deadBytes += m_length[r];
+}
+
+void ArenaColumn::setRaw(RowId r, const char *data, std::size_t bytes)
+{
+    // The new value is copied before the old one is let go: it may be a view of it.
+    const char *p = store(data, bytes);
+    forget(r);
+    m_data[r] = p;
+    m_length[r] = std::uint32_t(bytes);
+    setNull(r, false);
+    // Compacting costs a pass over the rows and the live bytes: done only once as many bytes
+    // have been overwritten, so that its cost is spread over the edits.
+    if (m_deadBytes >= kMinDeadBytes && m_deadBytes * 2 >= m_storedBytes && m_deadBytes >= m_data.size())
+        compact();
+}
+
+void ArenaColumn::setBorrowed(RowId r, QByteArrayView v)
+{
+    if (v.isEmpty()) {
+        setRaw(r, nullptr, 0);
+        return;
+    }
+    forget(r);
+    m_data[r] = v.data();
+    m_length[r] = std::uint32_t(v.size());
+    m_storedBytes += std::size_t(v.size());
+    m_borrowedBytes += std::size_t(v.size());
+    setNull(r, false);
+}
+
+void ArenaColumn::stopBorrowing()
+{
+    if (m_owner.isNull())
+        return;
+    compact();
+}
+
+void ArenaColumn::setRawNull(RowId r)
+{
+    forget(r);
+    m_data[r] = emptyValue;
+    m_length[r] = 0;
+    setNull(r, true);
+}
+
+void ArenaColumn::copyCell(RowId from, RowId to)
+{
+    if (from == to)
+        return;
+    forget(to);
+    m_data[to] = m_data[from];
+    m_length[to] = m_length[from];
+    if (m_length[from] > 0) {
+        // One value, two rows: it is live while either keeps it.
+        m_shared = true;
+        m_storedBytes += m_length[from];
+    }
+    setNull(to, isNull(from));
+}
+
+void ArenaColumn::compact()
+{
+    std::vector<Block> old;
+    old.swap(m_blocks);
+    // The live values fill the first new block, unless rows shared them.
+    m_blockHint = m_storedBytes - std::min(m_deadBytes, m_storedBytes);
+    m_blockUsed = m_arenaBytes = m_storedBytes = m_deadBytes = 0;
+    const std::size_t rows = m_data.size();
+    if (!m_shared) {
+        for (std::size_t r = 0; r < rows; ++r)
+            if (m_length[r] > 0)
+                m_data[r] = store(m_data[r], m_length[r]);
+    } else {
+        // Rows that shared a value go on sharing one copy of it.
+        std::vector<RowId> order;
+        for (std::size_t r = 0; r < rows; ++r)
+            if (m_length[r] > 0)
+                order.push_back(RowId(r));
+        std::sort(order.begin(), order.end(), [this](RowId a, RowId b) { return m_data[a] < m_data[b]; });
+        bool shared = false;
+        for (std::size_t i = 0; i < order.size();) {
+            const char *was = m_data[order[i]];
+            const char *now = store(was, m_length[order[i]]);
+            std::size_t j = i;
+            for (; j < order.size() && m_data[order[j]] == was; ++j)
+                m_data[order[j]] = now;
+            shared = shared || j - i > 1;
+            i = j;
+        }
+        m_shared = shared;
+    }
+    freeBlocks(old);
+    // Every value now lies in the column's own blocks.
+    m_owner = QByteArray();
+    m_borrowedBytes = 0;
+}
+
+void ArenaColumn::resizeValues(std::size_t rows)
+{
+    if (rows == 0) {
+        m_data.clear();
+        m_length.clear();
+        freeBlocks(m_blocks);
+        m_blockUsed = m_arenaBytes = m_storedBytes = m_deadBytes = 0;
+        m_shared = false;
+        m_owner = QByteArray();
+        m_borrowedBytes = 0;
+        return;
+    }
+    for (std::size_t r = rows; r < m_data.size(); ++r)
+        forget(RowId(r));
     if (rows > m_data.capacity())
         reserveValues(std::max(rows, m_data.capacity() * 2));
     m_data.resize(rows, emptyValue);
     m_length.resize(rows, 0);
-    if (rows == 0) {
-        m_blocks.clear();
-        m_blockUsed = m_blockSize = m_arenaBytes = 0;
-        m_open = nullptr;
-    }
 }
 
-void BytesColumn::reserveValues(std::size_t rows)
+void ArenaColumn::reserveValues(std::size_t rows)
 {
     if (rows <= m_data.capacity())
         return;
@@ -282,6 +454,14 @@ void BytesColumn::reserveValues(std::size_t rows)
     adviseHugePages(m_data.data(), m_data.capacity() * sizeof(const char *));
     adviseHugePages(m_length.data(), m_length.capacity() * sizeof(std::uint32_t));
 }
+
+std::size_t ArenaColumn::memoryBytes() const
+{
+    return m_data.capacity() * sizeof(const char *) + m_length.capacity() * sizeof(std::uint32_t) + m_arenaBytes
+        + m_borrowedBytes;
+}
+
+// ---- byte columns
 
 QVariant BytesColumn::value(RowId r) const
 {
@@ -295,9 +475,7 @@ QVariant BytesColumn::value(RowId r) const
 void BytesColumn::setValue(RowId r, const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {
-        m_data[r] = emptyValue;
-        m_length[r] = 0;
-        setNull(r, true);
+        setRawNull(r);
         return;
     }
     if (v.metaType().id() == QMetaType::QByteArray)
@@ -310,7 +488,7 @@ void BytesColumn::copyCellFrom(const Column &src, RowId from, RowId to)
 {
     if (auto *s = dynamic_cast<const BytesColumn *>(&src)) {
         if (s->isNull(from))
-            setValue(to, QVariant());
+            setRawNull(to);
         else
             set(to, s->get(from));
     } else {
@@ -332,14 +510,12 @@ int BytesColumn::compareToValue(RowId r, const QVariant &v, bool caseInsensitive
     const bool nr = isNull(r);
     if (nr || nv)
         return int(nv) - int(nr);
-    const QByteArray other
-        = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-    return compareBytes(get(r), other, caseInsensitive);
-}
-
-std::size_t BytesColumn::memoryBytes() const
-{
-    return m_data.capacity() * sizeof(const char *) + m_length.capacity() * sizeof(std::uint32_t) + m_arenaBytes;
+    // Neither side is copied or converted: this runs once per row of a search.
+    if (v.metaType().id() == QMetaType::QByteArray)
+        return compareBytes(get(r), *static_cast<const QByteArray *>(v.constData()), caseInsensitive);
+    if (v.metaType().id() == QMetaType::QString)
+        return compareUtf8ToUtf16(get(r), *static_cast<const QString *>(v.constData()), caseInsensitive);
+    return compareUtf8ToUtf16(get(r), v.toString(), caseInsensitive);
 }
 
 // ---- wide columns
@@ -348,14 +524,13 @@ QVariant WideColumn::value(RowId r) const
 {
     if (isNull(r))
         return {};
-    return QVariant(m_values[r]);
+    return QVariant(get(r));
 }
 
 void WideColumn::setValue(RowId r, const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {
-        m_values[r].clear();
-        setNull(r, true);
+        setRawNull(r);
         return;
     }
     if (v.metaType().id() == QMetaType::QByteArray)
@@ -367,8 +542,10 @@ void WideColumn::setValue(RowId r, const QVariant &v)
 void WideColumn::copyCellFrom(const Column &src, RowId from, RowId to)
 {
     if (auto *s = dynamic_cast<const WideColumn *>(&src)) {
-        m_values[to] = s->m_values[from];
-        setNull(to, s->isNull(from));
+        if (s->isNull(from))
+            setRawNull(to);
+        else
+            set(to, s->view(from));
     } else {
         setValue(to, src.value(from));
     }
@@ -379,7 +556,7 @@ int WideColumn::compareRows(RowId a, RowId b, bool caseInsensitive) const
     const bool na = isNull(a), nb = isNull(b);
     if (na || nb)
         return int(nb) - int(na);
-    return compareWide(m_values[a], m_values[b], caseInsensitive);
+    return compareWide(view(a), view(b), caseInsensitive);
 }
 
 int WideColumn::compareToValue(RowId r, const QVariant &v, bool caseInsensitive) const
@@ -388,15 +565,9 @@ int WideColumn::compareToValue(RowId r, const QVariant &v, bool caseInsensitive)
     const bool nr = isNull(r);
     if (nr || nv)
         return int(nv) - int(nr);
-    return compareWide(m_values[r], v.toString(), caseInsensitive);
-}
-
-std::size_t WideColumn::memoryBytes() const
-{
-    std::size_t n = m_values.capacity() * sizeof(QString);
-    for (const auto &v : m_values)
-        n += std::size_t(v.capacity()) * 2;
-    return n;
+    if (v.metaType().id() == QMetaType::QString)
+        return compareWide(view(r), *static_cast<const QString *>(v.constData()), caseInsensitive);
+    return compareWide(view(r), v.toString(), caseInsensitive);
 }
 
 std::unique_ptr<Column> makeColumn(FieldType t)

@@ -6,7 +6,9 @@
 #include "fielddef.h"
 #include "hugepages.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QStringView>
 #include <QDateTime>
 #include <QVariant>
 #include <algorithm>
@@ -117,79 +119,85 @@ private:
     std::vector<T> m_values;
 };
 
-// String, Memo and Blob: raw bytes (UTF-8 for the text types), kept in large blocks rather
-// than one allocation per cell. A value never moves once written: a new value is written
-// beside the old one, so a view stays good until the column is cleared or destroyed.
-class BytesColumn final : public Column {
+// The values of a text or blob column, kept in blocks that grow with the column rather than
+// one allocation per cell. A new value is written beside the old one; once the values
+// overwritten outweigh the ones held, the live values are copied together into new blocks and
+// the old blocks freed. A view of a value therefore stays good until the column next changes.
+class ArenaColumn : public Column {
 public:
-    explicit BytesColumn(FieldType t) : Column(t) {}
-    QByteArrayView get(RowId r) const { return QByteArrayView(m_data[r], qsizetype(m_length[r])); }
-    QByteArray bytes(RowId r) const { return get(r).toByteArray(); }
-    void set(RowId r, QByteArrayView v)
-    {
-        m_data[r] = store(v);
-        m_length[r] = std::uint32_t(v.size());
-        setNull(r, false);
-    }
-    QVariant value(RowId r) const override;
-    void setValue(RowId r, const QVariant &v) override;
-    void copyCell(RowId from, RowId to) override
-    {
-        // The source stays where it is, so it can be shared rather than copied.
-        m_data[to] = m_data[from];
-        m_length[to] = m_length[from];
-        setNull(to, isNull(from));
-    }
-    void copyCellFrom(const Column &src, RowId from, RowId to) override;
-    int compareRows(RowId a, RowId b, bool caseInsensitive) const override;
-    int compareToValue(RowId r, const QVariant &v, bool caseInsensitive) const override;
+    using Column::Column;
+    ~ArenaColumn() override;
+    // Makes row `to` share row `from`'s value: no copy.
+    void copyCell(RowId from, RowId to) override;
     std::size_t memoryBytes() const override;
 
+    // Loading: values may point into a packet the column then keeps alive rather than being
+    // copied. `owner` must own its bytes (not raw data).
+    void borrowFrom(const QByteArray &owner) { m_owner = owner; }
+    void setBorrowed(RowId r, QByteArrayView v);
+    // Copies the values into the column's own blocks and lets the packet go.
+    void stopBorrowing();
+    std::size_t borrowedBytes() const { return m_borrowedBytes; }
+
 protected:
+    const char *rawData(RowId r) const { return m_data[r]; }
+    std::uint32_t rawLength(RowId r) const { return m_length[r]; } // in bytes
+    void setRaw(RowId r, const char *data, std::size_t bytes);
+    void setRawNull(RowId r);
     void resizeValues(std::size_t rows) override;
     void reserveValues(std::size_t rows) override;
 
 private:
-    const char *store(QByteArrayView v);
+    struct Block {
+        char *data;
+        std::size_t size;
+    };
+    const char *store(const char *data, std::size_t n);
+    void forget(RowId r);
+    void compact();
+    void freeBlocks(std::vector<Block> &blocks);
 
     std::vector<const char *> m_data;
     std::vector<std::uint32_t> m_length;
-    struct FreeBlock {
-        void operator()(char *p) const { std::free(p); }
-    };
-    std::vector<std::unique_ptr<char, FreeBlock>> m_blocks;
-    std::size_t m_blockUsed = 0, m_blockSize = 0, m_arenaBytes = 0;
-    char *m_open = nullptr; // the block new small values go into
+    std::vector<Block> m_blocks;  // the open block (new small values go there) is last
+    std::size_t m_blockUsed = 0, m_arenaBytes = 0;
+    std::size_t m_blockHint = 0;   // the size the next block should at least have
+    std::size_t m_storedBytes = 0; // bytes of every value written since the last compaction
+    std::size_t m_deadBytes = 0;   // of those, bytes no row refers to any more (an upper bound)
+    bool m_shared = false;         // some rows share one value (copyCell)
+    QByteArray m_owner;            // the packet borrowed values point into
+    std::size_t m_borrowedBytes = 0;
 };
 
-// WideString and WideMemo.
-class WideColumn final : public Column {
+// String, Memo and Blob: raw bytes (UTF-8 for the text types).
+class BytesColumn final : public ArenaColumn {
 public:
-    explicit WideColumn(FieldType t) : Column(t) {}
-    const QString &get(RowId r) const { return m_values[r]; }
-    void set(RowId r, QString v)
-    {
-        m_values[r] = std::move(v);
-        setNull(r, false);
-    }
+    explicit BytesColumn(FieldType t) : ArenaColumn(t) {}
+    QByteArrayView get(RowId r) const { return QByteArrayView(rawData(r), qsizetype(rawLength(r))); }
+    QByteArray bytes(RowId r) const { return get(r).toByteArray(); }
+    void set(RowId r, QByteArrayView v) { setRaw(r, v.data(), std::size_t(v.size())); }
     QVariant value(RowId r) const override;
     void setValue(RowId r, const QVariant &v) override;
-    void copyCell(RowId from, RowId to) override
-    {
-        m_values[to] = m_values[from];
-        setNull(to, isNull(from));
-    }
     void copyCellFrom(const Column &src, RowId from, RowId to) override;
     int compareRows(RowId a, RowId b, bool caseInsensitive) const override;
     int compareToValue(RowId r, const QVariant &v, bool caseInsensitive) const override;
-    std::size_t memoryBytes() const override;
+};
 
-protected:
-    void resizeValues(std::size_t rows) override { m_values.resize(rows); }
-    void reserveValues(std::size_t rows) override { m_values.reserve(rows); }
-
-private:
-    std::vector<QString> m_values;
+// WideString and WideMemo: UTF-16, in blocks like the 8-bit texts.
+class WideColumn final : public ArenaColumn {
+public:
+    explicit WideColumn(FieldType t) : ArenaColumn(t) {}
+    QStringView view(RowId r) const
+    {
+        return QStringView(reinterpret_cast<const char16_t *>(rawData(r)), qsizetype(rawLength(r) / 2));
+    }
+    QString get(RowId r) const { return view(r).toString(); }
+    void set(RowId r, QStringView v) { setRaw(r, reinterpret_cast<const char *>(v.utf16()), std::size_t(v.size()) * 2); }
+    QVariant value(RowId r) const override;
+    void setValue(RowId r, const QVariant &v) override;
+    void copyCellFrom(const Column &src, RowId from, RowId to) override;
+    int compareRows(RowId a, RowId b, bool caseInsensitive) const override;
+    int compareToValue(RowId r, const QVariant &v, bool caseInsensitive) const override;
 };
 
 // Storage kinds per field type: Int8 qint8, Int16 qint16, Int32/AutoInc qint32, Int64 qint64,
@@ -198,6 +206,8 @@ std::unique_ptr<Column> makeColumn(FieldType t);
 
 // Ordinal comparison with A-Z folded when asked (the only folding the program uses).
 int compareBytes(QByteArrayView a, QByteArrayView b, bool caseInsensitive);
-int compareWide(const QString &a, const QString &b, bool caseInsensitive);
+int compareWide(QStringView a, QStringView b, bool caseInsensitive);
+// UTF-8 against UTF-16 in code point order, as if the UTF-16 were converted first.
+int compareUtf8ToUtf16(QByteArrayView a, QStringView b, bool caseInsensitive);
 
 } // namespace kv::dataset

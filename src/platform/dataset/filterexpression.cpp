@@ -2,6 +2,7 @@
 #include "hugepages.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kv::dataset {
 
@@ -173,6 +174,80 @@ struct FieldConstNode final : Node {
         if (col->isNull(r))
             return op == Op::Ne;
         return applyOp(op, col->compareToValue(r, k, false));
+    }
+};
+
+// A text field against a text: the constant is converted to the column's form once, and each
+// row is compared where it lies.
+struct BytesConstNode final : Node {
+    const BytesColumn *col;
+    Op op;
+    QByteArray k;
+    bool eval(RowId r) const override
+    {
+        if (col->isNull(r))
+            return op == Op::Ne;
+        return applyOp(op, compareBytes(col->get(r), k, false));
+    }
+    void select(const RowId *in, std::size_t n, std::vector<RowId> &out) const override
+    {
+        if (op != Op::Eq && op != Op::Ne) {
+            Node::select(in, n, out);
+            return;
+        }
+        const bool want = op == Op::Eq;
+        const qsizetype size = k.size();
+        const char *const kd = k.constData();
+        // Constants are mostly short: compared inline, a call to memcmp would cost more.
+        const auto same = [size, kd](const char *p) {
+            if (size > 16)
+                return std::memcmp(p, kd, std::size_t(size)) == 0;
+            for (qsizetype j = 0; j < size; ++j)
+                if (p[j] != kd[j])
+                    return false;
+            return true;
+        };
+        const bool nulls = col->hasNulls();
+        for (std::size_t i = 0; i < n; ++i) {
+            const RowId r = in[i];
+            if (nulls && col->isNull(r)) {
+                if (!want)
+                    out.push_back(r);
+                continue;
+            }
+            const QByteArrayView v = col->get(r);
+            if ((v.size() == size && same(v.data())) == want)
+                out.push_back(r);
+        }
+    }
+};
+
+struct WideConstNode final : Node {
+    const WideColumn *col;
+    Op op;
+    QString k;
+    bool eval(RowId r) const override
+    {
+        if (col->isNull(r))
+            return op == Op::Ne;
+        return applyOp(op, compareWide(col->view(r), k, false));
+    }
+};
+
+// Two text fields of one kind, compared where they lie.
+template <typename C>
+struct TextFieldFieldNode final : Node {
+    const C *a;
+    const C *b;
+    Op op;
+    bool eval(RowId r) const override
+    {
+        if (a->isNull(r) || b->isNull(r))
+            return op == Op::Ne && a->isNull(r) != b->isNull(r);
+        if constexpr (std::is_same_v<C, BytesColumn>)
+            return applyOp(op, compareBytes(a->get(r), b->get(r), false));
+        else
+            return applyOp(op, compareWide(a->view(r), b->view(r), false));
     }
 };
 
@@ -439,6 +514,20 @@ private:
             default: break;
             }
         }
+        if (isBytesType(col->type())) {
+            auto n = std::make_unique<BytesConstNode>();
+            n->col = static_cast<const BytesColumn *>(col);
+            n->op = op;
+            n->k = k.constant.toString().toUtf8();
+            return n;
+        }
+        if (isWideType(col->type())) {
+            auto n = std::make_unique<WideConstNode>();
+            n->col = static_cast<const WideColumn *>(col);
+            n->op = op;
+            n->k = k.constant.toString();
+            return n;
+        }
         auto n = std::make_unique<FieldConstNode>();
         n->col = col;
         n->op = op;
@@ -453,6 +542,16 @@ private:
         return n;
     }
 
+    template <typename C>
+    static std::unique_ptr<Node> textPair(const Column *a, const Column *b, Op op)
+    {
+        auto n = std::make_unique<TextFieldFieldNode<C>>();
+        n->a = static_cast<const C *>(a);
+        n->b = static_cast<const C *>(b);
+        n->op = op;
+        return n;
+    }
+
     std::unique_ptr<Node> parseComparison()
     {
         const Operand left = parseOperand();
@@ -462,6 +561,12 @@ private:
         advance();
         const Operand right = parseOperand();
         if (left.column >= 0 && right.column >= 0) {
+            const Column *a = m_store.columns[std::size_t(left.column)].get();
+            const Column *b = m_store.columns[std::size_t(right.column)].get();
+            if (isBytesType(a->type()) && isBytesType(b->type()))
+                return textPair<BytesColumn>(a, b, op);
+            if (isWideType(a->type()) && isWideType(b->type()))
+                return textPair<WideColumn>(a, b, op);
             auto n = std::make_unique<FieldFieldNode>();
             n->a = m_store.columns[std::size_t(left.column)].get();
             n->b = m_store.columns[std::size_t(right.column)].get();

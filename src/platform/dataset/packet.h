@@ -5,6 +5,7 @@
 
 #include "tablestore.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <cstddef>
 #include <memory>
@@ -38,6 +39,9 @@ inline constexpr std::size_t loadMemoryLimit(std::size_t packetBytes)
 // Reads a packet into new table storage; raises DataSetError naming what is wrong.
 // Every length and count is checked against the bytes that remain before it is used.
 std::shared_ptr<TableStore> readPacket(QByteArrayView bytes);
+// The same; where text makes up most of the packet, the table keeps the packet and its text
+// values stay where they lie in it instead of being copied (a large load is mostly text).
+std::shared_ptr<TableStore> readPacket(const QByteArray &packet);
 
 // Writes the live rows in natural order, every row with status 0.
 QByteArray writePacket(const TableStore &store);

@@ -2,6 +2,7 @@
 #include "hugepages.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
@@ -268,6 +269,7 @@ struct ColumnReader {
     int prefix = 0; // length-prefix width of a varying value
     Column *column = nullptr;
     void *data = nullptr; // value array of a numeric column
+    bool borrow = false;  // values stay in the packet
 };
 
 Kind kindOf(FieldType t)
@@ -330,20 +332,23 @@ std::size_t storageWidth(Kind kind)
 }
 
 // Bytes of a row's value slot in a column, whatever the value: the value itself for a number,
-// its place and length for bytes, the string object for wide text.
+// its place and length for text and bytes.
 std::size_t slotWidth(Kind kind)
 {
     switch (kind) {
     case Kind::Text8:
-    case Kind::Blob: return sizeof(const char *) + sizeof(std::uint32_t);
-    case Kind::Wide: return sizeof(QString);
+    case Kind::Blob:
+    case Kind::Wide: return sizeof(const char *) + sizeof(std::uint32_t);
     default: return storageWidth(kind);
     }
 }
 
 } // namespace
 
-std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
+namespace {
+
+// With an owner, 8-bit text and blob values stay in the packet, which the columns keep.
+std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *owner)
 {
     const auto *begin = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype size = bytes.size();
@@ -424,6 +429,10 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
             adviseHugePages(values, std::size_t(rowCount) * storageWidth(r.kind));
         r.column->resize(rowCount);
         r.data = valueArray(r.column, r.kind);
+        if (owner && (r.kind == Kind::Text8 || r.kind == Kind::Blob)) {
+            r.borrow = true;
+            static_cast<BytesColumn *>(r.column)->borrowFrom(*owner);
+        }
     }
 
     const uchar *p = begin + metadataLength;
@@ -436,6 +445,7 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
     };
 
     RowId live = 0;
+    QVarLengthArray<char16_t, 512> wide;
     for (quint32 row = 0; row < rowCount; ++row) {
         if (end - p < minRowBytes)
             damaged(QStringLiteral("row %1 of %2 is missing").arg(row + 1).arg(rowCount));
@@ -452,7 +462,7 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
                 if (r.kind == Kind::Text8 || r.kind == Kind::Blob)
                     static_cast<BytesColumn *>(r.column)->set(live, QByteArrayView());
                 else if (r.kind == Kind::Wide)
-                    static_cast<WideColumn *>(r.column)->set(live, QString());
+                    static_cast<WideColumn *>(r.column)->set(live, QStringView());
                 else
                     std::memset(static_cast<char *>(r.data) + storageWidth(r.kind) * live, 0, storageWidth(r.kind));
                 r.column->setNull(live, true);
@@ -510,13 +520,18 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
                     truncated(row, c);
                 const auto *value = reinterpret_cast<const char *>(p);
                 p += length;
-                if (r.kind == Kind::Blob) {
-                    static_cast<BytesColumn *>(r.column)->set(live, QByteArrayView(value, qsizetype(length)));
-                } else if (r.kind == Kind::Text8) {
-                    // 8-bit text ends at its first zero byte.
-                    const void *zero = std::memchr(value, 0, length);
-                    const qsizetype n = zero ? static_cast<const char *>(zero) - value : qsizetype(length);
-                    static_cast<BytesColumn *>(r.column)->set(live, QByteArrayView(value, n));
+                if (r.kind == Kind::Blob || r.kind == Kind::Text8) {
+                    qsizetype n = qsizetype(length);
+                    if (r.kind == Kind::Text8) {
+                        // 8-bit text ends at its first zero byte.
+                        if (const void *zero = std::memchr(value, 0, length))
+                            n = static_cast<const char *>(zero) - value;
+                    }
+                    auto *column = static_cast<BytesColumn *>(r.column);
+                    if (r.borrow)
+                        column->setBorrowed(live, QByteArrayView(value, n));
+                    else
+                        column->set(live, QByteArrayView(value, n));
                 } else {
                     if (length % 2 != 0)
                         damaged(QStringLiteral("row %1, column %2 (\"%3\"): UTF-16 text of odd length %4")
@@ -524,17 +539,16 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
                                     .arg(c + 1)
                                     .arg(defs[c].name)
                                     .arg(length));
-                    QString text(qsizetype(length / 2), Qt::Uninitialized);
-                    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+                    // Decoded in a buffer the reader keeps, then copied into the column's blocks.
+                    wide.resize(qsizetype(length / 2));
                     qsizetype n = 0;
-                    for (; n < text.size(); ++n) {
+                    for (; n < wide.size(); ++n) {
                         const char16_t unit = readLE<quint16>(reinterpret_cast<const uchar *>(value) + 2 * n);
                         if (unit == 0)
                             break;
-                        out[n] = unit;
+                        wide[n] = unit;
                     }
-                    text.truncate(n);
-                    static_cast<WideColumn *>(r.column)->set(live, std::move(text));
+                    static_cast<WideColumn *>(r.column)->set(live, QStringView(wide.constData(), n));
                 }
                 break;
             }
@@ -551,6 +565,19 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
 
     for (ColumnReader &r : readers)
         r.column->resize(live);
+    if (owner) {
+        // Keeping the packet pays when text is most of it; otherwise the text is copied out
+        // and the packet let go.
+        std::size_t borrowed = 0;
+        for (const ColumnReader &r : readers)
+            if (r.borrow)
+                borrowed += static_cast<const BytesColumn *>(r.column)->borrowedBytes();
+        if (borrowed < std::size_t(size) / 2) {
+            for (ColumnReader &r : readers)
+                if (r.borrow)
+                    static_cast<BytesColumn *>(r.column)->stopBorrowing();
+        }
+    }
     store->rowState.reserve(live);
     adviseHugePages(store->rowState.data(), live * sizeof(RowState));
     store->rowState.assign(live, RowState::Live);
@@ -579,6 +606,21 @@ std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
     }
     ++store->rowsVersion;
     return store;
+}
+
+} // namespace
+
+std::shared_ptr<TableStore> readPacket(QByteArrayView bytes)
+{
+    return readRows(bytes, nullptr);
+}
+
+std::shared_ptr<TableStore> readPacket(const QByteArray &packet)
+{
+    // Raw data (fromRawData, literals) is not owned by the array, and has no capacity: it
+    // cannot be kept.
+    const bool owned = packet.capacity() > 0;
+    return readRows(packet, owned ? &packet : nullptr);
 }
 
 } // namespace kv::dataset

@@ -109,7 +109,7 @@ qsizetype utf8FitLength(QByteArrayView v, quint64 limit)
 }
 
 // Code units of a UTF-16 value whose bytes fit `limit` without splitting a surrogate pair.
-qsizetype utf16FitLength(const QString &v, quint64 limit)
+qsizetype utf16FitLength(QStringView v, quint64 limit)
 {
     if (quint64(v.size()) * 2 <= limit)
         return v.size();
@@ -314,7 +314,7 @@ QByteArray writePacket(const TableStore &store)
                                                .arg(def.name));
                     valueBytes += utf8FitLength(v, limit);
                 } else if (w.kind == Kind::Wide) {
-                    const QString &v = static_cast<const WideColumn *>(w.column)->get(r);
+                    const QStringView v = static_cast<const WideColumn *>(w.column)->view(r);
                     if (!w.clamp && quint64(v.size()) * 2 > limit)
                         throw DataSetError(QStringLiteral("Cannot write the data packet: a value of \"%1\" is "
                                                           "larger than 4 GB")
@@ -385,7 +385,7 @@ QByteArray writePacket(const TableStore &store)
                 break;
             }
             case Kind::Wide: {
-                const QString &v = static_cast<const WideColumn *>(w.column)->get(r);
+                const QStringView v = static_cast<const WideColumn *>(w.column)->view(r);
                 const qsizetype n = w.clamp ? utf16FitLength(v, prefixLimit(w.width)) : v.size();
                 putPrefix(p, w.width, quint64(n) * 2);
                 p += w.width;

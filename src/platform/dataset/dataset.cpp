@@ -272,6 +272,62 @@ int compareCells(const Column &c, Kind k, RowId a, RowId b, bool ci)
     return 0;
 }
 
+struct KeyPart {
+    const Column *column;
+    FieldType type;
+    Kind kind;
+    bool desc, caseIns;
+};
+
+// A single key field of at most 32 bits orders rows by a 64-bit image: nulls 0, a key below
+// every value 1, values from 2, a key above every value after them; descending reversed.
+constexpr std::uint64_t kImageTop = std::uint64_t(1) << 34;
+
+bool imageable(const std::vector<KeyPart> &parts)
+{
+    if (parts.size() != 1)
+        return false;
+    switch (parts[0].kind) {
+    case Kind::I8:
+    case Kind::I16:
+    case Kind::I32:
+    case Kind::U8:
+    case Kind::U16:
+    case Kind::Bool: return true;
+    default: return false;
+    }
+}
+
+std::uint64_t imageOfValue(const KeyPart &p, bool null, qint64 v)
+{
+    std::uint64_t img;
+    if (null)
+        img = 0;
+    else if (v < std::numeric_limits<qint32>::min())
+        img = 1;
+    else if (v > std::numeric_limits<qint32>::max())
+        img = (std::uint64_t(1) << 32) + 2;
+    else
+        img = std::uint64_t(v - std::numeric_limits<qint32>::min()) + 2;
+    return p.desc ? kImageTop - img : img;
+}
+
+std::uint64_t rowImage(const void *part, RowId r)
+{
+    const KeyPart &p = *static_cast<const KeyPart *>(part);
+    const bool null = p.column->isNull(r);
+    return imageOfValue(p, null, null ? 0 : intOf(*p.column, p.kind, r));
+}
+
+// False when the value cannot be imaged (a real number sought in an integer field).
+bool cellImage(const KeyPart &p, const Cell &c, std::uint64_t &img)
+{
+    if (c.isDouble)
+        return false;
+    img = imageOfValue(p, c.null, p.kind == Kind::Bool ? qint64(c.i != 0) : c.i);
+    return true;
+}
+
 // Position of a live row in natural order: a binary search while natural order is row-id
 // order (as it is unless rows were inserted before others), else a scan.
 int naturalPosition(const TableStore &s, RowId row)
@@ -300,14 +356,9 @@ struct DataSet::Snapshot {
 };
 
 struct DataSet::KeyOrder {
-    struct Part {
-        const Column *column;
-        FieldType type;
-        Kind kind;
-        bool desc, caseIns;
-    };
     const TableStore *store = nullptr;
-    std::vector<Part> parts;
+    std::vector<KeyPart> parts;
+    bool imaged = false; // rows ordered by rowImage of parts[0]
 };
 
 struct DataSet::KeyValues {
@@ -380,6 +431,7 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     m_keyFields = std::move(keys.fields);
     m_keyDesc = std::move(keys.desc);
     m_keyCaseIns = std::move(keys.caseIns);
+    m_view->setImage(nullptr, nullptr);
     m_keyOrder.reset();
     first();
     fireAfterOpen();
@@ -396,6 +448,7 @@ void DataSet::close()
     m_snapshot.reset();
     m_state = DataSetState::Inactive;
     m_view->clear();
+    m_view->setImage(nullptr, nullptr);
     m_keyOrder.reset();
     m_viewValid = false;
     m_hasRow = false;
@@ -629,6 +682,7 @@ const DataSet::KeyOrder &DataSet::keyOrder() const
             const Column *c = m_store->columns[std::size_t(m_keyFields[i])].get();
             m_keyOrder->parts.push_back({c, c->type(), kindOf(c->type()), bool(m_keyDesc[i]), bool(m_keyCaseIns[i])});
         }
+        m_keyOrder->imaged = imageable(m_keyOrder->parts);
     }
     return *m_keyOrder;
 }
@@ -691,7 +745,9 @@ int DataSet::positionOf(std::uint32_t row) const
         if (c->m_state == DataSetState::Edit && c->m_editRow == row)
             searchable = false; // its fields may hold values the view was not ordered by
     if (searchable) {
-        const std::size_t p = m_view->partitionPoint([&](RowId r) { return rowBefore(r, row); });
+        const std::size_t p = m_view->hasImage()
+            ? m_view->seek(m_view->image(row), row, RowSeq::Seek::RowAtOrAfter)
+            : m_view->partitionPoint([&](RowId r) { return rowBefore(r, row); });
         return p < m_view->size() && m_view->at(p) == row ? int(p) : -1;
     }
     const std::size_t p = m_view->find(row);
@@ -802,6 +858,8 @@ void DataSet::buildView() const
         rows.erase(rows.begin() + std::ptrdiff_t(std::max(lo, hi)), rows.end());
         rows.erase(rows.begin(), rows.begin() + std::ptrdiff_t(lo));
     }
+    const KeyOrder &order = keyOrder();
+    m_view->setImage(order.imaged ? &rowImage : nullptr, order.imaged ? &order.parts[0] : nullptr);
     m_view->assign(rows);
     m_viewIsNatural = false;
     m_viewValid = true;
@@ -905,7 +963,11 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                     const Cell *saved = m_snapshot ? m_snapshot->find(c->m_keyFields[k]) : nullptr;
                     before[k] = saved ? *saved : readCell(*parts[k].column, parts[k].kind, row);
                 }
-                p = v.partitionPoint([&](RowId r) {
+                std::uint64_t img = 0;
+                if (v.hasImage() && cellImage(parts[0], before[0], img))
+                    p = v.seek(img, row, RowSeq::Seek::RowAtOrAfter);
+                else
+                    p = v.partitionPoint([&](RowId r) {
                     if (r == row)
                         return false; // it holds its new values: it equals its old place
                     for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -915,6 +977,8 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                     }
                     return r < row;
                 });
+            } else if (v.hasImage()) {
+                p = v.seek(v.image(row), row, RowSeq::Seek::RowAtOrAfter);
             } else {
                 p = v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
             }
@@ -925,7 +989,8 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
         }
         int newPos = -1;
         if (change != Change::Removed && c->rowBelongs(row)) {
-            const std::size_t p = v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
+            const std::size_t p = v.hasImage() ? v.seek(v.image(row), row, RowSeq::Seek::RowAtOrAfter)
+                                               : v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
             v.insert(p, row);
             newPos = int(p);
         }
@@ -1030,6 +1095,12 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
 // First view position whose row is not below the key (upper: above the key).
 int DataSet::lowerBound(const QVariantList &key, bool upper) const
 {
+    const KeyOrder &order = keyOrder();
+    if (m_view->hasImage() && key.size() == 1) {
+        std::uint64_t img;
+        if (cellImage(order.parts[0], keyCell(order.parts[0].type, order.parts[0].kind, key[0]), img))
+            return int(m_view->seek(img, 0, upper ? RowSeq::Seek::KeyAfter : RowSeq::Seek::KeyAtOrAfter));
+    }
     const KeyValues kv = keyValues(key);
     return int(m_view->partitionPoint([&](RowId r) {
         const int c = compareRowToKeyValues(r, kv);
@@ -1040,6 +1111,7 @@ int DataSet::lowerBound(const QVariantList &key, bool upper) const
 void DataSet::resolveIndex()
 {
     m_viewValid = false;
+    m_view->setImage(nullptr, nullptr);
     m_keyOrder.reset();
     IndexKeys keys = indexKeys(m_store.get());
     m_keyFields = std::move(keys.fields);
@@ -1573,11 +1645,20 @@ bool DataSet::findKey(const QVariantList &key)
     if (m_keyFields.empty())
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
     ensureView();
-    const KeyValues kv = keyValues(key);
-    const std::size_t pos = m_view->partitionPoint([&](RowId r) { return compareRowToKeyValues(r, kv) < 0; });
-    if (pos >= m_view->size() || compareRowToKeyValues(m_view->at(pos), kv) != 0)
+    const int pos = lowerBound(key, false);
+    if (pos >= int(m_view->size()))
         return false;
-    moveTo(int(pos));
+    const RowId at = m_view->at(std::size_t(pos));
+    const KeyOrder &order = keyOrder();
+    std::uint64_t img;
+    if (m_view->hasImage() && key.size() == 1
+        && cellImage(order.parts[0], keyCell(order.parts[0].type, order.parts[0].kind, key[0]), img)) {
+        if (m_view->image(at) != img)
+            return false;
+    } else if (compareRowToKeyValues(at, keyValues(key)) != 0) {
+        return false;
+    }
+    moveTo(pos);
     m_bof = m_eof = false;
     notifyScroll();
     return true;

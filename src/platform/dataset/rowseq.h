@@ -16,6 +16,57 @@ class RowSeq {
 public:
     static constexpr std::size_t kBlock = 2048; // rows per block when built; split at twice that
 
+    // An optional image of a row's key: 64 bits that order rows as the view does, ties by row
+    // id. Each block keeps its rows' images beside them and the image of its first row in one
+    // small array, so that a search reads no row values at all.
+    using ImageFn = std::uint64_t (*)(const void *context, RowId row);
+    void setImage(ImageFn fn, const void *context)
+    {
+        m_imageFn = fn;
+        m_imageContext = context;
+        refence();
+    }
+    bool hasImage() const { return m_imageFn != nullptr; }
+    std::uint64_t image(RowId row) const { return m_imageFn(m_imageContext, row); }
+
+    enum class Seek { RowAtOrAfter, KeyAtOrAfter, KeyAfter };
+    // With an image: first position not before `img` (and, for RowAtOrAfter, the row `row`,
+    // which is taken to stand at `img` whatever its fields now hold).
+    std::size_t seek(std::uint64_t img, RowId row, Seek how) const
+    {
+        const auto before = [&](std::uint64_t i, RowId r) {
+            switch (how) {
+            case Seek::RowAtOrAfter: return r != row && (i < img || (i == img && r < row));
+            case Seek::KeyAtOrAfter: return i < img;
+            case Seek::KeyAfter: return i <= img;
+            }
+            return false;
+        };
+        std::size_t lo = 0, hi = m_blocks.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (before(m_fence[mid], m_fenceRow[mid]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == 0)
+            return 0;
+        const auto &blk = m_blocks[lo - 1];
+        const auto &imgs = m_images[lo - 1];
+        std::size_t a = 0, n = blk.size();
+        while (n > 0) {
+            const std::size_t half = n / 2;
+            if (before(imgs[a + half], blk[a + half])) {
+                a += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        return m_starts[lo - 1] + a;
+    }
+
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
@@ -32,6 +83,12 @@ public:
         m_blocks.shrink_to_fit();
         m_starts.clear();
         m_starts.shrink_to_fit();
+        m_fence.clear();
+        m_fence.shrink_to_fit();
+        m_fenceRow.clear();
+        m_fenceRow.shrink_to_fit();
+        m_images.clear();
+        m_images.shrink_to_fit();
         m_size = 0;
         m_hint = 0;
     }
@@ -48,6 +105,7 @@ public:
             m_blocks.emplace_back(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + len));
         }
         m_size = n;
+        refence();
     }
 
     void insert(std::size_t pos, RowId row)
@@ -56,14 +114,20 @@ public:
             m_blocks.emplace_back(1, row);
             m_starts.push_back(0);
             m_size = 1;
+            refence();
             return;
         }
         const std::size_t b = pos >= m_size ? m_blocks.size() - 1 : blockOf(pos);
         auto &blk = m_blocks[b];
-        blk.insert(blk.begin() + std::ptrdiff_t(pos - m_starts[b]), row);
+        const std::size_t at = pos - m_starts[b];
+        blk.insert(blk.begin() + std::ptrdiff_t(at), row);
+        if (m_imageFn)
+            m_images[b].insert(m_images[b].begin() + std::ptrdiff_t(at), image(row));
         for (std::size_t k = b + 1; k < m_starts.size(); ++k)
             ++m_starts[k];
         ++m_size;
+        if (at == 0)
+            fence(b);
         if (blk.size() >= 2 * kBlock) {
             const std::size_t half = blk.size() / 2;
             std::vector<RowId> upper(blk.begin() + std::ptrdiff_t(half), blk.end());
@@ -71,6 +135,16 @@ public:
             blk.shrink_to_fit();
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(b + 1), std::move(upper));
             m_starts.insert(m_starts.begin() + std::ptrdiff_t(b + 1), std::uint32_t(m_starts[b] + half));
+            if (m_imageFn) {
+                auto &imgs = m_images[b];
+                std::vector<std::uint64_t> upperImages(imgs.begin() + std::ptrdiff_t(half), imgs.end());
+                imgs.resize(half);
+                imgs.shrink_to_fit();
+                m_images.insert(m_images.begin() + std::ptrdiff_t(b + 1), std::move(upperImages));
+                m_fence.insert(m_fence.begin() + std::ptrdiff_t(b + 1), 0);
+                m_fenceRow.insert(m_fenceRow.begin() + std::ptrdiff_t(b + 1), 0);
+                fence(b + 1);
+            }
         }
     }
 
@@ -78,14 +152,24 @@ public:
     {
         const std::size_t b = blockOf(pos);
         auto &blk = m_blocks[b];
-        blk.erase(blk.begin() + std::ptrdiff_t(pos - m_starts[b]));
+        const std::size_t at = pos - m_starts[b];
+        blk.erase(blk.begin() + std::ptrdiff_t(at));
+        if (m_imageFn)
+            m_images[b].erase(m_images[b].begin() + std::ptrdiff_t(at));
         for (std::size_t k = b + 1; k < m_starts.size(); ++k)
             --m_starts[k];
         --m_size;
         if (blk.empty()) {
             m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(b));
             m_starts.erase(m_starts.begin() + std::ptrdiff_t(b));
+            if (m_imageFn) {
+                m_images.erase(m_images.begin() + std::ptrdiff_t(b));
+                m_fence.erase(m_fence.begin() + std::ptrdiff_t(b));
+                m_fenceRow.erase(m_fenceRow.begin() + std::ptrdiff_t(b));
+            }
             m_hint = 0;
+        } else if (at == 0) {
+            fence(b);
         }
     }
 
@@ -120,13 +204,42 @@ public:
 
     std::size_t memoryBytes() const
     {
-        std::size_t n = m_blocks.capacity() * sizeof(std::vector<RowId>) + m_starts.capacity() * sizeof(std::uint32_t);
+        std::size_t n = m_blocks.capacity() * sizeof(std::vector<RowId>) + m_starts.capacity() * sizeof(std::uint32_t)
+            + m_fence.capacity() * sizeof(std::uint64_t) + m_fenceRow.capacity() * sizeof(RowId)
+            + m_images.capacity() * sizeof(std::vector<std::uint64_t>);
         for (const auto &b : m_blocks)
             n += b.capacity() * sizeof(RowId);
+        for (const auto &b : m_images)
+            n += b.capacity() * sizeof(std::uint64_t);
         return n;
     }
 
 private:
+    void fence(std::size_t b)
+    {
+        if (!m_imageFn)
+            return;
+        m_fence[b] = m_images[b].front();
+        m_fenceRow[b] = m_blocks[b].front();
+    }
+    void refence()
+    {
+        m_fence.clear();
+        m_fenceRow.clear();
+        m_images.clear();
+        if (!m_imageFn)
+            return;
+        m_fence.resize(m_blocks.size());
+        m_fenceRow.resize(m_blocks.size());
+        m_images.resize(m_blocks.size());
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            m_images[b].resize(m_blocks[b].size());
+            for (std::size_t i = 0; i < m_blocks[b].size(); ++i)
+                m_images[b][i] = image(m_blocks[b][i]);
+            fence(b);
+        }
+    }
+
     std::size_t blockOf(std::size_t pos) const
     {
         // Reading in order stays in one block: try the last one first.
@@ -139,6 +252,11 @@ private:
 
     std::vector<std::vector<RowId>> m_blocks;
     std::vector<std::uint32_t> m_starts; // position of each block's first row
+    std::vector<std::uint64_t> m_fence; // image of each block's first row
+    std::vector<RowId> m_fenceRow;      // and that row
+    std::vector<std::vector<std::uint64_t>> m_images; // per block, its rows' images
+    ImageFn m_imageFn = nullptr;
+    const void *m_imageContext = nullptr;
     std::size_t m_size = 0;
     mutable std::size_t m_hint = 0;
 };

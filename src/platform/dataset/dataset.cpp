@@ -772,8 +772,18 @@ void DataSet::ensureView() const
         return;
     }
     if (m_hasRow) {
-        if (m_pos >= 0 && m_pos < n && viewAt(m_pos) == m_row)
+        // A kept view that has not changed since the cursor's place was checked needs no look.
+        const bool kept = !usesNaturalView();
+        if (kept && m_placeChecked == m_view->generation() && m_checkedPos == m_pos && m_checkedRow == m_row)
             return;
+        if (m_pos >= 0 && m_pos < n && viewAt(m_pos) == m_row) {
+            if (kept) {
+                m_placeChecked = m_view->generation();
+                m_checkedPos = m_pos;
+                m_checkedRow = m_row;
+            }
+            return;
+        }
         const int p = positionOf(m_row);
         if (p >= 0) {
             m_pos = p;
@@ -930,7 +940,11 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
     for (std::size_t i = 0; i < s.cursors.size(); ++i) {
         DataSet *c = s.cursors[i];
         if (c->usesNaturalView()) {
-            if (change == Change::Inserted && c->m_hasRow && naturalPos >= 0 && naturalPos <= c->m_pos)
+            if (c == this && change == Change::Inserted && naturalPos >= 0) {
+                c->m_pos = naturalPos; // the cursor that posted a record stands on it
+                c->m_row = row;
+                c->m_hasRow = true;
+            } else if (change == Change::Inserted && c->m_hasRow && naturalPos >= 0 && naturalPos <= c->m_pos)
                 ++c->m_pos;
             else if (change == Change::Removed && c->m_hasRow && naturalPos >= 0) {
                 if (naturalPos < c->m_pos)
@@ -994,7 +1008,11 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
             v.insert(p, row);
             newPos = int(p);
         }
-        if (c->m_hasRow) {
+        if (c == this && change != Change::Removed && newPos >= 0) {
+            c->m_pos = newPos;
+            c->m_row = row;
+            c->m_hasRow = true;
+        } else if (c->m_hasRow) {
             if (c->m_row == row && oldPos >= 0) {
                 // The cursor follows its record, or stays where the record was when it left.
                 if (newPos >= 0)
@@ -1648,14 +1666,13 @@ bool DataSet::findKey(const QVariantList &key)
     const int pos = lowerBound(key, false);
     if (pos >= int(m_view->size()))
         return false;
-    const RowId at = m_view->at(std::size_t(pos));
     const KeyOrder &order = keyOrder();
     std::uint64_t img;
     if (m_view->hasImage() && key.size() == 1
         && cellImage(order.parts[0], keyCell(order.parts[0].type, order.parts[0].kind, key[0]), img)) {
-        if (m_view->image(at) != img)
+        if (m_view->imageAt(std::size_t(pos)) != img)
             return false;
-    } else if (compareRowToKeyValues(at, keyValues(key)) != 0) {
+    } else if (compareRowToKeyValues(m_view->at(std::size_t(pos)), keyValues(key)) != 0) {
         return false;
     }
     moveTo(pos);

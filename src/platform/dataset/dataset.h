@@ -265,6 +265,10 @@ private:
     mutable std::vector<std::uint64_t> m_viewColumnVersions;
     mutable int m_pos = -1;          // position in the view
     mutable std::uint32_t m_row = 0; // row id at m_pos (kept when the view changes)
+    // The place last found good (m_pos holding m_row) and the view generation it was found in.
+    mutable std::uint64_t m_placeChecked = ~std::uint64_t(0);
+    mutable int m_checkedPos = -1;
+    mutable std::uint32_t m_checkedRow = 0;
     mutable bool m_hasRow = false;
     bool m_bof = true, m_eof = true;
 

@@ -14,7 +14,7 @@ namespace kv::dataset {
 
 class RowSeq {
 public:
-    static constexpr std::size_t kBlock = 2048; // rows per block when built; split at twice that
+    static constexpr std::size_t kBlock = 1024; // rows per block when built; split at twice that
 
     // An optional image of a row's key: 64 bits that order rows as the view does, ties by row
     // id. Each block keeps its rows' images beside them and the image of its first row in one
@@ -28,6 +28,11 @@ public:
     }
     bool hasImage() const { return m_imageFn != nullptr; }
     std::uint64_t image(RowId row) const { return m_imageFn(m_imageContext, row); }
+    std::uint64_t imageAt(std::size_t pos) const
+    {
+        const std::size_t b = blockOf(pos);
+        return m_images[b][pos - m_starts[b]];
+    }
 
     enum class Seek { RowAtOrAfter, KeyAtOrAfter, KeyAfter };
     // With an image: first position not before `img` (and, for RowAtOrAfter, the row `row`,
@@ -42,22 +47,41 @@ public:
             }
             return false;
         };
-        std::size_t lo = 0, hi = m_blocks.size();
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (before(m_fence[mid], m_fenceRow[mid]))
-                lo = mid + 1;
-            else
-                hi = mid;
+        // Both halves' next probes are fetched while the current one is compared.
+        std::size_t lo = 0, n = m_blocks.size();
+        while (n > 0) {
+            const std::size_t half = n / 2;
+            __builtin_prefetch(m_fence.data() + lo + half / 2);
+            __builtin_prefetch(m_fence.data() + lo + half + 1 + half / 2);
+            if (before(m_fence[lo + half], m_fenceRow[lo + half])) {
+                lo += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
         }
         if (lo == 0)
             return 0;
+        m_hint = lo - 1; // the position found is read next
         const auto &blk = m_blocks[lo - 1];
-        const auto &imgs = m_images[lo - 1];
-        std::size_t a = 0, n = blk.size();
+        const std::uint64_t *imgs = m_images[lo - 1].data();
+        std::size_t a = 0;
+        n = blk.size();
+        bool fetched = false;
         while (n > 0) {
             const std::size_t half = n / 2;
-            if (before(imgs[a + half], blk[a + half])) {
+            if (n <= 128 && !fetched) {
+                // The rest of the range, a few cache lines: fetched at once.
+                for (std::size_t i = 0; i < n; i += 8)
+                    __builtin_prefetch(imgs + a + i);
+                fetched = true;
+            } else if (!fetched) {
+                __builtin_prefetch(imgs + a + half / 2);
+                __builtin_prefetch(imgs + a + half + 1 + half / 2);
+            }
+            const std::uint64_t i = imgs[a + half];
+            // The row id decides only between equal images.
+            if (before(i, i == img ? blk[a + half] : RowId(0xFFFFFFFFu))) {
                 a += half + 1;
                 n -= half + 1;
             } else {
@@ -68,6 +92,8 @@ public:
     }
 
     std::size_t size() const { return m_size; }
+    // Changes with every insert, removal or rebuild.
+    std::uint64_t generation() const { return m_generation; }
     bool empty() const { return m_size == 0; }
 
     RowId at(std::size_t pos) const
@@ -91,6 +117,7 @@ public:
         m_images.shrink_to_fit();
         m_size = 0;
         m_hint = 0;
+        ++m_generation;
     }
 
     void assign(const std::vector<RowId> &rows)
@@ -105,11 +132,13 @@ public:
             m_blocks.emplace_back(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + len));
         }
         m_size = n;
+        ++m_generation;
         refence();
     }
 
     void insert(std::size_t pos, RowId row)
     {
+        ++m_generation;
         if (m_blocks.empty()) {
             m_blocks.emplace_back(1, row);
             m_starts.push_back(0);
@@ -130,16 +159,19 @@ public:
             fence(b);
         if (blk.size() >= 2 * kBlock) {
             const std::size_t half = blk.size() / 2;
-            std::vector<RowId> upper(blk.begin() + std::ptrdiff_t(half), blk.end());
+            // Both halves keep room to grow without moving.
+            std::vector<RowId> upper;
+            upper.reserve(2 * kBlock);
+            upper.assign(blk.begin() + std::ptrdiff_t(half), blk.end());
             blk.resize(half);
-            blk.shrink_to_fit();
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(b + 1), std::move(upper));
             m_starts.insert(m_starts.begin() + std::ptrdiff_t(b + 1), std::uint32_t(m_starts[b] + half));
             if (m_imageFn) {
                 auto &imgs = m_images[b];
-                std::vector<std::uint64_t> upperImages(imgs.begin() + std::ptrdiff_t(half), imgs.end());
+                std::vector<std::uint64_t> upperImages;
+                upperImages.reserve(2 * kBlock);
+                upperImages.assign(imgs.begin() + std::ptrdiff_t(half), imgs.end());
                 imgs.resize(half);
-                imgs.shrink_to_fit();
                 m_images.insert(m_images.begin() + std::ptrdiff_t(b + 1), std::move(upperImages));
                 m_fence.insert(m_fence.begin() + std::ptrdiff_t(b + 1), 0);
                 m_fenceRow.insert(m_fenceRow.begin() + std::ptrdiff_t(b + 1), 0);
@@ -150,6 +182,7 @@ public:
 
     void erase(std::size_t pos)
     {
+        ++m_generation;
         const std::size_t b = blockOf(pos);
         auto &blk = m_blocks[b];
         const std::size_t at = pos - m_starts[b];
@@ -258,6 +291,7 @@ private:
     ImageFn m_imageFn = nullptr;
     const void *m_imageContext = nullptr;
     std::size_t m_size = 0;
+    std::uint64_t m_generation = 0;
     mutable std::size_t m_hint = 0;
 };
 

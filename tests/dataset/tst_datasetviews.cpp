@@ -4,6 +4,7 @@
 // A post that fails leaves every view as it was before the edit began.
 
 #include "dataset/dataset.h"
+#include "dataset/tablestore.h"
 
 #include <QtTest>
 
@@ -206,14 +207,18 @@ void TestDataSetViews::randomChanges_data()
 {
     QTest::addColumn<unsigned>("seed");
     QTest::addColumn<int>("steps");
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
-        QTest::addRow("seed %u", seed) << seed << 300;
+    // Without a cursor in natural order, deletes leave natural order to be settled later.
+    QTest::addColumn<bool>("naturalShown");
+    for (bool shown : {true, false})
+        for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
+            QTest::addRow("seed %u%s", seed, shown ? "" : ", natural order not shown") << seed << 300 << shown;
 }
 
 void TestDataSetViews::randomChanges()
 {
     QFETCH(unsigned, seed);
     QFETCH(int, steps);
+    QFETCH(bool, naturalShown);
     std::mt19937 rng(seed);
     const auto below = [&](int n) { return int(rng() % unsigned(n)); };
     static const QStringList texts{"a", "B", "b", "Ab", "ab", "c"};
@@ -245,6 +250,10 @@ void TestDataSetViews::randomChanges()
     }
     for (int c = 0; c < specs().size(); ++c) {
         setUp(*cursors[std::size_t(c)], c);
+        if (c == 2 && !naturalShown) {
+            cursors[2]->setFilter("id > -1"); // every row, in natural order
+            cursors[2]->setFiltered(true);
+        }
         cursors[std::size_t(c)]->first();
         const auto o = m.order(c);
         m.current.push_back(o.empty() ? -1 : o.front());
@@ -468,6 +477,11 @@ void TestDataSetViews::manyRowsKeepOrder()
         ds.deleteRecord();
         model.erase(std::find(model.begin(), model.end(), std::make_pair(k, id)));
     }
+    // The rows handed to readers of the store and to a packet are the live ones.
+    QCOMPARE(int(ds.store()->natural.size()), int(model.size()));
+    DataSet copy;
+    copy.setData(ds.data());
+    QCOMPARE(copy.recordCount(), int(model.size()));
     // Marking: every filtered row edited out of the filter, walking from the first.
     marked.first();
     int marks = 0;

@@ -328,10 +328,23 @@ bool cellImage(const KeyPart &p, const Cell &c, std::uint64_t &img)
     return true;
 }
 
+// Takes deleted rows out of natural order: deletes through an index leave them there, so that
+// a run of deletes costs one pass rather than one move of natural order each.
+void settleNatural(TableStore &s)
+{
+    if (s.naturalHoles == 0)
+        return;
+    auto &nat = s.natural;
+    nat.erase(std::remove_if(nat.begin(), nat.end(), [&](RowId r) { return s.rowState[r] != RowState::Live; }),
+              nat.end());
+    s.naturalHoles = 0;
+}
+
 // Position of a live row in natural order: a binary search while natural order is row-id
 // order (as it is unless rows were inserted before others), else a scan.
-int naturalPosition(const TableStore &s, RowId row)
+int naturalPosition(TableStore &s, RowId row)
 {
+    settleNatural(s);
     const auto &nat = s.natural;
     if (row >= s.physicalRows() || s.rowState[row] != RowState::Live)
         return -1;
@@ -427,12 +440,12 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     m_pos = 0;
     m_range.reset();
     m_filterExpr = std::move(filter);
-    notifyReset();
     m_keyFields = std::move(keys.fields);
     m_keyDesc = std::move(keys.desc);
     m_keyCaseIns = std::move(keys.caseIns);
     m_view->setImage(nullptr, nullptr);
     m_keyOrder.reset();
+    notifyReset(); // observers read the new rows in this cursor's order
     first();
     fireAfterOpen();
 }
@@ -462,6 +475,7 @@ void DataSet::emptyDataSet()
     if (m_state != DataSetState::Browse)
         cancel();
     m_store->clearRows();
+    m_store->naturalHoles = 0;
     for (DataSet *c : m_store->cursors) {
         c->m_hasRow = false;
         c->m_pos = 0;
@@ -470,9 +484,24 @@ void DataSet::emptyDataSet()
     }
 }
 
+TableStore *DataSet::store() const
+{
+    if (m_store)
+        settleNatural(*m_store);
+    return m_store.get();
+}
+
+std::shared_ptr<TableStore> DataSet::sharedStore() const
+{
+    if (m_store)
+        settleNatural(*m_store);
+    return m_store;
+}
+
 QByteArray DataSet::data() const
 {
     requireOpen();
+    settleNatural(*m_store);
     return writePacket(*m_store);
 }
 
@@ -657,12 +686,18 @@ bool DataSet::viewFresh(bool sync) const
 
 int DataSet::viewSize() const
 {
-    return int(usesNaturalView() ? m_store->natural.size() : m_view->size());
+    if (!usesNaturalView())
+        return int(m_view->size());
+    settleNatural(*m_store);
+    return int(m_store->natural.size());
 }
 
 std::uint32_t DataSet::viewAt(int pos) const
 {
-    return usesNaturalView() ? m_store->natural[std::size_t(pos)] : m_view->at(std::size_t(pos));
+    if (!usesNaturalView())
+        return m_view->at(std::size_t(pos));
+    settleNatural(*m_store);
+    return m_store->natural[std::size_t(pos)];
 }
 
 bool DataSet::editPending() const
@@ -821,6 +856,7 @@ bool DataSet::rowPassesFilter(std::uint32_t row) const
 
 void DataSet::rebuildView() const
 {
+    settleNatural(*m_store);
     if (usesNaturalView()) {
         m_view->clear();
         m_viewIsNatural = true;
@@ -869,6 +905,7 @@ void DataSet::buildView() const
         rows.erase(rows.begin(), rows.begin() + std::ptrdiff_t(lo));
     }
     const KeyOrder &order = keyOrder();
+    m_view->clear(); // the old rows may not be rows of these columns
     m_view->setImage(order.imaged ? &rowImage : nullptr, order.imaged ? &order.parts[0] : nullptr);
     m_view->assign(rows);
     m_viewIsNatural = false;
@@ -1418,6 +1455,7 @@ void DataSet::post()
     int naturalPos = -1;
     bool naturalKept = true;
     if (inserting) {
+        settleNatural(s);
         auto &nat = s.natural;
         if (m_insertBeforePos >= 0 && m_insertBeforePos < int(nat.size())) {
             nat.insert(nat.begin() + m_insertBeforePos, m_editRow);
@@ -1511,12 +1549,19 @@ void DataSet::deleteRecord()
     const std::uint32_t row = m_row;
     auto &nat = s.natural;
     int natPos = -1;
-    if (usesNaturalView() && m_pos < int(nat.size()) && nat[std::size_t(m_pos)] == row)
-        natPos = m_pos;
-    else
-        natPos = naturalPosition(s, row);
-    if (natPos >= 0)
-        nat.erase(nat.begin() + natPos);
+    const bool naturalShown = std::any_of(s.cursors.begin(), s.cursors.end(),
+                                          [](const DataSet *c) { return c->usesNaturalView(); });
+    if (naturalShown) {
+        settleNatural(s);
+        if (usesNaturalView() && m_pos < int(nat.size()) && nat[std::size_t(m_pos)] == row)
+            natPos = m_pos;
+        else
+            natPos = naturalPosition(s, row);
+        if (natPos >= 0)
+            nat.erase(nat.begin() + natPos);
+    } else {
+        ++s.naturalHoles; // taken out when natural order is next read
+    }
     s.rowState[row] = RowState::Deleted;
     if (m_logChanges)
         ++s.changeCount;

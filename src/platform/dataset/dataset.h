@@ -190,8 +190,8 @@ public:
     int viewRowOfCurrent() const; // 0-based, -1 when empty
 
     // ---- engine internals shared with the packet codec and the benchmarks
-    TableStore *store() const { return m_store.get(); }
-    std::shared_ptr<TableStore> sharedStore() const { return m_store; }
+    TableStore *store() const;
+    std::shared_ptr<TableStore> sharedStore() const;
     void openStore(std::shared_ptr<TableStore> store); // replaces fields and rows
     static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
     std::uint32_t currentRowId() const; // kNoRow when there is no current record
@@ -199,6 +199,7 @@ public:
 
 private:
     friend class Field;
+    TableStore *columnsStore() const { return m_store.get(); } // for field access: natural order unread
     struct Range {
         QVariantList start, end;
     };

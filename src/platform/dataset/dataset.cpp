@@ -655,6 +655,14 @@ bool DataSet::usesNaturalView() const
     return m_keyFields.empty() && !m_range && !filtering();
 }
 
+// Asked only while the view is fresh: until then natural order only grew at its end or lost rows.
+bool DataSet::naturalSorted() const
+{
+    if (m_naturalSorted < 0)
+        m_naturalSorted = std::is_sorted(m_store->natural.begin(), m_store->natural.end()) ? 1 : 0;
+    return m_naturalSorted == 1;
+}
+
 bool DataSet::columnUsed(int c) const
 {
     if (m_filtered && m_filterCallback)
@@ -775,7 +783,7 @@ int DataSet::positionOf(std::uint32_t row) const
         return naturalPosition(*m_store, row);
     if (row >= m_store->physicalRows() || m_store->rowState[row] != RowState::Live)
         return -1;
-    bool searchable = m_naturalSorted;
+    bool searchable = naturalSorted();
     for (const DataSet *c : m_store->cursors)
         if (c->m_state == DataSetState::Edit && c->m_editRow == row)
             searchable = false; // its fields may hold values the view was not ordered by
@@ -907,10 +915,10 @@ void DataSet::buildView() const
     const KeyOrder &order = keyOrder();
     m_view->clear(); // the old rows may not be rows of these columns
     m_view->setImage(order.imaged ? &rowImage : nullptr, order.imaged ? &order.parts[0] : nullptr);
-    m_view->assign(rows);
+    m_view->assign(std::move(rows));
     m_viewIsNatural = false;
     m_viewValid = true;
-    m_naturalSorted = std::is_sorted(m_store->natural.begin(), m_store->natural.end());
+    m_naturalSorted = -1;
     m_viewRowsVersion = m_store->rowsVersion;
     m_viewColumnVersions = m_store->columnVersion;
 }
@@ -955,7 +963,7 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, bool
     std::vector<char> fresh(s.cursors.size(), 0);
     for (std::size_t i = 0; i < s.cursors.size(); ++i) {
         const DataSet *c = s.cursors[i];
-        fresh[i] = !c->usesNaturalView() && c->viewFresh(false) && c->m_naturalSorted && naturalKept
+        fresh[i] = !c->usesNaturalView() && c->viewFresh(false) && naturalKept && c->naturalSorted()
             && !(c->m_filtered && c->m_filterCallback);
     }
     if (change != Change::Edited)
@@ -1135,15 +1143,55 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
         };
         return bits <= 96 ? packedSort(Key96{}) : packedSort(Key128{});
     }
-    std::vector<std::uint32_t> out = rows;
-    std::stable_sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
-        for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
-            int c = cols[std::size_t(m_keyFields[i])]->compareRows(a, b, m_keyCaseIns[i]);
+    const auto &parts = keyOrder().parts;
+    const auto before = [&](RowId a, RowId b) {
+        for (const KeyPart &p : parts) {
+            const int c = compareCells(*p.column, p.kind, a, b, p.caseIns);
             if (c != 0)
-                return m_keyDesc[i] ? c > 0 : c < 0;
+                return p.desc ? c > 0 : c < 0;
         }
         return false;
-    });
+    };
+    if (parts.front().kind == Kind::Bytes) {
+        // A leading text field: its first eight bytes (folded when compared so) decide most
+        // comparisons without reading the text; equal ones compare in full.
+        const KeyPart &lead = parts.front();
+        const auto &text = static_cast<const BytesColumn &>(*lead.column);
+        struct Item {
+            std::uint64_t prefix;
+            RowId row;
+            std::uint32_t present;
+        };
+        std::vector<Item> items(rows.size());
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const RowId r = rows[k];
+            Item it{0, r, text.isNull(r) ? 0u : 1u};
+            if (it.present) {
+                const QByteArrayView v = text.get(r);
+                const qsizetype n = std::min<qsizetype>(v.size(), 8);
+                for (qsizetype i = 0; i < n; ++i) {
+                    quint8 ch = quint8(v[i]);
+                    if (lead.caseIns && ch >= 'A' && ch <= 'Z')
+                        ch = quint8(ch + 32);
+                    it.prefix |= std::uint64_t(ch) << (56 - 8 * i);
+                }
+            }
+            items[k] = it;
+        }
+        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+            if (a.present != b.present)
+                return lead.desc ? a.present > b.present : a.present < b.present;
+            if (a.prefix != b.prefix)
+                return lead.desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+            return before(a.row, b.row);
+        });
+        std::vector<std::uint32_t> out(items.size());
+        for (std::size_t k = 0; k < items.size(); ++k)
+            out[k] = items[k].row;
+        return out;
+    }
+    std::vector<std::uint32_t> out = rows;
+    std::stable_sort(out.begin(), out.end(), before);
     return out;
 }
 

@@ -215,6 +215,7 @@ private:
     bool viewFresh(bool sync) const; // the kept view still reflects the rows and columns it uses
     bool columnUsed(int c) const; // by this cursor's index or filter
     bool filtering() const;
+    bool naturalSorted() const;
     int viewSize() const;
     std::uint32_t viewAt(int pos) const;
     int positionOf(std::uint32_t row) const; // in this cursor's view; -1 when not there
@@ -261,7 +262,8 @@ private:
     mutable std::unique_ptr<KeyOrder> m_keyOrder;
     mutable bool m_viewIsNatural = true;
     mutable bool m_viewValid = false;
-    mutable bool m_naturalSorted = false; // natural order was row-id order when the view was built
+    // Natural order was row-id order when the view was built: -1 until first asked.
+    mutable signed char m_naturalSorted = -1;
     mutable std::uint64_t m_viewRowsVersion = 0;
     mutable std::vector<std::uint64_t> m_viewColumnVersions;
     mutable int m_pos = -1;          // position in the view

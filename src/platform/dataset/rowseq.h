@@ -22,6 +22,8 @@ public:
     using ImageFn = std::uint64_t (*)(const void *context, RowId row);
     void setImage(ImageFn fn, const void *context)
     {
+        if (fn)
+            unflatten();
         m_imageFn = fn;
         m_imageContext = context;
         refence();
@@ -91,17 +93,19 @@ public:
         return m_starts[lo - 1] + a;
     }
 
-    std::size_t size() const { return m_size; }
+    std::size_t size() const { return m_flat ? m_rows.size() : m_size; }
     // Changes with every insert, removal or rebuild.
     std::uint64_t generation() const { return m_generation; }
-    bool empty() const { return m_size == 0; }
+    bool empty() const { return size() == 0; }
 
     RowId at(std::size_t pos) const
     {
+        if (m_flat)
+            return m_rows[pos];
         const std::size_t b = blockOf(pos);
         return m_blocks[b][pos - m_starts[b]];
     }
-    RowId back() const { return m_blocks.back().back(); }
+    RowId back() const { return m_flat ? m_rows.back() : m_blocks.back().back(); }
 
     void clear()
     {
@@ -115,14 +119,52 @@ public:
         m_fenceRow.shrink_to_fit();
         m_images.clear();
         m_images.shrink_to_fit();
+        m_rows.clear();
+        m_rows.shrink_to_fit();
+        m_flat = false;
         m_size = 0;
         m_hint = 0;
         ++m_generation;
     }
 
-    void assign(const std::vector<RowId> &rows)
+    // Takes the rows as one flat run, cut into blocks when first changed (or at once when keys
+    // are imaged): a view that is only read costs no more than the vector it was built in.
+    void assign(std::vector<RowId> rows)
     {
         clear();
+        if (!m_imageFn) {
+            m_rows = std::move(rows);
+            m_flat = true;
+            return;
+        }
+        cut(rows);
+    }
+
+    void insert(std::size_t pos, RowId row)
+    {
+        unflatten();
+        insertCut(pos, row);
+    }
+
+    void erase(std::size_t pos)
+    {
+        unflatten();
+        eraseCut(pos);
+    }
+
+private:
+    void unflatten()
+    {
+        if (!m_flat)
+            return;
+        std::vector<RowId> rows;
+        rows.swap(m_rows);
+        m_flat = false;
+        cut(rows);
+    }
+
+    void cut(const std::vector<RowId> &rows)
+    {
         const std::size_t n = rows.size();
         m_blocks.reserve((n + kBlock - 1) / kBlock);
         m_starts.reserve(m_blocks.capacity());
@@ -136,7 +178,7 @@ public:
         refence();
     }
 
-    void insert(std::size_t pos, RowId row)
+    void insertCut(std::size_t pos, RowId row)
     {
         ++m_generation;
         if (m_blocks.empty()) {
@@ -180,7 +222,7 @@ public:
         }
     }
 
-    void erase(std::size_t pos)
+    void eraseCut(std::size_t pos)
     {
         ++m_generation;
         const std::size_t b = blockOf(pos);
@@ -206,10 +248,13 @@ public:
         }
     }
 
+public:
     // First position whose row is not before the sought place (`before(row)` is false there).
     template <typename Before>
     std::size_t partitionPoint(Before before) const
     {
+        if (m_flat)
+            return std::size_t(std::partition_point(m_rows.begin(), m_rows.end(), before) - m_rows.begin());
         std::size_t lo = 0, hi = m_blocks.size();
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
@@ -227,6 +272,8 @@ public:
     // Linear search, for views whose order cannot be searched.
     std::size_t find(RowId row) const
     {
+        if (m_flat)
+            return std::size_t(std::find(m_rows.begin(), m_rows.end(), row) - m_rows.begin());
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
             const auto it = std::find(m_blocks[b].begin(), m_blocks[b].end(), row);
             if (it != m_blocks[b].end())
@@ -239,7 +286,7 @@ public:
     {
         std::size_t n = m_blocks.capacity() * sizeof(std::vector<RowId>) + m_starts.capacity() * sizeof(std::uint32_t)
             + m_fence.capacity() * sizeof(std::uint64_t) + m_fenceRow.capacity() * sizeof(RowId)
-            + m_images.capacity() * sizeof(std::vector<std::uint64_t>);
+            + m_images.capacity() * sizeof(std::vector<std::uint64_t>) + m_rows.capacity() * sizeof(RowId);
         for (const auto &b : m_blocks)
             n += b.capacity() * sizeof(RowId);
         for (const auto &b : m_images)
@@ -291,6 +338,8 @@ private:
     ImageFn m_imageFn = nullptr;
     const void *m_imageContext = nullptr;
     std::size_t m_size = 0;
+    std::vector<RowId> m_rows; // the flat run, while m_flat
+    bool m_flat = false;
     std::uint64_t m_generation = 0;
     mutable std::size_t m_hint = 0;
 };

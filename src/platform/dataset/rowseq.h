@@ -15,6 +15,7 @@ namespace kv::dataset {
 class RowSeq {
 public:
     static constexpr std::size_t kBlock = 1024; // rows per block when built; split at twice that
+    static constexpr std::size_t kSample = 16;  // every kSample-th image is kept apart
 
     // An optional image of a row's key: 64 bits that order rows as the view does, ties by row
     // id. Each block keeps its rows' images beside them and the image of its first row in one
@@ -65,32 +66,40 @@ public:
         if (lo == 0)
             return 0;
         m_hint = lo - 1; // the position found is read next
-        const auto &blk = m_blocks[lo - 1];
-        const std::uint64_t *imgs = m_images[lo - 1].data();
-        std::size_t a = 0;
-        n = blk.size();
-        bool fetched = false;
+        const std::size_t b = lo - 1;
+        const auto &blk = m_blocks[b];
+        const std::uint64_t *imgs = m_images[b].data();
+        const auto probe = [&](std::size_t k) {
+            const std::uint64_t i = imgs[k];
+            // The row id decides only between equal images.
+            return before(i, i == img ? blk[k] : RowId(0xFFFFFFFFu));
+        };
+        // Every kSample-th image of the block, a few cache lines fetched at once, narrows the
+        // search to kSample images.
+        const auto &sample = m_samples[b];
+        for (std::size_t i = 0; i < sample.size(); i += 8)
+            __builtin_prefetch(sample.data() + i);
+        std::size_t j = 0;
+        n = sample.size();
         while (n > 0) {
             const std::size_t half = n / 2;
-            if (n <= 128 && !fetched) {
-                // The rest of the range, a few cache lines: fetched at once.
-                for (std::size_t i = 0; i < n; i += 8)
-                    __builtin_prefetch(imgs + a + i);
-                fetched = true;
-            } else if (!fetched) {
-                __builtin_prefetch(imgs + a + half / 2);
-                __builtin_prefetch(imgs + a + half + 1 + half / 2);
-            }
-            const std::uint64_t i = imgs[a + half];
-            // The row id decides only between equal images.
-            if (before(i, i == img ? blk[a + half] : RowId(0xFFFFFFFFu))) {
-                a += half + 1;
+            const std::uint64_t i = sample[j + half];
+            if (before(i, i == img ? blk[(j + half) * kSample] : RowId(0xFFFFFFFFu))) {
+                j += half + 1;
                 n -= half + 1;
             } else {
                 n = half;
             }
         }
-        return m_starts[lo - 1] + a;
+        if (j == 0)
+            return m_starts[b];
+        std::size_t a = (j - 1) * kSample + 1;
+        const std::size_t end = std::min(j * kSample, blk.size());
+        __builtin_prefetch(imgs + a);
+        __builtin_prefetch(imgs + a + 8);
+        while (a < end && probe(a))
+            ++a;
+        return m_starts[b] + a;
     }
 
     std::size_t size() const { return m_flat ? m_rows.size() : m_size; }
@@ -119,6 +128,8 @@ public:
         m_fenceRow.shrink_to_fit();
         m_images.clear();
         m_images.shrink_to_fit();
+        m_samples.clear();
+        m_samples.shrink_to_fit();
         m_rows.clear();
         m_rows.shrink_to_fit();
         m_flat = false;
@@ -192,8 +203,10 @@ private:
         auto &blk = m_blocks[b];
         const std::size_t at = pos - m_starts[b];
         blk.insert(blk.begin() + std::ptrdiff_t(at), row);
-        if (m_imageFn)
+        if (m_imageFn) {
             m_images[b].insert(m_images[b].begin() + std::ptrdiff_t(at), image(row));
+            resample(b, at);
+        }
         for (std::size_t k = b + 1; k < m_starts.size(); ++k)
             ++m_starts[k];
         ++m_size;
@@ -215,9 +228,12 @@ private:
                 upperImages.assign(imgs.begin() + std::ptrdiff_t(half), imgs.end());
                 imgs.resize(half);
                 m_images.insert(m_images.begin() + std::ptrdiff_t(b + 1), std::move(upperImages));
+                m_samples.insert(m_samples.begin() + std::ptrdiff_t(b + 1), std::vector<std::uint64_t>());
                 m_fence.insert(m_fence.begin() + std::ptrdiff_t(b + 1), 0);
                 m_fenceRow.insert(m_fenceRow.begin() + std::ptrdiff_t(b + 1), 0);
                 fence(b + 1);
+                resample(b, 0);
+                resample(b + 1, 0);
             }
         }
     }
@@ -229,8 +245,10 @@ private:
         auto &blk = m_blocks[b];
         const std::size_t at = pos - m_starts[b];
         blk.erase(blk.begin() + std::ptrdiff_t(at));
-        if (m_imageFn)
+        if (m_imageFn) {
             m_images[b].erase(m_images[b].begin() + std::ptrdiff_t(at));
+            resample(b, at);
+        }
         for (std::size_t k = b + 1; k < m_starts.size(); ++k)
             --m_starts[k];
         --m_size;
@@ -239,6 +257,7 @@ private:
             m_starts.erase(m_starts.begin() + std::ptrdiff_t(b));
             if (m_imageFn) {
                 m_images.erase(m_images.begin() + std::ptrdiff_t(b));
+                m_samples.erase(m_samples.begin() + std::ptrdiff_t(b));
                 m_fence.erase(m_fence.begin() + std::ptrdiff_t(b));
                 m_fenceRow.erase(m_fenceRow.begin() + std::ptrdiff_t(b));
             }
@@ -291,6 +310,9 @@ public:
             n += b.capacity() * sizeof(RowId);
         for (const auto &b : m_images)
             n += b.capacity() * sizeof(std::uint64_t);
+        for (const auto &b : m_samples)
+            n += b.capacity() * sizeof(std::uint64_t);
+        n += m_samples.capacity() * sizeof(std::vector<std::uint64_t>);
         return n;
     }
 
@@ -307,17 +329,29 @@ private:
         m_fence.clear();
         m_fenceRow.clear();
         m_images.clear();
+        m_samples.clear();
         if (!m_imageFn)
             return;
         m_fence.resize(m_blocks.size());
         m_fenceRow.resize(m_blocks.size());
         m_images.resize(m_blocks.size());
+        m_samples.resize(m_blocks.size());
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
             m_images[b].resize(m_blocks[b].size());
             for (std::size_t i = 0; i < m_blocks[b].size(); ++i)
                 m_images[b][i] = image(m_blocks[b][i]);
             fence(b);
+            resample(b, 0);
         }
+    }
+    // The samples of block b from the one covering position `from` on.
+    void resample(std::size_t b, std::size_t from)
+    {
+        const auto &imgs = m_images[b];
+        auto &sample = m_samples[b];
+        sample.resize((imgs.size() + kSample - 1) / kSample);
+        for (std::size_t k = from / kSample; k < sample.size(); ++k)
+            sample[k] = imgs[k * kSample];
     }
 
     std::size_t blockOf(std::size_t pos) const
@@ -335,6 +369,7 @@ private:
     std::vector<std::uint64_t> m_fence; // image of each block's first row
     std::vector<RowId> m_fenceRow;      // and that row
     std::vector<std::vector<std::uint64_t>> m_images; // per block, its rows' images
+    std::vector<std::vector<std::uint64_t>> m_samples; // per block, every kSample-th image
     ImageFn m_imageFn = nullptr;
     const void *m_imageContext = nullptr;
     std::size_t m_size = 0;

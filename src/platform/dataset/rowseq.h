@@ -8,12 +8,53 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory_resource>
+#include <new>
 #include <vector>
 
 namespace kv::dataset {
 
-class RowSeq {
+// Memory for the blocks of views: chunks of 2 MB and more on huge pages, so that a search
+// over a large view does not miss the address cache at every block it touches.
+class HugeChunks final : public std::pmr::memory_resource {
+    static constexpr std::size_t kHuge = std::size_t(2) << 20;
+    void *do_allocate(std::size_t bytes, std::size_t align) override
+    {
+        if (bytes < kHuge)
+            return ::operator new(bytes, std::align_val_t(align));
+        void *p = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+        if (!p)
+            throw std::bad_alloc();
+        adviseHugePages(p, bytes);
+        return p;
+    }
+    void do_deallocate(void *p, std::size_t bytes, std::size_t align) override
+    {
+        if (bytes < kHuge)
+            ::operator delete(p, bytes, std::align_val_t(align));
+        else
+            std::free(p);
+    }
+    bool do_is_equal(const std::pmr::memory_resource &o) const noexcept override { return this == &o; }
+
 public:
+    static HugeChunks &instance()
+    {
+        static HugeChunks chunks;
+        return chunks;
+    }
+};
+
+class RowSeq {
+    using Rows = std::pmr::vector<RowId>;
+    using Images = std::pmr::vector<std::uint64_t>;
+
+public:
+    RowSeq() = default;
+    RowSeq(const RowSeq &) = delete;
+    RowSeq &operator=(const RowSeq &) = delete;
+
     static constexpr std::size_t kBlock = 1024; // rows per block when built; split at twice that
     static constexpr std::size_t kSample = 16;  // every kSample-th image is kept apart
 
@@ -130,6 +171,7 @@ public:
         m_images.shrink_to_fit();
         m_samples.clear();
         m_samples.shrink_to_fit();
+        m_pool.release();
         m_rows.clear();
         m_rows.shrink_to_fit();
         m_flat = false;
@@ -182,7 +224,7 @@ private:
         for (std::size_t at = 0; at < n; at += kBlock) {
             const std::size_t len = std::min(kBlock, n - at);
             m_starts.push_back(std::uint32_t(at));
-            m_blocks.emplace_back(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + len));
+            m_blocks.emplace_back(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + len), &m_pool);
         }
         m_size = n;
         ++m_generation;
@@ -193,7 +235,7 @@ private:
     {
         ++m_generation;
         if (m_blocks.empty()) {
-            m_blocks.emplace_back(1, row);
+            m_blocks.emplace_back(1, row, &m_pool);
             m_starts.push_back(0);
             m_size = 1;
             refence();
@@ -215,7 +257,7 @@ private:
         if (blk.size() >= 2 * kBlock) {
             const std::size_t half = blk.size() / 2;
             // Both halves keep room to grow without moving.
-            std::vector<RowId> upper;
+            Rows upper(&m_pool);
             upper.reserve(2 * kBlock);
             upper.assign(blk.begin() + std::ptrdiff_t(half), blk.end());
             blk.resize(half);
@@ -223,12 +265,12 @@ private:
             m_starts.insert(m_starts.begin() + std::ptrdiff_t(b + 1), std::uint32_t(m_starts[b] + half));
             if (m_imageFn) {
                 auto &imgs = m_images[b];
-                std::vector<std::uint64_t> upperImages;
+                Images upperImages(&m_pool);
                 upperImages.reserve(2 * kBlock);
                 upperImages.assign(imgs.begin() + std::ptrdiff_t(half), imgs.end());
                 imgs.resize(half);
                 m_images.insert(m_images.begin() + std::ptrdiff_t(b + 1), std::move(upperImages));
-                m_samples.insert(m_samples.begin() + std::ptrdiff_t(b + 1), std::vector<std::uint64_t>());
+                m_samples.insert(m_samples.begin() + std::ptrdiff_t(b + 1), Images(&m_pool));
                 m_fence.insert(m_fence.begin() + std::ptrdiff_t(b + 1), 0);
                 m_fenceRow.insert(m_fenceRow.begin() + std::ptrdiff_t(b + 1), 0);
                 fence(b + 1);
@@ -303,16 +345,16 @@ public:
 
     std::size_t memoryBytes() const
     {
-        std::size_t n = m_blocks.capacity() * sizeof(std::vector<RowId>) + m_starts.capacity() * sizeof(std::uint32_t)
+        std::size_t n = m_blocks.capacity() * sizeof(Rows) + m_starts.capacity() * sizeof(std::uint32_t)
             + m_fence.capacity() * sizeof(std::uint64_t) + m_fenceRow.capacity() * sizeof(RowId)
-            + m_images.capacity() * sizeof(std::vector<std::uint64_t>) + m_rows.capacity() * sizeof(RowId);
+            + m_images.capacity() * sizeof(Images) + m_rows.capacity() * sizeof(RowId);
         for (const auto &b : m_blocks)
             n += b.capacity() * sizeof(RowId);
         for (const auto &b : m_images)
             n += b.capacity() * sizeof(std::uint64_t);
         for (const auto &b : m_samples)
             n += b.capacity() * sizeof(std::uint64_t);
-        n += m_samples.capacity() * sizeof(std::vector<std::uint64_t>);
+        n += m_samples.capacity() * sizeof(Images);
         return n;
     }
 
@@ -334,8 +376,10 @@ private:
             return;
         m_fence.resize(m_blocks.size());
         m_fenceRow.resize(m_blocks.size());
-        m_images.resize(m_blocks.size());
-        m_samples.resize(m_blocks.size());
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            m_images.emplace_back(&m_pool);
+            m_samples.emplace_back(&m_pool);
+        }
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
             m_images[b].resize(m_blocks[b].size());
             for (std::size_t i = 0; i < m_blocks[b].size(); ++i)
@@ -364,12 +408,13 @@ private:
         return m_hint;
     }
 
-    std::vector<std::vector<RowId>> m_blocks;
+    std::pmr::unsynchronized_pool_resource m_pool{std::pmr::pool_options{0, 64 << 10}, &HugeChunks::instance()};
+    std::vector<Rows> m_blocks;
     std::vector<std::uint32_t> m_starts; // position of each block's first row
     std::vector<std::uint64_t> m_fence; // image of each block's first row
     std::vector<RowId> m_fenceRow;      // and that row
-    std::vector<std::vector<std::uint64_t>> m_images; // per block, its rows' images
-    std::vector<std::vector<std::uint64_t>> m_samples; // per block, every kSample-th image
+    std::vector<Images> m_images; // per block, its rows' images
+    std::vector<Images> m_samples; // per block, every kSample-th image
     ImageFn m_imageFn = nullptr;
     const void *m_imageContext = nullptr;
     std::size_t m_size = 0;

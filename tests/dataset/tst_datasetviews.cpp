@@ -464,6 +464,9 @@ void TestDataSetViews::manyRowsKeepOrder()
     marked.cloneCursor(ds);
     marked.setFilter("f = 1");
     marked.setFiltered(true);
+    DataSet byK; // one integer field: searched by key images
+    byK.cloneCursor(ds);
+    byK.setIndexFieldNames("k");
     std::mt19937 rng(42);
     std::vector<std::pair<int, int>> model; // (k, id) of live rows
     for (int id = 0; id < 12000; ++id) {
@@ -476,6 +479,17 @@ void TestDataSetViews::manyRowsKeepOrder()
         const int k = ds.fieldByName("k").asInteger(), id = ds.fieldByName("id").asInteger();
         ds.deleteRecord();
         model.erase(std::find(model.begin(), model.end(), std::make_pair(k, id)));
+    }
+    // Keys moved through the integer index.
+    for (int i = 0; i < 3000; ++i) {
+        byK.setRecNo(1 + int(rng() % unsigned(byK.recordCount())));
+        const int k = byK.fieldByName("k").asInteger(), id = byK.fieldByName("id").asInteger();
+        const int to = int(rng() % 100000u);
+        byK.edit();
+        byK.fieldByName("k").setInteger(to);
+        byK.post();
+        QCOMPARE(byK.fieldByName("id").asInteger(), id); // the cursor follows its record
+        *std::find(model.begin(), model.end(), std::make_pair(k, id)) = std::make_pair(to, id);
     }
     // The rows handed to readers of the store and to a packet are the live ones.
     QCOMPARE(int(ds.store()->natural.size()), int(model.size()));
@@ -503,6 +517,24 @@ void TestDataSetViews::manyRowsKeepOrder()
                                  .arg(model[std::size_t(i)].second)));
     QVERIFY(ds.findKey({model[500].first, model[500].second}));
     QCOMPARE(ds.recNo(), 501);
+    // Ties on k keep natural order, which is id order here.
+    QCOMPARE(byK.recordCount(), int(model.size()));
+    for (int i = 0; i < byK.recordCount(); ++i)
+        if (byK.valueAt(i, 0).toInt() != model[std::size_t(i)].second)
+            QFAIL(qPrintable(QStringLiteral("by k, row %1 holds id %2, expected %3")
+                                 .arg(i)
+                                 .arg(byK.valueAt(i, 0).toInt())
+                                 .arg(model[std::size_t(i)].second)));
+    for (int i : {0, 777, int(model.size()) - 1}) {
+        QVERIFY(byK.findKey({model[std::size_t(i)].first}));
+        QCOMPARE(byK.fieldByName("k").asInteger(), model[std::size_t(i)].first);
+        const auto first = std::find_if(model.begin(), model.end(),
+                                        [&](const auto &m) { return m.first == model[std::size_t(i)].first; });
+        QCOMPARE(byK.recNo(), int(first - model.begin()) + 1);
+    }
+    QVERIFY(!byK.findKey({100001}));
+    byK.findNearest({100001});
+    QVERIFY(byK.eof());
 }
 
 QTEST_GUILESS_MAIN(TestDataSetViews)

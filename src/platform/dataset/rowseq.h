@@ -249,8 +249,7 @@ private:
             m_images[b].insert(m_images[b].begin() + std::ptrdiff_t(at), image(row));
             resample(b, at);
         }
-        for (std::size_t k = b + 1; k < m_starts.size(); ++k)
-            ++m_starts[k];
+        shiftStarts(b + 1, 1);
         ++m_size;
         if (at == 0)
             fence(b);
@@ -291,8 +290,7 @@ private:
             m_images[b].erase(m_images[b].begin() + std::ptrdiff_t(at));
             resample(b, at);
         }
-        for (std::size_t k = b + 1; k < m_starts.size(); ++k)
-            --m_starts[k];
+        shiftStarts(b + 1, std::uint32_t(-1));
         --m_size;
         if (blk.empty()) {
             m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(b));
@@ -387,6 +385,14 @@ private:
             fence(b);
             resample(b, 0);
         }
+    }
+    // A plain loop over plain pointers, so that it runs a vector of starts at a time.
+    void shiftStarts(std::size_t from, std::uint32_t by)
+    {
+        std::uint32_t *p = m_starts.data() + from;
+        std::uint32_t *const end = m_starts.data() + m_starts.size();
+        for (; p < end; ++p)
+            *p += by;
     }
     // The samples of block b from the one covering position `from` on.
     void resample(std::size_t b, std::size_t from)

@@ -34,15 +34,15 @@ int compareS(const Rec &a, const Rec &b)
 }
 
 // One cursor as the model sees it: which records it shows and in what order.
-struct Spec {
+struct CursorKind {
     QString name;
     std::function<bool(const Rec &)> shows;
     std::function<bool(const Rec &, const Rec &)> before; // empty: natural order
 };
 
-const QList<Spec> &specs()
+const QList<CursorKind> &cursorKinds()
 {
-    static const QList<Spec> all = {
+    static const QList<CursorKind> all = {
         // k ascending, s descending without case, filtered f<>2
         {"indexed, filtered", [](const Rec &r) { return r.f != 2; },
          [](const Rec &a, const Rec &b) {
@@ -63,9 +63,9 @@ const QList<Spec> &specs()
     return all;
 }
 
-void setUp(DataSet &ds, int spec)
+void setUp(DataSet &ds, int kind)
 {
-    switch (spec) {
+    switch (kind) {
     case 0:
         ds.addIndex("byKS", "k;s", ixNone, "s", "s");
         ds.setIndexName("byKS");
@@ -95,14 +95,14 @@ public:
     std::vector<Rec> recs; // natural order
     std::vector<int> current; // per cursor: the id it stands on, -1 when its view is empty
 
-    std::vector<int> order(int spec) const
+    std::vector<int> order(int kind) const
     {
         std::vector<Rec> rows;
         for (const Rec &r : recs)
-            if (specs()[spec].shows(r))
+            if (cursorKinds()[kind].shows(r))
                 rows.push_back(r);
-        if (specs()[spec].before)
-            std::stable_sort(rows.begin(), rows.end(), specs()[spec].before);
+        if (cursorKinds()[kind].before)
+            std::stable_sort(rows.begin(), rows.end(), cursorKinds()[kind].before);
         std::vector<int> ids;
         for (const Rec &r : rows)
             ids.push_back(r.id);
@@ -111,7 +111,7 @@ public:
     std::vector<std::vector<int>> orders() const
     {
         std::vector<std::vector<int>> out;
-        for (int i = 0; i < specs().size(); ++i)
+        for (int i = 0; i < cursorKinds().size(); ++i)
             out.push_back(order(i));
         return out;
     }
@@ -167,14 +167,14 @@ bool matches(std::vector<std::unique_ptr<DataSet>> &cursors, const Model &m, QSt
             have.push_back(ds.valueAt(i, 0).toInt());
         const std::vector<int> want = m.order(int(c));
         if (have != want) {
-            *why = QStringLiteral("%1: order %2, expected %3").arg(specs()[int(c)].name, describe(have), describe(want));
+            *why = QStringLiteral("%1: order %2, expected %3").arg(cursorKinds()[int(c)].name, describe(have), describe(want));
             return false;
         }
         const int at = ds.viewRowOfCurrent();
         const int haveCurrent = at < 0 ? -1 : have[std::size_t(at)];
         if (haveCurrent != m.current[c] || ds.recNo() != at + 1) {
             *why = QStringLiteral("%1: stands on %2 (record %3), expected %4")
-                       .arg(specs()[int(c)].name)
+                       .arg(cursorKinds()[int(c)].name)
                        .arg(haveCurrent)
                        .arg(ds.recNo())
                        .arg(m.current[c]);
@@ -244,11 +244,11 @@ void TestDataSetViews::randomChanges()
         cursors[0]->appendRecord({r.id, r.k, r.f, sValue(r), 1});
         m.recs.push_back(r);
     }
-    for (int c = 1; c < specs().size(); ++c) {
-        cursors.push_back(std::make_unique<DataSet>(specs()[c].name));
+    for (int c = 1; c < cursorKinds().size(); ++c) {
+        cursors.push_back(std::make_unique<DataSet>(cursorKinds()[c].name));
         cursors.back()->cloneCursor(*cursors[0]);
     }
-    for (int c = 0; c < specs().size(); ++c) {
+    for (int c = 0; c < cursorKinds().size(); ++c) {
         setUp(*cursors[std::size_t(c)], c);
         if (c == 2 && !naturalShown) {
             cursors[2]->setFilter("id > -1"); // every row, in natural order
@@ -262,7 +262,7 @@ void TestDataSetViews::randomChanges()
     QVERIFY2(matches(cursors, m, &why), qPrintable(why));
 
     for (int step = 0; step < steps; ++step) {
-        const int actor = below(specs().size());
+        const int actor = below(cursorKinds().size());
         DataSet &ds = *cursors[std::size_t(actor)];
         const int cur = m.current[std::size_t(actor)];
         const auto before = m.orders();
@@ -349,11 +349,11 @@ void TestDataSetViews::randomChanges()
             ds.fieldByName("f").setInteger(below(4));
             ds.fieldByName("req").clear();
             QVERIFY_THROWS_EXCEPTION(DataSetError, ds.post());
-            DataSet &other = *cursors[std::size_t((actor + 1) % specs().size())];
+            DataSet &other = *cursors[std::size_t((actor + 1) % cursorKinds().size())];
             const Rec r = randomRec();
             other.appendRecord({r.id, r.k, r.f, sValue(r), 1});
             m.recs.push_back(r);
-            m.follow(before, (actor + 1) % specs().size(), r.id);
+            m.follow(before, (actor + 1) % cursorKinds().size(), r.id);
             QVERIFY2(matches(cursors, m, &why), qPrintable(QStringLiteral("step %1, during a failed post: %2").arg(step).arg(why)));
             ds.cancel();
             what = QStringLiteral("failed post %1").arg(cur);
@@ -361,7 +361,7 @@ void TestDataSetViews::randomChanges()
         }
         }
         QVERIFY2(matches(cursors, m, &why),
-                 qPrintable(QStringLiteral("step %1, %2 by %3: %4").arg(step).arg(what, specs()[actor].name, why)));
+                 qPrintable(QStringLiteral("step %1, %2 by %3: %4").arg(step).arg(what, cursorKinds()[actor].name, why)));
     }
 }
 

@@ -966,6 +966,10 @@ void printSummary(const std::vector<std::string> &labels)
                 "more than this 24 GB machine holds.\n");
 }
 
+// Kept indexes and key search: at the end of this file.
+void registerIndexBenchmarks();
+void printIndexSummary();
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1006,6 +1010,7 @@ int main(int argc, char **argv)
         reg("findkey", bmFindKey);
         reg("sqlite_findkey", bmSqlFindKey);
     }
+    registerIndexBenchmarks();
 
     auto own = [](const char *name, void (*fn)(benchmark::State &, Workload *(*)())) {
         return benchmark::RegisterBenchmark(name, fn, nullptr)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -1020,5 +1025,419 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printSummary(labels);
+    printIndexSummary();
     return 0;
 }
+
+// ------------------------------------------------------------------ kept indexes and key search
+// A narrow table of `n` rows (id, a random key, user_rating, a word) changed row by row through
+// a cursor: appends read back through an index, edits under a filter (the marking of lines),
+// deletes through an index, typed key search and a partial Locate; SQLite does the same work.
+
+namespace {
+
+constexpr int kIxAppends = 100000;
+constexpr int kIxLookups = 100000;
+
+std::shared_ptr<TableStore> ixStore(std::size_t n)
+{
+    const QList<FieldDef> defs{FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("k"), FieldType::Int32),
+                               FieldDef(QStringLiteral("user_rating"), FieldType::Int32),
+                               FieldDef(QStringLiteral("word"), FieldType::String, 20)};
+    auto st = emptyStore(defs, n);
+    Rng rng(7);
+    char word[16];
+    for (std::size_t r = 0; r < n; ++r) {
+        const RowId id = RowId(r);
+        num<qint32>(*st, 0).set(id, qint32(r));
+        num<qint32>(*st, 1).set(id, qint32(rng.below(1 << 30)));
+        num<qint32>(*st, 2).set(id, 1);
+        const int len = std::snprintf(word, sizeof word, "w%d", rng.below(50000));
+        bytes(*st, 3).set(id, QByteArrayView(word, len));
+    }
+    return st;
+}
+
+// The table and its SQLite twin, built once per size and copied for benchmarks that change it.
+struct IxTables {
+    std::shared_ptr<TableStore> store;
+    std::unique_ptr<Sqlite> sql;
+};
+
+IxTables &ixTables(std::size_t n)
+{
+    static std::map<std::size_t, IxTables> held;
+    IxTables &t = held[n];
+    if (!t.store) {
+        held.clear();
+        IxTables &fresh = held[n];
+        fresh.store = ixStore(n);
+        return fresh;
+    }
+    return t;
+}
+
+Sqlite &ixSql(std::size_t n)
+{
+    IxTables &t = ixTables(n);
+    if (!t.sql) {
+        t.sql = std::make_unique<Sqlite>();
+        sqliteLoad(*t.sql, *t.store);
+    }
+    return *t.sql;
+}
+
+// A fresh SQLite copy of the table, for work that changes it.
+std::unique_ptr<Sqlite> ixSqlCopy(std::size_t n)
+{
+    Sqlite &src = ixSql(n);
+    auto db = std::make_unique<Sqlite>();
+    sqlite3_backup *b = sqlite3_backup_init(db->db, "main", src.db, "main");
+    sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    return db;
+}
+
+std::unique_ptr<DataSet> ixCursor(std::size_t n)
+{
+    auto ds = std::make_unique<DataSet>(QStringLiteral("ix"));
+    ds->openStore(ixStore(n)); // the same rows as ixTables(n), made afresh to be changed
+    return ds;
+}
+
+void bmIxAppendRead(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Rng rng(11);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = ixCursor(n);
+        ds->setIndexFieldNames(QStringLiteral("k"));
+        ds->first();
+        Field id = ds->field(0), k = ds->field(1), rating = ds->field(2), word = ds->field(3);
+        state.ResumeTiming();
+        for (int i = 0; i < kIxAppends; ++i) {
+            const qint32 key = qint32(rng.below(1 << 30));
+            ds->append();
+            id.setInteger(qint32(n) + i);
+            k.setInteger(key);
+            rating.setInteger(0);
+            word.setString(QStringLiteral("new"));
+            ds->post();
+            if (k.asInteger() != key || ds->recNo() < 1)
+                state.SkipWithError("the appended row was not the current one in the index");
+        }
+        state.PauseTiming();
+        if (ds->recordCount() != int(n) + kIxAppends)
+            state.SkipWithError("rows were lost");
+        ds.reset();
+        state.ResumeTiming();
+    }
+}
+
+void bmSqlIxAppendRead(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Rng rng(11);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = ixSqlCopy(n);
+        db->exec("CREATE INDEX ixk ON t(k)");
+        sqlite3_stmt *ins = db->prepare("INSERT INTO t VALUES(?,?,?,?)");
+        sqlite3_stmt *get = db->prepare("SELECT id FROM t WHERE k=?");
+        state.ResumeTiming();
+        db->exec("BEGIN");
+        for (int i = 0; i < kIxAppends; ++i) {
+            const qint32 key = qint32(rng.below(1 << 30));
+            sqlite3_bind_int(ins, 1, int(n) + i);
+            sqlite3_bind_int(ins, 2, key);
+            sqlite3_bind_int(ins, 3, 0);
+            sqlite3_bind_text(ins, 4, "new", 3, SQLITE_STATIC);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+            sqlite3_bind_int(get, 1, key);
+            if (sqlite3_step(get) != SQLITE_ROW)
+                state.SkipWithError("the inserted row was not found");
+            sqlite3_reset(get);
+        }
+        db->exec("COMMIT");
+        state.PauseTiming();
+        sqlite3_finalize(ins);
+        sqlite3_finalize(get);
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Every row of the table under the filter user_rating=1 set to 0, one edit at a time: each
+// edited row leaves the view and the cursor stands on the next.
+void bmIxMarking(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = ixCursor(n);
+        ds->setFilter(QStringLiteral("user_rating=1"));
+        ds->setFiltered(true);
+        ds->first();
+        Field rating = ds->field(2);
+        std::size_t edits = 0;
+        state.ResumeTiming();
+        while (!ds->eof()) {
+            ds->edit();
+            rating.setInteger(0);
+            ds->post();
+            ++edits;
+        }
+        state.PauseTiming();
+        if (edits != n || ds->recordCount() != 0)
+            state.SkipWithError("the marking did not reach every row");
+        ds.reset();
+        state.ResumeTiming();
+    }
+}
+
+void bmSqlIxMarking(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = ixSqlCopy(n);
+        sqlite3_stmt *first = db->prepare("SELECT rowid FROM t WHERE user_rating=1 AND rowid>? ORDER BY rowid LIMIT 1");
+        sqlite3_stmt *mark = db->prepare("UPDATE t SET user_rating=0 WHERE rowid=?");
+        std::size_t edits = 0;
+        state.ResumeTiming();
+        db->exec("BEGIN");
+        std::int64_t at = 0;
+        for (;;) {
+            sqlite3_bind_int64(first, 1, at);
+            if (sqlite3_step(first) != SQLITE_ROW)
+                break;
+            at = sqlite3_column_int64(first, 0);
+            sqlite3_reset(first);
+            sqlite3_bind_int64(mark, 1, at);
+            sqlite3_step(mark);
+            sqlite3_reset(mark);
+            ++edits;
+        }
+        sqlite3_reset(first);
+        db->exec("COMMIT");
+        state.PauseTiming();
+        sqlite3_finalize(first);
+        sqlite3_finalize(mark);
+        if (edits != n)
+            state.SkipWithError("the marking did not reach every row");
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Every tenth row in index order deleted through the cursor.
+void bmIxDelete(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = ixCursor(n);
+        ds->setIndexFieldNames(QStringLiteral("k"));
+        ds->first();
+        std::size_t deleted = 0;
+        state.ResumeTiming();
+        while (!ds->eof()) {
+            ds->deleteRecord();
+            ++deleted;
+            ds->moveBy(9);
+        }
+        state.PauseTiming();
+        if (deleted != (n + 9) / 10 || ds->recordCount() != int(n - deleted))
+            state.SkipWithError("not every tenth row was deleted");
+        ds.reset();
+        state.ResumeTiming();
+    }
+}
+
+void bmSqlIxDelete(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = ixSqlCopy(n);
+        db->exec("CREATE INDEX ixk ON t(k)");
+        sqlite3_stmt *walk = db->prepare("SELECT rowid FROM t ORDER BY k");
+        sqlite3_stmt *del = db->prepare("DELETE FROM t WHERE rowid=?");
+        std::size_t deleted = 0;
+        state.ResumeTiming();
+        db->exec("BEGIN");
+        std::vector<std::int64_t> doomed;
+        for (std::size_t i = 0; sqlite3_step(walk) == SQLITE_ROW; ++i)
+            if (i % 10 == 0)
+                doomed.push_back(sqlite3_column_int64(walk, 0));
+        sqlite3_reset(walk);
+        for (std::int64_t r : doomed) {
+            sqlite3_bind_int64(del, 1, r);
+            sqlite3_step(del);
+            sqlite3_reset(del);
+            ++deleted;
+        }
+        db->exec("COMMIT");
+        state.PauseTiming();
+        sqlite3_finalize(walk);
+        sqlite3_finalize(del);
+        if (deleted != (n + 9) / 10)
+            state.SkipWithError("not every tenth row was deleted");
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+
+std::vector<qint32> ixLookupKeys(std::size_t n)
+{
+    const TableStore &st = *ixTables(n).store;
+    Rng rng(99);
+    std::vector<qint32> keys(kIxLookups);
+    for (qint32 &k : keys)
+        k = static_cast<const NumericColumn<qint32> &>(*st.columns[1]).get(RowId(rng.below(int(n))));
+    return keys;
+}
+
+// FindKey on the integer key k.
+void bmIxFindKey(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    DataSet ds(QStringLiteral("ix"));
+    ds.openStore(ixTables(n).store); // read only: shares the rows
+    ds.setIndexFieldNames(QStringLiteral("k"));
+    ds.first();
+    const std::vector<qint32> keys = ixLookupKeys(n);
+    std::vector<QVariantList> asKeys;
+    asKeys.reserve(keys.size());
+    for (qint32 k : keys)
+        asKeys.push_back({k});
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const QVariantList &k : asKeys)
+            found += ds.findKey(k) ? 1 : 0;
+    }
+    if (found != kIxLookups)
+        state.SkipWithError("a key taken from the table was not found");
+}
+
+void bmSqlIxFindKey(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Sqlite &db = ixSql(n);
+    db.exec("CREATE INDEX IF NOT EXISTS ixk ON t(k)");
+    const std::vector<qint32> keys = ixLookupKeys(n);
+    sqlite3_stmt *q = db.prepare("SELECT rowid FROM t WHERE k=?");
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (qint32 k : keys) {
+            sqlite3_bind_int(q, 1, k);
+            if (sqlite3_step(q) == SQLITE_ROW)
+                ++found;
+            sqlite3_reset(q);
+        }
+    }
+    sqlite3_finalize(q);
+    if (found != kIxLookups)
+        state.SkipWithError("a key taken from the table was not found");
+}
+
+// A partial, case-insensitive Locate that matches no row: one pass over every row.
+void bmIxLocate(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    DataSet ds(QStringLiteral("ix"));
+    ds.openStore(ixTables(n).store);
+    for (auto _ : state)
+        if (ds.locate(QStringLiteral("word"), {QStringLiteral("W5x")}, loPartialKey | loCaseInsensitive))
+            state.SkipWithError("a word that no row holds was found");
+}
+
+void bmSqlIxLocate(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Sqlite &db = ixSql(n);
+    sqlite3_stmt *q = db.prepare("SELECT rowid FROM t WHERE word LIKE 'W5x%' LIMIT 1");
+    for (auto _ : state) {
+        if (sqlite3_step(q) == SQLITE_ROW)
+            state.SkipWithError("a word that no row holds was found");
+        sqlite3_reset(q);
+    }
+    sqlite3_finalize(q);
+}
+
+struct IxCase {
+    const char *what;
+    const char *ours, *theirs;
+    std::int64_t rows;
+    void (*fn)(benchmark::State &);
+    void (*sqlFn)(benchmark::State &);
+};
+
+const std::vector<IxCase> &ixCases()
+{
+    static const std::vector<IxCase> cases = {
+        {"append 100k, read via index", "ix/append_read/1M", "ix/sqlite_append_read/1M", 1000000, bmIxAppendRead,
+         bmSqlIxAppendRead},
+        {"marking 20k under a filter", "ix/marking/20k", "ix/sqlite_marking/20k", 20000, bmIxMarking, bmSqlIxMarking},
+        {"marking 1M under a filter", "ix/marking/1M", "ix/sqlite_marking/1M", 1000000, bmIxMarking, bmSqlIxMarking},
+        {"delete every 10th of 1M", "ix/delete/1M", "ix/sqlite_delete/1M", 1000000, bmIxDelete, bmSqlIxDelete},
+        {"partial Locate, 1M rows", "ix/locate/1M", "ix/sqlite_locate/1M", 1000000, bmIxLocate, bmSqlIxLocate},
+        {"findKey int 1M, per lookup", "ix/findkey/1M", "ix/sqlite_findkey/1M", 1000000, bmIxFindKey, bmSqlIxFindKey},
+        {"findKey int 10M, per lookup", "ix/findkey/10M", "ix/sqlite_findkey/10M", 10000000, bmIxFindKey,
+         bmSqlIxFindKey},
+    };
+    return cases;
+}
+
+void registerIndexBenchmarks()
+{
+    for (const IxCase &c : ixCases()) {
+        const bool once = std::string(c.ours).find("findkey") == std::string::npos
+            && std::string(c.ours).find("locate") == std::string::npos;
+        for (const auto &[name, fn] : {std::pair{c.ours, c.fn}, std::pair{c.theirs, c.sqlFn}}) {
+            auto *b = benchmark::RegisterBenchmark(name, fn)->Arg(c.rows)->Unit(benchmark::kMillisecond)->UseRealTime();
+            if (once)
+                b->Iterations(1);
+        }
+    }
+}
+
+void printIndexSummary()
+{
+    auto verdict = [](bool ok) { return ok ? "yes" : "NO"; };
+    for (const IxCase &c : ixCases()) {
+        const std::string arg; // results are kept by function name, without the row count
+        const Result *a = result(std::string(c.ours) + arg), *b = result(std::string(c.theirs) + arg);
+        if (!a && !b && !g_results.count(std::string(c.ours) + arg))
+            continue;
+        const bool perLookup = std::string(c.ours).find("findkey") != std::string::npos;
+        const double div = perLookup ? kIxLookups : 1;
+        const std::string ours = a ? timeText(a->seconds / div) : missing(std::string(c.ours) + arg);
+        const std::string theirs = b ? timeText(b->seconds / div) : missing(std::string(c.theirs) + arg);
+        const double ratio = a && b ? b->seconds / a->seconds : 0;
+        const std::string r = a && b ? fmt("%.1fx", ratio) : "";
+        std::string target;
+        const char *met = "";
+        const std::string key = c.ours;
+        if (key == "ix/append_read/1M") {
+            target = "< 1 s, >= 5x SQLite";
+            met = a && b ? verdict(a->seconds < 1 && ratio >= 5) : "NO";
+        } else if (key == "ix/marking/20k") {
+            target = "< 50 ms";
+            met = a ? verdict(a->seconds < 0.05) : "NO";
+        } else if (key == "ix/marking/1M") {
+            target = "< 2 s";
+            met = a ? verdict(a->seconds < 2) : "NO";
+        } else if (key == "ix/findkey/10M") {
+            target = ">= 3x SQLite";
+            met = a && b ? verdict(ratio >= 3) : "NO";
+        }
+        summaryLine(c.what, ours, theirs, r, target, met);
+    }
+}
+
+} // namespace

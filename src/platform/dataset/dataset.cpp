@@ -3,6 +3,7 @@
 #include "filterexpression.h"
 #include "hugepages.h"
 #include "packet.h"
+#include "rowseq.h"
 #include "tablestore.h"
 
 #include <QFile>
@@ -110,11 +111,274 @@ void radixSort(std::vector<Item> &items, int totalBits, Digit digitOf)
 }
 } // namespace
 
-struct DataSet::Snapshot {
-    std::vector<QVariant> values;
+namespace {
+// ---- typed comparisons: the column's own type, never a QVariant per comparison
+
+enum class Kind { I8, I16, I32, I64, U8, U16, Bool, F64, Bytes, Wide };
+
+Kind kindOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::Int8: return Kind::I8;
+    case FieldType::Int16: return Kind::I16;
+    case FieldType::Int32:
+    case FieldType::AutoInc: return Kind::I32;
+    case FieldType::Int64: return Kind::I64;
+    case FieldType::UInt8: return Kind::U8;
+    case FieldType::UInt16: return Kind::U16;
+    case FieldType::Boolean: return Kind::Bool;
+    case FieldType::Float:
+    case FieldType::DateTime: return Kind::F64;
+    case FieldType::WideString:
+    case FieldType::WideMemo: return Kind::Wide;
+    default: return Kind::Bytes;
+    }
+}
+
+template <typename A>
+int sign(A a, A b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+template <typename T>
+T num(const Column &c, RowId r)
+{
+    return static_cast<const NumericColumn<T> &>(c).get(r);
+}
+
+// One value in a column's own type: a cell saved before an edit, or a key searched for.
+struct Cell {
+    bool null = true;
+    bool isDouble = false; // an integer column compared with a real number
+    qint64 i = 0;
+    double d = 0;
+    QByteArray bytes;
+    QString wide;
 };
 
-DataSet::DataSet(QString name) : m_name(std::move(name)) {}
+qint64 intOf(const Column &c, Kind k, RowId r)
+{
+    switch (k) {
+    case Kind::I8: return num<qint8>(c, r);
+    case Kind::I16: return num<qint16>(c, r);
+    case Kind::I32: return num<qint32>(c, r);
+    case Kind::I64: return num<qint64>(c, r);
+    case Kind::U16: return num<quint16>(c, r);
+    default: return num<quint8>(c, r);
+    }
+}
+
+Cell readCell(const Column &c, Kind k, RowId r)
+{
+    Cell out;
+    out.null = c.isNull(r);
+    if (out.null)
+        return out;
+    switch (k) {
+    case Kind::F64: out.d = num<double>(c, r); break;
+    case Kind::Bytes: out.bytes = static_cast<const BytesColumn &>(c).bytes(r); break;
+    case Kind::Wide: out.wide = static_cast<const WideColumn &>(c).get(r); break;
+    default: out.i = intOf(c, k, r); break;
+    }
+    return out;
+}
+
+void writeCell(Column &c, Kind k, RowId r, const Cell &v)
+{
+    if (v.null) {
+        c.setValue(r, QVariant());
+        return;
+    }
+    switch (k) {
+    case Kind::I8: static_cast<NumericColumn<qint8> &>(c).set(r, qint8(v.i)); break;
+    case Kind::I16: static_cast<NumericColumn<qint16> &>(c).set(r, qint16(v.i)); break;
+    case Kind::I32: static_cast<NumericColumn<qint32> &>(c).set(r, qint32(v.i)); break;
+    case Kind::I64: static_cast<NumericColumn<qint64> &>(c).set(r, v.i); break;
+    case Kind::U16: static_cast<NumericColumn<quint16> &>(c).set(r, quint16(v.i)); break;
+    case Kind::U8:
+    case Kind::Bool: static_cast<NumericColumn<quint8> &>(c).set(r, quint8(v.i)); break;
+    case Kind::F64: static_cast<NumericColumn<double> &>(c).set(r, v.d); break;
+    case Kind::Bytes: static_cast<BytesColumn &>(c).set(r, v.bytes); break;
+    case Kind::Wide: static_cast<WideColumn &>(c).set(r, v.wide); break;
+    }
+}
+
+// The value a key search compares with, converted as the column's own comparison converts it.
+Cell keyCell(FieldType t, Kind k, const QVariant &v)
+{
+    Cell out;
+    out.null = !v.isValid() || v.isNull();
+    if (out.null)
+        return out;
+    switch (k) {
+    case Kind::Bool: out.i = v.toBool() ? 1 : 0; break;
+    case Kind::F64:
+        out.d = (t == FieldType::DateTime && v.metaType().id() == QMetaType::QDateTime) ? dateTimeToMs(v.toDateTime())
+                                                                                        : v.toDouble();
+        break;
+    case Kind::Bytes:
+        out.bytes = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        break;
+    case Kind::Wide: out.wide = v.toString(); break;
+    default:
+        if (v.metaType().id() == QMetaType::Double) {
+            out.isDouble = true;
+            out.d = v.toDouble();
+        } else {
+            out.i = v.toLongLong();
+        }
+        break;
+    }
+    return out;
+}
+
+int compareCell(const Column &c, Kind k, RowId r, const Cell &v, bool ci)
+{
+    const bool nr = c.isNull(r);
+    if (nr || v.null)
+        return int(v.null) - int(nr);
+    switch (k) {
+    case Kind::Bool: return sign(int(num<quint8>(c, r) != 0), int(v.i != 0));
+    case Kind::F64: return sign(num<double>(c, r), v.d);
+    case Kind::Bytes: return compareBytes(static_cast<const BytesColumn &>(c).get(r), v.bytes, ci);
+    case Kind::Wide: return compareWide(static_cast<const WideColumn &>(c).get(r), v.wide, ci);
+    default: {
+        const qint64 x = intOf(c, k, r);
+        return v.isDouble ? sign(double(x), v.d) : sign(x, v.i);
+    }
+    }
+}
+
+int compareCells(const Column &c, Kind k, RowId a, RowId b, bool ci)
+{
+    const bool na = c.isNull(a), nb = c.isNull(b);
+    if (na || nb)
+        return int(nb) - int(na);
+    switch (k) {
+    case Kind::I8: return sign(num<qint8>(c, a), num<qint8>(c, b));
+    case Kind::I16: return sign(num<qint16>(c, a), num<qint16>(c, b));
+    case Kind::I32: return sign(num<qint32>(c, a), num<qint32>(c, b));
+    case Kind::I64: return sign(num<qint64>(c, a), num<qint64>(c, b));
+    case Kind::U16: return sign(num<quint16>(c, a), num<quint16>(c, b));
+    case Kind::U8:
+    case Kind::Bool: return sign(num<quint8>(c, a), num<quint8>(c, b));
+    case Kind::F64: return sign(num<double>(c, a), num<double>(c, b));
+    case Kind::Bytes:
+        return compareBytes(static_cast<const BytesColumn &>(c).get(a), static_cast<const BytesColumn &>(c).get(b), ci);
+    case Kind::Wide:
+        return compareWide(static_cast<const WideColumn &>(c).get(a), static_cast<const WideColumn &>(c).get(b), ci);
+    }
+    return 0;
+}
+
+struct KeyPart {
+    const Column *column;
+    FieldType type;
+    Kind kind;
+    bool desc, caseIns;
+};
+
+// A single key field of at most 32 bits orders rows by a 64-bit image: nulls 0, a key below
+// every value 1, values from 2, a key above every value after them; descending reversed.
+constexpr std::uint64_t kImageTop = std::uint64_t(1) << 34;
+
+bool imageable(const std::vector<KeyPart> &parts)
+{
+    if (parts.size() != 1)
+        return false;
+    switch (parts[0].kind) {
+    case Kind::I8:
+    case Kind::I16:
+    case Kind::I32:
+    case Kind::U8:
+    case Kind::U16:
+    case Kind::Bool: return true;
+    default: return false;
+    }
+}
+
+std::uint64_t imageOfValue(const KeyPart &p, bool null, qint64 v)
+{
+    std::uint64_t img;
+    if (null)
+        img = 0;
+    else if (v < std::numeric_limits<qint32>::min())
+        img = 1;
+    else if (v > std::numeric_limits<qint32>::max())
+        img = (std::uint64_t(1) << 32) + 2;
+    else
+        img = std::uint64_t(v - std::numeric_limits<qint32>::min()) + 2;
+    return p.desc ? kImageTop - img : img;
+}
+
+std::uint64_t rowImage(const void *part, RowId r)
+{
+    const KeyPart &p = *static_cast<const KeyPart *>(part);
+    const bool null = p.column->isNull(r);
+    return imageOfValue(p, null, null ? 0 : intOf(*p.column, p.kind, r));
+}
+
+// False when the value cannot be imaged (a real number sought in an integer field).
+bool cellImage(const KeyPart &p, const Cell &c, std::uint64_t &img)
+{
+    if (c.isDouble)
+        return false;
+    img = imageOfValue(p, c.null, p.kind == Kind::Bool ? qint64(c.i != 0) : c.i);
+    return true;
+}
+
+// Takes deleted rows out of natural order: deletes through an index leave them there, so that
+// a run of deletes costs one pass rather than one move of natural order each.
+void settleNatural(TableStore &s)
+{
+    if (s.naturalHoles == 0)
+        return;
+    auto &nat = s.natural;
+    nat.erase(std::remove_if(nat.begin(), nat.end(), [&](RowId r) { return s.rowState[r] != RowState::Live; }),
+              nat.end());
+    s.naturalHoles = 0;
+}
+
+// Position of a live row in natural order: a binary search while natural order is row-id
+// order (as it is unless rows were inserted before others), else a scan.
+int naturalPosition(TableStore &s, RowId row)
+{
+    settleNatural(s);
+    const auto &nat = s.natural;
+    if (row >= s.physicalRows() || s.rowState[row] != RowState::Live)
+        return -1;
+    const auto it = std::lower_bound(nat.begin(), nat.end(), row);
+    if (it != nat.end() && *it == row)
+        return int(it - nat.begin());
+    const auto lin = std::find(nat.begin(), nat.end(), row);
+    return lin == nat.end() ? -1 : int(lin - nat.begin());
+}
+} // namespace
+
+// Fields written under edit, as they were before the first write.
+struct DataSet::Snapshot {
+    std::vector<std::pair<int, Cell>> cells;
+    const Cell *find(int column) const
+    {
+        for (const auto &c : cells)
+            if (c.first == column)
+                return &c.second;
+        return nullptr;
+    }
+};
+
+struct DataSet::KeyOrder {
+    const TableStore *store = nullptr;
+    std::vector<KeyPart> parts;
+    bool imaged = false; // rows ordered by rowImage of parts[0]
+};
+
+struct DataSet::KeyValues {
+    std::vector<Cell> cells;
+};
+
+DataSet::DataSet(QString name) : m_name(std::move(name)), m_view(std::make_unique<RowSeq>()) {}
 
 DataSet::~DataSet()
 {
@@ -176,10 +440,12 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     m_pos = 0;
     m_range.reset();
     m_filterExpr = std::move(filter);
-    notifyReset();
     m_keyFields = std::move(keys.fields);
     m_keyDesc = std::move(keys.desc);
     m_keyCaseIns = std::move(keys.caseIns);
+    m_view->setImage(nullptr, nullptr);
+    m_keyOrder.reset();
+    notifyReset(); // observers read the new rows in this cursor's order
     first();
     fireAfterOpen();
 }
@@ -194,8 +460,9 @@ void DataSet::close()
     m_filterExpr.reset();
     m_snapshot.reset();
     m_state = DataSetState::Inactive;
-    m_view.clear();
-    m_view.shrink_to_fit();
+    m_view->clear();
+    m_view->setImage(nullptr, nullptr);
+    m_keyOrder.reset();
     m_viewValid = false;
     m_hasRow = false;
     m_range.reset();
@@ -208,6 +475,7 @@ void DataSet::emptyDataSet()
     if (m_state != DataSetState::Browse)
         cancel();
     m_store->clearRows();
+    m_store->naturalHoles = 0;
     for (DataSet *c : m_store->cursors) {
         c->m_hasRow = false;
         c->m_pos = 0;
@@ -216,9 +484,24 @@ void DataSet::emptyDataSet()
     }
 }
 
+TableStore *DataSet::store() const
+{
+    if (m_store)
+        settleNatural(*m_store);
+    return m_store.get();
+}
+
+std::shared_ptr<TableStore> DataSet::sharedStore() const
+{
+    if (m_store)
+        settleNatural(*m_store);
+    return m_store;
+}
+
 QByteArray DataSet::data() const
 {
     requireOpen();
+    settleNatural(*m_store);
     return writePacket(*m_store);
 }
 
@@ -362,64 +645,196 @@ const DataSet::TextHandler &DataSet::textHandler(int fieldIndex) const
 
 // ---------------------------------------------------------------- the view
 
+bool DataSet::filtering() const
+{
+    return m_filtered && ((m_filterExpr && !m_filterBlank) || m_filterCallback);
+}
+
 bool DataSet::usesNaturalView() const
 {
-    const bool filtering = m_filtered && ((m_filterExpr && !m_filterText.trimmed().isEmpty()) || m_filterCallback);
-    return m_keyFields.empty() && !m_range && !filtering;
+    return m_keyFields.empty() && !m_range && !filtering();
+}
+
+// Asked only while the view is fresh: until then natural order only grew at its end or lost rows.
+bool DataSet::naturalSorted() const
+{
+    if (m_naturalSorted < 0)
+        m_naturalSorted = std::is_sorted(m_store->natural.begin(), m_store->natural.end()) ? 1 : 0;
+    return m_naturalSorted == 1;
+}
+
+bool DataSet::columnUsed(int c) const
+{
+    if (m_filtered && m_filterCallback)
+        return true;
+    if (std::find(m_keyFields.begin(), m_keyFields.end(), c) != m_keyFields.end())
+        return true;
+    if (m_filtered && m_filterExpr) {
+        const auto &refs = m_filterExpr->referencedColumns();
+        return std::find(refs.begin(), refs.end(), c) != refs.end();
+    }
+    return false;
+}
+
+bool DataSet::viewFresh(bool sync) const
+{
+    if (!m_viewValid || m_viewIsNatural || m_viewRowsVersion != m_store->rowsVersion)
+        return false;
+    const auto &versions = m_store->columnVersion;
+    for (std::size_t c = 0; c < versions.size(); ++c) {
+        if (m_viewColumnVersions[c] == versions[c])
+            continue;
+        if (columnUsed(int(c)))
+            return false;
+        if (sync)
+            m_viewColumnVersions[c] = versions[c];
+    }
+    return true;
+}
+
+int DataSet::viewSize() const
+{
+    if (!usesNaturalView())
+        return int(m_view->size());
+    settleNatural(*m_store);
+    return int(m_store->natural.size());
+}
+
+std::uint32_t DataSet::viewAt(int pos) const
+{
+    if (!usesNaturalView())
+        return m_view->at(std::size_t(pos));
+    settleNatural(*m_store);
+    return m_store->natural[std::size_t(pos)];
+}
+
+bool DataSet::editPending() const
+{
+    for (const DataSet *c : m_store->cursors)
+        if (c->m_state == DataSetState::Edit && c->m_snapshot && !c->m_snapshot->cells.empty())
+            return true;
+    return false;
+}
+
+const DataSet::KeyOrder &DataSet::keyOrder() const
+{
+    if (!m_keyOrder || m_keyOrder->store != m_store.get() || m_keyOrder->parts.size() != m_keyFields.size()) {
+        m_keyOrder = std::make_unique<KeyOrder>();
+        m_keyOrder->store = m_store.get();
+        for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
+            const Column *c = m_store->columns[std::size_t(m_keyFields[i])].get();
+            m_keyOrder->parts.push_back({c, c->type(), kindOf(c->type()), bool(m_keyDesc[i]), bool(m_keyCaseIns[i])});
+        }
+        m_keyOrder->imaged = imageable(m_keyOrder->parts);
+    }
+    return *m_keyOrder;
+}
+
+DataSet::KeyValues DataSet::keyValues(const QVariantList &key) const
+{
+    KeyValues out;
+    const auto &parts = keyOrder().parts;
+    const std::size_t n = std::min<std::size_t>(std::size_t(key.size()), parts.size());
+    out.cells.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.cells.push_back(keyCell(parts[i].type, parts[i].kind, key[int(i)]));
+    return out;
+}
+
+int DataSet::compareRowToKeyValues(std::uint32_t row, const KeyValues &key) const
+{
+    const auto &parts = keyOrder().parts;
+    for (std::size_t i = 0; i < key.cells.size(); ++i) {
+        const auto &p = parts[i];
+        const int c = compareCell(*p.column, p.kind, row, key.cells[i], p.caseIns);
+        if (c != 0)
+            return p.desc ? -c : c;
+    }
+    return 0;
+}
+
+// The view's order: the index fields, then natural order (row-id order while m_naturalSorted).
+bool DataSet::rowBefore(std::uint32_t a, std::uint32_t b) const
+{
+    for (const auto &p : keyOrder().parts) {
+        const int c = compareCells(*p.column, p.kind, a, b, p.caseIns);
+        if (c != 0)
+            return p.desc ? c > 0 : c < 0;
+    }
+    return a < b;
+}
+
+bool DataSet::rowBelongs(std::uint32_t row) const
+{
+    if (filtering() && !rowPassesFilter(row))
+        return false;
+    if (m_range) {
+        if (!m_range->start.isEmpty() && compareRowToKeyValues(row, keyValues(m_range->start)) < 0)
+            return false;
+        if (!m_range->end.isEmpty() && compareRowToKeyValues(row, keyValues(m_range->end)) > 0)
+            return false;
+    }
+    return true;
+}
+
+int DataSet::positionOf(std::uint32_t row) const
+{
+    if (usesNaturalView())
+        return naturalPosition(*m_store, row);
+    if (row >= m_store->physicalRows() || m_store->rowState[row] != RowState::Live)
+        return -1;
+    bool searchable = naturalSorted();
+    for (const DataSet *c : m_store->cursors)
+        if (c->m_state == DataSetState::Edit && c->m_editRow == row)
+            searchable = false; // its fields may hold values the view was not ordered by
+    if (searchable) {
+        const std::size_t p = m_view->hasImage()
+            ? m_view->seek(m_view->image(row), row, RowSeq::Seek::RowAtOrAfter)
+            : m_view->partitionPoint([&](RowId r) { return rowBefore(r, row); });
+        return p < m_view->size() && m_view->at(p) == row ? int(p) : -1;
+    }
+    const std::size_t p = m_view->find(row);
+    return p < m_view->size() ? int(p) : -1;
 }
 
 void DataSet::ensureView() const
 {
     requireOpen();
-    bool valid;
     if (usesNaturalView()) {
-        valid = m_viewIsNatural;
-    } else {
-        valid = m_viewValid && !m_viewIsNatural && m_viewRowsVersion == m_store->rowsVersion;
-        if (valid) {
-            const bool all = m_filtered && m_filterCallback;
-            for (std::size_t c = 0; c < m_store->columnVersion.size() && valid; ++c) {
-                if (m_viewColumnVersions[c] == m_store->columnVersion[c])
-                    continue;
-                const bool used = all
-                    || std::find(m_keyFields.begin(), m_keyFields.end(), int(c)) != m_keyFields.end()
-                    || (m_filtered && m_filterExpr
-                        && std::find(m_filterExpr->referencedColumns().begin(),
-                                     m_filterExpr->referencedColumns().end(), int(c))
-                            != m_filterExpr->referencedColumns().end());
-                if (used)
-                    valid = false;
-                else
-                    m_viewColumnVersions[c] = m_store->columnVersion[c];
-            }
-        }
-    }
-    if (!valid)
+        if (!m_viewIsNatural)
+            rebuildView();
+    } else if (!viewFresh(true)) {
         rebuildView();
+    }
 
     // Keep the cursor on its record, wherever the record now stands.
-    const auto &v = usesNaturalView() ? m_store->natural : m_view;
-    const int n = int(v.size());
+    const int n = viewSize();
     if (n == 0) {
         m_pos = 0;
         m_hasRow = false;
         return;
     }
     if (m_hasRow) {
-        if (m_pos >= 0 && m_pos < n && v[std::size_t(m_pos)] == m_row)
+        // A kept view that has not changed since the cursor's place was checked needs no look.
+        const bool kept = !usesNaturalView();
+        if (kept && m_placeChecked == m_view->generation() && m_checkedPos == m_pos && m_checkedRow == m_row)
             return;
-        if (v.back() == m_row) {
-            m_pos = n - 1;
+        if (m_pos >= 0 && m_pos < n && viewAt(m_pos) == m_row) {
+            if (kept) {
+                m_placeChecked = m_view->generation();
+                m_checkedPos = m_pos;
+                m_checkedRow = m_row;
+            }
             return;
         }
-        const auto it = std::find(v.begin(), v.end(), m_row);
-        if (it != v.end()) {
-            m_pos = int(it - v.begin());
+        const int p = positionOf(m_row);
+        if (p >= 0) {
+            m_pos = p;
             return;
         }
     }
     m_pos = std::clamp(m_pos, 0, n - 1);
-    m_row = v[std::size_t(m_pos)];
+    m_row = viewAt(m_pos);
     m_hasRow = true;
 }
 
@@ -449,12 +864,21 @@ bool DataSet::rowPassesFilter(std::uint32_t row) const
 
 void DataSet::rebuildView() const
 {
+    settleNatural(*m_store);
     if (usesNaturalView()) {
-        m_view.clear();
-        m_view.shrink_to_fit();
+        m_view->clear();
         m_viewIsNatural = true;
         return;
     }
+    if (editPending()) {
+        withPostedValues([&] { buildView(); });
+        return;
+    }
+    buildView();
+}
+
+void DataSet::buildView() const
+{
     std::vector<std::uint32_t> rows;
     const bool filtering = m_filtered && (m_filterExpr || m_filterCallback);
     if (filtering) {
@@ -475,16 +899,181 @@ void DataSet::rebuildView() const
     if (!m_keyFields.empty())
         rows = sortedRows(rows);
     if (m_range) {
-        m_view.swap(rows);
-        const int lo = m_range->start.isEmpty() ? 0 : lowerBound(m_range->start, false);
-        const int hi = m_range->end.isEmpty() ? int(m_view.size()) : lowerBound(m_range->end, true);
-        rows.assign(m_view.begin() + lo, m_view.begin() + std::max(lo, hi));
+        const auto bound = [&](const QVariantList &key, bool upper) {
+            const KeyValues kv = keyValues(key);
+            return std::size_t(std::partition_point(rows.begin(), rows.end(), [&](RowId r) {
+                                   const int c = compareRowToKeyValues(r, kv);
+                                   return c < 0 || (upper && c == 0);
+                               })
+                               - rows.begin());
+        };
+        const std::size_t lo = m_range->start.isEmpty() ? 0 : bound(m_range->start, false);
+        const std::size_t hi = m_range->end.isEmpty() ? rows.size() : bound(m_range->end, true);
+        rows.erase(rows.begin() + std::ptrdiff_t(std::max(lo, hi)), rows.end());
+        rows.erase(rows.begin(), rows.begin() + std::ptrdiff_t(lo));
     }
-    m_view.swap(rows);
+    const KeyOrder &order = keyOrder();
+    m_view->clear(); // the old rows may not be rows of these columns
+    m_view->setImage(order.imaged ? &rowImage : nullptr, order.imaged ? &order.parts[0] : nullptr);
+    m_view->assign(std::move(rows));
     m_viewIsNatural = false;
     m_viewValid = true;
+    m_naturalSorted = -1;
     m_viewRowsVersion = m_store->rowsVersion;
     m_viewColumnVersions = m_store->columnVersion;
+}
+
+void DataSet::withPostedValues(const std::function<void()> &fn) const
+{
+    struct Swap {
+        Column *column;
+        Kind kind;
+        RowId row;
+        Cell unposted;
+    };
+    std::vector<Swap> swaps;
+    for (const DataSet *c : m_store->cursors) {
+        if (c->m_state != DataSetState::Edit || !c->m_snapshot)
+            continue;
+        for (const auto &[col, cell] : c->m_snapshot->cells) {
+            Column &column = *m_store->columns[std::size_t(col)];
+            const Kind k = kindOf(column.type());
+            swaps.push_back({&column, k, c->m_editRow, readCell(column, k, c->m_editRow)});
+            writeCell(column, k, c->m_editRow, cell);
+        }
+    }
+    const auto restore = [&] {
+        for (auto it = swaps.rbegin(); it != swaps.rend(); ++it)
+            writeCell(*it->column, it->kind, it->row, it->unposted);
+    };
+    try {
+        fn();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, bool naturalKept)
+{
+    TableStore &s = *m_store;
+    // Which views can take the change in place: those that reflect every change so far and
+    // were ordered by posted values only.
+    std::vector<char> fresh(s.cursors.size(), 0);
+    for (std::size_t i = 0; i < s.cursors.size(); ++i) {
+        const DataSet *c = s.cursors[i];
+        fresh[i] = !c->usesNaturalView() && c->viewFresh(false) && naturalKept && c->naturalSorted()
+            && !(c->m_filtered && c->m_filterCallback);
+    }
+    if (change != Change::Edited)
+        ++s.rowsVersion;
+    for (std::size_t col = 0; col < m_dirty.size(); ++col)
+        if (m_dirty[col])
+            ++s.columnVersion[col];
+
+    if (editPending()) {
+        withPostedValues([&] { updateViews(row, change, naturalPos, fresh); });
+        return;
+    }
+    updateViews(row, change, naturalPos, fresh);
+}
+
+void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, const std::vector<char> &fresh)
+{
+    TableStore &s = *m_store;
+    for (std::size_t i = 0; i < s.cursors.size(); ++i) {
+        DataSet *c = s.cursors[i];
+        if (c->usesNaturalView()) {
+            if (c == this && change == Change::Inserted && naturalPos >= 0) {
+                c->m_pos = naturalPos; // the cursor that posted a record stands on it
+                c->m_row = row;
+                c->m_hasRow = true;
+            } else if (change == Change::Inserted && c->m_hasRow && naturalPos >= 0 && naturalPos <= c->m_pos)
+                ++c->m_pos;
+            else if (change == Change::Removed && c->m_hasRow && naturalPos >= 0) {
+                if (naturalPos < c->m_pos)
+                    --c->m_pos;
+                else if (naturalPos == c->m_pos)
+                    c->m_hasRow = false;
+            }
+            continue;
+        }
+        if (change == Change::Edited) {
+            bool used = false;
+            for (std::size_t col = 0; col < m_dirty.size() && !used; ++col)
+                used = m_dirty[col] && c->columnUsed(int(col));
+            if (!used)
+                continue; // its view keeps this row where it was
+        }
+        if (!fresh[i]) {
+            c->m_viewValid = false;
+            continue;
+        }
+        RowSeq &v = *c->m_view;
+        // Where the row stood: found by the values the view was ordered by.
+        int oldPos = -1;
+        if (change != Change::Inserted) {
+            std::size_t p;
+            if (change == Change::Edited) {
+                const auto &parts = c->keyOrder().parts;
+                std::vector<Cell> before(parts.size());
+                for (std::size_t k = 0; k < parts.size(); ++k) {
+                    const Cell *saved = m_snapshot ? m_snapshot->find(c->m_keyFields[k]) : nullptr;
+                    before[k] = saved ? *saved : readCell(*parts[k].column, parts[k].kind, row);
+                }
+                std::uint64_t img = 0;
+                if (v.hasImage() && cellImage(parts[0], before[0], img))
+                    p = v.seek(img, row, RowSeq::Seek::RowAtOrAfter);
+                else
+                    p = v.partitionPoint([&](RowId r) {
+                    if (r == row)
+                        return false; // it holds its new values: it equals its old place
+                    for (std::size_t k = 0; k < parts.size(); ++k) {
+                        const int d = compareCell(*parts[k].column, parts[k].kind, r, before[k], parts[k].caseIns);
+                        if (d != 0)
+                            return parts[k].desc ? d > 0 : d < 0;
+                    }
+                    return r < row;
+                });
+            } else if (v.hasImage()) {
+                p = v.seek(v.image(row), row, RowSeq::Seek::RowAtOrAfter);
+            } else {
+                p = v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
+            }
+            if (p < v.size() && v.at(p) == row) {
+                oldPos = int(p);
+                v.erase(p);
+            }
+        }
+        int newPos = -1;
+        if (change != Change::Removed && c->rowBelongs(row)) {
+            const std::size_t p = v.hasImage() ? v.seek(v.image(row), row, RowSeq::Seek::RowAtOrAfter)
+                                               : v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
+            v.insert(p, row);
+            newPos = int(p);
+        }
+        if (c == this && change != Change::Removed && newPos >= 0) {
+            c->m_pos = newPos;
+            c->m_row = row;
+            c->m_hasRow = true;
+        } else if (c->m_hasRow) {
+            if (c->m_row == row && oldPos >= 0) {
+                // The cursor follows its record, or stays where the record was when it left.
+                if (newPos >= 0)
+                    c->m_pos = newPos;
+                else
+                    c->m_hasRow = false;
+            } else {
+                if (oldPos >= 0 && oldPos < c->m_pos)
+                    --c->m_pos;
+                if (newPos >= 0 && newPos <= c->m_pos)
+                    ++c->m_pos;
+            }
+        }
+        c->m_viewRowsVersion = s.rowsVersion;
+        c->m_viewColumnVersions = s.columnVersion;
+    }
 }
 
 std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> &rows) const
@@ -554,49 +1143,79 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
         };
         return bits <= 96 ? packedSort(Key96{}) : packedSort(Key128{});
     }
-    std::vector<std::uint32_t> out = rows;
-    std::stable_sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
-        for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
-            int c = cols[std::size_t(m_keyFields[i])]->compareRows(a, b, m_keyCaseIns[i]);
+    const auto &parts = keyOrder().parts;
+    const auto before = [&](RowId a, RowId b) {
+        for (const KeyPart &p : parts) {
+            const int c = compareCells(*p.column, p.kind, a, b, p.caseIns);
             if (c != 0)
-                return m_keyDesc[i] ? c > 0 : c < 0;
+                return p.desc ? c > 0 : c < 0;
         }
         return false;
-    });
-    return out;
-}
-
-int DataSet::compareRowToKey(std::uint32_t row, const QVariantList &key) const
-{
-    const std::size_t n = std::min<std::size_t>(std::size_t(key.size()), m_keyFields.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        int c = m_store->columns[std::size_t(m_keyFields[i])]->compareToValue(row, key[int(i)], m_keyCaseIns[i]);
-        if (m_keyDesc[i])
-            c = -c;
-        if (c != 0)
-            return c;
+    };
+    if (parts.front().kind == Kind::Bytes) {
+        // A leading text field: its first eight bytes (folded when compared so) decide most
+        // comparisons without reading the text; equal ones compare in full.
+        const KeyPart &lead = parts.front();
+        const auto &text = static_cast<const BytesColumn &>(*lead.column);
+        struct Item {
+            std::uint64_t prefix;
+            RowId row;
+            std::uint32_t present;
+        };
+        std::vector<Item> items(rows.size());
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const RowId r = rows[k];
+            Item it{0, r, text.isNull(r) ? 0u : 1u};
+            if (it.present) {
+                const QByteArrayView v = text.get(r);
+                const qsizetype n = std::min<qsizetype>(v.size(), 8);
+                for (qsizetype i = 0; i < n; ++i) {
+                    quint8 ch = quint8(v[i]);
+                    if (lead.caseIns && ch >= 'A' && ch <= 'Z')
+                        ch = quint8(ch + 32);
+                    it.prefix |= std::uint64_t(ch) << (56 - 8 * i);
+                }
+            }
+            items[k] = it;
+        }
+        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+            if (a.present != b.present)
+                return lead.desc ? a.present > b.present : a.present < b.present;
+            if (a.prefix != b.prefix)
+                return lead.desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+            return before(a.row, b.row);
+        });
+        std::vector<std::uint32_t> out(items.size());
+        for (std::size_t k = 0; k < items.size(); ++k)
+            out[k] = items[k].row;
+        return out;
     }
-    return 0;
+    std::vector<std::uint32_t> out = rows;
+    std::stable_sort(out.begin(), out.end(), before);
+    return out;
 }
 
 // First view position whose row is not below the key (upper: above the key).
 int DataSet::lowerBound(const QVariantList &key, bool upper) const
 {
-    int lo = 0, hi = int(m_view.size());
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const int c = compareRowToKey(m_view[std::size_t(mid)], key);
-        if (c < 0 || (upper && c == 0))
-            lo = mid + 1;
-        else
-            hi = mid;
+    const KeyOrder &order = keyOrder();
+    if (m_view->hasImage() && key.size() == 1) {
+        std::uint64_t img;
+        if (cellImage(order.parts[0], keyCell(order.parts[0].type, order.parts[0].kind, key[0]), img))
+            return int(m_view->seek(img, 0, upper ? RowSeq::Seek::KeyAfter : RowSeq::Seek::KeyAtOrAfter));
     }
-    return lo;
+    const KeyValues kv = keyValues(key);
+    return int(m_view->partitionPoint([&](RowId r) {
+        const int c = compareRowToKeyValues(r, kv);
+        return c < 0 || (upper && c == 0);
+    }));
 }
 
 void DataSet::resolveIndex()
 {
     m_viewValid = false;
+    m_view->setImage(nullptr, nullptr);
+    m_keyOrder.reset();
     IndexKeys keys = indexKeys(m_store.get());
     m_keyFields = std::move(keys.fields);
     m_keyDesc = std::move(keys.desc);
@@ -642,14 +1261,14 @@ DataSet::IndexKeys DataSet::indexKeys(const TableStore *store) const
 void DataSet::moveTo(int pos)
 {
     ensureView();
-    const auto &v = usesNaturalView() ? m_store->natural : m_view;
-    if (v.empty()) {
+    const int n = viewSize();
+    if (n == 0) {
         m_hasRow = false;
         m_pos = 0;
         return;
     }
-    m_pos = std::clamp(pos, 0, int(v.size()) - 1);
-    m_row = v[std::size_t(m_pos)];
+    m_pos = std::clamp(pos, 0, n - 1);
+    m_row = viewAt(m_pos);
     m_hasRow = true;
 }
 
@@ -728,7 +1347,7 @@ int DataSet::recordCount() const
     if (!m_store)
         return 0;
     ensureView();
-    return int(usesNaturalView() ? m_store->natural.size() : m_view.size());
+    return viewSize();
 }
 
 int DataSet::recNo() const
@@ -785,8 +1404,7 @@ bool DataSet::bookmarkValid(const Bookmark &b) const
         || m_store->rowState[b.m_row] != RowState::Live)
         return false;
     ensureView();
-    const auto &v = usesNaturalView() ? m_store->natural : m_view;
-    return std::find(v.begin(), v.end(), b.m_row) != v.end();
+    return positionOf(b.m_row) >= 0;
 }
 
 void DataSet::gotoBookmark(const Bookmark &b)
@@ -821,13 +1439,7 @@ void DataSet::insert()
 {
     requireBrowse("insert");
     ensureView();
-    int before = -1;
-    if (m_hasRow) {
-        const auto &nat = m_store->natural;
-        const auto it = std::find(nat.begin(), nat.end(), m_row);
-        if (it != nat.end())
-            before = int(it - nat.begin());
-    }
+    const int before = m_hasRow ? naturalPosition(*m_store, m_row) : -1;
     m_editRow = m_store->addPhysicalRow();
     m_insertBeforePos = before;
     m_dirty.assign(m_store->columns.size(), false);
@@ -845,10 +1457,10 @@ void DataSet::edit()
         return;
     }
     m_editRow = m_row;
-    m_snapshot = std::make_unique<Snapshot>();
-    m_snapshot->values.reserve(m_store->columns.size());
-    for (const auto &c : m_store->columns)
-        m_snapshot->values.push_back(c->value(m_editRow));
+    // Fields are saved as they are first written, not all at once.
+    if (!m_snapshot)
+        m_snapshot = std::make_unique<Snapshot>();
+    m_snapshot->cells.clear();
     m_dirty.assign(m_store->columns.size(), false);
     m_state = DataSetState::Edit;
 }
@@ -860,6 +1472,10 @@ void DataSet::writeCheck(int fieldIndex)
         throw DataSetError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
     if (fieldIndex < 0 || fieldIndex >= int(m_store->columns.size()))
         throw DataSetError(QStringLiteral("%1: Field index %2 out of range").arg(m_name).arg(fieldIndex));
+    if (!m_dirty[std::size_t(fieldIndex)] && m_state == DataSetState::Edit) {
+        const Column &c = *m_store->columns[std::size_t(fieldIndex)];
+        m_snapshot->cells.emplace_back(fieldIndex, readCell(c, kindOf(c.type()), m_editRow));
+    }
     m_dirty[std::size_t(fieldIndex)] = true;
 }
 
@@ -869,6 +1485,7 @@ void DataSet::post()
     if (m_state == DataSetState::Browse)
         return;
     TableStore &s = *m_store;
+    // Everything that can refuse the record is checked before any view or index changes.
     for (int i = 0; i < s.fields.size(); ++i) {
         const FieldDef &d = s.fields[i];
         if (d.type == FieldType::AutoInc && m_state == DataSetState::Insert
@@ -883,26 +1500,31 @@ void DataSet::post()
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(d.name));
     }
     const bool inserting = m_state == DataSetState::Insert;
+    int naturalPos = -1;
+    bool naturalKept = true;
     if (inserting) {
+        settleNatural(s);
+        auto &nat = s.natural;
+        if (m_insertBeforePos >= 0 && m_insertBeforePos < int(nat.size())) {
+            nat.insert(nat.begin() + m_insertBeforePos, m_editRow);
+            naturalPos = m_insertBeforePos;
+            naturalKept = false;
+        } else {
+            naturalKept = nat.empty() || nat.back() < m_editRow;
+            nat.push_back(m_editRow);
+            naturalPos = int(nat.size()) - 1;
+        }
         s.rowState[m_editRow] = RowState::Live;
-        if (m_insertBeforePos >= 0 && m_insertBeforePos <= int(s.natural.size()))
-            s.natural.insert(s.natural.begin() + m_insertBeforePos, m_editRow);
-        else
-            s.natural.push_back(m_editRow);
-        ++s.rowsVersion;
-    }
-    bool orderTouched = inserting;
-    for (std::size_t c = 0; c < m_dirty.size(); ++c) {
-        if (!m_dirty[c])
-            continue;
-        ++s.columnVersion[c];
-        if (!inserting)
-            orderTouched = true;
     }
     if (m_logChanges)
         ++s.changeCount;
     m_state = DataSetState::Browse;
-    m_snapshot.reset();
+    const bool wroteFields = !inserting && m_snapshot && !m_snapshot->cells.empty();
+    if (inserting || wroteFields) {
+        rowsChanged(m_editRow, inserting ? Change::Inserted : Change::Edited, naturalPos, naturalKept);
+    }
+    if (m_snapshot)
+        m_snapshot->cells.clear();
     m_row = m_editRow;
     m_hasRow = true;
     m_bof = m_eof = false;
@@ -918,16 +1540,8 @@ void DataSet::finishEdits(const std::vector<bool> *changedColumns, std::uint32_t
         }
         // An edit that leaves a cursor's order and filter alone changes one row of its view.
         bool reorders = changedColumns == nullptr || (c->m_filtered && c->m_filterCallback);
-        for (std::size_t col = 0; changedColumns && !reorders && col < changedColumns->size(); ++col) {
-            if (!(*changedColumns)[col])
-                continue;
-            const int ci = int(col);
-            reorders = std::find(c->m_keyFields.begin(), c->m_keyFields.end(), ci) != c->m_keyFields.end()
-                || (c->m_filtered && c->m_filterExpr
-                    && std::find(c->m_filterExpr->referencedColumns().begin(),
-                                 c->m_filterExpr->referencedColumns().end(), ci)
-                        != c->m_filterExpr->referencedColumns().end());
-        }
+        for (std::size_t col = 0; changedColumns && !reorders && col < changedColumns->size(); ++col)
+            reorders = (*changedColumns)[col] && c->columnUsed(int(col));
         if (c->m_observers.empty())
             continue;
         if (reorders) {
@@ -935,13 +1549,12 @@ void DataSet::finishEdits(const std::vector<bool> *changedColumns, std::uint32_t
             continue;
         }
         c->ensureView();
-        const auto &v = c->usesNaturalView() ? m_store->natural : c->m_view;
-        const auto it = std::find(v.begin(), v.end(), row);
-        if (it == v.end())
+        const int pos = c->positionOf(row);
+        if (pos < 0)
             continue;
         const auto observers = c->m_observers;
         for (DataSetObserver *o : observers)
-            o->recordChanged(*c, int(it - v.begin()));
+            o->recordChanged(*c, pos);
     }
 }
 
@@ -958,10 +1571,12 @@ void DataSet::cancel()
             s.rowState[m_editRow] = RowState::Deleted;
         }
     } else if (m_state == DataSetState::Edit && m_snapshot) {
-        for (std::size_t c = 0; c < s.columns.size(); ++c)
-            s.columns[c]->setValue(m_editRow, m_snapshot->values[c]);
+        for (const auto &[col, cell] : m_snapshot->cells) {
+            Column &c = *s.columns[std::size_t(col)];
+            writeCell(c, kindOf(c.type()), m_editRow, cell);
+        }
+        m_snapshot->cells.clear();
     }
-    m_snapshot.reset();
     m_state = DataSetState::Browse;
     ensureView();
 }
@@ -981,19 +1596,27 @@ void DataSet::deleteRecord()
     TableStore &s = *m_store;
     const std::uint32_t row = m_row;
     auto &nat = s.natural;
-    if (usesNaturalView() && m_pos < int(nat.size()) && nat[std::size_t(m_pos)] == row)
-        nat.erase(nat.begin() + m_pos);
-    else
-        nat.erase(std::remove(nat.begin(), nat.end(), row), nat.end());
+    int natPos = -1;
+    const bool naturalShown = std::any_of(s.cursors.begin(), s.cursors.end(),
+                                          [](const DataSet *c) { return c->usesNaturalView(); });
+    if (naturalShown) {
+        settleNatural(s);
+        if (usesNaturalView() && m_pos < int(nat.size()) && nat[std::size_t(m_pos)] == row)
+            natPos = m_pos;
+        else
+            natPos = naturalPosition(s, row);
+        if (natPos >= 0)
+            nat.erase(nat.begin() + natPos);
+    } else {
+        ++s.naturalHoles; // taken out when natural order is next read
+    }
     s.rowState[row] = RowState::Deleted;
-    ++s.rowsVersion;
     if (m_logChanges)
         ++s.changeCount;
-    // Stay at the same position: the record that followed, or the new last one.
-    if (!usesNaturalView() && m_viewValid) {
-        m_view.erase(std::remove(m_view.begin(), m_view.end(), row), m_view.end());
-        m_viewRowsVersion = s.rowsVersion;
-    }
+    m_dirty.assign(s.columns.size(), false);
+    // Every view loses the row; this cursor stays at the same position: the record that
+    // followed, or the new last one.
+    rowsChanged(row, Change::Removed, natPos, true);
     m_hasRow = false;
     ensureView();
     m_eof = recordCount() == 0;
@@ -1134,8 +1757,17 @@ bool DataSet::findKey(const QVariantList &key)
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
     ensureView();
     const int pos = lowerBound(key, false);
-    if (pos >= int(m_view.size()) || compareRowToKey(m_view[std::size_t(pos)], key) != 0)
+    if (pos >= int(m_view->size()))
         return false;
+    const KeyOrder &order = keyOrder();
+    std::uint64_t img;
+    if (m_view->hasImage() && key.size() == 1
+        && cellImage(order.parts[0], keyCell(order.parts[0].type, order.parts[0].kind, key[0]), img)) {
+        if (m_view->imageAt(std::size_t(pos)) != img)
+            return false;
+    } else if (compareRowToKeyValues(m_view->at(std::size_t(pos)), keyValues(key)) != 0) {
+        return false;
+    }
     moveTo(pos);
     m_bof = m_eof = false;
     notifyScroll();
@@ -1151,7 +1783,7 @@ void DataSet::findNearest(const QVariantList &key)
     const int pos = lowerBound(key, false);
     moveTo(pos);
     m_bof = false;
-    m_eof = pos >= int(m_view.size());
+    m_eof = pos >= int(m_view->size());
     notifyScroll();
 }
 
@@ -1197,22 +1829,58 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, unsigned
     ensureView();
     const bool ci = options & loCaseInsensitive;
     const bool partial = options & loPartialKey;
-    const auto &v = usesNaturalView() ? m_store->natural : m_view;
-    for (std::size_t p = 0; p < v.size(); ++p) {
-        const RowId r = v[p];
-        bool match = true;
-        for (std::size_t i = 0; i < cols.size() && match; ++i) {
-            const Column &c = *m_store->columns[std::size_t(cols[i])];
-            const QVariant &want = values[int(i)];
-            if (partial && isTextType(c.type()) && !c.isNull(r)) {
-                const QString have = c.value(r).toString();
-                match = have.startsWith(want.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
-            } else {
-                match = c.compareToValue(r, want, ci) == 0;
+    // Each value converted once to its field's type; texts compared without a string per row.
+    struct Want {
+        const Column *column;
+        Kind kind;
+        Cell cell;
+        bool prefix;       // a partial match on a text field
+        QString text;      // the prefix sought
+        QByteArray text8;  // and in UTF-8
+        bool ascii;
+    };
+    std::vector<Want> wants;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const Column *c = m_store->columns[std::size_t(cols[i])].get();
+        Want w{c, kindOf(c->type()), keyCell(c->type(), kindOf(c->type()), values[int(i)]), false, {}, {}, true};
+        if (partial && isTextType(c->type())) {
+            w.prefix = true;
+            w.text = values[int(i)].toString();
+            w.text8 = w.text.toUtf8();
+            w.ascii = std::all_of(w.text8.begin(), w.text8.end(), [](char ch) { return quint8(ch) < 0x80; });
+        }
+        wants.push_back(std::move(w));
+    }
+    const auto startsWith = [&](const Want &w, RowId r) {
+        if (w.kind == Kind::Wide)
+            return static_cast<const WideColumn &>(*w.column).get(r).startsWith(w.text, ci ? Qt::CaseInsensitive
+                                                                                             : Qt::CaseSensitive);
+        const QByteArrayView have = static_cast<const BytesColumn &>(*w.column).get(r);
+        if (w.ascii) {
+            const qsizetype n = std::min(have.size(), w.text8.size());
+            const bool asciiHead = std::all_of(have.begin(), have.begin() + n, [](char ch) { return quint8(ch) < 0x80; });
+            if (asciiHead) {
+                // ASCII against ASCII: folding A-Z is all that case-insensitivity means here.
+                if (have.size() < w.text8.size())
+                    return false;
+                return compareBytes(have.first(n), w.text8, ci) == 0;
             }
         }
+        return QString::fromUtf8(have).startsWith(w.text, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    };
+    const int n = viewSize();
+    for (int p = 0; p < n; ++p) {
+        const RowId r = viewAt(p);
+        bool match = true;
+        for (std::size_t i = 0; i < wants.size() && match; ++i) {
+            const Want &w = wants[i];
+            if (w.prefix && !w.column->isNull(r))
+                match = startsWith(w, r);
+            else
+                match = compareCell(*w.column, w.kind, r, w.cell, ci) == 0;
+        }
         if (match) {
-            moveTo(int(p));
+            moveTo(p);
             m_bof = m_eof = false;
             notifyScroll();
             return true;
@@ -1245,6 +1913,7 @@ void DataSet::setFilter(const QString &expression)
     if (m_store)
         requireBrowse("setFilter");
     m_filterText = expression;
+    m_filterBlank = expression.trimmed().isEmpty();
     m_filterExpr = std::move(compiled);
     m_viewValid = false;
     if (m_store && m_filtered) {
@@ -1299,6 +1968,7 @@ void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
         m_filterCallback = nullptr;
     }
     const std::optional<Range> range = (!reset && keepSettings) ? source.m_range : std::nullopt;
+    m_filterBlank = m_filterText.trimmed().isEmpty();
     m_logChanges = source.m_logChanges;
     openStore(source.m_store);
     if (range) {
@@ -1373,25 +2043,21 @@ QVariant DataSet::valueAt(int viewRow, int fieldIndex) const
 {
     requireOpen();
     ensureView();
-    const auto &v = usesNaturalView() ? m_store->natural : m_view;
-    if (viewRow < 0 || std::size_t(viewRow) >= v.size() || fieldIndex < 0
-        || std::size_t(fieldIndex) >= m_store->columns.size())
+    if (viewRow < 0 || viewRow >= viewSize() || fieldIndex < 0 || std::size_t(fieldIndex) >= m_store->columns.size())
         return {};
-    return m_store->columns[std::size_t(fieldIndex)]->value(v[std::size_t(viewRow)]);
+    return m_store->columns[std::size_t(fieldIndex)]->value(viewAt(viewRow));
 }
 
 QString DataSet::displayTextAt(int viewRow, int fieldIndex)
 {
     requireOpen();
     ensureView();
-    const auto &v = usesNaturalView() ? m_store->natural : m_view;
-    if (viewRow < 0 || std::size_t(viewRow) >= v.size() || fieldIndex < 0
-        || std::size_t(fieldIndex) >= m_store->columns.size())
+    if (viewRow < 0 || viewRow >= viewSize() || fieldIndex < 0 || std::size_t(fieldIndex) >= m_store->columns.size())
         return {};
     const bool wasEval = m_evaluating;
     const std::uint32_t wasRow = m_evalRow;
     m_evaluating = true;
-    m_evalRow = v[std::size_t(viewRow)];
+    m_evalRow = viewAt(viewRow);
     QString text;
     try {
         text = Field(this, fieldIndex).displayText();
@@ -1407,7 +2073,7 @@ QString DataSet::displayTextAt(int viewRow, int fieldIndex)
 
 std::size_t DataSet::memoryBytes() const
 {
-    return (m_store ? m_store->memoryBytes() : 0) + m_view.capacity() * sizeof(std::uint32_t);
+    return (m_store ? m_store->memoryBytes() : 0) + m_view->memoryBytes();
 }
 
 } // namespace kv::dataset

@@ -18,6 +18,7 @@ namespace kv::dataset {
 
 struct TableStore;
 class FilterExpression;
+class RowSeq;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -189,8 +190,8 @@ public:
     int viewRowOfCurrent() const; // 0-based, -1 when empty
 
     // ---- engine internals shared with the packet codec and the benchmarks
-    TableStore *store() const { return m_store.get(); }
-    std::shared_ptr<TableStore> sharedStore() const { return m_store; }
+    TableStore *store() const;
+    std::shared_ptr<TableStore> sharedStore() const;
     void openStore(std::shared_ptr<TableStore> store); // replaces fields and rows
     static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
     std::uint32_t currentRowId() const; // kNoRow when there is no current record
@@ -198,15 +199,39 @@ public:
 
 private:
     friend class Field;
+    TableStore *columnsStore() const { return m_store.get(); } // for field access: natural order unread
     struct Range {
         QVariantList start, end;
     };
-    struct Snapshot; // original values of a record under edit
+    struct Snapshot; // original values of the fields written under edit
+    struct KeyOrder; // the current index's fields compiled to typed comparisons
+    struct KeyValues; // a key converted once to the index fields' types
 
     void requireOpen() const;
     void requireBrowse(const char *op);
     void ensureView() const;
     void rebuildView() const;
+    void buildView() const;
+    bool viewFresh(bool sync) const; // the kept view still reflects the rows and columns it uses
+    bool columnUsed(int c) const; // by this cursor's index or filter
+    bool filtering() const;
+    bool naturalSorted() const;
+    int viewSize() const;
+    std::uint32_t viewAt(int pos) const;
+    int positionOf(std::uint32_t row) const; // in this cursor's view; -1 when not there
+    bool editPending() const; // a cursor on these rows has written fields of a record under edit
+    // Keeps every cursor's view up to date with one inserted, removed or posted row.
+    enum class Change { Inserted, Removed, Edited };
+    void rowsChanged(std::uint32_t row, Change change, int naturalPos, bool naturalKept);
+    // Runs `fn` with every record under edit on these rows holding its posted values, so that
+    // views are never ordered or filtered by values that were not posted.
+    void updateViews(std::uint32_t row, Change change, int naturalPos, const std::vector<char> &fresh);
+    void withPostedValues(const std::function<void()> &fn) const;
+    bool rowBelongs(std::uint32_t row) const;
+    bool rowBefore(std::uint32_t a, std::uint32_t b) const;
+    int compareRowToKeyValues(std::uint32_t row, const KeyValues &key) const;
+    KeyValues keyValues(const QVariantList &key) const;
+    const KeyOrder &keyOrder() const;
     std::vector<std::uint32_t> sortedRows(const std::vector<std::uint32_t> &rows) const;
     bool rowPassesFilter(std::uint32_t row) const;
     void resolveIndex();
@@ -217,7 +242,6 @@ private:
     IndexKeys indexKeys(const TableStore *store) const; // raises on an unknown index or key field
     void selectIndex(const QString &name, const QString &fieldNames);
     int lowerBound(const QVariantList &key, bool upper) const;
-    int compareRowToKey(std::uint32_t row, const QVariantList &key) const;
     void moveTo(int pos);
     void placeOnRow(std::uint32_t row);
     void notifyReset();
@@ -234,13 +258,20 @@ private:
     std::shared_ptr<TableStore> m_store;
 
     // view: row ids in this cursor's order after index, range and filter
-    mutable std::vector<std::uint32_t> m_view;
+    std::unique_ptr<RowSeq> m_view;
+    mutable std::unique_ptr<KeyOrder> m_keyOrder;
     mutable bool m_viewIsNatural = true;
     mutable bool m_viewValid = false;
+    // Natural order was row-id order when the view was built: -1 until first asked.
+    mutable signed char m_naturalSorted = -1;
     mutable std::uint64_t m_viewRowsVersion = 0;
     mutable std::vector<std::uint64_t> m_viewColumnVersions;
     mutable int m_pos = -1;          // position in the view
     mutable std::uint32_t m_row = 0; // row id at m_pos (kept when the view changes)
+    // The place last found good (m_pos holding m_row) and the view generation it was found in.
+    mutable std::uint64_t m_placeChecked = ~std::uint64_t(0);
+    mutable int m_checkedPos = -1;
+    mutable std::uint32_t m_checkedRow = 0;
     mutable bool m_hasRow = false;
     bool m_bof = true, m_eof = true;
 
@@ -259,6 +290,7 @@ private:
     std::optional<Range> m_range;
 
     QString m_filterText;
+    bool m_filterBlank = true; // the text holds no expression
     std::unique_ptr<FilterExpression> m_filterExpr;
     bool m_filtered = false;
     FilterCallback m_filterCallback;

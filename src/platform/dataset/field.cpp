@@ -23,7 +23,7 @@ bool Field::isNull() const
     if (!isValid())
         throw DataSetError(QStringLiteral("Field not found"));
     const std::uint32_t r = m_ds->currentRowId();
-    return r == DataSet::kNoRow || m_ds->store()->columns[std::size_t(m_index)]->isNull(r);
+    return r == DataSet::kNoRow || m_ds->columnsStore()->columns[std::size_t(m_index)]->isNull(r);
 }
 
 QVariant Field::value() const
@@ -32,14 +32,14 @@ QVariant Field::value() const
         return {};
     if (def().fixedChar)
         return asString();
-    return m_ds->store()->columns[std::size_t(m_index)]->value(m_ds->currentRowId());
+    return m_ds->columnsStore()->columns[std::size_t(m_index)]->value(m_ds->currentRowId());
 }
 
 QByteArray Field::asBytes() const
 {
     if (isNull())
         return {};
-    const Column &c = *m_ds->store()->columns[std::size_t(m_index)];
+    const Column &c = *m_ds->columnsStore()->columns[std::size_t(m_index)];
     const RowId r = m_ds->currentRowId();
     if (auto *b = dynamic_cast<const BytesColumn *>(&c))
         return b->bytes(r);
@@ -52,7 +52,7 @@ QString Field::asString() const
 {
     if (isNull())
         return {};
-    const Column &c = *m_ds->store()->columns[std::size_t(m_index)];
+    const Column &c = *m_ds->columnsStore()->columns[std::size_t(m_index)];
     const RowId r = m_ds->currentRowId();
     switch (c.type()) {
     case FieldType::String:
@@ -185,7 +185,7 @@ void Field::setValue(const QVariant &v)
         break;
     }
     m_ds->writeCheck(m_index);
-    m_ds->store()->columns[std::size_t(m_index)]->setValue(m_ds->currentRowId(), v);
+    m_ds->columnsStore()->columns[std::size_t(m_index)]->setValue(m_ds->currentRowId(), v);
 }
 
 void Field::setString(const QString &s)
@@ -202,7 +202,7 @@ void Field::setString(const QString &s)
     case FieldType::WideString:
     case FieldType::WideMemo: {
         m_ds->writeCheck(m_index);
-        auto &c = static_cast<WideColumn &>(*m_ds->store()->columns[std::size_t(m_index)]);
+        auto &c = static_cast<WideColumn &>(*m_ds->columnsStore()->columns[std::size_t(m_index)]);
         c.set(m_ds->currentRowId(), d.type == FieldType::WideString && d.size > 0 ? truncateUtf16(s, d.size / 2) : s);
         return;
     }
@@ -238,7 +238,7 @@ void Field::setBytes(const QByteArray &b)
     if (!isValid())
         throw DataSetError(QStringLiteral("Field not found"));
     const FieldDef &d = def();
-    Column &c = *m_ds->store()->columns[std::size_t(m_index)];
+    Column &c = *m_ds->columnsStore()->columns[std::size_t(m_index)];
     if (isWideType(d.type)) {
         setString(QString::fromUtf8(b));
         return;
@@ -263,7 +263,7 @@ void Field::clear()
     if (!isValid())
         throw DataSetError(QStringLiteral("Field not found"));
     m_ds->writeCheck(m_index);
-    m_ds->store()->columns[std::size_t(m_index)]->setValue(m_ds->currentRowId(), QVariant());
+    m_ds->columnsStore()->columns[std::size_t(m_index)]->setValue(m_ds->currentRowId(), QVariant());
 }
 
 } // namespace kv::dataset

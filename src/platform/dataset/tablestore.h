@@ -23,6 +23,11 @@ struct TableStore {
     quint32 packetAttributes = 3;
     QList<PacketProperty> packetProperties; // as loaded; regenerated when empty
 
+    // Rows a cursor deleted that still stand in `natural` (only while no cursor shows natural
+    // order); cursors take them out before `natural` is read, and DataSet::store() hands out
+    // the store without them.
+    std::size_t naturalHoles = 0;
+
     // Change log: rows changed since the last merge, while logging is on.
     int changeCount = 0;
 

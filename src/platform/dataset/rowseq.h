@@ -1,0 +1,433 @@
+#pragma once
+
+// A sequence of row ids in blocks, so that a cursor's view takes an insert or a removal in
+// time close to O(log n) (a short block shift and a pass over the block starts) rather than
+// moving the whole view, and still reads any position in O(log n).
+
+#include "column.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory_resource>
+#include <new>
+#include <vector>
+
+namespace kv::dataset {
+
+// Memory for the blocks of views: chunks of 2 MB and more on huge pages, so that a search
+// over a large view does not miss the address cache at every block it touches.
+class HugeChunks final : public std::pmr::memory_resource {
+    static constexpr std::size_t kHuge = std::size_t(2) << 20;
+    void *do_allocate(std::size_t bytes, std::size_t align) override
+    {
+        if (bytes < kHuge)
+            return ::operator new(bytes, std::align_val_t(align));
+        void *p = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+        if (!p)
+            throw std::bad_alloc();
+        adviseHugePages(p, bytes);
+        return p;
+    }
+    void do_deallocate(void *p, std::size_t bytes, std::size_t align) override
+    {
+        if (bytes < kHuge)
+            ::operator delete(p, bytes, std::align_val_t(align));
+        else
+            std::free(p);
+    }
+    bool do_is_equal(const std::pmr::memory_resource &o) const noexcept override { return this == &o; }
+
+public:
+    static HugeChunks &instance()
+    {
+        static HugeChunks chunks;
+        return chunks;
+    }
+};
+
+class RowSeq {
+    using Rows = std::pmr::vector<RowId>;
+    using Images = std::pmr::vector<std::uint64_t>;
+
+public:
+    RowSeq() = default;
+    RowSeq(const RowSeq &) = delete;
+    RowSeq &operator=(const RowSeq &) = delete;
+
+    static constexpr std::size_t kBlock = 1024; // rows per block when built; split at twice that
+    static constexpr std::size_t kSample = 16;  // every kSample-th image is kept apart
+
+    // An optional image of a row's key: 64 bits that order rows as the view does, ties by row
+    // id. Each block keeps its rows' images beside them and the image of its first row in one
+    // small array, so that a search reads no row values at all.
+    using ImageFn = std::uint64_t (*)(const void *context, RowId row);
+    void setImage(ImageFn fn, const void *context)
+    {
+        if (fn)
+            unflatten();
+        m_imageFn = fn;
+        m_imageContext = context;
+        refence();
+    }
+    bool hasImage() const { return m_imageFn != nullptr; }
+    std::uint64_t image(RowId row) const { return m_imageFn(m_imageContext, row); }
+    std::uint64_t imageAt(std::size_t pos) const
+    {
+        const std::size_t b = blockOf(pos);
+        return m_images[b][pos - m_starts[b]];
+    }
+
+    enum class Seek { RowAtOrAfter, KeyAtOrAfter, KeyAfter };
+    // With an image: first position not before `img` (and, for RowAtOrAfter, the row `row`,
+    // which is taken to stand at `img` whatever its fields now hold).
+    std::size_t seek(std::uint64_t img, RowId row, Seek how) const
+    {
+        const auto before = [&](std::uint64_t i, RowId r) {
+            switch (how) {
+            case Seek::RowAtOrAfter: return r != row && (i < img || (i == img && r < row));
+            case Seek::KeyAtOrAfter: return i < img;
+            case Seek::KeyAfter: return i <= img;
+            }
+            return false;
+        };
+        // Both halves' next probes are fetched while the current one is compared.
+        std::size_t lo = 0, n = m_blocks.size();
+        while (n > 0) {
+            const std::size_t half = n / 2;
+            __builtin_prefetch(m_fence.data() + lo + half / 2);
+            __builtin_prefetch(m_fence.data() + lo + half + 1 + half / 2);
+            if (before(m_fence[lo + half], m_fenceRow[lo + half])) {
+                lo += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        if (lo == 0)
+            return 0;
+        m_hint = lo - 1; // the position found is read next
+        const std::size_t b = lo - 1;
+        const auto &blk = m_blocks[b];
+        const std::uint64_t *imgs = m_images[b].data();
+        const auto probe = [&](std::size_t k) {
+            const std::uint64_t i = imgs[k];
+            // The row id decides only between equal images.
+            return before(i, i == img ? blk[k] : RowId(0xFFFFFFFFu));
+        };
+        // Every kSample-th image of the block, a few cache lines fetched at once, narrows the
+        // search to kSample images.
+        const auto &sample = m_samples[b];
+        for (std::size_t i = 0; i < sample.size(); i += 8)
+            __builtin_prefetch(sample.data() + i);
+        std::size_t j = 0;
+        n = sample.size();
+        while (n > 0) {
+            const std::size_t half = n / 2;
+            const std::uint64_t i = sample[j + half];
+            if (before(i, i == img ? blk[(j + half) * kSample] : RowId(0xFFFFFFFFu))) {
+                j += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        if (j == 0)
+            return m_starts[b];
+        std::size_t a = (j - 1) * kSample + 1;
+        const std::size_t end = std::min(j * kSample, blk.size());
+        __builtin_prefetch(imgs + a);
+        __builtin_prefetch(imgs + a + 8);
+        while (a < end && probe(a))
+            ++a;
+        return m_starts[b] + a;
+    }
+
+    std::size_t size() const { return m_flat ? m_rows.size() : m_size; }
+    // Changes with every insert, removal or rebuild.
+    std::uint64_t generation() const { return m_generation; }
+    bool empty() const { return size() == 0; }
+
+    RowId at(std::size_t pos) const
+    {
+        if (m_flat)
+            return m_rows[pos];
+        const std::size_t b = blockOf(pos);
+        return m_blocks[b][pos - m_starts[b]];
+    }
+    RowId back() const { return m_flat ? m_rows.back() : m_blocks.back().back(); }
+
+    void clear()
+    {
+        m_blocks.clear();
+        m_blocks.shrink_to_fit();
+        m_starts.clear();
+        m_starts.shrink_to_fit();
+        m_fence.clear();
+        m_fence.shrink_to_fit();
+        m_fenceRow.clear();
+        m_fenceRow.shrink_to_fit();
+        m_images.clear();
+        m_images.shrink_to_fit();
+        m_samples.clear();
+        m_samples.shrink_to_fit();
+        m_pool.release();
+        m_rows.clear();
+        m_rows.shrink_to_fit();
+        m_flat = false;
+        m_size = 0;
+        m_hint = 0;
+        ++m_generation;
+    }
+
+    // Takes the rows as one flat run, cut into blocks when first changed (or at once when keys
+    // are imaged): a view that is only read costs no more than the vector it was built in.
+    void assign(std::vector<RowId> rows)
+    {
+        clear();
+        if (!m_imageFn) {
+            m_rows = std::move(rows);
+            m_flat = true;
+            return;
+        }
+        cut(rows);
+    }
+
+    void insert(std::size_t pos, RowId row)
+    {
+        unflatten();
+        insertCut(pos, row);
+    }
+
+    void erase(std::size_t pos)
+    {
+        unflatten();
+        eraseCut(pos);
+    }
+
+private:
+    void unflatten()
+    {
+        if (!m_flat)
+            return;
+        std::vector<RowId> rows;
+        rows.swap(m_rows);
+        m_flat = false;
+        cut(rows);
+    }
+
+    void cut(const std::vector<RowId> &rows)
+    {
+        const std::size_t n = rows.size();
+        m_blocks.reserve((n + kBlock - 1) / kBlock);
+        m_starts.reserve(m_blocks.capacity());
+        for (std::size_t at = 0; at < n; at += kBlock) {
+            const std::size_t len = std::min(kBlock, n - at);
+            m_starts.push_back(std::uint32_t(at));
+            m_blocks.emplace_back(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + len), &m_pool);
+        }
+        m_size = n;
+        ++m_generation;
+        refence();
+    }
+
+    void insertCut(std::size_t pos, RowId row)
+    {
+        ++m_generation;
+        if (m_blocks.empty()) {
+            m_blocks.emplace_back(1, row, &m_pool);
+            m_starts.push_back(0);
+            m_size = 1;
+            refence();
+            return;
+        }
+        const std::size_t b = pos >= m_size ? m_blocks.size() - 1 : blockOf(pos);
+        auto &blk = m_blocks[b];
+        const std::size_t at = pos - m_starts[b];
+        blk.insert(blk.begin() + std::ptrdiff_t(at), row);
+        if (m_imageFn) {
+            m_images[b].insert(m_images[b].begin() + std::ptrdiff_t(at), image(row));
+            resample(b, at);
+        }
+        shiftStarts(b + 1, 1);
+        ++m_size;
+        if (at == 0)
+            fence(b);
+        if (blk.size() >= 2 * kBlock) {
+            const std::size_t half = blk.size() / 2;
+            // Both halves keep room to grow without moving.
+            Rows upper(&m_pool);
+            upper.reserve(2 * kBlock);
+            upper.assign(blk.begin() + std::ptrdiff_t(half), blk.end());
+            blk.resize(half);
+            m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(b + 1), std::move(upper));
+            m_starts.insert(m_starts.begin() + std::ptrdiff_t(b + 1), std::uint32_t(m_starts[b] + half));
+            if (m_imageFn) {
+                auto &imgs = m_images[b];
+                Images upperImages(&m_pool);
+                upperImages.reserve(2 * kBlock);
+                upperImages.assign(imgs.begin() + std::ptrdiff_t(half), imgs.end());
+                imgs.resize(half);
+                m_images.insert(m_images.begin() + std::ptrdiff_t(b + 1), std::move(upperImages));
+                m_samples.insert(m_samples.begin() + std::ptrdiff_t(b + 1), Images(&m_pool));
+                m_fence.insert(m_fence.begin() + std::ptrdiff_t(b + 1), 0);
+                m_fenceRow.insert(m_fenceRow.begin() + std::ptrdiff_t(b + 1), 0);
+                fence(b + 1);
+                resample(b, 0);
+                resample(b + 1, 0);
+            }
+        }
+    }
+
+    void eraseCut(std::size_t pos)
+    {
+        ++m_generation;
+        const std::size_t b = blockOf(pos);
+        auto &blk = m_blocks[b];
+        const std::size_t at = pos - m_starts[b];
+        blk.erase(blk.begin() + std::ptrdiff_t(at));
+        if (m_imageFn) {
+            m_images[b].erase(m_images[b].begin() + std::ptrdiff_t(at));
+            resample(b, at);
+        }
+        shiftStarts(b + 1, std::uint32_t(-1));
+        --m_size;
+        if (blk.empty()) {
+            m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(b));
+            m_starts.erase(m_starts.begin() + std::ptrdiff_t(b));
+            if (m_imageFn) {
+                m_images.erase(m_images.begin() + std::ptrdiff_t(b));
+                m_samples.erase(m_samples.begin() + std::ptrdiff_t(b));
+                m_fence.erase(m_fence.begin() + std::ptrdiff_t(b));
+                m_fenceRow.erase(m_fenceRow.begin() + std::ptrdiff_t(b));
+            }
+            m_hint = 0;
+        } else if (at == 0) {
+            fence(b);
+        }
+    }
+
+public:
+    // First position whose row is not before the sought place (`before(row)` is false there).
+    template <typename Before>
+    std::size_t partitionPoint(Before before) const
+    {
+        if (m_flat)
+            return std::size_t(std::partition_point(m_rows.begin(), m_rows.end(), before) - m_rows.begin());
+        std::size_t lo = 0, hi = m_blocks.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (before(m_blocks[mid].back()))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == m_blocks.size())
+            return m_size;
+        const auto &blk = m_blocks[lo];
+        return m_starts[lo] + std::size_t(std::partition_point(blk.begin(), blk.end(), before) - blk.begin());
+    }
+
+    // Linear search, for views whose order cannot be searched.
+    std::size_t find(RowId row) const
+    {
+        if (m_flat)
+            return std::size_t(std::find(m_rows.begin(), m_rows.end(), row) - m_rows.begin());
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            const auto it = std::find(m_blocks[b].begin(), m_blocks[b].end(), row);
+            if (it != m_blocks[b].end())
+                return m_starts[b] + std::size_t(it - m_blocks[b].begin());
+        }
+        return m_size;
+    }
+
+    std::size_t memoryBytes() const
+    {
+        std::size_t n = m_blocks.capacity() * sizeof(Rows) + m_starts.capacity() * sizeof(std::uint32_t)
+            + m_fence.capacity() * sizeof(std::uint64_t) + m_fenceRow.capacity() * sizeof(RowId)
+            + m_images.capacity() * sizeof(Images) + m_rows.capacity() * sizeof(RowId);
+        for (const auto &b : m_blocks)
+            n += b.capacity() * sizeof(RowId);
+        for (const auto &b : m_images)
+            n += b.capacity() * sizeof(std::uint64_t);
+        for (const auto &b : m_samples)
+            n += b.capacity() * sizeof(std::uint64_t);
+        n += m_samples.capacity() * sizeof(Images);
+        return n;
+    }
+
+private:
+    void fence(std::size_t b)
+    {
+        if (!m_imageFn)
+            return;
+        m_fence[b] = m_images[b].front();
+        m_fenceRow[b] = m_blocks[b].front();
+    }
+    void refence()
+    {
+        m_fence.clear();
+        m_fenceRow.clear();
+        m_images.clear();
+        m_samples.clear();
+        if (!m_imageFn)
+            return;
+        m_fence.resize(m_blocks.size());
+        m_fenceRow.resize(m_blocks.size());
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            m_images.emplace_back(&m_pool);
+            m_samples.emplace_back(&m_pool);
+        }
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            m_images[b].resize(m_blocks[b].size());
+            for (std::size_t i = 0; i < m_blocks[b].size(); ++i)
+                m_images[b][i] = image(m_blocks[b][i]);
+            fence(b);
+            resample(b, 0);
+        }
+    }
+    // A plain loop over plain pointers, so that it runs a vector of starts at a time.
+    void shiftStarts(std::size_t from, std::uint32_t by)
+    {
+        std::uint32_t *p = m_starts.data() + from;
+        std::uint32_t *const end = m_starts.data() + m_starts.size();
+        for (; p < end; ++p)
+            *p += by;
+    }
+    // The samples of block b from the one covering position `from` on.
+    void resample(std::size_t b, std::size_t from)
+    {
+        const auto &imgs = m_images[b];
+        auto &sample = m_samples[b];
+        sample.resize((imgs.size() + kSample - 1) / kSample);
+        for (std::size_t k = from / kSample; k < sample.size(); ++k)
+            sample[k] = imgs[k * kSample];
+    }
+
+    std::size_t blockOf(std::size_t pos) const
+    {
+        // Reading in order stays in one block: try the last one first.
+        if (m_hint < m_blocks.size() && pos >= m_starts[m_hint] && pos - m_starts[m_hint] < m_blocks[m_hint].size())
+            return m_hint;
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint32_t(pos));
+        m_hint = std::size_t(it - m_starts.begin()) - 1;
+        return m_hint;
+    }
+
+    std::pmr::unsynchronized_pool_resource m_pool{std::pmr::pool_options{0, 64 << 10}, &HugeChunks::instance()};
+    std::vector<Rows> m_blocks;
+    std::vector<std::uint32_t> m_starts; // position of each block's first row
+    std::vector<std::uint64_t> m_fence; // image of each block's first row
+    std::vector<RowId> m_fenceRow;      // and that row
+    std::vector<Images> m_images; // per block, its rows' images
+    std::vector<Images> m_samples; // per block, every kSample-th image
+    ImageFn m_imageFn = nullptr;
+    const void *m_imageContext = nullptr;
+    std::size_t m_size = 0;
+    std::vector<RowId> m_rows; // the flat run, while m_flat
+    bool m_flat = false;
+    std::uint64_t m_generation = 0;
+    mutable std::size_t m_hint = 0;
+};
+
+} // namespace kv::dataset

@@ -1,0 +1,541 @@
+// Views kept up to date through inserts, deletes, edits and cancels: after random sequences on
+// cursors with an index, a filter, a range, a filter event and plain natural order, every
+// cursor's order and position equal those a simple model of the table computes from scratch.
+// A post that fails leaves every view as it was before the edit began.
+
+#include "dataset/dataset.h"
+#include "dataset/tablestore.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+using namespace kv::dataset;
+
+namespace {
+
+struct Rec {
+    int id = 0;
+    int k = 0;
+    int f = 0;
+    QString s; // null when isNull
+    bool sNull = true;
+};
+
+// s compared as the engine compares a case-insensitive text key: A-Z folded, nulls first.
+int compareS(const Rec &a, const Rec &b)
+{
+    if (a.sNull || b.sNull)
+        return int(b.sNull) - int(a.sNull);
+    const QByteArray x = a.s.toUtf8().toLower(), y = b.s.toUtf8().toLower();
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+// One cursor as the model sees it: which records it shows and in what order.
+struct CursorKind {
+    QString name;
+    std::function<bool(const Rec &)> shows;
+    std::function<bool(const Rec &, const Rec &)> before; // empty: natural order
+};
+
+const QList<CursorKind> &cursorKinds()
+{
+    static const QList<CursorKind> all = {
+        // k ascending, s descending without case, filtered f<>2
+        {"indexed, filtered", [](const Rec &r) { return r.f != 2; },
+         [](const Rec &a, const Rec &b) {
+             if (a.k != b.k)
+                 return a.k < b.k;
+             return compareS(a, b) > 0;
+         }},
+        // k ascending, range 2..4
+        {"ranged", [](const Rec &r) { return r.k >= 2 && r.k <= 4; },
+         [](const Rec &a, const Rec &b) { return a.k < b.k; }},
+        {"natural", [](const Rec &) { return true; }, {}},
+        // the marking pattern: natural order under f=1
+        {"filtered", [](const Rec &r) { return r.f == 1; }, {}},
+        // a filter event and an index on s
+        {"filter event", [](const Rec &r) { return r.k > 3; },
+         [](const Rec &a, const Rec &b) { return compareS(a, b) < 0; }},
+    };
+    return all;
+}
+
+void setUp(DataSet &ds, int kind)
+{
+    switch (kind) {
+    case 0:
+        ds.addIndex("byKS", "k;s", ixNone, "s", "s");
+        ds.setIndexName("byKS");
+        ds.setFilter("f<>2");
+        ds.setFiltered(true);
+        break;
+    case 1:
+        ds.setIndexFieldNames("k");
+        ds.setRange({2}, {4});
+        break;
+    case 2: break;
+    case 3:
+        ds.setFilter("f = 1");
+        ds.setFiltered(true);
+        break;
+    case 4:
+        ds.addIndex("byS", "s", ixCaseInsensitive);
+        ds.setIndexName("byS");
+        ds.setFilterCallback([](DataSet &d) { return d.fieldByName("k").asInteger() > 3; });
+        ds.setFiltered(true);
+        break;
+    }
+}
+
+class Model {
+public:
+    std::vector<Rec> recs; // natural order
+    std::vector<int> current; // per cursor: the id it stands on, -1 when its view is empty
+
+    std::vector<int> order(int kind) const
+    {
+        std::vector<Rec> rows;
+        for (const Rec &r : recs)
+            if (cursorKinds()[kind].shows(r))
+                rows.push_back(r);
+        if (cursorKinds()[kind].before)
+            std::stable_sort(rows.begin(), rows.end(), cursorKinds()[kind].before);
+        std::vector<int> ids;
+        for (const Rec &r : rows)
+            ids.push_back(r.id);
+        return ids;
+    }
+    std::vector<std::vector<int>> orders() const
+    {
+        std::vector<std::vector<int>> out;
+        for (int i = 0; i < cursorKinds().size(); ++i)
+            out.push_back(order(i));
+        return out;
+    }
+    int indexOf(int id) const
+    {
+        for (std::size_t i = 0; i < recs.size(); ++i)
+            if (recs[i].id == id)
+                return int(i);
+        return -1;
+    }
+    // After one change: a cursor follows its record; when the record left its view it stays at
+    // the same position; the cursor that posted a record stands on it when it shows it.
+    void follow(const std::vector<std::vector<int>> &before, int actor, int posted)
+    {
+        const auto after = orders();
+        for (std::size_t c = 0; c < current.size(); ++c) {
+            const auto &now = after[c];
+            const auto &was = before[c];
+            int &cur = current[c];
+            if (int(c) == actor && posted >= 0 && std::find(now.begin(), now.end(), posted) != now.end()) {
+                cur = posted;
+                continue;
+            }
+            if (cur >= 0 && std::find(now.begin(), now.end(), cur) != now.end())
+                continue;
+            int pos = 0;
+            if (cur >= 0) {
+                const auto it = std::find(was.begin(), was.end(), cur);
+                pos = it == was.end() ? 0 : int(it - was.begin());
+            }
+            cur = now.empty() ? -1 : now[std::size_t(std::min<int>(pos, int(now.size()) - 1))];
+        }
+    }
+};
+
+QVariant sValue(const Rec &r) { return r.sNull ? QVariant() : QVariant(r.s); }
+
+QString describe(const std::vector<int> &ids)
+{
+    QStringList out;
+    for (int id : ids)
+        out << QString::number(id);
+    return out.join(u' ');
+}
+
+// Compares every cursor's order and position with the model's, without moving any cursor.
+bool matches(std::vector<std::unique_ptr<DataSet>> &cursors, const Model &m, QString *why)
+{
+    for (std::size_t c = 0; c < cursors.size(); ++c) {
+        DataSet &ds = *cursors[c];
+        std::vector<int> have;
+        for (int i = 0; i < ds.recordCount(); ++i)
+            have.push_back(ds.valueAt(i, 0).toInt());
+        const std::vector<int> want = m.order(int(c));
+        if (have != want) {
+            *why = QStringLiteral("%1: order %2, expected %3").arg(cursorKinds()[int(c)].name, describe(have), describe(want));
+            return false;
+        }
+        const int at = ds.viewRowOfCurrent();
+        const int haveCurrent = at < 0 ? -1 : have[std::size_t(at)];
+        if (haveCurrent != m.current[c] || ds.recNo() != at + 1) {
+            *why = QStringLiteral("%1: stands on %2 (record %3), expected %4")
+                       .arg(cursorKinds()[int(c)].name)
+                       .arg(haveCurrent)
+                       .arg(ds.recNo())
+                       .arg(m.current[c]);
+            return false;
+        }
+    }
+    return true;
+}
+
+QList<FieldDef> tableFields()
+{
+    return {{"id", FieldType::Int32}, {"k", FieldType::Int32}, {"f", FieldType::Int16},
+            {"s", FieldType::String, 10}, {"req", FieldType::Int32, 0, true}};
+}
+
+} // namespace
+
+class TestDataSetViews : public QObject {
+    Q_OBJECT
+
+private slots:
+    void randomChanges_data();
+    void randomChanges();
+    void failedPostLeavesViews_data();
+    void failedPostLeavesViews();
+    void manyRowsKeepOrder();
+};
+
+void TestDataSetViews::randomChanges_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("steps");
+    // Without a cursor in natural order, deletes leave natural order to be settled later.
+    QTest::addColumn<bool>("naturalShown");
+    for (bool shown : {true, false})
+        for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
+            QTest::addRow("seed %u%s", seed, shown ? "" : ", natural order not shown") << seed << 300 << shown;
+}
+
+void TestDataSetViews::randomChanges()
+{
+    QFETCH(unsigned, seed);
+    QFETCH(int, steps);
+    QFETCH(bool, naturalShown);
+    std::mt19937 rng(seed);
+    const auto below = [&](int n) { return int(rng() % unsigned(n)); };
+    static const QStringList texts{"a", "B", "b", "Ab", "ab", "c"};
+    Model m;
+    int nextId = 1;
+    const auto randomRec = [&] {
+        Rec r;
+        r.id = nextId++;
+        r.k = below(7);
+        r.f = below(4);
+        r.sNull = below(6) == 0;
+        if (!r.sNull)
+            r.s = texts[below(texts.size())];
+        return r;
+    };
+
+    std::vector<std::unique_ptr<DataSet>> cursors;
+    cursors.push_back(std::make_unique<DataSet>(QStringLiteral("base")));
+    cursors[0]->fieldDefs() = tableFields();
+    cursors[0]->createDataSet();
+    for (int i = 0; i < 12; ++i) {
+        const Rec r = randomRec();
+        cursors[0]->appendRecord({r.id, r.k, r.f, sValue(r), 1});
+        m.recs.push_back(r);
+    }
+    for (int c = 1; c < cursorKinds().size(); ++c) {
+        cursors.push_back(std::make_unique<DataSet>(cursorKinds()[c].name));
+        cursors.back()->cloneCursor(*cursors[0]);
+    }
+    for (int c = 0; c < cursorKinds().size(); ++c) {
+        setUp(*cursors[std::size_t(c)], c);
+        if (c == 2 && !naturalShown) {
+            cursors[2]->setFilter("id > -1"); // every row, in natural order
+            cursors[2]->setFiltered(true);
+        }
+        cursors[std::size_t(c)]->first();
+        const auto o = m.order(c);
+        m.current.push_back(o.empty() ? -1 : o.front());
+    }
+    QString why;
+    QVERIFY2(matches(cursors, m, &why), qPrintable(why));
+
+    for (int step = 0; step < steps; ++step) {
+        const int actor = below(cursorKinds().size());
+        DataSet &ds = *cursors[std::size_t(actor)];
+        const int cur = m.current[std::size_t(actor)];
+        const auto before = m.orders();
+        QString what;
+        switch (below(8)) {
+        case 0: { // move
+            const int n = ds.recordCount();
+            const int to = n == 0 ? 1 : 1 + below(n);
+            ds.setRecNo(to);
+            const auto o = m.order(actor);
+            m.current[std::size_t(actor)] = o.empty() ? -1 : o[std::size_t(std::min<int>(to, int(o.size())) - 1)];
+            what = QStringLiteral("move to %1").arg(to);
+            break;
+        }
+        case 1: { // append
+            const Rec r = randomRec();
+            ds.appendRecord({r.id, r.k, r.f, sValue(r), 1});
+            m.recs.push_back(r);
+            m.follow(before, actor, r.id);
+            what = QStringLiteral("append %1").arg(r.id);
+            break;
+        }
+        case 2: { // insert before the current record in natural order
+            const Rec r = randomRec();
+            ds.insertRecord({r.id, r.k, r.f, sValue(r), 1});
+            const int at = cur < 0 ? -1 : m.indexOf(cur);
+            if (at < 0)
+                m.recs.push_back(r);
+            else
+                m.recs.insert(m.recs.begin() + at, r);
+            m.follow(before, actor, r.id);
+            what = QStringLiteral("insert %1").arg(r.id);
+            break;
+        }
+        case 3:
+        case 4: { // edit and post
+            if (cur < 0)
+                continue;
+            Rec &r = m.recs[std::size_t(m.indexOf(cur))];
+            ds.edit();
+            const int which = below(7);
+            if (which & 1) {
+                r.k = below(7);
+                ds.fieldByName("k").setInteger(r.k);
+            }
+            if (which & 2) {
+                r.f = below(4);
+                ds.fieldByName("f").setInteger(r.f);
+            }
+            if (which & 4) {
+                r.sNull = below(6) == 0;
+                r.s = r.sNull ? QString() : texts[below(texts.size())];
+                ds.fieldByName("s").setValue(sValue(r));
+            }
+            ds.post();
+            m.follow(before, actor, r.id);
+            what = QStringLiteral("edit %1").arg(r.id);
+            break;
+        }
+        case 5: { // edit and cancel
+            if (cur < 0)
+                continue;
+            ds.edit();
+            ds.fieldByName("k").setInteger(below(7));
+            ds.fieldByName("f").setInteger(below(4));
+            ds.cancel();
+            what = QStringLiteral("cancel %1").arg(cur);
+            break;
+        }
+        case 6: { // delete
+            if (cur < 0)
+                continue;
+            ds.deleteRecord();
+            m.recs.erase(m.recs.begin() + m.indexOf(cur));
+            m.follow(before, actor, -1);
+            what = QStringLiteral("delete %1").arg(cur);
+            break;
+        }
+        case 7: { // a post that fails, while another cursor appends; then cancel
+            if (cur < 0)
+                continue;
+            ds.edit();
+            ds.fieldByName("k").setInteger(below(7));
+            ds.fieldByName("f").setInteger(below(4));
+            ds.fieldByName("req").clear();
+            QVERIFY_THROWS_EXCEPTION(DataSetError, ds.post());
+            DataSet &other = *cursors[std::size_t((actor + 1) % cursorKinds().size())];
+            const Rec r = randomRec();
+            other.appendRecord({r.id, r.k, r.f, sValue(r), 1});
+            m.recs.push_back(r);
+            m.follow(before, (actor + 1) % cursorKinds().size(), r.id);
+            QVERIFY2(matches(cursors, m, &why), qPrintable(QStringLiteral("step %1, during a failed post: %2").arg(step).arg(why)));
+            ds.cancel();
+            what = QStringLiteral("failed post %1").arg(cur);
+            break;
+        }
+        }
+        QVERIFY2(matches(cursors, m, &why),
+                 qPrintable(QStringLiteral("step %1, %2 by %3: %4").arg(step).arg(what, cursorKinds()[actor].name, why)));
+    }
+}
+
+void TestDataSetViews::failedPostLeavesViews_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what a clone does while the record is refused
+    QTest::addColumn<bool>("fixAndPost");   // else the edit is cancelled
+    QTest::addColumn<QString>("indexed");   // the clone's order afterwards, by id
+    QTest::addColumn<QString>("filtered");
+    for (bool fix : {false, true}) {
+        const QString end = fix ? QStringLiteral(", fixed and posted") : QStringLiteral(", cancelled");
+        QTest::addRow("nothing%s", qPrintable(end))
+            << "nothing" << fix << (fix ? "2 3 4 1" : "1 2 3 4") << (fix ? "2 4" : "1 2 4");
+        QTest::addRow("clone appends%s", qPrintable(end))
+            << "append" << fix << (fix ? "5 2 3 4 1" : "1 5 2 3 4") << (fix ? "2 4 5" : "1 2 4 5");
+        QTest::addRow("clone deletes%s", qPrintable(end))
+            << "delete" << fix << (fix ? "2 4 1" : "1 2 4") << (fix ? "2 4" : "1 2 4");
+        QTest::addRow("clone edits another%s", qPrintable(end))
+            << "edit" << fix << (fix ? "2 4 3 1" : "1 2 4 3") << (fix ? "2 4" : "1 2 4");
+    }
+}
+
+void TestDataSetViews::failedPostLeavesViews()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, fixAndPost);
+    QFETCH(QString, indexed);
+    QFETCH(QString, filtered);
+
+    DataSet a(QStringLiteral("a"));
+    a.fieldDefs() = tableFields();
+    a.createDataSet();
+    // id k f
+    a.appendRecord({1, 1, 1, "x", 1});
+    a.appendRecord({2, 2, 1, "x", 1});
+    a.appendRecord({3, 3, 0, "x", 1});
+    a.appendRecord({4, 4, 1, "x", 1});
+    a.setIndexFieldNames("k");
+    DataSet byK, marked;
+    byK.cloneCursor(a, false, true);
+    marked.cloneCursor(a);
+    marked.setFilter("f = 1");
+    marked.setFiltered(true);
+    const auto ids = [](DataSet &ds) {
+        QStringList out;
+        for (int i = 0; i < ds.recordCount(); ++i)
+            out << ds.valueAt(i, 0).toString();
+        return out.join(u' ');
+    };
+
+    a.first(); // id 1
+    a.edit();
+    a.fieldByName("k").setInteger(9); // would move it last
+    a.fieldByName("f").setInteger(0); // and out of the filter
+    a.fieldByName("req").clear();
+    QVERIFY_THROWS_EXCEPTION(DataSetError, a.post());
+    QCOMPARE(a.state(), DataSetState::Edit);
+    QCOMPARE(ids(byK), QStringLiteral("1 2 3 4"));
+    QCOMPARE(ids(marked), QStringLiteral("1 2 4"));
+
+    if (meanwhile == "append") {
+        byK.appendRecord({5, 1, 1, "x", 1});
+    } else if (meanwhile == "delete") {
+        QVERIFY(byK.locate("id", {3}));
+        byK.deleteRecord();
+    } else if (meanwhile == "edit") {
+        QVERIFY(byK.locate("id", {3}));
+        byK.edit();
+        byK.fieldByName("k").setInteger(8);
+        byK.post();
+    }
+    // While the record is refused the clones show it where its posted values put it.
+    QVERIFY(ids(marked).startsWith(u"1 "));
+
+    if (fixAndPost) {
+        a.fieldByName("req").setInteger(1);
+        a.post();
+    } else {
+        a.cancel();
+    }
+    QCOMPARE(ids(byK), indexed);
+    QCOMPARE(ids(marked), filtered);
+    QCOMPARE(ids(a), indexed);
+    // Every view equals one built afresh.
+    DataSet fresh;
+    fresh.cloneCursor(a, false, true);
+    QCOMPARE(ids(fresh), indexed);
+    QVERIFY(byK.locate("id", {1}));
+    QCOMPARE(byK.fieldByName("k").asInteger(), fixAndPost ? 9 : 1);
+}
+
+// Enough rows that a view is held in many blocks: random keys in, every tenth row out.
+void TestDataSetViews::manyRowsKeepOrder()
+{
+    DataSet ds;
+    ds.fieldDefs() = tableFields();
+    ds.createDataSet();
+    ds.setIndexFieldNames("k;id");
+    DataSet marked;
+    marked.cloneCursor(ds);
+    marked.setFilter("f = 1");
+    marked.setFiltered(true);
+    DataSet byK; // one integer field: searched by key images
+    byK.cloneCursor(ds);
+    byK.setIndexFieldNames("k");
+    std::mt19937 rng(42);
+    std::vector<std::pair<int, int>> model; // (k, id) of live rows
+    for (int id = 0; id < 12000; ++id) {
+        const int k = int(rng() % 100000u);
+        ds.appendRecord({id, k, id % 2, "x", 1});
+        model.emplace_back(k, id);
+    }
+    for (int i = 0; i < 1200; ++i) {
+        ds.setRecNo(1 + int(rng() % unsigned(ds.recordCount())));
+        const int k = ds.fieldByName("k").asInteger(), id = ds.fieldByName("id").asInteger();
+        ds.deleteRecord();
+        model.erase(std::find(model.begin(), model.end(), std::make_pair(k, id)));
+    }
+    // Keys moved through the integer index.
+    for (int i = 0; i < 3000; ++i) {
+        byK.setRecNo(1 + int(rng() % unsigned(byK.recordCount())));
+        const int k = byK.fieldByName("k").asInteger(), id = byK.fieldByName("id").asInteger();
+        const int to = int(rng() % 100000u);
+        byK.edit();
+        byK.fieldByName("k").setInteger(to);
+        byK.post();
+        QCOMPARE(byK.fieldByName("id").asInteger(), id); // the cursor follows its record
+        *std::find(model.begin(), model.end(), std::make_pair(k, id)) = std::make_pair(to, id);
+    }
+    // The rows handed to readers of the store and to a packet are the live ones.
+    QCOMPARE(int(ds.store()->natural.size()), int(model.size()));
+    DataSet copy;
+    copy.setData(ds.data());
+    QCOMPARE(copy.recordCount(), int(model.size()));
+    // Marking: every filtered row edited out of the filter, walking from the first.
+    marked.first();
+    int marks = 0;
+    while (!marked.isEmpty()) {
+        marked.edit();
+        marked.fieldByName("f").setInteger(3);
+        marked.post();
+        ++marks;
+        QCOMPARE(marked.recNo(), marked.isEmpty() ? 0 : 1);
+    }
+    QVERIFY(marks > 5000);
+    std::sort(model.begin(), model.end());
+    QCOMPARE(ds.recordCount(), int(model.size()));
+    for (int i = 0; i < ds.recordCount(); ++i)
+        if (ds.valueAt(i, 0).toInt() != model[std::size_t(i)].second)
+            QFAIL(qPrintable(QStringLiteral("row %1 holds id %2, expected %3")
+                                 .arg(i)
+                                 .arg(ds.valueAt(i, 0).toInt())
+                                 .arg(model[std::size_t(i)].second)));
+    QVERIFY(ds.findKey({model[500].first, model[500].second}));
+    QCOMPARE(ds.recNo(), 501);
+    // Ties on k keep natural order, which is id order here.
+    QCOMPARE(byK.recordCount(), int(model.size()));
+    for (int i = 0; i < byK.recordCount(); ++i)
+        if (byK.valueAt(i, 0).toInt() != model[std::size_t(i)].second)
+            QFAIL(qPrintable(QStringLiteral("by k, row %1 holds id %2, expected %3")
+                                 .arg(i)
+                                 .arg(byK.valueAt(i, 0).toInt())
+                                 .arg(model[std::size_t(i)].second)));
+    for (int i : {0, 777, int(model.size()) - 1}) {
+        QVERIFY(byK.findKey({model[std::size_t(i)].first}));
+        QCOMPARE(byK.fieldByName("k").asInteger(), model[std::size_t(i)].first);
+        const auto first = std::find_if(model.begin(), model.end(),
+                                        [&](const auto &m) { return m.first == model[std::size_t(i)].first; });
+        QCOMPARE(byK.recNo(), int(first - model.begin()) + 1);
+    }
+    QVERIFY(!byK.findKey({100001}));
+    byK.findNearest({100001});
+    QVERIFY(byK.eof());
+}
+
+QTEST_GUILESS_MAIN(TestDataSetViews)
+#include "tst_datasetviews.moc"

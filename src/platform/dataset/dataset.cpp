@@ -242,7 +242,7 @@ int compareCell(const Column &c, Kind k, RowId r, const Cell &v, bool ci)
     case Kind::Bool: return sign(int(num<quint8>(c, r) != 0), int(v.i != 0));
     case Kind::F64: return sign(num<double>(c, r), v.d);
     case Kind::Bytes: return compareBytes(static_cast<const BytesColumn &>(c).get(r), v.bytes, ci);
-    case Kind::Wide: return compareWide(static_cast<const WideColumn &>(c).get(r), v.wide, ci);
+    case Kind::Wide: return compareWide(static_cast<const WideColumn &>(c).view(r), v.wide, ci);
     default: {
         const qint64 x = intOf(c, k, r);
         return v.isDouble ? sign(double(x), v.d) : sign(x, v.i);
@@ -267,7 +267,7 @@ int compareCells(const Column &c, Kind k, RowId a, RowId b, bool ci)
     case Kind::Bytes:
         return compareBytes(static_cast<const BytesColumn &>(c).get(a), static_cast<const BytesColumn &>(c).get(b), ci);
     case Kind::Wide:
-        return compareWide(static_cast<const WideColumn &>(c).get(a), static_cast<const WideColumn &>(c).get(b), ci);
+        return compareWide(static_cast<const WideColumn &>(c).view(a), static_cast<const WideColumn &>(c).view(b), ci);
     }
     return 0;
 }
@@ -1853,7 +1853,7 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, unsigned
     }
     const auto startsWith = [&](const Want &w, RowId r) {
         if (w.kind == Kind::Wide)
-            return static_cast<const WideColumn &>(*w.column).get(r).startsWith(w.text, ci ? Qt::CaseInsensitive
+            return static_cast<const WideColumn &>(*w.column).view(r).startsWith(w.text, ci ? Qt::CaseInsensitive
                                                                                              : Qt::CaseSensitive);
         const QByteArrayView have = static_cast<const BytesColumn &>(*w.column).get(r);
         if (w.ascii) {

@@ -451,8 +451,6 @@ void ArenaColumn::reserveValues(std::size_t rows)
         return;
     m_data.reserve(rows);
     m_length.reserve(rows);
-    adviseHugePages(m_data.data(), m_data.capacity() * sizeof(const char *));
-    adviseHugePages(m_length.data(), m_length.capacity() * sizeof(std::uint32_t));
 }
 
 std::size_t ArenaColumn::memoryBytes() const

@@ -4,6 +4,7 @@
 // so that tens of millions of rows stay compact.
 
 #include "fielddef.h"
+#include "growarray.h"
 #include "hugepages.h"
 
 #include <QByteArray>
@@ -50,6 +51,10 @@ public:
 
     virtual QVariant value(RowId r) const = 0;   // null -> invalid QVariant
     virtual void setValue(RowId r, const QVariant &v) = 0; // invalid/null QVariant -> null
+    // An integer written or read without a variant, converted as setValue and value convert
+    // one; integerAt answers false where the column holds no integers.
+    virtual void setInteger(RowId r, qint64 v) { setValue(r, QVariant(v)); }
+    virtual bool integerAt(RowId, qint64 &) const { return false; }
     virtual void copyCell(RowId from, RowId to) = 0;
     virtual void copyCellFrom(const Column &src, RowId from, RowId to) = 0;
     // Ordinal comparison of two rows (nulls first); caseInsensitive folds A-Z only.
@@ -84,6 +89,31 @@ public:
 
     QVariant value(RowId r) const override;
     void setValue(RowId r, const QVariant &v) override;
+    void setInteger(RowId r, qint64 v) override
+    {
+        switch (type()) {
+        case FieldType::Boolean:
+            set(r, T(v != 0 ? 1 : 0));
+            return;
+        case FieldType::DateTime:
+        case FieldType::Float:
+            set(r, T(double(v)));
+            return;
+        default:
+            set(r, T(v));
+            return;
+        }
+    }
+    bool integerAt(RowId r, qint64 &out) const override
+    {
+        if (type() == FieldType::Boolean)
+            out = m_values[r] != 0 ? 1 : 0;
+        else if (isIntegerType(type()))
+            out = qint64(m_values[r]);
+        else
+            return false;
+        return true;
+    }
     void copyCell(RowId from, RowId to) override
     {
         m_values[to] = m_values[from];
@@ -112,11 +142,10 @@ protected:
         if (rows <= m_values.capacity())
             return;
         m_values.reserve(rows);
-        adviseHugePages(m_values.data(), m_values.capacity() * sizeof(T));
     }
 
 private:
-    std::vector<T> m_values;
+    GrowArray<T> m_values;
 };
 
 // The values of a text or blob column, kept in blocks that grow with the column rather than
@@ -157,8 +186,8 @@ private:
     void compact();
     void freeBlocks(std::vector<Block> &blocks);
 
-    std::vector<const char *> m_data;
-    std::vector<std::uint32_t> m_length;
+    GrowArray<const char *> m_data;
+    GrowArray<std::uint32_t> m_length;
     std::vector<Block> m_blocks;  // the open block (new small values go there) is last
     std::size_t m_blockUsed = 0, m_arenaBytes = 0;
     std::size_t m_blockHint = 0;   // the size the next block should at least have

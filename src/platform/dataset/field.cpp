@@ -9,6 +9,19 @@ namespace kv::dataset {
 
 namespace {
 QString numberText(double d) { return QString::number(d, 'g', 15); }
+
+// Copies `s` into `out` when every character is ASCII.
+bool asciiInto(const QString &s, char *out)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+    const qsizetype n = s.size();
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        any |= p[i];
+        out[i] = char(p[i]);
+    }
+    return any < 0x80;
+}
 } // namespace
 
 const FieldDef &Field::def() const
@@ -83,8 +96,17 @@ QString Field::asString() const
 
 qint64 Field::asLargeInt() const
 {
-    if (isNull())
+    if (!isValid())
+        throw DataSetError(QStringLiteral("Field not found"));
+    const std::uint32_t r = m_ds->currentRowId();
+    if (r == DataSet::kNoRow)
         return 0;
+    const Column &c = *m_ds->columnsStore()->columns[std::size_t(m_index)];
+    if (c.isNull(r))
+        return 0;
+    qint64 n = 0;
+    if (c.integerAt(r, n))
+        return n;
     const QVariant v = value();
     switch (type()) {
     case FieldType::Float:
@@ -196,9 +218,21 @@ void Field::setString(const QString &s)
     switch (d.type) {
     case FieldType::String:
     case FieldType::Memo:
-    case FieldType::Blob:
+    case FieldType::Blob: {
+        // Short plain ASCII, as most words and keys are, is its own UTF-8: no conversion buffer.
+        char ascii[64];
+        qsizetype n = s.size();
+        if (n <= qsizetype(sizeof ascii) && asciiInto(s, ascii)) {
+            if (d.type == FieldType::String && d.size > 0 && n > d.size)
+                n = d.size;
+            m_ds->writeCheck(m_index);
+            auto &c = static_cast<BytesColumn &>(*m_ds->columnsStore()->columns[std::size_t(m_index)]);
+            c.set(m_ds->currentRowId(), QByteArrayView(ascii, n));
+            return;
+        }
         setBytes(s.toUtf8());
         return;
+    }
     case FieldType::WideString:
     case FieldType::WideMemo: {
         m_ds->writeCheck(m_index);
@@ -252,8 +286,19 @@ void Field::setBytes(const QByteArray &b)
                                       d.type == FieldType::String && d.size > 0 ? truncateUtf8(b, d.size) : b);
 }
 
-void Field::setInteger(qint32 v) { setValue(QVariant(qint64(v))); }
-void Field::setLargeInt(qint64 v) { setValue(QVariant(v)); }
+void Field::setInteger(qint32 v) { setLargeInt(v); }
+
+void Field::setLargeInt(qint64 v)
+{
+    const FieldDef &d = def();
+    if (isTextType(d.type) || d.type == FieldType::Blob) {
+        setValue(QVariant(v));
+        return;
+    }
+    m_ds->writeCheck(m_index);
+    m_ds->columnsStore()->columns[std::size_t(m_index)]->setInteger(m_ds->currentRowId(), v);
+}
+
 void Field::setFloat(double v) { setValue(QVariant(v)); }
 void Field::setBoolean(bool v) { setValue(QVariant(v)); }
 void Field::setDateTime(const QDateTime &v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }

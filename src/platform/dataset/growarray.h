@@ -1,0 +1,140 @@
+#pragma once
+
+// An array of plain values for column storage that grows without copying what it holds:
+// large arrays are mappings of their own, moved by the kernel when they grow, so that a row
+// appended to a table of millions costs neither a copy of the column nor fresh zeroed pages
+// for the rows it already has.
+
+#include "hugepages.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace kv::dataset {
+
+template <typename T>
+class GrowArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    GrowArray() = default;
+    GrowArray(const GrowArray &o) { *this = o; }
+    GrowArray(GrowArray &&o) noexcept { swap(o); }
+    GrowArray &operator=(const GrowArray &o)
+    {
+        if (this != &o) {
+            m_size = 0;
+            reserve(o.m_size);
+            if (o.m_size)
+                std::memcpy(m_data, o.m_data, o.m_size * sizeof(T));
+            m_size = o.m_size;
+        }
+        return *this;
+    }
+    GrowArray &operator=(GrowArray &&o) noexcept
+    {
+        GrowArray(std::move(o)).swap(*this);
+        return *this;
+    }
+    ~GrowArray() { release(m_data, m_capacity); }
+
+    void swap(GrowArray &o) noexcept
+    {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+        std::swap(m_capacity, o.m_capacity);
+    }
+
+    T *data() { return m_data; }
+    const T *data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    T &operator[](std::size_t i) { return m_data[i]; }
+    const T &operator[](std::size_t i) const { return m_data[i]; }
+    T *begin() { return m_data; }
+    T *end() { return m_data + m_size; }
+    const T *begin() const { return m_data; }
+    const T *end() const { return m_data + m_size; }
+
+    void clear() { m_size = 0; }
+
+    void resize(std::size_t n, const T &fill = T{})
+    {
+        if (n > m_capacity)
+            reserve(n);
+        if (n > m_size)
+            std::fill(m_data + m_size, m_data + n, fill);
+        m_size = n;
+    }
+
+    void reserve(std::size_t n)
+    {
+        if (n <= m_capacity)
+            return;
+        const std::size_t bytes = n * sizeof(T);
+        const std::size_t oldBytes = m_capacity * sizeof(T);
+        void *p = nullptr;
+        std::size_t got = bytes;
+#ifdef __linux__
+        if (bytes >= kMapBytes) {
+            got = (bytes + kPage - 1) / kPage * kPage;
+            if (oldBytes >= kMapBytes) {
+                p = mremap(m_data, oldBytes, got, MREMAP_MAYMOVE);
+                if (p == MAP_FAILED)
+                    throw std::bad_alloc();
+            } else {
+                p = mmap(nullptr, got, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (p == MAP_FAILED)
+                    throw std::bad_alloc();
+                if (m_size)
+                    std::memcpy(p, m_data, m_size * sizeof(T));
+                release(m_data, m_capacity);
+            }
+            adviseHugePages(p, got);
+            m_data = static_cast<T *>(p);
+            m_capacity = got / sizeof(T);
+            return;
+        }
+#endif
+        p = std::realloc(static_cast<void *>(m_data), bytes);
+        if (!p)
+            throw std::bad_alloc();
+        (void)oldBytes;
+        m_data = static_cast<T *>(p);
+        m_capacity = got / sizeof(T);
+        adviseHugePages(p, got);
+    }
+
+private:
+    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kMapBytes = std::size_t(1) << 20;
+
+    static void release(T *data, std::size_t capacity)
+    {
+        if (!data)
+            return;
+#ifdef __linux__
+        if (capacity * sizeof(T) >= kMapBytes) {
+            munmap(data, capacity * sizeof(T));
+            return;
+        }
+#endif
+        (void)capacity;
+        std::free(data);
+    }
+
+    T *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+} // namespace kv::dataset

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -86,15 +87,14 @@ public:
         std::size_t got = bytes;
 #ifdef __linux__
         if (bytes >= kMapBytes) {
-            got = (bytes + kPage - 1) / kPage * kPage;
+            const std::size_t unit = bytes >= kHuge ? kHuge : kPage;
+            got = (bytes + unit - 1) / unit * unit;
             if (oldBytes >= kMapBytes) {
                 p = mremap(m_data, oldBytes, got, MREMAP_MAYMOVE);
                 if (p == MAP_FAILED)
                     throw std::bad_alloc();
             } else {
-                p = mmap(nullptr, got, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-                if (p == MAP_FAILED)
-                    throw std::bad_alloc();
+                p = mapAligned(got);
                 if (m_size)
                     std::memcpy(p, m_data, m_size * sizeof(T));
                 release(m_data, m_capacity);
@@ -117,6 +117,27 @@ public:
 private:
     static constexpr std::size_t kPage = 4096;
     static constexpr std::size_t kMapBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kHuge = std::size_t(2) << 20;
+
+#ifdef __linux__
+    // A mapping of whole huge pages starts on a huge page, so that all of it can be one.
+    static void *mapAligned(std::size_t bytes)
+    {
+        const std::size_t extra = bytes >= kHuge ? kHuge : 0;
+        void *p = mmap(nullptr, bytes + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        if (extra == 0)
+            return p;
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const auto start = (at + kHuge - 1) & ~std::uintptr_t(kHuge - 1);
+        if (start > at)
+            munmap(p, start - at);
+        if (start + bytes < at + bytes + extra)
+            munmap(reinterpret_cast<void *>(start + bytes), at + extra - start);
+        return reinterpret_cast<void *>(start);
+    }
+#endif
 
     static void release(T *data, std::size_t capacity)
     {

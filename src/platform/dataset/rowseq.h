@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory_resource>
 #include <new>
 #include <vector>
@@ -55,8 +56,9 @@ public:
     RowSeq(const RowSeq &) = delete;
     RowSeq &operator=(const RowSeq &) = delete;
 
-    static constexpr std::size_t kBlock = 1024; // rows per block when built; split at twice that
+    static constexpr std::size_t kBlock = 512; // rows per block when built; split at twice that
     static constexpr std::size_t kSample = 16;  // every kSample-th image is kept apart
+    static constexpr std::size_t kSlack = kBlock / 8; // room left in each block when cut
 
     // An optional image of a row's key: 64 bits that order rows as the view does, ties by row
     // id. Each block keeps its rows' images beside them and the image of its first row in one
@@ -83,64 +85,12 @@ public:
     // which is taken to stand at `img` whatever its fields now hold).
     std::size_t seek(std::uint64_t img, RowId row, Seek how) const
     {
-        const auto before = [&](std::uint64_t i, RowId r) {
-            switch (how) {
-            case Seek::RowAtOrAfter: return r != row && (i < img || (i == img && r < row));
-            case Seek::KeyAtOrAfter: return i < img;
-            case Seek::KeyAfter: return i <= img;
-            }
-            return false;
-        };
-        // Both halves' next probes are fetched while the current one is compared.
-        std::size_t lo = 0, n = m_blocks.size();
-        while (n > 0) {
-            const std::size_t half = n / 2;
-            __builtin_prefetch(m_fence.data() + lo + half / 2);
-            __builtin_prefetch(m_fence.data() + lo + half + 1 + half / 2);
-            if (before(m_fence[lo + half], m_fenceRow[lo + half])) {
-                lo += half + 1;
-                n -= half + 1;
-            } else {
-                n = half;
-            }
+        switch (how) {
+        case Seek::RowAtOrAfter: return seekAs<Seek::RowAtOrAfter>(img, row);
+        case Seek::KeyAtOrAfter: return seekAs<Seek::KeyAtOrAfter>(img, row);
+        case Seek::KeyAfter: return seekAs<Seek::KeyAfter>(img, row);
         }
-        if (lo == 0)
-            return 0;
-        m_hint = lo - 1; // the position found is read next
-        const std::size_t b = lo - 1;
-        const auto &blk = m_blocks[b];
-        const std::uint64_t *imgs = m_images[b].data();
-        const auto probe = [&](std::size_t k) {
-            const std::uint64_t i = imgs[k];
-            // The row id decides only between equal images.
-            return before(i, i == img ? blk[k] : RowId(0xFFFFFFFFu));
-        };
-        // Every kSample-th image of the block, a few cache lines fetched at once, narrows the
-        // search to kSample images.
-        const auto &sample = m_samples[b];
-        for (std::size_t i = 0; i < sample.size(); i += 8)
-            __builtin_prefetch(sample.data() + i);
-        std::size_t j = 0;
-        n = sample.size();
-        while (n > 0) {
-            const std::size_t half = n / 2;
-            const std::uint64_t i = sample[j + half];
-            if (before(i, i == img ? blk[(j + half) * kSample] : RowId(0xFFFFFFFFu))) {
-                j += half + 1;
-                n -= half + 1;
-            } else {
-                n = half;
-            }
-        }
-        if (j == 0)
-            return m_starts[b];
-        std::size_t a = (j - 1) * kSample + 1;
-        const std::size_t end = std::min(j * kSample, blk.size());
-        __builtin_prefetch(imgs + a);
-        __builtin_prefetch(imgs + a + 8);
-        while (a < end && probe(a))
-            ++a;
-        return m_starts[b] + a;
+        return 0;
     }
 
     std::size_t size() const { return m_flat ? m_rows.size() : m_size; }
@@ -206,6 +156,80 @@ public:
     }
 
 private:
+    template <Seek how>
+    static bool seekBefore(std::uint64_t i, RowId r, std::uint64_t img, RowId row)
+    {
+        if constexpr (how == Seek::RowAtOrAfter)
+            return r != row && (i < img || (i == img && r < row));
+        else if constexpr (how == Seek::KeyAtOrAfter)
+            return i < img;
+        else
+            return i <= img;
+    }
+
+    template <Seek how>
+    std::size_t seekAs(std::uint64_t img, RowId row) const
+    {
+        const std::uint64_t *fence = m_fence.data();
+        const RowId *fenceRow = m_fenceRow.data();
+        std::size_t n = m_blocks.size();
+        // Both halves' next probes are fetched while the current one is compared.
+        std::size_t lo = 0;
+        while (n > 0) {
+            const std::size_t half = n / 2;
+            __builtin_prefetch(fence + lo + half / 2);
+            __builtin_prefetch(fence + lo + half + 1 + half / 2);
+            if (seekBefore<how>(fence[lo + half], fenceRow[lo + half], img, row)) {
+                lo += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        if (lo == 0)
+            return 0;
+        m_hint = lo - 1; // the position found is read next
+        const std::size_t b = lo - 1;
+        const RowId *blk = m_blocks[b].data();
+        const std::size_t blkSize = m_blocks[b].size();
+        const std::uint64_t *imgs = m_images[b].data();
+        if constexpr (how == Seek::RowAtOrAfter) {
+            // A row is sought to be put in or taken out: either shifts the block's tail,
+            // starting at its last row.
+            __builtin_prefetch(blk + blkSize - 1, 1);
+            __builtin_prefetch(imgs + blkSize - 1, 1);
+        }
+        // The row id decides only between equal images.
+        const auto before = [&](std::uint64_t i, std::size_t k) {
+            return seekBefore<how>(i, i == img ? blk[k] : RowId(0xFFFFFFFFu), img, row);
+        };
+        // Every kSample-th image of the block, a few cache lines fetched at once, narrows the
+        // search to kSample images.
+        const std::uint64_t *sample = m_samples[b].data();
+        n = m_samples[b].size();
+        for (std::size_t i = 0; i < n; i += 8)
+            __builtin_prefetch(sample + i);
+        std::size_t j = 0;
+        while (n > 0) {
+            const std::size_t half = n / 2;
+            if (before(sample[j + half], (j + half) * kSample)) {
+                j += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        if (j == 0)
+            return m_starts[b];
+        std::size_t a = (j - 1) * kSample + 1;
+        const std::size_t end = std::min(j * kSample, blkSize);
+        __builtin_prefetch(imgs + a);
+        __builtin_prefetch(imgs + a + 8);
+        while (a < end && before(imgs[a], a))
+            ++a;
+        return m_starts[b] + a;
+    }
+
     void unflatten()
     {
         if (!m_flat)
@@ -224,7 +248,10 @@ private:
         for (std::size_t at = 0; at < n; at += kBlock) {
             const std::size_t len = std::min(kBlock, n - at);
             m_starts.push_back(std::uint32_t(at));
-            m_blocks.emplace_back(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + len), &m_pool);
+            // Room for a few inserts, so that the first insert into each block does not move it.
+            Rows &blk = m_blocks.emplace_back(&m_pool);
+            blk.reserve(len + kSlack);
+            blk.assign(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + len));
         }
         m_size = n;
         ++m_generation;
@@ -379,6 +406,7 @@ private:
             m_samples.emplace_back(&m_pool);
         }
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            m_images[b].reserve(m_blocks[b].size() + kSlack);
             m_images[b].resize(m_blocks[b].size());
             for (std::size_t i = 0; i < m_blocks[b].size(); ++i)
                 m_images[b][i] = image(m_blocks[b][i]);
@@ -386,11 +414,21 @@ private:
             resample(b, 0);
         }
     }
-    // A plain loop over plain pointers, so that it runs a vector of starts at a time.
+    // Four starts at a time: a plain loop is not vectorised at -O2.
     void shiftStarts(std::size_t from, std::uint32_t by)
     {
+        using Lanes = std::uint32_t __attribute__((vector_size(16)));
         std::uint32_t *p = m_starts.data() + from;
         std::uint32_t *const end = m_starts.data() + m_starts.size();
+        Lanes add;
+        for (int i = 0; i < 4; ++i)
+            add[i] = by;
+        for (; end - p >= 4; p += 4) {
+            Lanes v;
+            std::memcpy(&v, p, sizeof v);
+            v += add;
+            std::memcpy(p, &v, sizeof v);
+        }
         for (; p < end; ++p)
             *p += by;
     }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -960,7 +961,14 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, bool
     TableStore &s = *m_store;
     // Which views can take the change in place: those that reflect every change so far and
     // were ordered by posted values only.
-    std::vector<char> fresh(s.cursors.size(), 0);
+    // Most tables have a cursor or two: no allocation for them.
+    std::array<char, 8> few{};
+    std::vector<char> many;
+    char *fresh = few.data();
+    if (s.cursors.size() > few.size()) {
+        many.assign(s.cursors.size(), 0);
+        fresh = many.data();
+    }
     for (std::size_t i = 0; i < s.cursors.size(); ++i) {
         const DataSet *c = s.cursors[i];
         fresh[i] = !c->usesNaturalView() && c->viewFresh(false) && naturalKept && c->naturalSorted()
@@ -979,7 +987,7 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, bool
     updateViews(row, change, naturalPos, fresh);
 }
 
-void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, const std::vector<char> &fresh)
+void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh)
 {
     TableStore &s = *m_store;
     for (std::size_t i = 0; i < s.cursors.size(); ++i) {

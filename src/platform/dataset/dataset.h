@@ -225,7 +225,7 @@ private:
     void rowsChanged(std::uint32_t row, Change change, int naturalPos, bool naturalKept);
     // Runs `fn` with every record under edit on these rows holding its posted values, so that
     // views are never ordered or filtered by values that were not posted.
-    void updateViews(std::uint32_t row, Change change, int naturalPos, const std::vector<char> &fresh);
+    void updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh);
     void withPostedValues(const std::function<void()> &fn) const;
     bool rowBelongs(std::uint32_t row) const;
     bool rowBefore(std::uint32_t a, std::uint32_t b) const;

@@ -13,7 +13,7 @@ QString numberText(double d) { return QString::number(d, 'g', 15); }
 // Copies `s` into `out` when every character is ASCII.
 bool asciiInto(const QString &s, char *out)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData()); // utf16() would copy a literal
     const qsizetype n = s.size();
     char16_t any = 0;
     for (qsizetype i = 0; i < n; ++i) {

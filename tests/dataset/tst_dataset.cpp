@@ -1,6 +1,7 @@
 // Behaviour of the in-memory table: cursor, edits, text widths, indexes, key search,
 // filters, cloned cursors, change log and whole-table operations.
 
+#include "dataset/column.h"
 #include "dataset/dataset.h"
 
 #include <QtTest>
@@ -146,6 +147,9 @@ private slots:
     void insertBeforeCurrent();
     void textWidth_data();
     void textWidth();
+    void integerWrites_data();
+    void integerWrites();
+    void columnsGrow();
     void fieldLookup();
     void checkFieldNames_data();
     void checkFieldNames();
@@ -437,6 +441,109 @@ void TestDataSet::textWidth()
         if (type == FieldType::String)
             QCOMPARE(t.asBytes(), expected.toUtf8());
     }
+}
+
+// An integer written through the typed setter reads back as the same integer written as a
+// variant, for every field type.
+void TestDataSet::integerWrites_data()
+{
+    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<qint64>("expected"); // asLargeInt
+    QTest::newRow("int8 wraps") << FieldType::Int8 << qint64(300) << qint64(44);
+    QTest::newRow("int16") << FieldType::Int16 << qint64(-5) << qint64(-5);
+    QTest::newRow("int32") << FieldType::Int32 << qint64(123456) << qint64(123456);
+    QTest::newRow("int64") << FieldType::Int64 << (qint64(1) << 40) << (qint64(1) << 40);
+    QTest::newRow("uint8") << FieldType::UInt8 << qint64(255) << qint64(255);
+    QTest::newRow("uint16") << FieldType::UInt16 << qint64(65535) << qint64(65535);
+    QTest::newRow("autoinc") << FieldType::AutoInc << qint64(9) << qint64(9);
+    QTest::newRow("boolean") << FieldType::Boolean << qint64(7) << qint64(1);
+    QTest::newRow("boolean false") << FieldType::Boolean << qint64(0) << qint64(0);
+    QTest::newRow("float") << FieldType::Float << qint64(-12) << qint64(-12);
+    QTest::newRow("datetime") << FieldType::DateTime << qint64(86400000) << qint64(-1);
+    QTest::newRow("string") << FieldType::String << qint64(42) << qint64(42);
+    QTest::newRow("wide string") << FieldType::WideString << qint64(-3) << qint64(-3);
+}
+
+void TestDataSet::integerWrites()
+{
+    QFETCH(FieldType, type);
+    QFETCH(qint64, value);
+    QFETCH(qint64, expected);
+    DataSet ds;
+    create(ds, {{"id", FieldType::Int32}, {"v", type, 20}});
+    Field id = ds.fieldByName("id"), v = ds.fieldByName("v");
+    ds.append();
+    id.setInteger(1);
+    v.setLargeInt(value);
+    ds.post();
+    ds.append();
+    id.setInteger(2);
+    v.setValue(QVariant(value));
+    ds.post();
+    ds.first();
+    const QVariant typed = v.value();
+    const QString typedText = v.asString();
+    const qint64 typedInt = type == FieldType::DateTime ? 0 : v.asLargeInt();
+    ds.next();
+    QCOMPARE(typed, v.value());
+    QCOMPARE(typedText, v.asString());
+    if (type != FieldType::DateTime) {
+        QCOMPARE(typedInt, v.asLargeInt());
+        QCOMPARE(typedInt, expected);
+    }
+    if (type == FieldType::Int32) {
+        ds.first();
+        ds.edit();
+        v.setInteger(-7);
+        ds.post();
+        QCOMPARE(v.asInteger(), -7);
+    }
+}
+
+// Column values survive growth one row at a time past the size where the values move to
+// storage of their own, and a large jump within it.
+void TestDataSet::columnsGrow()
+{
+    auto ints = makeColumn(FieldType::Int32);
+    auto texts = makeColumn(FieldType::String);
+    auto &n = static_cast<NumericColumn<qint32> &>(*ints);
+    auto &t = static_cast<BytesColumn &>(*texts);
+    const auto fill = [&](std::size_t from, std::size_t to, std::size_t step) {
+        for (std::size_t r = from; r < to; r += step) {
+            n.set(RowId(r), qint32(r * 3));
+            t.set(RowId(r), QByteArray::number(qulonglong(r)));
+        }
+    };
+    // The first row that lost its values, or -1.
+    const auto lost = [&](std::size_t rows, std::size_t step) -> qint64 {
+        for (std::size_t r = 0; r < rows; r += step)
+            if (n.get(RowId(r)) != qint32(r * 3) || t.get(RowId(r)) != QByteArray::number(qulonglong(r)))
+                return qint64(r);
+        return -1;
+    };
+    ints->resize(262000);
+    texts->resize(262000);
+    fill(0, 262000, 1);
+    for (std::size_t r = 262000; r < 262400; ++r) {
+        ints->resize(r + 1);
+        texts->resize(r + 1);
+        QVERIFY(ints->isNull(RowId(r)));
+        fill(r, r + 1, 1);
+    }
+    QCOMPARE(lost(262400, 1), qint64(-1));
+    ints->resize(3000000);
+    texts->resize(3000000);
+    QVERIFY(ints->isNull(2999999));
+    QVERIFY(texts->isNull(262400));
+    fill(262400, 3000000, 997);
+    QCOMPARE(lost(262400, 1), qint64(-1));
+    for (std::size_t r = 262400; r < 3000000; r += 997)
+        QCOMPARE(n.get(RowId(r)), qint32(r * 3));
+    ints->resize(10);
+    ints->resize(20);
+    QVERIFY(ints->isNull(15));
+    QCOMPARE(n.get(9), qint32(27));
 }
 
 void TestDataSet::fieldLookup()

@@ -87,8 +87,7 @@ public:
         std::size_t got = bytes;
 #ifdef __linux__
         if (bytes >= kMapBytes) {
-            const std::size_t unit = bytes >= kHuge ? kHuge : kPage;
-            got = (bytes + unit - 1) / unit * unit;
+            got = (bytes + kPage - 1) / kPage * kPage;
             if (oldBytes >= kMapBytes) {
                 p = mremap(m_data, oldBytes, got, MREMAP_MAYMOVE);
                 if (p == MAP_FAILED)
@@ -120,7 +119,7 @@ private:
     static constexpr std::size_t kHuge = std::size_t(2) << 20;
 
 #ifdef __linux__
-    // A mapping of whole huge pages starts on a huge page, so that all of it can be one.
+    // A large mapping starts on a huge page, so that all but its tail can be held on them.
     static void *mapAligned(std::size_t bytes)
     {
         const std::size_t extra = bytes >= kHuge ? kHuge : 0;

@@ -33,7 +33,7 @@ class HugeChunks final : public std::pmr::memory_resource {
     void do_deallocate(void *p, std::size_t bytes, std::size_t align) override
     {
         if (bytes < kHuge)
-            ::operator delete(p, bytes, std::align_val_t(align));
+            ::operator delete(p, std::align_val_t(align)); // unsized: clang leaves sized deallocation off
         else
             std::free(p);
     }

@@ -148,7 +148,6 @@ void savehistorytable(DataSet &table, const QString &path)
     }
 }
 
-
 // Restores the cursor and the window's input when the replay's wait ends, however it ends.
 class ReplayWait {
 public:
@@ -174,7 +173,6 @@ private:
 };
 
 } // namespace
-
 
 // ---- the list
 

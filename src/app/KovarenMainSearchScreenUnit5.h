@@ -714,15 +714,37 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The window's controls: buildLayout (src/app/form5_layout.cpp) calls one builder per page,
+    // each in its subsystem's folder (page_*.cpp).
     void buildLayout();
+    void buildSearchPage();
+    void buildSearchWordsPage();
+    void buildCompareCorpusPage();
+    void buildResearchToolsPage();
     void buildHistoryTab();
-    void buildOptionsTab();
     QWidget *buildDIYCorpusPage();
+    void buildDIYWordListPage();
+    void buildDIYImportPage();
+    void buildDIYSettingsPage();
+    void buildLinesPage();
+    void buildFrequenciesPage();
+    void buildGraphsPage();
+    void buildCollocationsPage();
+    void buildLabelsPage();
+    void buildAssociatesPage();
+    void buildCorpusInfoPage();
+    void buildWaitPage();
+    void buildOptionsTab();
+    void buildOptionsSearchTopics();
+    void buildOptionsTableTopics();
+    void buildOptionsChartTopics();
+    void buildOptionsAccessTopics();
+    void buildTextInfoPage();
     void buildProgressPage();
-    void createTimers();
-    void loadTips();
     void buildPrimingCatalogue();
     void buildButtonBars();
+    void createTimers();
+    void loadTips();
     void showTip();
 
     bool m_shown = false;

@@ -184,11 +184,13 @@ void TForm5::SearchrequestTimer1Timer()
         const std::exception_ptr failure = std::current_exception();
         kv::system::guarded("SearchrequestTimer1", [&failure] { std::rethrow_exception(failure); });
         const kv::search::RequestTransition t = kv::search::nextrequest(lastsearchbutton, {.stepfailed = true});
-        discardholder(thelexiconseverallookup4);
-        discardholder(thegetallconcdatathread);
-        discardholder(thecardviewbuilder);
-        performinglookup = false; // the tick runs a step only while no request is out
-        endrequestonerror(kv::system::exceptionText(failure));
+        if (t.action == RequestAction::EndOnError) {
+            discardholder(thelexiconseverallookup4);
+            discardholder(thegetallconcdatathread);
+            discardholder(thecardviewbuilder);
+            performinglookup = false; // the tick runs a step only while no request is out
+            endrequestonerror(kv::system::exceptionText(failure));
+        }
         lastsearchbutton = t.next;
     }
     if (searchtickobserver)

@@ -8,6 +8,7 @@ namespace {
 
 using C = RequestCondition;
 using A = RequestAction;
+using E = RequestEvent;
 constexpr std::optional<TLastSearchMode> anystate;
 constexpr std::optional<TLastSearchMode> stays;
 
@@ -83,6 +84,27 @@ constexpr std::array kRows{
     RequestRow{lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, C::GetMoreCollocations, A::ClearClouds, lsm1CollocationsTabGetMoreCollocationsStep2Collected30},
     RequestRow{lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, C::GetMoreAssociates, A::ClearClouds, lsm1AssocoatesTabGetMoreAssociatesStep2Collected33},
     RequestRow{lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, C::Always, A::EndFlow, lsmDoingNothing0},
+
+    // A worker's answer moves on only the state that waits for it.
+    RequestRow{lsmMainSearchTabLeftStep2CheckSearchTerm3, C::Always, A::None, lsmMainSearchTabLeftStep3SearchTermChecked5, E::TermsChecked},
+    RequestRow{lsmMainSearchTabRightStep2CheckSearchTerm4, C::Always, A::None, lsmMainSearchTabRightStep3SearchTermChecked6, E::TermsChecked},
+    RequestRow{lsmCompareCorpusTabStep2CheckSearchTerm44, C::Always, A::None, lsmCompareCorpusTabStep3SearchTermChecked46, E::TermsChecked},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep2Lookup, C::Always, A::None, lsmDIYCompareWithOnlineCorpusStep3Request, E::TermsChecked},
+    RequestRow{lsmMainSearchTabRightStep4RequestingConcData8, C::Always, A::None, lsmMainSearchTabRightStep5AllConcDataRetrieved10, E::LinesArrived},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep4RequestingConcData, C::Always, A::None, lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, E::LinesArrived},
+    RequestRow{lsmMainSearchTabLeftStep4RequestingConcData7, C::Always, A::None, lsmMainSearchTabLeftStep5AllConcDataRetrieved9, E::LinesArrived},
+    // Cards of more lines end as a load more of side A, or else of side B.
+    RequestRow{lsmMainSearchTabLeftStep6BuildingCardDisplay11, C::GetMore, A::None, lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17, E::CardsBuilt},
+    RequestRow{anystate, C::GetMore, A::None, lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, E::CardsBuilt},
+    RequestRow{lsmMainSearchTabRightStep6BuildingCardDisplay12, C::Always, A::None, lsmMainSearchTabRightStep7CardDisplayCompleted14, E::CardsBuilt},
+    RequestRow{lsmMainSearchTabLeftStep6BuildingCardDisplay11, C::Always, A::None, lsmMainSearchTabLeftStep7CardDisplayCompleted13, E::CardsBuilt},
+    RequestRow{lsmHistoryTabWordListSearchSendToRightStep2Collect78, C::Always, A::None, lsmHistoryTabWordListSearchSendToRightStep3Collected79, E::CardsBuilt},
+    RequestRow{lsmHistoryTabMultiSearchSendToRightStep2Collect84, C::Always, A::None, lsmHistoryTabMultiSearchSendToRightStep3Collected85, E::CardsBuilt},
+    RequestRow{lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60, C::Always, A::None, lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80, E::CardsBuilt},
+    RequestRow{lsmHistoryTabMainSearchSendtoLeftStep1Go22, C::Always, A::None, lsmHistoryTabMainSearchSendtoLeftStep2Completed24, E::CardsBuilt},
+    RequestRow{lsmHistoryTabMainSearchSendToRightStep2Build222, C::Always, A::None, lsmHistoryTabMainSearchSendtoRightStep3Completed224, E::CardsBuilt},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep6BuildingResults, C::Always, A::None, lsmDIYCompareWithOnlineCorpusStep7Readyforlocal, E::CardsBuilt},
+    RequestRow{lsmDIYMultiSearchCompareWithOnlineCorpusStep4Building, C::Always, A::None, lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal, E::CardsBuilt},
 };
 
 struct SideRow {
@@ -124,15 +146,16 @@ bool holds(RequestCondition condition, const RequestConditions &c)
     case C::InCache: return c.incache;
     case C::NoLinesAfterGetMore: return c.nolines && c.getmore != gmcNotGetMore;
     case C::NoLines: return c.nolines;
+    case C::GetMore: return c.getmore != gmcNotGetMore;
     case C::GetMoreCollocations: return c.getmore == gmcGetMoreCollocations;
     case C::GetMoreAssociates: return c.getmore == gmcGetMoreAssociates;
     }
     return false;
 }
 
-bool applies(const RequestRow &row, TLastSearchMode state)
+bool applies(const RequestRow &row, TLastSearchMode state, RequestEvent event)
 {
-    return !row.state || *row.state == state;
+    return row.event == event && (!row.state || *row.state == state);
 }
 
 } // namespace
@@ -145,7 +168,7 @@ std::span<const RequestRow> requesttable()
 RequestTransition nextrequest(TLastSearchMode state, const RequestConditions &conditions)
 {
     for (const RequestRow &row : kRows)
-        if (applies(row, state) && holds(row.condition, conditions))
+        if (applies(row, state, conditions.event) && holds(row.condition, conditions))
             return {row.action, row.next.value_or(state)};
     return {RequestAction::None, state};
 }
@@ -161,7 +184,7 @@ RequestSide requestside(TLastSearchMode state)
 bool requestasks(TLastSearchMode state, RequestCondition condition)
 {
     for (const RequestRow &row : kRows)
-        if (applies(row, state) && row.condition == condition)
+        if (applies(row, state, RequestEvent::Tick) && row.condition == condition)
             return true;
     return false;
 }

@@ -12,6 +12,9 @@
 
 namespace kv::search {
 
+// What moves the machine: the timer's tick, or the answer of a worker of the current flow.
+enum class RequestEvent : std::uint8_t { Tick, TermsChecked, LinesArrived, CardsBuilt };
+
 // What a row asks of the window's conditions; rows of a state are tried in order.
 enum class RequestCondition : std::uint8_t {
     Always,
@@ -23,6 +26,7 @@ enum class RequestCondition : std::uint8_t {
     InCache, // the search history holds the answer
     NoLinesAfterGetMore, // a load-more answer brought no lines
     NoLines, // the answer has no lines
+    GetMore, // the flow loads more of a side
     GetMoreCollocations,
     GetMoreAssociates,
 };
@@ -48,6 +52,7 @@ enum class RequestAction : std::uint8_t {
 
 // What the window read for the current state; only what that state's rows ask is filled.
 struct RequestConditions {
+    RequestEvent event = RequestEvent::Tick;
     bool requestout = false;
     bool stepfailed = false;
     bool queryrejected = false;
@@ -66,6 +71,7 @@ struct RequestRow {
     RequestCondition condition;
     RequestAction action;
     std::optional<TLastSearchMode> next; // none: the state stays
+    RequestEvent event = RequestEvent::Tick;
 };
 
 struct RequestTransition {
@@ -81,7 +87,7 @@ RequestTransition nextrequest(TLastSearchMode state, const RequestConditions &co
 
 RequestSide requestside(TLastSearchMode state);
 
-// True when a row of `state` asks for `condition`: the window reads only those.
+// True when a tick row of `state` asks for `condition`: the window reads only those.
 bool requestasks(TLastSearchMode state, RequestCondition condition);
 
 } // namespace kv::search

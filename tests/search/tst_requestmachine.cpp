@@ -221,6 +221,72 @@ void tst_requestmachine::nextrequest_data()
         lsm1CollocationsTabGetMoreCollocationsStep2Collected30, S::None);
     row("load-more right end, associates -> associates collected", lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18,
         getmore(gmcGetMoreAssociates), A::ClearClouds, lsm1AssocoatesTabGetMoreAssociatesStep2Collected33, S::None);
+
+    // A worker's answer moves on only the state that waits for it.
+    using E = kv::search::RequestEvent;
+    const RequestConditions terms{.event = E::TermsChecked}, lines{.event = E::LinesArrived},
+        cards{.event = E::CardsBuilt}, morecards{.event = E::CardsBuilt, .getmore = gmcGetMoreConc};
+    row("left term check, answer arrived -> left terms checked", lsmMainSearchTabLeftStep2CheckSearchTerm3, terms,
+        A::None, lsmMainSearchTabLeftStep3SearchTermChecked5, S::None);
+    row("right term check, answer arrived -> right terms checked", lsmMainSearchTabRightStep2CheckSearchTerm4, terms,
+        A::None, lsmMainSearchTabRightStep3SearchTermChecked6, S::None);
+    row("compare term check, answer arrived -> compare terms checked", lsmCompareCorpusTabStep2CheckSearchTerm44,
+        terms, A::None, lsmCompareCorpusTabStep3SearchTermChecked46, S::None);
+    row("DIY lookup, answer arrived -> DIY request", lsmDIYCompareWithOnlineCorpusStep2Lookup, terms, A::None,
+        lsmDIYCompareWithOnlineCorpusStep3Request, S::None);
+    row("idle, terms answer arrived -> stays", lsmDoingNothing0, terms, A::None, lsmDoingNothing0, S::None);
+    row("left lines out, terms answer arrived -> stays", lsmMainSearchTabLeftStep4RequestingConcData7, terms, A::None,
+        lsmMainSearchTabLeftStep4RequestingConcData7, S::None);
+    row("left lines out, answer arrived -> left lines arrived", lsmMainSearchTabLeftStep4RequestingConcData7, lines,
+        A::None, lsmMainSearchTabLeftStep5AllConcDataRetrieved9, S::None);
+    row("right lines out, answer arrived -> right lines arrived", lsmMainSearchTabRightStep4RequestingConcData8, lines,
+        A::None, lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::None);
+    row("DIY lines out, answer arrived -> DIY lines arrived", lsmDIYCompareWithOnlineCorpusStep4RequestingConcData,
+        lines, A::None, lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, S::None);
+    row("left go, lines answer arrived -> stays", lsmMainSearchTabLeftStep1Go1, lines, A::None,
+        lsmMainSearchTabLeftStep1Go1, S::None);
+    row("zero results, lines answer arrived -> stays", lsmZeroResults99, lines, A::None, lsmZeroResults99, S::None);
+
+    struct Built {
+        const char *name;
+        TLastSearchMode building, built;
+    };
+    const Built built[] = {
+        {"left cards building", lsmMainSearchTabLeftStep6BuildingCardDisplay11,
+         lsmMainSearchTabLeftStep7CardDisplayCompleted13},
+        {"right cards building", lsmMainSearchTabRightStep6BuildingCardDisplay12,
+         lsmMainSearchTabRightStep7CardDisplayCompleted14},
+        {"history word list right collect", lsmHistoryTabWordListSearchSendToRightStep2Collect78,
+         lsmHistoryTabWordListSearchSendToRightStep3Collected79},
+        {"history multi search right collect", lsmHistoryTabMultiSearchSendToRightStep2Collect84,
+         lsmHistoryTabMultiSearchSendToRightStep3Collected85},
+        {"history left cards building", lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60,
+         lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80},
+        {"history main search to left", lsmHistoryTabMainSearchSendtoLeftStep1Go22,
+         lsmHistoryTabMainSearchSendtoLeftStep2Completed24},
+        {"history main search right build", lsmHistoryTabMainSearchSendToRightStep2Build222,
+         lsmHistoryTabMainSearchSendtoRightStep3Completed224},
+        {"DIY results building", lsmDIYCompareWithOnlineCorpusStep6BuildingResults,
+         lsmDIYCompareWithOnlineCorpusStep7Readyforlocal},
+        {"DIY multi search building", lsmDIYMultiSearchCompareWithOnlineCorpusStep4Building,
+         lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal},
+    };
+    for (const Built &b : built)
+        QTest::addRow("%s, cards built -> shown", b.name) << b.building << cards << A::None << b.built << S::None;
+    row("idle, cards built -> stays", lsmDoingNothing0, cards, A::None, lsmDoingNothing0, S::None);
+    row("right lines arrived, cards built -> stays", lsmMainSearchTabRightStep5AllConcDataRetrieved10, cards, A::None,
+        lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::Right);
+    row("left cards building, more cards built -> load-more left end", lsmMainSearchTabLeftStep6BuildingCardDisplay11,
+        morecards, A::None, lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17, S::None);
+    row("right cards building, more cards built -> load-more right end",
+        lsmMainSearchTabRightStep6BuildingCardDisplay12, morecards, A::None,
+        lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, S::None);
+    row("history left cards building, more cards built -> load-more right end",
+        lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60, morecards, A::None,
+        lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, S::None);
+    row("idle, collocation cards built -> load-more right end", lsmDoingNothing0,
+        RequestConditions{.event = E::CardsBuilt, .getmore = gmcGetMoreCollocations}, A::None,
+        lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, S::None);
 }
 
 void tst_requestmachine::nextrequest()

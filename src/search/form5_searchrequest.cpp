@@ -274,6 +274,7 @@ kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
         const Tsearchboxwords2 &r = right ? *w.rightsearchrequest : *w.leftsearchrequest;
         c.nocommand = r.searchcommand.isEmpty();
         if (!c.nocommand) {
+            // Already satisfied: the side shows this very request with at least the lines asked for.
             const LinesRequestKey k = linesrequestkey(w, r);
             c.alreadyshown = k.db == (right ? w.thelastrightdb : w.thelastleftdb)
                              && k.instructions == (right ? w.thelastrightcommand : w.thelastleftcommand)

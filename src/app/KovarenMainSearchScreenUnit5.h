@@ -358,14 +358,16 @@ public:
     void enablesearchbuttons();
     void clearlinefilters();
     // The steps of the searches: split and term check, concordance request, card build,
-    // display of a side, finish, end step, and load more lines.
-    void startsearchtermcheck();
-    void requestconcordancedata();
-    void sendconcordancerequest(TLastSearchMode waitingstate);
-    void startcardbuild(bool right);
-    void displayside(bool right);
+    // display of a side, finish, end step, and load more lines. The table in requestmachine.h
+    // picks them and the next state; a step is told the state it was picked in.
+    void rejectquery(TLastSearchMode from);
+    void startsearchtermcheck(TLastSearchMode from);
+    void requestconcordancedata(TLastSearchMode from);
+    void sendconcordancerequest(bool right, bool incache);
+    void startcardbuild(bool right, TLastSearchMode from);
+    void displayside(bool right, TLastSearchMode from, bool finish);
     void finishsearch(int side);
-    void endstep();
+    void endstep(TLastSearchMode from);
     void loadmorelines(bool right);
     void showwaitpage();
     // The error path of the machine's requests: the flow ends at rest (state 0, page changes

@@ -3,6 +3,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "requestmachine.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "system/guard.h"
@@ -95,34 +96,6 @@ void copytable(DataSet &source, DataSet &copy)
     copy.setData(source.isOpen() ? source.data() : QByteArray());
     if (copy.isOpen())
         copy.setLogChanges(false);
-}
-
-// The display state that follows a card-building state. A state that waits for no builder is
-// left as it is: a build that finishes after its flow has moved on must not start a display.
-TLastSearchMode displaystate(TLastSearchMode building)
-{
-    switch (building) {
-    case lsmMainSearchTabRightStep6BuildingCardDisplay12:
-        return lsmMainSearchTabRightStep7CardDisplayCompleted14;
-    case lsmMainSearchTabLeftStep6BuildingCardDisplay11:
-        return lsmMainSearchTabLeftStep7CardDisplayCompleted13;
-    case lsmHistoryTabWordListSearchSendToRightStep2Collect78:
-        return lsmHistoryTabWordListSearchSendToRightStep3Collected79;
-    case lsmHistoryTabMultiSearchSendToRightStep2Collect84:
-        return lsmHistoryTabMultiSearchSendToRightStep3Collected85;
-    case lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60:
-        return lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80;
-    case lsmHistoryTabMainSearchSendtoLeftStep1Go22:
-        return lsmHistoryTabMainSearchSendtoLeftStep2Completed24;
-    case lsmHistoryTabMainSearchSendToRightStep2Build222:
-        return lsmHistoryTabMainSearchSendtoRightStep3Completed224;
-    case lsmDIYCompareWithOnlineCorpusStep6BuildingResults:
-        return lsmDIYCompareWithOnlineCorpusStep7Readyforlocal;
-    case lsmDIYMultiSearchCompareWithOnlineCorpusStep4Building:
-        return lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal;
-    default:
-        return building;
-    }
 }
 
 void repaintpanel(QWidget *panel)
@@ -336,17 +309,14 @@ void KovarenClientCardViewBuilder::displayside()
     if (getmore != gmcNotGetMore) {
         if (getmore == gmcGetMoreAssociates && w.LoadMoreAssociatesAdvGlowButton10)
             w.LoadMoreAssociatesAdvGlowButton10->setEnabled(false);
-        state = state == lsmMainSearchTabLeftStep6BuildingCardDisplay11
-                    ? lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17
-                    : lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18;
     } else {
         if (w.LoadMoreAssociatesAdvGlowButton10)
             w.LoadMoreAssociatesAdvGlowButton10->setEnabled(true);
         (left ? w.leftsidesearchdisplaying : w.rightsidesearchdisplaying) = thedisplay;
         (left ? w.leftsidecorpusdisplay : w.rightsidecorpusdisplay) = thedisplaycorpus;
         (left ? w.leftsidemicoldisplay : w.rightsidemicoldisplay) = thenodestring;
-        state = displaystate(state);
     }
+    state = kv::search::nextrequest(state, {.event = kv::search::RequestEvent::CardsBuilt, .getmore = getmore}).next;
     repaintpanel(left ? w.AdvGridLeftHeaderPanel : w.AdvGridRightHeaderPanel);
     repaintpanel(left ? w.AdvGridLeftFooterPanel : w.AdvGridRightFooterPanel);
 }

@@ -124,20 +124,10 @@ void setpin(DataSet &h, int value)
     h.post();
 }
 
-QWidget *pagebycaption(kv::ui::Pager *pager, const QString &caption)
-{
-    if (!pager)
-        return nullptr;
-    for (int i = 0; i < pager->pageCount(); ++i)
-        if (pager->tabCaption(i) == caption)
-            return pager->page(i);
-    return nullptr;
-}
-
 void showresearchpage(TForm5 &w, const QString &caption)
 {
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage);
-    if (QWidget *page = pagebycaption(w.ResearchToolsAdvOfficePager1, caption))
+    if (QWidget *page = w.ResearchToolsAdvOfficePager1->pageByCaption(caption))
         w.ResearchToolsAdvOfficePager1->setActivePage(page);
 }
 

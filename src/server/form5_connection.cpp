@@ -264,16 +264,6 @@ void fillbox(QComboBox *box, DataSet &t)
     t.enableControls();
 }
 
-QWidget *pagebycaption(ui::Pager *pager, const QString &caption)
-{
-    if (!pager)
-        return nullptr;
-    for (int i = 0; i < pager->pageCount(); ++i)
-        if (pager->tabCaption(i) == caption)
-            return pager->page(i);
-    return nullptr;
-}
-
 // The exact extension, letter case included.
 bool hasextension(const QString &file, QLatin1String ext)
 {
@@ -668,8 +658,8 @@ void showoffline(TForm5 &w)
         search->setActivePage(w.HistoryTab);
     } else if (shown == w.ResearchToolsOfficePage) {
         ui::Pager *tools = w.ResearchToolsAdvOfficePager1;
-        QWidget *diy = pagebycaption(tools, QStringLiteral("DIY Corpus"));
-        QWidget *llcalc = pagebycaption(tools, QStringLiteral("LL Calculator"));
+        QWidget *diy = tools->pageByCaption(QStringLiteral("DIY Corpus"));
+        QWidget *llcalc = tools->pageByCaption(QStringLiteral("LL Calculator"));
         if (tools->activePage() != diy && tools->activePage() != llcalc && diy)
             tools->setActivePage(diy);
     }

@@ -25,7 +25,8 @@
 
 using namespace kv::form;
 using kv::dataset::DataSet;
-using kv::dataset::DataSetState;
+using kv::dataset::currentFieldText;
+using kv::dataset::dropUnfinishedRecord;
 
 namespace {
 
@@ -70,22 +71,6 @@ QList<kv::ui::DataGridColumn> historycolumns()
          Qt::AlignLeft, 60},
         pin,
     };
-}
-
-QString fieldtext(DataSet &table, const QString &name)
-{
-    if (!table.isOpen() || table.isEmpty())
-        return {};
-    const kv::dataset::Field f = table.findField(name);
-    return f.isValid() ? f.asString() : QString();
-}
-
-// A record that a failed card build left in insert or edit mode is dropped before the list
-// commands move the cursor, as searchcachehit does.
-void dropunfinishedrecord(DataSet &h)
-{
-    if (h.state() == DataSetState::Insert || h.state() == DataSetState::Edit)
-        h.cancel();
 }
 
 // Holds the list's display off while a command walks the table.
@@ -380,7 +365,7 @@ bool TForm5::openhistoryfile(const QString &path, bool offernew)
         // Read into a table of its own first: a damaged file leaves the history as it was.
         DataSet file(QStringLiteral("HistoryFileClientDataSet"));
         if (loadhistoryfile(path, file)) {
-            dropunfinishedrecord(h);
+            dropUnfinishedRecord(h);
             h.setData(file.data());
             h.setLogChanges(false);
             h.first();
@@ -417,7 +402,7 @@ void TForm5::SaveHistoryAdvGlowButtonClick()
     QString path;
     if (!choosesavefile(*this, path))
         return;
-    dropunfinishedrecord(*h);
+    dropUnfinishedRecord(*h);
     savehistorytable(*h, path);
 }
 
@@ -428,7 +413,7 @@ void TForm5::HistoryExportPinsAdvGlowButtonClick()
         kv::ui::messageBox(QStringLiteral("No items to save."), kv::ui::MsgType::Warning, kv::ui::Ok, kCannotSave);
         return;
     }
-    dropunfinishedrecord(*h);
+    dropUnfinishedRecord(*h);
     // The pinned records are saved from a copy; the history itself stays as it is.
     DataSet copy(QStringLiteral("PinnedHistoryClientDataSet"));
     copy.setData(h->data());
@@ -465,7 +450,7 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         resetsearchcache();
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     bool merged = true;
     {
         DetachedList detached(h);
@@ -491,7 +476,7 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
             }
         } catch (const std::exception &) {
             // A record that cannot be taken over: the file is merged whole or not at all.
-            dropunfinishedrecord(h);
+            dropUnfinishedRecord(h);
             for (const kv::dataset::Bookmark &row : added) {
                 if (h.bookmarkValid(row)) {
                     h.gotoBookmark(row);
@@ -515,7 +500,7 @@ void TForm5::HistoryPinallAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     DetachedList detached(h);
     for (h.first(); !h.eof(); h.next())
         setpin(h, 1);
@@ -527,7 +512,7 @@ void TForm5::HistoryInvertPinsAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     DetachedList detached(h);
     const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
     for (h.first(); !h.eof(); h.next())
@@ -540,7 +525,7 @@ void TForm5::HistoryDeleteNoPinsAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     DetachedList detached(h);
     const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
     for (h.first(); !h.eof();) {
@@ -557,7 +542,7 @@ void TForm5::HistoryDeleteAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     if (!h.isEmpty())
         h.deleteRecord();
 }
@@ -572,14 +557,14 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
 
     DataSet *h = SearchCacheClientDataSet.get();
     if (h && h->isOpen())
-        dropunfinishedrecord(*h);
+        dropUnfinishedRecord(*h);
     if (!h || !h->isOpen() || h->isEmpty()) {
         kv::ui::messageBox(QStringLiteral("No item to show."), kv::ui::MsgType::Warning, kv::ui::Ok,
                            QStringLiteral("Cannot open item"));
         return;
     }
     const bool online = ConnectionStatus != 255;
-    const QString searchdb = fieldtext(*h, QStringLiteral("SearchDb"));
+    const QString searchdb = currentFieldText(*h, QStringLiteral("SearchDb"));
 
     if (online) {
         // The record's corpus becomes the current corpus, when it is still listed.
@@ -589,10 +574,10 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
         if (clone.isOpen()) {
             clone.setFiltered(false);
             if (clone.locate(QStringLiteral("corpus_schema"), {schema}) &&
-                fieldtext(corpora, QStringLiteral("corpus_schema")) != schema) {
+                currentFieldText(corpora, QStringLiteral("corpus_schema")) != schema) {
                 if (corpora.isOpen())
                     corpora.locate(QStringLiteral("corpus_schema"), {schema});
-                const QString name = fieldtext(clone, QStringLiteral("corpus_display_name"));
+                const QString name = currentFieldText(clone, QStringLiteral("corpus_display_name"));
                 DBAdvSmoothComboBox1->setCurrentIndex(DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly));
                 ReplayWait wait(this);
                 kv::system::waiter().processEventsAndSleep(200);
@@ -610,7 +595,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
     // Running the events above may have changed the table; the replay reads it again.
     if (!h->isOpen() || h->isEmpty())
         return;
-    const QString display = fieldtext(*h, QStringLiteral("SearchDisplay"));
+    const QString display = currentFieldText(*h, QStringLiteral("SearchDisplay"));
     const int catid = h->fieldByName(QStringLiteral("CatID")).asInteger();
     ++requestgeneration;
 
@@ -618,7 +603,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
         if (online) {
             DataSet &lists = Form2->WordListsClientDataSet;
             if (lists.isOpen() && !lists.isEmpty())
-                lists.locate(QStringLiteral("display_name"), {fieldtext(*h, QStringLiteral("SearchParams"))});
+                lists.locate(QStringLiteral("display_name"), {currentFieldText(*h, QStringLiteral("SearchParams"))});
             showresearchpage(*this, QStringLiteral("Word Lists"));
         }
         if (catid < 0) {
@@ -658,7 +643,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
             SearchWordsorTagsAdvOfficePager1->setActivePage(SearchWordsOfficePage);
         box->end(false);
         lastcommandincache = true;
-        const QString command = fieldtext(*h, QStringLiteral("SearchCommand"));
+        const QString command = currentFieldText(*h, QStringLiteral("SearchCommand"));
         if (right) {
             lastsearchbutton = lsmHistoryTabMainSearchSendToRightStep1Go20;
             thelastrightdb = searchdb;

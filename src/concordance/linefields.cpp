@@ -329,11 +329,7 @@ private:
 // Takes the table out of edit state when an error leaves it there.
 struct EditGuard {
     DataSet &lines;
-    ~EditGuard()
-    {
-        if (lines.state() == kv::dataset::DataSetState::Edit || lines.state() == kv::dataset::DataSetState::Insert)
-            lines.cancel();
-    }
+    ~EditGuard() { kv::dataset::dropUnfinishedRecord(lines); }
 };
 
 struct ControlsSuspended {

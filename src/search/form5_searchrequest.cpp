@@ -24,25 +24,17 @@
 
 #include <exception>
 
+using kv::dataset::currentFieldText;
+
 namespace {
 
 const QString kLookingUp = QStringLiteral("Looking up words in the selected corpus...");
 const QString kEnterAWord = QStringLiteral("You need to enter at least one word");
 
-// A field of the table's current record as text; empty when the table is closed or empty, or
-// has no such field.
-QString fieldtext(kv::dataset::DataSet &table, const char *name)
-{
-    if (!table.isOpen() || table.isEmpty())
-        return {};
-    const kv::dataset::Field f = table.findField(QString::fromLatin1(name));
-    return f.isValid() ? f.asString() : QString();
-}
-
 // "db:" + the schema of the table's current corpus ("db:" alone when no corpus is listed).
 QString corpusdb(kv::dataset::DataSet &corpora)
 {
-    return QStringLiteral("db:") + fieldtext(corpora, "corpus_schema");
+    return QStringLiteral("db:") + currentFieldText(corpora, "corpus_schema");
 }
 
 void setbuttons(TForm5 &w, bool enabled)
@@ -539,9 +531,9 @@ void TForm5::startcardbuild(bool right)
     if (!compare && isreplaystate(state)) {
         // A word-list or multiple-search record is shown under its own display text.
         // (The multiple-search page's controls that would rebuild that text do not exist yet.)
-        lastmultisearchorwordlistparams = fieldtext(*SearchCacheClientDataSet, "SearchParams");
+        lastmultisearchorwordlistparams = currentFieldText(*SearchCacheClientDataSet, "SearchParams");
         QString &shown = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
-        shown = fieldtext(*SearchCacheClientDataSet, "SearchDisplay");
+        shown = currentFieldText(*SearchCacheClientDataSet, "SearchDisplay");
         b.thedisplay = shown;
         b.theparams = lastmultisearchorwordlistparams;
         const bool wordlist = state == lsmHistoryTabWordListSearchSendtoLeftStep1Go58
@@ -551,12 +543,12 @@ void TForm5::startcardbuild(bool right)
     }
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
     if (ConnectionStatus == 255 || lastcommandincache) {
-        b.thedisplaycorpus = fieldtext(*SearchCacheClientDataSet, "SearchDisplayCorpus");
-        b.thenodestring = fieldtext(*SearchCacheClientDataSet, "SearchNodeString");
+        b.thedisplaycorpus = currentFieldText(*SearchCacheClientDataSet, "SearchDisplayCorpus");
+        b.thenodestring = currentFieldText(*SearchCacheClientDataSet, "SearchNodeString");
     } else {
         kv::dataset::DataSet &corpus = compare && right ? Form2->CorporaAvailableCloneClientDataSet2
                                                         : Form2->CorporaAvailableClientDataSet;
-        b.thedisplaycorpus = fieldtext(corpus, "corpus_display_name");
+        b.thedisplaycorpus = currentFieldText(corpus, "corpus_display_name");
         b.thenodestring = r.searchnode;
     }
     b.theids = right ? thelastrightids : thelastleftids;

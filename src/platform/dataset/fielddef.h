@@ -78,6 +78,13 @@ struct FieldDef {
     bool operator==(const FieldDef &) const = default;
 };
 
+// The two field kinds most layouts written in code are made of.
+inline FieldDef intField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Int32); }
+inline FieldDef stringField(const char *name, int width)
+{
+    return FieldDef(QString::fromLatin1(name), FieldType::String, width);
+}
+
 // Cuts UTF-8 text to at most maxBytes without splitting a character.
 QByteArray truncateUtf8(const QByteArray &utf8, int maxBytes);
 // Cuts UTF-16 text to at most maxChars code units without splitting a surrogate pair.

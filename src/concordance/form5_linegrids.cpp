@@ -158,7 +158,7 @@ void growcolumns(QTableWidget *grid, std::initializer_list<int> columns)
 
 void TForm5::setuplinegrids()
 {
-    const QFont gridfont = kv::ui::pixelFont(QStringLiteral("Tahoma"), 11);
+    const QFont gridfont = kv::ui::tahoma(11);
     QFont headerfont = gridfont;
     headerfont.setBold(true);
     for (QTableView *view : {DBAdvGrid1, DBAdvGrid2}) {

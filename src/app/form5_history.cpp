@@ -552,7 +552,6 @@ void TForm5::HistoryDeleteAdvGlowButtonClick()
 void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
 {
     const bool right = Sender == HistorySendtoRightAdvGlowButton;
-    clearlinefilters();
     isgetmorecommand = gmcNotGetMore;
 
     DataSet *h = SearchCacheClientDataSet.get();

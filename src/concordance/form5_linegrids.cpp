@@ -504,7 +504,6 @@ void TForm5::DBAdvGrid2Painted()
 
 void TForm5::LeftCardsLoadMoreButtonClick()
 {
-    clearlinefilters();
     if (ResultSource == rsLeftDIY || ResultSource == rsBothDIY)
         return;
     lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
@@ -513,7 +512,6 @@ void TForm5::LeftCardsLoadMoreButtonClick()
 
 void TForm5::RightCardsLoadMoreButtonClick()
 {
-    clearlinefilters();
     if (ResultSource == rsRightDIY || ResultSource == rsBothDIY)
         return;
     lastsearchbutton = lsmResultsTabLoadMoreRightStep1RequestingConcData16;

@@ -311,7 +311,6 @@ void KovarenClientCardViewBuilder::readrecord()
         categories.setIndexFieldNames(kCategoriesOrder);
     (left ? w.leftmwulimit : w.rightmwulimit) = quint8(historyfield("MWULimit").asInteger());
     (left ? w.theconfirmedleftfrequency : w.theconfirmedrightfrequency) = historyfield("ConfirmedFreq").asInteger();
-    w.tallylinefeatures(left ? 1 : 2);
 }
 
 void KovarenClientCardViewBuilder::displayside()

@@ -61,11 +61,6 @@ void TForm5::showwildcardtip()
         kv::ui::messageBox(wildcardtiptext(), kv::ui::MsgType::Information, kv::ui::Ok, wildcardtipcaption());
 }
 
-void TForm5::clearlinefilters()
-{
-    // The line filters come with the line views; until then there is nothing to clear.
-}
-
 void TForm5::setfocussafely(QWidget *box)
 {
     if (box && box->isEnabled())
@@ -84,7 +79,6 @@ void TForm5::startrequestmachine()
 void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
 {
     setbuttons(*this, false);
-    clearlinefilters();
     KeyPressTimer1->setEnabled(false);
 
     const int code = checkquerydividers(LeftSideSearchBoxAdvEdit->text(), false, false, false);
@@ -116,7 +110,6 @@ void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
 void TForm5::RightSideSearchBoxAdvGlowButton1Click()
 {
     setbuttons(*this, false);
-    clearlinefilters();
     KeyPressTimer1->setEnabled(false);
 
     int code = checkquerydividers(RightSideSearchBoxAdvEdit->text(), false, false, false);
@@ -143,7 +136,6 @@ void TForm5::CompareCorpusAdvGlowButton16Click()
 {
     CompareCorpusAdvGlowButton16->setEnabled(false);
     CompareCorpusAdvGlowButton16->repaint();
-    clearlinefilters();
     KeyPressTimer1->setEnabled(false);
 
     const int code = checkquerydividers(CompareCorpusAdvEdit2->text(), false, false, false);

@@ -279,8 +279,6 @@ void TForm5::opendiycorpusfromfile(const QString &path)
     openeddiycorpusfiles.append(path);
 }
 
-void TForm5::clearsuggestiondatasets() {}
-
 void TForm5::createconnectioncontrols()
 {
     if (connectioncontrolsmade)
@@ -489,10 +487,8 @@ void connectstep(TForm5 &w)
 
     splash(QStringLiteral("Collecting data..."), Form6 ? Form6->Label2->text() : QString());
     TForm2 &hub = *Form2;
-    if (hub.CorporaAvailableClientDataSet.isOpen()) {
-        w.clearsuggestiondatasets();
+    if (hub.CorporaAvailableClientDataSet.isOpen())
         closeignoringerrors(hub.CorporaAvailableClientDataSet);
-    }
     closeignoringerrors(hub.WordListsClientDataSet);
 
     if (!hub.CorporaAvailableClientDataSet.isOpen()) {

@@ -25,6 +25,7 @@
 
 using namespace kv::form;
 using kv::dataset::DataSet;
+using kv::dataset::ControlsDisabled;
 using kv::dataset::currentFieldText;
 using kv::dataset::dropUnfinishedRecord;
 
@@ -72,18 +73,6 @@ QList<kv::ui::DataGridColumn> historycolumns()
         pin,
     };
 }
-
-// Holds the list's display off while a command walks the table.
-class DetachedList {
-public:
-    explicit DetachedList(DataSet &table) : m_table(table) { m_table.disableControls(); }
-    ~DetachedList() { m_table.enableControls(); }
-    DetachedList(const DetachedList &) = delete;
-    DetachedList &operator=(const DetachedList &) = delete;
-
-private:
-    DataSet &m_table;
-};
 
 // Kinds of value a history field can hold; a file must agree with the built-in layout in these.
 enum class FieldKind { Number, Text, Date, Bytes, Other };
@@ -361,7 +350,7 @@ bool TForm5::openhistoryfile(const QString &path, bool offernew)
     DataSet &h = *SearchCacheClientDataSet;
     bool result = true;
     {
-        DetachedList detached(h);
+        const ControlsDisabled detached(h);
         // Read into a table of its own first: a damaged file leaves the history as it was.
         DataSet file(QStringLiteral("HistoryFileClientDataSet"));
         if (loadhistoryfile(path, file)) {
@@ -453,7 +442,7 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
     dropUnfinishedRecord(h);
     bool merged = true;
     {
-        DetachedList detached(h);
+        const ControlsDisabled detached(h);
         const kv::dataset::Field filecommand = file.fieldByName(QStringLiteral("SearchCommand"));
         const kv::dataset::Field filedb = file.fieldByName(QStringLiteral("SearchDb"));
         const kv::dataset::Field command = h.fieldByName(QStringLiteral("SearchCommand"));
@@ -501,7 +490,7 @@ void TForm5::HistoryPinallAdvGlowButtonClick()
         return;
     DataSet &h = *SearchCacheClientDataSet;
     dropUnfinishedRecord(h);
-    DetachedList detached(h);
+    const ControlsDisabled detached(h);
     for (h.first(); !h.eof(); h.next())
         setpin(h, 1);
     h.first();
@@ -513,7 +502,7 @@ void TForm5::HistoryInvertPinsAdvGlowButtonClick()
         return;
     DataSet &h = *SearchCacheClientDataSet;
     dropUnfinishedRecord(h);
-    DetachedList detached(h);
+    const ControlsDisabled detached(h);
     const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
     for (h.first(); !h.eof(); h.next())
         setpin(h, pin.asInteger() == 0 ? 1 : 0);
@@ -526,7 +515,7 @@ void TForm5::HistoryDeleteNoPinsAdvGlowButtonClick()
         return;
     DataSet &h = *SearchCacheClientDataSet;
     dropUnfinishedRecord(h);
-    DetachedList detached(h);
+    const ControlsDisabled detached(h);
     const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
     for (h.first(); !h.eof();) {
         if (pin.asInteger() == 1)

@@ -332,12 +332,6 @@ struct EditGuard {
     ~EditGuard() { kv::dataset::dropUnfinishedRecord(lines); }
 };
 
-struct ControlsSuspended {
-    explicit ControlsSuspended(DataSet &t) : table(t) { table.disableControls(); }
-    ~ControlsSuspended() { table.enableControls(); }
-    DataSet &table;
-};
-
 } // namespace
 
 int nextwordboundary(const QString &text, int position, int step)
@@ -597,7 +591,7 @@ int preparelinefields(DataSet &lines, const std::function<QString(int)> &categor
     const std::array<int, 5> cardFields = {fTop, fNodeLeft, fNodeLine, fNodeRight, fBottom};
     auto empty = [&cols](int f, RowId r) { return cols.text(f).isEmpty(r); };
 
-    const ControlsSuspended suspended(lines);
+    const kv::dataset::ControlsDisabled suspended(lines);
     RecordWrites writes(cols);
     LineSource src;
     int n = 0;

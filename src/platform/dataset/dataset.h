@@ -313,6 +313,18 @@ inline QString currentFieldText(DataSet &table, const QString &name)
     return f.isValid() ? f.asString() : QString();
 }
 
+// Holds the table's controls off for a scope, however it ends.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(DataSet &table) : m_table(table) { m_table.disableControls(); }
+    ~ControlsDisabled() { m_table.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    DataSet &m_table;
+};
+
 // Cancels a record an error left in insert or edit mode, so that moving the cursor cannot post
 // it half-written.
 inline void dropUnfinishedRecord(DataSet &table)

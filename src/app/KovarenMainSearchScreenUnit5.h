@@ -269,7 +269,7 @@ public:
 
     // ---- connection state machine
     void AuthenticationTimer1Timer();
-    void createconnectioncontrols(); // the controls below that the layout does not make yet
+    void createconnectioncontrols(); // connects the controls below, making any the layout has not made
     // Hand-overs of a file named on the command line; they record the path. A history file
     // replaces the history (true when it did, or when the user took the offered new one).
     bool openhistoryfile(const QString &path, bool offernew = false);

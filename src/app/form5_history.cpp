@@ -25,7 +25,9 @@
 
 using namespace kv::form;
 using kv::dataset::DataSet;
-using kv::dataset::DataSetState;
+using kv::dataset::ControlsDisabled;
+using kv::dataset::currentFieldText;
+using kv::dataset::dropUnfinishedRecord;
 
 namespace {
 
@@ -48,34 +50,6 @@ kv::ui::DataGrid *historygrid(const TForm5 &w)
 {
     return static_cast<kv::ui::DataGrid *>(w.DBAdvGrid3);
 }
-
-QString fieldtext(DataSet &table, const QString &name)
-{
-    if (!table.isOpen() || table.isEmpty())
-        return {};
-    const kv::dataset::Field f = table.findField(name);
-    return f.isValid() ? f.asString() : QString();
-}
-
-// A record that a failed card build left in insert or edit mode is dropped before the list
-// commands move the cursor, as searchcachehit does.
-void dropunfinishedrecord(DataSet &h)
-{
-    if (h.state() == DataSetState::Insert || h.state() == DataSetState::Edit)
-        h.cancel();
-}
-
-// Holds the list's display off while a command walks the table.
-class DetachedList {
-public:
-    explicit DetachedList(DataSet &table) : m_table(table) { m_table.disableControls(); }
-    ~DetachedList() { m_table.enableControls(); }
-    DetachedList(const DetachedList &) = delete;
-    DetachedList &operator=(const DetachedList &) = delete;
-
-private:
-    DataSet &m_table;
-};
 
 // Kinds of value a history field can hold; a file must agree with the built-in layout in these.
 enum class FieldKind { Number, Text, Date, Bytes, Other };
@@ -101,20 +75,10 @@ void setpin(DataSet &h, int value)
     h.post();
 }
 
-QWidget *pagebycaption(kv::ui::Pager *pager, const QString &caption)
-{
-    if (!pager)
-        return nullptr;
-    for (int i = 0; i < pager->pageCount(); ++i)
-        if (pager->tabCaption(i) == caption)
-            return pager->page(i);
-    return nullptr;
-}
-
 void showresearchpage(TForm5 &w, const QString &caption)
 {
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage);
-    if (QWidget *page = pagebycaption(w.ResearchToolsAdvOfficePager1, caption))
+    if (QWidget *page = w.ResearchToolsAdvOfficePager1->pageByCaption(caption))
         w.ResearchToolsAdvOfficePager1->setActivePage(page);
 }
 
@@ -264,11 +228,11 @@ bool TForm5::openhistoryfile(const QString &path, bool offernew)
     DataSet &h = *SearchCacheClientDataSet;
     bool result = true;
     {
-        DetachedList detached(h);
+        const ControlsDisabled detached(h);
         // Read into a table of its own first: a damaged file leaves the history as it was.
         DataSet file(QStringLiteral("HistoryFileClientDataSet"));
         if (loadhistoryfile(path, file)) {
-            dropunfinishedrecord(h);
+            dropUnfinishedRecord(h);
             h.setData(file.data());
             h.setLogChanges(false);
             h.first();
@@ -305,7 +269,7 @@ void TForm5::SaveHistoryAdvGlowButtonClick()
     QString path;
     if (!choosesavefile(*this, path))
         return;
-    dropunfinishedrecord(*h);
+    dropUnfinishedRecord(*h);
     savehistorytable(*h, path);
 }
 
@@ -316,7 +280,7 @@ void TForm5::HistoryExportPinsAdvGlowButtonClick()
         kv::ui::messageBox(QStringLiteral("No items to save."), kv::ui::MsgType::Warning, kv::ui::Ok, kCannotSave);
         return;
     }
-    dropunfinishedrecord(*h);
+    dropUnfinishedRecord(*h);
     // The pinned records are saved from a copy; the history itself stays as it is.
     DataSet copy(QStringLiteral("PinnedHistoryClientDataSet"));
     copy.setData(h->data());
@@ -353,10 +317,10 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         resetsearchcache();
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     bool merged = true;
     {
-        DetachedList detached(h);
+        const ControlsDisabled detached(h);
         const kv::dataset::Field filecommand = file.fieldByName(QStringLiteral("SearchCommand"));
         const kv::dataset::Field filedb = file.fieldByName(QStringLiteral("SearchDb"));
         const kv::dataset::Field command = h.fieldByName(QStringLiteral("SearchCommand"));
@@ -379,7 +343,7 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
             }
         } catch (const std::exception &) {
             // A record that cannot be taken over: the file is merged whole or not at all.
-            dropunfinishedrecord(h);
+            dropUnfinishedRecord(h);
             for (const kv::dataset::Bookmark &row : added) {
                 if (h.bookmarkValid(row)) {
                     h.gotoBookmark(row);
@@ -403,8 +367,8 @@ void TForm5::HistoryPinallAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
-    DetachedList detached(h);
+    dropUnfinishedRecord(h);
+    const ControlsDisabled detached(h);
     for (h.first(); !h.eof(); h.next())
         setpin(h, 1);
     h.first();
@@ -415,8 +379,8 @@ void TForm5::HistoryInvertPinsAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
-    DetachedList detached(h);
+    dropUnfinishedRecord(h);
+    const ControlsDisabled detached(h);
     const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
     for (h.first(); !h.eof(); h.next())
         setpin(h, pin.asInteger() == 0 ? 1 : 0);
@@ -428,8 +392,8 @@ void TForm5::HistoryDeleteNoPinsAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
-    DetachedList detached(h);
+    dropUnfinishedRecord(h);
+    const ControlsDisabled detached(h);
     const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
     for (h.first(); !h.eof();) {
         if (pin.asInteger() == 1)
@@ -445,7 +409,7 @@ void TForm5::HistoryDeleteAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     if (!h.isEmpty())
         h.deleteRecord();
 }
@@ -455,19 +419,18 @@ void TForm5::HistoryDeleteAdvGlowButtonClick()
 void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
 {
     const bool right = Sender == HistorySendtoRightAdvGlowButton;
-    clearlinefilters();
     isgetmorecommand = gmcNotGetMore;
 
     DataSet *h = SearchCacheClientDataSet.get();
     if (h && h->isOpen())
-        dropunfinishedrecord(*h);
+        dropUnfinishedRecord(*h);
     if (!h || !h->isOpen() || h->isEmpty()) {
         kv::ui::messageBox(QStringLiteral("No item to show."), kv::ui::MsgType::Warning, kv::ui::Ok,
                            QStringLiteral("Cannot open item"));
         return;
     }
     const bool online = ConnectionStatus != 255;
-    const QString searchdb = fieldtext(*h, QStringLiteral("SearchDb"));
+    const QString searchdb = currentFieldText(*h, QStringLiteral("SearchDb"));
 
     if (online) {
         // The record's corpus becomes the current corpus, when it is still listed.
@@ -477,10 +440,10 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
         if (clone.isOpen()) {
             clone.setFiltered(false);
             if (clone.locate(QStringLiteral("corpus_schema"), {schema}) &&
-                fieldtext(corpora, QStringLiteral("corpus_schema")) != schema) {
+                currentFieldText(corpora, QStringLiteral("corpus_schema")) != schema) {
                 if (corpora.isOpen())
                     corpora.locate(QStringLiteral("corpus_schema"), {schema});
-                const QString name = fieldtext(clone, QStringLiteral("corpus_display_name"));
+                const QString name = currentFieldText(clone, QStringLiteral("corpus_display_name"));
                 DBAdvSmoothComboBox1->setCurrentIndex(DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly));
                 ReplayWait wait(this);
                 kv::system::waiter().processEventsAndSleep(200);
@@ -498,7 +461,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
     // Running the events above may have changed the table; the replay reads it again.
     if (!h->isOpen() || h->isEmpty())
         return;
-    const QString display = fieldtext(*h, QStringLiteral("SearchDisplay"));
+    const QString display = currentFieldText(*h, QStringLiteral("SearchDisplay"));
     const int catid = h->fieldByName(QStringLiteral("CatID")).asInteger();
     ++requestgeneration;
 
@@ -506,7 +469,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
         if (online) {
             DataSet &lists = Form2->WordListsClientDataSet;
             if (lists.isOpen() && !lists.isEmpty())
-                lists.locate(QStringLiteral("display_name"), {fieldtext(*h, QStringLiteral("SearchParams"))});
+                lists.locate(QStringLiteral("display_name"), {currentFieldText(*h, QStringLiteral("SearchParams"))});
             showresearchpage(*this, QStringLiteral("Word Lists"));
         }
         if (catid < 0) {
@@ -546,7 +509,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
             SearchWordsorTagsAdvOfficePager1->setActivePage(SearchWordsOfficePage);
         box->end(false);
         lastcommandincache = true;
-        const QString command = fieldtext(*h, QStringLiteral("SearchCommand"));
+        const QString command = currentFieldText(*h, QStringLiteral("SearchCommand"));
         if (right) {
             lastsearchbutton = lsmHistoryTabMainSearchSendToRightStep1Go20;
             thelastrightdb = searchdb;

@@ -192,7 +192,7 @@ void TForm5::buildOptionsSearchTopics()
         page->addWidget(suggestions);
     }
 
-    // ---- "Ranking methods": the default order's caption and its button come with the line views.
+    // ---- "Ranking methods": the line views put the default order's caption and its button here.
     {
         QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Ranking methods"));
         page->addWidget(group("RankingMethodsGroupBox", QString()));

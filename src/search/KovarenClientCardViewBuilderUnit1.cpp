@@ -19,7 +19,7 @@
 KovarenClientCardViewBuilder *thecardviewbuilder = nullptr;
 
 using kv::dataset::DataSet;
-using kv::dataset::DataSetState;
+using kv::dataset::dropUnfinishedRecord;
 
 namespace {
 
@@ -74,14 +74,6 @@ DataSet &history()
 kv::dataset::Field historyfield(const char *name)
 {
     return history().fieldByName(QString::fromLatin1(name));
-}
-
-// A record an earlier error left in insert or edit mode is dropped, so that it is neither
-// posted half-written nor mistaken for the record this build works on.
-void dropunfinishedrecord(DataSet &h)
-{
-    if (h.state() == DataSetState::Insert || h.state() == DataSetState::Edit)
-        h.cancel();
 }
 
 // The extensions and the reader work on the record searchcachehit made current.
@@ -189,7 +181,7 @@ void KovarenClientCardViewBuilder::writerecord()
     TForm5 &w = *Form5;
     TForm2 &hub = *Form2;
     DataSet &h = history();
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     const bool left = leftside();
     auto side = [left, &hub](const CachedTable &t) -> DataSet & { return hub.*(left ? t.left : t.right); };
     DataSet &lines = left ? hub.LeftLinesClientDataSet1 : hub.RightLinesClientDataSet1;
@@ -269,7 +261,7 @@ void KovarenClientCardViewBuilder::readrecord()
     TForm5 &w = *Form5;
     TForm2 &hub = *Form2;
     DataSet &h = history();
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     requirecurrentrecord(h);
     const bool left = leftside();
     auto side = [left, &hub](const CachedTable &t) -> DataSet & { return hub.*(left ? t.left : t.right); };
@@ -292,7 +284,6 @@ void KovarenClientCardViewBuilder::readrecord()
         categories.setIndexFieldNames(kCategoriesOrder);
     (left ? w.leftmwulimit : w.rightmwulimit) = quint8(historyfield("MWULimit").asInteger());
     (left ? w.theconfirmedleftfrequency : w.theconfirmedrightfrequency) = historyfield("ConfirmedFreq").asInteger();
-    w.tallylinefeatures(left ? 1 : 2);
 }
 
 void KovarenClientCardViewBuilder::displayside()

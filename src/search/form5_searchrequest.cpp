@@ -25,25 +25,17 @@
 
 #include <exception>
 
+using kv::dataset::currentFieldText;
+
 namespace {
 
 const QString kLookingUp = QStringLiteral("Looking up words in the selected corpus...");
 const QString kEnterAWord = QStringLiteral("You need to enter at least one word");
 
-// A field of the table's current record as text; empty when the table is closed or empty, or
-// has no such field.
-QString fieldtext(kv::dataset::DataSet &table, const char *name)
-{
-    if (!table.isOpen() || table.isEmpty())
-        return {};
-    const kv::dataset::Field f = table.findField(QString::fromLatin1(name));
-    return f.isValid() ? f.asString() : QString();
-}
-
 // "db:" + the schema of the table's current corpus ("db:" alone when no corpus is listed).
 QString corpusdb(kv::dataset::DataSet &corpora)
 {
-    return QStringLiteral("db:") + fieldtext(corpora, "corpus_schema");
+    return QStringLiteral("db:") + currentFieldText(corpora, "corpus_schema");
 }
 
 void setbuttons(TForm5 &w, bool enabled)
@@ -70,11 +62,6 @@ void TForm5::showwildcardtip()
         kv::ui::messageBox(wildcardtiptext(), kv::ui::MsgType::Information, kv::ui::Ok, wildcardtipcaption());
 }
 
-void TForm5::clearlinefilters()
-{
-    // The line filters come with the line views; until then there is nothing to clear.
-}
-
 void TForm5::setfocussafely(QWidget *box)
 {
     if (box && box->isEnabled())
@@ -93,7 +80,6 @@ void TForm5::startrequestmachine()
 void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
 {
     setbuttons(*this, false);
-    clearlinefilters();
     KeyPressTimer1->setEnabled(false);
 
     const int code = checkquerydividers(LeftSideSearchBoxAdvEdit->text(), false, false, false);
@@ -125,7 +111,6 @@ void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
 void TForm5::RightSideSearchBoxAdvGlowButton1Click()
 {
     setbuttons(*this, false);
-    clearlinefilters();
     KeyPressTimer1->setEnabled(false);
 
     int code = checkquerydividers(RightSideSearchBoxAdvEdit->text(), false, false, false);
@@ -152,7 +137,6 @@ void TForm5::CompareCorpusAdvGlowButton16Click()
 {
     CompareCorpusAdvGlowButton16->setEnabled(false);
     CompareCorpusAdvGlowButton16->repaint();
-    clearlinefilters();
     KeyPressTimer1->setEnabled(false);
 
     const int code = checkquerydividers(CompareCorpusAdvEdit2->text(), false, false, false);
@@ -576,9 +560,9 @@ void TForm5::startcardbuild(bool right, TLastSearchMode state)
     if (!compare && isreplaystate(state)) {
         // A word-list or multiple-search record is shown under its own display text.
         // (The multiple-search page's controls that would rebuild that text do not exist yet.)
-        lastmultisearchorwordlistparams = fieldtext(*SearchCacheClientDataSet, "SearchParams");
+        lastmultisearchorwordlistparams = currentFieldText(*SearchCacheClientDataSet, "SearchParams");
         QString &shown = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
-        shown = fieldtext(*SearchCacheClientDataSet, "SearchDisplay");
+        shown = currentFieldText(*SearchCacheClientDataSet, "SearchDisplay");
         b.thedisplay = shown;
         b.theparams = lastmultisearchorwordlistparams;
         const bool wordlist = state == lsmHistoryTabWordListSearchSendtoLeftStep1Go58
@@ -588,12 +572,12 @@ void TForm5::startcardbuild(bool right, TLastSearchMode state)
     }
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
     if (ConnectionStatus == 255 || lastcommandincache) {
-        b.thedisplaycorpus = fieldtext(*SearchCacheClientDataSet, "SearchDisplayCorpus");
-        b.thenodestring = fieldtext(*SearchCacheClientDataSet, "SearchNodeString");
+        b.thedisplaycorpus = currentFieldText(*SearchCacheClientDataSet, "SearchDisplayCorpus");
+        b.thenodestring = currentFieldText(*SearchCacheClientDataSet, "SearchNodeString");
     } else {
         kv::dataset::DataSet &corpus = compare && right ? Form2->CorporaAvailableCloneClientDataSet2
                                                         : Form2->CorporaAvailableClientDataSet;
-        b.thedisplaycorpus = fieldtext(corpus, "corpus_display_name");
+        b.thedisplaycorpus = currentFieldText(corpus, "corpus_display_name");
         b.thenodestring = r.searchnode;
     }
     b.theids = right ? thelastrightids : thelastleftids;

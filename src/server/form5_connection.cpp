@@ -265,16 +265,6 @@ void fillbox(QComboBox *box, DataSet &t)
     t.enableControls();
 }
 
-QWidget *pagebycaption(ui::Pager *pager, const QString &caption)
-{
-    if (!pager)
-        return nullptr;
-    for (int i = 0; i < pager->pageCount(); ++i)
-        if (pager->tabCaption(i) == caption)
-            return pager->page(i);
-    return nullptr;
-}
-
 // The exact extension, letter case included.
 bool hasextension(const QString &file, QLatin1String ext)
 {
@@ -289,8 +279,6 @@ void TForm5::opendiycorpusfromfile(const QString &path)
 {
     openeddiycorpusfiles.append(path);
 }
-
-void TForm5::clearsuggestiondatasets() {}
 
 void TForm5::createconnectioncontrols()
 {
@@ -511,10 +499,8 @@ void connectstep(TForm5 &w, quint8 from)
 
     splash(QStringLiteral("Collecting data..."), Form6 ? Form6->Label2->text() : QString());
     TForm2 &hub = *Form2;
-    if (hub.CorporaAvailableClientDataSet.isOpen()) {
-        w.clearsuggestiondatasets();
+    if (hub.CorporaAvailableClientDataSet.isOpen())
         closeignoringerrors(hub.CorporaAvailableClientDataSet);
-    }
     closeignoringerrors(hub.WordListsClientDataSet);
 
     if (!hub.CorporaAvailableClientDataSet.isOpen()) {
@@ -679,8 +665,8 @@ void showoffline(TForm5 &w)
         search->setActivePage(w.HistoryTab);
     } else if (shown == w.ResearchToolsOfficePage) {
         ui::Pager *tools = w.ResearchToolsAdvOfficePager1;
-        QWidget *diy = pagebycaption(tools, QStringLiteral("DIY Corpus"));
-        QWidget *llcalc = pagebycaption(tools, QStringLiteral("LL Calculator"));
+        QWidget *diy = tools->pageByCaption(QStringLiteral("DIY Corpus"));
+        QWidget *llcalc = tools->pageByCaption(QStringLiteral("LL Calculator"));
         if (tools->activePage() != diy && tools->activePage() != llcalc && diy)
             tools->setActivePage(diy);
     }

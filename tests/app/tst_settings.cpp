@@ -435,8 +435,7 @@ void TstSettings::savedFileReloadsIdentically()
 void TstSettings::packetToolShowsAllFields()
 {
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/kvpacket/kvpacket");
-    if (!QFile::exists(tool))
-        QSKIP("kvpacket is not built");
+    QVERIFY2(QFile::exists(tool), qPrintable(tool));
     const QString file = path(QStringLiteral("shown.KvoConf"));
     save(file);
     QProcess p;

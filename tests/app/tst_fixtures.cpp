@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_fixtures : public QObject {
+class TestFixtures : public QObject {
     Q_OBJECT
 
 private slots:
@@ -16,7 +16,7 @@ private slots:
     void fixtureTroubleFailsTheTest();
 };
 
-void tst_fixtures::fixtureTroubleFailsTheTest_data()
+void TestFixtures::fixtureTroubleFailsTheTest_data()
 {
     QTest::addColumn<QString>("function"); // of unansweredprompt_main
     QTest::addColumn<bool>("smallscreen"); // a screen smaller than the window's minimum
@@ -29,7 +29,7 @@ void tst_fixtures::fixtureTroubleFailsTheTest_data()
     QTest::addRow("window never shown") << "noWindow" << true << "the main window was not shown within 10 s of start-up";
 }
 
-void tst_fixtures::fixtureTroubleFailsTheTest()
+void TestFixtures::fixtureTroubleFailsTheTest()
 {
     QFETCH(QString, function);
     QFETCH(bool, smallscreen);
@@ -49,7 +49,9 @@ void tst_fixtures::fixtureTroubleFailsTheTest()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     test.setProcessEnvironment(env);
-    test.start(QCoreApplication::applicationDirPath() + QStringLiteral("/unansweredprompt_main"), {function});
+    const QString program = QStringLiteral(KV_UNANSWEREDPROMPT_MAIN);
+    QVERIFY2(QFile::exists(program), qPrintable(program + QStringLiteral(" is not built")));
+    test.start(program, {function});
     QVERIFY(test.waitForStarted());
     // The bound only keeps a hang from lasting until ctest's time-out.
     if (!test.waitForFinished(60000)) {
@@ -62,5 +64,5 @@ void tst_fixtures::fixtureTroubleFailsTheTest()
     QVERIFY(test.exitStatus() == QProcess::CrashExit || test.exitCode() != 0);
 }
 
-QTEST_GUILESS_MAIN(tst_fixtures)
+QTEST_GUILESS_MAIN(TestFixtures)
 #include "tst_fixtures.moc"

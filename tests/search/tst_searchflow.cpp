@@ -73,7 +73,7 @@ QByteArray summarywithoutcategories()
 
 } // namespace
 
-class tst_searchflow : public QObject {
+class TestSearchFlow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -107,24 +107,24 @@ private:
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
-void tst_searchflow::initTestCase()
+void TestSearchFlow::initTestCase()
 {
     loopbackserver();
 }
 
-void tst_searchflow::init()
+void TestSearchFlow::init()
 {
     m_f = std::make_unique<OnlineWindowFixture>();
     QVERIFY(OnlineWindowFixture::online());
 }
 
-void tst_searchflow::cleanup()
+void TestSearchFlow::cleanup()
 {
     kv::system::setErrorReporter({});
     m_f.reset();
 }
 
-void tst_searchflow::search(const QString &text)
+void TestSearchFlow::search(const QString &text)
 {
     TForm5 &w = m_f->window();
     w.allowmaintabchanges = true;
@@ -133,14 +133,14 @@ void tst_searchflow::search(const QString &text)
     QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
 }
 
-void tst_searchflow::waitfinished()
+void TestSearchFlow::waitfinished()
 {
     QTRY_VERIFY_WITH_TIMEOUT(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup
                                  && RequestThread::count() == 0,
                              15000);
 }
 
-void tst_searchflow::searchShowsWaitPageThenResults()
+void TestSearchFlow::searchShowsWaitPageThenResults()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour slow;
@@ -182,7 +182,7 @@ void tst_searchflow::searchShowsWaitPageThenResults()
     QCOMPARE(m_f->window().SearchCacheClientDataSet->recordCount(), 1);
 }
 
-void tst_searchflow::instructionRules_data()
+void TestSearchFlow::instructionRules_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("limit");
@@ -197,7 +197,7 @@ void tst_searchflow::instructionRules_data()
     QTest::addRow("divided query: lines only") << "water | sleep" << 200 << false << false << 1 << "incdup:y";
 }
 
-void tst_searchflow::instructionRules()
+void TestSearchFlow::instructionRules()
 {
     QFETCH(QString, query);
     QFETCH(int, limit);
@@ -245,7 +245,7 @@ void tst_searchflow::instructionRules()
     QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'|')));
 }
 
-void tst_searchflow::orQueryFetchesSideBFirst()
+void TestSearchFlow::orQueryFetchesSideBFirst()
 {
     TForm5 &w = m_f->window();
     // The boxes as the Search button fills them (the words need not exist for this part).
@@ -281,7 +281,7 @@ void tst_searchflow::orQueryFetchesSideBFirst()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
-void tst_searchflow::compareCorpusSearch()
+void TestSearchFlow::compareCorpusSearch()
 {
     TForm5 &w = m_f->window();
     TForm2 &h = m_f->hub();
@@ -316,7 +316,7 @@ void tst_searchflow::compareCorpusSearch()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
-void tst_searchflow::historyAnswersTheSameSearch()
+void TestSearchFlow::historyAnswersTheSameSearch()
 {
     TForm5 &w = m_f->window();
     search(QStringLiteral("water"));
@@ -339,7 +339,7 @@ void tst_searchflow::historyAnswersTheSameSearch()
     QVERIFY(conccalls(m_f->server()).last().instructions.endsWith(QLatin1String("l:500")));
 }
 
-void tst_searchflow::loadMoreAppends()
+void TestSearchFlow::loadMoreAppends()
 {
     TForm5 &w = m_f->window();
     w.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
@@ -373,7 +373,7 @@ void tst_searchflow::loadMoreAppends()
     QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 100);
 }
 
-void tst_searchflow::loadMoreCopiesSharedFields_data()
+void TestSearchFlow::loadMoreCopiesSharedFields_data()
 {
     QTest::addColumn<QString>("missing"); // a field of the line layout the further lines lack
     QTest::addColumn<int>("appended");
@@ -381,7 +381,7 @@ void tst_searchflow::loadMoreCopiesSharedFields_data()
     QTest::addRow("required field missing") << "idcb_corpus_words" << 0;
 }
 
-void tst_searchflow::loadMoreCopiesSharedFields()
+void TestSearchFlow::loadMoreCopiesSharedFields()
 {
     QFETCH(QString, missing);
     QFETCH(int, appended);
@@ -442,7 +442,7 @@ void tst_searchflow::loadMoreCopiesSharedFields()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
-void tst_searchflow::moreAssociatesKeepsTheOtherTables()
+void TestSearchFlow::moreAssociatesKeepsTheOtherTables()
 {
     TForm5 &w = m_f->window();
     TForm2 &h = m_f->hub();
@@ -492,7 +492,7 @@ void tst_searchflow::moreAssociatesKeepsTheOtherTables()
     w.isgetmorecommand = gmcNotGetMore;
 }
 
-void tst_searchflow::confirmedFrequency_data()
+void TestSearchFlow::confirmedFrequency_data()
 {
     QTest::addColumn<QList<QPoint>>("rows"); // issearchterm, cb_freq; no rows: an empty packet
     QTest::addColumn<int>("confirmed");
@@ -501,7 +501,7 @@ void tst_searchflow::confirmedFrequency_data()
     QTest::addRow("no summary: unchanged") << QList<QPoint>{} << 123;
 }
 
-void tst_searchflow::confirmedFrequency()
+void TestSearchFlow::confirmedFrequency()
 {
     QFETCH(QList<QPoint>, rows);
     QFETCH(int, confirmed);
@@ -521,7 +521,7 @@ void tst_searchflow::confirmedFrequency()
     QCOMPARE(w.theconfirmedleftfrequency, confirmed);
 }
 
-void tst_searchflow::zeroLinesAndBusyCorpus_data()
+void TestSearchFlow::zeroLinesAndBusyCorpus_data()
 {
     QTest::addColumn<QString>("sleep");
     QTest::addColumn<QString>("message");
@@ -529,7 +529,7 @@ void tst_searchflow::zeroLinesAndBusyCorpus_data()
     QTest::addRow("busy corpus") << "sleeping" << "receiving a high volume of queries";
 }
 
-void tst_searchflow::zeroLinesAndBusyCorpus()
+void TestSearchFlow::zeroLinesAndBusyCorpus()
 {
     QFETCH(QString, sleep);
     QFETCH(QString, message);
@@ -551,7 +551,7 @@ void tst_searchflow::zeroLinesAndBusyCorpus()
     QVERIFY(w.allowmaintabchanges);
 }
 
-void tst_searchflow::serverErrorMidSearch()
+void TestSearchFlow::serverErrorMidSearch()
 {
     TForm5 &w = m_f->window();
     // Another search on show, with more lines than the limit asks for.
@@ -598,14 +598,14 @@ void tst_searchflow::serverErrorMidSearch()
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
 }
 
-void tst_searchflow::stepErrorEndsTheRequest_data()
+void TestSearchFlow::stepErrorEndsTheRequest_data()
 {
     QTest::addColumn<bool>("fromfile"); // the damaged summary comes from a history file
     QTest::addRow("summary from the server") << false;
     QTest::addRow("summary from a history file, Send to the Left") << true;
 }
 
-void tst_searchflow::stepErrorEndsTheRequest()
+void TestSearchFlow::stepErrorEndsTheRequest()
 {
     QFETCH(bool, fromfile);
     TForm5 &w = m_f->window();
@@ -665,7 +665,7 @@ void tst_searchflow::stepErrorEndsTheRequest()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
-void tst_searchflow::lateAnswerOfAnEarlierSearch()
+void TestSearchFlow::lateAnswerOfAnEarlierSearch()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour slow;
@@ -699,7 +699,7 @@ void tst_searchflow::lateAnswerOfAnEarlierSearch()
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
 }
 
-void tst_searchflow::ticks()
+void TestSearchFlow::ticks()
 {
     TForm5 &w = m_f->window();
     struct Tick {
@@ -748,5 +748,5 @@ void tst_searchflow::ticks()
     QCOMPARE(steps, flow);
 }
 
-QTEST_MAIN(tst_searchflow)
+QTEST_MAIN(TestSearchFlow)
 #include "tst_searchflow.moc"

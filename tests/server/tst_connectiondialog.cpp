@@ -1,6 +1,7 @@
 // The connection dialog: its modal results, the server list and the command line, the
 // remembered home-network choice, Disconnect, and "Check Connection" while a lookup runs.
 
+#include "checks.h"
 #include "mainwindowfixture.h"
 
 #include "KovarenClientGetIPForm.h"
@@ -321,8 +322,7 @@ void TestConnectionDialog::checkConnectionWhileLookupRuns()
             });
         w.ConnectionSettingsAdvGlowButtonClick();
         kv::system::setWaiter(nullptr);
-        QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-        QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+        KV_CALL(kvtest::verifyprompts(script));
         const QList<DialogScript::Prompt> prompts = script.prompts();
         QCOMPARE(prompts.first().defaultButton, kv::ui::No);
         QCOMPARE(prompts.first().type, kv::ui::MsgType::Confirmation);

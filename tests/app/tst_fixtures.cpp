@@ -1,6 +1,7 @@
 // The window fixtures fail loudly: a test that meets a message box or dialog that no script
 // answers fails at once, naming it, instead of hanging until ctest's time-out; a test whose
-// window never shows fails, saying so.
+// window never shows fails, saying so; so does one whose fixture's script meets a prompt it
+// did not expect or misses one it did, and one whose line table breaks the model contract.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,6 +25,15 @@ void TestFixtures::fixtureTroubleFailsTheTest_data()
     QTest::addRow("message box") << "messageBox" << false
                                  << "no dialog script answers the message box \"Kovaren\": \"Nobody answers this.\"";
     QTest::addRow("modal dialog") << "dialog" << false << "no dialog script answers the dialog NobodysDialog";
+    QTest::addRow("prompt the fixture's script does not expect")
+        << "scriptedUnexpected" << false
+        << "the fixture's dialog script: unexpected message box \"Kovaren\": \"Nobody answers this.\" "
+           "(expected message box containing \"Nobody asks this.\"); never asked: message box containing \"Nobody asks this.\"";
+    QTest::addRow("expected prompt never asked") << "scriptedNeverAsked" << false
+                                                 << "the fixture's dialog script: never asked: message box containing "
+                                                    "\"Nobody asks this.\"";
+    QTest::addRow("line table breaks the model contract") << "brokenModel" << false
+                                                          << "'topLeft.isValid()' returned FALSE.";
     // The program asks whether to go on on so small a screen; the fixture's script answers No,
     // and the window never shows.
     QTest::addRow("window never shown") << "noWindow" << true << "the main window was not shown within 10 s of start-up";

@@ -1,7 +1,8 @@
 // Tests whose window fixture meets trouble, run one at a time by tst_fixtures: a prompt no
 // dialog script answers, a fixture's script that meets a prompt it did not expect or misses
-// one it did, a line table that breaks the model contract, or a window that never shows. Each must fail, saying so, instead of
-// waiting in a modal loop nothing ends or going on without a window.
+// one it did, a line table that breaks the model contract, or a window that never shows.
+// Each must fail, saying so, instead of waiting in a modal loop nothing ends or going on
+// without a window.
 
 #include "mainwindowfixture.h"
 

@@ -2,8 +2,11 @@
 
 #include "KovarenMainSearchScreenUnit5.h"
 #include "dataset/datasetmodel.h"
+#include "failloudly.h"
 
 #include <QAbstractItemModelTester>
+
+#include <utility>
 
 namespace kvtest {
 
@@ -15,11 +18,18 @@ void testmodel(QAbstractItemModel *model)
 
 void testwindowmodels(TForm5 &window)
 {
-    for (QAbstractItemModel *model :
-         {static_cast<QAbstractItemModel *>(window.LeftLinesModel), static_cast<QAbstractItemModel *>(window.RightLinesModel),
-          static_cast<QAbstractItemModel *>(window.SearchCacheModel),
-          static_cast<QAbstractItemModel *>(window.DIYWordsModel)})
+    const std::pair<QAbstractItemModel *, const char *> models[] = {
+        {window.LeftLinesModel, "LeftLinesModel"},
+        {window.RightLinesModel, "RightLinesModel"},
+        {window.SearchCacheModel, "SearchCacheModel"},
+        {window.DIYWordsModel, "DIYWordsModel"},
+    };
+    // A model made later than the window would go untested without a word.
+    for (const auto &[model, name] : models) {
+        if (!model)
+            fixturefailed(QStringLiteral("the main window has no %1 to test").arg(QLatin1String(name)));
         testmodel(model);
+    }
 }
 
 } // namespace kvtest

@@ -11,7 +11,7 @@ namespace kvtest {
 // Tests model until it is destroyed (the tester is its child). Null: nothing to test.
 void testmodel(QAbstractItemModel *model);
 
-// The window's line tables, history list and DIY word list, those that exist.
+// The window's line tables, history list and DIY word list; a missing one fails the test.
 void testwindowmodels(TForm5 &window);
 
 } // namespace kvtest

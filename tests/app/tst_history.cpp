@@ -290,7 +290,7 @@ void TestHistory::saveWithNothingToSave()
         w.SaveHistoryAdvGlowButton->click();
         QCOMPARE(script.prompts().size(), 1); // no file dialog
         QCOMPARE(script.prompts()[0].caption, QStringLiteral("Cannot save file"));
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     addrecord(w, QStringLiteral("w:a"), QStringLiteral("db:x"), QStringLiteral("a"));
     addrecord(w, QStringLiteral("w:b"), QStringLiteral("db:x"), QStringLiteral("b"));
@@ -299,7 +299,7 @@ void TestHistory::saveWithNothingToSave()
     w.HistoryExportPinsAdvGlowButton->click();
     QCOMPARE(script.prompts().size(), 1);
     QCOMPARE(script.prompts()[0].caption, QStringLiteral("Cannot save file"));
-    QVERIFY(script.unexpectedPrompts().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(history(w).recordCount(), 2);
 }
 
@@ -319,7 +319,7 @@ void TestHistory::saveToAPathThatCannotBeWritten()
                                             "file location."),
                              kv::ui::Ok);
         save->click();
-        QVERIFY(script.unmetExpectations().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().constLast().caption, QStringLiteral("Invalid path"));
         QCOMPARE(history(w).recordCount(), 1);
     }
@@ -407,7 +407,7 @@ void TestHistory::saveLoadAndAddKeepTheRecords()
         });
         w.SaveHistoryAdvGlowButton->click();
         QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("Kvo_History.KvoList")); // the default name
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
 
     // "Load..." replaces the list by the file's records, ids included.
@@ -417,7 +417,7 @@ void TestHistory::saveLoadAndAddKeepTheRecords()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
         w.LoadHistoryAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(records(h, true), saved);
 
@@ -426,7 +426,7 @@ void TestHistory::saveLoadAndAddKeepTheRecords()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
         w.AddtoHistoryAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(records(h, true), saved);
     h.first(); // the newest: "c"
@@ -436,7 +436,7 @@ void TestHistory::saveLoadAndAddKeepTheRecords()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
         w.AddtoHistoryAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(records(h, false), savednoids); // the same records, "c" first again
     const QList<int> after = ids(h);
@@ -707,7 +707,7 @@ void TestHistory::damagedFile()
         script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
         script.expectMessage(QStringLiteral("Invalid history file:"), kv::ui::Ok);
         w.AddtoHistoryAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(messagetext(script, 1), QStringLiteral("Invalid history file:\n") + file);
         QCOMPARE(script.prompts().value(1).caption, QStringLiteral("Cannot open history file"));
         QCOMPARE(records(h, true), before);

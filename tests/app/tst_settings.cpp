@@ -397,7 +397,7 @@ void TestSettings::storedValue()
     kv::ui::DialogScript reset;
     reset.expectMessage(QStringLiteral("Are you sure you want to reset all options?"), kv::ui::Yes);
     w().ButtonItem6->click();
-    QVERIFY(reset.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(reset));
     beforeload(w());
     load(file);
     QVERIFY(applied(w()));
@@ -535,7 +535,7 @@ void TestSettings::saveAfterRefusedFileSucceeds()
         expectopen(script, junk);
         script.expectMessage(QStringLiteral("Invalid user settings file:"), kv::ui::No);
         w().ButtonItem8->click();
-        QVERIFY(script.unmetExpectations().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QVERIFY(!m_f->hub().UserSettings.isOpen());
 
@@ -594,7 +594,7 @@ void TestSettings::failedSaveReportsAndKeepsTheRecord()
     });
     script.expectMessage(QStringLiteral("Could not save settings."), kv::ui::Ok);
     w().ButtonItem9->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().last().caption, QStringLiteral("Error saving file"));
     QVERIFY(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
     QCOMPARE(m_f->hub().UserSettings.recordCount(), 1);
@@ -652,7 +652,7 @@ void TestSettings::resetAsksFirst()
         kv::ui::DialogScript script;
         script.expectMessage(QStringLiteral("Are you sure you want to reset all options?"), kv::ui::No);
         w().ButtonItem6->click();
-        QVERIFY(script.unmetExpectations().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(w().LimitSetting->value(), 500);
     kv::ui::DialogScript script;
@@ -745,7 +745,7 @@ void TestSettings::fontDialog()
         return int(confirm ? QDialog::Accepted : QDialog::Rejected);
     });
     (w().*button)->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     // Only the button's own font changes, and only when the dialog is confirmed.
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         const QFont &now = w().*fonts[i];
@@ -855,7 +855,7 @@ void TestSettings::chartColourDialog()
         return int(confirm ? QDialog::Accepted : QDialog::Rejected);
     });
     w().ChartColor1Button->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(preset, QColor(0x9D, 0x9D, 0xFF)); // the first default chart colour
     const int expected = confirm ? 0x563412 : 16752029;
     for (const char *property : {"Color", "ColorTo", "ColorMirror", "ColorMirrorTo"})

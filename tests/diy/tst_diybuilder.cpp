@@ -461,7 +461,7 @@ void TestDiyBuilder::windowCancelKeepsPastedTextAndName()
         w.DIYPastedTextFilenameEdit1->setText(QStringLiteral("Notes"));
         w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("The only text of the corpus."));
         w.DIYMemotoNewWordlistAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(w.DIYCorpusDisplayname, QStringLiteral("Notes"));
     w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("My own pasted text."));
@@ -524,7 +524,7 @@ void TestDiyBuilder::windowFailureRestoresAndReports()
     script.expectMessage(QStringLiteral("The text import failed"), kv::ui::Ok);
     w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("A second text."));
     w.DIYAddMemotoWordlistAdvGlowButton->click();
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(script.prompts().last().text.contains(QStringLiteral("pair_id")));
     QVERIFY(hubPackets() == before);
     QCOMPARE(w.DIYWordlistSummaryLabelTag, tokens);
@@ -537,7 +537,7 @@ void TestDiyBuilder::windowFailureRestoresAndReports()
     // A new corpus starts from the whole layout again.
     kv::ui::DialogScript again;
     w.DIYMemotoNewWordlistAdvGlowButton->click();
-    QVERIFY(again.unexpectedPrompts().isEmpty());
+    KV_CALL(kvtest::verifyprompts(again));
     QVERIFY(pairs.findField(QStringLiteral("pair_id")).isValid());
 }
 

@@ -179,7 +179,7 @@ void TestDiyImport::makepastedcorpus(const QString &text)
     DialogScript script;
     w().PlainTextMemoForKeyWords->setPlainText(text);
     w().DIYMemotoNewWordlistAdvGlowButton->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 1);
 }
 
@@ -642,7 +642,7 @@ void TestDiyImport::foldernamesascategories()
     script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
         .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
     w().DIYCreateWordlistfromFolderAdvGlowButton->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{"one", "two", "three"}));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "textcategory"), categories);
 }

@@ -1,6 +1,7 @@
 // The pattern every server request follows, with a request of the test's own against the
 // loopback server: steps on the main thread in order, the loading rule, the error paths.
 
+#include "checks.h"
 #include "onlinewindow.h"
 
 #include "KovarenDataSnapClientClasses.h"
@@ -235,7 +236,7 @@ void TestRequestThread::otherErrorsReleaseTheWindow()
     kv::ui::DialogScript script;
     script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
     run(ProbeRequest::Fail(fail));
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().size(), 1); // one message, naming what went wrong
     QVERIFY2(script.prompts()[0].text.contains(QLatin1String("not understood")), qPrintable(script.prompts()[0].text));
     QVERIFY(!ProbeRequest::log.contains(QStringLiteral("step1"))); // nothing builds on a failed step

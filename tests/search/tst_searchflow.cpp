@@ -1,6 +1,7 @@
 // A search from the button to the results page, through the real main window against the
 // loopback server: the request state machine, the concordance request and the history record.
 
+#include "checks.h"
 #include "onlinewindow.h"
 
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
@@ -544,7 +545,7 @@ void TestSearchFlow::zeroLinesAndBusyCorpus()
     script.expectMessage(message, kv::ui::Ok);
     search(QStringLiteral("water"));
     waitfinished();
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().size(), 1);
     QCOMPARE(script.prompts()[0].type, sleep.isEmpty() ? kv::ui::MsgType::Information : kv::ui::MsgType::Error);
     QVERIFY(!w.justhadasleepingcorpus); // shown once
@@ -652,7 +653,7 @@ void TestSearchFlow::stepErrorEndsTheRequest()
     QVERIFY(w.leftsearchtermlist.size() <= terms + 1);
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(QLatin1String("category1")), qPrintable(reports[0]));
-    QVERIFY(script->unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(*script));
     QCOMPARE(script->prompts().size(), 1); // the user hears of it once
     QVERIFY2(script->prompts()[0].text.contains(QLatin1String("category1")), qPrintable(script->prompts()[0].text));
     script.reset();

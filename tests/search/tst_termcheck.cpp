@@ -1,6 +1,7 @@
 // The term check through the real main window against the loopback server: what the search
 // boxes send, and every outcome's text, marker, buttons, focus and state.
 
+#include "checks.h"
 #include "onlinewindow.h"
 
 #include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
@@ -651,7 +652,7 @@ void TestTermCheck::serverErrorShowsOnlyTheDialog()
         search(QStringLiteral("house"));
         QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
-        QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+        KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().size(), 1); // the dialog, and no message of the term check's own
     }
     QVERIFY(!w.performinglookup);
@@ -688,7 +689,7 @@ void TestTermCheck::connectionFailureStopsTheCheck()
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" ")); // no "not found" for a check never made
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
     QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
 }
 
 QTEST_MAIN(TestTermCheck)

@@ -225,7 +225,7 @@ void TestConnection::portsAndLimits()
 
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(Form6->shownTexts.contains(splash));
     QCOMPARE(m_server->callCount(startupMethod), 1);
     QCOMPARE(w.islanport, startupMethod.endsWith(u'L'));
@@ -272,7 +272,7 @@ void TestConnection::homeFaultThenOffsite()
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     TForm5 &w = f.window();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QVERIFY(!w.islanport);
     QVERIFY(Form6->shownTexts.contains(QStringLiteral("Remote Server: 3.30.1")));
@@ -321,7 +321,7 @@ void TestConnection::silentServerKeepsWindowAlive()
     QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, 20000);
     QCOMPARE(phase, Closed);
     QTRY_VERIFY(!f.window().AuthenticationTimer1->enabled());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(!f.window().isVisible());
 }
 
@@ -684,7 +684,7 @@ void TestConnection::newsAlert()
 
     script.expectMessage(QStringLiteral("Do you want to open the website now?"), kv::ui::No);
     w.AdvGlowButton10->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     const kv::ui::DialogScript::Prompt p = script.prompts().last();
     QCOMPARE(p.text, shown);
     QCOMPARE(int(p.type), type);
@@ -787,7 +787,7 @@ void TestConnection::lastCorpusAfterReconnect()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);
     QTRY_VERIFY(!w.AuthenticationTimer1->enabled());
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), current);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), current);
 }
@@ -812,7 +812,7 @@ void TestConnection::goOnlineThenCloseBoxConnects()
     QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 1);
     QVERIFY(w.isVisible());
     QVERIFY(!w.applicationisclosing);
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
 }
 
 void TestConnection::closeBoxAtStartupEndsProgram()

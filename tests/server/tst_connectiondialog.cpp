@@ -150,7 +150,7 @@ void TestConnectionDialog::modalResults()
         return d->result();
     });
     QCOMPARE(w.showconnectiondialog(), attemptStarted);
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(seen, result);
     QCOMPARE(int(w.ConnectionStatus), status);
     QCOMPARE(w.AuthenticationTimer1->enabled(), timerOn);

@@ -210,7 +210,7 @@ void TestOnlineStatus::homeNetworkRememberedAndCleared()
         script.expectDialog(QStringLiteral("Form9"), offline);
         MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
         QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
-        QVERIFY(script.unmetExpectations().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(storedChoice(), 1);
 

@@ -3,6 +3,7 @@
 // 499 against all 500 at once. Skips without the Brown texts (bench/brown_to_text.py writes them
 // into <build>/brown-text; KOVAREN_BROWN_TEXT_DIR names another folder).
 
+#include "tempdir.h"
 #include "checks.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
@@ -221,8 +222,7 @@ void TestDiyBrown::addedtextmatchesoneimport()
 {
     if (!m_all)
         QSKIP("needs the Brown corpus of fromfolder");
-    QTemporaryDir first499;
-    QVERIFY(first499.isValid());
+    const kvtest::TempDir first499;
     for (const QString &f : m_files.mid(0, 499))
         QVERIFY(QFile::link(f, first499.filePath(QFileInfo(f).fileName())));
     importfolder(first499.path());

@@ -1,3 +1,4 @@
+#include "tempdir.h"
 #include "checks.h"
 #include "diycorpusbuilder.h"
 #include "diytablechecks.h"
@@ -469,7 +470,7 @@ void TestDiyBuilder::windowCancelKeepsPastedTextAndName()
     const qint32 tokens = w.DIYWordlistSummaryLabelTag;
 
     // A file read into the memo, then the encoding check cancelled: the run ends cancelled.
-    QTemporaryDir dir;
+    const kvtest::TempDir dir;
     const QString file = dir.filePath(QStringLiteral("odd.txt"));
     {
         QFile f(file);
@@ -562,7 +563,7 @@ void TestDiyBuilder::windowRunIgnoresDisabledParents()
     QVERIFY(disabled);
 
     // The first text does not read like English, so the encoding check asks about it.
-    QTemporaryDir dir;
+    const kvtest::TempDir dir;
     const std::pair<const char *, const char *> texts[] = {{"one.txt", "Zzz qqq xxx."},
                                                            {"two.txt", "One of the texts of the corpus."}};
     for (const auto &[name, body] : texts) {

@@ -1,6 +1,7 @@
 // A search from the button to the results page, through the real main window against the
 // loopback server: the request state machine, the concordance request and the history record.
 
+#include "tempdir.h"
 #include "checks.h"
 #include "onlinewindow.h"
 
@@ -610,8 +611,7 @@ void TestSearchFlow::stepErrorEndsTheRequest()
 {
     QFETCH(bool, fromfile);
     TForm5 &w = m_f->window();
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    const kvtest::TempDir dir;
     if (fromfile) {
         search(QStringLiteral("water"));
         waitfinished();

@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(RequestAction)
 Q_DECLARE_METATYPE(RequestSide)
 Q_DECLARE_METATYPE(TLastSearchMode)
 
-class tst_requestmachine : public QObject {
+class TestRequestMachine : public QObject {
     Q_OBJECT
 
 private slots:
@@ -70,7 +70,7 @@ RequestConditions getmore(TGetMoreCommand getmore)
 
 } // namespace
 
-void tst_requestmachine::nextrequest_data()
+void TestRequestMachine::nextrequest_data()
 {
     QTest::addColumn<TLastSearchMode>("state");
     QTest::addColumn<RequestConditions>("conditions");
@@ -289,7 +289,7 @@ void tst_requestmachine::nextrequest_data()
         lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, S::None);
 }
 
-void tst_requestmachine::nextrequest()
+void TestRequestMachine::nextrequest()
 {
     QFETCH(TLastSearchMode, state);
     QFETCH(RequestConditions, conditions);
@@ -303,5 +303,5 @@ void tst_requestmachine::nextrequest()
     QCOMPARE(int(kv::search::requestside(state)), int(side));
 }
 
-QTEST_APPLESS_MAIN(tst_requestmachine)
+QTEST_APPLESS_MAIN(TestRequestMachine)
 #include "tst_requestmachine.moc"

@@ -7,7 +7,7 @@
 using kv::server::ConnectionAction;
 using kv::server::ConnectionOutcome;
 
-class tst_connectionmachine : public QObject {
+class TestConnectionMachine : public QObject {
     Q_OBJECT
 
 private slots:
@@ -16,7 +16,7 @@ private slots:
 };
 
 // The window's `ConnectionStatus` values as the code writes them; -1: as the step left it.
-void tst_connectionmachine::nextconnection_data()
+void TestConnectionMachine::nextconnection_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<ConnectionOutcome>("outcome");
@@ -56,7 +56,7 @@ void tst_connectionmachine::nextconnection_data()
     row("dialog, stray unreachable -> stays", 5, O::Unreachable, A::Dialog, -1, false);
 }
 
-void tst_connectionmachine::nextconnection()
+void TestConnectionMachine::nextconnection()
 {
     QFETCH(int, state);
     QFETCH(ConnectionOutcome, outcome);
@@ -70,5 +70,5 @@ void tst_connectionmachine::nextconnection()
     QCOMPARE(t.ticksagain, ticksagain);
 }
 
-QTEST_APPLESS_MAIN(tst_connectionmachine)
+QTEST_APPLESS_MAIN(TestConnectionMachine)
 #include "tst_connectionmachine.moc"

@@ -173,23 +173,25 @@ private:
         const std::uint64_t *fence = m_fence.data();
         const RowId *fenceRow = m_fenceRow.data();
         std::size_t n = m_blocks.size();
-        // Both halves' next probes are fetched while the current one is compared.
-        std::size_t lo = 0;
-        while (n > 0) {
+        if (n == 0 || !seekBefore<how>(fence[0], fenceRow[0], img, row))
+            return 0;
+        // Branchless, both next probes fetched while the current one is compared: the probes
+        // stay in the pipeline rather than waiting on mispredicted jumps.
+        std::size_t lo = 0; // fence[lo] is before the sought place
+        while (n > 1) {
             const std::size_t half = n / 2;
             __builtin_prefetch(fence + lo + half / 2);
-            __builtin_prefetch(fence + lo + half + 1 + half / 2);
-            if (seekBefore<how>(fence[lo + half], fenceRow[lo + half], img, row)) {
-                lo += half + 1;
-                n -= half + 1;
-            } else {
-                n = half;
-            }
+            __builtin_prefetch(fence + lo + half + half / 2);
+            lo = seekBefore<how>(fence[lo + half], fenceRow[lo + half], img, row) ? lo + half : lo;
+            n -= half;
         }
-        if (lo == 0)
-            return 0;
-        m_hint = lo - 1; // the position found is read next
-        const std::size_t b = lo - 1;
+        const std::size_t b = lo;
+        m_hint = b; // the position found is read next
+        // The block's parts are fetched together rather than one after the other.
+        __builtin_prefetch(&m_blocks[b]);
+        __builtin_prefetch(&m_images[b]);
+        __builtin_prefetch(&m_starts[b]);
+        const Images &samples = m_samples[b];
         const RowId *blk = m_blocks[b].data();
         const std::size_t blkSize = m_blocks[b].size();
         const std::uint64_t *imgs = m_images[b].data();
@@ -199,32 +201,33 @@ private:
             __builtin_prefetch(blk + blkSize - 1, 1);
             __builtin_prefetch(imgs + blkSize - 1, 1);
         }
-        // The row id decides only between equal images.
+        // The row id decides only between equal images, which are rare.
         const auto before = [&](std::uint64_t i, std::size_t k) {
-            return seekBefore<how>(i, i == img ? blk[k] : RowId(0xFFFFFFFFu), img, row);
+            if constexpr (how == Seek::RowAtOrAfter) {
+                if (i == img) [[unlikely]]
+                    return blk[k] != row && blk[k] < row;
+            }
+            return seekBefore<how>(i, RowId(0xFFFFFFFFu), img, row);
         };
         // Every kSample-th image of the block, a few cache lines fetched at once, narrows the
-        // search to kSample images.
-        const std::uint64_t *sample = m_samples[b].data();
-        n = m_samples[b].size();
+        // search to kSample images; the block's first image is before the sought place.
+        const std::uint64_t *sample = samples.data();
+        n = samples.size();
         for (std::size_t i = 0; i < n; i += 8)
             __builtin_prefetch(sample + i);
-        std::size_t j = 0;
-        while (n > 0) {
+        std::size_t j = 0; // sample[j] is before
+        while (n > 1) {
             const std::size_t half = n / 2;
-            if (before(sample[j + half], (j + half) * kSample)) {
-                j += half + 1;
-                n -= half + 1;
-            } else {
-                n = half;
-            }
+            j = before(sample[j + half], (j + half) * kSample) ? j + half : j;
+            n -= half;
         }
-        if (j == 0)
-            return m_starts[b];
-        std::size_t a = (j - 1) * kSample + 1;
-        const std::size_t end = std::min(j * kSample, blkSize);
+        std::size_t a = j * kSample + 1;
+        const std::size_t end = std::min(a + kSample - 1, blkSize);
+        // The row found is read next: fetched beside its images.
         __builtin_prefetch(imgs + a);
-        __builtin_prefetch(imgs + a + 8);
+        __builtin_prefetch(imgs + end - 1);
+        __builtin_prefetch(blk + a);
+        __builtin_prefetch(blk + end - 1);
         while (a < end && before(imgs[a], a))
             ++a;
         return m_starts[b] + a;

@@ -1037,10 +1037,14 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
         }
         int newPos = -1;
         if (change != Change::Removed && c->rowBelongs(row)) {
-            const std::size_t p = v.hasImage() ? v.seek(v.image(row), row, RowSeq::Seek::RowAtOrAfter)
-                                               : v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
-            v.insert(p, row);
-            newPos = int(p);
+            if (v.hasImage()) {
+                const std::uint64_t img = v.image(row);
+                newPos = int(v.seek(img, row, RowSeq::Seek::RowAtOrAfter));
+                v.insert(std::size_t(newPos), row, img);
+            } else {
+                newPos = int(v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); }));
+                v.insert(std::size_t(newPos), row);
+            }
         }
         if (c == this && change != Change::Removed && newPos >= 0) {
             c->m_pos = newPos;

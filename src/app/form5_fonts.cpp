@@ -101,14 +101,14 @@ bool stepfont(QFont &font, int step)
 
 } // namespace
 
-QString TForm5::fonttotext(const QFont &font, qint32 colour)
+QString Form5SettingsPart::fonttotext(const QFont &font, qint32 colour)
 {
     const QString crlf = QStringLiteral("\r\n");
     return font.family() + crlf + QString::number(kDefaultCharset) + crlf + QString::number(fontpoints(font)) + crlf
            + QString::number(stylebits(font)) + crlf + QString::number(colour) + crlf;
 }
 
-void TForm5::texttofont(const QString &text, QFont &font, qint32 &colour)
+void Form5SettingsPart::texttofont(const QString &text, QFont &font, qint32 &colour)
 {
     if (text.isEmpty())
         return;
@@ -133,25 +133,25 @@ void TForm5::texttofont(const QString &text, QFont &font, qint32 &colour)
     font = f;
 }
 
-bool TForm5::fontsdiffer(const QFont &a, const QFont &b, bool ignorename, bool ignorestyle, bool ignoresize)
+bool Form5SettingsPart::fontsdiffer(const QFont &a, const QFont &b, bool ignorename, bool ignorestyle, bool ignoresize)
 {
     return (!ignorename && a.family() != b.family()) || (!ignoresize && fontpoints(a) != fontpoints(b))
            || (!ignorestyle && stylebits(a) != stylebits(b));
 }
 
-int TForm5::fontpoints(const QFont &font)
+int Form5SettingsPart::fontpoints(const QFont &font)
 {
     if (font.pixelSize() > 0)
         return muldiv(font.pixelSize(), 72, 96);
     return font.pointSizeF() > 0 ? int(std::lround(font.pointSizeF())) : 0;
 }
 
-void TForm5::setfontpoints(QFont &font, int points)
+void Form5SettingsPart::setfontpoints(QFont &font, int points)
 {
     font.setPixelSize(std::max(1, muldiv(points, 96, 72)));
 }
 
-bool TForm5::choosefont(QFont &font)
+bool Form5SettingsPart::choosefont(QFont &font)
 {
     QFontDialog dialog(this);
     dialog.setObjectName(QStringLiteral("MainFontDialog"));
@@ -168,7 +168,7 @@ bool TForm5::choosefont(QFont &font)
     return false;
 }
 
-void TForm5::applykwicfonts()
+void Form5SettingsPart::applykwicfonts()
 {
     measure(kwicfont);
     if (fontsdiffer(DBAdvGrid1->font(), kwicfont)) {
@@ -181,7 +181,7 @@ void TForm5::applykwicfonts()
     applygridfont(DBAdvGrid2, kwicfont, true);
 }
 
-void TForm5::applykwicfonttolines()
+void Form5SettingsPart::applykwicfonttolines()
 {
     measure(kwicfont);
     if (!fontsdiffer(DBAdvGrid1->font(), kwicfont))
@@ -194,18 +194,18 @@ void TForm5::applykwicfonttolines()
     applygridfont(DBAdvGrid2, kwicfont, true, true);
 }
 
-void TForm5::applytablefonts()
+void Form5SettingsPart::applytablefonts()
 {
     // The grids of the other-grid font, and the corpus text list and DIY word list besides.
     applyothergridfont();
     for (const char *name : {"CorpusTextListDBAdvGrid", "DIYWordListDBAdvGrid5"})
-        applygridfont(gridnamed(*this, name), Othergridfont, true);
+        applygridfont(gridnamed(form(), name), Othergridfont, true);
     QWidget *page = MainOfficePager->activePage();
     if (page == CollocationsTab || page == TagsTab || page == AssociatesTab)
         clearallcloudpanels();
 }
 
-void TForm5::applyothergridfont()
+void Form5SettingsPart::applyothergridfont()
 {
     const QFont &f = Othergridfont;
     measure(f);
@@ -216,13 +216,13 @@ void TForm5::applyothergridfont()
     applyresultstablefonts();
     applygridfont(DBAdvGrid3, f, true);
     applygridfont(LLCalcAdvStringGrid1, f, false);
-    applygridfont(gridnamed(*this, "DBAdvGrid4"), f, true);
+    applygridfont(gridnamed(form(), "DBAdvGrid4"), f, true);
     for (const char *name :
          {"LeftFrequenciesAdvStringGrid1", "RightFrequenciesAdvStringGrid2", "TextInfoAdvStringGrid1"})
-        applygridfont(gridnamed(*this, name), f, false);
+        applygridfont(gridnamed(form(), name), f, false);
 }
 
-void TForm5::applyresultstablefonts()
+void Form5SettingsPart::applyresultstablefonts()
 {
     // Every page after the history itself is a "Table N" page.
     for (int i = 1; i < SearchHistoryAdvOfficePager2->pageCount(); ++i)
@@ -231,16 +231,16 @@ void TForm5::applyresultstablefonts()
                 applygridfont(grid, Othergridfont, false);
 }
 
-void TForm5::DecreaseFontSizeButtonClick(QObject *Sender)
+void Form5SettingsPart::DecreaseFontSizeButtonClick(QObject *Sender)
 {
     const bool dialog = Sender == FontDialogButton;
     const int step = Sender == DecreaseFontSizeButton ? -1 : 1;
     QWidget *page = MainOfficePager->activePage();
     const int group = AdvPolyPager1 ? AdvPolyPager1->activeIndex() : -1;
-    const bool cloudview = (page == CollocationsTab && isdown(*this, "AdvSmoothToggleButton1"))
-                           || (page == TagsTab && isdown(*this, "AdvSmoothToggleButton3"))
-                           || (page == AssociatesTab && isdown(*this, "AdvSmoothToggleButton5"));
-    const bool freqtables = isdown(*this, "FreqTabTablesAdvSmoothToggleButton8");
+    const bool cloudview = (page == CollocationsTab && isdown(form(), "AdvSmoothToggleButton1"))
+                           || (page == TagsTab && isdown(form(), "AdvSmoothToggleButton3"))
+                           || (page == AssociatesTab && isdown(form(), "AdvSmoothToggleButton5"));
+    const bool freqtables = isdown(form(), "FreqTabTablesAdvSmoothToggleButton8");
     const bool tablepage = (page == GraphsTab && group == kTablesFeatureGroup) || (page == FrequenciesTab && freqtables)
                            || ((page == CollocationsTab || page == TagsTab || page == AssociatesTab) && !cloudview)
                            || page == TextInfoTab || page == SearchTab;

@@ -140,19 +140,19 @@ private:
 
 // ---- the list
 
-bool TForm5::DBAdvGrid3CanEditCell(int ACol, int ARow) const
+bool Form5HistoryPart::DBAdvGrid3CanEditCell(int ACol, int ARow) const
 {
     return ACol == colPin && ARow >= 0;
 }
 
-Qt::Alignment TForm5::DBAdvGrid3GetAlignment(int ACol, int) const
+Qt::Alignment Form5HistoryPart::DBAdvGrid3GetAlignment(int ACol, int) const
 {
     return ACol == colPicture || ACol == colPin ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
-void TForm5::autosizehistorygrid()
+void Form5HistoryPart::autosizehistorygrid()
 {
-    kv::ui::DataGrid *g = historygrid(*this);
+    kv::ui::DataGrid *g = historygrid(form());
     if (!g)
         return;
     for (int c = colTime; c <= colPin; ++c)
@@ -167,12 +167,12 @@ void TForm5::autosizehistorygrid()
     }
 }
 
-QString TForm5::stripdbprefix(const QString &text)
+QString Form5HistoryPart::stripdbprefix(const QString &text)
 {
     return text.startsWith(QLatin1String("db:")) ? text.mid(3) : text;
 }
 
-void TForm5::locateclonedcategory(int id)
+void Form5HistoryPart::locateclonedcategory(int id)
 {
     DataSet &categories = Form2->ClonedCategoriesClientDataSet1;
     if (!categories.isOpen() || categories.isEmpty())
@@ -186,12 +186,12 @@ void TForm5::locateclonedcategory(int id)
     categories.last();
 }
 
-int TForm5::historybacktag() const
+int Form5HistoryPart::historybacktag() const
 {
     return HistoryTabBackButton->property("Tag").toInt();
 }
 
-void TForm5::HistoryTabBackButtonClick()
+void Form5HistoryPart::HistoryTabBackButtonClick()
 {
     const int tag = historybacktag();
     if (tag >= 0)
@@ -200,7 +200,7 @@ void TForm5::HistoryTabBackButtonClick()
 
 // ---- the history file
 
-bool TForm5::loadhistoryfile(const QString &path, DataSet &table)
+bool Form5HistoryPart::loadhistoryfile(const QString &path, DataSet &table)
 {
     try {
         table.loadFromFile(path);
@@ -220,18 +220,18 @@ bool TForm5::loadhistoryfile(const QString &path, DataSet &table)
     }
 }
 
-bool TForm5::openhistoryfile(const QString &path, bool offernew)
+bool Form5ServerPart::openhistoryfile(const QString &path, bool offernew)
 {
     openedhistoryfiles.append(path);
-    if (!SearchCacheClientDataSet)
-        resetsearchcache();
-    DataSet &h = *SearchCacheClientDataSet;
+    if (!form().SearchCacheClientDataSet)
+        form().resetsearchcache();
+    DataSet &h = *form().SearchCacheClientDataSet;
     bool result = true;
     {
         const ControlsDisabled detached(h);
         // Read into a table of its own first: a damaged file leaves the history as it was.
         DataSet file(QStringLiteral("HistoryFileClientDataSet"));
-        if (loadhistoryfile(path, file)) {
+        if (form().loadhistoryfile(path, file)) {
             dropUnfinishedRecord(h);
             h.setData(file.data());
             h.setLogChanges(false);
@@ -243,23 +243,23 @@ bool TForm5::openhistoryfile(const QString &path, bool offernew)
                                                kv::ui::MsgType::Confirmation, kv::ui::Yes | kv::ui::No,
                                                kCannotOpen) == kv::ui::Yes) {
                 h.close();
-                resetsearchcache();
+                form().resetsearchcache();
                 result = true;
             }
         }
     }
-    autosizehistorygrid();
+    form().autosizehistorygrid();
     return result;
 }
 
-void TForm5::LoadHistoryAdvGlowButtonClick()
+void Form5HistoryPart::LoadHistoryAdvGlowButtonClick()
 {
     QString path;
-    if (chooseopenfile(*this, path))
+    if (chooseopenfile(form(), path))
         openhistoryfile(path, true);
 }
 
-void TForm5::SaveHistoryAdvGlowButtonClick()
+void Form5HistoryPart::SaveHistoryAdvGlowButtonClick()
 {
     DataSet *h = SearchCacheClientDataSet.get();
     if (!h || !h->isOpen() || h->isEmpty()) {
@@ -267,13 +267,13 @@ void TForm5::SaveHistoryAdvGlowButtonClick()
         return;
     }
     QString path;
-    if (!choosesavefile(*this, path))
+    if (!choosesavefile(form(), path))
         return;
     dropUnfinishedRecord(*h);
     savehistorytable(*h, path);
 }
 
-void TForm5::HistoryExportPinsAdvGlowButtonClick()
+void Form5HistoryPart::HistoryExportPinsAdvGlowButtonClick()
 {
     DataSet *h = SearchCacheClientDataSet.get();
     if (!h || !h->isOpen()) {
@@ -298,15 +298,15 @@ void TForm5::HistoryExportPinsAdvGlowButtonClick()
         return;
     }
     QString path;
-    if (!choosesavefile(*this, path))
+    if (!choosesavefile(form(), path))
         return;
     savehistorytable(copy, path);
 }
 
-void TForm5::AddtoHistoryAdvGlowButtonClick()
+void Form5HistoryPart::AddtoHistoryAdvGlowButtonClick()
 {
     QString path;
-    if (!chooseopenfile(*this, path))
+    if (!chooseopenfile(form(), path))
         return;
     DataSet file(QStringLiteral("HistoryFileClientDataSet"));
     if (!loadhistoryfile(path, file)) {
@@ -362,7 +362,7 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
 
 // ---- pins and deletion
 
-void TForm5::HistoryPinallAdvGlowButtonClick()
+void Form5HistoryPart::HistoryPinallAdvGlowButtonClick()
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
@@ -374,7 +374,7 @@ void TForm5::HistoryPinallAdvGlowButtonClick()
     h.first();
 }
 
-void TForm5::HistoryInvertPinsAdvGlowButtonClick()
+void Form5HistoryPart::HistoryInvertPinsAdvGlowButtonClick()
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
@@ -387,7 +387,7 @@ void TForm5::HistoryInvertPinsAdvGlowButtonClick()
     h.first();
 }
 
-void TForm5::HistoryDeleteNoPinsAdvGlowButtonClick()
+void Form5HistoryPart::HistoryDeleteNoPinsAdvGlowButtonClick()
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
@@ -404,7 +404,7 @@ void TForm5::HistoryDeleteNoPinsAdvGlowButtonClick()
     h.first();
 }
 
-void TForm5::HistoryDeleteAdvGlowButtonClick()
+void Form5HistoryPart::HistoryDeleteAdvGlowButtonClick()
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
@@ -416,7 +416,7 @@ void TForm5::HistoryDeleteAdvGlowButtonClick()
 
 // ---- replay onto a side
 
-void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
+void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
 {
     const bool right = Sender == HistorySendtoRightAdvGlowButton;
     isgetmorecommand = gmcNotGetMore;
@@ -470,7 +470,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
             DataSet &lists = Form2->WordListsClientDataSet;
             if (lists.isOpen() && !lists.isEmpty())
                 lists.locate(QStringLiteral("display_name"), {currentFieldText(*h, QStringLiteral("SearchParams"))});
-            showresearchpage(*this, QStringLiteral("Word Lists"));
+            showresearchpage(form(), QStringLiteral("Word Lists"));
         }
         if (catid < 0) {
             WordListCategoriesCheckItem8->setChecked(false);
@@ -491,7 +491,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
         if (catid >= 0)
             locateclonedcategory(catid);
         if (online)
-            showresearchpage(*this, QStringLiteral("Multiple Searches"));
+            showresearchpage(form(), QStringLiteral("Multiple Searches"));
         lastcommandincache = true;
         if (right) {
             lastsearchbutton = lsmHistoryTabMultiSearchSendToRightStep1Go83;

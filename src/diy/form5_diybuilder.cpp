@@ -269,7 +269,7 @@ void rundiybuilder(TForm5 &w, DIYSource source, bool newcorpus)
 
 } // namespace
 
-void TForm5::DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender)
+void Form5DIYPart::DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender)
 {
     if (!Sender)
         return;
@@ -287,36 +287,36 @@ void TForm5::DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender)
     };
     for (const auto &s : senders)
         if (s.button && s.button == Sender) {
-            rundiybuilder(*this, s.source, s.newcorpus);
+            rundiybuilder(form(), s.source, s.newcorpus);
             return;
         }
 }
 
-void TForm5::diymakeprobecorpus(bool merge)
+void Form5DIYPart::diymakeprobecorpus(bool merge)
 {
-    rundiybuilder(*this, DIYSource::ProbeCards, !merge);
+    rundiybuilder(form(), DIYSource::ProbeCards, !merge);
 }
 
-bool TForm5::diyaddtext(const QString &filename, const QString &text, const QString &category)
+bool Form5DIYPart::diyaddtext(const QString &filename, const QString &text, const QString &category)
 {
-    if (!diybuilderrun || !diybuilderrun->builder || !stopenabled(*this))
+    if (!diybuilderrun || !diybuilderrun->builder || !stopenabled(form()))
         return false;
     // The import's questions may have switched these on since the last text.
     kv::diy::DIYTokeniserSettings &settings = diybuilderrun->settings;
     settings.skipTags = ischecked(DIYSkipTagsCheckItem, settings.skipTags);
     settings.processEntities = ischecked(ProcessEntitiesCheckItem9, settings.processEntities);
     diybuilderrun->builder->addtext(filename, text, category, [this](qsizetype position, qsizetype length) {
-        showprogress(*this, position, length);
-        return stopenabled(*this);
+        showprogress(form(), position, length);
+        return stopenabled(form());
     });
     if (ProgressTabAdvSmoothProgressBar2) {
         ProgressTabAdvSmoothProgressBar2->setValue(50);
         ProgressTabAdvSmoothProgressBar2->repaint();
     }
-    return stopenabled(*this);
+    return stopenabled(form());
 }
 
-void TForm5::calcdiycategorysubtotals(bool othercorpus, bool keepposition)
+void Form5DIYPart::calcdiycategorysubtotals(bool othercorpus, bool keepposition)
 {
     // The walk reads the texts without moving their cursor, so there is no position to keep.
     Q_UNUSED(keepposition);

@@ -196,7 +196,7 @@ std::unique_ptr<QDialog> makepickdialog(QWidget *parent, int index)
 
 } // namespace
 
-bool TForm5::diyimportfiles(bool newcorpus)
+bool Form5DIYPart::diyimportfiles(bool newcorpus)
 {
     QFileDialog dialog(this, QStringLiteral("Open"), initialDialogFolder(), QStringLiteral("Text files (*.TXT)"));
     dialog.setObjectName(QStringLiteral("OpenTextFileDialog1"));
@@ -223,10 +223,10 @@ bool TForm5::diyimportfiles(bool newcorpus)
         stopprocess();
         return false;
     }
-    return importtextfiles(*this, files, newcorpus);
+    return importtextfiles(form(), files, newcorpus);
 }
 
-bool TForm5::diyimportfolder(bool newcorpus)
+bool Form5DIYPart::diyimportfolder(bool newcorpus)
 {
     QFileDialog folderdialog(this, QStringLiteral("Select a folder containing TXT files"), initialDialogFolder());
     folderdialog.setObjectName(QStringLiteral("FolderDialog1"));
@@ -259,38 +259,38 @@ bool TForm5::diyimportfolder(bool newcorpus)
         stopprocess();
         return false;
     }
-    return importtextfiles(*this, files, newcorpus);
+    return importtextfiles(form(), files, newcorpus);
 }
 
-bool TForm5::diyimportpastedtext(bool newcorpus)
+bool Form5DIYPart::diyimportpastedtext(bool newcorpus)
 {
-    startsource(*this);
+    startsource(form());
     if (newcorpus)
         DIYCorpusDisplayname = DIYPastedTextFilenameEdit1->text();
-    setprogresslabel(*this, QStringLiteral("Processing text file:"));
+    setprogresslabel(form(), QStringLiteral("Processing text file:"));
     const QString text = PlainTextMemoForKeyWords->toPlainText();
-    setprogresslabel(*this, QStringLiteral("Processing text file 1 of 1:"));
-    addsourcetext(*this, DIYPastedTextFilenameEdit1->text(), text, DIYCategoryEdit1->text());
+    setprogresslabel(form(), QStringLiteral("Processing text file 1 of 1:"));
+    addsourcetext(form(), DIYPastedTextFilenameEdit1->text(), text, DIYCategoryEdit1->text());
     return true;
 }
 
-bool TForm5::diyimportprobecards(bool newcorpus)
+bool Form5DIYPart::diyimportprobecards(bool newcorpus)
 {
-    startsource(*this);
+    startsource(form());
     if (newcorpus)
         DIYCorpusDisplayname = QStringLiteral("Probe Corpus");
     const qsizetype n = std::min(diyprobefilenames.size(), diyprobecards.size());
-    setprogresslabel(*this, QStringLiteral("Processing %1 cards:").arg(n));
-    for (qsizetype k = 0; k < n && stopprocessenabled(*this); ++k) {
-        setprogresslabel(*this, QStringLiteral("Processing card %1 of %2:").arg(k + 1).arg(n));
-        addsourcetext(*this, diyprobefilenames.at(k), diyprobecards.at(k), diyprobecategory);
+    setprogresslabel(form(), QStringLiteral("Processing %1 cards:").arg(n));
+    for (qsizetype k = 0; k < n && stopprocessenabled(form()); ++k) {
+        setprogresslabel(form(), QStringLiteral("Processing card %1 of %2:").arg(k + 1).arg(n));
+        addsourcetext(form(), diyprobefilenames.at(k), diyprobecards.at(k), diyprobecategory);
     }
     diyprobefilenames.clear();
     diyprobecards.clear();
     return true;
 }
 
-void TForm5::checkdiytextencoding(const QString &filename, bool misread)
+void Form5DIYPart::checkdiytextencoding(const QString &filename, bool misread)
 {
     const QString &text = diyimporttext;
     if (misread || (!text.contains(QLatin1String(" the ")) && !text.contains(QLatin1String(" of ")) &&
@@ -314,7 +314,7 @@ void TForm5::checkdiytextencoding(const QString &filename, bool misread)
     }
 }
 
-void TForm5::askskipptags()
+void Form5DIYPart::askskipptags()
 {
     const QString &text = diyimporttext;
     if (text.contains(QLatin1String("<p>")) || text.contains(QLatin1String("<P>")) ||
@@ -327,7 +327,7 @@ void TForm5::askskipptags()
     }
 }
 
-void TForm5::askprocessentities()
+void Form5DIYPart::askprocessentities()
 {
     const QString &text = diyimporttext;
     if (text.contains(QLatin1String("&#")) || text.contains(QLatin1String("&amp;")) ||
@@ -340,12 +340,12 @@ void TForm5::askprocessentities()
     }
 }
 
-QString TForm5::probecardnumber(int n, int linecount)
+QString Form5DIYPart::probecardnumber(int n, int linecount)
 {
     return QStringLiteral("%1").arg(n, int(QString::number(linecount).size()), 10, QLatin1Char('0'));
 }
 
-QString TForm5::probecardtext(const QString &leftfull, const QString &node, const QString &rightfull, bool sentenceonly,
+QString Form5DIYPart::probecardtext(const QString &leftfull, const QString &node, const QString &rightfull, bool sentenceonly,
                               const QString &joiner)
 {
     const QChar mark(0x200B);
@@ -376,7 +376,7 @@ QString TForm5::probecardtext(const QString &leftfull, const QString &node, cons
     return left.mid(from, to - from) + u' ' + node + right;
 }
 
-void TForm5::AdvStickyPopupMenu1MenuItems13Click()
+void Form5DIYPart::AdvStickyPopupMenu1MenuItems13Click()
 {
     DataSet &lines = lastpopupsender == DBAdvGrid1 ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     if (!lines.isOpen())

@@ -78,12 +78,12 @@ bool applygridfont(QTableView *grid, const QFont &font, bool databound, bool for
     return true;
 }
 
-QTableView *gridnamed(const TForm5 &w, const char *name)
+QTableView *gridnamed(const Form5SettingsPart &w, const char *name)
 {
     return w.findChild<QTableView *>(QString::fromLatin1(name));
 }
 
-bool isdown(const TForm5 &w, const char *name)
+bool isdown(const Form5SettingsPart &w, const char *name)
 {
     const auto *b = w.findChild<QAbstractButton *>(QString::fromLatin1(name));
     return b && b->isChecked();
@@ -199,7 +199,7 @@ void Form5SettingsPart::applytablefonts()
     // The grids of the other-grid font, and the corpus text list and DIY word list besides.
     applyothergridfont();
     for (const char *name : {"CorpusTextListDBAdvGrid", "DIYWordListDBAdvGrid5"})
-        applygridfont(gridnamed(form(), name), Othergridfont, true);
+        applygridfont(gridnamed(*this, name), Othergridfont, true);
     QWidget *page = MainOfficePager->activePage();
     if (page == CollocationsTab || page == TagsTab || page == AssociatesTab)
         clearallcloudpanels();
@@ -216,10 +216,10 @@ void Form5SettingsPart::applyothergridfont()
     applyresultstablefonts();
     applygridfont(DBAdvGrid3, f, true);
     applygridfont(LLCalcAdvStringGrid1, f, false);
-    applygridfont(gridnamed(form(), "DBAdvGrid4"), f, true);
+    applygridfont(gridnamed(*this, "DBAdvGrid4"), f, true);
     for (const char *name :
          {"LeftFrequenciesAdvStringGrid1", "RightFrequenciesAdvStringGrid2", "TextInfoAdvStringGrid1"})
-        applygridfont(gridnamed(form(), name), f, false);
+        applygridfont(gridnamed(*this, name), f, false);
 }
 
 void Form5SettingsPart::applyresultstablefonts()
@@ -237,10 +237,10 @@ void Form5SettingsPart::DecreaseFontSizeButtonClick(QObject *Sender)
     const int step = Sender == DecreaseFontSizeButton ? -1 : 1;
     QWidget *page = MainOfficePager->activePage();
     const int group = AdvPolyPager1 ? AdvPolyPager1->activeIndex() : -1;
-    const bool cloudview = (page == CollocationsTab && isdown(form(), "AdvSmoothToggleButton1"))
-                           || (page == TagsTab && isdown(form(), "AdvSmoothToggleButton3"))
-                           || (page == AssociatesTab && isdown(form(), "AdvSmoothToggleButton5"));
-    const bool freqtables = isdown(form(), "FreqTabTablesAdvSmoothToggleButton8");
+    const bool cloudview = (page == CollocationsTab && isdown(*this, "AdvSmoothToggleButton1"))
+                           || (page == TagsTab && isdown(*this, "AdvSmoothToggleButton3"))
+                           || (page == AssociatesTab && isdown(*this, "AdvSmoothToggleButton5"));
+    const bool freqtables = isdown(*this, "FreqTabTablesAdvSmoothToggleButton8");
     const bool tablepage = (page == GraphsTab && group == kTablesFeatureGroup) || (page == FrequenciesTab && freqtables)
                            || ((page == CollocationsTab || page == TagsTab || page == AssociatesTab) && !cloudview)
                            || page == TextInfoTab || page == SearchTab;

@@ -46,7 +46,7 @@ const QString kCannotOpen = QStringLiteral("Cannot open history file");
 
 enum HistoryColumn { colIndicator, colTime, colPicture, colCorpus, colSearch, colResults, colPin };
 
-kv::ui::DataGrid *historygrid(const TForm5 &w)
+kv::ui::DataGrid *historygrid(const Form5HistoryPart &w)
 {
     return static_cast<kv::ui::DataGrid *>(w.DBAdvGrid3);
 }
@@ -75,7 +75,7 @@ void setpin(DataSet &h, int value)
     h.post();
 }
 
-void showresearchpage(TForm5 &w, const QString &caption)
+void showresearchpage(Form5HistoryPart &w, const QString &caption)
 {
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage);
     if (QWidget *page = w.ResearchToolsAdvOfficePager1->pageByCaption(caption))
@@ -83,14 +83,14 @@ void showresearchpage(TForm5 &w, const QString &caption)
 }
 
 // The save dialog starts where the open dialog last was; false on Cancel.
-bool choosesavefile(TForm5 &w, QString &path)
+bool choosesavefile(Form5HistoryPart &w, QString &path)
 {
     return kv::ui::chooseFile(&w, {"SaveDialog3", true, {kFileFilter}, QStringLiteral("KvoList"),
                                    w.OpenDialog3InitialDir, w.OpenDialog3FileName},
                               path);
 }
 
-bool chooseopenfile(TForm5 &w, QString &path)
+bool chooseopenfile(Form5HistoryPart &w, QString &path)
 {
     if (!kv::ui::chooseFile(&w, {"OpenDialog3", false, {kFileFilter}, QStringLiteral("KvoList"),
                                  w.OpenDialog3InitialDir, w.OpenDialog3FileName},
@@ -152,7 +152,7 @@ Qt::Alignment Form5HistoryPart::DBAdvGrid3GetAlignment(int ACol, int) const
 
 void Form5HistoryPart::autosizehistorygrid()
 {
-    kv::ui::DataGrid *g = historygrid(form());
+    kv::ui::DataGrid *g = historygrid(*this);
     if (!g)
         return;
     for (int c = colTime; c <= colPin; ++c)
@@ -220,18 +220,18 @@ bool Form5HistoryPart::loadhistoryfile(const QString &path, DataSet &table)
     }
 }
 
-bool Form5ServerPart::openhistoryfile(const QString &path, bool offernew)
+bool Form5HistoryPart::openhistoryfile(const QString &path, bool offernew)
 {
     openedhistoryfiles.append(path);
-    if (!form().SearchCacheClientDataSet)
-        form().resetsearchcache();
-    DataSet &h = *form().SearchCacheClientDataSet;
+    if (!SearchCacheClientDataSet)
+        resetsearchcache();
+    DataSet &h = *SearchCacheClientDataSet;
     bool result = true;
     {
         const ControlsDisabled detached(h);
         // Read into a table of its own first: a damaged file leaves the history as it was.
         DataSet file(QStringLiteral("HistoryFileClientDataSet"));
-        if (form().loadhistoryfile(path, file)) {
+        if (loadhistoryfile(path, file)) {
             dropUnfinishedRecord(h);
             h.setData(file.data());
             h.setLogChanges(false);
@@ -243,19 +243,19 @@ bool Form5ServerPart::openhistoryfile(const QString &path, bool offernew)
                                                kv::ui::MsgType::Confirmation, kv::ui::Yes | kv::ui::No,
                                                kCannotOpen) == kv::ui::Yes) {
                 h.close();
-                form().resetsearchcache();
+                resetsearchcache();
                 result = true;
             }
         }
     }
-    form().autosizehistorygrid();
+    autosizehistorygrid();
     return result;
 }
 
 void Form5HistoryPart::LoadHistoryAdvGlowButtonClick()
 {
     QString path;
-    if (chooseopenfile(form(), path))
+    if (chooseopenfile(*this, path))
         openhistoryfile(path, true);
 }
 
@@ -267,7 +267,7 @@ void Form5HistoryPart::SaveHistoryAdvGlowButtonClick()
         return;
     }
     QString path;
-    if (!choosesavefile(form(), path))
+    if (!choosesavefile(*this, path))
         return;
     dropUnfinishedRecord(*h);
     savehistorytable(*h, path);
@@ -298,7 +298,7 @@ void Form5HistoryPart::HistoryExportPinsAdvGlowButtonClick()
         return;
     }
     QString path;
-    if (!choosesavefile(form(), path))
+    if (!choosesavefile(*this, path))
         return;
     savehistorytable(copy, path);
 }
@@ -306,7 +306,7 @@ void Form5HistoryPart::HistoryExportPinsAdvGlowButtonClick()
 void Form5HistoryPart::AddtoHistoryAdvGlowButtonClick()
 {
     QString path;
-    if (!chooseopenfile(form(), path))
+    if (!chooseopenfile(*this, path))
         return;
     DataSet file(QStringLiteral("HistoryFileClientDataSet"));
     if (!loadhistoryfile(path, file)) {
@@ -470,7 +470,7 @@ void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
             DataSet &lists = Form2->WordListsClientDataSet;
             if (lists.isOpen() && !lists.isEmpty())
                 lists.locate(QStringLiteral("display_name"), {currentFieldText(*h, QStringLiteral("SearchParams"))});
-            showresearchpage(form(), QStringLiteral("Word Lists"));
+            showresearchpage(*this, QStringLiteral("Word Lists"));
         }
         if (catid < 0) {
             WordListCategoriesCheckItem8->setChecked(false);
@@ -491,7 +491,7 @@ void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
         if (catid >= 0)
             locateclonedcategory(catid);
         if (online)
-            showresearchpage(form(), QStringLiteral("Multiple Searches"));
+            showresearchpage(*this, QStringLiteral("Multiple Searches"));
         lastcommandincache = true;
         if (right) {
             lastsearchbutton = lsmHistoryTabMultiSearchSendToRightStep1Go83;

@@ -39,7 +39,7 @@ constexpr int kMaxPlotProduct = 300; // line width x bucket count
 constexpr int kViewLinesPlus = 0, kViewLines = 1, kViewCards = 2, kViewWiderContext = 4, kViewSentenceOnly = 5,
               kViewShowCitations = 7, kViewHideCitations = 8, kViewExtraSpacingOff = 10, kViewExtraSpacingOn = 11;
 
-void setviewitem(TForm5 &w, int index)
+void setviewitem(Form5SettingsPart &w, int index)
 {
     if (QAction *a = w.ViewOptionsItems.value(index))
         a->setChecked(true);
@@ -107,7 +107,7 @@ void Form5SettingsPart::jumptolinesplusItemCheckChanged(bool checked)
 {
     if (!checked)
         return;
-    setviewitem(form(), kViewLinesPlus);
+    setviewitem(*this, kViewLinesPlus);
     KWICorCardsAdvGlowButtonClick();
 }
 
@@ -115,7 +115,7 @@ void Form5SettingsPart::jumptolinesItemCheckChanged(bool checked)
 {
     if (!checked)
         return;
-    setviewitem(form(), kViewLines);
+    setviewitem(*this, kViewLines);
     KWICorCardsAdvGlowButtonClick();
 }
 
@@ -123,30 +123,30 @@ void Form5SettingsPart::jumptocardsItemCheckChanged(bool checked)
 {
     if (!checked)
         return;
-    setviewitem(form(), kViewCards);
+    setviewitem(*this, kViewCards);
     KWICorCardsAdvGlowButtonClick();
 }
 
 void Form5SettingsPart::applydefaultresultsview()
 {
-    setviewitem(form(), jumptocards->isChecked() ? kViewCards : jumptolines->isChecked() ? kViewLines : kViewLinesPlus);
+    setviewitem(*this, jumptocards->isChecked() ? kViewCards : jumptolines->isChecked() ? kViewLines : kViewLinesPlus);
     KWICorCardsAdvGlowButtonClick();
 }
 
 void Form5SettingsPart::ShowCitationCheckItemItemCheckChanged(bool checked)
 {
-    setviewitem(form(), checked ? kViewShowCitations : kViewHideCitations);
+    setviewitem(*this, checked ? kViewShowCitations : kViewHideCitations);
 }
 
 void Form5SettingsPart::ShowFullContextOptionCheckItemItemCheckChanged(bool checked)
 {
-    setviewitem(form(), checked ? kViewWiderContext : kViewSentenceOnly);
+    setviewitem(*this, checked ? kViewWiderContext : kViewSentenceOnly);
 }
 
 void Form5SettingsPart::ExtraSpaceforPunctCheckItem9ItemCheckChanged(bool checked)
 {
     // The cards take the new spacing when they are next drawn.
-    setviewitem(form(), checked ? kViewExtraSpacingOn : kViewExtraSpacingOff);
+    setviewitem(*this, checked ? kViewExtraSpacingOn : kViewExtraSpacingOff);
 }
 
 void Form5SettingsPart::KWICOptionsBandsCheckboxItemCheckChanged(bool checked)

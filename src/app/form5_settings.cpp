@@ -178,7 +178,7 @@ void setkeyword(QComboBox *box, int item, bool rightside, int keyword)
 
 // "Alphabetical L3" and the like choose an alphabetical item and its key word; any other text
 // chooses the item of that caption, if there is one. The order is then applied as the default.
-void applyrankingmethod(TForm5 &w, const QString &v)
+void applyrankingmethod(Form5SettingsPart &w, const QString &v)
 {
     QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
     const QString left = QStringLiteral("Alphabetical L"), right = QStringLiteral("Alphabetical R");
@@ -209,7 +209,7 @@ void applyrankingmethod(TForm5 &w, const QString &v)
     w.RankingMethodAdvSmoothComboBox1CloseUp(nullptr);
 }
 
-void applysettings(TForm5 &w, const SettingsRecord &r)
+void applysettings(Form5SettingsPart &w, const SettingsRecord &r)
 {
     const SettingsRecord d = defaultsettings();
     auto number = [](const std::optional<qint32> &v, const std::optional<qint32> &fallback) {
@@ -306,7 +306,7 @@ bool isdefaultgridfont(const QFont &font, qint32 colour)
 }
 
 // The settings file's open and save dialogs start where the last one ended.
-kv::ui::FileChoice settingsfilechoice(const TForm5 &w, const char *objectName, bool save)
+kv::ui::FileChoice settingsfilechoice(const Form5SettingsPart &w, const char *objectName, bool save)
 {
     return {objectName, save, {QStringLiteral("Kovaren user settings files (*.KvoConf)")},
             QStringLiteral("KvoConf"), w.OpenDialog2InitialDir, w.OpenDialog2FileName};
@@ -334,7 +334,7 @@ void Form5SettingsPart::loaddefaultusersettings()
 void Form5SettingsPart::applyusersettings()
 {
     DataSet &t = Form2->UserSettings;
-    applysettings(form(), t.isOpen() && !t.isEmpty() ? readsettings(t) : defaultsettings());
+    applysettings(*this, t.isOpen() && !t.isEmpty() ? readsettings(t) : defaultsettings());
 }
 
 void Form5SettingsPart::getsimilarmeaningflags()
@@ -461,7 +461,7 @@ bool Form5SettingsPart::loadsettingsargument(const QStringList &args)
 void Form5SettingsPart::ButtonItem8ItemButtonClick()
 {
     QString file;
-    if (!kv::ui::chooseFile(this, settingsfilechoice(form(), "OpenDialog2", false), file))
+    if (!kv::ui::chooseFile(this, settingsfilechoice(*this, "OpenDialog2", false), file))
         return;
     OpenDialog2FileName = file;
 
@@ -484,13 +484,13 @@ void Form5SettingsPart::ButtonItem8ItemButtonClick()
         }
         return;
     }
-    applysettings(form(), record);
+    applysettings(*this, record);
 }
 
 void Form5SettingsPart::ButtonItem9ItemButtonClick()
 {
     QString file;
-    if (!kv::ui::chooseFile(this, settingsfilechoice(form(), "SaveDialog2", true), file))
+    if (!kv::ui::chooseFile(this, settingsfilechoice(*this, "SaveDialog2", true), file))
         return;
     if (!QFileInfo(file).absoluteDir().exists()) {
         kv::ui::messageBox(QStringLiteral("Could not save settings."), kv::ui::MsgType::Error, kv::ui::Ok,

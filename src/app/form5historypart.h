@@ -11,6 +11,9 @@ public:
 
     // ---- history
     void resetsearchcache();
+    // A history file named on the command line replaces the history (true when it did, or when
+    // the user took the offered new one); the path is recorded in openedhistoryfiles.
+    bool openhistoryfile(const QString &path, bool offernew = false);
     std::unique_ptr<kv::dataset::DataSet> SearchCacheClientDataSet;
 
     // ---- search tab

@@ -94,7 +94,7 @@ private:
 };
 
 // One side's grid laid out for the chosen view.
-void layoutlinegrid(TForm5 &w, int side)
+void layoutlinegrid(Form5ConcordancePart &w, int side)
 {
     DataGrid *g = datagrid(side == 2 ? w.DBAdvGrid2 : w.DBAdvGrid1);
     if (side == 1 && !w.cardsview())
@@ -206,7 +206,7 @@ void Form5ConcordancePart::setuplinegrids()
         const int side = view == DBAdvGrid1 ? 1 : 2;
         view->installEventFilter(new WidthWatcher(view, [this, side] {
             if (!applicationisclosing)
-                layoutlinegrid(form(), side);
+                layoutlinegrid(*this, side);
         }));
     }
 
@@ -353,7 +353,7 @@ bool Form5ConcordancePart::sideshowscheckboxes(int side) const
 
 // ---- layout
 
-void Form5SearchPart::layoutresultgrids()
+void Form5ConcordancePart::layoutresultgrids()
 {
     form().autosizehistorygrid();
     growcolumns(form().CollocationsAdvStringGrid1, {1, 4});
@@ -361,14 +361,14 @@ void Form5SearchPart::layoutresultgrids()
     growcolumns(form().TagsAdvStringGrid1, {4});
     growcolumns(form().TagsAdvStringGrid2, {4});
 
-    form().DBAdvGrid1->setUpdatesEnabled(false);
-    form().DBAdvGrid2->setUpdatesEnabled(false);
-    layoutlinegrid(form(), 1);
-    layoutlinegrid(form(), 2);
-    form().DBAdvGrid1->setUpdatesEnabled(true);
-    form().DBAdvGrid2->setUpdatesEnabled(true);
-    form().DBAdvGrid1Painted();
-    form().DBAdvGrid2Painted();
+    DBAdvGrid1->setUpdatesEnabled(false);
+    DBAdvGrid2->setUpdatesEnabled(false);
+    layoutlinegrid(*this, 1);
+    layoutlinegrid(*this, 2);
+    DBAdvGrid1->setUpdatesEnabled(true);
+    DBAdvGrid2->setUpdatesEnabled(true);
+    DBAdvGrid1Painted();
+    DBAdvGrid2Painted();
 }
 
 // ---- cell events

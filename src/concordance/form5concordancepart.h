@@ -63,8 +63,9 @@ public:
 
     // ---- line grids (grids, card view, mark count, view options)
     // Binds both line grids to their tables, their card labels, count labels, load-more buttons
-    // and the view-options menu; run once by the layout. layoutresultgrids is declared above.
+    // and the view-options menu; run once by the layout.
     void setuplinegrids();
+    void layoutresultgrids();
     QWidget *KWICViewLeftPanel = nullptr, *KWICTabRightToolBar = nullptr;
     // Side B of the result pages, hidden in the one-sided layout.
     QWidget *CollocationsMainRightPanel = nullptr, *TagsMainRightPanel = nullptr, *AssociatesMainRightPanel = nullptr;

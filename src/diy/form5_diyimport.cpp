@@ -51,12 +51,12 @@ QString textname(const QString &path)
     return dot < 0 ? name : name.left(dot);
 }
 
-bool stopprocessenabled(const TForm5 &w)
+bool stopprocessenabled(const Form5DIYPart &w)
 {
     return w.processgoeson;
 }
 
-void setprogresslabel(TForm5 &w, const QString &text)
+void setprogresslabel(Form5DIYPart &w, const QString &text)
 {
     w.ProgressTabLabel->setText(text);
     w.ProgressTabLabel->repaint();
@@ -64,7 +64,7 @@ void setprogresslabel(TForm5 &w, const QString &text)
 
 // The part every source does once it has its input: the old collocation results go, and
 // the Progress page holds the window until the run ends.
-void startsource(TForm5 &w)
+void startsource(Form5DIYPart &w)
 {
     DataSet &colls = Form2->DIYCollocationResultsClientDataSet1;
     if (colls.isOpen())
@@ -75,7 +75,7 @@ void startsource(TForm5 &w)
     w.allowmaintabchanges = false;
 }
 
-bool addsourcetext(TForm5 &w, const QString &name, const QString &text, const QString &category)
+bool addsourcetext(Form5DIYPart &w, const QString &name, const QString &text, const QString &category)
 {
     QProgressBar *bar = w.ProgressTabAdvSmoothProgressBar2;
     bar->setMaximum(50);
@@ -85,7 +85,7 @@ bool addsourcetext(TForm5 &w, const QString &name, const QString &text, const QS
 }
 
 // The category of a file: the folder directly holding it, when folder names are used.
-QString filecategory(const TForm5 &w, const QString &path)
+QString filecategory(const Form5DIYPart &w, const QString &path)
 {
     if (w.DIYUseFolderNamesForCategoriesCheckBox1->isChecked()) {
         const QString folder = QFileInfo(path).absoluteDir().dirName();
@@ -112,7 +112,7 @@ QStringList textfilesunder(const QString &folder)
 
 // Reads the listed files into the run, one after the other; true (the source took its
 // input) even when the user aborts part way, so what was read is indexed.
-bool importtextfiles(TForm5 &w, const QStringList &files, bool setdisplayname)
+bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayname)
 {
     w.diyaskskiptags = !w.DIYSkipTagsCheckItem->isChecked();
     w.diyaskentities = !w.ProcessEntitiesCheckItem9->isChecked();
@@ -223,7 +223,7 @@ bool Form5DIYPart::diyimportfiles(bool newcorpus)
         stopprocess();
         return false;
     }
-    return importtextfiles(form(), files, newcorpus);
+    return importtextfiles(*this, files, newcorpus);
 }
 
 bool Form5DIYPart::diyimportfolder(bool newcorpus)
@@ -259,31 +259,31 @@ bool Form5DIYPart::diyimportfolder(bool newcorpus)
         stopprocess();
         return false;
     }
-    return importtextfiles(form(), files, newcorpus);
+    return importtextfiles(*this, files, newcorpus);
 }
 
 bool Form5DIYPart::diyimportpastedtext(bool newcorpus)
 {
-    startsource(form());
+    startsource(*this);
     if (newcorpus)
         DIYCorpusDisplayname = DIYPastedTextFilenameEdit1->text();
-    setprogresslabel(form(), QStringLiteral("Processing text file:"));
+    setprogresslabel(*this, QStringLiteral("Processing text file:"));
     const QString text = PlainTextMemoForKeyWords->toPlainText();
-    setprogresslabel(form(), QStringLiteral("Processing text file 1 of 1:"));
-    addsourcetext(form(), DIYPastedTextFilenameEdit1->text(), text, DIYCategoryEdit1->text());
+    setprogresslabel(*this, QStringLiteral("Processing text file 1 of 1:"));
+    addsourcetext(*this, DIYPastedTextFilenameEdit1->text(), text, DIYCategoryEdit1->text());
     return true;
 }
 
 bool Form5DIYPart::diyimportprobecards(bool newcorpus)
 {
-    startsource(form());
+    startsource(*this);
     if (newcorpus)
         DIYCorpusDisplayname = QStringLiteral("Probe Corpus");
     const qsizetype n = std::min(diyprobefilenames.size(), diyprobecards.size());
-    setprogresslabel(form(), QStringLiteral("Processing %1 cards:").arg(n));
-    for (qsizetype k = 0; k < n && stopprocessenabled(form()); ++k) {
-        setprogresslabel(form(), QStringLiteral("Processing card %1 of %2:").arg(k + 1).arg(n));
-        addsourcetext(form(), diyprobefilenames.at(k), diyprobecards.at(k), diyprobecategory);
+    setprogresslabel(*this, QStringLiteral("Processing %1 cards:").arg(n));
+    for (qsizetype k = 0; k < n && stopprocessenabled(*this); ++k) {
+        setprogresslabel(*this, QStringLiteral("Processing card %1 of %2:").arg(k + 1).arg(n));
+        addsourcetext(*this, diyprobefilenames.at(k), diyprobecards.at(k), diyprobecategory);
     }
     diyprobefilenames.clear();
     diyprobecards.clear();

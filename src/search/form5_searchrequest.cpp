@@ -38,7 +38,7 @@ QString corpusdb(kv::dataset::DataSet &corpora)
     return QStringLiteral("db:") + currentFieldText(corpora, "corpus_schema");
 }
 
-void setbuttons(TForm5 &w, bool enabled)
+void setbuttons(Form5SearchPart &w, bool enabled)
 {
     for (QPushButton *b : {w.LeftSideSearchBoxAdvGlowButton1, w.RightSideSearchBoxAdvGlowButton1}) {
         b->setEnabled(enabled);
@@ -79,13 +79,13 @@ void Form5SearchPart::startrequestmachine()
 
 void Form5SearchPart::LeftSideSearchBoxAdvGlowButton1Click()
 {
-    setbuttons(form(), false);
+    setbuttons(*this, false);
     KeyPressTimer1->setEnabled(false);
 
     const int code = checkquerydividers(LeftSideSearchBoxAdvEdit->text(), false, false, false);
     if (code > 0) {
         SearchWordsLeftPanelText->setText(dividererrormessage(code, [this] { showwildcardtip(); }));
-        setbuttons(form(), true);
+        setbuttons(*this, true);
         return;
     }
 
@@ -110,20 +110,20 @@ void Form5SearchPart::LeftSideSearchBoxAdvGlowButton1Click()
 
 void Form5SearchPart::RightSideSearchBoxAdvGlowButton1Click()
 {
-    setbuttons(form(), false);
+    setbuttons(*this, false);
     KeyPressTimer1->setEnabled(false);
 
     int code = checkquerydividers(RightSideSearchBoxAdvEdit->text(), false, false, false);
     if (code > 0) {
         SearchWordsRightPanelText->setText(dividererrormessage(code, [this] { showwildcardtip(); }));
-        setbuttons(form(), true);
+        setbuttons(*this, true);
         SearchWordsLeftPanelText->setText(dividererrormessage(code, [this] { showwildcardtip(); }));
         return;
     }
     code = checkquerydividers(LeftSideSearchBoxAdvEdit->text(), false, false, false);
     if (code > 0) {
         SearchWordsLeftPanelText->setText(dividererrormessage(code, [this] { showwildcardtip(); }));
-        setbuttons(form(), true);
+        setbuttons(*this, true);
         return;
     }
     SearchWordsLeftPanelText->setText(kLookingUp);
@@ -398,14 +398,14 @@ int datasetrecordcount(const kv::dataset::DataSet &table)
 
 namespace {
 
-void setwaitlabels(TForm5 &w, bool visible)
+void setwaitlabels(Form5SearchPart &w, bool visible)
 {
     for (QLabel *l : {w.JustaMomentAdvSmoothLabel1, w.SystemWorkingAdvSmoothLabel2})
         if (l)
             l->setVisible(visible);
 }
 
-bool comparepageshown(const TForm5 &w)
+bool comparepageshown(const Form5SearchPart &w)
 {
     return w.SearchWordsorTagsAdvOfficePager1->activePage() == w.SearchCompareCorpusOfficePage;
 }
@@ -415,7 +415,7 @@ bool comparepageshown(const TForm5 &w)
 void Form5SearchPart::showwaitpage()
 {
     performinglookup = true;
-    setwaitlabels(form(), true);
+    setwaitlabels(*this, true);
     shownexttip();
     allowmaintabchanges = true;
     MainOfficePager->setActivePage(PleaseWaitTab);
@@ -543,7 +543,7 @@ int categoryboxid(const QComboBox *box)
 
 void Form5SearchPart::startcardbuild(bool right, TLastSearchMode state)
 {
-    const bool compare = comparepageshown(form());
+    const bool compare = comparepageshown(*this);
     KovarenClientCardViewBuilder &b = createsuspended(thecardviewbuilder);
     b.thedataset = !right ? 1 : compare ? 3 : 2;
     b.retrievefromcache = lastcommandincache;
@@ -590,12 +590,12 @@ void Form5SearchPart::startcardbuild(bool right, TLastSearchMode state)
 void Form5SearchPart::displayside(bool right, TLastSearchMode state, bool finish)
 {
     if (!right) {
-        layoutresultgrids();
+        form().layoutresultgrids();
         form().setcomparelayout(!jumptodualscreennext);
     }
     showsideheader(right ? 2 : 1);
     const QString &display = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
-    if (comparepageshown(form())) {
+    if (comparepageshown(*this)) {
         if (!right) {
             leftsearchtermlist << display;
             leftcurrentsearchterm = int(leftsearchtermlist.size()) - 1;
@@ -624,7 +624,7 @@ void Form5SearchPart::finishsearch(int side)
 {
     allowmaintabchanges = true;
     MainOfficePager->setActivePageIndex(defaultresultstab);
-    setwaitlabels(form(), false);
+    setwaitlabels(*this, false);
     TipupdateTimer1->setEnabled(false);
     lastsearchbutton = lsmDoingNothing0;
     form().needprimingdockupdateleft = true;
@@ -642,7 +642,7 @@ void Form5SearchPart::endrequestonerror(const QString &what)
     allowmaintabchanges = true;
     if (MainOfficePager && MainOfficePager->activePage() == PleaseWaitTab)
         MainOfficePager->setActivePage(SearchTab);
-    setwaitlabels(form(), false);
+    setwaitlabels(*this, false);
     for (kv::ui::Timer *t : {SearchrequestTimer1, TipupdateTimer1})
         if (t)
             t->setEnabled(false);
@@ -673,7 +673,7 @@ void Form5SearchPart::endstep(TLastSearchMode state)
         MainOfficePager->setActivePage(AssociatesTab);
     else
         MainOfficePager->setActivePageIndex(defaultresultstab);
-    setwaitlabels(form(), false);
+    setwaitlabels(*this, false);
     TipupdateTimer1->setEnabled(false);
     SearchrequestTimer1->setEnabled(false);
     // A search that found nothing never reached the card builder, which resumes the display.

@@ -160,5 +160,4 @@ public:
     void showsideheader(int side);
     void shownexttip();
     void clearallcloudpanels();
-    void layoutresultgrids();
 };

@@ -41,8 +41,7 @@ public:
     void AuthenticationTimer1Timer();
     void createconnectioncontrols(); // connects the controls below, making any the layout has not made
     // Hand-overs of a file named on the command line; they record the path. A history file
-    // replaces the history (true when it did, or when the user took the offered new one).
-    bool openhistoryfile(const QString &path, bool offernew = false);
+    // (the history part opens it) replaces the history.
     void opendiycorpusfromfile(const QString &path);
     QStringList openedhistoryfiles, openeddiycorpusfiles;
     QString serverversion;

@@ -16,13 +16,13 @@ public:
     bool openhistoryfile(const QString &path, bool offernew = false);
     std::unique_ptr<kv::dataset::DataSet> SearchCacheClientDataSet;
 
-    // ---- search tab
+    // ---- the history page of the search tab
     kv::ui::Pager *SearchHistoryAdvOfficePager2 = nullptr;
     QWidget *MainSearchHistoryAdvOfficePage = nullptr;
     QTableView *DBAdvGrid3 = nullptr;
     QPushButton *HistoryTabBackButton = nullptr, *LoadHistoryAdvGlowButton = nullptr;
 
-    // ---- the search flow: concordance request, card build, display of a side
+    // ---- the history as the search flow's result cache
     // The search history as the result cache: finds a record and leaves the cursor on it.
     bool searchcachehit(const QString &command, const QString &db, const QString &type, bool ignoretype,
                         bool ignorelimit);

@@ -13,10 +13,10 @@ public:
     void loaddefaultusersettings();
     void applyusersettings();
 
-    // ---- priming-feature catalogue and table
+    // ---- the similar-meaning flags from languagefilter
     void setsimilarmeaningflags();
 
-    // ---- fields set at creation
+    // ---- the user's fonts
     QFont savedfont, kwicfont, Othergridfont, CollocationFont, SmallpanelFont, ChartFont;
 
     // ---- the user's files: settings, the Options page, fonts (src/app/form5_settings.cpp, form5_options.cpp, form5_fonts.cpp)

@@ -8,10 +8,10 @@ class Form5ConcordancePart : public Form5SearchPart {
 public:
     using Form5SearchPart::Form5SearchPart;
 
-    // ---- priming-feature catalogue and table
+    // ---- the one- or two-sided layout of the result pages
     void setcomparelayout(bool onesided);
 
-    // ---- fields set by the one-time set-up
+    // ---- the lines' filter
     TLinesFilterState filtermode = lfsUnfilteredNoCheckboxes;
     std::array<int, 8> sentenceposition_filter{};
 
@@ -26,7 +26,6 @@ public:
     QWidget *AdvSmoothPanel41 = nullptr, *AdvSmoothPanel29 = nullptr;
     QPushButton *ScrollCurrentCardUpButton = nullptr, *ScrollCurrentCardDownButton = nullptr;
 
-    // ---- the search flow: concordance request, card build, display of a side
     // The line views' routines the flow calls.
     void preparelinefields(int side);
     void RankingMethodAdvSmoothComboBox1CloseUp();

@@ -13,7 +13,7 @@ public:
     QString DIYCorpusDisplayname;
     QString DIYCompareCorpusDisplayname;
 
-    // ---- search tab
+    // ---- "Stop Process" of the local runs
     QPushButton *CancelWordlistButton = nullptr; // "Stop Process"
     // A running local loop goes on while this is set; "Stop Process", a cancelled question and
     // closing clear it. Never read from the button, whose enabled state also follows its parents.

@@ -35,7 +35,7 @@ public:
     featurearrayset leftallfeatures{}, leftfilterfeatures{}, rightallfeatures{}, rightfilterfeatures{};
     featurearrayset leftprimingset{}, rightprimingset{};
 
-    // ---- search tab
+    // ---- the log-likelihood calculator
     QTableWidget *LLCalcAdvStringGrid1 = nullptr;
 
     // ---- frequencies, graphs, clouds

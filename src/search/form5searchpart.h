@@ -87,7 +87,7 @@ public:
     bool jumptodualscreennext = false;
     QString thelastleftcommand, thelastrightcommand, thelastleftdb, thelastrightdb, thelastlefttype,
         thelastrighttype, thelastleftids, thelastrightids;
-    QString thelastcommand, thelasttype; // thelastdb is above
+    QString thelastcommand, thelasttype; // thelastdb is at the top
     quint8 leftmwulimit = 0, rightmwulimit = 0;
     QString leftsidesearchdisplaying, rightsidesearchdisplaying, leftsidecorpusdisplay, rightsidecorpusdisplay,
         leftsidemicoldisplay, rightsidemicoldisplay;

@@ -23,7 +23,7 @@ public:
     TSimpleConnectionStatus simpleconnectionstatus = scsDoingNothing;
     bool islanport = false;
 
-    // ---- the results pager and its pages
+    // ---- the site button on the pager's bar
     QPushButton *AdvGlowButton10 = nullptr; // the site button; Tag 1 while a news alert is up
     int AdvGlowButton10Tag = 0;
 

@@ -13,7 +13,6 @@ public:
 
     // ---- the lines' filter
     TLinesFilterState filtermode = lfsUnfilteredNoCheckboxes;
-    std::array<int, 8> sentenceposition_filter{};
 
     // ---- lines
     QTableView *DBAdvGrid1 = nullptr, *DBAdvGrid2 = nullptr;
@@ -76,7 +75,6 @@ public:
     QList<class QAction *> ViewOptionsItems; // the menu's 15 items by index, separators included
     // Marked lines of each side, recounted from the rows whose user_rating is 1.
     int leftnumberselected = 0, rightnumberselected = 0;
-    bool lastwasdoubleclick = false;
     int countmarkedlines(int side);
     bool sideshowscheckboxes(int side) const;
     // The view options as the menu's items hold them.
@@ -115,4 +113,9 @@ public:
     QString DBHTMLabel2TransformData(const QString &value) const;
     QString typographicspacing(const QString &text) const;
     // (line grids: end)
+
+protected:
+    // ---- state only this part's handlers keep
+    std::array<int, 8> sentenceposition_filter{};
+    bool lastwasdoubleclick = false;
 };

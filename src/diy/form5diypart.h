@@ -78,7 +78,6 @@ public:
     // n zero-padded to the number of digits of linecount.
     static QString probecardnumber(int n, int linecount);
     QObject *lastpopupsender = nullptr; // the control the shared right-click menu was opened on
-    QString diyprobecategory;           // the text category of the probe cards waiting for the builder
     void AdvStickyPopupMenu1MenuItems13Click(); // "Make probe corpus..."
     // A probe card's text from a line's contexts and node; U+200B marks sentence and paragraph ends.
     static QString probecardtext(const QString &leftfull, const QString &node, const QString &rightfull,
@@ -95,4 +94,8 @@ public:
     void DIYWordListDBAdvGrid5MouseEnter();
     void binddiywordlistgrid(); // once the data hub exists
     // (DIY pages: end)
+
+protected:
+    // ---- state only this part's handlers keep
+    QString diyprobecategory; // the text category of the probe cards waiting for the builder
 };

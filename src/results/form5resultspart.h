@@ -26,7 +26,6 @@ public:
     void refreshllcalcgrid();
 
     // ---- fields set at creation
-    double chartoffsetmultiplier = 1.35;
     QList<QListWidgetItem *> primingcheckboxlist;
 
     // ---- fields set by the one-time set-up
@@ -54,4 +53,8 @@ public:
                  *TagsAdvStringGrid1 = nullptr, *TagsAdvStringGrid2 = nullptr,
                  *AssociatesAdvStringGrid1 = nullptr, *AssociatesAdvStringGrid2 = nullptr;
     QPushButton *MainCorpusWebsiteLinkButton = nullptr;
+
+protected:
+    // ---- state only this part's handlers keep
+    double chartoffsetmultiplier = 1.35;
 };

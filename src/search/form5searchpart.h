@@ -15,7 +15,6 @@ public:
 
     // ---- fields set by the one-time set-up
     QString thelastautotagstring, thelastautocompletelookup;
-    int thelastlanguagefilterlookup = 0;
     int leftcurrentsearchterm = -1, rightcurrentsearchterm = -1, tagcurrentsearchterm = -1;
     int languagefilter = 2;
     std::unique_ptr<Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
@@ -87,7 +86,6 @@ public:
     bool jumptodualscreennext = false;
     QString thelastleftcommand, thelastrightcommand, thelastleftdb, thelastrightdb, thelastlefttype,
         thelastrighttype, thelastleftids, thelastrightids;
-    QString thelastcommand, thelasttype; // thelastdb is at the top
     quint8 leftmwulimit = 0, rightmwulimit = 0;
     QString leftsidesearchdisplaying, rightsidesearchdisplaying, leftsidecorpusdisplay, rightsidecorpusdisplay,
         leftsidemicoldisplay, rightsidemicoldisplay;
@@ -160,4 +158,9 @@ public:
     void showsideheader(int side);
     void shownexttip();
     void clearallcloudpanels();
+
+protected:
+    // ---- state only this part's handlers keep
+    int thelastlanguagefilterlookup = 0;
+    QString thelastcommand, thelasttype; // of the last request; thelastdb is public
 };

@@ -11,7 +11,6 @@ public:
 
     // ---- fields set at creation
     quint8 ConnectionStatus = 5;
-    bool firsttimeconnecting = true;
     bool everskippedconnectiondialog = false;
     qint32 serversetmaxallowedfiles = 10000;
     qint32 serversetmaxallowedpairsorinstances = 10000000;
@@ -54,13 +53,11 @@ public:
            *CurrentCompareCorpusNameLabel = nullptr, *CurrentCompareCorpusLanguageLabel = nullptr;
     kv::ui::MiniHtmlLabel *CurrentCorpusHTMLStaticText1 = nullptr, *CurrentCompareCorpusHTMLStaticText1 = nullptr;
     QWidget *SearchCompareCorpusOfficePage = nullptr;
-    bool connectioncontrolsmade = false; // their handlers are connected once
     QString programfolder; // where the program runs from; start-up warns when it is a temporary folder
     QCheckBox *RefCorpusClusterMatchSingleCategoryCheckItem9 = nullptr;
 
     // ---- online status and access codes
     static QString leadingdigits(const QString &text);
-    QString newsalert;
     int AdvGlowButton10ImageIndex = 10;
     class QPlainTextEdit *Memo1 = nullptr;
     QPushButton *AdvGlowButton12 = nullptr, *AdvGlowButton22 = nullptr, *AdvGlowButton24 = nullptr;
@@ -73,4 +70,10 @@ public:
     void AdvGlowButton10Click();
     void CorpusInfoAdvGlowButton11Click();
     void ButtonItem13ItemButtonClick();
+
+protected:
+    // ---- state only this part's handlers keep
+    bool firsttimeconnecting = true;
+    bool connectioncontrolsmade = false; // the connection controls' handlers are connected once
+    QString newsalert;
 };

@@ -64,26 +64,18 @@ public:
     static QString initialDialogFolder();
 
     // ---- fields set at creation
-    bool firsttimeopening = true;
     bool everpromptedforfileassociations = false;
     bool applicationisclosing = false;
-    bool justhadasleepingcorpus = false;
     bool findinsidecasesensitive = false;
     bool findinsidewildcards = true;
     bool findinsideseparate = true;
     TResultSource ResultSource = rsNeitherDIY;
     bool LeftDIYwasCompareDIYCorpus = false;
     bool RightDIYwasCompareDIYCorpus = false;
-    QStringList currentcorpusgreyoutlist, comparecorpusgreyoutlist, diycorpusgreyoutlist,
-        diycomparecorpusgreyoutlist, diyprobefilenames, diyprobecards;
 
     // ---- fields set by the one-time set-up
     bool allowmaintabchanges = true;
     bool allownexttabchange = false;
-    QString lastpopupstring;
-    bool hidedualmode = false;
-    int defaultresultstab = 1;
-    bool leftsidelastchanged = true;
     bool needresizeorredraw = false;
     bool needcardwidthupdate = false;
     QStringList settingsArguments; // the command line as the first showing reads it

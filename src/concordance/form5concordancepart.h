@@ -10,6 +10,7 @@ public:
 
     // ---- the one- or two-sided layout of the result pages
     void setcomparelayout(bool onesided);
+    bool hidedualmode = false;
 
     // ---- the lines' filter
     TLinesFilterState filtermode = lfsUnfilteredNoCheckboxes;

@@ -9,9 +9,14 @@ class Form5DIYPart : public Form5ResultsPart {
 public:
     using Form5ResultsPart::Form5ResultsPart;
 
+    // ---- fields set at creation
+    QStringList currentcorpusgreyoutlist, comparecorpusgreyoutlist, diycorpusgreyoutlist,
+        diycomparecorpusgreyoutlist, diyprobefilenames, diyprobecards;
+
     // ---- fields set by the one-time set-up
     QString DIYCorpusDisplayname;
     QString DIYCompareCorpusDisplayname;
+    QString lastpopupstring;
 
     // ---- "Stop Process" of the local runs
     QPushButton *CancelWordlistButton = nullptr; // "Stop Process"

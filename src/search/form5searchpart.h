@@ -10,6 +10,7 @@ public:
     using Form5ServerPart::Form5ServerPart;
 
     // ---- fields set at creation
+    bool justhadasleepingcorpus = false;
     QString thelastdb;
     QStringList leftsearchtermlist, rightsearchtermlist, tagsearchtermlist;
 
@@ -17,6 +18,8 @@ public:
     QString thelastautotagstring, thelastautocompletelookup;
     int leftcurrentsearchterm = -1, rightcurrentsearchterm = -1, tagcurrentsearchterm = -1;
     int languagefilter = 2;
+    int defaultresultstab = 1;
+    bool leftsidelastchanged = true;
     std::unique_ptr<Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
     bool performinglookup = false;
     bool performingsecondarylookup = false, performingthirdlookup = false;

@@ -11,6 +11,7 @@ public:
 
     // ---- fields set at creation
     quint8 ConnectionStatus = 5;
+    bool firsttimeopening = true;
     bool everskippedconnectiondialog = false;
     qint32 serversetmaxallowedfiles = 10000;
     qint32 serversetmaxallowedpairsorinstances = 10000000;

@@ -8,7 +8,7 @@
 using kv::dataset::DataSet;
 
 bool Form5HistoryPart::searchcachehit(const QString &command, const QString &db, const QString &type, bool ignoretype,
-                            bool ignorelimit)
+                                      bool ignorelimit)
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return false;

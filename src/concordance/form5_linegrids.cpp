@@ -382,8 +382,8 @@ Qt::Alignment Form5ConcordancePart::DBAdvGrid1GetAlignment(int ACol, int) const
     return Qt::AlignLeft;
 }
 
-void Form5ConcordancePart::DBAdvGrid1GetCellColor(QTableView *grid, int ACol, int ARow, QColor &ABrush, QColor &AFontColor,
-                                    bool &bold, QPoint &offset)
+void Form5ConcordancePart::DBAdvGrid1GetCellColor(QTableView *grid, int ACol, int ARow, QColor &ABrush,
+                                                  QColor &AFontColor, bool &bold, QPoint &offset)
 {
     // Bold and the card's offset shape the measured sizes too, so they hold on every page.
     bold = ACol == colNode;

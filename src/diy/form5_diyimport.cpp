@@ -345,8 +345,8 @@ QString Form5DIYPart::probecardnumber(int n, int linecount)
     return QStringLiteral("%1").arg(n, int(QString::number(linecount).size()), 10, QLatin1Char('0'));
 }
 
-QString Form5DIYPart::probecardtext(const QString &leftfull, const QString &node, const QString &rightfull, bool sentenceonly,
-                              const QString &joiner)
+QString Form5DIYPart::probecardtext(const QString &leftfull, const QString &node, const QString &rightfull,
+                                    bool sentenceonly, const QString &joiner)
 {
     const QChar mark(0x200B);
     QString left = leftfull, right = rightfull;

@@ -180,7 +180,8 @@ kv::ui::PolyPager *Form5ResultsPart::addprimingfeaturegroup(const QString &capti
 }
 
 kv::ui::CheckList *Form5ResultsPart::addprimingfeaturepage(kv::ui::PolyPager *group, const QString &caption,
-                                                 const QString &pageIcon, int pageCode, const QString &dockIcon)
+                                                           const QString &pageIcon, int pageCode,
+                                                           const QString &dockIcon)
 {
     QWidget *page = group->addItem(caption, picture(pageIcon), pageCode);
     auto *layout = new QHBoxLayout(page);
@@ -220,7 +221,7 @@ kv::ui::CheckList *Form5ResultsPart::addprimingfeaturepage(kv::ui::PolyPager *gr
 }
 
 void Form5ResultsPart::addprimingfeatureitem(kv::ui::CheckList *list, const QString &caption, const QString &icon,
-                                   bool enabled, int kind, int code)
+                                             bool enabled, int kind, int code)
 {
     const QIcon image = picture(icon);
     const int tag = kind << 8 | code;

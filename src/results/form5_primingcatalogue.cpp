@@ -267,7 +267,7 @@ void Form5ResultsPart::SelectAllFeaturesClick()
     markPrimingTableStale(priminggrid);
 }
 
-void TForm5::buildPrimingCatalogue()
+void Form5ResultsPart::buildPrimingCatalogue()
 {
     // Every control lays itself out once, at the end, not after each added item.
     AdvSmoothDock1->beginUpdate();

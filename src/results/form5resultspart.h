@@ -57,4 +57,13 @@ public:
 protected:
     // ---- state only this part's handlers keep
     double chartoffsetmultiplier = 1.35;
+
+public:
+    // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).
+    void buildFrequenciesPage();
+    void buildGraphsPage();
+    void buildCollocationsPage();
+    void buildLabelsPage();
+    void buildAssociatesPage();
+    void buildPrimingCatalogue();
 };

@@ -166,4 +166,11 @@ protected:
     // ---- state only this part's handlers keep
     int thelastlanguagefilterlookup = 0;
     QString thelastcommand, thelasttype; // of the last request; thelastdb is public
+
+public:
+    // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).
+    void buildSearchPage();
+    void buildSearchWordsPage();
+    void buildCompareCorpusPage();
+    void buildResearchToolsPage();
 };

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 using kv::dataset::DataSet;
+using kv::search::Tsearchboxwords2;
 
 namespace {
 

@@ -27,6 +27,15 @@
 
 using kv::Side;
 using kv::dataset::currentFieldText;
+using kv::search::checkquerydividers;
+using kv::search::dividererrormessage;
+using kv::search::isspecialcorpusdb;
+using kv::search::splitalternatives;
+using kv::search::splitquerywords;
+using kv::search::Tsearchboxwords2;
+using kv::search::wildcardtipcaption;
+using kv::search::wildcardtipdue;
+using kv::search::wildcardtiptext;
 
 namespace {
 

@@ -21,6 +21,8 @@
 
 using kv::Side;
 using kv::dataset::DataSet;
+using kv::search::CategoryRanking;
+using kv::search::rankcategorycounts;
 
 namespace {
 

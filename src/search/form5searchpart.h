@@ -6,6 +6,10 @@
 #include "form5serverpart.h"
 #include "side.h"
 
+namespace kv::search {
+class Tsearchboxwords2;
+}
+
 class Form5SearchPart : public Form5ServerPart {
 public:
     using Form5ServerPart::Form5ServerPart;
@@ -21,7 +25,7 @@ public:
     int languagefilter = 2;
     int defaultresultstab = 1;
     bool leftsidelastchanged = true;
-    std::unique_ptr<Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
+    std::unique_ptr<kv::search::Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
     bool performinglookup = false;
     bool performingsecondarylookup = false, performingthirdlookup = false;
     TLastSearchMode lastsearchbutton = lsmDoingNothing0;

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPoint>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>

@@ -43,7 +43,9 @@ function(kv_add_pch_owner name flags qt headers)
 endfunction()
 kv_add_pch_owner(kv_pch_core kv_build_flags Qt6::Core "${kv_pch_core}")
 kv_add_pch_owner(kv_pch_widgets kv_build_flags Qt6::Widgets "${kv_pch_widgets}")
-# TODO(window layer): the window's sources lean on two headers they do not include.
+# TODO(window layer): the window's sources lean on Qt headers they do not include; the widget
+# set holds most of them, these two the rest. Once they include what they use, kv_app can take
+# kv_pch_widgets.
 kv_add_pch_owner(kv_pch_window kv_build_flags_window Qt6::Widgets
   "${kv_pch_widgets};<QtWidgets/QToolButton>;<QtWidgets/QScrollBar>")
 

@@ -14,8 +14,6 @@ TForm7 *Form7 = nullptr;
 
 namespace {
 
-QFont tahoma(int pixelHeight) { return kv::ui::pixelFont(QStringLiteral("Tahoma"), pixelHeight); }
-
 // The accent of a picture follows the colour its name carries, green or orange
 // for the feature pictures, blue otherwise.
 QColor accentFor(const QString &name)
@@ -267,9 +265,9 @@ TForm7::TForm7(QObject *parent) : QObject(parent)
                    {18, Glyph::Globe}, {19, Glyph::GlobeAlert}, {24, Glyph::Lines}, {25, Glyph::Search}},
                   blue);
 
-    DefaultCollocationFont = tahoma(40);
-    DefaultSmallCloudFont = tahoma(21);
-    DefaultChartFont = tahoma(11);
+    DefaultCollocationFont = kv::ui::tahoma(40);
+    DefaultSmallCloudFont = kv::ui::tahoma(21);
+    DefaultChartFont = kv::ui::tahoma(11);
 
     FontSizeHelper = std::make_unique<QLabel>(QStringLiteral("Wg"));
     FontSizeHelper->setObjectName(QStringLiteral("FontSizeHelper"));

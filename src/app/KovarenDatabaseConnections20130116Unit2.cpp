@@ -2,6 +2,7 @@
 
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenThreadConnectionErrorHandler.h"
+#include "diycorpusbuilder.h"
 #include "lineorders.h"
 
 #include <QHash>
@@ -10,13 +11,13 @@ using kv::dataset::DataSet;
 using kv::dataset::Field;
 using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
+using kv::dataset::intField;
+using kv::dataset::stringField;
 
 TForm2 *Form2 = nullptr;
 
 namespace {
 
-FieldDef intField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Int32); }
-FieldDef stringField(const char *name, int width) { return FieldDef(QString::fromLatin1(name), FieldType::String, width); }
 FieldDef memoField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Memo); }
 FieldDef byteField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::UInt8); }
 FieldDef realField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Float); }
@@ -67,38 +68,18 @@ void TForm2::defineDesignLayouts()
         bonds << FieldDef(QStringLiteral("rightlinks%1").arg(k), FieldType::Int32);
     design(ConcBondsClientDataSet1, bonds);
 
-    design(DIYCorpusTextsClientDataSet1,
-           {intField("idcorpustexts"), stringField("filename", 200), memoField("corpustext"),
-            stringField("textcategory", 45)});
-    design(DIYCorpusSentencesClientDataSet1,
-           {intField("idcorpustexts"), intField("paragraphno"), intField("sentenceno"), memoField("cb_string"),
-            byteField("paragraphfeature"), stringField("cb_speaker", 20)});
+    using kv::diy::DIYTable;
+    using kv::diy::diytablelayout;
+    design(DIYCorpusTextsClientDataSet1, diytablelayout(DIYTable::Texts));
+    design(DIYCorpusSentencesClientDataSet1, diytablelayout(DIYTable::Sentences));
     design(DIYCorpusSentencesClientDataSet2,
            {intField("idcorpustexts"), intField("paragraphno"), intField("sentenceno"), memoField("cb_string"),
             byteField("paragraphfeature")});
-    design(DIYCorpusWordsClientDataSet1,
-           {intField("rownumber"), intField("lex_id"), stringField("lex_form", 180), intField("lex_freq"),
-            FieldDef(QStringLiteral("lex_class"), FieldType::UInt16)});
-    design(DIYCorpusWordInstancesClientDataSet1,
-           {intField("lex_id"), intField("textid"), intField("sentenceid"), intField("word_number"),
-            intField("wordid"), intField("word_start"), intField("word_end"), intField("kwic_start"),
-            intField("kwic_end"), intField("word_number_in_text"), byteField("quote_and_position")});
-    QList<FieldDef> pairs{intField("lex_id1"), intField("lex_id2"), stringField("lex_form1", 180),
-                          stringField("lex_form2", 180), intField("pair_id")};
-    for (int k = 1; k <= 8; ++k)
-        pairs << FieldDef(QStringLiteral("freq%1").arg(k), FieldType::Int32);
-    design(DIYCorpusPairsClientDataSet1, pairs);
-    design(DIYCorpusPairInstancesClientDataSet1,
-           {intField("pair_id"), intField("textid"), byteField("col_position")});
-    QList<FieldDef> counts;
-    for (const char *n : {"textid", "subtotal", "subtotalwords", "typecount", "SBlockSize", "STTRblocks",
-                          "STTRTotal", "sentencecount", "paragraphcount"})
-        counts << intField(n);
-    for (int k = 1; k <= 14; ++k)
-        counts << FieldDef(QStringLiteral("letterwordcount%1").arg(k), FieldType::Int32);
-    for (const char *n : {"letterwordcount15ormore", "numbersindigits", "otherpunctuation", "totalwordlengths"})
-        counts << intField(n);
-    design(DIYCorpusSubTotalCountsClientDataSet1, counts);
+    design(DIYCorpusWordsClientDataSet1, diytablelayout(DIYTable::Words));
+    design(DIYCorpusWordInstancesClientDataSet1, diytablelayout(DIYTable::WordInstances));
+    design(DIYCorpusPairsClientDataSet1, diytablelayout(DIYTable::Pairs));
+    design(DIYCorpusPairInstancesClientDataSet1, diytablelayout(DIYTable::PairInstances));
+    design(DIYCorpusSubTotalCountsClientDataSet1, diytablelayout(DIYTable::SubTotalCounts));
     design(DIYCorpusSubTotalCountsClientDataSet2, {intField("textid"), intField("subtotal")});
     QList<FieldDef> colls{stringField("node_form", 45), stringField("col_form", 45), intField("col_id"),
                           intField("col_freq"), intField("pair_id")};

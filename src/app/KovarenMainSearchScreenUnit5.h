@@ -80,7 +80,6 @@ public:
     void MainOfficePagerChange();
     static bool isresultspage(int pageIndex);
     void SearchHistoryAdvOfficePager2Change();
-    void SearchWordsorTagsAdvOfficePager1Change();
     void moveFontControlPanel(QWidget *topBar);
     void updateprimingdock(int side, bool hide);
     void drawvisibleclouds();
@@ -270,13 +269,12 @@ public:
 
     // ---- connection state machine
     void AuthenticationTimer1Timer();
-    void createconnectioncontrols(); // the controls below that the layout does not make yet
+    void createconnectioncontrols(); // connects the controls below, making any the layout has not made
     // Hand-overs of a file named on the command line; they record the path. A history file
     // replaces the history (true when it did, or when the user took the offered new one).
     bool openhistoryfile(const QString &path, bool offernew = false);
     void opendiycorpusfromfile(const QString &path);
     QStringList openedhistoryfiles, openeddiycorpusfiles;
-    void clearsuggestiondatasets();
     QString serverversion;
     bool startupdatafailed = false;
     // How long the connection state machine's server calls wait for their answer: a silent
@@ -356,16 +354,17 @@ public:
     void showwildcardtip();
     // Search, Compare, the compare page's Compare and the DIY comparison, where they exist.
     void enablesearchbuttons();
-    void clearlinefilters();
     // The steps of the searches: split and term check, concordance request, card build,
-    // display of a side, finish, end step, and load more lines.
-    void startsearchtermcheck();
-    void requestconcordancedata();
-    void sendconcordancerequest(TLastSearchMode waitingstate);
-    void startcardbuild(bool right);
-    void displayside(bool right);
+    // display of a side, finish, end step, and load more lines. The table in requestmachine.h
+    // picks them and the next state; a step is told the state it was picked in.
+    void rejectquery(TLastSearchMode from);
+    void startsearchtermcheck(TLastSearchMode from);
+    void requestconcordancedata(TLastSearchMode from);
+    void sendconcordancerequest(bool right, bool incache);
+    void startcardbuild(bool right, TLastSearchMode from);
+    void displayside(bool right, TLastSearchMode from, bool finish);
     void finishsearch(int side);
-    void endstep();
+    void endstep(TLastSearchMode from);
     void loadmorelines(bool right);
     void showwaitpage();
     // The error path of the machine's requests: the flow ends at rest (state 0, page changes
@@ -414,9 +413,8 @@ public:
     void shownexttip();
     void clearallcloudpanels();
     void layoutresultgrids();
-    // The line views' routines the flow calls; they arrive with the line views.
+    // The line views' routines the flow calls.
     void preparelinefields(int side);
-    void tallylinefeatures(int side);
     void RankingMethodAdvSmoothComboBox1CloseUp();
     void RightSideRankingAdvSmoothComboBox2CloseUp();
     // The search history as the result cache: finds a record and leaves the cursor on it.
@@ -714,15 +712,37 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The window's controls: buildLayout (src/app/form5_layout.cpp) calls one builder per page,
+    // each in its subsystem's folder (page_*.cpp).
     void buildLayout();
+    void buildSearchPage();
+    void buildSearchWordsPage();
+    void buildCompareCorpusPage();
+    void buildResearchToolsPage();
     void buildHistoryTab();
-    void buildOptionsTab();
     QWidget *buildDIYCorpusPage();
+    void buildDIYWordListPage();
+    void buildDIYImportPage();
+    void buildDIYSettingsPage();
+    void buildLinesPage();
+    void buildFrequenciesPage();
+    void buildGraphsPage();
+    void buildCollocationsPage();
+    void buildLabelsPage();
+    void buildAssociatesPage();
+    void buildCorpusInfoPage();
+    void buildWaitPage();
+    void buildOptionsTab();
+    void buildOptionsSearchTopics();
+    void buildOptionsTableTopics();
+    void buildOptionsChartTopics();
+    void buildOptionsAccessTopics();
+    void buildTextInfoPage();
     void buildProgressPage();
-    void createTimers();
-    void loadTips();
     void buildPrimingCatalogue();
     void buildButtonBars();
+    void createTimers();
+    void loadTips();
     void showTip();
 
     bool m_shown = false;

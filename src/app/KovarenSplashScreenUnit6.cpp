@@ -15,10 +15,6 @@
 
 TForm6 *Form6 = nullptr;
 
-namespace {
-QFont tahoma(int pixelHeight) { return kv::ui::pixelFont(QStringLiteral("Tahoma"), pixelHeight); }
-} // namespace
-
 TForm6::TForm6(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -34,11 +30,11 @@ TForm6::TForm6(QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("Loading..."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(tahoma(19));
+    Label1->setFont(kv::ui::tahoma(19));
     Label1->setStyleSheet(QStringLiteral("color: white;"));
     Label2 = new QLabel(QStringLiteral("Initializing..."), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(tahoma(13));
+    Label2->setFont(kv::ui::tahoma(13));
     Label2->setWordWrap(true);
     Label2->setStyleSheet(QStringLiteral("color: #E8F0FF;"));
 

@@ -25,7 +25,9 @@
 
 using namespace kv::form;
 using kv::dataset::DataSet;
-using kv::dataset::DataSetState;
+using kv::dataset::ControlsDisabled;
+using kv::dataset::currentFieldText;
+using kv::dataset::dropUnfinishedRecord;
 
 namespace {
 
@@ -48,57 +50,6 @@ kv::ui::DataGrid *historygrid(const TForm5 &w)
 {
     return static_cast<kv::ui::DataGrid *>(w.DBAdvGrid3);
 }
-
-QList<kv::ui::DataGridColumn> historycolumns()
-{
-    using C = kv::ui::DataGridColumn;
-    C pin{QStringLiteral("UserRanking"), QStringLiteral("UserRanking"), QStringLiteral(" "), Qt::AlignHCenter, 30};
-    pin.checkBox = true;
-    C picture{QStringLiteral("CorpusImageBlob"), QStringLiteral("CorpusImageBlob"), QStringLiteral(" "),
-              Qt::AlignHCenter, 40};
-    picture.picture = true;
-    return {
-        {QStringLiteral("Indicator"), QString(), QString(), Qt::AlignLeft, 12},
-        {QStringLiteral("LastViewDateTime"), QStringLiteral("LastViewDateTime"), QStringLiteral("Time"), Qt::AlignLeft,
-         120},
-        picture,
-        {QStringLiteral("SearchDisplayCorpus"), QStringLiteral("SearchDisplayCorpus"), QStringLiteral("Corpus"),
-         Qt::AlignLeft, 120},
-        {QStringLiteral("SearchDisplay"), QStringLiteral("SearchDisplay"), QStringLiteral("Search"), Qt::AlignLeft,
-         200},
-        {QStringLiteral("SearchResultsCount"), QStringLiteral("SearchResultsCount"), QStringLiteral("Results"),
-         Qt::AlignLeft, 60},
-        pin,
-    };
-}
-
-QString fieldtext(DataSet &table, const QString &name)
-{
-    if (!table.isOpen() || table.isEmpty())
-        return {};
-    const kv::dataset::Field f = table.findField(name);
-    return f.isValid() ? f.asString() : QString();
-}
-
-// A record that a failed card build left in insert or edit mode is dropped before the list
-// commands move the cursor, as searchcachehit does.
-void dropunfinishedrecord(DataSet &h)
-{
-    if (h.state() == DataSetState::Insert || h.state() == DataSetState::Edit)
-        h.cancel();
-}
-
-// Holds the list's display off while a command walks the table.
-class DetachedList {
-public:
-    explicit DetachedList(DataSet &table) : m_table(table) { m_table.disableControls(); }
-    ~DetachedList() { m_table.enableControls(); }
-    DetachedList(const DetachedList &) = delete;
-    DetachedList &operator=(const DetachedList &) = delete;
-
-private:
-    DataSet &m_table;
-};
 
 // Kinds of value a history field can hold; a file must agree with the built-in layout in these.
 enum class FieldKind { Number, Text, Date, Bytes, Other };
@@ -124,20 +75,10 @@ void setpin(DataSet &h, int value)
     h.post();
 }
 
-QWidget *pagebycaption(kv::ui::Pager *pager, const QString &caption)
-{
-    if (!pager)
-        return nullptr;
-    for (int i = 0; i < pager->pageCount(); ++i)
-        if (pager->tabCaption(i) == caption)
-            return pager->page(i);
-    return nullptr;
-}
-
 void showresearchpage(TForm5 &w, const QString &caption)
 {
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage);
-    if (QWidget *page = pagebycaption(w.ResearchToolsAdvOfficePager1, caption))
+    if (QWidget *page = w.ResearchToolsAdvOfficePager1->pageByCaption(caption))
         w.ResearchToolsAdvOfficePager1->setActivePage(page);
 }
 
@@ -171,22 +112,6 @@ void savehistorytable(DataSet &table, const QString &path)
     }
 }
 
-// The list's columns are fitted again whenever its width changes: at the first showing the
-// grid has no width yet, and the free width is shared out only once it is known.
-class HistoryGridFit : public QObject {
-public:
-    HistoryGridFit(TForm5 *window, QObject *parent) : QObject(parent), m_window(window) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            m_window->autosizehistorygrid();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TForm5 *m_window;
-};
-
 // Restores the cursor and the window's input when the replay's wait ends, however it ends.
 class ReplayWait {
 public:
@@ -212,89 +137,6 @@ private:
 };
 
 } // namespace
-
-void TForm5::buildHistoryTab()
-{
-    HistoryTab = panel("HistoryTab");
-    {
-        auto *hl = pageLayout(HistoryTab, nullptr);
-        SearchHistoryAdvOfficePager2 = named(new kv::ui::Pager, "SearchHistoryAdvOfficePager2");
-        hl->addWidget(SearchHistoryAdvOfficePager2);
-        MainSearchHistoryAdvOfficePage = panel("MainSearchHistoryAdvOfficePage");
-        HistoryTabTopAdvSmoothPanel1 = topBar("HistoryTabTopAdvSmoothPanel1");
-        auto *ml = pageLayout(MainSearchHistoryAdvOfficePage, HistoryTabTopAdvSmoothPanel1);
-        HistoryTabBackButton = button("HistoryTabBackButton", QStringLiteral("Back to results"));
-        HistoryTabBackButton->setProperty("Tag", -1);
-        HistoryTabBackButton->hide(); // shown when the user comes here from the results
-        LoadHistoryAdvGlowButton = button("LoadHistoryAdvGlowButton", QStringLiteral("Load..."));
-        SaveHistoryAdvGlowButton = button("SaveHistoryAdvGlowButton", QStringLiteral("Save all..."));
-        AddtoHistoryAdvGlowButton = button("AddtoHistoryAdvGlowButton", QStringLiteral("Add..."));
-        HistoryExportPinsAdvGlowButton = button("HistoryExportPinsAdvGlowButton", QStringLiteral("Save all selected"));
-        HistorySendtoLeftAdvGlowButton = button("HistorySendtoLeftAdvGlowButton", QStringLiteral("Send to the Left"));
-        HistorySendtoRightAdvGlowButton =
-            button("HistorySendtoRightAdvGlowButton", QStringLiteral("Send to the Right"));
-        HistoryDeleteAdvGlowButton = button("HistoryDeleteAdvGlowButton", QStringLiteral("Delete item"));
-        HistoryDeleteNoPinsAdvGlowButton =
-            button("HistoryDeleteNoPinsAdvGlowButton", QStringLiteral("Delete all selected"));
-        HistoryInvertPinsAdvGlowButton = button("HistoryInvertPinsAdvGlowButton", QStringLiteral("Invert selection"));
-        HistoryPinallAdvGlowButton = button("HistoryPinallAdvGlowButton", QStringLiteral("Select all"));
-        QHBoxLayout *bar = barLayout(HistoryTabTopAdvSmoothPanel1);
-        for (QPushButton *b : {LoadHistoryAdvGlowButton, SaveHistoryAdvGlowButton, AddtoHistoryAdvGlowButton,
-                               HistoryExportPinsAdvGlowButton})
-            bar->addWidget(b);
-        bar->addStretch(1);
-        bar->addWidget(HistoryTabBackButton);
-
-        auto *tools = new QHBoxLayout;
-        tools->setContentsMargins(6, 4, 6, 4);
-        tools->setSpacing(6);
-        for (QPushButton *b :
-             {HistorySendtoLeftAdvGlowButton, HistorySendtoRightAdvGlowButton, HistoryDeleteAdvGlowButton,
-              HistoryDeleteNoPinsAdvGlowButton, HistoryInvertPinsAdvGlowButton, HistoryPinallAdvGlowButton})
-            tools->addWidget(b);
-        tools->addStretch(1);
-        ml->addLayout(tools);
-
-        auto *grid = named(new kv::ui::DataGrid, "DBAdvGrid3");
-        DBAdvGrid3 = grid;
-        grid->verticalHeader()->setVisible(false);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setSelectionMode(QAbstractItemView::SingleSelection);
-        grid->setAlternatingRowColors(true);
-        grid->horizontalHeader()->setStretchLastSection(false);
-        grid->setColumns(historycolumns());
-        grid->gridModel()->canEditCell = [this](int c, int r) { return DBAdvGrid3CanEditCell(c, r); };
-        grid->gridModel()->alignment = [this](int c, int r) { return DBAdvGrid3GetAlignment(c, r); };
-        if (!SearchCacheClientDataSet)
-            SearchCacheClientDataSet = std::make_unique<DataSet>(QStringLiteral("SearchCacheClientDataSet"));
-        SearchCacheModel = new kv::dataset::DataSetModel(this);
-        SearchCacheModel->setDataSet(SearchCacheClientDataSet.get());
-        grid->setSourceModel(SearchCacheModel);
-        grid->viewport()->installEventFilter(new HistoryGridFit(this, grid));
-        ml->addWidget(grid, 1);
-        SearchHistoryAdvOfficePager2->addPage(MainSearchHistoryAdvOfficePage, QStringLiteral("Search History"));
-    }
-
-    auto wire = [this](QPushButton *b, const char *where, auto handler) {
-        connect(b, &QPushButton::clicked, this, kv::system::guard(where, handler));
-    };
-    wire(LoadHistoryAdvGlowButton, "LoadHistoryAdvGlowButtonClick", [this] { LoadHistoryAdvGlowButtonClick(); });
-    wire(SaveHistoryAdvGlowButton, "SaveHistoryAdvGlowButtonClick", [this] { SaveHistoryAdvGlowButtonClick(); });
-    wire(AddtoHistoryAdvGlowButton, "AddtoHistoryAdvGlowButtonClick", [this] { AddtoHistoryAdvGlowButtonClick(); });
-    wire(HistoryExportPinsAdvGlowButton, "HistoryExportPinsAdvGlowButtonClick",
-         [this] { HistoryExportPinsAdvGlowButtonClick(); });
-    wire(HistoryTabBackButton, "HistoryTabBackButtonClick", [this] { HistoryTabBackButtonClick(); });
-    wire(HistorySendtoLeftAdvGlowButton, "HistorySendtoLeftAdvGlowButtonClick",
-         [this] { HistorySendtoLeftAdvGlowButtonClick(HistorySendtoLeftAdvGlowButton); });
-    wire(HistorySendtoRightAdvGlowButton, "HistorySendtoLeftAdvGlowButtonClick",
-         [this] { HistorySendtoLeftAdvGlowButtonClick(HistorySendtoRightAdvGlowButton); });
-    wire(HistoryDeleteAdvGlowButton, "HistoryDeleteAdvGlowButtonClick", [this] { HistoryDeleteAdvGlowButtonClick(); });
-    wire(HistoryDeleteNoPinsAdvGlowButton, "HistoryDeleteNoPinsAdvGlowButtonClick",
-         [this] { HistoryDeleteNoPinsAdvGlowButtonClick(); });
-    wire(HistoryInvertPinsAdvGlowButton, "HistoryInvertPinsAdvGlowButtonClick",
-         [this] { HistoryInvertPinsAdvGlowButtonClick(); });
-    wire(HistoryPinallAdvGlowButton, "HistoryPinallAdvGlowButtonClick", [this] { HistoryPinallAdvGlowButtonClick(); });
-}
 
 // ---- the list
 
@@ -386,11 +228,11 @@ bool TForm5::openhistoryfile(const QString &path, bool offernew)
     DataSet &h = *SearchCacheClientDataSet;
     bool result = true;
     {
-        DetachedList detached(h);
+        const ControlsDisabled detached(h);
         // Read into a table of its own first: a damaged file leaves the history as it was.
         DataSet file(QStringLiteral("HistoryFileClientDataSet"));
         if (loadhistoryfile(path, file)) {
-            dropunfinishedrecord(h);
+            dropUnfinishedRecord(h);
             h.setData(file.data());
             h.setLogChanges(false);
             h.first();
@@ -427,7 +269,7 @@ void TForm5::SaveHistoryAdvGlowButtonClick()
     QString path;
     if (!choosesavefile(*this, path))
         return;
-    dropunfinishedrecord(*h);
+    dropUnfinishedRecord(*h);
     savehistorytable(*h, path);
 }
 
@@ -438,7 +280,7 @@ void TForm5::HistoryExportPinsAdvGlowButtonClick()
         kv::ui::messageBox(QStringLiteral("No items to save."), kv::ui::MsgType::Warning, kv::ui::Ok, kCannotSave);
         return;
     }
-    dropunfinishedrecord(*h);
+    dropUnfinishedRecord(*h);
     // The pinned records are saved from a copy; the history itself stays as it is.
     DataSet copy(QStringLiteral("PinnedHistoryClientDataSet"));
     copy.setData(h->data());
@@ -475,10 +317,10 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         resetsearchcache();
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     bool merged = true;
     {
-        DetachedList detached(h);
+        const ControlsDisabled detached(h);
         const kv::dataset::Field filecommand = file.fieldByName(QStringLiteral("SearchCommand"));
         const kv::dataset::Field filedb = file.fieldByName(QStringLiteral("SearchDb"));
         const kv::dataset::Field command = h.fieldByName(QStringLiteral("SearchCommand"));
@@ -501,7 +343,7 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
             }
         } catch (const std::exception &) {
             // A record that cannot be taken over: the file is merged whole or not at all.
-            dropunfinishedrecord(h);
+            dropUnfinishedRecord(h);
             for (const kv::dataset::Bookmark &row : added) {
                 if (h.bookmarkValid(row)) {
                     h.gotoBookmark(row);
@@ -525,8 +367,8 @@ void TForm5::HistoryPinallAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
-    DetachedList detached(h);
+    dropUnfinishedRecord(h);
+    const ControlsDisabled detached(h);
     for (h.first(); !h.eof(); h.next())
         setpin(h, 1);
     h.first();
@@ -537,8 +379,8 @@ void TForm5::HistoryInvertPinsAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
-    DetachedList detached(h);
+    dropUnfinishedRecord(h);
+    const ControlsDisabled detached(h);
     const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
     for (h.first(); !h.eof(); h.next())
         setpin(h, pin.asInteger() == 0 ? 1 : 0);
@@ -550,8 +392,8 @@ void TForm5::HistoryDeleteNoPinsAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
-    DetachedList detached(h);
+    dropUnfinishedRecord(h);
+    const ControlsDisabled detached(h);
     const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
     for (h.first(); !h.eof();) {
         if (pin.asInteger() == 1)
@@ -567,7 +409,7 @@ void TForm5::HistoryDeleteAdvGlowButtonClick()
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
     DataSet &h = *SearchCacheClientDataSet;
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     if (!h.isEmpty())
         h.deleteRecord();
 }
@@ -577,19 +419,18 @@ void TForm5::HistoryDeleteAdvGlowButtonClick()
 void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
 {
     const bool right = Sender == HistorySendtoRightAdvGlowButton;
-    clearlinefilters();
     isgetmorecommand = gmcNotGetMore;
 
     DataSet *h = SearchCacheClientDataSet.get();
     if (h && h->isOpen())
-        dropunfinishedrecord(*h);
+        dropUnfinishedRecord(*h);
     if (!h || !h->isOpen() || h->isEmpty()) {
         kv::ui::messageBox(QStringLiteral("No item to show."), kv::ui::MsgType::Warning, kv::ui::Ok,
                            QStringLiteral("Cannot open item"));
         return;
     }
     const bool online = ConnectionStatus != 255;
-    const QString searchdb = fieldtext(*h, QStringLiteral("SearchDb"));
+    const QString searchdb = currentFieldText(*h, QStringLiteral("SearchDb"));
 
     if (online) {
         // The record's corpus becomes the current corpus, when it is still listed.
@@ -599,10 +440,10 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
         if (clone.isOpen()) {
             clone.setFiltered(false);
             if (clone.locate(QStringLiteral("corpus_schema"), {schema}) &&
-                fieldtext(corpora, QStringLiteral("corpus_schema")) != schema) {
+                currentFieldText(corpora, QStringLiteral("corpus_schema")) != schema) {
                 if (corpora.isOpen())
                     corpora.locate(QStringLiteral("corpus_schema"), {schema});
-                const QString name = fieldtext(clone, QStringLiteral("corpus_display_name"));
+                const QString name = currentFieldText(clone, QStringLiteral("corpus_display_name"));
                 DBAdvSmoothComboBox1->setCurrentIndex(DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly));
                 ReplayWait wait(this);
                 kv::system::waiter().processEventsAndSleep(200);
@@ -620,7 +461,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
     // Running the events above may have changed the table; the replay reads it again.
     if (!h->isOpen() || h->isEmpty())
         return;
-    const QString display = fieldtext(*h, QStringLiteral("SearchDisplay"));
+    const QString display = currentFieldText(*h, QStringLiteral("SearchDisplay"));
     const int catid = h->fieldByName(QStringLiteral("CatID")).asInteger();
     ++requestgeneration;
 
@@ -628,7 +469,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
         if (online) {
             DataSet &lists = Form2->WordListsClientDataSet;
             if (lists.isOpen() && !lists.isEmpty())
-                lists.locate(QStringLiteral("display_name"), {fieldtext(*h, QStringLiteral("SearchParams"))});
+                lists.locate(QStringLiteral("display_name"), {currentFieldText(*h, QStringLiteral("SearchParams"))});
             showresearchpage(*this, QStringLiteral("Word Lists"));
         }
         if (catid < 0) {
@@ -668,7 +509,7 @@ void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
             SearchWordsorTagsAdvOfficePager1->setActivePage(SearchWordsOfficePage);
         box->end(false);
         lastcommandincache = true;
-        const QString command = fieldtext(*h, QStringLiteral("SearchCommand"));
+        const QString command = currentFieldText(*h, QStringLiteral("SearchCommand"));
         if (right) {
             lastsearchbutton = lsmHistoryTabMainSearchSendToRightStep1Go20;
             thelastrightdb = searchdb;

@@ -47,7 +47,6 @@ void TForm5::MainOfficePagerChange()
             return;
         if (page == SearchTab) {
             HistoryTabBackButton->hide();
-            SearchWordsorTagsAdvOfficePager1Change();
             const int c = leftallfeatures[0] + leftfilterfeatures[0];
             DIYMultiSendtoRightAdvGlowButton->setEnabled(c > 0);
             MultiSearchAdvGlowButton3->setEnabled(c > 0);
@@ -134,9 +133,4 @@ void TForm5::SearchHistoryAdvOfficePager2Change()
     const auto children = page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     if (!children.isEmpty())
         moveFontControlPanel(children.first());
-}
-
-void TForm5::SearchWordsorTagsAdvOfficePager1Change()
-{
-    // The search sub-pages' own work arrives with the search boxes.
 }

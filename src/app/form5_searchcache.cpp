@@ -6,7 +6,6 @@
 #include "dataset/field.h"
 
 using kv::dataset::DataSet;
-using kv::dataset::DataSetState;
 
 bool TForm5::searchcachehit(const QString &command, const QString &db, const QString &type, bool ignoretype,
                             bool ignorelimit)
@@ -16,8 +15,7 @@ bool TForm5::searchcachehit(const QString &command, const QString &db, const QSt
     DataSet &h = *SearchCacheClientDataSet;
     // Moving the cursor would post a record that a failed card build left half-written; it is
     // dropped instead, so that it can never be taken for a complete result.
-    if (h.state() == DataSetState::Insert || h.state() == DataSetState::Edit)
-        h.cancel();
+    kv::dataset::dropUnfinishedRecord(h);
     const int limit = ignorelimit ? 0 : limitsetting();
     kv::dataset::Field searchcommand = h.fieldByName(QStringLiteral("SearchCommand"));
     kv::dataset::Field searchdb = h.fieldByName(QStringLiteral("SearchDb"));

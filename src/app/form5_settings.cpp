@@ -417,7 +417,7 @@ void TForm5::writeusersettings()
     setnumber("PlotLineWidth", PlotLineWidthSpinEdit->value());
     setnumber("PlotColours", on(PlotColourBluesRadioItem26));
     if (on(DIYSettingsImportExportCheckItem16)) {
-        // The DIY tokeniser's controls come with the DIY pages; a control not made yet writes nothing.
+        // The DIY page's controls; a window without that page writes none of them.
         if (DIYSkipTagsCheckItem)
             setnumber("DIYSkipTags", on(DIYSkipTagsCheckItem));
         if (ProcessEntitiesCheckItem9)

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/minihtml.h"
+
 namespace kv::form {
 
 template <typename W>
@@ -81,6 +83,17 @@ inline QLabel *hintLabel(const QString &text)
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("color: #6B7686; font-size: 12pt;"));
     return l;
+}
+
+// A side's header over its results: the corpus and the search, written when results are shown.
+inline kv::ui::MiniHtmlLabel *sideHeader(const char *name)
+{
+    auto *h = named(new kv::ui::MiniHtmlLabel, name);
+    h->setMinimumHeight(32);
+    h->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    h->setContentsMargins(6, 2, 6, 2);
+    h->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return h;
 }
 
 inline QVBoxLayout *pageLayout(QWidget *page, QWidget *bar)

@@ -158,7 +158,7 @@ void growcolumns(QTableWidget *grid, std::initializer_list<int> columns)
 
 void TForm5::setuplinegrids()
 {
-    const QFont gridfont = kv::ui::pixelFont(QStringLiteral("Tahoma"), 11);
+    const QFont gridfont = kv::ui::tahoma(11);
     QFont headerfont = gridfont;
     headerfont.setBold(true);
     for (QTableView *view : {DBAdvGrid1, DBAdvGrid2}) {
@@ -504,7 +504,6 @@ void TForm5::DBAdvGrid2Painted()
 
 void TForm5::LeftCardsLoadMoreButtonClick()
 {
-    clearlinefilters();
     if (ResultSource == rsLeftDIY || ResultSource == rsBothDIY)
         return;
     lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
@@ -513,7 +512,6 @@ void TForm5::LeftCardsLoadMoreButtonClick()
 
 void TForm5::RightCardsLoadMoreButtonClick()
 {
-    clearlinefilters();
     if (ResultSource == rsRightDIY || ResultSource == rsBothDIY)
         return;
     lastsearchbutton = lsmResultsTabLoadMoreRightStep1RequestingConcData16;

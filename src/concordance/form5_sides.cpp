@@ -6,7 +6,7 @@
 
 void TForm5::setcomparelayout(bool onesided)
 {
-    // The one-sided layout hides side B; the full layout rules arrive with the line views.
+    // The one-sided layout hides side B's panels.
     const bool twosides = !onesided && !hidedualmode;
     KWICViewRightPanel->setVisible(twosides);
     for (QWidget *panel : {CollocationsMainRightPanel, TagsMainRightPanel, AssociatesMainRightPanel,

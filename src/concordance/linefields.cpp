@@ -329,17 +329,7 @@ private:
 // Takes the table out of edit state when an error leaves it there.
 struct EditGuard {
     DataSet &lines;
-    ~EditGuard()
-    {
-        if (lines.state() == kv::dataset::DataSetState::Edit || lines.state() == kv::dataset::DataSetState::Insert)
-            lines.cancel();
-    }
-};
-
-struct ControlsSuspended {
-    explicit ControlsSuspended(DataSet &t) : table(t) { table.disableControls(); }
-    ~ControlsSuspended() { table.enableControls(); }
-    DataSet &table;
+    ~EditGuard() { kv::dataset::dropUnfinishedRecord(lines); }
 };
 
 } // namespace
@@ -601,7 +591,7 @@ int preparelinefields(DataSet &lines, const std::function<QString(int)> &categor
     const std::array<int, 5> cardFields = {fTop, fNodeLeft, fNodeLine, fNodeRight, fBottom};
     auto empty = [&cols](int f, RowId r) { return cols.text(f).isEmpty(r); };
 
-    const ControlsSuspended suspended(lines);
+    const kv::dataset::ControlsDisabled suspended(lines);
     RecordWrites writes(cols);
     LineSource src;
     int n = 0;

@@ -57,18 +57,6 @@ const std::array<RankingItem, 12> kItems = {{
     {"Alphabetical R1", "Alphabetical R1"},
 }};
 
-// Lets the table's controls follow it again however the work ends.
-class ControlsHeld {
-public:
-    explicit ControlsHeld(kv::dataset::DataSet &t) : m_t(t) { m_t.disableControls(); }
-    ~ControlsHeld() { m_t.enableControls(); }
-    ControlsHeld(const ControlsHeld &) = delete;
-    ControlsHeld &operator=(const ControlsHeld &) = delete;
-
-private:
-    kv::dataset::DataSet &m_t;
-};
-
 } // namespace
 
 const std::array<LineOrder, 18> &lineorders()
@@ -114,7 +102,7 @@ RankingChoice rankingchoice(const QString &caption)
 
 void renumberlines(kv::dataset::DataSet &lines)
 {
-    ControlsHeld held(lines);
+    const kv::dataset::ControlsDisabled held(lines);
     kv::dataset::Field rowid = lines.fieldByName(QStringLiteral("rowid"));
     qint64 n = 0;
     for (lines.first(); !lines.eof(); lines.next()) {

@@ -18,6 +18,8 @@ using kv::dataset::DataSet;
 using kv::dataset::DataSetError;
 using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
+using kv::dataset::intField;
+using kv::dataset::stringField;
 using kv::dataset::NumericColumn;
 using kv::dataset::RowId;
 using kv::dataset::RowState;
@@ -28,83 +30,20 @@ namespace {
 constexpr RowId kNoRow = DataSet::kNoRow;
 constexpr std::size_t kProgressRows = 2000;
 
-FieldDef intField(const char *name)
-{
-    return FieldDef(QString::fromLatin1(name), FieldType::Int32);
-}
-FieldDef stringField(const char *name, int width)
-{
-    return FieldDef(QString::fromLatin1(name), FieldType::String, width);
-}
-
 // ---- cell access that follows the column's type, so a layout read from an older file works too
-
-void putInt(Column &c, RowId r, qint64 v)
-{
-    switch (c.type()) {
-    case FieldType::Int8:
-        static_cast<NumericColumn<qint8> &>(c).set(r, qint8(v));
-        return;
-    case FieldType::Int16:
-        static_cast<NumericColumn<qint16> &>(c).set(r, qint16(v));
-        return;
-    case FieldType::Int32:
-    case FieldType::AutoInc:
-        static_cast<NumericColumn<qint32> &>(c).set(r, qint32(v));
-        return;
-    case FieldType::Int64:
-        static_cast<NumericColumn<qint64> &>(c).set(r, v);
-        return;
-    case FieldType::UInt8:
-    case FieldType::Boolean:
-        static_cast<NumericColumn<quint8> &>(c).set(r, quint8(v));
-        return;
-    case FieldType::UInt16:
-        static_cast<NumericColumn<quint16> &>(c).set(r, quint16(v));
-        return;
-    case FieldType::Float:
-    case FieldType::DateTime:
-        static_cast<NumericColumn<double> &>(c).set(r, double(v));
-        return;
-    default:
-        c.setValue(r, QVariant(v));
-        return;
-    }
-}
 
 // A null cell reads as 0.
 qint64 getInt(const Column &c, RowId r)
 {
     if (c.isNull(r))
         return 0;
-    switch (c.type()) {
-    case FieldType::Int8:
-        return static_cast<const NumericColumn<qint8> &>(c).get(r);
-    case FieldType::Int16:
-        return static_cast<const NumericColumn<qint16> &>(c).get(r);
-    case FieldType::Int32:
-    case FieldType::AutoInc:
-        return static_cast<const NumericColumn<qint32> &>(c).get(r);
-    case FieldType::Int64:
-        return static_cast<const NumericColumn<qint64> &>(c).get(r);
-    case FieldType::UInt8:
-    case FieldType::Boolean:
-        return static_cast<const NumericColumn<quint8> &>(c).get(r);
-    case FieldType::UInt16:
-        return static_cast<const NumericColumn<quint16> &>(c).get(r);
-    default:
-        return qRound64(c.value(r).toDouble());
-    }
-}
-
-bool isBytesColumn(const Column &c)
-{
-    return c.type() == FieldType::String || c.type() == FieldType::Memo || c.type() == FieldType::Blob;
+    qint64 v = 0;
+    return c.integerAt(r, v) ? v : qRound64(c.value(r).toDouble());
 }
 
 void putBytes(Column &c, RowId r, QByteArrayView utf8)
 {
-    if (isBytesColumn(c))
+    if (kv::dataset::isBytesType(c.type()))
         static_cast<BytesColumn &>(c).set(r, utf8);
     else
         c.setValue(r, QString::fromUtf8(utf8));
@@ -126,7 +65,7 @@ public:
             m_values[r] = qint32(v);
             m_column->setNull(r, false);
         } else {
-            putInt(*m_column, r, v);
+            m_column->setInteger(r, v);
         }
     }
 
@@ -221,7 +160,7 @@ void putText(Column &c, const FieldDef &def, RowId r, const QString &text)
 // Reads a text cell's bytes; `keep` holds a converted value when the column is not UTF-8.
 std::string_view textView(const Column &c, RowId r, std::deque<QByteArray> &keep)
 {
-    if (isBytesColumn(c)) {
+    if (kv::dataset::isBytesType(c.type())) {
         const QByteArrayView v = static_cast<const BytesColumn &>(c).get(r);
         return {v.data(), std::size_t(v.size())};
     }
@@ -540,7 +479,7 @@ bool DIYCorpusBuilder::addtextrows(const QString &filename, const QString &text,
     {
         const RowId r = appendRows(texts, 1);
         TableStore &s = *texts.store();
-        putInt(needColumn(texts, "idcorpustexts"), r, textid);
+        needColumn(texts, "idcorpustexts").setInteger(r, textid);
         for (const auto &[name, value] :
              {std::pair{"filename", &filename}, std::pair{"corpustext", &text}, std::pair{"textcategory", &category}}) {
             const int i = s.fieldIndex(QString::fromLatin1(name));
@@ -576,7 +515,7 @@ bool DIYCorpusBuilder::addtextrows(const QString &filename, const QString &text,
     const DIYTextCounts &c = result.counts;
     auto put = [&](const QString &name, qint64 v) {
         if (Column *col = findColumn(cs, name.toLatin1().constData()))
-            putInt(*col, r, v);
+            col->setInteger(r, v);
     };
     put(QStringLiteral("textid"), textid);
     put(QStringLiteral("subtotal"), c.subtotal);
@@ -679,18 +618,18 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
         if (row != kNoRow) {
             if (freqCol) {
                 m_wordUndo.emplace_back(row, freqCol->value(row));
-                putInt(*freqCol, row, getInt(*freqCol, row) + qint64(count));
+                freqCol->setInteger(row, getInt(*freqCol, row) + qint64(count));
             }
             lexIds[order[k]] = qint32(getInt(lexIdCol, row));
         } else {
             row = next++;
             const qint32 id = nextId(m_maxLexId, "word id");
-            putInt(lexIdCol, row, id);
+            lexIdCol.setInteger(row, id);
             putBytes(formCol, row, utf8[k]);
             if (freqCol)
-                putInt(*freqCol, row, qint64(count));
+                freqCol->setInteger(row, qint64(count));
             if (classCol)
-                putInt(*classCol, row, firstClass[k]);
+                classCol->setInteger(row, firstClass[k]);
             lexIds[order[k]] = id;
         }
     }
@@ -836,7 +775,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             return;
         for (int k = 0; k < 8; ++k)
             if (freqCols[std::size_t(k)])
-                putInt(*freqCols[std::size_t(k)], row, counter[std::size_t(k)]);
+                freqCols[std::size_t(k)]->setInteger(row, counter[std::size_t(k)]);
     };
     for (std::size_t j = 0; j < n; ++j) {
         if (j > 0 && j % kProgressRows == 0 && cb.progress && !cb.progress(qint64(j), total)) {
@@ -863,12 +802,12 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                 pairId = nextId(m_maxPairId, "pair id");
                 counter.fill(0);
                 if (lexId1Col)
-                    putInt(*lexId1Col, row, lexIds[p.form1]);
+                    lexId1Col->setInteger(row, lexIds[p.form1]);
                 if (lexId2Col)
-                    putInt(*lexId2Col, row, lexIds[p.form2]);
+                    lexId2Col->setInteger(row, lexIds[p.form2]);
                 putForm(form1Col, stored1, p.form1, row);
                 putForm(form2Col, stored2, p.form2, row);
-                putInt(pairIdCol, row, pairId);
+                pairIdCol.setInteger(row, pairId);
             }
         }
         if (p.col_position < 1 || p.col_position > 8)

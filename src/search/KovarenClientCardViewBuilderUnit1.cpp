@@ -3,6 +3,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "requestmachine.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "system/guard.h"
@@ -18,7 +19,7 @@
 KovarenClientCardViewBuilder *thecardviewbuilder = nullptr;
 
 using kv::dataset::DataSet;
-using kv::dataset::DataSetState;
+using kv::dataset::dropUnfinishedRecord;
 
 namespace {
 
@@ -75,14 +76,6 @@ kv::dataset::Field historyfield(const char *name)
     return history().fieldByName(QString::fromLatin1(name));
 }
 
-// A record an earlier error left in insert or edit mode is dropped, so that it is neither
-// posted half-written nor mistaken for the record this build works on.
-void dropunfinishedrecord(DataSet &h)
-{
-    if (h.state() == DataSetState::Insert || h.state() == DataSetState::Edit)
-        h.cancel();
-}
-
 // The extensions and the reader work on the record searchcachehit made current.
 void requirecurrentrecord(DataSet &h)
 {
@@ -95,34 +88,6 @@ void copytable(DataSet &source, DataSet &copy)
     copy.setData(source.isOpen() ? source.data() : QByteArray());
     if (copy.isOpen())
         copy.setLogChanges(false);
-}
-
-// The display state that follows a card-building state. A state that waits for no builder is
-// left as it is: a build that finishes after its flow has moved on must not start a display.
-TLastSearchMode displaystate(TLastSearchMode building)
-{
-    switch (building) {
-    case lsmMainSearchTabRightStep6BuildingCardDisplay12:
-        return lsmMainSearchTabRightStep7CardDisplayCompleted14;
-    case lsmMainSearchTabLeftStep6BuildingCardDisplay11:
-        return lsmMainSearchTabLeftStep7CardDisplayCompleted13;
-    case lsmHistoryTabWordListSearchSendToRightStep2Collect78:
-        return lsmHistoryTabWordListSearchSendToRightStep3Collected79;
-    case lsmHistoryTabMultiSearchSendToRightStep2Collect84:
-        return lsmHistoryTabMultiSearchSendToRightStep3Collected85;
-    case lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60:
-        return lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80;
-    case lsmHistoryTabMainSearchSendtoLeftStep1Go22:
-        return lsmHistoryTabMainSearchSendtoLeftStep2Completed24;
-    case lsmHistoryTabMainSearchSendToRightStep2Build222:
-        return lsmHistoryTabMainSearchSendtoRightStep3Completed224;
-    case lsmDIYCompareWithOnlineCorpusStep6BuildingResults:
-        return lsmDIYCompareWithOnlineCorpusStep7Readyforlocal;
-    case lsmDIYMultiSearchCompareWithOnlineCorpusStep4Building:
-        return lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal;
-    default:
-        return building;
-    }
 }
 
 void repaintpanel(QWidget *panel)
@@ -216,7 +181,7 @@ void KovarenClientCardViewBuilder::writerecord()
     TForm5 &w = *Form5;
     TForm2 &hub = *Form2;
     DataSet &h = history();
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     const bool left = leftside();
     auto side = [left, &hub](const CachedTable &t) -> DataSet & { return hub.*(left ? t.left : t.right); };
     DataSet &lines = left ? hub.LeftLinesClientDataSet1 : hub.RightLinesClientDataSet1;
@@ -296,7 +261,7 @@ void KovarenClientCardViewBuilder::readrecord()
     TForm5 &w = *Form5;
     TForm2 &hub = *Form2;
     DataSet &h = history();
-    dropunfinishedrecord(h);
+    dropUnfinishedRecord(h);
     requirecurrentrecord(h);
     const bool left = leftside();
     auto side = [left, &hub](const CachedTable &t) -> DataSet & { return hub.*(left ? t.left : t.right); };
@@ -319,7 +284,6 @@ void KovarenClientCardViewBuilder::readrecord()
         categories.setIndexFieldNames(kCategoriesOrder);
     (left ? w.leftmwulimit : w.rightmwulimit) = quint8(historyfield("MWULimit").asInteger());
     (left ? w.theconfirmedleftfrequency : w.theconfirmedrightfrequency) = historyfield("ConfirmedFreq").asInteger();
-    w.tallylinefeatures(left ? 1 : 2);
 }
 
 void KovarenClientCardViewBuilder::displayside()
@@ -336,17 +300,14 @@ void KovarenClientCardViewBuilder::displayside()
     if (getmore != gmcNotGetMore) {
         if (getmore == gmcGetMoreAssociates && w.LoadMoreAssociatesAdvGlowButton10)
             w.LoadMoreAssociatesAdvGlowButton10->setEnabled(false);
-        state = state == lsmMainSearchTabLeftStep6BuildingCardDisplay11
-                    ? lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17
-                    : lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18;
     } else {
         if (w.LoadMoreAssociatesAdvGlowButton10)
             w.LoadMoreAssociatesAdvGlowButton10->setEnabled(true);
         (left ? w.leftsidesearchdisplaying : w.rightsidesearchdisplaying) = thedisplay;
         (left ? w.leftsidecorpusdisplay : w.rightsidecorpusdisplay) = thedisplaycorpus;
         (left ? w.leftsidemicoldisplay : w.rightsidemicoldisplay) = thenodestring;
-        state = displaystate(state);
     }
+    state = kv::search::nextrequest(state, {.event = kv::search::RequestEvent::CardsBuilt, .getmore = getmore}).next;
     repaintpanel(left ? w.AdvGridLeftHeaderPanel : w.AdvGridRightHeaderPanel);
     repaintpanel(left ? w.AdvGridLeftFooterPanel : w.AdvGridRightFooterPanel);
 }

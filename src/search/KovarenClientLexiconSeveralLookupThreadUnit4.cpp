@@ -4,6 +4,7 @@
 #include "KovarenDataSnapClientClasses.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "Tsearchboxwords2.h"
+#include "requestmachine.h"
 #include "termcheck.h"
 
 #include "ui/advedit.h"
@@ -124,13 +125,7 @@ void LexiconSeveralLookup4::handresults()
         if (!iscurrent())
             return;
         TLastSearchMode &state = Form5->lastsearchbutton;
-        switch (state) {
-        case lsmMainSearchTabLeftStep2CheckSearchTerm3: state = lsmMainSearchTabLeftStep3SearchTermChecked5; break;
-        case lsmMainSearchTabRightStep2CheckSearchTerm4: state = lsmMainSearchTabRightStep3SearchTermChecked6; break;
-        case lsmCompareCorpusTabStep2CheckSearchTerm44: state = lsmCompareCorpusTabStep3SearchTermChecked46; break;
-        case lsmDIYCompareWithOnlineCorpusStep2Lookup: state = lsmDIYCompareWithOnlineCorpusStep3Request; break;
-        default: break;
-        }
+        state = kv::search::nextrequest(state, {.event = kv::search::RequestEvent::TermsChecked}).next;
     });
 }
 

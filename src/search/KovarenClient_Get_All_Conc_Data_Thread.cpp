@@ -3,6 +3,7 @@
 #include "KovarenDataSnapClientClasses.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "requestmachine.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -250,13 +251,6 @@ void GetAllConcDataThread::finalstep()
     TForm5 &w = *Form5;
     w.justhadasleepingcorpus = !sleepnotification.isEmpty();
     w.performinglookup = false;
-    // Only the state that waits for this answer moves on.
-    switch (w.lastsearchbutton) {
-    case lsmMainSearchTabRightStep4RequestingConcData8: w.lastsearchbutton = lsmMainSearchTabRightStep5AllConcDataRetrieved10; break;
-    case lsmDIYCompareWithOnlineCorpusStep4RequestingConcData:
-        w.lastsearchbutton = lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved;
-        break;
-    case lsmMainSearchTabLeftStep4RequestingConcData7: w.lastsearchbutton = lsmMainSearchTabLeftStep5AllConcDataRetrieved9; break;
-    default: break;
-    }
+    w.lastsearchbutton
+        = kv::search::nextrequest(w.lastsearchbutton, {.event = kv::search::RequestEvent::LinesArrived}).next;
 }

@@ -8,6 +8,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "Tsearchboxwords2.h"
 #include "querysyntax.h"
+#include "requestmachine.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -24,25 +25,17 @@
 
 #include <exception>
 
+using kv::dataset::currentFieldText;
+
 namespace {
 
 const QString kLookingUp = QStringLiteral("Looking up words in the selected corpus...");
 const QString kEnterAWord = QStringLiteral("You need to enter at least one word");
 
-// A field of the table's current record as text; empty when the table is closed or empty, or
-// has no such field.
-QString fieldtext(kv::dataset::DataSet &table, const char *name)
-{
-    if (!table.isOpen() || table.isEmpty())
-        return {};
-    const kv::dataset::Field f = table.findField(QString::fromLatin1(name));
-    return f.isValid() ? f.asString() : QString();
-}
-
 // "db:" + the schema of the table's current corpus ("db:" alone when no corpus is listed).
 QString corpusdb(kv::dataset::DataSet &corpora)
 {
-    return QStringLiteral("db:") + fieldtext(corpora, "corpus_schema");
+    return QStringLiteral("db:") + currentFieldText(corpora, "corpus_schema");
 }
 
 void setbuttons(TForm5 &w, bool enabled)
@@ -69,11 +62,6 @@ void TForm5::showwildcardtip()
         kv::ui::messageBox(wildcardtiptext(), kv::ui::MsgType::Information, kv::ui::Ok, wildcardtipcaption());
 }
 
-void TForm5::clearlinefilters()
-{
-    // The line filters come with the line views; until then there is nothing to clear.
-}
-
 void TForm5::setfocussafely(QWidget *box)
 {
     if (box && box->isEnabled())
@@ -92,7 +80,6 @@ void TForm5::startrequestmachine()
 void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
 {
     setbuttons(*this, false);
-    clearlinefilters();
     KeyPressTimer1->setEnabled(false);
 
     const int code = checkquerydividers(LeftSideSearchBoxAdvEdit->text(), false, false, false);
@@ -124,7 +111,6 @@ void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
 void TForm5::RightSideSearchBoxAdvGlowButton1Click()
 {
     setbuttons(*this, false);
-    clearlinefilters();
     KeyPressTimer1->setEnabled(false);
 
     int code = checkquerydividers(RightSideSearchBoxAdvEdit->text(), false, false, false);
@@ -151,7 +137,6 @@ void TForm5::CompareCorpusAdvGlowButton16Click()
 {
     CompareCorpusAdvGlowButton16->setEnabled(false);
     CompareCorpusAdvGlowButton16->repaint();
-    clearlinefilters();
     KeyPressTimer1->setEnabled(false);
 
     const int code = checkquerydividers(CompareCorpusAdvEdit2->text(), false, false, false);
@@ -169,8 +154,9 @@ void TForm5::CompareCorpusAdvGlowButton16Click()
 
 void TForm5::SearchrequestTimer1Timer()
 {
+    using kv::search::RequestAction;
     const TLastSearchMode before = lastsearchbutton;
-    if (performinglookup) {
+    if (kv::search::nextrequest(before, {.requestout = performinglookup}).action == RequestAction::Wait) {
         if (searchtickobserver)
             searchtickobserver(before, true);
         return;
@@ -181,98 +167,200 @@ void TForm5::SearchrequestTimer1Timer()
         // A step that raised would raise again at every tick: the flow ends here, once.
         const std::exception_ptr failure = std::current_exception();
         kv::system::guarded("SearchrequestTimer1", [&failure] { std::rethrow_exception(failure); });
-        discardholder(thelexiconseverallookup4);
-        discardholder(thegetallconcdatathread);
-        discardholder(thecardviewbuilder);
-        performinglookup = false; // the tick runs a step only while no request is out
-        endrequestonerror(kv::system::exceptionText(failure));
+        const kv::search::RequestTransition t = kv::search::nextrequest(lastsearchbutton, {.stepfailed = true});
+        if (t.action == RequestAction::EndOnError) {
+            discardholder(thelexiconseverallookup4);
+            discardholder(thegetallconcdatathread);
+            discardholder(thecardviewbuilder);
+            performinglookup = false; // the tick runs a step only while no request is out
+            endrequestonerror(kv::system::exceptionText(failure));
+        }
+        lastsearchbutton = t.next;
     }
     if (searchtickobserver)
         searchtickobserver(before, false);
 }
 
+namespace {
+
+struct LinesRequestKey {
+    QString instructions, db, type;
+};
+
+// What a side's concordance request asks for, as the side's last request is kept.
+LinesRequestKey linesrequestkey(const TForm5 &w, const Tsearchboxwords2 &r)
+{
+    LinesRequestKey k;
+    k.instructions = QStringLiteral("r:5\n\r") + r.searchcommand;
+    if (!w.ScreenoutduplicatesCheckItem2->isChecked())
+        k.instructions += QStringLiteral("\n\rincdup:y");
+    k.db = r.searchboxdb;
+    k.type = r.searchtype < 0 ? QString() : QString::number(r.searchtype);
+    return k;
+}
+
+// The words of every box the state sends, each split as the term check takes them; false for
+// the first box whose words cannot be sent.
+bool splitboxes(TForm5 &w, TLastSearchMode state, QLabel *&failedpanel, QString &words, int &mode)
+{
+    struct Box {
+        TLastSearchMode a, b;
+        kv::ui::AdvEdit *edit;
+        QLabel *panel;
+    };
+    const Box boxes[] = {
+        {lsmMainSearchTabRightStep1Go2, lsmMainSearchTabRightStep1Go2, w.RightSideSearchBoxAdvEdit,
+         w.SearchWordsRightPanelText},
+        {lsmMainSearchTabLeftStep1Go1, lsmMainSearchTabRightStep1Go2, w.LeftSideSearchBoxAdvEdit,
+         w.SearchWordsLeftPanelText},
+        {lsmCompareCorpusTabStep1Go41, lsmCompareCorpusTabStep1Go41, w.CompareCorpusAdvEdit2,
+         w.CompareWordsLeftPanelText},
+    };
+    for (const Box &box : boxes) {
+        if (state != box.a && state != box.b)
+            continue;
+        words.clear();
+        mode = 0;
+        if (!splitquerywords(box.edit->text(), words, mode)) {
+            failedpanel = box.panel;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool rightside(TLastSearchMode state)
+{
+    return kv::search::requestside(state) == kv::search::RequestSide::Right;
+}
+
+kv::dataset::DataSet &sidelines(bool right)
+{
+    return right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
+}
+
+// Reads what the rows of `state` ask; a cache lookup (it moves the history's cursor) only when
+// the answer can still matter.
+kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
+{
+    using kv::search::RequestCondition;
+    kv::search::RequestConditions c;
+    c.requestout = w.performinglookup;
+    c.getmore = w.isgetmorecommand;
+    const bool right = rightside(state);
+    if (kv::search::requestasks(state, RequestCondition::QueryRejected)) {
+        QLabel *panel = nullptr;
+        QString words;
+        int mode = 0;
+        c.queryrejected = !splitboxes(w, state, panel, words, mode);
+    }
+    if (kv::search::requestasks(state, RequestCondition::NoCommand)) {
+        const Tsearchboxwords2 &r = right ? *w.rightsearchrequest : *w.leftsearchrequest;
+        c.nocommand = r.searchcommand.isEmpty();
+        if (!c.nocommand) {
+            // Already satisfied: the side shows this very request with at least the lines asked for.
+            const LinesRequestKey k = linesrequestkey(w, r);
+            c.alreadyshown = k.db == (right ? w.thelastrightdb : w.thelastleftdb)
+                             && k.instructions == (right ? w.thelastrightcommand : w.thelastleftcommand)
+                             && k.type == (right ? w.thelastrighttype : w.thelastlefttype)
+                             && datasetrecordcount(sidelines(right)) >= w.limitsetting() + 1;
+            if (!c.alreadyshown)
+                c.incache = w.searchcachehit(k.instructions, k.db, k.type, false, false);
+        }
+    } else if (kv::search::requestasks(state, RequestCondition::InCache)) {
+        c.incache = right ? w.searchcachehit(w.thelastrightcommand, w.thelastrightdb, w.thelastrighttype, false, true)
+                          : w.searchcachehit(w.thelastleftcommand, w.thelastleftdb, w.thelastlefttype, false, true);
+    }
+    if (kv::search::requestasks(state, RequestCondition::NoLines)) {
+        kv::dataset::DataSet &lines = sidelines(right);
+        c.nolines = !w.lastcommandincache && (!lines.isOpen() || lines.isEmpty());
+    }
+    return c;
+}
+
+} // namespace
+
 void TForm5::runsearchstep()
 {
-    switch (lastsearchbutton) {
-    case lsmMainSearchTabLeftStep1Go1:
-    case lsmMainSearchTabRightStep1Go2:
-    case lsmCompareCorpusTabStep1Go41: startsearchtermcheck(); break;
-    case lsmMainSearchTabLeftStep3SearchTermChecked5:
-    case lsmMainSearchTabRightStep3SearchTermChecked6:
-    case lsmCompareCorpusTabStep3SearchTermChecked46: requestconcordancedata(); break;
-    case lsmMainSearchTabRightStep5AllConcDataRetrieved10:
-    case lsmHistoryTabMainSearchSendToRightStep1Go20:
-    case lsmHistoryTabMultiSearchSendToRightStep1Go83:
-    case lsmHistoryTabWordListSearchSendToRightStep1Go77: startcardbuild(true); break;
-    case lsmMainSearchTabLeftStep5AllConcDataRetrieved9:
-    case lsmHistoryTabMultiSearchSendtoLeftStep1Go54:
-    case lsmHistoryTabWordListSearchSendtoLeftStep1Go58: startcardbuild(false); break;
-    case lsmMainSearchTabLeftStep7CardDisplayCompleted13:
-    case lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80: displayside(false); break;
-    case lsmMainSearchTabRightStep7CardDisplayCompleted14:
-    case lsmHistoryTabMultiSearchSendToRightStep3Collected85:
-    case lsmHistoryTabMainSearchSendtoRightStep3Completed224:
-    case lsmHistoryTabWordListSearchSendToRightStep3Collected79: displayside(true); break;
-    case lsmResultsTabLoadMoreLeftStep1RequestingConcData15: loadmorelines(false); break;
-    case lsmResultsTabLoadMoreRightStep1RequestingConcData16: loadmorelines(true); break;
-    case lsmZeroResults99:
-    case lsmNoMoreResults19:
-    case lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17:
-    case lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18: endstep(); break;
-    default: break; // a worker is running, or nothing to do
+    using kv::search::RequestAction;
+    const TLastSearchMode from = lastsearchbutton;
+    const kv::search::RequestTransition t = kv::search::nextrequest(from, searchconditions(*this, from));
+    // The next state is set first: a worker that a step starts answers the state it waits in.
+    lastsearchbutton = t.next;
+    const bool right = rightside(from);
+    switch (t.action) {
+    case RequestAction::None:
+    case RequestAction::Wait: break;
+    case RequestAction::EndOnError: endrequestonerror(); break;
+    case RequestAction::RejectQuery: rejectquery(from); break;
+    case RequestAction::CheckTerms: startsearchtermcheck(from); break;
+    case RequestAction::FinishSearch: finishsearch(jumptodualscreennext ? 2 : 1); break;
+    case RequestAction::ReuseLines:
+        requestconcordancedata(from);
+        discardholder(thegetallconcdatathread);
+        performinglookup = false;
+        // The repeated search ends on its own results page, whatever came before it.
+        isgetmorecommand = gmcNotGetMore;
+        break;
+    case RequestAction::LinesFromCache:
+    case RequestAction::RequestLines:
+        requestconcordancedata(from);
+        sendconcordancerequest(right, t.action == RequestAction::LinesFromCache);
+        break;
+    case RequestAction::BuildCards: startcardbuild(right, from); break;
+    case RequestAction::ShowSide: displayside(right, from, false); break;
+    case RequestAction::ShowSideAndFinish: displayside(right, from, true); break;
+    case RequestAction::LoadMore: loadmorelines(right); break;
+    case RequestAction::ClearClouds: clearallcloudpanels(); break;
+    case RequestAction::EndFlow: endstep(from); break;
     }
 }
 
-void TForm5::startsearchtermcheck()
+void TForm5::rejectquery(TLastSearchMode from)
+{
+    QLabel *panel = nullptr;
+    QString words;
+    int mode = 0;
+    if (splitboxes(*this, from, panel, words, mode))
+        return;
+    const bool compare = panel == CompareWordsLeftPanelText;
+    const bool right = panel == SearchWordsRightPanelText;
+    if (words.isEmpty()) {
+        panel->setText(kEnterAWord);
+    } else if (compare) {
+        panel->setText(mode == 3 ? QStringLiteral("Clusters must have fewer than 9 words")
+                                 : QStringLiteral("Only queries using _ can have more than 5 words"));
+        CompareBreakDownStringButton->show();
+    } else if (right) {
+        panel->setText(mode == 3 ? QStringLiteral("Clusters must have <9 words")
+                                 : QStringLiteral("Only queries with _ can have >5 words"));
+        RightBreakDownStringButton->show();
+    } else if (mode == 3) {
+        panel->setText(QStringLiteral("Clusters must have <9 words"));
+    } else {
+        panel->setText(QStringLiteral("Only queries with _ can have > 5 words"));
+        BreakDownStringButton->show();
+    }
+    (compare ? CompareWordsRightPanelText : right ? SearchWordsLeftPanelText : SearchWordsRightPanelText)
+        ->setText(QStringLiteral(" "));
+}
+
+void TForm5::startsearchtermcheck(TLastSearchMode from)
 {
     QString leftwords, rightwords, comparewords;
     int leftmode = 0, rightmode = 0, comparemode = 0;
-
-    if (lastsearchbutton == lsmMainSearchTabRightStep1Go2
-        && !splitquerywords(RightSideSearchBoxAdvEdit->text(), rightwords, rightmode)) {
-        lastsearchbutton = lsmDoingNothing0;
-        if (rightwords.isEmpty()) {
-            SearchWordsRightPanelText->setText(kEnterAWord);
-        } else {
-            SearchWordsRightPanelText->setText(rightmode == 3 ? QStringLiteral("Clusters must have <9 words")
-                                                              : QStringLiteral("Only queries with _ can have >5 words"));
-            RightBreakDownStringButton->show();
-        }
-        SearchWordsLeftPanelText->setText(QStringLiteral(" "));
+    if (from == lsmCompareCorpusTabStep1Go41) {
+        splitquerywords(CompareCorpusAdvEdit2->text(), comparewords, comparemode);
+    } else {
+        splitquerywords(LeftSideSearchBoxAdvEdit->text(), leftwords, leftmode);
+        if (from == lsmMainSearchTabRightStep1Go2)
+            splitquerywords(RightSideSearchBoxAdvEdit->text(), rightwords, rightmode);
     }
-    if ((lastsearchbutton == lsmMainSearchTabLeftStep1Go1 || lastsearchbutton == lsmMainSearchTabRightStep1Go2)
-        && !splitquerywords(LeftSideSearchBoxAdvEdit->text(), leftwords, leftmode)) {
-        lastsearchbutton = lsmDoingNothing0;
-        if (leftwords.isEmpty()) {
-            SearchWordsLeftPanelText->setText(kEnterAWord);
-        } else if (leftmode == 3) {
-            SearchWordsLeftPanelText->setText(QStringLiteral("Clusters must have <9 words"));
-        } else {
-            SearchWordsLeftPanelText->setText(QStringLiteral("Only queries with _ can have > 5 words"));
-            BreakDownStringButton->show();
-        }
-        SearchWordsRightPanelText->setText(QStringLiteral(" "));
-    }
-    if (lastsearchbutton == lsmCompareCorpusTabStep1Go41
-        && !splitquerywords(CompareCorpusAdvEdit2->text(), comparewords, comparemode)) {
-        lastsearchbutton = lsmDoingNothing0;
-        if (comparewords.isEmpty()) {
-            CompareWordsLeftPanelText->setText(kEnterAWord);
-        } else {
-            CompareWordsLeftPanelText->setText(comparemode == 3
-                                                   ? QStringLiteral("Clusters must have fewer than 9 words")
-                                                   : QStringLiteral("Only queries using _ can have more than 5 words"));
-            CompareBreakDownStringButton->show();
-        }
-        CompareWordsRightPanelText->setText(QStringLiteral(" "));
-    }
-    if (lastsearchbutton == lsmDoingNothing0)
-        return;
 
     performinglookup = true;
     LexiconSeveralLookup4 &t = createsuspended(thelexiconseverallookup4);
     t.theleftdb = corpusdb(Form2->CorporaAvailableClientDataSet);
-    switch (lastsearchbutton) {
+    switch (from) {
     case lsmMainSearchTabLeftStep1Go1:
         t.therightdb.clear();
         t.theleftstring = LeftSideSearchBoxAdvEdit->text();
@@ -281,7 +369,6 @@ void TForm5::startsearchtermcheck()
         t.therightwords.clear();
         t.theleftdivider = leftmode;
         t.therightdivider = 0;
-        lastsearchbutton = lsmMainSearchTabLeftStep2CheckSearchTerm3;
         break;
     case lsmMainSearchTabRightStep1Go2:
         t.therightdb = t.theleftdb;
@@ -291,14 +378,12 @@ void TForm5::startsearchtermcheck()
         t.therightwords = rightwords;
         t.theleftdivider = leftmode;
         t.therightdivider = rightmode;
-        lastsearchbutton = lsmMainSearchTabRightStep2CheckSearchTerm4;
         break;
     default: // the compare-corpus page: one query, both corpora
         t.therightdb = corpusdb(Form2->CorporaAvailableCloneClientDataSet2);
         t.theleftstring = t.therightstring = CompareCorpusAdvEdit2->text();
         t.theleftwords = t.therightwords = comparewords;
         t.theleftdivider = t.therightdivider = comparemode;
-        lastsearchbutton = lsmCompareCorpusTabStep2CheckSearchTerm44;
         break;
     }
     startfromholder(thelexiconseverallookup4);
@@ -312,8 +397,6 @@ int datasetrecordcount(const kv::dataset::DataSet &table)
 // ---- the concordance request of a side (states 5, 12, 19)
 
 namespace {
-
-const QString kLFCR = QStringLiteral("\n\r");
 
 void setwaitlabels(TForm5 &w, bool visible)
 {
@@ -355,22 +438,10 @@ QString TForm5::linelimitinstruction(const QString &db, bool withmessage)
     return QStringLiteral("l:") + QString::number(limit);
 }
 
-void TForm5::requestconcordancedata()
+void TForm5::requestconcordancedata(TLastSearchMode from)
 {
-    const TLastSearchMode state = lastsearchbutton;
-    const bool right = state == lsmMainSearchTabRightStep3SearchTermChecked6
-                       || state == lsmCompareCorpusTabStep3SearchTermChecked46;
+    const bool right = rightside(from);
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
-    if (r.searchcommand.isEmpty()) {
-        // Nothing to fetch for this side: side B goes on with side A; side A ends the flow on
-        // what side B has shown.
-        if (right)
-            lastsearchbutton = lsmMainSearchTabLeftStep3SearchTermChecked5;
-        else
-            finishsearch(jumptodualscreennext ? 2 : 1);
-        return;
-    }
-
     showwaitpage();
     repaint();
     for (QLabel *l : {SearchWordsLeftPanelText, SearchWordsRightPanelText, DIYWordListSearchBoxLabel,
@@ -380,60 +451,35 @@ void TForm5::requestconcordancedata()
     enablesearchbuttons();
 
     GetAllConcDataThread &t = createsuspended(thegetallconcdatathread);
+    const LinesRequestKey key = linesrequestkey(*this, r);
     t.thefeature.clear();
     t.thestartingpointforconcs.clear();
-    t.concinstructions = QStringLiteral("r:5") + kLFCR + r.searchcommand;
-    if (!ScreenoutduplicatesCheckItem2->isChecked())
-        t.concinstructions += kLFCR + QStringLiteral("incdup:y");
-    t.thedataset = state == lsmCompareCorpusTabStep3SearchTermChecked46 ? 3 : right ? 2 : 1;
-    t.thedb = r.searchboxdb;
+    t.concinstructions = key.instructions;
+    t.thedataset = from == lsmCompareCorpusTabStep3SearchTermChecked46 ? 3 : right ? 2 : 1;
+    t.thedb = key.db;
     t.thelimitforconcs = linelimitinstruction(r.searchboxdb, true);
-    t.thecoltype = r.searchtype < 0 ? QString() : QString::number(r.searchtype);
+    t.thecoltype = key.type;
     t.getwhat = r.searchdivider > 1 ? 1 : 383;
     t.thenodeandcolids = r.givelistofids();
     t.thelimitforothers = 20;
-
-    // Already satisfied: the side shows this very request with at least the lines asked for.
-    QString &lastdb = right ? thelastrightdb : thelastleftdb;
-    QString &lastcommand = right ? thelastrightcommand : thelastleftcommand;
-    QString &lasttype = right ? thelastrighttype : thelastlefttype;
-    const kv::dataset::DataSet &lines = right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
-    const bool changed = t.thedb != lastdb || t.concinstructions != lastcommand || t.thecoltype != lasttype
-                         || datasetrecordcount(lines) < limitsetting() + 1;
-    if (!changed) {
-        discardholder(thegetallconcdatathread);
-        performinglookup = false;
-        // The repeated search ends on its own results page, whatever came before it.
-        isgetmorecommand = gmcNotGetMore;
-        lastsearchbutton = right ? lsmMainSearchTabLeftStep3SearchTermChecked5
-                                 : lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17;
-        return;
-    }
-    lastdb = t.thedb;
-    lastcommand = t.concinstructions;
-    lasttype = t.thecoltype;
-    sendconcordancerequest(right ? lsmMainSearchTabRightStep4RequestingConcData8
-                                 : lsmMainSearchTabLeftStep4RequestingConcData7);
 }
 
-void TForm5::sendconcordancerequest(TLastSearchMode waitingstate)
+void TForm5::sendconcordancerequest(bool right, bool incache)
 {
     GetAllConcDataThread &t = *thegetallconcdatathread;
-    lastsearchbutton = waitingstate;
+    (right ? thelastrightdb : thelastleftdb) = t.thedb;
+    (right ? thelastrightcommand : thelastleftcommand) = t.concinstructions;
+    (right ? thelastrighttype : thelastlefttype) = t.thecoltype;
     thelastcommand = t.concinstructions;
     thelastdb = t.thedb;
     thelasttype = t.thecoltype;
     isgetmorecommand = gmcNotGetMore;
-    if (searchcachehit(thelastcommand, thelastdb, thelasttype, false, false)) {
-        lastcommandincache = true;
+    lastcommandincache = incache;
+    if (incache) {
         performinglookup = false;
-        lastsearchbutton = waitingstate == lsmMainSearchTabRightStep4RequestingConcData8
-                               ? lsmMainSearchTabRightStep5AllConcDataRetrieved10
-                               : lsmMainSearchTabLeftStep5AllConcDataRetrieved9;
         discardholder(thegetallconcdatathread);
         return;
     }
-    lastcommandincache = false;
     startfromholder(thegetallconcdatathread);
 }
 
@@ -441,12 +487,9 @@ void TForm5::sendconcordancerequest(TLastSearchMode waitingstate)
 
 void TForm5::loadmorelines(bool right)
 {
-    lastsearchbutton = lsmDoingNothing0;
     const QString &command = right ? thelastrightcommand : thelastleftcommand;
     const QString &db = right ? thelastrightdb : thelastleftdb;
     const QString &type = right ? thelastrighttype : thelastlefttype;
-    if (!searchcachehit(command, db, type, false, true))
-        return;
     showwaitpage();
     GetAllConcDataThread &t = createsuspended(thegetallconcdatathread);
     t.getwhat = 128;
@@ -460,7 +503,6 @@ void TForm5::loadmorelines(bool right)
     t.thenodeandcolids = right ? thelastrightids : thelastleftids;
     t.thecoltype = type;
     t.thelimitforothers = 20;
-    lastsearchbutton = right ? lsmMainSearchTabRightStep4RequestingConcData8 : lsmMainSearchTabLeftStep4RequestingConcData7;
     thelastcommand = t.concinstructions;
     thelastdb = t.thedb;
     thelasttype = t.thecoltype;
@@ -484,21 +526,6 @@ bool isreplaystate(TLastSearchMode state)
     }
 }
 
-// The state that waits for the card builder after a card build started in `state`.
-TLastSearchMode cardbuildingstate(TLastSearchMode state, bool right)
-{
-    switch (state) {
-    case lsmHistoryTabMultiSearchSendtoLeftStep1Go54:
-    case lsmHistoryTabWordListSearchSendtoLeftStep1Go58:
-        return lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60;
-    case lsmHistoryTabWordListSearchSendToRightStep1Go77: return lsmHistoryTabWordListSearchSendToRightStep2Collect78;
-    case lsmHistoryTabMultiSearchSendToRightStep1Go83: return lsmHistoryTabMultiSearchSendToRightStep2Collect84;
-    case lsmHistoryTabMainSearchSendToRightStep1Go20: return lsmHistoryTabMainSearchSendToRightStep2Build222;
-    default:
-        return right ? lsmMainSearchTabRightStep6BuildingCardDisplay12 : lsmMainSearchTabLeftStep6BuildingCardDisplay11;
-    }
-}
-
 // The category id that a category box shows: found by its caption among the corpus's
 // categories, then read from the category list the box is bound to; -1 when there is none.
 int categoryboxid(const QComboBox *box)
@@ -514,14 +541,8 @@ int categoryboxid(const QComboBox *box)
 
 } // namespace
 
-void TForm5::startcardbuild(bool right)
+void TForm5::startcardbuild(bool right, TLastSearchMode state)
 {
-    const TLastSearchMode state = lastsearchbutton;
-    kv::dataset::DataSet &lines = right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
-    if (!lastcommandincache && (!lines.isOpen() || lines.isEmpty())) {
-        lastsearchbutton = isgetmorecommand != gmcNotGetMore ? lsmNoMoreResults19 : lsmZeroResults99;
-        return;
-    }
     const bool compare = comparepageshown(*this);
     KovarenClientCardViewBuilder &b = createsuspended(thecardviewbuilder);
     b.thedataset = !right ? 1 : compare ? 3 : 2;
@@ -539,9 +560,9 @@ void TForm5::startcardbuild(bool right)
     if (!compare && isreplaystate(state)) {
         // A word-list or multiple-search record is shown under its own display text.
         // (The multiple-search page's controls that would rebuild that text do not exist yet.)
-        lastmultisearchorwordlistparams = fieldtext(*SearchCacheClientDataSet, "SearchParams");
+        lastmultisearchorwordlistparams = currentFieldText(*SearchCacheClientDataSet, "SearchParams");
         QString &shown = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
-        shown = fieldtext(*SearchCacheClientDataSet, "SearchDisplay");
+        shown = currentFieldText(*SearchCacheClientDataSet, "SearchDisplay");
         b.thedisplay = shown;
         b.theparams = lastmultisearchorwordlistparams;
         const bool wordlist = state == lsmHistoryTabWordListSearchSendtoLeftStep1Go58
@@ -551,29 +572,27 @@ void TForm5::startcardbuild(bool right)
     }
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
     if (ConnectionStatus == 255 || lastcommandincache) {
-        b.thedisplaycorpus = fieldtext(*SearchCacheClientDataSet, "SearchDisplayCorpus");
-        b.thenodestring = fieldtext(*SearchCacheClientDataSet, "SearchNodeString");
+        b.thedisplaycorpus = currentFieldText(*SearchCacheClientDataSet, "SearchDisplayCorpus");
+        b.thenodestring = currentFieldText(*SearchCacheClientDataSet, "SearchNodeString");
     } else {
         kv::dataset::DataSet &corpus = compare && right ? Form2->CorporaAvailableCloneClientDataSet2
                                                         : Form2->CorporaAvailableClientDataSet;
-        b.thedisplaycorpus = fieldtext(corpus, "corpus_display_name");
+        b.thedisplaycorpus = currentFieldText(corpus, "corpus_display_name");
         b.thenodestring = r.searchnode;
     }
     b.theids = right ? thelastrightids : thelastleftids;
     b.thetype = right ? thelastrighttype : thelastlefttype;
-    lastsearchbutton = cardbuildingstate(state, right);
     startfromholder(thecardviewbuilder);
 }
 
 // ---- display of a side (states 9, 16, and the history replay's 33, 51, 52, 54)
 
-void TForm5::displayside(bool right)
+void TForm5::displayside(bool right, TLastSearchMode state, bool finish)
 {
     if (!right) {
         layoutresultgrids();
         setcomparelayout(!jumptodualscreennext);
     }
-    const TLastSearchMode state = lastsearchbutton;
     showsideheader(right ? 2 : 1);
     const QString &display = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
     if (comparepageshown(*this)) {
@@ -592,15 +611,13 @@ void TForm5::displayside(bool right)
         (right ? rightcurrentsearchterm : leftcurrentsearchterm) = int(terms.size()) - 1;
     }
     showcategorybars(right);
-    if (!right) {
-        finishsearch(1);
-    } else if (state == lsmMainSearchTabRightStep7CardDisplayCompleted14) {
-        lastsearchbutton = lsmMainSearchTabLeftStep3SearchTermChecked5; // on to side A
-    } else {
+    if (!finish)
+        return;
+    if (right) {
         // A replay onto side B ends here, in the two-sided layout it asked for.
         setcomparelayout(!jumptodualscreennext);
-        finishsearch(2);
     }
+    finishsearch(right ? 2 : 1);
 }
 
 void TForm5::finishsearch(int side)
@@ -643,21 +660,11 @@ void TForm5::endrequestonerror(const QString &what)
 
 // ---- end step (states 1, 2, 21, 23)
 
-void TForm5::endstep()
+void TForm5::endstep(TLastSearchMode state)
 {
-    const TLastSearchMode state = lastsearchbutton;
-    const bool extension = state == lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17
-                           || state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18;
-    if (extension)
+    if (state == lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17
+        || state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18)
         clearallcloudpanels();
-    if (state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18 && isgetmorecommand == gmcGetMoreCollocations) {
-        lastsearchbutton = lsm1CollocationsTabGetMoreCollocationsStep2Collected30;
-        return;
-    }
-    if (state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18 && isgetmorecommand == gmcGetMoreAssociates) {
-        lastsearchbutton = lsm1AssocoatesTabGetMoreAssociatesStep2Collected33;
-        return;
-    }
     setcomparelayout(!jumptodualscreennext);
     allowmaintabchanges = true;
     if (isgetmorecommand == gmcGetMoreCollocations)
@@ -673,7 +680,6 @@ void TForm5::endstep()
     for (kv::dataset::DataSet *lines : {&Form2->LeftLinesClientDataSet1, &Form2->RightLinesClientDataSet1})
         if (lines->controlsDisabled())
             lines->enableControls();
-    lastsearchbutton = lsmDoingNothing0;
     if (state == lsmNoMoreResults19) {
         kv::ui::messageBox(ScreenoutduplicatesCheckItem2->isChecked()
                                ? QStringLiteral("You already have all the results available.\r\n\r\nPerhaps you could "

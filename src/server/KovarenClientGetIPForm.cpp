@@ -93,7 +93,7 @@ const QStringList &TForm9::defaultServers()
 
 void TForm9::buildLayout()
 {
-    setFont(kv::ui::pixelFont(QStringLiteral("Tahoma"), 13));
+    setFont(kv::ui::tahoma(13));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -7,6 +7,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenSplashScreenUnit6.h"
+#include "connectionmachine.h"
 
 #include "remote/dbxconnection.h"
 #include "remote/remoteerror.h"
@@ -264,16 +265,6 @@ void fillbox(QComboBox *box, DataSet &t)
     t.enableControls();
 }
 
-QWidget *pagebycaption(ui::Pager *pager, const QString &caption)
-{
-    if (!pager)
-        return nullptr;
-    for (int i = 0; i < pager->pageCount(); ++i)
-        if (pager->tabCaption(i) == caption)
-            return pager->page(i);
-    return nullptr;
-}
-
 // The exact extension, letter case included.
 bool hasextension(const QString &file, QLatin1String ext)
 {
@@ -288,8 +279,6 @@ void TForm5::opendiycorpusfromfile(const QString &path)
 {
     openeddiycorpusfiles.append(path);
 }
-
-void TForm5::clearsuggestiondatasets() {}
 
 void TForm5::createconnectioncontrols()
 {
@@ -345,9 +334,21 @@ void TForm5::createconnectioncontrols()
 
 namespace {
 
+using kv::server::ConnectionOutcome;
+
+// Moves the machine on from the state the step ran in, as the table's row for what came of it says.
+void settle(TForm5 &w, quint8 from, ConnectionOutcome outcome)
+{
+    const kv::server::ConnectionTransition t = kv::server::nextconnection(from, outcome);
+    if (t.next)
+        w.ConnectionStatus = *t.next;
+    if (t.ticksagain)
+        w.AuthenticationTimer1->setEnabled(true);
+}
+
 // ---- the steps
 
-void dialogstep(TForm5 &w)
+void dialogstep(TForm5 &w, quint8 from)
 {
     const QSize minimum = w.minimumSize();
     if (QScreen *screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen()) {
@@ -369,6 +370,7 @@ void dialogstep(TForm5 &w)
                                ui::MsgType::Warning, ui::Yes | ui::No)
                 != ui::Yes) {
                 w.close();
+                settle(w, from, ConnectionOutcome::Declined);
                 return;
             }
         } else {
@@ -383,6 +385,7 @@ void dialogstep(TForm5 &w)
                                   ui::MsgType::Warning, ui::Yes | ui::No)
                        != ui::Yes) {
                 w.close();
+                settle(w, from, ConnectionOutcome::Declined);
                 return;
             }
         }
@@ -403,25 +406,23 @@ void dialogstep(TForm5 &w)
     }
     int result = TForm9::mrNone;
     if (w.ConnectionStatus != 255) {
-        w.ConnectionStatus = 4;
+        settle(w, from, ConnectionOutcome::DialogOpened);
         hidesplash();
         result = ui::execModal(dialog.get());
-        if (result == TForm9::mrOk) {
-            w.ConnectionStatus = 1;
-            w.AuthenticationTimer1->setEnabled(true);
-        }
+        settle(w, from, result == TForm9::mrOk ? ConnectionOutcome::DialogAccepted : ConnectionOutcome::DialogClosed);
     }
     dialog.reset();
     if (result == TForm9::mrCancel && !w.applicationisclosing)
         w.close();
 }
 
-void connectstep(TForm5 &w)
+void connectstep(TForm5 &w, quint8 from)
 {
     w.serverversion.clear();
     w.startupdatafailed = false;
     w.islanport = w.tryhomenetwork;
     bool gotversion = false;
+    bool refused = false;
 
     SQLConnection &c1 = Form2->SQLConnection1;
     try {
@@ -469,10 +470,10 @@ void connectstep(TForm5 &w)
             } catch (const kv::remote::RemoteError &e) {
                 gotversion = false;
                 if (e.message() == QLatin1String("HTTP/1.1 401 Unauthorized")) {
-                    w.ConnectionStatus = 99;
+                    refused = true;
                     splash(QStringLiteral("Kvo Version is out of date"),
                            QStringLiteral("Remote Server incompatible with this version"));
-                    w.AuthenticationTimer1->setEnabled(true);
+                    settle(w, from, ConnectionOutcome::VersionRefused);
                 }
             } catch (...) {
                 gotversion = false;
@@ -486,23 +487,20 @@ void connectstep(TForm5 &w)
             c1.close();
         } catch (...) {
         }
-        if (w.ConnectionStatus == 99)
+        if (refused)
             return;
         if (!w.applicationisclosing)
             connectionmessage(QStringLiteral("Unable to connect to the server.  \r\n\r\nThere could be a problem with "
                                           "your network settings, or the server may be temporarily unavailable."),
                            ui::MsgType::Error, ui::Ok);
-        w.ConnectionStatus = 5;
-        w.AuthenticationTimer1->setEnabled(true);
+        settle(w, from, ConnectionOutcome::Unreachable);
         return;
     }
 
     splash(QStringLiteral("Collecting data..."), Form6 ? Form6->Label2->text() : QString());
     TForm2 &hub = *Form2;
-    if (hub.CorporaAvailableClientDataSet.isOpen()) {
-        w.clearsuggestiondatasets();
+    if (hub.CorporaAvailableClientDataSet.isOpen())
         closeignoringerrors(hub.CorporaAvailableClientDataSet);
-    }
     closeignoringerrors(hub.WordListsClientDataSet);
 
     if (!hub.CorporaAvailableClientDataSet.isOpen()) {
@@ -529,8 +527,10 @@ void connectstep(TForm5 &w)
                                           a->maincategories, a->secondpriming, a->secondcategories, a->wordlists,
                                           a->news);
             });
-            if (!answered)
-                return; // closing: nothing more to show
+            if (!answered) {
+                settle(w, from, ConnectionOutcome::Abandoned); // closing: nothing more to show
+                return;
+            }
             w.setnewsalert(a->news);
 
             loadifsent(hub.CorporaAvailableClientDataSet, a->corpora);
@@ -561,17 +561,14 @@ void connectstep(TForm5 &w)
                                       "problem with your network settings, or the server may be temporarily "
                                       "unavailable."),
                        ui::MsgType::Error, ui::Ok);
-        w.ConnectionStatus = 5;
-        w.AuthenticationTimer1->setEnabled(true);
+        settle(w, from, ConnectionOutcome::StartupDataFailed);
         return;
     }
     if (!hub.CorporaAvailableClientDataSet.isOpen() || hub.CorporaAvailableClientDataSet.isEmpty()) {
-        w.ConnectionStatus = 8;
-        w.AuthenticationTimer1->setEnabled(true);
+        settle(w, from, ConnectionOutcome::NoCorpora);
         return;
     }
-    w.ConnectionStatus = 2;
-    w.AuthenticationTimer1->setEnabled(true);
+    settle(w, from, ConnectionOutcome::Connected);
     for (DataSet *clone : {&hub.CorporaAvailableCloneClientDataSet, &hub.CorporaAvailableCloneClientDataSet2}) {
         clone->cloneCursor(hub.CorporaAvailableClientDataSet, true, true);
         clone->setLogChanges(false);
@@ -580,14 +577,14 @@ void connectstep(TForm5 &w)
     w.DBAdvSmoothComboBox2->setEnabled(true);
 }
 
-void messagestep(TForm5 &w)
+void messagestep(TForm5 &w, quint8 from)
 {
     const QString text = w.ConnectionStatus == 99
         ? QStringLiteral("Sorry, but your version of Kvo is out of date.  You need to upgrade to a newer version of "
                          "the software.")
         : QStringLiteral("Unfortunately, all corpora are off-line.  No data available.");
     connectionmessage(text, ui::MsgType::Error, ui::Close, ui::Close);
-    w.ConnectionStatus = 6;
+    settle(w, from, ConnectionOutcome::Done);
     w.close();
     // Nothing else ends the program while start-up still hides the window.
     QCoreApplication::quit();
@@ -668,8 +665,8 @@ void showoffline(TForm5 &w)
         search->setActivePage(w.HistoryTab);
     } else if (shown == w.ResearchToolsOfficePage) {
         ui::Pager *tools = w.ResearchToolsAdvOfficePager1;
-        QWidget *diy = pagebycaption(tools, QStringLiteral("DIY Corpus"));
-        QWidget *llcalc = pagebycaption(tools, QStringLiteral("LL Calculator"));
+        QWidget *diy = tools->pageByCaption(QStringLiteral("DIY Corpus"));
+        QWidget *llcalc = tools->pageByCaption(QStringLiteral("LL Calculator"));
         if (tools->activePage() != diy && tools->activePage() != llcalc && diy)
             tools->setActivePage(diy);
     }
@@ -689,7 +686,7 @@ void showoffline(TForm5 &w)
     }
 }
 
-void showstep(TForm5 &w)
+void showstep(TForm5 &w, quint8 from)
 {
     if (!w.isVisible())
         w.show();
@@ -700,6 +697,7 @@ void showstep(TForm5 &w)
     else
         showoffline(w);
     w.firsttimeopening = false;
+    settle(w, from, ConnectionOutcome::Done);
 }
 
 } // namespace
@@ -710,13 +708,12 @@ void TForm5::AuthenticationTimer1Timer()
     if (applicationisclosing)
         return; // a step that ended because the program closes may have asked for another
     createconnectioncontrols();
-    switch (ConnectionStatus) {
-    case 5: dialogstep(*this); break;
-    case 1: connectstep(*this); break;
-    case 8:
-    case 99: messagestep(*this); break;
-    case 2:
-    case 255: showstep(*this); break;
-    default: break;
+    const quint8 from = ConnectionStatus;
+    switch (kv::server::connectionstep(from)) {
+    case kv::server::ConnectionAction::Dialog: dialogstep(*this, from); break;
+    case kv::server::ConnectionAction::Connect: connectstep(*this, from); break;
+    case kv::server::ConnectionAction::Message: messagestep(*this, from); break;
+    case kv::server::ConnectionAction::Show: showstep(*this, from); break;
+    case kv::server::ConnectionAction::None: break;
     }
 }

@@ -1,6 +1,7 @@
 // The window fixtures fail loudly: a test that meets a message box or dialog that no script
 // answers fails at once, naming it, instead of hanging until ctest's time-out; a test whose
-// window never shows fails, saying so.
+// window never shows fails, saying so; so does one whose fixture's script meets a prompt it
+// did not expect or misses one it did, and one whose line table breaks the model contract.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_fixtures : public QObject {
+class TestFixtures : public QObject {
     Q_OBJECT
 
 private slots:
@@ -16,7 +17,7 @@ private slots:
     void fixtureTroubleFailsTheTest();
 };
 
-void tst_fixtures::fixtureTroubleFailsTheTest_data()
+void TestFixtures::fixtureTroubleFailsTheTest_data()
 {
     QTest::addColumn<QString>("function"); // of unansweredprompt_main
     QTest::addColumn<bool>("smallscreen"); // a screen smaller than the window's minimum
@@ -24,12 +25,21 @@ void tst_fixtures::fixtureTroubleFailsTheTest_data()
     QTest::addRow("message box") << "messageBox" << false
                                  << "no dialog script answers the message box \"Kovaren\": \"Nobody answers this.\"";
     QTest::addRow("modal dialog") << "dialog" << false << "no dialog script answers the dialog NobodysDialog";
+    QTest::addRow("prompt the fixture's script does not expect")
+        << "scriptedUnexpected" << false
+        << "the fixture's dialog script: unexpected message box \"Kovaren\": \"Nobody answers this.\" "
+           "(expected message box containing \"Nobody asks this.\"); never asked: message box containing \"Nobody asks this.\"";
+    QTest::addRow("expected prompt never asked") << "scriptedNeverAsked" << false
+                                                 << "the fixture's dialog script: never asked: message box containing "
+                                                    "\"Nobody asks this.\"";
+    QTest::addRow("line table breaks the model contract") << "brokenModel" << false
+                                                          << "'topLeft.isValid()' returned FALSE.";
     // The program asks whether to go on on so small a screen; the fixture's script answers No,
     // and the window never shows.
     QTest::addRow("window never shown") << "noWindow" << true << "the main window was not shown within 10 s of start-up";
 }
 
-void tst_fixtures::fixtureTroubleFailsTheTest()
+void TestFixtures::fixtureTroubleFailsTheTest()
 {
     QFETCH(QString, function);
     QFETCH(bool, smallscreen);
@@ -49,7 +59,9 @@ void tst_fixtures::fixtureTroubleFailsTheTest()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     test.setProcessEnvironment(env);
-    test.start(QCoreApplication::applicationDirPath() + QStringLiteral("/unansweredprompt_main"), {function});
+    const QString program = QStringLiteral(KV_UNANSWEREDPROMPT_MAIN);
+    QVERIFY2(QFile::exists(program), qPrintable(program + QStringLiteral(" is not built")));
+    test.start(program, {function});
     QVERIFY(test.waitForStarted());
     // The bound only keeps a hang from lasting until ctest's time-out.
     if (!test.waitForFinished(60000)) {
@@ -62,5 +74,5 @@ void tst_fixtures::fixtureTroubleFailsTheTest()
     QVERIFY(test.exitStatus() == QProcess::CrashExit || test.exitCode() != 0);
 }
 
-QTEST_GUILESS_MAIN(tst_fixtures)
+QTEST_GUILESS_MAIN(TestFixtures)
 #include "tst_fixtures.moc"

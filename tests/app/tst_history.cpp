@@ -1,6 +1,7 @@
 // The search history through the real main window: the list's commands, the history file
 // (save, load, merge, damaged files, the command line) and the replay of a record onto a side.
 
+#include "checks.h"
 #include "failingdevice.h"
 #include "onlinewindow.h"
 
@@ -138,7 +139,7 @@ private:
 
 } // namespace
 
-class tst_history : public QObject {
+class TestHistory : public QObject {
     Q_OBJECT
 
 private slots:
@@ -168,19 +169,19 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_history::initTestCase()
+void TestHistory::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     loopbackserver();
 }
 
-void tst_history::waitfinished()
+void TestHistory::waitfinished()
 {
     QTRY_VERIFY_WITH_TIMEOUT(
         Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup && RequestThread::count() == 0, 15000);
 }
 
-void tst_history::searchesPinSaveAndStartWithTheFile()
+void TestHistory::searchesPinSaveAndStartWithTheFile()
 {
     const QString file = m_dir.filePath(QStringLiteral("pinned.KvoList"));
     QString pinneddisplay;
@@ -218,8 +219,7 @@ void tst_history::searchesPinSaveAndStartWithTheFile()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("SaveDialog3"), choosefile(file));
         w.HistoryExportPinsAdvGlowButton->click();
-        QVERIFY(script.unmetExpectations().isEmpty());
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(h.recordCount(), 3); // the history itself keeps every record
 
         // Send to the Right: the record is shown from the history, no server call.
@@ -242,8 +242,8 @@ void tst_history::searchesPinSaveAndStartWithTheFile()
     }
 
     // kvpacket reads the file as a packet with the history's 34 fields.
-    const QString kvpacket = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/kvpacket/kvpacket");
-    QVERIFY2(QFileInfo::exists(kvpacket), "build the kvpacket tool first");
+    const QString kvpacket = QStringLiteral(KV_KVPACKET);
+    QVERIFY2(QFileInfo::exists(kvpacket), qPrintable(kvpacket + QStringLiteral(" is not built")));
     QProcess p;
     p.start(kvpacket, {file});
     QVERIFY(p.waitForFinished(10000));
@@ -267,8 +267,7 @@ void tst_history::searchesPinSaveAndStartWithTheFile()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
         w.AddtoHistoryAdvGlowButton->click();
-        QVERIFY(script.unmetExpectations().isEmpty());
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(records(history(w), true), started);
     }
 
@@ -281,7 +280,7 @@ void tst_history::searchesPinSaveAndStartWithTheFile()
     QCOMPARE(server.calls().size(), 0);
 }
 
-void tst_history::saveWithNothingToSave()
+void TestHistory::saveWithNothingToSave()
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
@@ -291,7 +290,7 @@ void tst_history::saveWithNothingToSave()
         w.SaveHistoryAdvGlowButton->click();
         QCOMPARE(script.prompts().size(), 1); // no file dialog
         QCOMPARE(script.prompts()[0].caption, QStringLiteral("Cannot save file"));
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     addrecord(w, QStringLiteral("w:a"), QStringLiteral("db:x"), QStringLiteral("a"));
     addrecord(w, QStringLiteral("w:b"), QStringLiteral("db:x"), QStringLiteral("b"));
@@ -300,11 +299,11 @@ void tst_history::saveWithNothingToSave()
     w.HistoryExportPinsAdvGlowButton->click();
     QCOMPARE(script.prompts().size(), 1);
     QCOMPARE(script.prompts()[0].caption, QStringLiteral("Cannot save file"));
-    QVERIFY(script.unexpectedPrompts().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(history(w).recordCount(), 2);
 }
 
-void tst_history::saveToAPathThatCannotBeWritten()
+void TestHistory::saveToAPathThatCannotBeWritten()
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
@@ -320,13 +319,13 @@ void tst_history::saveToAPathThatCannotBeWritten()
                                             "file location."),
                              kv::ui::Ok);
         save->click();
-        QVERIFY(script.unmetExpectations().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().constLast().caption, QStringLiteral("Invalid path"));
         QCOMPARE(history(w).recordCount(), 1);
     }
 }
 
-void tst_history::failedWriteKeepsTheOldFile_data()
+void TestHistory::failedWriteKeepsTheOldFile_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("failAt");
@@ -337,7 +336,7 @@ void tst_history::failedWriteKeepsTheOldFile_data()
 }
 
 // A save over a history file that fails while writing says so and leaves that file as it was.
-void tst_history::failedWriteKeepsTheOldFile()
+void TestHistory::failedWriteKeepsTheOldFile()
 {
     QFETCH(QString, button);
     QFETCH(int, failAt);
@@ -371,8 +370,7 @@ void tst_history::failedWriteKeepsTheOldFile()
                                         "file location."),
                          kv::ui::Ok);
     w.findChild<QPushButton *>(button)->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY(script.unexpectedPrompts().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().constLast().caption, QStringLiteral("Invalid path"));
     QCOMPARE(failing.writes(), failAt);
     QFile in(file);
@@ -383,7 +381,7 @@ void tst_history::failedWriteKeepsTheOldFile()
     QCOMPARE(records(h, true), listed);
 }
 
-void tst_history::saveLoadAndAddKeepTheRecords()
+void TestHistory::saveLoadAndAddKeepTheRecords()
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
@@ -409,7 +407,7 @@ void tst_history::saveLoadAndAddKeepTheRecords()
         });
         w.SaveHistoryAdvGlowButton->click();
         QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("Kvo_History.KvoList")); // the default name
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
 
     // "Load..." replaces the list by the file's records, ids included.
@@ -419,7 +417,7 @@ void tst_history::saveLoadAndAddKeepTheRecords()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
         w.LoadHistoryAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(records(h, true), saved);
 
@@ -428,7 +426,7 @@ void tst_history::saveLoadAndAddKeepTheRecords()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
         w.AddtoHistoryAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(records(h, true), saved);
     h.first(); // the newest: "c"
@@ -438,7 +436,7 @@ void tst_history::saveLoadAndAddKeepTheRecords()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
         w.AddtoHistoryAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(records(h, false), savednoids); // the same records, "c" first again
     const QList<int> after = ids(h);
@@ -447,7 +445,7 @@ void tst_history::saveLoadAndAddKeepTheRecords()
     QVERIFY(after.first() > *std::max_element(savedids.begin(), savedids.end()));
 }
 
-void tst_history::addMergesByCommandAndCorpus()
+void TestHistory::addMergesByCommandAndCorpus()
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
@@ -478,7 +476,7 @@ void tst_history::addMergesByCommandAndCorpus()
 
 // A merge that fails half-way takes back the records it added and no other, even when new
 // records were given the keys of the user's records.
-void tst_history::failedAddRemovesOnlyItsOwnRecords()
+void TestHistory::failedAddRemovesOnlyItsOwnRecords()
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
@@ -505,13 +503,12 @@ void tst_history::failedAddRemovesOnlyItsOwnRecords()
     script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
     script.expectMessage(QStringLiteral("Invalid history file:"), kv::ui::Ok);
     w.AddtoHistoryAdvGlowButton->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY(script.unexpectedPrompts().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(messagetext(script, 1), QStringLiteral("Invalid history file:\n") + file);
     QCOMPARE(records(h, true), before);
 }
 
-void tst_history::pinCommands()
+void TestHistory::pinCommands()
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
@@ -553,7 +550,7 @@ void tst_history::pinCommands()
     QVERIFY(!w.SearchrequestTimer1->enabled());
 }
 
-void tst_history::backToResults()
+void TestHistory::backToResults()
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
@@ -569,7 +566,7 @@ void tst_history::backToResults()
     QCOMPARE(w.MainOfficePager->activePage(), w.KWICTab);
 }
 
-void tst_history::cacheHit_data()
+void TestHistory::cacheHit_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("db");
@@ -601,7 +598,7 @@ void tst_history::cacheHit_data()
                                    << "" << false << true << 500 << "200 lines";
 }
 
-void tst_history::cacheHit()
+void TestHistory::cacheHit()
 {
     QFETCH(QString, command);
     QFETCH(QString, db);
@@ -637,7 +634,7 @@ void tst_history::cacheHit()
         QCOMPARE(h.fieldByName(QStringLiteral("SearchDisplay")).asString(), found);
 }
 
-void tst_history::damagedFile_data()
+void TestHistory::damagedFile_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: the file does not exist
     QTest::addColumn<int>("cut");            // bytes of a good history file kept; 0: content as is
@@ -648,7 +645,7 @@ void tst_history::damagedFile_data()
     QTest::addRow("no such file") << QByteArray() << 0;
 }
 
-void tst_history::damagedFile()
+void TestHistory::damagedFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, cut);
@@ -710,7 +707,7 @@ void tst_history::damagedFile()
         script.expectDialog(QStringLiteral("OpenDialog3"), choosefile(file));
         script.expectMessage(QStringLiteral("Invalid history file:"), kv::ui::Ok);
         w.AddtoHistoryAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(messagetext(script, 1), QStringLiteral("Invalid history file:\n") + file);
         QCOMPARE(script.prompts().value(1).caption, QStringLiteral("Cannot open history file"));
         QCOMPARE(records(h, true), before);
@@ -730,8 +727,7 @@ void tst_history::damagedFile()
             QCOMPARE(w.openhistoryfile(file, true), answer == kv::ui::Yes);
             QCOMPARE(messagetext(script, 0), question);
         }
-        QVERIFY(script.unexpectedPrompts().isEmpty());
-        QVERIFY(script.unmetExpectations().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().constLast().caption, QStringLiteral("Cannot open history file"));
         QCOMPARE(script.prompts().constLast().buttons, kv::ui::Buttons(kv::ui::Yes | kv::ui::No));
         QVERIFY(h.isOpen());
@@ -748,7 +744,7 @@ void tst_history::damagedFile()
     QCOMPARE(h.recordCount(), 1);
 }
 
-void tst_history::replayResearchRecord_data()
+void TestHistory::replayResearchRecord_data()
 {
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("params");
@@ -764,7 +760,7 @@ void tst_history::replayResearchRecord_data()
                                                  << "big\r\nred" << false << "Multiple Searches";
 }
 
-void tst_history::replayResearchRecord()
+void TestHistory::replayResearchRecord()
 {
     QFETCH(QString, display);
     QFETCH(QString, params);
@@ -805,7 +801,7 @@ void tst_history::replayResearchRecord()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
-void tst_history::replayWordListOffline()
+void TestHistory::replayWordListOffline()
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
@@ -827,7 +823,7 @@ void tst_history::replayWordListOffline()
     w.lastsearchbutton = lsmDoingNothing0;
 }
 
-void tst_history::replayWaitsForARunningLookup_data()
+void TestHistory::replayWaitsForARunningLookup_data()
 {
     QTest::addColumn<int>("endsAt"); // the wait at which the lookup ends; 0: never
     QTest::addColumn<int>("waits");  // waits of 500 ms expected after the first 200 ms
@@ -835,7 +831,7 @@ void tst_history::replayWaitsForARunningLookup_data()
     QTest::addRow("lookup still running after 60 s") << 0 << 120;
 }
 
-void tst_history::replayWaitsForARunningLookup()
+void TestHistory::replayWaitsForARunningLookup()
 {
     QFETCH(int, endsAt);
     QFETCH(int, waits);
@@ -881,5 +877,5 @@ void tst_history::replayWaitsForARunningLookup()
     QCOMPARE(f.server().callCount(kConc), 0);
 }
 
-QTEST_MAIN(tst_history)
+QTEST_MAIN(TestHistory)
 #include "tst_history.moc"

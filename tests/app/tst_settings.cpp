@@ -1,6 +1,7 @@
 // The user's settings through the real window: each stored value saved, reloaded and applied,
 // the damaged-file question, the Options page's commands and the fonts.
 
+#include "checks.h"
 #include "failingdevice.h"
 #include "mainwindowfixture.h"
 
@@ -62,7 +63,7 @@ QString fonttext(const char *name, int points, int style, int colour)
 
 } // namespace
 
-class TstSettings : public QObject {
+class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
@@ -109,19 +110,19 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TstSettings::initTestCase()
+void TestSettings::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_f = std::make_unique<MainWindowFixture>();
     QVERIFY(w().isVisible());
 }
 
-void TstSettings::cleanupTestCase()
+void TestSettings::cleanupTestCase()
 {
     m_f.reset();
 }
 
-void TstSettings::init()
+void TestSettings::init()
 {
     // Every case starts from the defaults; they leave the DIY options and access codes alone.
     w().corpusaccesscodes.clear();
@@ -141,7 +142,7 @@ void TstSettings::init()
     w().MainOfficePager->setActivePage(w().OptionsTab);
 }
 
-void TstSettings::save(const QString &file)
+void TestSettings::save(const QString &file)
 {
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("SaveDialog2"), [file](QDialog *d) {
@@ -149,11 +150,10 @@ void TstSettings::save(const QString &file)
         return int(QDialog::Accepted);
     });
     w().ButtonItem9->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
 }
 
-void TstSettings::expectopen(kv::ui::DialogScript &script, const QString &file)
+void TestSettings::expectopen(kv::ui::DialogScript &script, const QString &file)
 {
     script.expectDialog(QStringLiteral("OpenDialog2"), [file](QDialog *d) {
         static_cast<QFileDialog *>(d)->selectFile(file);
@@ -161,16 +161,15 @@ void TstSettings::expectopen(kv::ui::DialogScript &script, const QString &file)
     });
 }
 
-void TstSettings::load(const QString &file)
+void TestSettings::load(const QString &file)
 {
     kv::ui::DialogScript script;
     expectopen(script, file);
     w().ButtonItem8->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
 }
 
-std::unique_ptr<DataSet> TstSettings::readfile(const QString &file)
+std::unique_ptr<DataSet> TestSettings::readfile(const QString &file)
 {
     auto t = std::make_unique<DataSet>();
     t->loadFromFile(file);
@@ -178,7 +177,7 @@ std::unique_ptr<DataSet> TstSettings::readfile(const QString &file)
     return t;
 }
 
-void TstSettings::storedValue_data()
+void TestSettings::storedValue_data()
 {
     QTest::addColumn<WindowStep>("setup");
     QTest::addColumn<QString>("field");
@@ -373,7 +372,7 @@ void TstSettings::storedValue_data()
            });
 }
 
-void TstSettings::storedValue()
+void TestSettings::storedValue()
 {
     QFETCH(WindowStep, setup);
     QFETCH(QString, field);
@@ -399,14 +398,14 @@ void TstSettings::storedValue()
     kv::ui::DialogScript reset;
     reset.expectMessage(QStringLiteral("Are you sure you want to reset all options?"), kv::ui::Yes);
     w().ButtonItem6->click();
-    QVERIFY(reset.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(reset));
     beforeload(w());
     load(file);
     QVERIFY(applied(w()));
     QCOMPARE(m_f->hub().UserSettings.recordCount(), 1);
 }
 
-void TstSettings::savedFileReloadsIdentically()
+void TestSettings::savedFileReloadsIdentically()
 {
     w().LimitSetting->setValue(450);
     w().RadioItem5->setChecked(true);
@@ -433,11 +432,10 @@ void TstSettings::savedFileReloadsIdentically()
     QCOMPARE(a->fieldByName(QStringLiteral("chart_font")).asString(), fonttext("Tahoma", 20, 0, TForm5::clWindowText));
 }
 
-void TstSettings::packetToolShowsAllFields()
+void TestSettings::packetToolShowsAllFields()
 {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/kvpacket/kvpacket");
-    if (!QFile::exists(tool))
-        QSKIP("kvpacket is not built");
+    const QString tool = QStringLiteral(KV_KVPACKET);
+    QVERIFY2(QFile::exists(tool), qPrintable(tool + QStringLiteral(" is not built")));
     const QString file = path(QStringLiteral("shown.KvoConf"));
     save(file);
     QProcess p;
@@ -458,7 +456,7 @@ void TstSettings::packetToolShowsAllFields()
     QVERIFY(text.contains(QLatin1String("DefaultIP = null")));
 }
 
-void TstSettings::damagedFile_data()
+void TestSettings::damagedFile_data()
 {
     QTest::addColumn<QByteArray>("kind");
     QTest::addColumn<int>("answer");
@@ -468,7 +466,7 @@ void TstSettings::damagedFile_data()
     QTest::addRow("a number field holding text, Yes") << QByteArray("wrongtype") << int(kv::ui::Yes);
 }
 
-void TstSettings::damagedFile()
+void TestSettings::damagedFile()
 {
     QFETCH(QByteArray, kind);
     QFETCH(int, answer);
@@ -503,8 +501,7 @@ void TstSettings::damagedFile()
     expectopen(script, file);
     script.expectMessage(QStringLiteral("Invalid user settings file:"), kv::ui::Button(answer));
     w().ButtonItem8->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY(script.unexpectedPrompts().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     const QList<kv::ui::DialogScript::Prompt> prompts = script.prompts();
     QVERIFY(!prompts.isEmpty());
     QCOMPARE(prompts.last().caption, QStringLiteral("Cannot open user settings file"));
@@ -525,7 +522,7 @@ void TstSettings::damagedFile()
     }
 }
 
-void TstSettings::saveAfterRefusedFileSucceeds()
+void TestSettings::saveAfterRefusedFileSucceeds()
 {
     const QString junk = path(QStringLiteral("refused.KvoConf"));
     {
@@ -539,7 +536,7 @@ void TstSettings::saveAfterRefusedFileSucceeds()
         expectopen(script, junk);
         script.expectMessage(QStringLiteral("Invalid user settings file:"), kv::ui::No);
         w().ButtonItem8->click();
-        QVERIFY(script.unmetExpectations().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QVERIFY(!m_f->hub().UserSettings.isOpen());
 
@@ -548,7 +545,7 @@ void TstSettings::saveAfterRefusedFileSucceeds()
     QCOMPARE(readfile(file)->fieldByName(QStringLiteral("limit_setting")).asInteger(), 250);
 }
 
-void TstSettings::fileWithoutLaterFieldUsesItsDefault()
+void TestSettings::fileWithoutLaterFieldUsesItsDefault()
 {
     DataSet empty;
     kv::dataset::loadBuiltinPacket(91, empty);
@@ -578,7 +575,7 @@ void TstSettings::fileWithoutLaterFieldUsesItsDefault()
     QCOMPARE(readfile(again)->fieldCount(), 44);
 }
 
-void TstSettings::failedSaveReportsAndKeepsTheRecord()
+void TestSettings::failedSaveReportsAndKeepsTheRecord()
 {
     const QString good = path(QStringLiteral("kept.KvoConf"));
     save(good);
@@ -598,7 +595,7 @@ void TstSettings::failedSaveReportsAndKeepsTheRecord()
     });
     script.expectMessage(QStringLiteral("Could not save settings."), kv::ui::Ok);
     w().ButtonItem9->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().last().caption, QStringLiteral("Error saving file"));
     QVERIFY(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
     QCOMPARE(m_f->hub().UserSettings.recordCount(), 1);
@@ -607,7 +604,7 @@ void TstSettings::failedSaveReportsAndKeepsTheRecord()
     QCOMPARE(f.readAll(), before);
 }
 
-void TstSettings::failedWriteKeepsTheOldFile_data()
+void TestSettings::failedWriteKeepsTheOldFile_data()
 {
     QTest::addColumn<int>("failAt");
     QTest::addColumn<int>("memo"); // characters of a DIY memo saved with the settings
@@ -616,7 +613,7 @@ void TstSettings::failedWriteKeepsTheOldFile_data()
 }
 
 // A save over a settings file that fails while writing says so and leaves that file as it was.
-void TstSettings::failedWriteKeepsTheOldFile()
+void TestSettings::failedWriteKeepsTheOldFile()
 {
     QFETCH(int, failAt);
     QFETCH(int, memo);
@@ -639,8 +636,7 @@ void TstSettings::failedWriteKeepsTheOldFile()
     });
     script.expectMessage(QStringLiteral("Could not save settings."), kv::ui::Ok);
     w().ButtonItem9->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY(script.unexpectedPrompts().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().last().caption, QStringLiteral("Error saving file"));
     QCOMPARE(failing.writes(), failAt);
     QFile f(file);
@@ -650,14 +646,14 @@ void TstSettings::failedWriteKeepsTheOldFile()
              QStringList{QFileInfo(file).fileName()});
 }
 
-void TstSettings::resetAsksFirst()
+void TestSettings::resetAsksFirst()
 {
     w().LimitSetting->setValue(500);
     {
         kv::ui::DialogScript script;
         script.expectMessage(QStringLiteral("Are you sure you want to reset all options?"), kv::ui::No);
         w().ButtonItem6->click();
-        QVERIFY(script.unmetExpectations().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(w().LimitSetting->value(), 500);
     kv::ui::DialogScript script;
@@ -667,7 +663,7 @@ void TstSettings::resetAsksFirst()
     QCOMPARE(m_f->hub().UserSettings.recordCount(), 0);
 }
 
-void TstSettings::fontText_data()
+void TestSettings::fontText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("family");
@@ -684,7 +680,7 @@ void TstSettings::fontText_data()
     QTest::addRow("character set not read") << "Arial\r\nfoo\r\n9\r\n" << "Arial" << 9 << false << false << 0;
 }
 
-void TstSettings::fontText()
+void TestSettings::fontText()
 {
     QFETCH(QString, text);
     QFETCH(QString, family);
@@ -709,7 +705,7 @@ void TstSettings::fontText()
     QCOMPARE(backcolour, c);
 }
 
-void TstSettings::fontDialog_data()
+void TestSettings::fontDialog_data()
 {
     QTest::addColumn<ButtonMember>("button");
     QTest::addColumn<FontMember>("font");
@@ -729,7 +725,7 @@ void TstSettings::fontDialog_data()
     }
 }
 
-void TstSettings::fontDialog()
+void TestSettings::fontDialog()
 {
     QFETCH(ButtonMember, button);
     QFETCH(FontMember, font);
@@ -750,7 +746,7 @@ void TstSettings::fontDialog()
         return int(confirm ? QDialog::Accepted : QDialog::Rejected);
     });
     (w().*button)->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     // Only the button's own font changes, and only when the dialog is confirmed.
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         const QFont &now = w().*fonts[i];
@@ -778,7 +774,7 @@ void TstSettings::fontDialog()
              confirm && other ? QStringLiteral("DejaVu Sans Mono") : otherbefore);
 }
 
-void TstSettings::fontSizeButtonsStopAtTheirBounds_data()
+void TestSettings::fontSizeButtonsStopAtTheirBounds_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<bool>("larger");
@@ -789,7 +785,7 @@ void TstSettings::fontSizeButtonsStopAtTheirBounds_data()
     QTest::addRow("3 smaller stays") << 3 << false << 3;
 }
 
-void TstSettings::fontSizeButtonsStopAtTheirBounds()
+void TestSettings::fontSizeButtonsStopAtTheirBounds()
 {
     QFETCH(int, start);
     QFETCH(bool, larger);
@@ -809,7 +805,7 @@ void TstSettings::fontSizeButtonsStopAtTheirBounds()
     QCOMPARE(TForm5::fontpoints(w().CollocationsAdvStringGrid2->font()), other + 1);
 }
 
-void TstSettings::fontSizeButtonsFollowThePage_data()
+void TestSettings::fontSizeButtonsFollowThePage_data()
 {
     QTest::addColumn<PageOf>("page");
     QTest::addColumn<int>("group"); // the Graphs page's feature group, -1 elsewhere
@@ -823,7 +819,7 @@ void TstSettings::fontSizeButtonsFollowThePage_data()
     QTest::addRow("Options: none") << Page([](TForm5 &w) { return w.OptionsTab; }) << -1 << FontMember(nullptr);
 }
 
-void TstSettings::fontSizeButtonsFollowThePage()
+void TestSettings::fontSizeButtonsFollowThePage()
 {
     QFETCH(PageOf, page);
     QFETCH(int, group);
@@ -841,14 +837,14 @@ void TstSettings::fontSizeButtonsFollowThePage()
         QCOMPARE(TForm5::fontpoints(w().*fonts[i]), before[i] - (fonts[i] == changed ? 1 : 0));
 }
 
-void TstSettings::chartColourDialog_data()
+void TestSettings::chartColourDialog_data()
 {
     QTest::addColumn<bool>("confirm");
     QTest::addRow("cancelled") << false;
     QTest::addRow("confirmed") << true;
 }
 
-void TstSettings::chartColourDialog()
+void TestSettings::chartColourDialog()
 {
     QFETCH(bool, confirm);
     QColor preset;
@@ -860,14 +856,14 @@ void TstSettings::chartColourDialog()
         return int(confirm ? QDialog::Accepted : QDialog::Rejected);
     });
     w().ChartColor1Button->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(preset, QColor(0x9D, 0x9D, 0xFF)); // the first default chart colour
     const int expected = confirm ? 0x563412 : 16752029;
     for (const char *property : {"Color", "ColorTo", "ColorMirror", "ColorMirrorTo"})
         QCOMPARE(w().ChartColor1Button->property(property).toInt(), expected);
 }
 
-void TstSettings::plotLineWidthLimit_data()
+void TestSettings::plotLineWidthLimit_data()
 {
     QTest::addColumn<int>("buckets");
     QTest::addColumn<int>("width");
@@ -879,7 +875,7 @@ void TstSettings::plotLineWidthLimit_data()
     QTest::addRow("within the limit") << 30 << 10 << 10;
 }
 
-void TstSettings::plotLineWidthLimit()
+void TestSettings::plotLineWidthLimit()
 {
     QFETCH(int, buckets);
     QFETCH(int, width);
@@ -895,7 +891,7 @@ void TstSettings::plotLineWidthLimit()
     QCOMPARE(w().PlotLineWidthSpinEdit->value(), expected);
 }
 
-void TstSettings::optionsSetTheViewMenu()
+void TestSettings::optionsSetTheViewMenu()
 {
     TForm5 &win = w();
     win.jumptocards->setChecked(true);
@@ -918,7 +914,7 @@ void TstSettings::optionsSetTheViewMenu()
     QVERIFY(win.TagsAdvStringGrid1->alternatingRowColors());
 }
 
-void TstSettings::similarMeaningsAndLineLimit()
+void TestSettings::similarMeaningsAndLineLimit()
 {
     TForm5 &win = w();
     QCOMPARE(win.languagefilter, 63);
@@ -935,5 +931,5 @@ void TstSettings::similarMeaningsAndLineLimit()
     QCOMPARE(win.LimitSetting->value(), 200);
 }
 
-QTEST_MAIN(TstSettings)
+QTEST_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -212,7 +212,9 @@ void TestStartup::closingWithABlockedWorkerEndsPromptly()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/blockedworker_main"), {});
+    const QString path = QStringLiteral(KV_BLOCKEDWORKER_MAIN);
+    QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is not built")));
+    program.start(path, {});
     QVERIFY(program.waitForStarted());
     QByteArray out;
     while (!out.contains("closing") && program.waitForReadyRead(15000))
@@ -239,7 +241,9 @@ void TestStartup::workOfflineInTheRealDialogShowsTheWindow()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/offlinestart_main"), {});
+    const QString path = QStringLiteral(KV_OFFLINESTART_MAIN);
+    QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is not built")));
+    program.start(path, {});
     QVERIFY(program.waitForStarted());
     QVERIFY2(program.waitForFinished(30000), "the program did not end after its window was closed");
     QCOMPARE(program.readAllStandardOutput(), QByteArray("shown\n"));

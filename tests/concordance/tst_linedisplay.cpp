@@ -15,7 +15,7 @@ const QString zwsp = QStringLiteral("\u200B");
 
 } // namespace
 
-class tst_linedisplay : public QObject {
+class TestLineDisplay : public QObject {
     Q_OBJECT
 
 private slots:
@@ -33,7 +33,7 @@ private slots:
     void countText();
 };
 
-void tst_linedisplay::thinSpaces_data()
+void TestLineDisplay::thinSpaces_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -67,14 +67,14 @@ void tst_linedisplay::thinSpaces_data()
                                           << QStringLiteral("<B>") + thin + QStringLiteral("\"") + thin + QStringLiteral("x") + thin + QStringLiteral("\"") + thin + QStringLiteral("</B>");
 }
 
-void tst_linedisplay::thinSpaces()
+void TestLineDisplay::thinSpaces()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(addthinspaces(text), expected);
 }
 
-void tst_linedisplay::hiddenNode_data()
+void TestLineDisplay::hiddenNode_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -88,14 +88,14 @@ void tst_linedisplay::hiddenNode_data()
                                         << "<FONTbgcolor=\"#80DFFF\">";
 }
 
-void tst_linedisplay::hiddenNode()
+void TestLineDisplay::hiddenNode()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(hidenodehighlight(text), expected);
 }
 
-void tst_linedisplay::sentenceOnly_data()
+void TestLineDisplay::sentenceOnly_data()
 {
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
@@ -116,7 +116,7 @@ void tst_linedisplay::sentenceOnly_data()
                                                     << QStringLiteral(" for hours.") + zwsp + zwsp;
 }
 
-void tst_linedisplay::sentenceOnly()
+void TestLineDisplay::sentenceOnly()
 {
     QFETCH(QString, left);
     QFETCH(QString, right);
@@ -126,7 +126,7 @@ void tst_linedisplay::sentenceOnly()
     QCOMPARE(sentenceonlyright(right), expectedRight);
 }
 
-void tst_linedisplay::exactMatches_data()
+void TestLineDisplay::exactMatches_data()
 {
     const QString another = QStringLiteral("\rThere are another %1 sentences exactly like this one in the corpus.");
     const QString more =
@@ -143,14 +143,14 @@ void tst_linedisplay::exactMatches_data()
     QTest::addRow("-128") << -128 << more;
 }
 
-void tst_linedisplay::exactMatches()
+void TestLineDisplay::exactMatches()
 {
     QFETCH(int, n);
     QFETCH(QString, expected);
     QCOMPARE(exactmatchesnote(n), expected);
 }
 
-void tst_linedisplay::columnWidths_data()
+void TestLineDisplay::columnWidths_data()
 {
     QTest::addColumn<bool>("cards");
     QTest::addColumn<int>("gridwidth");
@@ -167,7 +167,7 @@ void tst_linedisplay::columnWidths_data()
     QTest::addRow("no room") << false << 100 << 30 << 61 << 40 << 0;
 }
 
-void tst_linedisplay::columnWidths()
+void TestLineDisplay::columnWidths()
 {
     QFETCH(bool, cards);
     QFETCH(int, gridwidth);
@@ -178,7 +178,7 @@ void tst_linedisplay::columnWidths()
     QCOMPARE(cards ? cardcolumnwidth(gridwidth, w8 + w0) : kwiccontextwidth(gridwidth, w8, w2, w0), expected);
 }
 
-void tst_linedisplay::countText_data()
+void TestLineDisplay::countText_data()
 {
     QTest::addColumn<bool>("open");
     QTest::addColumn<int>("marked");
@@ -191,7 +191,7 @@ void tst_linedisplay::countText_data()
     QTest::addRow("empty table") << true << 0 << 0 << true << "0/0";
 }
 
-void tst_linedisplay::countText()
+void TestLineDisplay::countText()
 {
     QFETCH(bool, open);
     QFETCH(int, marked);
@@ -201,5 +201,5 @@ void tst_linedisplay::countText()
     QCOMPARE(linecounttext(open, marked, total, checkboxes), expected);
 }
 
-QTEST_APPLESS_MAIN(tst_linedisplay)
+QTEST_APPLESS_MAIN(TestLineDisplay)
 #include "tst_linedisplay.moc"

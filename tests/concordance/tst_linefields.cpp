@@ -181,7 +181,7 @@ struct CardCase {
 Q_DECLARE_METATYPE(WindowCase)
 Q_DECLARE_METATYPE(CardCase)
 
-class tst_linefields : public QObject {
+class TestLineFields : public QObject {
     Q_OBJECT
 
 private slots:
@@ -207,7 +207,7 @@ private slots:
     void categoryname();
 };
 
-void tst_linefields::nextwordboundary_data()
+void TestLineFields::nextwordboundary_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("position");
@@ -225,7 +225,7 @@ void tst_linefields::nextwordboundary_data()
     QTest::addRow("0 rightwards stays 0") << "ab cd ef" << 0 << 1 << 0;
 }
 
-void tst_linefields::nextwordboundary()
+void TestLineFields::nextwordboundary()
 {
     QFETCH(QString, text);
     QFETCH(int, position);
@@ -234,7 +234,7 @@ void tst_linefields::nextwordboundary()
     QCOMPARE(kv::concordance::nextwordboundary(text, position, step), expected);
 }
 
-void tst_linefields::isnotspeakerline_data()
+void TestLineFields::isnotspeakerline_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("expected");
@@ -246,14 +246,14 @@ void tst_linefields::isnotspeakerline_data()
     QTest::addRow("empty") << "" << true;
 }
 
-void tst_linefields::isnotspeakerline()
+void TestLineFields::isnotspeakerline()
 {
     QFETCH(QString, text);
     QFETCH(bool, expected);
     QCOMPARE(kv::concordance::isnotspeakerline(text), expected);
 }
 
-void tst_linefields::splitnodecontext_data()
+void TestLineFields::splitnodecontext_data()
 {
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("node");
@@ -305,7 +305,7 @@ void tst_linefields::splitnodecontext_data()
                                                     << QStringLiteral("b a ") + n + QStringLiteral(" ") + n << QStringLiteral("c d ") + n + QStringLiteral(" ") + n;
 }
 
-void tst_linefields::splitnodecontext()
+void TestLineFields::splitnodecontext()
 {
     QFETCH(QString, left);
     QFETCH(QString, node);
@@ -320,7 +320,7 @@ void tst_linefields::splitnodecontext()
     QCOMPARE(s.rightKwic, rightKey);
 }
 
-void tst_linefields::keyRotations()
+void TestLineFields::keyRotations()
 {
     const QString n = kNbsp;
     const kv::concordance::NodeContextSplit s = kv::concordance::splitnodecontext(
@@ -335,7 +335,7 @@ void tst_linefields::keyRotations()
     QCOMPARE(s.r4, n + QStringLiteral(" on it ."));
 }
 
-void tst_linefields::contextWindow_data()
+void TestLineFields::contextWindow_data()
 {
     QTest::addColumn<WindowCase>("c");
     const QString node = QStringLiteral("NODE");
@@ -470,7 +470,7 @@ void tst_linefields::contextWindow_data()
 
 // Every neighbour shares the node sentence's paragraph (0) and has no flags, so the card is
 // A1 with "…" marks wherever the text was not cut.
-void tst_linefields::contextWindow()
+void TestLineFields::contextWindow()
 {
     QFETCH(WindowCase, c);
     DataSet lines;
@@ -488,7 +488,7 @@ void tst_linefields::contextWindow()
     QCOMPARE(text(lines, "BottomLine"), QString());
 }
 
-void tst_linefields::cardLayouts_data()
+void TestLineFields::cardLayouts_data()
 {
     QTest::addColumn<CardCase>("c");
     const QString h = highlighted(QStringLiteral("The cat "), QStringLiteral("sat"), QStringLiteral(" on the mat."));
@@ -667,7 +667,7 @@ void tst_linefields::cardLayouts_data()
     QTest::addRow("B2: sentences after headings in one paragraph") << c;
 }
 
-void tst_linefields::cardLayouts()
+void TestLineFields::cardLayouts()
 {
     QFETCH(CardCase, c);
     DataSet lines;
@@ -688,7 +688,7 @@ void tst_linefields::cardLayouts()
                                      c.expected.at(qsizetype(i)))));
 }
 
-void tst_linefields::everyFieldOfOneLine()
+void TestLineFields::everyFieldOfOneLine()
 {
     const QString n = kNbsp;
     DataSet lines;
@@ -721,7 +721,7 @@ void tst_linefields::everyFieldOfOneLine()
     QCOMPARE(lines.fieldByName(QStringLiteral("rowid")).asLargeInt(), qint64(2));
 }
 
-void tst_linefields::preparedTwiceGivesSameFields()
+void TestLineFields::preparedTwiceGivesSameFields()
 {
     DataSet lines;
     loadLayout(lines);
@@ -766,7 +766,7 @@ void tst_linefields::preparedTwiceGivesSameFields()
                                                                .arg(once[r][f].toString(), twice[r][f].toString())));
 }
 
-void tst_linefields::preparedLineIsLeftAlone()
+void TestLineFields::preparedLineIsLeftAlone()
 {
     DataSet lines;
     loadLayout(lines);
@@ -801,7 +801,7 @@ void tst_linefields::preparedLineIsLeftAlone()
 
 // Lines left under an alphabetical order are prepared in their natural order: writing the
 // sort keys must not move the rows under the cursor.
-void tst_linefields::preparedInNaturalOrder()
+void TestLineFields::preparedInNaturalOrder()
 {
     DataSet lines;
     loadLayout(lines);
@@ -831,7 +831,7 @@ void tst_linefields::preparedInNaturalOrder()
     QCOMPARE(rowids, (QList<qint64>{1, 2, 3, 4}));
 }
 
-void tst_linefields::cutAtCharacterBoundary_data()
+void TestLineFields::cutAtCharacterBoundary_data()
 {
     QTest::addColumn<QString>("character");
     QTest::addColumn<int>("keptOf185"); // whole characters in 185 bytes
@@ -842,7 +842,7 @@ void tst_linefields::cutAtCharacterBoundary_data()
     QTest::addRow("4-byte emoji") << "\U0001F600" << 46 << 11; // 184 and 44 bytes; a surrogate pair in the text
 }
 
-void tst_linefields::cutAtCharacterBoundary()
+void TestLineFields::cutAtCharacterBoundary()
 {
     QFETCH(QString, character);
     QFETCH(int, keptOf185);
@@ -873,7 +873,7 @@ void tst_linefields::cutAtCharacterBoundary()
 }
 
 // A very long sentence: node, positions and paragraph numbers past 32767 are kept whole.
-void tst_linefields::positionsPast16Bits()
+void TestLineFields::positionsPast16Bits()
 {
     Line l;
     l.sentence = filler(40000) + QStringLiteral("NODE") + rfiller(300);
@@ -907,7 +907,7 @@ void tst_linefields::positionsPast16Bits()
 
 // The server's packets carry positions and paragraph numbers in 16 bits; they load and give
 // the same fields as the program's own layout.
-void tst_linefields::server16BitPacket()
+void TestLineFields::server16BitPacket()
 {
     Line l = cardLine();
     l.paragraph = l.previousParagraph = 7;
@@ -935,7 +935,7 @@ void tst_linefields::server16BitPacket()
         QVERIFY2(own.field(f).asString() == server.field(f).asString(), qPrintable(own.field(f).def().name));
 }
 
-void tst_linefields::categoryname()
+void TestLineFields::categoryname()
 {
     DataSet categories;
     categories.fieldDefs() = {{QStringLiteral("idcb_text_categories"), kv::dataset::FieldType::Int32},
@@ -952,5 +952,5 @@ void tst_linefields::categoryname()
     QCOMPARE(kv::concordance::categoryname(categories, 9), QStringLiteral("General"));
 }
 
-QTEST_GUILESS_MAIN(tst_linefields)
+QTEST_GUILESS_MAIN(TestLineFields)
 #include "tst_linefields.moc"

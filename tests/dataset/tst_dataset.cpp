@@ -1209,27 +1209,14 @@ void TestDataSet::dataRoundTrip()
     src.appendRecord({null, null, null, null, null, null, null, QStringLiteral("x"), null, null, null, null});
     src.mergeChangeLog();
 
-    QByteArray packet;
-    try {
-        packet = src.data();
-    } catch (const std::exception &e) {
-        if (QByteArray(e.what()).contains("not implemented"))
-            QSKIP("packet writer not available");
-        throw;
-    }
+    const QByteArray packet = src.data();
 
     DataSet dst;
     create(dst, {{QStringLiteral("other"), FieldType::Int32}});
     dst.appendRecord({1});
     int opened = 0;
     dst.afterOpen = [&](DataSet &) { ++opened; };
-    try {
-        dst.setData(packet);
-    } catch (const std::exception &e) {
-        if (QByteArray(e.what()).contains("not implemented"))
-            QSKIP("packet reader not available");
-        throw;
-    }
+    dst.setData(packet);
     QCOMPARE(opened, 1);
     QCOMPARE(dst.fieldNames(), src.fieldNames());
     for (int i = 0; i < src.fieldCount(); ++i) {

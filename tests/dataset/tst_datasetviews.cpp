@@ -4,12 +4,14 @@
 // A post that fails leaves every view as it was before the edit began.
 
 #include "dataset/dataset.h"
+#include "dataset/rowseq.h"
 #include "dataset/tablestore.h"
 
 #include <QtTest>
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <random>
 
 using namespace kv::dataset;
@@ -201,6 +203,8 @@ private slots:
     void failedPostLeavesViews_data();
     void failedPostLeavesViews();
     void manyRowsKeepOrder();
+    void longViewEdges_data();
+    void longViewEdges();
 };
 
 void TestDataSetViews::randomChanges_data()
@@ -535,6 +539,96 @@ void TestDataSetViews::manyRowsKeepOrder()
     QVERIFY(!byK.findKey({100001}));
     byK.findNearest({100001});
     QVERIFY(byK.eof());
+}
+
+namespace {
+
+using Keys = std::vector<std::uint64_t>;
+
+std::uint64_t keyOf(const void *keys, RowId row) { return (*static_cast<const Keys *>(keys))[row]; }
+
+// Empty when the view holds the model's rows in its order and finds each of them where it is.
+QString mismatch(const RowSeq &seq, const std::vector<RowId> &model, const Keys &keys)
+{
+    if (seq.size() != model.size())
+        return QStringLiteral("%1 rows, expected %2").arg(seq.size()).arg(model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        if (seq.at(i) != model[i])
+            return QStringLiteral("position %1 holds row %2, expected %3").arg(i).arg(seq.at(i)).arg(model[i]);
+        if (seq.imageAt(i) != keys[model[i]])
+            return QStringLiteral("position %1 has the image of another row").arg(i);
+        const std::size_t found = seq.seek(keys[model[i]], model[i], RowSeq::Seek::RowAtOrAfter);
+        if (found != i)
+            return QStringLiteral("row %1 at %2 was sought at %3").arg(model[i]).arg(i).arg(found);
+    }
+    return {};
+}
+
+} // namespace
+
+void TestDataSetViews::longViewEdges_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::newRow("rows put in at the end") << 0;
+    QTest::newRow("rows put in at the front") << 1;
+    QTest::newRow("rows put in anywhere, with equal keys") << 2;
+}
+
+// A view of some hundred blocks built row by row, emptied at the front, the back and over a long
+// run in the middle, and filled again: each step keeps order, positions and the key search.
+void TestDataSetViews::longViewEdges()
+{
+    QFETCH(int, order);
+    constexpr std::size_t n = 150000;
+    Keys keys(n);
+    std::mt19937 rng(7);
+    for (std::size_t r = 0; r < n; ++r)
+        keys[r] = order == 0 ? r : order == 1 ? n - r : rng() % (n / 2);
+    RowSeq seq;
+    seq.setImage(&keyOf, &keys);
+    const auto put = [&](RowId r) { seq.insert(seq.seek(keys[r], r, RowSeq::Seek::RowAtOrAfter), r); };
+    for (RowId r = 0; r < n; ++r)
+        put(r);
+    std::vector<RowId> model(n);
+    std::iota(model.begin(), model.end(), RowId(0));
+    const auto byKey = [&](RowId a, RowId b) { return keys[a] != keys[b] ? keys[a] < keys[b] : a < b; };
+    std::sort(model.begin(), model.end(), byKey);
+    QCOMPARE(mismatch(seq, model, keys), QString());
+
+    // Every third row taken out where it is sought.
+    for (RowId r = 0; r < n; r += 3) {
+        const std::size_t p = seq.seek(keys[r], r, RowSeq::Seek::RowAtOrAfter);
+        QCOMPARE(seq.at(p), r);
+        seq.erase(p);
+    }
+    std::erase_if(model, [](RowId r) { return r % 3 == 0; });
+    QCOMPARE(mismatch(seq, model, keys), QString());
+
+    // Runs taken out at the front, at the back and in the middle, emptying whole blocks.
+    std::vector<RowId> out;
+    constexpr std::size_t back = std::size_t(-1);
+    const auto takeRun = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t p = from == back ? seq.size() - 1 : from;
+            out.push_back(seq.at(p));
+            seq.erase(p);
+        }
+    };
+    takeRun(0, 3000);
+    takeRun(back, 3000);
+    takeRun(model.size() / 4, 40000);
+    std::vector<RowId> left;
+    std::vector<RowId> sortedOut = out;
+    std::sort(sortedOut.begin(), sortedOut.end(), byKey);
+    std::set_difference(model.begin(), model.end(), sortedOut.begin(), sortedOut.end(), std::back_inserter(left),
+                        byKey);
+    QCOMPARE(left.size(), model.size() - out.size());
+    QCOMPARE(mismatch(seq, left, keys), QString());
+
+    // And put back.
+    for (RowId r : out)
+        put(r);
+    QCOMPARE(mismatch(seq, model, keys), QString());
 }
 
 QTEST_GUILESS_MAIN(TestDataSetViews)

@@ -1,3 +1,4 @@
+#include "tempdir.h"
 #include "failingdevice.h"
 
 #include "dataset/blobstream.h"
@@ -267,8 +268,7 @@ void TestPacket::roundTripOfEveryType()
 
 void TestPacket::savedAfterEditsHasPlainRows()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    const kvtest::TempDir dir;
     const QString path = dir.filePath(QStringLiteral("edited.KvoList"));
 
     DataSet ds;
@@ -756,8 +756,7 @@ void TestPacket::failedSaveKeepsOldFile()
     QFETCH(QString, failure);
     QFETCH(int, failAt);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    const kvtest::TempDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.KvoConf"));
     const QByteArray old = packet({column("id", 4, 1)}, 1, QByteArray::fromHex("0000" "07000000"));
     QVERIFY(writeFile(path, old));

@@ -3,6 +3,8 @@
 // 499 against all 500 at once. Skips without the Brown texts (bench/brown_to_text.py writes them
 // into <build>/brown-text; KOVAREN_BROWN_TEXT_DIR names another folder).
 
+#include "tempdir.h"
+#include "checks.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
 
@@ -30,7 +32,7 @@ namespace {
 QString brownFolder()
 {
     const QString env = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../brown-text") : env;
+    return env.isEmpty() ? QStringLiteral(KV_BROWN_TEXT_DIR) : env;
 }
 
 auto pickutf8(QDialog *d)
@@ -61,7 +63,7 @@ struct Content {
 
 } // namespace
 
-class TstDiyBrown : public QObject {
+class TestDiyBrown : public QObject {
     Q_OBJECT
 
 private slots:
@@ -84,7 +86,7 @@ private:
     std::unique_ptr<Content> m_all;
 };
 
-kv::diy::DIYCorpusTables TstDiyBrown::tables() const
+kv::diy::DIYCorpusTables TestDiyBrown::tables() const
 {
     TForm2 &h = hub();
     return {&h.DIYCorpusTextsClientDataSet1,         &h.DIYCorpusSentencesClientDataSet1,
@@ -93,7 +95,7 @@ kv::diy::DIYCorpusTables TstDiyBrown::tables() const
             &h.DIYCorpusSubTotalCountsClientDataSet1};
 }
 
-QList<QByteArray> TstDiyBrown::packets() const
+QList<QByteArray> TestDiyBrown::packets() const
 {
     QList<QByteArray> out;
     for (DataSet *t : tables().all())
@@ -101,7 +103,7 @@ QList<QByteArray> TstDiyBrown::packets() const
     return out;
 }
 
-void TstDiyBrown::initTestCase()
+void TestDiyBrown::initTestCase()
 {
     const QDir folder(brownFolder());
     for (const QString &f : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
@@ -115,12 +117,12 @@ void TstDiyBrown::initTestCase()
     w().DIYCategoryEdit1->setText(QStringLiteral("DIY"));
 }
 
-void TstDiyBrown::cleanupTestCase()
+void TestDiyBrown::cleanupTestCase()
 {
     m_fixture.reset();
 }
 
-void TstDiyBrown::importfolder(const QString &folder)
+void TestDiyBrown::importfolder(const QString &folder)
 {
     DialogScript script;
     script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(folder))
@@ -129,11 +131,10 @@ void TstDiyBrown::importfolder(const QString &folder)
     clock.start();
     w().DIYCreateWordlistfromFolderAdvGlowButton->click();
     qInfo("%s imported in %lld ms", qPrintable(folder), clock.elapsed());
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
 }
 
-void TstDiyBrown::fromfolder()
+void TestDiyBrown::fromfolder()
 {
     importfolder(brownFolder());
     if (QTest::currentTestFailed())
@@ -169,7 +170,7 @@ void TstDiyBrown::fromfolder()
     m_all->tokens = tokenFingerprints(tables());
 }
 
-void TstDiyBrown::stopduringpairsrestores_data()
+void TestDiyBrown::stopduringpairsrestores_data()
 {
     QTest::addColumn<QString>("buttonName");
     QTest::addRow("texts added") << "DIYAddFilestoWordlistAdvGlowButton";
@@ -177,7 +178,7 @@ void TstDiyBrown::stopduringpairsrestores_data()
 }
 
 // Pressed once the label reads "Indexing word pairs...": the seven tables come back byte for byte.
-void TstDiyBrown::stopduringpairsrestores()
+void TestDiyBrown::stopduringpairsrestores()
 {
     QFETCH(QString, buttonName);
     if (!m_all)
@@ -201,8 +202,7 @@ void TstDiyBrown::stopduringpairsrestores()
         .expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
     w().findChild<QPushButton *>(buttonName)->click();
     disconnect(watch);
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(stoppedDuring, QStringLiteral("Indexing word pairs..."));
 
     const QList<QByteArray> after = packets();
@@ -218,12 +218,11 @@ void TstDiyBrown::stopduringpairsrestores()
 
 // The 500th text added to a corpus of the other 499 gives what importing all 500 gives, by
 // form; forms and pairs first met in it take ids above the 499's.
-void TstDiyBrown::addedtextmatchesoneimport()
+void TestDiyBrown::addedtextmatchesoneimport()
 {
     if (!m_all)
         QSKIP("needs the Brown corpus of fromfolder");
-    QTemporaryDir first499;
-    QVERIFY(first499.isValid());
+    const kvtest::TempDir first499;
     for (const QString &f : m_files.mid(0, 499))
         QVERIFY(QFile::link(f, first499.filePath(QFileInfo(f).fileName())));
     importfolder(first499.path());
@@ -236,8 +235,7 @@ void TstDiyBrown::addedtextmatchesoneimport()
     DialogScript script;
     script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({m_files.last()}));
     w().DIYAddFilestoWordlistAdvGlowButton->click();
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
 
     const qint32 tokens = w().DIYWordlistSummaryLabelTag;
     checkInvariants(tables(), tokens);
@@ -267,5 +265,5 @@ void TstDiyBrown::addedtextmatchesoneimport()
     QVERIFY(std::adjacent_find(wordids.begin(), wordids.end()) == wordids.end());
 }
 
-QTEST_MAIN(TstDiyBrown)
+QTEST_MAIN(TestDiyBrown)
 #include "tst_diybrown.moc"

@@ -1,7 +1,9 @@
+#include "tempdir.h"
+#include "checks.h"
 #include "diycorpusbuilder.h"
 #include "diytablechecks.h"
 
-#include "../support/mainwindowfixture.h"
+#include "mainwindowfixture.h"
 #include "dataset/column.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
@@ -129,7 +131,7 @@ DIYCorpusBuilder::Callbacks stopAtPairs()
 
 } // namespace
 
-class TstDiyBuilder : public QObject {
+class TestDiyBuilder : public QObject {
     Q_OBJECT
 private slots:
     void yesCorpus();
@@ -154,7 +156,7 @@ private:
     std::unique_ptr<MainWindowFixture> m_fixture;
 };
 
-void TstDiyBuilder::yesCorpus()
+void TestDiyBuilder::yesCorpus()
 {
     Corpus c;
     QVERIFY(c.add({QStringLiteral("yes")}, {QStringLiteral("Yes.")}, true));
@@ -210,7 +212,7 @@ void TstDiyBuilder::yesCorpus()
     QVERIFY(c.pairs.currentIndexFields().isEmpty());
 }
 
-void TstDiyBuilder::thirdTextContinuesIds()
+void TestDiyBuilder::thirdTextContinuesIds()
 {
     Corpus c;
     QVERIFY(c.add({QStringLiteral("one"), QStringLiteral("two")},
@@ -252,7 +254,7 @@ void TstDiyBuilder::thirdTextContinuesIds()
     checkInvariants(c);
 }
 
-void TstDiyBuilder::selfPairStoredOnce()
+void TestDiyBuilder::selfPairStoredOnce()
 {
     Corpus c;
     QVERIFY(c.add({QStringLiteral("la")}, {QStringLiteral("la la la la la")}, true));
@@ -263,7 +265,7 @@ void TstDiyBuilder::selfPairStoredOnce()
     checkInvariants(c);
 }
 
-void TstDiyBuilder::olderLayoutsInAddMode()
+void TestDiyBuilder::olderLayoutsInAddMode()
 {
     Corpus c;
     QVERIFY(c.add({QStringLiteral("one")}, {QStringLiteral("Old text.")}, true));
@@ -309,14 +311,14 @@ void TstDiyBuilder::olderLayoutsInAddMode()
     QCOMPARE(d.packets(), narrowBefore);
 }
 
-void TstDiyBuilder::stopRestoresTables_data()
+void TestDiyBuilder::stopRestoresTables_data()
 {
     QTest::addColumn<bool>("newcorpus");
     QTest::addRow("new corpus") << true;
     QTest::addRow("added texts") << false;
 }
 
-void TstDiyBuilder::stopRestoresTables()
+void TestDiyBuilder::stopRestoresTables()
 {
     QFETCH(bool, newcorpus);
     Corpus c;
@@ -348,7 +350,7 @@ void TstDiyBuilder::stopRestoresTables()
     checkInvariants(c);
 }
 
-void TstDiyBuilder::failedTextLeavesNothing()
+void TestDiyBuilder::failedTextLeavesNothing()
 {
     Corpus c;
     QVERIFY(c.add({QStringLiteral("one")}, {QStringLiteral("First text.")}, true));
@@ -373,7 +375,7 @@ void TstDiyBuilder::failedTextLeavesNothing()
     QCOMPARE(c.pairs.data(), before[4]);
 }
 
-void TstDiyBuilder::categorySubtotals_data()
+void TestDiyBuilder::categorySubtotals_data()
 {
     QTest::addColumn<QStringList>("categories"); // one text per category, each of 10 tokens
     QTest::addColumn<QStringList>("names");
@@ -394,7 +396,7 @@ void TstDiyBuilder::categorySubtotals_data()
         << QList<int>{20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
-void TstDiyBuilder::categorySubtotals()
+void TestDiyBuilder::categorySubtotals()
 {
     QFETCH(QStringList, categories);
     QFETCH(QStringList, names);
@@ -411,14 +413,14 @@ void TstDiyBuilder::categorySubtotals()
 
 // ---- the run in the real window
 
-TForm5 &TstDiyBuilder::window()
+TForm5 &TestDiyBuilder::window()
 {
     if (!m_fixture)
         m_fixture = std::make_unique<MainWindowFixture>();
     return m_fixture->window();
 }
 
-QList<QByteArray> TstDiyBuilder::hubPackets()
+QList<QByteArray> TestDiyBuilder::hubPackets()
 {
     TForm2 &h = m_fixture->hub();
     QList<QByteArray> out;
@@ -431,7 +433,7 @@ QList<QByteArray> TstDiyBuilder::hubPackets()
 }
 
 // The data hub's seven tables start with the layouts the builder writes into a new corpus.
-void TstDiyBuilder::hubLayoutsAreTheBuilders()
+void TestDiyBuilder::hubLayoutsAreTheBuilders()
 {
     window();
     TForm2 &h = m_fixture->hub();
@@ -452,7 +454,7 @@ void TstDiyBuilder::hubLayoutsAreTheBuilders()
         QCOMPARE(describe(table->fieldDefs()), describe(kv::diy::diytablelayout(kind)));
 }
 
-void TstDiyBuilder::windowCancelKeepsPastedTextAndName()
+void TestDiyBuilder::windowCancelKeepsPastedTextAndName()
 {
     TForm5 &w = window();
     {
@@ -460,7 +462,7 @@ void TstDiyBuilder::windowCancelKeepsPastedTextAndName()
         w.DIYPastedTextFilenameEdit1->setText(QStringLiteral("Notes"));
         w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("The only text of the corpus."));
         w.DIYMemotoNewWordlistAdvGlowButton->click();
-        QVERIFY(script.unexpectedPrompts().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(w.DIYCorpusDisplayname, QStringLiteral("Notes"));
     w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("My own pasted text."));
@@ -468,7 +470,7 @@ void TstDiyBuilder::windowCancelKeepsPastedTextAndName()
     const qint32 tokens = w.DIYWordlistSummaryLabelTag;
 
     // A file read into the memo, then the encoding check cancelled: the run ends cancelled.
-    QTemporaryDir dir;
+    const kvtest::TempDir dir;
     const QString file = dir.filePath(QStringLiteral("odd.txt"));
     {
         QFile f(file);
@@ -489,8 +491,7 @@ void TstDiyBuilder::windowCancelKeepsPastedTextAndName()
         .expectDialog(QStringLiteral("Form4"), [](QDialog *) { return int(QDialog::Rejected); })
         .expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
     w.DIYAddFilestoWordlistAdvGlowButton->click();
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.PlainTextMemoForKeyWords->toPlainText(), QStringLiteral("My own pasted text."));
     QCOMPARE(w.DIYCorpusDisplayname, QStringLiteral("Notes"));
     QVERIFY(hubPackets() == before);
@@ -499,7 +500,7 @@ void TstDiyBuilder::windowCancelKeepsPastedTextAndName()
     QVERIFY(w.allowmaintabchanges);
 }
 
-void TstDiyBuilder::windowFailureRestoresAndReports()
+void TestDiyBuilder::windowFailureRestoresAndReports()
 {
     TForm5 &w = window();
     TForm2 &h = m_fixture->hub();
@@ -524,7 +525,7 @@ void TstDiyBuilder::windowFailureRestoresAndReports()
     script.expectMessage(QStringLiteral("The text import failed"), kv::ui::Ok);
     w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("A second text."));
     w.DIYAddMemotoWordlistAdvGlowButton->click();
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(script.prompts().last().text.contains(QStringLiteral("pair_id")));
     QVERIFY(hubPackets() == before);
     QCOMPARE(w.DIYWordlistSummaryLabelTag, tokens);
@@ -537,11 +538,11 @@ void TstDiyBuilder::windowFailureRestoresAndReports()
     // A new corpus starts from the whole layout again.
     kv::ui::DialogScript again;
     w.DIYMemotoNewWordlistAdvGlowButton->click();
-    QVERIFY(again.unexpectedPrompts().isEmpty());
+    KV_CALL(kvtest::verifyprompts(again));
     QVERIFY(pairs.findField(QStringLiteral("pair_id")).isValid());
 }
 
-void TstDiyBuilder::windowRunIgnoresDisabledParents_data()
+void TestDiyBuilder::windowRunIgnoresDisabledParents_data()
 {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("dialog"); // the dialog whose answer disables the parent
@@ -553,7 +554,7 @@ void TstDiyBuilder::windowRunIgnoresDisabledParents_data()
 
 // A parent of "Stop Process" disabled while the run goes on (so the button reads as disabled)
 // neither stops the run nor cancels it: only the button's own press does.
-void TstDiyBuilder::windowRunIgnoresDisabledParents()
+void TestDiyBuilder::windowRunIgnoresDisabledParents()
 {
     QFETCH(QString, parent);
     QFETCH(QString, dialog);
@@ -562,7 +563,7 @@ void TstDiyBuilder::windowRunIgnoresDisabledParents()
     QVERIFY(disabled);
 
     // The first text does not read like English, so the encoding check asks about it.
-    QTemporaryDir dir;
+    const kvtest::TempDir dir;
     const std::pair<const char *, const char *> texts[] = {{"one.txt", "Zzz qqq xxx."},
                                                            {"two.txt", "One of the texts of the corpus."}};
     for (const auto &[name, body] : texts) {
@@ -590,17 +591,16 @@ void TstDiyBuilder::windowRunIgnoresDisabledParents()
         });
     w.DIYCreateWordlistfromFileAdvGlowButton->click();
     disabled->setEnabled(true);
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(m_fixture->hub().DIYCorpusTextsClientDataSet1.recordCount(), 2);
     QCOMPARE(w.DIYWordlistSummaryLabelTag, 12);
     QVERIFY(!w.CancelWordlistButton->isEnabled());
 }
 
-void TstDiyBuilder::cleanupTestCase()
+void TestDiyBuilder::cleanupTestCase()
 {
     m_fixture.reset();
 }
 
-QTEST_MAIN(TstDiyBuilder)
+QTEST_MAIN(TestDiyBuilder)
 #include "tst_diybuilder.moc"

@@ -1,6 +1,7 @@
 // The DIY import sources, the encoding check and the word list, through the real window:
 // dialogs are answered by script, files come from a temporary folder per test.
 
+#include "checks.h"
 #include "mainwindowfixture.h"
 #include "screenchecks.h"
 
@@ -90,7 +91,7 @@ QStringList column(DataSet &t, const char *field)
 
 } // namespace
 
-class TstDiyImport : public QObject {
+class TestDiyImport : public QObject {
     Q_OBJECT
 
 private slots:
@@ -145,13 +146,13 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TstDiyImport::initTestCase()
+void TestDiyImport::initTestCase()
 {
     m_fixture = std::make_unique<MainWindowFixture>();
     QVERIFY(Form5 && Form2);
 }
 
-void TstDiyImport::init()
+void TestDiyImport::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -164,28 +165,28 @@ void TstDiyImport::init()
     w().diyencodingindex = 1;
 }
 
-void TstDiyImport::cleanup()
+void TestDiyImport::cleanup()
 {
     m_dir.reset();
 }
 
-void TstDiyImport::cleanupTestCase()
+void TestDiyImport::cleanupTestCase()
 {
     m_fixture.reset();
 }
 
-void TstDiyImport::makepastedcorpus(const QString &text)
+void TestDiyImport::makepastedcorpus(const QString &text)
 {
     DialogScript script;
     w().PlainTextMemoForKeyWords->setPlainText(text);
     w().DIYMemotoNewWordlistAdvGlowButton->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 1);
 }
 
 // ---- widget-free pieces
 
-void TstDiyImport::probecardnumbers_data()
+void TestDiyImport::probecardnumbers_data()
 {
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("lines");
@@ -197,7 +198,7 @@ void TstDiyImport::probecardnumbers_data()
     QTest::addRow("first of 1000") << 1 << 1000 << "0001";
 }
 
-void TstDiyImport::probecardnumbers()
+void TestDiyImport::probecardnumbers()
 {
     QFETCH(int, n);
     QFETCH(int, lines);
@@ -205,7 +206,7 @@ void TstDiyImport::probecardnumbers()
     QCOMPARE(TForm5::probecardnumber(n, lines), expected);
 }
 
-void TstDiyImport::probecardtexts_data()
+void TestDiyImport::probecardtexts_data()
 {
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
@@ -236,7 +237,7 @@ void TstDiyImport::probecardtexts_data()
                                                          << "One.<p>Two NODE three.<p>Four";
 }
 
-void TstDiyImport::probecardtexts()
+void TestDiyImport::probecardtexts()
 {
     QFETCH(QString, left);
     QFETCH(QString, right);
@@ -246,7 +247,7 @@ void TstDiyImport::probecardtexts()
     QCOMPARE(TForm5::probecardtext(left, QStringLiteral("NODE"), right, sentenceonly, joiner), expected);
 }
 
-void TstDiyImport::readsencodings_data()
+void TestDiyImport::readsencodings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("encoding");
@@ -266,7 +267,7 @@ void TstDiyImport::readsencodings_data()
     QTest::addRow("empty file") << QByteArray() << 1 << QString();
 }
 
-void TstDiyImport::readsencodings()
+void TestDiyImport::readsencodings()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, encoding);
@@ -276,7 +277,7 @@ void TstDiyImport::readsencodings()
     QCOMPARE(kv::diy::readdiytextfile(path, encoding), expected);
 }
 
-void TstDiyImport::refusesbadtext_data()
+void TestDiyImport::refusesbadtext_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("encoding");
@@ -286,7 +287,7 @@ void TstDiyImport::refusesbadtext_data()
     QTest::addRow("missing file") << QByteArray() << -1;
 }
 
-void TstDiyImport::refusesbadtext()
+void TestDiyImport::refusesbadtext()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, encoding);
@@ -334,7 +335,7 @@ QStringList shownlist(DataSet &clone)
 
 } // namespace
 
-void TstDiyImport::wordlistfilters_data()
+void TestDiyImport::wordlistfilters_data()
 {
     QTest::addColumn<bool>("hidepunctuation");
     QTest::addColumn<bool>("hidenumbers");
@@ -349,7 +350,7 @@ void TstDiyImport::wordlistfilters_data()
                                                                  QStringLiteral("6 1990"), QStringLiteral("7 a"), QStringLiteral("8 cat"), QStringLiteral("9 dog")};
 }
 
-void TstDiyImport::wordlistfilters()
+void TestDiyImport::wordlistfilters()
 {
     QFETCH(bool, hidepunctuation);
     QFETCH(bool, hidenumbers);
@@ -361,7 +362,7 @@ void TstDiyImport::wordlistfilters()
     hub().DIYCorpusWordsClientDataSet1.emptyDataSet();
 }
 
-void TstDiyImport::wordlistcheckboxesrenumber()
+void TestDiyImport::wordlistcheckboxesrenumber()
 {
     filllexicon(hub().DIYCorpusWordsClientDataSet1);
     w().sortandfilterdiywordlist(true, true);
@@ -385,7 +386,7 @@ void TstDiyImport::wordlistcheckboxesrenumber()
     words.emptyDataSet();
 }
 
-void TstDiyImport::emptywordlist()
+void TestDiyImport::emptywordlist()
 {
     hub().DIYCorpusWordsClientDataSet1.emptyDataSet();
     w().sortandfilterdiywordlist(true, true);
@@ -396,7 +397,7 @@ void TstDiyImport::emptywordlist()
 
 // ---- the pages as a person sees them (KV_SCREENSHOT_DIR keeps the pictures)
 
-void TstDiyImport::pagesrenderwithoutsqueezing_data()
+void TestDiyImport::pagesrenderwithoutsqueezing_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addRow("Wordlist Tools") << "DIYTextToolWordListAdvOfficePage";
@@ -405,7 +406,7 @@ void TstDiyImport::pagesrenderwithoutsqueezing_data()
     QTest::addRow("Progress") << "ProgressTabAdvOfficePage";
 }
 
-void TstDiyImport::pagesrenderwithoutsqueezing()
+void TestDiyImport::pagesrenderwithoutsqueezing()
 {
     QFETCH(QString, page);
     w().setWindowState(Qt::WindowNoState);
@@ -438,7 +439,7 @@ void TstDiyImport::pagesrenderwithoutsqueezing()
 
 // ---- the sources through the window
 
-void TstDiyImport::pastedtextmakesnewcorpus()
+void TestDiyImport::pastedtextmakesnewcorpus()
 {
     // 10 tokens: The cat sat . The dog sat 2 times . ; 7 forms: the cat sat . dog 2 times.
     makepastedcorpus(QStringLiteral("The cat sat. The dog sat 2 times."));
@@ -458,12 +459,12 @@ void TstDiyImport::pastedtextmakesnewcorpus()
 
 // Each case of the tokeniser's table, as a file imported with "Create new corpus...": the
 // sentences, the instances with their lexicon forms, the pairs and the counts as stored.
-void TstDiyImport::tokenisercasesintables_data()
+void TestDiyImport::tokenisercasesintables_data()
 {
     diycases::addtokenisercases();
 }
 
-void TstDiyImport::tokenisercasesintables()
+void TestDiyImport::tokenisercasesintables()
 {
     QFETCH(QString, text);
     QFETCH(QString, options);
@@ -495,8 +496,7 @@ void TstDiyImport::tokenisercasesintables()
     if (!set.contains(QStringLiteral("entities")) && has({"&#", "&amp;", "&gt;", "&lt;"}))
         script.expectMessage(QStringLiteral("Do you want to process entities?"), kv::ui::No);
     w().DIYCreateWordlistfromFileAdvGlowButton->click();
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
 
     TForm2 &h = hub();
     DataSet &sentenceTable = h.DIYCorpusSentencesClientDataSet1;
@@ -578,7 +578,7 @@ void TstDiyImport::tokenisercasesintables()
     QCOMPARE(w().DIYWordlistSummaryLabelTag, int(tokens.size()));
 }
 
-void TstDiyImport::importbuttonmodes_data()
+void TestDiyImport::importbuttonmodes_data()
 {
     QTest::addColumn<QString>("buttonName");
     QTest::addColumn<QStringList>("texts");
@@ -596,7 +596,7 @@ void TstDiyImport::importbuttonmodes_data()
                                    << "DIY Corpus";
 }
 
-void TstDiyImport::importbuttonmodes()
+void TestDiyImport::importbuttonmodes()
 {
     QFETCH(QString, buttonName);
     QFETCH(QStringList, texts);
@@ -615,14 +615,13 @@ void TstDiyImport::importbuttonmodes()
     auto *button = w().findChild<QPushButton *>(buttonName);
     QVERIFY(button);
     button->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), texts);
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "idcorpustexts").size(), texts.size());
     QCOMPARE(w().DIYCorpusDisplayname, displayname);
 }
 
-void TstDiyImport::foldernamesascategories_data()
+void TestDiyImport::foldernamesascategories_data()
 {
     QTest::addColumn<bool>("usefolders");
     QTest::addColumn<QStringList>("categories");
@@ -630,7 +629,7 @@ void TstDiyImport::foldernamesascategories_data()
     QTest::addRow("the typed category") << false << QStringList{QStringLiteral("Mine"), QStringLiteral("Mine"), QStringLiteral("Mine")};
 }
 
-void TstDiyImport::foldernamesascategories()
+void TestDiyImport::foldernamesascategories()
 {
     QFETCH(bool, usefolders);
     QFETCH(QStringList, categories);
@@ -644,12 +643,12 @@ void TstDiyImport::foldernamesascategories()
     script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
         .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
     w().DIYCreateWordlistfromFolderAdvGlowButton->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "textcategory"), categories);
 }
 
-void TstDiyImport::encodingcheckedonce()
+void TestDiyImport::encodingcheckedonce()
 {
     // Even byte counts, so that read as UTF-16 they make a text of other characters.
     const QByteArray first = "It was the end of a day.";
@@ -672,8 +671,7 @@ void TstDiyImport::encodingcheckedonce()
             return form->result();
         });
     w().DIYCreateWordlistfromFileAdvGlowButton->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(previewbefore != QString::fromUtf8(first));
     QCOMPARE(previewafter, QString::fromUtf8(first));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "corpustext"),
@@ -683,7 +681,7 @@ void TstDiyImport::encodingcheckedonce()
 }
 
 // The check goes on file after file until one of them raises it; once answered it rests.
-void TstDiyImport::encodingcheckeduntilasked()
+void TestDiyImport::encodingcheckeduntilasked()
 {
     QStringList files;
     for (const char *body : {"The first of the texts.", "Zzz qqq xxx.", "Yyy www vvv."}) {
@@ -698,13 +696,12 @@ void TstDiyImport::encodingcheckeduntilasked()
             return int(QDialog::Accepted);
         });
     w().DIYCreateWordlistfromFileAdvGlowButton->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(asked, files.at(1));
     QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 3);
 }
 
-void TstDiyImport::wrongencodingpreviewed_data()
+void TestDiyImport::wrongencodingpreviewed_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("encoding"); // chosen in the file dialog
@@ -725,7 +722,7 @@ void TstDiyImport::wrongencodingpreviewed_data()
 
 // A file that is not valid in the chosen encoding brings the encoding check with a preview,
 // whatever the text holds; another encoding chosen there reads it.
-void TstDiyImport::wrongencodingpreviewed()
+void TestDiyImport::wrongencodingpreviewed()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, encoding);
@@ -752,8 +749,7 @@ void TstDiyImport::wrongencodingpreviewed()
     if (chosen < 0)
         script.expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
     w().DIYCreateWordlistfromFileAdvGlowButton->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(caption, QStringLiteral("Windows Default"));
     if (!preview.isEmpty())
         QCOMPARE(shown, preview);
@@ -767,7 +763,7 @@ void TstDiyImport::wrongencodingpreviewed()
     }
 }
 
-void TstDiyImport::skiptagsaskedonce_data()
+void TestDiyImport::skiptagsaskedonce_data()
 {
     QTest::addColumn<bool>("skipatstart");
     QTest::addColumn<int>("answer");
@@ -777,7 +773,7 @@ void TstDiyImport::skiptagsaskedonce_data()
     QTest::addRow("on: never asked") << true << int(kv::ui::NoButton) << true;
 }
 
-void TstDiyImport::skiptagsaskedonce()
+void TestDiyImport::skiptagsaskedonce()
 {
     QFETCH(bool, skipatstart);
     QFETCH(int, answer);
@@ -793,20 +789,19 @@ void TstDiyImport::skiptagsaskedonce()
         script.expectMessage(QStringLiteral("The text contains <p> tags.\n\nDo you want to skip tags?"),
                              kv::ui::Button(answer));
     w().DIYCreateWordlistfromFileAdvGlowButton->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w().DIYSkipTagsCheckItem->isChecked(), skipafter);
     QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 2);
 }
 
-void TstDiyImport::retryrereadsthesamefile_data()
+void TestDiyImport::retryrereadsthesamefile_data()
 {
     QTest::addColumn<bool>("unreadable");
     QTest::addRow("not valid UTF-8") << false;
     QTest::addRow("cannot be opened") << true;
 }
 
-void TstDiyImport::retryrereadsthesamefile()
+void TestDiyImport::retryrereadsthesamefile()
 {
     QFETCH(bool, unreadable);
     const QString bad = m_dir->filePath(QStringLiteral("bad.txt")), good = m_dir->filePath(QStringLiteral("good.txt"));
@@ -829,13 +824,12 @@ void TstDiyImport::retryrereadsthesamefile()
         script.expectMessage(QStringLiteral("Error opening file:\n") + bad, answer);
     }
     w().DIYAddFilestoWordlistAdvGlowButton->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().at(unreadable ? 1 : 2).caption, QStringLiteral("Cannot open file"));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{QStringLiteral("Pasted Text"), QStringLiteral("good")}));
 }
 
-void TstDiyImport::cancelleddialogkeepscorpus_data()
+void TestDiyImport::cancelleddialogkeepscorpus_data()
 {
     QTest::addColumn<QString>("buttonName");
     // Of the folder source: 0 folder cancelled, 1 pick cancelled, 2 both answered on an empty folder.
@@ -847,7 +841,7 @@ void TstDiyImport::cancelleddialogkeepscorpus_data()
     QTest::addRow("a folder without text files") << "DIYCreateWordlistfromFolderAdvGlowButton" << 2;
 }
 
-void TstDiyImport::cancelleddialogkeepscorpus()
+void TestDiyImport::cancelleddialogkeepscorpus()
 {
     QFETCH(QString, buttonName);
     QFETCH(int, dialogsanswered);
@@ -874,8 +868,7 @@ void TstDiyImport::cancelleddialogkeepscorpus()
     }
     script.expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
     w().findChild<QPushButton *>(buttonName)->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{QStringLiteral("Pasted Text")});
     QCOMPARE(hub().DIYCorpusWordsClientDataSet1.data(), before);
     QCOMPARE(w().DIYWordlistSummaryLabelTag, tokens);
@@ -884,7 +877,7 @@ void TstDiyImport::cancelleddialogkeepscorpus()
     QVERIFY(w().allowmaintabchanges);
 }
 
-void TstDiyImport::probecorpusnamesthecards()
+void TestDiyImport::probecorpusnamesthecards()
 {
     DataSet &lines = hub().LeftLinesClientDataSet1;
     kv::dataset::loadBuiltinPacket(94, lines);
@@ -930,14 +923,14 @@ void TstDiyImport::probecorpusnamesthecards()
     QVERIFY(w().diyprobecards.isEmpty());
 }
 
-void TstDiyImport::probecommandstops_data()
+void TestDiyImport::probecommandstops_data()
 {
     QTest::addColumn<bool>("linesopen");
     QTest::addRow("the side shows no lines") << false;
     QTest::addRow("the category is cancelled") << true;
 }
 
-void TstDiyImport::probecommandstops()
+void TestDiyImport::probecommandstops()
 {
     QFETCH(bool, linesopen);
     makepastedcorpus(QStringLiteral("The only text of the corpus."));
@@ -961,12 +954,11 @@ void TstDiyImport::probecommandstops()
             .expectDialog(QStringLiteral("InputQuery"), rejectdialog);
     w().AdvStickyPopupMenu1MenuItems13Click();
     lines.close();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{QStringLiteral("Pasted Text")});
     QCOMPARE(w().diyprobecards, QStringList{QStringLiteral("an earlier card")});
     w().diyprobecards.clear();
 }
 
-QTEST_MAIN(TstDiyImport)
+QTEST_MAIN(TestDiyImport)
 #include "tst_diyimport.moc"

@@ -32,7 +32,7 @@ struct Run {
 
 } // namespace
 
-class tst_diytokeniser : public QObject {
+class TestDiyTokeniser : public QObject {
     Q_OBJECT
 
 private slots:
@@ -49,12 +49,12 @@ private slots:
     void settingsLists();
 };
 
-void tst_diytokeniser::tokenise_data()
+void TestDiyTokeniser::tokenise_data()
 {
     diycases::addtokenisercases();
 }
 
-void tst_diytokeniser::tokenise()
+void TestDiyTokeniser::tokenise()
 {
     QFETCH(QString, text);
     QFETCH(QString, options);
@@ -119,7 +119,7 @@ void tst_diytokeniser::tokenise()
     QVERIFY(!run.result.stopped);
 }
 
-void tst_diytokeniser::pairs_data()
+void TestDiyTokeniser::pairs_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("pairs");
@@ -133,7 +133,7 @@ void tst_diytokeniser::pairs_data()
                                         QStringLiteral("b f 8"), QStringLiteral("c d 5"), QStringLiteral("c e 6"), QStringLiteral("c f 7"), QStringLiteral("d e 5"), QStringLiteral("d f 6"), QStringLiteral("e f 5")};
 }
 
-void tst_diytokeniser::pairs()
+void TestDiyTokeniser::pairs()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, pairs);
@@ -151,7 +151,7 @@ void tst_diytokeniser::pairs()
     QCOMPARE(actual, pairs);
 }
 
-void tst_diytokeniser::sttr_data()
+void TestDiyTokeniser::sttr_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("blocks");
@@ -166,7 +166,7 @@ void tst_diytokeniser::sttr_data()
     QTest::addRow("800 tokens") << firsthalf + secondhalf << 2 << 6 << 6;
 }
 
-void tst_diytokeniser::sttr()
+void TestDiyTokeniser::sttr()
 {
     QFETCH(QString, text);
     QFETCH(int, blocks);
@@ -182,7 +182,7 @@ void tst_diytokeniser::sttr()
     QCOMPARE(result.counts.typecount, types);
 }
 
-void tst_diytokeniser::settingsSeenPerText()
+void TestDiyTokeniser::settingsSeenPerText()
 {
     DIYTokeniserSettings settings = defaultsettings();
     Run run;
@@ -210,7 +210,7 @@ void tst_diytokeniser::settingsSeenPerText()
     QCOMPARE(run.staging.instances.back().word_number_in_text, 5);
 }
 
-void tst_diytokeniser::progressStopsText()
+void TestDiyTokeniser::progressStopsText()
 {
     const DIYTokeniserSettings settings = defaultsettings();
     const QString text = QString(QStringLiteral("a ")).repeated(12500);
@@ -237,7 +237,7 @@ void tst_diytokeniser::progressStopsText()
     QCOMPARE(part.sentences[0].cb_string.size(), 9999);
 }
 
-void tst_diytokeniser::wordIdsUnique()
+void TestDiyTokeniser::wordIdsUnique()
 {
     WordIdSource ids(1);
     std::vector<std::int32_t> drawn(1000000);
@@ -262,7 +262,7 @@ void tst_diytokeniser::wordIdsUnique()
     QVERIFY(first != second);
 }
 
-void tst_diytokeniser::wordIdsExcluded()
+void TestDiyTokeniser::wordIdsExcluded()
 {
     WordIdSource reference(9);
     std::vector<std::int32_t> sequence(1000);
@@ -280,7 +280,7 @@ void tst_diytokeniser::wordIdsExcluded()
         QCOMPARE(ids.next(), sequence[i]);
 }
 
-void tst_diytokeniser::settingsLists()
+void TestDiyTokeniser::settingsLists()
 {
     const QStringList keep = DIYTokeniserSettings::defaultKeepPunctuation();
     const QStringList tags = DIYTokeniserSettings::defaultSentenceBreakTags();
@@ -300,5 +300,5 @@ void tst_diytokeniser::settingsLists()
     QCOMPARE(DIYTokeniserSettings::setFromLines(QStringLiteral("Mr.\r\nDr.\nMr.\r\n\r\nmr.\r")), (QSet<QString>{QStringLiteral("Mr."), QStringLiteral("Dr."), QStringLiteral("mr.")}));
 }
 
-QTEST_APPLESS_MAIN(tst_diytokeniser)
+QTEST_APPLESS_MAIN(TestDiyTokeniser)
 #include "tst_diytokeniser.moc"

@@ -63,7 +63,7 @@ struct Fixture {
 
 } // namespace
 
-class tst_datagrid : public QObject {
+class TestDataGrid : public QObject {
     Q_OBJECT
 
 private slots:
@@ -80,7 +80,7 @@ private slots:
     void wheelTakenWhenNotAllowed();
 };
 
-void tst_datagrid::modelFollowsTheTable()
+void TestDataGrid::modelFollowsTheTable()
 {
     Fixture f;
     QAbstractItemModelTester tester(f.grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -100,7 +100,7 @@ void tst_datagrid::modelFollowsTheTable()
     QCOMPARE(f.at(0, 1).data(), QVariant());
 }
 
-void tst_datagrid::columnsByFieldName()
+void TestDataGrid::columnsByFieldName()
 {
     Fixture f;
     QCOMPARE(f.grid.gridModel()->columnCount(), 5);
@@ -118,7 +118,7 @@ void tst_datagrid::columnsByFieldName()
     QCOMPARE(f.at(3, 0).data().toString(), QStringLiteral("#3:4"));
 }
 
-void tst_datagrid::checkBoxWritesItsField_data()
+void TestDataGrid::checkBoxWritesItsField_data()
 {
     QTest::addColumn<bool>("editable");
     QTest::addColumn<int>("row");
@@ -127,7 +127,7 @@ void tst_datagrid::checkBoxWritesItsField_data()
     QTest::addRow("refused by the grid's event") << false << 3 << 0;
 }
 
-void tst_datagrid::checkBoxWritesItsField()
+void TestDataGrid::checkBoxWritesItsField()
 {
     QFETCH(bool, editable);
     QFETCH(int, row);
@@ -152,7 +152,7 @@ void tst_datagrid::checkBoxWritesItsField()
     }
 }
 
-void tst_datagrid::checkBoxByMouse()
+void TestDataGrid::checkBoxByMouse()
 {
     Fixture f;
     f.grid.show();
@@ -169,7 +169,7 @@ void tst_datagrid::checkBoxByMouse()
     QCOMPARE(f.table.fieldByName(QStringLiteral("user_rating")).asInteger(), 0);
 }
 
-void tst_datagrid::cursorFollowedBothWays()
+void TestDataGrid::cursorFollowedBothWays()
 {
     Fixture f;
     f.grid.show();
@@ -186,7 +186,7 @@ void tst_datagrid::cursorFollowedBothWays()
     QCOMPARE(f.at(f.grid.currentIndex().row(), 0).data().toString(), QStringLiteral("2"));
 }
 
-void tst_datagrid::cutToWidth_data()
+void TestDataGrid::cutToWidth_data()
 {
     // The room is the width of the expected result: exactly what fits.
     QTest::addColumn<QString>("text");
@@ -199,7 +199,7 @@ void tst_datagrid::cutToWidth_data()
     QTest::addRow("end kept from a word") << "alpha beta gamma delta" << true << "| gamma delta";
 }
 
-void tst_datagrid::cutToWidth()
+void TestDataGrid::cutToWidth()
 {
     QFETCH(QString, text);
     QFETCH(bool, keepEnd);
@@ -228,7 +228,7 @@ void tst_datagrid::cutToWidth()
     }
 }
 
-void tst_datagrid::rowsFittedAsTheyComeIntoView()
+void TestDataGrid::rowsFittedAsTheyComeIntoView()
 {
     Fixture f(600);
     f.grid.setShownColumnWidth(1, 0);
@@ -264,7 +264,7 @@ void tst_datagrid::rowsFittedAsTheyComeIntoView()
     QVERIFY(f.grid.rowHeight(500) > expected(500));
 }
 
-void tst_datagrid::singleLineRowsShareOneHeight()
+void TestDataGrid::singleLineRowsShareOneHeight()
 {
     Fixture f(50);
     f.grid.setHtmlMode(true);
@@ -279,7 +279,7 @@ void tst_datagrid::singleLineRowsShareOneHeight()
     QVERIFY(f.grid.rowHeight(0) >= QFontMetrics(f.grid.font()).height());
 }
 
-void tst_datagrid::wheelTakenWhenNotAllowed()
+void TestDataGrid::wheelTakenWhenNotAllowed()
 {
     Fixture f(200);
     f.grid.show();
@@ -299,5 +299,5 @@ void tst_datagrid::wheelTakenWhenNotAllowed()
     QVERIFY(f.grid.verticalScrollBar()->value() > 0);
 }
 
-QTEST_MAIN(tst_datagrid)
+QTEST_MAIN(TestDataGrid)
 #include "tst_datagrid.moc"

@@ -180,10 +180,14 @@ void TestPager::captions()
     QCOMPARE(pager.tabBar()->tabText(0), tabBarText);
     QVERIFY(QKeySequence::mnemonic(pager.tabBar()->tabText(0)).isEmpty());
     QCOMPARE(pager.tabCaption(0), caption);
+    QCOMPARE(pager.pageByCaption(caption), pager.page(0));
 
     pager.setTabCaption(1, caption);
     QCOMPARE(pager.tabBar()->tabText(1), tabBarText);
     QCOMPARE(pager.tabCaption(1), caption);
+    // Found by the caption as stored, the first of two alike; a caption no longer shown finds none.
+    QCOMPARE(pager.pageByCaption(caption), pager.page(0));
+    QVERIFY(!pager.pageByCaption(QStringLiteral("Search")));
 }
 
 QTEST_MAIN(TestPager)

@@ -1,6 +1,7 @@
 #include "KovarenClientIcons.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "failloudly.h"
 
 #include "ui/checklist.h"
 #include "ui/dock.h"
@@ -70,6 +71,7 @@ private:
     QList<CheckList *> checkLists() const;
     QListWidgetItem *itemByCaption(const QString &caption) const;
 
+    UnscriptedPromptsFail m_prompts; // a window without the fixture: a stray prompt still fails at once
     std::unique_ptr<TForm7> m_icons;
     std::unique_ptr<TForm2> m_hub;
     std::unique_ptr<TForm5> m_window;

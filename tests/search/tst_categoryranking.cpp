@@ -6,7 +6,7 @@
 
 using Values = QList<int>;
 
-class tst_categoryranking : public QObject {
+class TestCategoryRanking : public QObject {
     Q_OBJECT
 
 private slots:
@@ -33,7 +33,7 @@ QString emptyexcept(const QStringList &names, std::initializer_list<int> except)
 
 } // namespace
 
-void tst_categoryranking::rankcategorycounts_data()
+void TestCategoryRanking::rankcategorycounts_data()
 {
     QTest::addColumn<Values>("values");
     QTest::addColumn<QStringList>("names");
@@ -79,7 +79,7 @@ void tst_categoryranking::rankcategorycounts_data()
         << with({{0, 7}, {4, 2}}) << gaps << 0 << 7 << "" << 4 << 2 << "" << emptyexcept(gaps, {1, 5});
 }
 
-void tst_categoryranking::rankcategorycounts()
+void TestCategoryRanking::rankcategorycounts()
 {
     QFETCH(Values, values);
     QFETCH(QStringList, names);
@@ -96,7 +96,7 @@ void tst_categoryranking::rankcategorycounts()
     QTEST(r.emptylist, "emptylist");
 }
 
-void tst_categoryranking::isspecialcorpusdb_data()
+void TestCategoryRanking::isspecialcorpusdb_data()
 {
     QTest::addColumn<QString>("db");
     QTest::addColumn<bool>("special");
@@ -109,11 +109,11 @@ void tst_categoryranking::isspecialcorpusdb_data()
     QTest::addRow("empty") << "" << false;
 }
 
-void tst_categoryranking::isspecialcorpusdb()
+void TestCategoryRanking::isspecialcorpusdb()
 {
     QFETCH(QString, db);
     QTEST(::isspecialcorpusdb(db), "special");
 }
 
-QTEST_APPLESS_MAIN(tst_categoryranking)
+QTEST_APPLESS_MAIN(TestCategoryRanking)
 #include "tst_categoryranking.moc"

@@ -2,7 +2,7 @@
 
 #include <QtTest/QtTest>
 
-class tst_querysyntax : public QObject {
+class TestQuerySyntax : public QObject {
     Q_OBJECT
 
 private slots:
@@ -18,7 +18,7 @@ private slots:
     void normalisewordcase();
 };
 
-void tst_querysyntax::checkquerydividers_data()
+void TestQuerySyntax::checkquerydividers_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("dotsnotallowed");
@@ -70,7 +70,7 @@ void tst_querysyntax::checkquerydividers_data()
     QTest::addRow("wildcard star in forbidding box") << "a*b" << false << true << true << 0 << ok;
 }
 
-void tst_querysyntax::checkquerydividers()
+void TestQuerySyntax::checkquerydividers()
 {
     QFETCH(QString, text);
     QFETCH(bool, dotsnotallowed);
@@ -83,7 +83,7 @@ void tst_querysyntax::checkquerydividers()
     QCOMPARE(::dividererrormessage(code), message);
 }
 
-void tst_querysyntax::dividererrormessageOtherCodes_data()
+void TestQuerySyntax::dividererrormessageOtherCodes_data()
 {
     QTest::addColumn<int>("code");
     QTest::addRow("0") << 0;
@@ -93,7 +93,7 @@ void tst_querysyntax::dividererrormessageOtherCodes_data()
     QTest::addRow("-1") << -1;
 }
 
-void tst_querysyntax::dividererrormessageOtherCodes()
+void TestQuerySyntax::dividererrormessageOtherCodes()
 {
     QFETCH(int, code);
     bool tipcalled = false;
@@ -101,7 +101,7 @@ void tst_querysyntax::dividererrormessageOtherCodes()
     QVERIFY(!tipcalled);
 }
 
-void tst_querysyntax::wildcardTipEverySecondStarError()
+void TestQuerySyntax::wildcardTipEverySecondStarError()
 {
     int counter = 0;
     QList<int> shownat;
@@ -118,7 +118,7 @@ void tst_querysyntax::wildcardTipEverySecondStarError()
     QCOMPARE(shownat, QList<int>({2, 4}));
 }
 
-void tst_querysyntax::wildcardTipText()
+void TestQuerySyntax::wildcardTipText()
 {
     QCOMPARE(wildcardtipcaption(), QStringLiteral("Tip: Use of the * symbol on this tab"));
     QCOMPARE(wildcardtiptext(),
@@ -129,7 +129,7 @@ void tst_querysyntax::wildcardTipText()
                                 "use the search boxes on the Multiple Search Tabs."));
 }
 
-void tst_querysyntax::splitquerywords_data()
+void TestQuerySyntax::splitquerywords_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -161,7 +161,7 @@ void tst_querysyntax::splitquerywords_data()
     QTest::addRow("limit reached before cluster") << "a b c d e _ f" << false << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")} << 1;
 }
 
-void tst_querysyntax::splitquerywords()
+void TestQuerySyntax::splitquerywords()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
@@ -175,7 +175,7 @@ void tst_querysyntax::splitquerywords()
     QCOMPARE(mode, dividermode);
 }
 
-void tst_querysyntax::normalisewordcase_data()
+void TestQuerySyntax::normalisewordcase_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("expected");
@@ -201,12 +201,12 @@ void tst_querysyntax::normalisewordcase_data()
                                          << "b52";
 }
 
-void tst_querysyntax::normalisewordcase()
+void TestQuerySyntax::normalisewordcase()
 {
     QFETCH(QString, word);
     QFETCH(QString, expected);
     QCOMPARE(::normalisewordcase(word), expected);
 }
 
-QTEST_APPLESS_MAIN(tst_querysyntax)
+QTEST_APPLESS_MAIN(TestQuerySyntax)
 #include "tst_querysyntax.moc"

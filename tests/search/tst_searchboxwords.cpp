@@ -2,7 +2,7 @@
 
 #include <QtTest/QtTest>
 
-class tst_searchboxwords : public QObject {
+class TestSearchBoxWords : public QObject {
     Q_OBJECT
 
 private slots:
@@ -12,7 +12,7 @@ private slots:
     void clearsearchrequest();
 };
 
-void tst_searchboxwords::givelistofids_data()
+void TestSearchBoxWords::givelistofids_data()
 {
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<QString>("expected");
@@ -24,7 +24,7 @@ void tst_searchboxwords::givelistofids_data()
     QTest::addRow("first id negative") << QList<int>{-3, 5, 0, 0, 0} << "";
 }
 
-void tst_searchboxwords::givelistofids()
+void TestSearchBoxWords::givelistofids()
 {
     QFETCH(QList<int>, ids);
     QFETCH(QString, expected);
@@ -34,7 +34,7 @@ void tst_searchboxwords::givelistofids()
     QCOMPARE(request.givelistofids(), expected);
 }
 
-void tst_searchboxwords::newObjectIsEmpty()
+void TestSearchBoxWords::newObjectIsEmpty()
 {
     const Tsearchboxwords2 request;
     QCOMPARE(request.searchboxwordids, (std::array<int, 5>{}));
@@ -45,7 +45,7 @@ void tst_searchboxwords::newObjectIsEmpty()
     QCOMPARE(request.searchtype, 0);
 }
 
-void tst_searchboxwords::clearsearchrequest()
+void TestSearchBoxWords::clearsearchrequest()
 {
     Tsearchboxwords2 request;
     request.searchboxwordids = {4, 5, 6, 7, 8};
@@ -67,5 +67,5 @@ void tst_searchboxwords::clearsearchrequest()
     QCOMPARE(request.givelistofids(), QString());
 }
 
-QTEST_APPLESS_MAIN(tst_searchboxwords)
+QTEST_APPLESS_MAIN(TestSearchBoxWords)
 #include "tst_searchboxwords.moc"

@@ -7,7 +7,7 @@
 
 using Ids = QList<int>;
 
-class tst_termmatch : public QObject {
+class TestTermMatch : public QObject {
     Q_OBJECT
 
 private slots:
@@ -17,7 +17,7 @@ private slots:
     void splitalternatives();
 };
 
-void tst_termmatch::readtermmatch_data()
+void TestTermMatch::readtermmatch_data()
 {
     QTest::addColumn<QString>("match");
     QTest::addColumn<bool>("ok");
@@ -52,7 +52,7 @@ void tst_termmatch::readtermmatch_data()
                                             << Ids{0, 0, 0, 0, 0};
 }
 
-void tst_termmatch::readtermmatch()
+void TestTermMatch::readtermmatch()
 {
     QFETCH(QString, match);
     QFETCH(bool, ok);
@@ -70,7 +70,7 @@ void tst_termmatch::readtermmatch()
     QCOMPARE(Ids(m.ids.begin(), m.ids.end()), ids);
 }
 
-void tst_termmatch::splitalternatives_data()
+void TestTermMatch::splitalternatives_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("split");
@@ -93,7 +93,7 @@ void tst_termmatch::splitalternatives_data()
     QTest::addRow("runs of blanks around VS") << "cats  VS   dogs" << true << "cats" << "dogs";
 }
 
-void tst_termmatch::splitalternatives()
+void TestTermMatch::splitalternatives()
 {
     QFETCH(QString, text);
     QFETCH(bool, split);
@@ -107,5 +107,5 @@ void tst_termmatch::splitalternatives()
     }
 }
 
-QTEST_APPLESS_MAIN(tst_termmatch)
+QTEST_APPLESS_MAIN(TestTermMatch)
 #include "tst_termmatch.moc"

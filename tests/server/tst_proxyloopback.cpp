@@ -27,7 +27,7 @@ QVariant sample(DataType t, int k, bool output)
 
 } // namespace
 
-class tst_ProxyLoopback : public QObject {
+class TestProxyLoopback : public QObject {
     Q_OBJECT
 
 private:
@@ -106,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ProxyLoopback)
+QTEST_GUILESS_MAIN(TestProxyLoopback)
 #include "tst_proxyloopback.moc"

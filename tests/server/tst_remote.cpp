@@ -36,7 +36,7 @@ const ParameterSpec kSpecs[] = {
 
 } // namespace
 
-class tst_Remote : public QObject {
+class TestRemote : public QObject {
     Q_OBJECT
 
 private:
@@ -418,5 +418,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Remote)
+QTEST_GUILESS_MAIN(TestRemote)
 #include "tst_remote.moc"

@@ -135,7 +135,7 @@ QString signatureOf(const kv::server::ServerMethod &m, ParameterDirection d)
 
 } // namespace
 
-class tst_ServerMethodsProxy : public QObject {
+class TestServerMethodsProxy : public QObject {
     Q_OBJECT
 
 private:
@@ -390,5 +390,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ServerMethodsProxy)
+QTEST_GUILESS_MAIN(TestServerMethodsProxy)
 #include "tst_servermethodsproxy.moc"

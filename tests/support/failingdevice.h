@@ -3,32 +3,19 @@
 // A device that passes writes on to another and fails the Nth one, and a scope in which every
 // table save writes through such a device over its temporary file.
 
-#include "dataset/dataset.h"
-
 #include <QIODevice>
-
-#include <memory>
+#include <QString>
 
 class FailingDevice : public QIODevice {
 public:
     // failAt counts from 1; writes before it reach the target whole.
-    FailingDevice(QIODevice &target, int failAt, int *writes) : m_target(target), m_failAt(failAt), m_writes(writes)
-    {
-        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
+    FailingDevice(QIODevice &target, int failAt, int *writes);
 
     static QString failure() { return QStringLiteral("Simulated write failure"); }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (++*m_writes == m_failAt) {
-            setErrorString(failure());
-            return -1;
-        }
-        return m_target.write(data, size);
-    }
+    qint64 writeData(const char *data, qint64 size) override;
 
 private:
     QIODevice &m_target;
@@ -39,13 +26,8 @@ private:
 // While it lives, the Nth write of the saves made in it fails; writes() counts them all.
 class FailingSaves {
 public:
-    explicit FailingSaves(int failAt) : m_failAt(failAt)
-    {
-        kv::dataset::DataSet::setSaveDeviceFactory([this](QIODevice &file) -> std::unique_ptr<QIODevice> {
-            return std::make_unique<FailingDevice>(file, m_failAt, &m_writes);
-        });
-    }
-    ~FailingSaves() { kv::dataset::DataSet::setSaveDeviceFactory({}); }
+    explicit FailingSaves(int failAt);
+    ~FailingSaves();
     FailingSaves(const FailingSaves &) = delete;
     FailingSaves &operator=(const FailingSaves &) = delete;
 

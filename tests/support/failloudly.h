@@ -6,23 +6,13 @@
 
 #include "ui/dialogs.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QTest>
 
-#include <stdexcept>
+#include <optional>
 
 // Fails the running test with message and stops it: the exception ends the test function
 // (Qt Test reports it and stops the run), so nothing after it uses a window that is not there.
-[[noreturn]] inline void fixturefailed(const QString &message)
-{
-    const QByteArray m = message.toUtf8();
-    if (QTest::currentTestFunction())
-        QTest::qFail(m.constData(), __FILE__, __LINE__);
-    else
-        qCritical("%s", m.constData());
-    throw std::runtime_error(m.toStdString());
-}
+[[noreturn]] void fixturefailed(const QString &message);
 
 // The program's windows for a fixture: a window that is gone fails the test instead of
 // handing it a null pointer.
@@ -38,20 +28,24 @@ Window &fixtureobject(Window *object, const char *what)
 // running test at once; the prompt gets its safe default, so the code under test goes on.
 class UnscriptedPromptsFail {
 public:
-    UnscriptedPromptsFail()
-        : m_previous(kv::ui::setUnscriptedPromptHandler([](const QString &what) {
-              const QByteArray m = (QStringLiteral("no dialog script answers the ") + what).toUtf8();
-              if (QTest::currentTestFunction())
-                  QTest::qFail(m.constData(), __FILE__, __LINE__);
-              else
-                  qCritical("%s", m.constData());
-          }))
-    {
-    }
-    ~UnscriptedPromptsFail() { kv::ui::setUnscriptedPromptHandler(std::move(m_previous)); }
+    UnscriptedPromptsFail();
+    ~UnscriptedPromptsFail();
     UnscriptedPromptsFail(const UnscriptedPromptsFail &) = delete;
     UnscriptedPromptsFail &operator=(const UnscriptedPromptsFail &) = delete;
 
 private:
     kv::ui::UnscriptedPromptHandler m_previous;
+};
+
+// The prompts of a window fixture. Until the test first asks for script(), a prompt fails the
+// test at once. From then on the script answers and records; finish() fails the test on a
+// prompt it did not expect or an expected one that never came.
+class FixturePrompts {
+public:
+    kv::ui::DialogScript &script();
+    void finish();
+
+private:
+    UnscriptedPromptsFail m_unscripted;
+    std::optional<kv::ui::DialogScript> m_script;
 };

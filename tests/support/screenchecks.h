@@ -11,21 +11,6 @@ namespace kvtest {
 // The first visible, named control of page smaller than its minimum size hint, described as
 // "name is WxH, needs WxH"; empty when every one has room. Controls collapsed to a line are
 // skipped: they are not meant to be seen.
-inline QString squeezedcontrol(const QWidget *page)
-{
-    for (const QWidget *child : page->findChildren<QWidget *>()) {
-        if (!child->isVisible() || child->width() <= 1 || child->objectName().isEmpty())
-            continue;
-        const QSize need = child->minimumSizeHint();
-        if (child->width() < need.width() || child->height() < need.height())
-            return QStringLiteral("%1 is %2x%3, needs %4x%5")
-                .arg(child->objectName())
-                .arg(child->width())
-                .arg(child->height())
-                .arg(need.width())
-                .arg(need.height());
-    }
-    return {};
-}
+QString squeezedcontrol(const QWidget *page);
 
 } // namespace kvtest

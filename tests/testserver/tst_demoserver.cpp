@@ -43,7 +43,7 @@ void writeText(const QString &path, const QByteArray &content)
 
 } // namespace
 
-class tst_DemoServer : public QObject {
+class TestDemoServer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -121,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DemoServer)
+QTEST_GUILESS_MAIN(TestDemoServer)
 #include "tst_demoserver.moc"

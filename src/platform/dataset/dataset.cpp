@@ -115,26 +115,7 @@ void radixSort(std::vector<Item> &items, int totalBits, Digit digitOf)
 namespace {
 // ---- typed comparisons: the column's own type, never a QVariant per comparison
 
-enum class Kind { I8, I16, I32, I64, U8, U16, Bool, F64, Bytes, Wide };
-
-Kind kindOf(FieldType t)
-{
-    switch (t) {
-    case FieldType::Int8: return Kind::I8;
-    case FieldType::Int16: return Kind::I16;
-    case FieldType::Int32:
-    case FieldType::AutoInc: return Kind::I32;
-    case FieldType::Int64: return Kind::I64;
-    case FieldType::UInt8: return Kind::U8;
-    case FieldType::UInt16: return Kind::U16;
-    case FieldType::Boolean: return Kind::Bool;
-    case FieldType::Float:
-    case FieldType::DateTime: return Kind::F64;
-    case FieldType::WideString:
-    case FieldType::WideMemo: return Kind::Wide;
-    default: return Kind::Bytes;
-    }
-}
+using Kind = ValueKind;
 
 template <typename A>
 int sign(A a, A b)
@@ -1056,10 +1037,14 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
         }
         int newPos = -1;
         if (change != Change::Removed && c->rowBelongs(row)) {
-            const std::size_t p = v.hasImage() ? v.seek(v.image(row), row, RowSeq::Seek::RowAtOrAfter)
-                                               : v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
-            v.insert(p, row);
-            newPos = int(p);
+            if (v.hasImage()) {
+                const std::uint64_t img = v.image(row);
+                newPos = int(v.seek(img, row, RowSeq::Seek::RowAtOrAfter));
+                v.insert(std::size_t(newPos), row, img);
+            } else {
+                newPos = int(v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); }));
+                v.insert(std::size_t(newPos), row);
+            }
         }
         if (c == this && change != Change::Removed && newPos >= 0) {
             c->m_pos = newPos;

@@ -303,4 +303,34 @@ private:
     std::vector<DataSetObserver *> m_observers;
 };
 
+// The named field of the current record as text; empty when the table is closed or empty or has
+// no such field.
+inline QString currentFieldText(DataSet &table, const QString &name)
+{
+    if (!table.isOpen() || table.isEmpty())
+        return {};
+    const Field f = table.findField(name);
+    return f.isValid() ? f.asString() : QString();
+}
+
+// Holds the table's controls off for a scope, however it ends.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(DataSet &table) : m_table(table) { m_table.disableControls(); }
+    ~ControlsDisabled() { m_table.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    DataSet &m_table;
+};
+
+// Cancels a record an error left in insert or edit mode, so that moving the cursor cannot post
+// it half-written.
+inline void dropUnfinishedRecord(DataSet &table)
+{
+    if (table.state() == DataSetState::Insert || table.state() == DataSetState::Edit)
+        table.cancel();
+}
+
 } // namespace kv::dataset

@@ -33,6 +33,28 @@ bool isBytesType(FieldType t)
 
 bool isWideType(FieldType t) { return t == FieldType::WideString || t == FieldType::WideMemo; }
 
+ValueKind kindOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::Int8: return ValueKind::I8;
+    case FieldType::Int16: return ValueKind::I16;
+    case FieldType::Int32:
+    case FieldType::AutoInc: return ValueKind::I32;
+    case FieldType::Int64: return ValueKind::I64;
+    case FieldType::UInt8: return ValueKind::U8;
+    case FieldType::UInt16: return ValueKind::U16;
+    case FieldType::Boolean: return ValueKind::Bool;
+    case FieldType::Float:
+    case FieldType::DateTime: return ValueKind::F64;
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Blob: return ValueKind::Bytes;
+    case FieldType::WideString:
+    case FieldType::WideMemo: return ValueKind::Wide;
+    }
+    return ValueKind::Bytes;
+}
+
 QString fieldTypeName(FieldType t)
 {
     switch (t) {

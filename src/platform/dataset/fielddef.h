@@ -39,6 +39,11 @@ bool isBytesType(FieldType t);    // String, Memo, Blob: stored as bytes
 bool isWideType(FieldType t);     // WideString, WideMemo
 QString fieldTypeName(FieldType t);
 
+// How a column holds its values: the engine's typed code switches on this. Bytes is String, Memo
+// and Blob; Bool is held in one byte.
+enum class ValueKind : quint8 { I8, I16, I32, I64, U8, U16, Bool, F64, Bytes, Wide };
+ValueKind kindOf(FieldType t);
+
 // A packet property exactly as stored, so that a loaded packet saves back unchanged.
 // `value` holds the bytes after the type word: the fixed value, the length prefix
 // and bytes of a varying value, or the element count and elements of an array.
@@ -72,6 +77,13 @@ struct FieldDef {
     }
     bool operator==(const FieldDef &) const = default;
 };
+
+// The two field kinds most layouts written in code are made of.
+inline FieldDef intField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Int32); }
+inline FieldDef stringField(const char *name, int width)
+{
+    return FieldDef(QString::fromLatin1(name), FieldType::String, width);
+}
 
 // Cuts UTF-8 text to at most maxBytes without splitting a character.
 QByteArray truncateUtf8(const QByteArray &utf8, int maxBytes);

@@ -262,37 +262,16 @@ FieldDef readColumn(MetaReader &in, int index, QSet<QString> &names)
     return def;
 }
 
-enum class Kind : quint8 { I8, I16, I32, I64, U8, U16, Bool, F64, Text8, Blob, Wide };
+using Kind = ValueKind;
 
 struct ColumnReader {
     Kind kind;
+    bool text8 = false; // String or Memo, not Blob
     int prefix = 0; // length-prefix width of a varying value
     Column *column = nullptr;
     void *data = nullptr; // value array of a numeric column
     bool borrow = false;  // values stay in the packet
 };
-
-Kind kindOf(FieldType t)
-{
-    switch (t) {
-    case FieldType::Int8: return Kind::I8;
-    case FieldType::Int16: return Kind::I16;
-    case FieldType::Int32:
-    case FieldType::AutoInc: return Kind::I32;
-    case FieldType::Int64: return Kind::I64;
-    case FieldType::UInt8: return Kind::U8;
-    case FieldType::UInt16: return Kind::U16;
-    case FieldType::Boolean: return Kind::Bool;
-    case FieldType::Float:
-    case FieldType::DateTime: return Kind::F64;
-    case FieldType::String:
-    case FieldType::Memo: return Kind::Text8;
-    case FieldType::Blob: return Kind::Blob;
-    case FieldType::WideString:
-    case FieldType::WideMemo: return Kind::Wide;
-    }
-    return Kind::Blob;
-}
 
 template <typename T>
 void *numericData(Column *c)
@@ -336,8 +315,7 @@ std::size_t storageWidth(Kind kind)
 std::size_t slotWidth(Kind kind)
 {
     switch (kind) {
-    case Kind::Text8:
-    case Kind::Blob:
+    case Kind::Bytes:
     case Kind::Wide: return sizeof(const char *) + sizeof(std::uint32_t);
     default: return storageWidth(kind);
     }
@@ -422,6 +400,7 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
     for (int c = 0; c < columnCount; ++c) {
         ColumnReader &r = readers[std::size_t(c)];
         r.kind = kindOf(defs[c].type);
+        r.text8 = r.kind == Kind::Bytes && defs[c].type != FieldType::Blob;
         r.prefix = defs[c].prefixWidth;
         r.column = store->columns[std::size_t(c)].get();
         r.column->reserve(rowCount);
@@ -429,7 +408,7 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
             adviseHugePages(values, std::size_t(rowCount) * storageWidth(r.kind));
         r.column->resize(rowCount);
         r.data = valueArray(r.column, r.kind);
-        if (owner && (r.kind == Kind::Text8 || r.kind == Kind::Blob)) {
+        if (owner && r.kind == Kind::Bytes) {
             r.borrow = true;
             static_cast<BytesColumn *>(r.column)->borrowFrom(*owner);
         }
@@ -459,7 +438,7 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
             if (code != kFlagValue) {
                 // Any non-zero code: no value bytes follow.
                 // The slot may hold a skipped row's value: clear it.
-                if (r.kind == Kind::Text8 || r.kind == Kind::Blob)
+                if (r.kind == Kind::Bytes)
                     static_cast<BytesColumn *>(r.column)->set(live, QByteArrayView());
                 else if (r.kind == Kind::Wide)
                     static_cast<WideColumn *>(r.column)->set(live, QStringView());
@@ -509,8 +488,7 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
                 p += 8;
                 break;
             }
-            case Kind::Text8:
-            case Kind::Blob:
+            case Kind::Bytes:
             case Kind::Wide: {
                 if (end - p < r.prefix)
                     truncated(row, c);
@@ -520,9 +498,9 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
                     truncated(row, c);
                 const auto *value = reinterpret_cast<const char *>(p);
                 p += length;
-                if (r.kind == Kind::Blob || r.kind == Kind::Text8) {
+                if (r.kind == Kind::Bytes) {
                     qsizetype n = qsizetype(length);
-                    if (r.kind == Kind::Text8) {
+                    if (r.text8) {
                         // 8-bit text ends at its first zero byte.
                         if (const void *zero = std::memchr(value, 0, length))
                             n = static_cast<const char *>(zero) - value;

@@ -119,7 +119,7 @@ qsizetype utf16FitLength(QStringView v, quint64 limit)
     return cut;
 }
 
-enum class Kind : quint8 { I8, I16, I32, I64, U8, U16, Bool, F64, Bytes, Wide };
+using Kind = ValueKind;
 
 struct ColumnWriter {
     Kind kind;
@@ -129,28 +129,6 @@ struct ColumnWriter {
     const Column *column = nullptr;
     const void *data = nullptr;
 };
-
-Kind kindOf(FieldType t)
-{
-    switch (t) {
-    case FieldType::Int8: return Kind::I8;
-    case FieldType::Int16: return Kind::I16;
-    case FieldType::Int32:
-    case FieldType::AutoInc: return Kind::I32;
-    case FieldType::Int64: return Kind::I64;
-    case FieldType::UInt8: return Kind::U8;
-    case FieldType::UInt16: return Kind::U16;
-    case FieldType::Boolean: return Kind::Bool;
-    case FieldType::Float:
-    case FieldType::DateTime: return Kind::F64;
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Blob: return Kind::Bytes;
-    case FieldType::WideString:
-    case FieldType::WideMemo: return Kind::Wide;
-    }
-    return Kind::Bytes;
-}
 
 const void *valueArray(const Column *c, Kind kind)
 {

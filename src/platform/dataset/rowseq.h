@@ -1,8 +1,8 @@
 #pragma once
 
 // A sequence of row ids in blocks, so that a cursor's view takes an insert or a removal in
-// time close to O(log n) (a short block shift and a pass over the block starts) rather than
-// moving the whole view, and still reads any position in O(log n).
+// time close to O(log n) (a short block shift and a pass over the starts of a few blocks and of
+// their groups) rather than moving the whole view, and still reads any position in O(log n).
 
 #include "column.h"
 
@@ -59,6 +59,7 @@ public:
     static constexpr std::size_t kBlock = 512; // rows per block when built; split at twice that
     static constexpr std::size_t kSample = 16;  // every kSample-th image is kept apart
     static constexpr std::size_t kSlack = kBlock / 8; // room left in each block when cut
+    static constexpr std::size_t kGroup = 64;         // blocks whose starts are kept together
 
     // An optional image of a row's key: 64 bits that order rows as the view does, ties by row
     // id. Each block keeps its rows' images beside them and the image of its first row in one
@@ -77,7 +78,7 @@ public:
     std::uint64_t imageAt(std::size_t pos) const
     {
         const std::size_t b = blockOf(pos);
-        return m_images[b][pos - m_starts[b]];
+        return m_images[b][pos - start(b)];
     }
 
     enum class Seek { RowAtOrAfter, KeyAtOrAfter, KeyAfter };
@@ -103,7 +104,7 @@ public:
         if (m_flat)
             return m_rows[pos];
         const std::size_t b = blockOf(pos);
-        return m_blocks[b][pos - m_starts[b]];
+        return m_blocks[b][pos - start(b)];
     }
     RowId back() const { return m_flat ? m_rows.back() : m_blocks.back().back(); }
 
@@ -113,6 +114,8 @@ public:
         m_blocks.shrink_to_fit();
         m_starts.clear();
         m_starts.shrink_to_fit();
+        m_groupStarts.clear();
+        m_groupStarts.shrink_to_fit();
         m_fence.clear();
         m_fence.shrink_to_fit();
         m_fenceRow.clear();
@@ -146,7 +149,13 @@ public:
     void insert(std::size_t pos, RowId row)
     {
         unflatten();
-        insertCut(pos, row);
+        insertCut(pos, row, m_imageFn ? image(row) : 0);
+    }
+    // The same, with the row's image already at hand.
+    void insert(std::size_t pos, RowId row, std::uint64_t img)
+    {
+        unflatten();
+        insertCut(pos, row, img);
     }
 
     void erase(std::size_t pos)
@@ -173,23 +182,26 @@ private:
         const std::uint64_t *fence = m_fence.data();
         const RowId *fenceRow = m_fenceRow.data();
         std::size_t n = m_blocks.size();
-        // Both halves' next probes are fetched while the current one is compared.
-        std::size_t lo = 0;
-        while (n > 0) {
+        if (n == 0 || !seekBefore<how>(fence[0], fenceRow[0], img, row))
+            return 0;
+        // Branchless, both next probes fetched while the current one is compared: the probes
+        // stay in the pipeline rather than waiting on mispredicted jumps.
+        std::size_t lo = 0; // fence[lo] is before the sought place
+        while (n > 1) {
             const std::size_t half = n / 2;
             __builtin_prefetch(fence + lo + half / 2);
-            __builtin_prefetch(fence + lo + half + 1 + half / 2);
-            if (seekBefore<how>(fence[lo + half], fenceRow[lo + half], img, row)) {
-                lo += half + 1;
-                n -= half + 1;
-            } else {
-                n = half;
-            }
+            __builtin_prefetch(fence + lo + half + half / 2);
+            lo = seekBefore<how>(fence[lo + half], fenceRow[lo + half], img, row) ? lo + half : lo;
+            n -= half;
         }
-        if (lo == 0)
-            return 0;
-        m_hint = lo - 1; // the position found is read next
-        const std::size_t b = lo - 1;
+        const std::size_t b = lo;
+        m_hint = b; // the position found is read next
+        // The block's parts are fetched together rather than one after the other.
+        __builtin_prefetch(&m_blocks[b]);
+        __builtin_prefetch(&m_images[b]);
+        __builtin_prefetch(&m_starts[b]);
+        __builtin_prefetch(&m_groupStarts[b / kGroup]);
+        const Images &samples = m_samples[b];
         const RowId *blk = m_blocks[b].data();
         const std::size_t blkSize = m_blocks[b].size();
         const std::uint64_t *imgs = m_images[b].data();
@@ -199,35 +211,36 @@ private:
             __builtin_prefetch(blk + blkSize - 1, 1);
             __builtin_prefetch(imgs + blkSize - 1, 1);
         }
-        // The row id decides only between equal images.
+        // The row id decides only between equal images, which are rare.
         const auto before = [&](std::uint64_t i, std::size_t k) {
-            return seekBefore<how>(i, i == img ? blk[k] : RowId(0xFFFFFFFFu), img, row);
+            if constexpr (how == Seek::RowAtOrAfter) {
+                if (i == img) [[unlikely]]
+                    return blk[k] != row && blk[k] < row;
+            }
+            return seekBefore<how>(i, RowId(0xFFFFFFFFu), img, row);
         };
         // Every kSample-th image of the block, a few cache lines fetched at once, narrows the
-        // search to kSample images.
-        const std::uint64_t *sample = m_samples[b].data();
-        n = m_samples[b].size();
+        // search to kSample images; the block's first image is before the sought place.
+        const std::uint64_t *sample = samples.data();
+        n = samples.size();
         for (std::size_t i = 0; i < n; i += 8)
             __builtin_prefetch(sample + i);
-        std::size_t j = 0;
-        while (n > 0) {
+        std::size_t j = 0; // sample[j] is before
+        while (n > 1) {
             const std::size_t half = n / 2;
-            if (before(sample[j + half], (j + half) * kSample)) {
-                j += half + 1;
-                n -= half + 1;
-            } else {
-                n = half;
-            }
+            j = before(sample[j + half], (j + half) * kSample) ? j + half : j;
+            n -= half;
         }
-        if (j == 0)
-            return m_starts[b];
-        std::size_t a = (j - 1) * kSample + 1;
-        const std::size_t end = std::min(j * kSample, blkSize);
+        std::size_t a = j * kSample + 1;
+        const std::size_t end = std::min(a + kSample - 1, blkSize);
+        // The row found is read next: fetched beside its images.
         __builtin_prefetch(imgs + a);
-        __builtin_prefetch(imgs + a + 8);
+        __builtin_prefetch(imgs + end - 1);
+        __builtin_prefetch(blk + a);
+        __builtin_prefetch(blk + end - 1);
         while (a < end && before(imgs[a], a))
             ++a;
-        return m_starts[b] + a;
+        return start(b) + a;
     }
 
     void unflatten()
@@ -244,10 +257,8 @@ private:
     {
         const std::size_t n = rows.size();
         m_blocks.reserve((n + kBlock - 1) / kBlock);
-        m_starts.reserve(m_blocks.capacity());
         for (std::size_t at = 0; at < n; at += kBlock) {
             const std::size_t len = std::min(kBlock, n - at);
-            m_starts.push_back(std::uint32_t(at));
             // Room for a few inserts, so that the first insert into each block does not move it.
             Rows &blk = m_blocks.emplace_back(&m_pool);
             blk.reserve(len + kSlack);
@@ -255,32 +266,34 @@ private:
         }
         m_size = n;
         ++m_generation;
+        restart(0);
         refence();
     }
 
-    void insertCut(std::size_t pos, RowId row)
+    void insertCut(std::size_t pos, RowId row, std::uint64_t img)
     {
         ++m_generation;
         if (m_blocks.empty()) {
             m_blocks.emplace_back(1, row, &m_pool);
-            m_starts.push_back(0);
             m_size = 1;
+            restart(0);
             refence();
             return;
         }
         const std::size_t b = pos >= m_size ? m_blocks.size() - 1 : blockOf(pos);
         auto &blk = m_blocks[b];
-        const std::size_t at = pos - m_starts[b];
+        const std::size_t at = pos - start(b);
         blk.insert(blk.begin() + std::ptrdiff_t(at), row);
         if (m_imageFn) {
-            m_images[b].insert(m_images[b].begin() + std::ptrdiff_t(at), image(row));
+            m_images[b].insert(m_images[b].begin() + std::ptrdiff_t(at), img);
             resample(b, at);
         }
-        shiftStarts(b + 1, 1);
         ++m_size;
         if (at == 0)
             fence(b);
-        if (blk.size() >= 2 * kBlock) {
+        if (blk.size() < 2 * kBlock) {
+            shiftStarts(b, 1);
+        } else {
             const std::size_t half = blk.size() / 2;
             // Both halves keep room to grow without moving.
             Rows upper(&m_pool);
@@ -288,7 +301,7 @@ private:
             upper.assign(blk.begin() + std::ptrdiff_t(half), blk.end());
             blk.resize(half);
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(b + 1), std::move(upper));
-            m_starts.insert(m_starts.begin() + std::ptrdiff_t(b + 1), std::uint32_t(m_starts[b] + half));
+            restart(b);
             if (m_imageFn) {
                 auto &imgs = m_images[b];
                 Images upperImages(&m_pool);
@@ -311,17 +324,16 @@ private:
         ++m_generation;
         const std::size_t b = blockOf(pos);
         auto &blk = m_blocks[b];
-        const std::size_t at = pos - m_starts[b];
+        const std::size_t at = pos - start(b);
         blk.erase(blk.begin() + std::ptrdiff_t(at));
         if (m_imageFn) {
             m_images[b].erase(m_images[b].begin() + std::ptrdiff_t(at));
             resample(b, at);
         }
-        shiftStarts(b + 1, std::uint32_t(-1));
         --m_size;
         if (blk.empty()) {
             m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(b));
-            m_starts.erase(m_starts.begin() + std::ptrdiff_t(b));
+            restart(b);
             if (m_imageFn) {
                 m_images.erase(m_images.begin() + std::ptrdiff_t(b));
                 m_samples.erase(m_samples.begin() + std::ptrdiff_t(b));
@@ -329,8 +341,10 @@ private:
                 m_fenceRow.erase(m_fenceRow.begin() + std::ptrdiff_t(b));
             }
             m_hint = 0;
-        } else if (at == 0) {
-            fence(b);
+        } else {
+            shiftStarts(b, std::uint32_t(-1));
+            if (at == 0)
+                fence(b);
         }
     }
 
@@ -352,7 +366,7 @@ public:
         if (lo == m_blocks.size())
             return m_size;
         const auto &blk = m_blocks[lo];
-        return m_starts[lo] + std::size_t(std::partition_point(blk.begin(), blk.end(), before) - blk.begin());
+        return start(lo) + std::size_t(std::partition_point(blk.begin(), blk.end(), before) - blk.begin());
     }
 
     // Linear search, for views whose order cannot be searched.
@@ -363,14 +377,15 @@ public:
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
             const auto it = std::find(m_blocks[b].begin(), m_blocks[b].end(), row);
             if (it != m_blocks[b].end())
-                return m_starts[b] + std::size_t(it - m_blocks[b].begin());
+                return start(b) + std::size_t(it - m_blocks[b].begin());
         }
         return m_size;
     }
 
     std::size_t memoryBytes() const
     {
-        std::size_t n = m_blocks.capacity() * sizeof(Rows) + m_starts.capacity() * sizeof(std::uint32_t)
+        std::size_t n = m_blocks.capacity() * sizeof(Rows)
+            + (m_starts.capacity() + m_groupStarts.capacity()) * sizeof(std::uint32_t)
             + m_fence.capacity() * sizeof(std::uint64_t) + m_fenceRow.capacity() * sizeof(RowId)
             + m_images.capacity() * sizeof(Images) + m_rows.capacity() * sizeof(RowId);
         for (const auto &b : m_blocks)
@@ -414,12 +429,17 @@ private:
             resample(b, 0);
         }
     }
-    // Four starts at a time: a plain loop is not vectorised at -O2.
-    void shiftStarts(std::size_t from, std::uint32_t by)
+    // Block b grew or shrank by one row: the starts after it in its group, and the groups after.
+    void shiftStarts(std::size_t b, std::uint32_t by)
+    {
+        const std::size_t g = b / kGroup;
+        addTo(m_starts.data() + b + 1, m_starts.data() + std::min(m_starts.size(), (g + 1) * kGroup), by);
+        addTo(m_groupStarts.data() + g + 1, m_groupStarts.data() + m_groupStarts.size(), by);
+    }
+    // Four at a time: a plain loop is not vectorised at -O2.
+    static void addTo(std::uint32_t *p, std::uint32_t *const end, std::uint32_t by)
     {
         using Lanes = std::uint32_t __attribute__((vector_size(16)));
-        std::uint32_t *p = m_starts.data() + from;
-        std::uint32_t *const end = m_starts.data() + m_starts.size();
         Lanes add;
         for (int i = 0; i < 4; ++i)
             add[i] = by;
@@ -432,6 +452,22 @@ private:
         for (; p < end; ++p)
             *p += by;
     }
+    // The starts of the blocks from b's group on, after blocks were put in or taken out there.
+    void restart(std::size_t b)
+    {
+        const std::size_t n = m_blocks.size();
+        m_starts.resize(n);
+        m_groupStarts.resize((n + kGroup - 1) / kGroup);
+        std::size_t k = b / kGroup * kGroup;
+        std::size_t at = k == 0 ? 0 : start(k - 1) + m_blocks[k - 1].size();
+        for (; k < n; ++k) {
+            if (k % kGroup == 0)
+                m_groupStarts[k / kGroup] = std::uint32_t(at);
+            m_starts[k] = std::uint32_t(at - m_groupStarts[k / kGroup]);
+            at += m_blocks[k].size();
+        }
+    }
+    std::size_t start(std::size_t b) const { return m_groupStarts[b / kGroup] + m_starts[b]; }
     // The samples of block b from the one covering position `from` on.
     void resample(std::size_t b, std::size_t from)
     {
@@ -445,16 +481,23 @@ private:
     std::size_t blockOf(std::size_t pos) const
     {
         // Reading in order stays in one block: try the last one first.
-        if (m_hint < m_blocks.size() && pos >= m_starts[m_hint] && pos - m_starts[m_hint] < m_blocks[m_hint].size())
+        if (m_hint < m_blocks.size() && pos >= start(m_hint) && pos - start(m_hint) < m_blocks[m_hint].size())
             return m_hint;
-        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint32_t(pos));
+        const auto g = std::size_t(std::upper_bound(m_groupStarts.begin(), m_groupStarts.end(), std::uint32_t(pos))
+                                   - m_groupStarts.begin() - 1);
+        const auto first = m_starts.begin() + std::ptrdiff_t(g * kGroup);
+        const auto last = m_starts.begin() + std::ptrdiff_t(std::min(m_starts.size(), (g + 1) * kGroup));
+        const auto it = std::upper_bound(first, last, std::uint32_t(pos - m_groupStarts[g]));
         m_hint = std::size_t(it - m_starts.begin()) - 1;
         return m_hint;
     }
 
     std::pmr::unsynchronized_pool_resource m_pool{std::pmr::pool_options{0, 64 << 10}, &HugeChunks::instance()};
     std::vector<Rows> m_blocks;
-    std::vector<std::uint32_t> m_starts; // position of each block's first row
+    // Position of each block's first row, from the first row of its group of kGroup blocks, so
+    // that a row put in or taken out shifts the starts of one group and those of the groups.
+    std::vector<std::uint32_t> m_starts;
+    std::vector<std::uint32_t> m_groupStarts;
     std::vector<std::uint64_t> m_fence; // image of each block's first row
     std::vector<RowId> m_fenceRow;      // and that row
     std::vector<Images> m_images; // per block, its rows' images

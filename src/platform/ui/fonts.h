@@ -12,6 +12,9 @@ inline QFont pixelFont(const QString &family, int pixelHeight)
     return f;
 }
 
+// The layouts' own face.
+inline QFont tahoma(int pixelHeight) { return pixelFont(QStringLiteral("Tahoma"), pixelHeight); }
+
 // Makes the Tahoma-compatible face that Debian ships with Wine's fonts known to the program;
 // the layouts were drawn against Tahoma's metrics. Without it, the usual substitute serves.
 void registerLayoutFonts();

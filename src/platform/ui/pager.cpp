@@ -155,6 +155,12 @@ QString Pager::tabCaption(int index) const
     return m_captions.value(index);
 }
 
+QWidget *Pager::pageByCaption(const QString &caption) const
+{
+    const int index = m_captions.indexOf(caption);
+    return index < 0 ? nullptr : page(index);
+}
+
 void Pager::setTabIcon(int index, const QIcon &icon)
 {
     if (index < 0 || index >= m_icons.size())

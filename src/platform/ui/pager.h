@@ -42,6 +42,8 @@ public:
     // as itself, never as a keyboard mnemonic.
     void setTabCaption(int index, const QString &caption);
     QString tabCaption(int index) const;
+    // The first page with this caption, or null.
+    QWidget *pageByCaption(const QString &caption) const;
     void setTabIcon(int index, const QIcon &icon);
     void setTabTextColor(int index, const QColor &color);
     void setTabBackgroundColor(int index, const QColor &color);

@@ -1,6 +1,7 @@
 // The pattern every server request follows, with a request of the test's own against the
 // loopback server: steps on the main thread in order, the loading rule, the error paths.
 
+#include "checks.h"
 #include "onlinewindow.h"
 
 #include "KovarenDataSnapClientClasses.h"
@@ -81,7 +82,7 @@ ProbeRequest *theproberequest = nullptr;
 
 } // namespace
 
-class tst_requestthread : public QObject {
+class TestRequestThread : public QObject {
     Q_OBJECT
 
 private slots:
@@ -104,12 +105,12 @@ private:
     QStringList m_reported;
 };
 
-void tst_requestthread::initTestCase()
+void TestRequestThread::initTestCase()
 {
     loopbackserver();
 }
 
-void tst_requestthread::init()
+void TestRequestThread::init()
 {
     ProbeRequest::log.clear();
     ProbeRequest::steppers.clear();
@@ -119,13 +120,13 @@ void tst_requestthread::init()
     QVERIFY(OnlineWindowFixture::online());
 }
 
-void tst_requestthread::cleanup()
+void TestRequestThread::cleanup()
 {
     m_f.reset();
     kv::system::setErrorReporter({});
 }
 
-void tst_requestthread::run(ProbeRequest::Fail fail, const QByteArray &packet)
+void TestRequestThread::run(ProbeRequest::Fail fail, const QByteArray &packet)
 {
     Form5->performinglookup = true;
     ProbeRequest &t = createsuspended(theproberequest);
@@ -135,7 +136,7 @@ void tst_requestthread::run(ProbeRequest::Fail fail, const QByteArray &packet)
     QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup, 10000);
 }
 
-void tst_requestthread::stepsRunOnTheMainThreadInOrder()
+void TestRequestThread::stepsRunOnTheMainThreadInOrder()
 {
     run();
     QCOMPARE(ProbeRequest::log, (QStringList{QStringLiteral("call"), QStringLiteral("step0"), QStringLiteral("step1"), QStringLiteral("step2"), QStringLiteral("final")}));
@@ -146,7 +147,7 @@ void tst_requestthread::stepsRunOnTheMainThreadInOrder()
     QVERIFY(m_reported.isEmpty());
 }
 
-void tst_requestthread::loadingRule_data()
+void TestRequestThread::loadingRule_data()
 {
     QTest::addColumn<QByteArray>("packet");
     QTest::addColumn<bool>("open");
@@ -154,7 +155,7 @@ void tst_requestthread::loadingRule_data()
     QTest::addRow("an empty result leaves the table closed") << QByteArray() << false;
 }
 
-void tst_requestthread::loadingRule()
+void TestRequestThread::loadingRule()
 {
     QFETCH(QByteArray, packet);
     QFETCH(bool, open);
@@ -171,7 +172,7 @@ void tst_requestthread::loadingRule()
     }
 }
 
-void tst_requestthread::holderIsEmptyAfterEveryStart()
+void TestRequestThread::holderIsEmptyAfterEveryStart()
 {
     ProbeRequest &a = createsuspended(theproberequest);
     QCOMPARE(&createsuspended(theproberequest), &a); // an unstarted one is reused
@@ -183,7 +184,7 @@ void tst_requestthread::holderIsEmptyAfterEveryStart()
     QCOMPARE(ProbeRequest::log.count(QStringLiteral("final")), 2);
 }
 
-void tst_requestthread::lanFormChosenAtLaunch()
+void TestRequestThread::lanFormChosenAtLaunch()
 {
     TForm5 &w = m_f->window();
     w.performinglookup = true;
@@ -197,7 +198,7 @@ void tst_requestthread::lanFormChosenAtLaunch()
     QVERIFY(!ProbeRequest::lanseen);
 }
 
-void tst_requestthread::serverErrorTakesTheResetPath()
+void TestRequestThread::serverErrorTakesTheResetPath()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour b;
@@ -213,7 +214,7 @@ void tst_requestthread::serverErrorTakesTheResetPath()
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
 }
 
-void tst_requestthread::otherErrorsReleaseTheWindow_data()
+void TestRequestThread::otherErrorsReleaseTheWindow_data()
 {
     QTest::addColumn<int>("fail");
     QTest::addRow("in the call") << int(ProbeRequest::Fail::InCall);
@@ -221,7 +222,7 @@ void tst_requestthread::otherErrorsReleaseTheWindow_data()
     QTest::addRow("in a step") << int(ProbeRequest::Fail::InStep);
 }
 
-void tst_requestthread::otherErrorsReleaseTheWindow()
+void TestRequestThread::otherErrorsReleaseTheWindow()
 {
     QFETCH(int, fail);
     TForm5 &w = m_f->window();
@@ -235,7 +236,7 @@ void tst_requestthread::otherErrorsReleaseTheWindow()
     kv::ui::DialogScript script;
     script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
     run(ProbeRequest::Fail(fail));
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().size(), 1); // one message, naming what went wrong
     QVERIFY2(script.prompts()[0].text.contains(QLatin1String("not understood")), qPrintable(script.prompts()[0].text));
     QVERIFY(!ProbeRequest::log.contains(QStringLiteral("step1"))); // nothing builds on a failed step
@@ -253,5 +254,5 @@ void tst_requestthread::otherErrorsReleaseTheWindow()
     QVERIFY(m_reported[0].contains(QLatin1String("not understood")));
 }
 
-QTEST_MAIN(tst_requestthread)
+QTEST_MAIN(TestRequestThread)
 #include "tst_requestthread.moc"

@@ -100,7 +100,7 @@ int markedrows(DataSet &t)
 
 } // namespace
 
-class tst_linegrids : public QObject {
+class TestLineGrids : public QObject {
     Q_OBJECT
 
 private slots:
@@ -134,7 +134,7 @@ private:
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
-void tst_linegrids::initTestCase()
+void TestLineGrids::initTestCase()
 {
     m_f = std::make_unique<OnlineWindowFixture>();
     QVERIFY(OnlineWindowFixture::online());
@@ -142,12 +142,12 @@ void tst_linegrids::initTestCase()
     w().resize(1280, 800);
 }
 
-void tst_linegrids::cleanupTestCase()
+void TestLineGrids::cleanupTestCase()
 {
     m_f.reset();
 }
 
-void tst_linegrids::init()
+void TestLineGrids::init()
 {
     // Every case starts from the options at start-up, one side shown, no check boxes.
     for (int item : {0, 4, 7, 10, 13})
@@ -159,20 +159,20 @@ void tst_linegrids::init()
     w().MainOfficePager->setActivePage(w().KWICTab);
 }
 
-void tst_linegrids::showlines(int n)
+void TestLineGrids::showlines(int n)
 {
     filllines(left(), n);
     w().layoutresultgrids();
     QCoreApplication::processEvents();
 }
 
-void tst_linegrids::view(int item)
+void TestLineGrids::view(int item)
 {
     w().ViewOptionsItems[item]->trigger();
     QCoreApplication::processEvents();
 }
 
-void tst_linegrids::ticksShowTheCount_data()
+void TestLineGrids::ticksShowTheCount_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("filtermode");
@@ -187,7 +187,7 @@ void tst_linegrids::ticksShowTheCount_data()
     QTest::addRow("side A filtered: no boxes") << 20 << int(lfsLeftfiltered) << QList<int>{} << "20";
 }
 
-void tst_linegrids::ticksShowTheCount()
+void TestLineGrids::ticksShowTheCount()
 {
     QFETCH(int, lines);
     QFETCH(int, filtermode);
@@ -209,7 +209,7 @@ void tst_linegrids::ticksShowTheCount()
     QCOMPARE(w().LeftLineCountLabel->text(), expected);
 }
 
-void tst_linegrids::countStaysWithTheRows()
+void TestLineGrids::countStaysWithTheRows()
 {
     w().filtermode = lfsUnfiltered;
     showlines(10);
@@ -240,7 +240,7 @@ void tst_linegrids::countStaysWithTheRows()
     QTRY_COMPARE(w().LeftLineCountLabel->text(), QString());
 }
 
-void tst_linegrids::viewSwitch()
+void TestLineGrids::viewSwitch()
 {
     showlines(200);
     TForm5 &win = w();
@@ -281,7 +281,7 @@ void tst_linegrids::viewSwitch()
     QTRY_VERIFY(win.DBHTMLabel2->text().contains(QLatin1String("Harbour Lights, 1991")));
 }
 
-void tst_linegrids::columnArithmetic_data()
+void TestLineGrids::columnArithmetic_data()
 {
     QTest::addColumn<int>("item");
     QTest::addColumn<int>("filtermode");
@@ -292,7 +292,7 @@ void tst_linegrids::columnArithmetic_data()
     QTest::addRow("Cards, no check boxes") << 2 << int(lfsUnfilteredNoCheckboxes) << 1000;
 }
 
-void tst_linegrids::columnArithmetic()
+void TestLineGrids::columnArithmetic()
 {
     QFETCH(int, item);
     QFETCH(int, filtermode);
@@ -326,7 +326,7 @@ void tst_linegrids::columnArithmetic()
     w().resize(1280, 800);
 }
 
-void tst_linegrids::displayText_data()
+void TestLineGrids::displayText_data()
 {
     const QString thin = QStringLiteral("\u2009");
     QTest::addColumn<QList<int>>("items");
@@ -345,7 +345,7 @@ void tst_linegrids::displayText_data()
     QTest::addRow("citation column untouched") << QList<int>{5, 11, 14} << int(colCitation) << "Harbour Lights, 1991";
 }
 
-void tst_linegrids::displayText()
+void TestLineGrids::displayText()
 {
     QFETCH(QList<int>, items);
     QFETCH(int, column);
@@ -357,7 +357,7 @@ void tst_linegrids::displayText()
     QCOMPARE(g->gridModel()->index(0, column).data().toString(), expected);
 }
 
-void tst_linegrids::cardTemplates_data()
+void TestLineGrids::cardTemplates_data()
 {
     const auto hidden = [](QString t) {
         return t.replace(QStringLiteral(" bgcolor=\"#80DFFF\""), QStringLiteral("\" color=\"#FFFFFF\""));
@@ -372,7 +372,7 @@ void tst_linegrids::cardTemplates_data()
     QTest::addRow("T4 with the node hidden") << QList<int>{5, 8, 14} << hidden(T4);
 }
 
-void tst_linegrids::cardTemplates()
+void TestLineGrids::cardTemplates()
 {
     QFETCH(QList<int>, items);
     QFETCH(QString, expected);
@@ -393,7 +393,7 @@ void tst_linegrids::cardTemplates()
     QCOMPARE(card.contains(QLatin1String("bgcolor=\"#80DFFF\"")), !items.contains(14));
 }
 
-void tst_linegrids::balloon_data()
+void TestLineGrids::balloon_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("note");
@@ -405,7 +405,7 @@ void tst_linegrids::balloon_data()
         << 2 << QStringLiteral("There are more than 100 other sentences exactly like this one in the corpus.");
 }
 
-void tst_linegrids::balloon()
+void TestLineGrids::balloon()
 {
     QFETCH(int, row);
     QFETCH(QString, note);
@@ -423,7 +423,7 @@ void tst_linegrids::balloon()
     QVERIFY(cell.data(Qt::ToolTipRole).isNull());
 }
 
-void tst_linegrids::markedLineAndCurrentCard()
+void TestLineGrids::markedLineAndCurrentCard()
 {
     w().filtermode = lfsUnfiltered;
     showlines(5);
@@ -443,7 +443,7 @@ void tst_linegrids::markedLineAndCurrentCard()
     QCOMPARE(g->cellLook(colCard, 2).offset, QPoint(5, 5));
 }
 
-void tst_linegrids::displayOptionsButton()
+void TestLineGrids::displayOptionsButton()
 {
     TForm5 &win = w();
     QMenu *menu = win.ViewOptionsAdvStickyPopupMenu;
@@ -467,7 +467,7 @@ void tst_linegrids::displayOptionsButton()
     QCOMPARE(win.MainOfficePager->tabCaption(win.MainOfficePager->indexOf(win.KWICTab)), QStringLiteral("Lines"));
 }
 
-void tst_linegrids::loadMoreStartsTheMachine_data()
+void TestLineGrids::loadMoreStartsTheMachine_data()
 {
     QTest::addColumn<bool>("right");
     QTest::addColumn<int>("source");
@@ -480,7 +480,7 @@ void tst_linegrids::loadMoreStartsTheMachine_data()
     QTest::addRow("both DIY, side B") << true << int(rsBothDIY) << -1;
 }
 
-void tst_linegrids::loadMoreStartsTheMachine()
+void TestLineGrids::loadMoreStartsTheMachine()
 {
     QFETCH(bool, right);
     QFETCH(int, source);
@@ -507,7 +507,7 @@ void tst_linegrids::loadMoreStartsTheMachine()
     win.jumptodualscreennext = false;
 }
 
-void tst_linegrids::searchShownAsLinesAndCards()
+void TestLineGrids::searchShownAsLinesAndCards()
 {
     TForm5 &win = w();
     const QString shots = qEnvironmentVariable("KV_SCREENSHOT_DIR");
@@ -604,5 +604,5 @@ void tst_linegrids::searchShownAsLinesAndCards()
     QCOMPARE(preparedfields(), waterfields);
 }
 
-QTEST_MAIN(tst_linegrids)
+QTEST_MAIN(TestLineGrids)
 #include "tst_linegrids.moc"

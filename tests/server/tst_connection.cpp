@@ -1,6 +1,7 @@
 // The connection state machine through the real main window against the loopback server: which
 // port is used, the limits, the start-up data, the corpus choice and every fatal or recoverable end.
 
+#include "checks.h"
 #include "onlinewindow.h"
 
 #include "KovarenThreadConnectionErrorHandler.h"
@@ -224,7 +225,7 @@ void TestConnection::portsAndLimits()
 
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(Form6->shownTexts.contains(splash));
     QCOMPARE(m_server->callCount(startupMethod), 1);
     QCOMPARE(w.islanport, startupMethod.endsWith(u'L'));
@@ -271,7 +272,7 @@ void TestConnection::homeFaultThenOffsite()
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     TForm5 &w = f.window();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QVERIFY(!w.islanport);
     QVERIFY(Form6->shownTexts.contains(QStringLiteral("Remote Server: 3.30.1")));
@@ -320,7 +321,7 @@ void TestConnection::silentServerKeepsWindowAlive()
     QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, 20000);
     QCOMPARE(phase, Closed);
     QTRY_VERIFY(!f.window().AuthenticationTimer1->enabled());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(!f.window().isVisible());
 }
 
@@ -348,8 +349,7 @@ void TestConnection::silentServerEndsInDialog()
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     QCOMPARE(f.window().ConnectionStatus, quint8(255));
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(m_server->callCount(method), 1);
 }
 
@@ -380,7 +380,9 @@ void TestConnection::closingWhileConnectingEndsProgram()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/connectingclose_main"), {});
+    const QString path = QStringLiteral(KV_CONNECTINGCLOSE_MAIN);
+    QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is not built")));
+    program.start(path, {});
     QVERIFY(program.waitForStarted());
     if (silentAt == QLatin1String("probe"))
         QTRY_VERIFY_WITH_TIMEOUT(mute.hasPendingConnections(), 15000);
@@ -446,8 +448,7 @@ void TestConnection::splashHiddenUnderEveryPrompt()
         QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), 15000);
     else
         QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QVERIFY2(splash.wasShown(), "the attempt never showed the splash");
     for (qsizetype k = 1; k < script.prompts().size(); ++k)
         QVERIFY2(!splash.visibleAt(k), qPrintable(QStringLiteral("the splash covered %1").arg(script.prompts()[k].text)));
@@ -490,8 +491,7 @@ void TestConnection::fatalOutcomes()
     QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), 15000);
     QVERIFY(f.window().applicationisclosing);
     QVERIFY(!Form5->isVisible());
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     const QList<kv::ui::DialogScript::Prompt> prompts = script.prompts();
     QCOMPARE(prompts.last().type, kv::ui::MsgType::Error);
     QCOMPARE(prompts.last().buttons, kv::ui::Buttons(kv::ui::Close));
@@ -523,8 +523,7 @@ void TestConnection::recoverableFailures()
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     QCOMPARE(f.window().ConnectionStatus, quint8(255));
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().at(1).type, kv::ui::MsgType::Error);
 }
 
@@ -685,7 +684,7 @@ void TestConnection::newsAlert()
 
     script.expectMessage(QStringLiteral("Do you want to open the website now?"), kv::ui::No);
     w.AdvGlowButton10->click();
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     const kv::ui::DialogScript::Prompt p = script.prompts().last();
     QCOMPARE(p.text, shown);
     QCOMPARE(int(p.type), type);
@@ -720,8 +719,7 @@ void TestConnection::commandLineFile()
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().size(), opens ? 0 : 1); // the dialog only when nothing was opened
     QCOMPARE(w.openedhistoryfiles, history ? QStringList{file} : QStringList());
     QCOMPARE(w.openeddiycorpusfiles, diy ? QStringList{file} : QStringList());
@@ -789,7 +787,7 @@ void TestConnection::lastCorpusAfterReconnect()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);
     QTRY_VERIFY(!w.AuthenticationTimer1->enabled());
-    QVERIFY(script.unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), current);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), current);
 }
@@ -814,7 +812,7 @@ void TestConnection::goOnlineThenCloseBoxConnects()
     QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 1);
     QVERIFY(w.isVisible());
     QVERIFY(!w.applicationisclosing);
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
 }
 
 void TestConnection::closeBoxAtStartupEndsProgram()
@@ -823,8 +821,7 @@ void TestConnection::closeBoxAtStartupEndsProgram()
     script.expectDialog(QStringLiteral("Form9"), closebox);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, 15000);
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(!f.window().isVisible());
     QCOMPARE(f.window().ConnectionStatus, quint8(4));
 }

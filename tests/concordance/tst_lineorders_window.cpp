@@ -81,7 +81,7 @@ void choose(QComboBox *box, int item)
 
 } // namespace
 
-class tst_lineorders_window : public QObject {
+class TestLineOrdersWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { m_fixture = std::make_unique<MainWindowFixture>(); }
@@ -118,7 +118,7 @@ private:
     std::unique_ptr<MainWindowFixture> m_fixture;
 };
 
-void tst_lineorders_window::boxes()
+void TestLineOrdersWindow::boxes()
 {
     const QStringList captions{
         QStringLiteral("Random Order"),       QStringLiteral("Text Order"),         QStringLiteral("Collocations"),           QStringLiteral("Collocations (L)"),
@@ -154,7 +154,7 @@ void tst_lineorders_window::boxes()
 }
 
 // The orders whose sorting the widget-free tests check are the ones the line tables carry.
-void tst_lineorders_window::sameordersasthehub()
+void TestLineOrdersWindow::sameordersasthehub()
 {
     for (DataSet *t : {&left(), &right()}) {
         QCOMPARE(t->indexDefs().size(), 18);
@@ -169,7 +169,7 @@ void tst_lineorders_window::sameordersasthehub()
     }
 }
 
-void tst_lineorders_window::everyorder_data()
+void TestLineOrdersWindow::everyorder_data()
 {
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("order");
@@ -187,7 +187,7 @@ void tst_lineorders_window::everyorder_data()
 }
 
 // A choice in side A's box re-sorts and renumbers side A, and side B on "Match left side".
-void tst_lineorders_window::everyorder()
+void TestLineOrdersWindow::everyorder()
 {
     QFETCH(int, item);
     QFETCH(QString, order);
@@ -207,7 +207,7 @@ void tst_lineorders_window::everyorder()
 
 // Side B on an order of its own keeps it when side A changes, and follows side A again on
 // "Match left side"; side B's choices leave side A alone.
-void tst_lineorders_window::sidebownorder()
+void TestLineOrdersWindow::sidebownorder()
 {
     choose(b(), 2); // Text Order
     QCOMPARE(right().indexName(), QStringLiteral("Text Order"));
@@ -232,7 +232,7 @@ void tst_lineorders_window::sidebownorder()
 
 // The user's choice numbers every line of a filtered side and filters it again; the program's
 // re-application numbers only the lines the filter shows.
-void tst_lineorders_window::filteredside()
+void TestLineOrdersWindow::filteredside()
 {
     choose(a(), 0); // 10 20 30 40 numbered 1..4
     left().setFiltered(true);
@@ -265,7 +265,7 @@ void tst_lineorders_window::filteredside()
 
 // Four moves of the key word bring "Alphabetical L1" back; every move applies the side's
 // chosen order, which the moved item need not be.
-void tst_lineorders_window::keywordcycle()
+void TestLineOrdersWindow::keywordcycle()
 {
     choose(a(), 10);
     QStringList seen;
@@ -306,7 +306,7 @@ void tst_lineorders_window::keywordcycle()
 }
 
 // A click on the graphic in the open list moves the key word without choosing the item.
-void tst_lineorders_window::graphicclick()
+void TestLineOrdersWindow::graphicclick()
 {
     choose(a(), 1);
     a()->showPopup();
@@ -332,7 +332,7 @@ void tst_lineorders_window::graphicclick()
 
 // A choice made in the list, by mouse or by keys, closes it and applies the order once; an item
 // changed with the arrow keys on the closed box opens the list.
-void tst_lineorders_window::choiceinlist_data()
+void TestLineOrdersWindow::choiceinlist_data()
 {
     QTest::addColumn<bool>("rightside");
     QTest::addColumn<bool>("bykeys");
@@ -343,7 +343,7 @@ void tst_lineorders_window::choiceinlist_data()
     QTest::addRow("side B, keys") << true << true << "Text Order";
 }
 
-void tst_lineorders_window::choiceinlist()
+void TestLineOrdersWindow::choiceinlist()
 {
     QFETCH(bool, rightside);
     QFETCH(bool, bykeys);
@@ -386,7 +386,7 @@ void tst_lineorders_window::choiceinlist()
     box->clearFocus();
 }
 
-void tst_lineorders_window::defaultorder()
+void TestLineOrdersWindow::defaultorder()
 {
     QPushButton *set = w().RankingmethodButtonItem7;
     QLabel *current = w().DefaultRankingTextItem8;
@@ -419,7 +419,7 @@ void tst_lineorders_window::defaultorder()
 }
 
 // Closed tables are given their order for the lines to come; nothing is numbered.
-void tst_lineorders_window::closedtables()
+void TestLineOrdersWindow::closedtables()
 {
     left().close();
     right().close();
@@ -438,5 +438,5 @@ void tst_lineorders_window::closedtables()
     QCOMPARE(right().indexName(), QStringLiteral("Random Order"));
 }
 
-QTEST_MAIN(tst_lineorders_window)
+QTEST_MAIN(TestLineOrdersWindow)
 #include "tst_lineorders_window.moc"

@@ -1,6 +1,7 @@
 // The connection's small controls on the main window: the corpus access codes of the
 // special-access page, forgetting the stored home-network choice and the web-site button.
 
+#include "checks.h"
 #include "mainwindowfixture.h"
 
 #include "system/settingsstore.h"
@@ -172,8 +173,7 @@ void TestOnlineStatus::loadFillsMemo()
     if (!readable)
         script.expectMessage(QStringLiteral("Could not open the file."), kv::ui::Ok);
     w.AdvGlowButton24->click();
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.Memo1->toPlainText().trimmed(), memo);
     if (!readable) {
         const kv::ui::DialogScript::Prompt p = script.prompts().last();
@@ -210,7 +210,7 @@ void TestOnlineStatus::homeNetworkRememberedAndCleared()
         script.expectDialog(QStringLiteral("Form9"), offline);
         MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
         QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
-        QVERIFY(script.unmetExpectations().isEmpty());
+        KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(storedChoice(), 1);
 
@@ -224,8 +224,7 @@ void TestOnlineStatus::homeNetworkRememberedAndCleared()
     QCOMPARE(storedChoice(), -1);
     script.expectDialog(QStringLiteral("Form9"), offline);
     w.showconnectiondialog();
-    QVERIFY(script.unmetExpectations().isEmpty());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(shownTicked, (QList<bool>{false, true, true, false}));
 }
 

@@ -1,6 +1,8 @@
 // A search from the button to the results page, through the real main window against the
 // loopback server: the request state machine, the concordance request and the history record.
 
+#include "tempdir.h"
+#include "checks.h"
 #include "onlinewindow.h"
 
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
@@ -74,7 +76,7 @@ QByteArray summarywithoutcategories()
 
 } // namespace
 
-class tst_searchflow : public QObject {
+class TestSearchFlow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -108,24 +110,24 @@ private:
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
-void tst_searchflow::initTestCase()
+void TestSearchFlow::initTestCase()
 {
     loopbackserver();
 }
 
-void tst_searchflow::init()
+void TestSearchFlow::init()
 {
     m_f = std::make_unique<OnlineWindowFixture>();
     QVERIFY(OnlineWindowFixture::online());
 }
 
-void tst_searchflow::cleanup()
+void TestSearchFlow::cleanup()
 {
     kv::system::setErrorReporter({});
     m_f.reset();
 }
 
-void tst_searchflow::search(const QString &text)
+void TestSearchFlow::search(const QString &text)
 {
     TForm5 &w = m_f->window();
     w.allowmaintabchanges = true;
@@ -134,14 +136,14 @@ void tst_searchflow::search(const QString &text)
     QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
 }
 
-void tst_searchflow::waitfinished()
+void TestSearchFlow::waitfinished()
 {
     QTRY_VERIFY_WITH_TIMEOUT(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup
                                  && RequestThread::count() == 0,
                              15000);
 }
 
-void tst_searchflow::searchShowsWaitPageThenResults()
+void TestSearchFlow::searchShowsWaitPageThenResults()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour slow;
@@ -183,7 +185,7 @@ void tst_searchflow::searchShowsWaitPageThenResults()
     QCOMPARE(m_f->window().SearchCacheClientDataSet->recordCount(), 1);
 }
 
-void tst_searchflow::instructionRules_data()
+void TestSearchFlow::instructionRules_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("limit");
@@ -198,7 +200,7 @@ void tst_searchflow::instructionRules_data()
     QTest::addRow("divided query: lines only") << "water | sleep" << 200 << false << false << 1 << "incdup:y";
 }
 
-void tst_searchflow::instructionRules()
+void TestSearchFlow::instructionRules()
 {
     QFETCH(QString, query);
     QFETCH(int, limit);
@@ -246,7 +248,7 @@ void tst_searchflow::instructionRules()
     QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'|')));
 }
 
-void tst_searchflow::orQueryFetchesSideBFirst()
+void TestSearchFlow::orQueryFetchesSideBFirst()
 {
     TForm5 &w = m_f->window();
     // The boxes as the Search button fills them (the words need not exist for this part).
@@ -282,7 +284,7 @@ void tst_searchflow::orQueryFetchesSideBFirst()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
-void tst_searchflow::compareCorpusSearch()
+void TestSearchFlow::compareCorpusSearch()
 {
     TForm5 &w = m_f->window();
     TForm2 &h = m_f->hub();
@@ -317,7 +319,7 @@ void tst_searchflow::compareCorpusSearch()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
-void tst_searchflow::historyAnswersTheSameSearch()
+void TestSearchFlow::historyAnswersTheSameSearch()
 {
     TForm5 &w = m_f->window();
     search(QStringLiteral("water"));
@@ -340,7 +342,7 @@ void tst_searchflow::historyAnswersTheSameSearch()
     QVERIFY(conccalls(m_f->server()).last().instructions.endsWith(QLatin1String("l:500")));
 }
 
-void tst_searchflow::loadMoreAppends()
+void TestSearchFlow::loadMoreAppends()
 {
     TForm5 &w = m_f->window();
     w.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
@@ -374,7 +376,7 @@ void tst_searchflow::loadMoreAppends()
     QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 100);
 }
 
-void tst_searchflow::loadMoreCopiesSharedFields_data()
+void TestSearchFlow::loadMoreCopiesSharedFields_data()
 {
     QTest::addColumn<QString>("missing"); // a field of the line layout the further lines lack
     QTest::addColumn<int>("appended");
@@ -382,7 +384,7 @@ void tst_searchflow::loadMoreCopiesSharedFields_data()
     QTest::addRow("required field missing") << "idcb_corpus_words" << 0;
 }
 
-void tst_searchflow::loadMoreCopiesSharedFields()
+void TestSearchFlow::loadMoreCopiesSharedFields()
 {
     QFETCH(QString, missing);
     QFETCH(int, appended);
@@ -443,7 +445,7 @@ void tst_searchflow::loadMoreCopiesSharedFields()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
-void tst_searchflow::moreAssociatesKeepsTheOtherTables()
+void TestSearchFlow::moreAssociatesKeepsTheOtherTables()
 {
     TForm5 &w = m_f->window();
     TForm2 &h = m_f->hub();
@@ -493,7 +495,7 @@ void tst_searchflow::moreAssociatesKeepsTheOtherTables()
     w.isgetmorecommand = gmcNotGetMore;
 }
 
-void tst_searchflow::confirmedFrequency_data()
+void TestSearchFlow::confirmedFrequency_data()
 {
     QTest::addColumn<QList<QPoint>>("rows"); // issearchterm, cb_freq; no rows: an empty packet
     QTest::addColumn<int>("confirmed");
@@ -502,7 +504,7 @@ void tst_searchflow::confirmedFrequency_data()
     QTest::addRow("no summary: unchanged") << QList<QPoint>{} << 123;
 }
 
-void tst_searchflow::confirmedFrequency()
+void TestSearchFlow::confirmedFrequency()
 {
     QFETCH(QList<QPoint>, rows);
     QFETCH(int, confirmed);
@@ -522,7 +524,7 @@ void tst_searchflow::confirmedFrequency()
     QCOMPARE(w.theconfirmedleftfrequency, confirmed);
 }
 
-void tst_searchflow::zeroLinesAndBusyCorpus_data()
+void TestSearchFlow::zeroLinesAndBusyCorpus_data()
 {
     QTest::addColumn<QString>("sleep");
     QTest::addColumn<QString>("message");
@@ -530,7 +532,7 @@ void tst_searchflow::zeroLinesAndBusyCorpus_data()
     QTest::addRow("busy corpus") << "sleeping" << "receiving a high volume of queries";
 }
 
-void tst_searchflow::zeroLinesAndBusyCorpus()
+void TestSearchFlow::zeroLinesAndBusyCorpus()
 {
     QFETCH(QString, sleep);
     QFETCH(QString, message);
@@ -545,14 +547,14 @@ void tst_searchflow::zeroLinesAndBusyCorpus()
     script.expectMessage(message, kv::ui::Ok);
     search(QStringLiteral("water"));
     waitfinished();
-    QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().size(), 1);
     QCOMPARE(script.prompts()[0].type, sleep.isEmpty() ? kv::ui::MsgType::Information : kv::ui::MsgType::Error);
     QVERIFY(!w.justhadasleepingcorpus); // shown once
     QVERIFY(w.allowmaintabchanges);
 }
 
-void tst_searchflow::serverErrorMidSearch()
+void TestSearchFlow::serverErrorMidSearch()
 {
     TForm5 &w = m_f->window();
     // Another search on show, with more lines than the limit asks for.
@@ -599,19 +601,18 @@ void tst_searchflow::serverErrorMidSearch()
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
 }
 
-void tst_searchflow::stepErrorEndsTheRequest_data()
+void TestSearchFlow::stepErrorEndsTheRequest_data()
 {
     QTest::addColumn<bool>("fromfile"); // the damaged summary comes from a history file
     QTest::addRow("summary from the server") << false;
     QTest::addRow("summary from a history file, Send to the Left") << true;
 }
 
-void tst_searchflow::stepErrorEndsTheRequest()
+void TestSearchFlow::stepErrorEndsTheRequest()
 {
     QFETCH(bool, fromfile);
     TForm5 &w = m_f->window();
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    const kvtest::TempDir dir;
     if (fromfile) {
         search(QStringLiteral("water"));
         waitfinished();
@@ -653,7 +654,7 @@ void tst_searchflow::stepErrorEndsTheRequest()
     QVERIFY(w.leftsearchtermlist.size() <= terms + 1);
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(QLatin1String("category1")), qPrintable(reports[0]));
-    QVERIFY(script->unmetExpectations().isEmpty());
+    KV_CALL(kvtest::verifyprompts(*script));
     QCOMPARE(script->prompts().size(), 1); // the user hears of it once
     QVERIFY2(script->prompts()[0].text.contains(QLatin1String("category1")), qPrintable(script->prompts()[0].text));
     script.reset();
@@ -666,7 +667,7 @@ void tst_searchflow::stepErrorEndsTheRequest()
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
 
-void tst_searchflow::lateAnswerOfAnEarlierSearch()
+void TestSearchFlow::lateAnswerOfAnEarlierSearch()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour slow;
@@ -700,7 +701,7 @@ void tst_searchflow::lateAnswerOfAnEarlierSearch()
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
 }
 
-void tst_searchflow::ticks()
+void TestSearchFlow::ticks()
 {
     TForm5 &w = m_f->window();
     struct Tick {
@@ -749,5 +750,5 @@ void tst_searchflow::ticks()
     QCOMPARE(steps, flow);
 }
 
-QTEST_MAIN(tst_searchflow)
+QTEST_MAIN(TestSearchFlow)
 #include "tst_searchflow.moc"

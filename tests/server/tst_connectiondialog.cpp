@@ -1,6 +1,7 @@
 // The connection dialog: its modal results, the server list and the command line, the
 // remembered home-network choice, Disconnect, and "Check Connection" while a lookup runs.
 
+#include "checks.h"
 #include "mainwindowfixture.h"
 
 #include "KovarenClientGetIPForm.h"
@@ -149,7 +150,7 @@ void TestConnectionDialog::modalResults()
         return d->result();
     });
     QCOMPARE(w.showconnectiondialog(), attemptStarted);
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(seen, result);
     QCOMPARE(int(w.ConnectionStatus), status);
     QCOMPARE(w.AuthenticationTimer1->enabled(), timerOn);
@@ -321,8 +322,7 @@ void TestConnectionDialog::checkConnectionWhileLookupRuns()
             });
         w.ConnectionSettingsAdvGlowButtonClick();
         kv::system::setWaiter(nullptr);
-        QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'\n')));
-        QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u'\n')));
+        KV_CALL(kvtest::verifyprompts(script));
         const QList<DialogScript::Prompt> prompts = script.prompts();
         QCOMPARE(prompts.first().defaultButton, kv::ui::No);
         QCOMPARE(prompts.first().type, kv::ui::MsgType::Confirmation);

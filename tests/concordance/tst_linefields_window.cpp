@@ -55,7 +55,7 @@ QString categoryofline(DataSet &t)
 
 } // namespace
 
-class tst_linefields_window : public QObject {
+class TestLineFieldsWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -63,7 +63,7 @@ private slots:
     void nodeColumnGrows();
 };
 
-void tst_linefields_window::categoriesBySide()
+void TestLineFieldsWindow::categoriesBySide()
 {
     MainWindowFixture f;
     TForm5 &w = *Form5;
@@ -88,7 +88,7 @@ void tst_linefields_window::categoriesBySide()
     QCOMPARE(w.rightallfeatures[0], 1);
 }
 
-void tst_linefields_window::nodeColumnGrows()
+void TestLineFieldsWindow::nodeColumnGrows()
 {
     MainWindowFixture f;
     TForm5 &w = *Form5;
@@ -109,5 +109,5 @@ void tst_linefields_window::nodeColumnGrows()
     QCOMPARE(grid->columnWidth(2), needed * 3); // never narrowed
 }
 
-QTEST_MAIN(tst_linefields_window)
+QTEST_MAIN(TestLineFieldsWindow)
 #include "tst_linefields_window.moc"

@@ -129,7 +129,7 @@ struct Record {
 Q_DECLARE_METATYPE(Record)
 Q_DECLARE_METATYPE(TGetMoreCommand)
 
-class tst_cardviewbuilder : public QObject {
+class TestCardViewBuilder : public QObject {
     Q_OBJECT
 
 private slots:
@@ -168,7 +168,7 @@ private:
     QStringList m_reported;
 };
 
-void tst_cardviewbuilder::init()
+void TestCardViewBuilder::init()
 {
     m_reported.clear();
     kv::system::setErrorReporter([this](const QString &m) { m_reported << m; });
@@ -188,20 +188,20 @@ void tst_cardviewbuilder::init()
     w().theconfirmedrightfrequency = 41;
 }
 
-void tst_cardviewbuilder::cleanup()
+void TestCardViewBuilder::cleanup()
 {
     m_f.reset();
     kv::system::setErrorReporter({});
 }
 
-void tst_cardviewbuilder::fillside(int side, const QString &prefix, int lines)
+void TestCardViewBuilder::fillside(int side, const QString &prefix, int lines)
 {
     for (const SideTable &t : resulttables())
         sidetable(t, side).setData(packet(prefix + QLatin1Char(' ') + t.field, t.field == QStringLiteral("SearchResults") ? lines : 2));
     sidetable(resulttables().last(), side).close();
 }
 
-bool tst_cardviewbuilder::build(int side, TGetMoreCommand getmore, bool fromcache,
+bool TestCardViewBuilder::build(int side, TGetMoreCommand getmore, bool fromcache,
                                 const std::function<void(KovarenClientCardViewBuilder &)> &adjust)
 {
     KovarenClientCardViewBuilder &b = createsuspended(thecardviewbuilder);
@@ -226,7 +226,7 @@ bool tst_cardviewbuilder::build(int side, TGetMoreCommand getmore, bool fromcach
     return !thecardviewbuilder && QTest::qWaitFor([&running] { return running.isNull(); }, 10000);
 }
 
-void tst_cardviewbuilder::newSearchWritesOneRecord_data()
+void TestCardViewBuilder::newSearchWritesOneRecord_data()
 {
     QTest::addColumn<int>("side");
     QTest::addColumn<int>("building");
@@ -247,7 +247,7 @@ void tst_cardviewbuilder::newSearchWritesOneRecord_data()
     QTest::addRow("side B, no flow waiting") << 2 << int(lsmDoingNothing0) << int(lsmDoingNothing0) << "main";
 }
 
-void tst_cardviewbuilder::newSearchWritesOneRecord()
+void TestCardViewBuilder::newSearchWritesOneRecord()
 {
     QFETCH(int, side);
     QFETCH(int, building);
@@ -327,7 +327,7 @@ void tst_cardviewbuilder::newSearchWritesOneRecord()
     QVERIFY(m_reported.isEmpty());
 }
 
-void tst_cardviewbuilder::extensionsRewriteTheirTables_data()
+void TestCardViewBuilder::extensionsRewriteTheirTables_data()
 {
     QTest::addColumn<int>("side");
     QTest::addColumn<TGetMoreCommand>("getmore");
@@ -355,7 +355,7 @@ void tst_cardviewbuilder::extensionsRewriteTheirTables_data()
     QTest::addRow("more associates, side B") << 2 << gmcGetMoreAssociates << buildingB << doneB << associates << 20;
 }
 
-void tst_cardviewbuilder::extensionsRewriteTheirTables()
+void TestCardViewBuilder::extensionsRewriteTheirTables()
 {
     QFETCH(int, side);
     QFETCH(TGetMoreCommand, getmore);
@@ -368,7 +368,11 @@ void tst_cardviewbuilder::extensionsRewriteTheirTables()
     w().lastsearchbutton = TLastSearchMode(building);
     QVERIFY(build(side, gmcNotGetMore, false));
     QCOMPARE(history().fieldByName(QStringLiteral("SearchCommand")).asString(), QStringLiteral("r:5\n\rc:big house"));
-    const QDateTime firstview = history().fieldByName(QStringLiteral("LastViewDateTime")).asDateTime();
+    // Set back an hour, so that the refresh shows without waiting for the clock to move on.
+    const QDateTime firstview = history().fieldByName(QStringLiteral("LastViewDateTime")).asDateTime().addSecs(-3600);
+    history().edit();
+    history().fieldByName(QStringLiteral("LastViewDateTime")).setDateTime(firstview);
+    history().post();
     w().leftsidesearchdisplaying = w().rightsidesearchdisplaying = QStringLiteral("as shown");
 
     // The extension's request has replaced the side's tables; the clusters arrive this time.
@@ -376,7 +380,6 @@ void tst_cardviewbuilder::extensionsRewriteTheirTables()
         sidetable(t, side).setData(packet(QStringLiteral("more ") + t.field, t.field == QStringLiteral("SearchResults") ? 5 : 4));
     if (w().LoadMoreAssociatesAdvGlowButton10)
         w().LoadMoreAssociatesAdvGlowButton10->setEnabled(true);
-    QTest::qWait(2); // a later view time
     w().lastsearchbutton = TLastSearchMode(building);
     QVERIFY(build(side, getmore, false));
 
@@ -406,7 +409,7 @@ void tst_cardviewbuilder::extensionsRewriteTheirTables()
     QVERIFY(m_reported.isEmpty());
 }
 
-void tst_cardviewbuilder::loadMoreTwiceAddsUpTheLimit()
+void TestCardViewBuilder::loadMoreTwiceAddsUpTheLimit()
 {
     fillside(1, QStringLiteral("first"), 200);
     DataSet &lines = hub().LeftLinesClientDataSet1;
@@ -435,7 +438,7 @@ void tst_cardviewbuilder::loadMoreTwiceAddsUpTheLimit()
     QVERIFY(!lines.controlsDisabled());
 }
 
-void tst_cardviewbuilder::answeredFromTheHistory_data()
+void TestCardViewBuilder::answeredFromTheHistory_data()
 {
     QTest::addColumn<int>("side");
     QTest::addColumn<int>("building");
@@ -452,7 +455,7 @@ void tst_cardviewbuilder::answeredFromTheHistory_data()
         << int(lsmHistoryTabWordListSearchSendToRightStep3Collected79) << int(rsLeftDIY);
 }
 
-void tst_cardviewbuilder::answeredFromTheHistory()
+void TestCardViewBuilder::answeredFromTheHistory()
 {
     QFETCH(int, side);
     QFETCH(int, building);
@@ -511,7 +514,7 @@ void tst_cardviewbuilder::answeredFromTheHistory()
     QVERIFY(m_reported.isEmpty());
 }
 
-void tst_cardviewbuilder::errorInAStepRunsTheErrorStep_data()
+void TestCardViewBuilder::errorInAStepRunsTheErrorStep_data()
 {
     QTest::addColumn<TGetMoreCommand>("getmore");
     QTest::addColumn<bool>("fromcache");
@@ -522,7 +525,7 @@ void tst_cardviewbuilder::errorInAStepRunsTheErrorStep_data()
     QTest::addRow("new search, corpus categories unusable") << gmcNotGetMore << false << true;
 }
 
-void tst_cardviewbuilder::errorInAStepRunsTheErrorStep()
+void TestCardViewBuilder::errorInAStepRunsTheErrorStep()
 {
     QFETCH(TGetMoreCommand, getmore);
     QFETCH(bool, fromcache);
@@ -570,7 +573,7 @@ void tst_cardviewbuilder::errorInAStepRunsTheErrorStep()
     QVERIFY(m_reported[0].startsWith(QLatin1String("KovarenClientCardViewBuilder")));
 }
 
-void tst_cardviewbuilder::halfWrittenRecordIsDropped_data()
+void TestCardViewBuilder::halfWrittenRecordIsDropped_data()
 {
     QTest::addColumn<bool>("inserting"); // else editing
     QTest::addColumn<bool>("fromcache");
@@ -580,7 +583,7 @@ void tst_cardviewbuilder::halfWrittenRecordIsDropped_data()
     QTest::addRow("edit left, read back") << false << true;
 }
 
-void tst_cardviewbuilder::halfWrittenRecordIsDropped()
+void TestCardViewBuilder::halfWrittenRecordIsDropped()
 {
     QFETCH(bool, inserting);
     QFETCH(bool, fromcache);
@@ -604,7 +607,7 @@ void tst_cardviewbuilder::halfWrittenRecordIsDropped()
     QVERIFY(m_reported.isEmpty());
 }
 
-void tst_cardviewbuilder::searchcachehit_data()
+void TestCardViewBuilder::searchcachehit_data()
 {
     QTest::addColumn<QList<Record>>("records");
     QTest::addColumn<QString>("command");
@@ -648,7 +651,7 @@ void tst_cardviewbuilder::searchcachehit_data()
     QTest::addRow("empty history") << QList<Record>{} << c << "1" << false << false << 200 << "";
 }
 
-void tst_cardviewbuilder::searchcachehit()
+void TestCardViewBuilder::searchcachehit()
 {
     QFETCH(QList<Record>, records);
     QFETCH(QString, command);
@@ -683,7 +686,7 @@ void tst_cardviewbuilder::searchcachehit()
     QCOMPARE(h.recordCount(), records.size());
 }
 
-void tst_cardviewbuilder::searchcachehitHalfWrittenOrClosed()
+void TestCardViewBuilder::searchcachehitHalfWrittenOrClosed()
 {
     DataSet &h = history();
     h.append();
@@ -701,5 +704,5 @@ void tst_cardviewbuilder::searchcachehitHalfWrittenOrClosed()
     QVERIFY(!h.isOpen());
 }
 
-QTEST_MAIN(tst_cardviewbuilder)
+QTEST_MAIN(TestCardViewBuilder)
 #include "tst_cardviewbuilder.moc"

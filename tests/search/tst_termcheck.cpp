@@ -1,6 +1,7 @@
 // The term check through the real main window against the loopback server: what the search
 // boxes send, and every outcome's text, marker, buttons, focus and state.
 
+#include "checks.h"
 #include "onlinewindow.h"
 
 #include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
@@ -78,7 +79,7 @@ struct Answer {
 
 Q_DECLARE_METATYPE(Answer)
 
-class tst_termcheck : public QObject {
+class TestTermCheck : public QObject {
     Q_OBJECT
 
 private slots:
@@ -116,7 +117,7 @@ private:
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
-void tst_termcheck::initTestCase()
+void TestTermCheck::initTestCase()
 {
     loopbackserver();
     previoushandler = qInstallMessageHandler(catchthreadwarnings);
@@ -124,7 +125,7 @@ void tst_termcheck::initTestCase()
 
 // One window serves the tests while it stays online and idle; a test that took it offline or
 // failed gets the next one a new window.
-void tst_termcheck::init()
+void TestTermCheck::init()
 {
     threadwarnings.clear();
     if (m_f && OnlineWindowFixture::online() && !Form5->performinglookup && RequestThread::count() == 0) {
@@ -137,7 +138,7 @@ void tst_termcheck::init()
     m_f->server().clearCalls();
 }
 
-void tst_termcheck::cleanup()
+void TestTermCheck::cleanup()
 {
     if (m_f)
         m_f->server().clearBehaviours();
@@ -146,14 +147,14 @@ void tst_termcheck::cleanup()
     QVERIFY2(threadwarnings.isEmpty(), qPrintable(threadwarnings.join(u'\n')));
 }
 
-void tst_termcheck::cleanupTestCase()
+void TestTermCheck::cleanupTestCase()
 {
     m_f.reset();
 }
 
 // The search page as a new window shows it: empty boxes, no messages, markers or helper
 // buttons, no checked request, no suggestions, the "*" tip count at 0.
-void tst_termcheck::freshsearchpage()
+void TestTermCheck::freshsearchpage()
 {
     TForm5 &w = m_f->window();
     w.SearchrequestTimer1->setEnabled(false);
@@ -181,7 +182,7 @@ void tst_termcheck::freshsearchpage()
 // Types into the boxes and presses Search (one box) or Compare (two). The click's own tick
 // starts the term check; stopafter stops the flow after it, so that the state the check leaves
 // can be seen.
-void tst_termcheck::search(const QString &left, const QString &right, bool stopafter)
+void TestTermCheck::search(const QString &left, const QString &right, bool stopafter)
 {
     TForm5 &w = m_f->window();
     w.MainOfficePager->setActivePage(w.SearchTab);
@@ -195,20 +196,20 @@ void tst_termcheck::search(const QString &left, const QString &right, bool stopa
 }
 
 // Until the term check's thread has ended: its outcome clears the busy flag before its last steps.
-void tst_termcheck::screenshot(const QString &name)
+void TestTermCheck::screenshot(const QString &name)
 {
     if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty())
         m_f->window().grab().save(dir + QStringLiteral("/termcheck_") + name + QStringLiteral(".png"));
 }
 
-void tst_termcheck::waitidle()
+void TestTermCheck::waitidle()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup && RequestThread::count() == 0, 10000);
 }
 
 // After a failed check the next ticks of the request machine start nothing: no worker, no
 // busy flag, and no line request reaches the server.
-void tst_termcheck::noconcordancefollows()
+void TestTermCheck::noconcordancefollows()
 {
     TForm5 &w = m_f->window();
     for (int i = 0; i < 2; ++i)
@@ -219,7 +220,7 @@ void tst_termcheck::noconcordancefollows()
     QCOMPARE(m_f->server().callCount(kConcordance), 0);
 }
 
-void tst_termcheck::dividerErrorsSendNothing_data()
+void TestTermCheck::dividerErrorsSendNothing_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("message");
@@ -238,7 +239,7 @@ void tst_termcheck::dividerErrorsSendNothing_data()
     QTest::addRow("only blanks") << "   " << "You need to enter at least one word" << false;
 }
 
-void tst_termcheck::dividerErrorsSendNothing()
+void TestTermCheck::dividerErrorsSendNothing()
 {
     QFETCH(QString, query);
     QFETCH(QString, message);
@@ -254,7 +255,7 @@ void tst_termcheck::dividerErrorsSendNothing()
     QVERIFY(script.prompts().isEmpty());
 }
 
-void tst_termcheck::wildcardTipOnEverySecondStarError()
+void TestTermCheck::wildcardTipOnEverySecondStarError()
 {
     kv::ui::DialogScript script;
     script.expectMessage(QStringLiteral("On this search tab, * represents one or more complete words"), kv::ui::Ok);
@@ -270,7 +271,7 @@ void tst_termcheck::wildcardTipOnEverySecondStarError()
     QCOMPARE(m_f->server().calls().size(), 0);
 }
 
-void tst_termcheck::tokensSent_data()
+void TestTermCheck::tokensSent_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("words");
@@ -282,7 +283,7 @@ void tst_termcheck::tokensSent_data()
     QTest::addRow("non-ASCII letters kept") << "ÉCOLE" << "École" << 0;
 }
 
-void tst_termcheck::tokensSent()
+void TestTermCheck::tokensSent()
 {
     QFETCH(QString, query);
     QFETCH(QString, words);
@@ -301,7 +302,7 @@ void tst_termcheck::tokensSent()
     QCOMPARE(in.value(7).toInt(), divider);
 }
 
-void tst_termcheck::unknownWordIsMarked()
+void TestTermCheck::unknownWordIsMarked()
 {
     TForm5 &w = m_f->window();
     search(QStringLiteral("the zzqxv sat"), {}, false);
@@ -318,7 +319,7 @@ void tst_termcheck::unknownWordIsMarked()
     QCOMPARE(m_f->server().callCount(kMethod), 1);
 }
 
-void tst_termcheck::phraseFoundInTheCorpus()
+void TestTermCheck::phraseFoundInTheCorpus()
 {
     // The server numbers word forms by first appearance: learn 3, a 4, second 5, language 6.
     TForm5 &w = m_f->window();
@@ -337,7 +338,7 @@ void tst_termcheck::phraseFoundInTheCorpus()
     QCOMPARE(r.givelistofids(), QStringLiteral("3\r\n4\r\n5\r\n6\r\n"));
 }
 
-void tst_termcheck::oneBoxOutcomes_data()
+void TestTermCheck::oneBoxOutcomes_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("panel");
@@ -373,7 +374,7 @@ void tst_termcheck::oneBoxOutcomes_data()
     QTest::addRow("idn not a number") << badidn << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
 }
 
-void tst_termcheck::oneBoxOutcomes()
+void TestTermCheck::oneBoxOutcomes()
 {
     QFETCH(Answer, answer);
     QFETCH(QString, panel);
@@ -419,7 +420,7 @@ void tst_termcheck::oneBoxOutcomes()
     QCOMPARE(m_f->hub().AutoMWUClientDataSet.isOpen(), suggestions);
 }
 
-void tst_termcheck::twoBoxOutcomes_data()
+void TestTermCheck::twoBoxOutcomes_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("leftpanel");
@@ -455,7 +456,7 @@ void tst_termcheck::twoBoxOutcomes_data()
         << true << "dog" << true;
 }
 
-void tst_termcheck::twoBoxOutcomes()
+void TestTermCheck::twoBoxOutcomes()
 {
     QFETCH(Answer, answer);
     QFETCH(QString, leftpanel);
@@ -494,7 +495,7 @@ void tst_termcheck::twoBoxOutcomes()
     noconcordancefollows();
 }
 
-void tst_termcheck::compareCorpusMissingWord()
+void TestTermCheck::compareCorpusMissingWord()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour b;
@@ -513,7 +514,7 @@ void tst_termcheck::compareCorpusMissingWord()
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
 }
 
-void tst_termcheck::compareCorpusOutcomes_data()
+void TestTermCheck::compareCorpusOutcomes_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("query");
@@ -539,7 +540,7 @@ void tst_termcheck::compareCorpusOutcomes_data()
                                      << false << false << -1 << false;
 }
 
-void tst_termcheck::compareCorpusOutcomes()
+void TestTermCheck::compareCorpusOutcomes()
 {
     QFETCH(Answer, answer);
     QFETCH(QString, query);
@@ -580,7 +581,7 @@ void tst_termcheck::compareCorpusOutcomes()
 
 // A suggestions table that is no data packet ends the check quietly: nothing half loaded,
 // nothing asked for, the buttons back.
-void tst_termcheck::damagedSuggestionsEndTheCheck()
+void TestTermCheck::damagedSuggestionsEndTheCheck()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour b;
@@ -600,7 +601,7 @@ void tst_termcheck::damagedSuggestionsEndTheCheck()
     QCOMPARE(w.ConnectionStatus, quint8(2)); // no connection failure: no dialog
 }
 
-void tst_termcheck::diyComparisonCheck_data()
+void TestTermCheck::diyComparisonCheck_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<int>("state");
@@ -612,7 +613,7 @@ void tst_termcheck::diyComparisonCheck_data()
 
 // The DIY corpus compared with an online corpus checks its word the same way, started by the
 // request machine's DIY step; its outcomes belong to the DIY page, not to the search boxes.
-void tst_termcheck::diyComparisonCheck()
+void TestTermCheck::diyComparisonCheck()
 {
     QFETCH(Answer, answer);
     QFETCH(int, state);
@@ -639,7 +640,7 @@ void tst_termcheck::diyComparisonCheck()
     QCOMPARE(w.LeftSideSearchBoxAdvGlowButton1->isEnabled(), state == 0);
 }
 
-void tst_termcheck::serverErrorShowsOnlyTheDialog()
+void TestTermCheck::serverErrorShowsOnlyTheDialog()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour b;
@@ -651,7 +652,7 @@ void tst_termcheck::serverErrorShowsOnlyTheDialog()
         search(QStringLiteral("house"));
         QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
-        QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+        KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().size(), 1); // the dialog, and no message of the term check's own
     }
     QVERIFY(!w.performinglookup);
@@ -674,7 +675,7 @@ void tst_termcheck::serverErrorShowsOnlyTheDialog()
     QCOMPARE(w.leftsearchrequest->searchstring, QStringLiteral("house"));
 }
 
-void tst_termcheck::connectionFailureStopsTheCheck()
+void TestTermCheck::connectionFailureStopsTheCheck()
 {
     TForm5 &w = m_f->window();
     // The connection now points at a port nobody listens on: it cannot be opened for the check.
@@ -688,8 +689,8 @@ void tst_termcheck::connectionFailureStopsTheCheck()
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" ")); // no "not found" for a check never made
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
     QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u'|')));
+    KV_CALL(kvtest::verifyprompts(script));
 }
 
-QTEST_MAIN(tst_termcheck)
+QTEST_MAIN(TestTermCheck)
 #include "tst_termcheck.moc"

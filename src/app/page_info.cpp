@@ -1,0 +1,45 @@
+// The Corpus Info. and Text Info. pages.
+
+#include "KovarenMainSearchScreenUnit5.h"
+#include "formparts.h"
+
+using namespace kv::form;
+
+void TForm5::buildCorpusInfoPage()
+{
+    // ---- Corpus information
+    CorpusInfoTab = panel("CorpusInfoTab");
+    {
+        CorpusInfoTopPanel = topBar("CorpusInfoTopPanel");
+        MainCorpusWebsiteLinkButton = button("MainCorpusWebsiteLinkButton", QStringLiteral("Open website..."));
+        barLayout(CorpusInfoTopPanel)->addWidget(MainCorpusWebsiteLinkButton);
+        barLayout(CorpusInfoTopPanel)->addStretch(1);
+        auto *l = pageLayout(CorpusInfoTab, CorpusInfoTopPanel);
+        auto *row = new QHBoxLayout;
+        CurrentCorpusHTMLStaticText1 = named(new kv::ui::MiniHtmlLabel, "CurrentCorpusHTMLStaticText1");
+        l->addWidget(CurrentCorpusHTMLStaticText1);
+        AdvSmoothPanel3 = panel("AdvSmoothPanel3");
+        CompareCorpusInfoAdvSmoothPanel18 = panel("CompareCorpusInfoAdvSmoothPanel18");
+        for (QWidget *w : {AdvSmoothPanel3, CompareCorpusInfoAdvSmoothPanel18}) {
+            auto *pl = new QVBoxLayout(w);
+            pl->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(w, 1);
+        }
+        l->addLayout(row, 1);
+    }
+}
+
+void TForm5::buildTextInfoPage()
+{
+    // ---- Text information
+    TextInfoTab = panel("TextInfoTab");
+    {
+        TextInfoTopPanel = topBar("TextInfoTopPanel");
+        ScrollCurrentCardUpButton = button("ScrollCurrentCardUpButton", QStringLiteral("Up"));
+        ScrollCurrentCardDownButton = button("ScrollCurrentCardDownButton", QStringLiteral("Down"));
+        barLayout(TextInfoTopPanel)->addWidget(ScrollCurrentCardUpButton);
+        barLayout(TextInfoTopPanel)->addWidget(ScrollCurrentCardDownButton);
+        barLayout(TextInfoTopPanel)->addStretch(1);
+        pageLayout(TextInfoTab, TextInfoTopPanel)->addStretch(1);
+    }
+}

@@ -1,0 +1,305 @@
+// The DIY Corpus page of the research tools: the word list, importing texts, and the
+// tokeniser's settings.
+
+#include "KovarenMainSearchScreenUnit5.h"
+#include "formparts.h"
+
+#include "dataset/datasetmodel.h"
+#include "diytokeniser.h"
+#include "system/guard.h"
+#include "ui/buttonbar.h"
+#include "ui/datagrid.h"
+#include "ui/pager.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+using namespace kv::form;
+
+namespace {
+
+// Runs a handler when a widget is first shown (the data hub does not exist while the window
+// is being built).
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QObject *parent, std::function<void()> onShow) : QObject(parent), m_onShow(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            kv::system::guarded("ShowWatcher", m_onShow);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
+
+QGroupBox *group(const QString &title, QLayout *content)
+{
+    auto *g = new QGroupBox(title);
+    g->setLayout(content);
+    return g;
+}
+
+} // namespace
+
+QWidget *TForm5::buildDIYCorpusPage()
+{
+    auto *diy = panel("DIYTextToolsOfficePage1");
+    DIYTextToolsOfficePage1 = diy;
+    auto *dl = new QVBoxLayout(diy);
+    dl->setContentsMargins(4, 4, 4, 4);
+    DIYTextToolsAdvOfficePager1 = named(new kv::ui::Pager, "DIYTextToolsAdvOfficePager1");
+
+    buildDIYWordListPage();
+    buildDIYImportPage();
+    buildDIYSettingsPage();
+
+    // "Import Text" is the second page: the start-up set-up opens the pager there.
+    DIYTextToolsAdvOfficePager1->addPage(DIYTextToolWordListAdvOfficePage, QStringLiteral("Wordlist Tools"));
+    DIYTextToolsAdvOfficePager1->addPage(DIYToolImportTextAdvOfficePage, QStringLiteral("Import Text"));
+    DIYTextToolsAdvOfficePager1->addPage(DIYAdvancedSettingsAdvOfficePage1, QStringLiteral("Advanced Settings"));
+    dl->addWidget(DIYTextToolsAdvOfficePager1);
+
+    DIYTextToolWordListAdvOfficePage->installEventFilter(
+        new ShowWatcher(DIYTextToolWordListAdvOfficePage, [this] { binddiywordlistgrid(); }));
+    return diy;
+}
+
+void TForm5::buildDIYWordListPage()
+{
+    // ---- Wordlist Tools: the corpus's word list beside the word-based tools.
+    DIYTextToolWordListAdvOfficePage = panel("DIYTextToolWordListAdvOfficePage");
+    {
+        auto *wl = new QHBoxLayout(DIYTextToolWordListAdvOfficePage);
+        auto *listColumn = new QVBoxLayout;
+        DIYWordlistSummaryLabel =
+            named(new QLabel(QStringLiteral("DIY Wordlist has 0 words and 0 types")), "DIYWordlistSummaryLabel");
+        QFont summaryFont = DIYWordlistSummaryLabel->font();
+        summaryFont.setBold(true);
+        DIYWordlistSummaryLabel->setFont(summaryFont);
+        listColumn->addWidget(DIYWordlistSummaryLabel);
+        auto *filters = new QHBoxLayout;
+        DIYWordListHidePunctuationCheckBox1 =
+            named(new QCheckBox(QStringLiteral("Hide punctuation")), "DIYWordListHidePunctuationCheckBox1");
+        DIYWordListHideDigitsCheckBox1 =
+            named(new QCheckBox(QStringLiteral("Hide numbers")), "DIYWordListHideDigitsCheckBox1");
+        for (QCheckBox *box : {DIYWordListHidePunctuationCheckBox1, DIYWordListHideDigitsCheckBox1}) {
+            box->setChecked(true);
+            filters->addWidget(box);
+            connect(box, &QCheckBox::toggled, this,
+                    kv::system::guard("DIYWordListHidePunctuationCheckBox1Click",
+                                      [this] { DIYWordListHidePunctuationCheckBox1Click(); }));
+        }
+        filters->addStretch(1);
+        listColumn->addLayout(filters);
+
+        auto *grid = named(new kv::ui::DataGrid, "DIYWordListDBAdvGrid5");
+        DIYWordListDBAdvGrid5 = grid;
+        grid->verticalHeader()->setVisible(false);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setAlternatingRowColors(true);
+        grid->setColumns({
+            {QStringLiteral("rownumber"), QStringLiteral("rownumber"), QStringLiteral("#"), Qt::AlignRight, 60},
+            {QStringLiteral("lex_form"), QStringLiteral("lex_form"), QStringLiteral("Word"), Qt::AlignLeft, 248},
+            {QStringLiteral("lex_freq"), QStringLiteral("lex_freq"), QStringLiteral("Frequency"), Qt::AlignRight, 79},
+        });
+        for (int c = 0; c < 3; ++c)
+            grid->setColumnWidth(c, grid->gridModel()->columns().at(c).width);
+        grid->horizontalHeader()->setStretchLastSection(false);
+        // The header row is drawn bold, whatever font the tables are given later.
+        // The header row in bold; the padding keeps a styled section from clipping its text.
+        grid->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { font-weight: bold; padding: 2px 4px; border: none; "
+                           "border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); "
+                           "background-color: palette(button); }"));
+        grid->horizontalHeader()->setSectionsClickable(true);
+        grid->horizontalHeader()->setHighlightSections(false);
+        DIYWordsModel = new kv::dataset::DataSetModel(this);
+        grid->setSourceModel(DIYWordsModel);
+        // Room for the three columns and the scroll bar, no more.
+        grid->setFixedWidth(60 + 248 + 79 + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth());
+        connect(grid, &QTableView::clicked, this,
+                kv::system::guard("DIYWordListDBAdvGrid5ClickCell", [this](const QModelIndex &index) {
+                    DIYWordListDBAdvGrid5ClickCell(index.row() + 1, index.column());
+                }));
+        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                kv::system::guard("DIYWordListDBAdvGrid5ClickCell",
+                                  [this](int column) { DIYWordListDBAdvGrid5ClickCell(0, column); }));
+        grid->mouseEntered = [this] { DIYWordListDBAdvGrid5MouseEnter(); };
+        grid->doubleClicked = [this] { DBAdvGrid1DblClick(); };
+        grid->wheelAllowed = [this, grid] { return !DBAdvGrid1MouseWheelDown(grid); };
+        listColumn->addWidget(grid, 1);
+        wl->addLayout(listColumn);
+
+        auto *tools = new QVBoxLayout;
+        DIYWordListGetWordListStatsAdvGlowButton =
+            button("DIYWordListGetWordListStatsAdvGlowButton", QStringLiteral("Get Wordlist Statistics"));
+        DIYGetMIScoresAdvGlowButton = button("DIYGetMIScoresAdvGlowButton", QStringLiteral("Get MI && LL Scores"));
+        DIYWordListGetWordListStatsPerTextAdvGlowButton =
+            button("DIYWordListGetWordListStatsPerTextAdvGlowButton", QStringLiteral("Wordlist Stats for this Text"));
+        DIYWordListGetWordListStatsPerCategoryAdvGlowButton = button(
+            "DIYWordListGetWordListStatsPerCategoryAdvGlowButton", QStringLiteral("Wordlist Stats for Category"));
+        DIYMultiSendtoRightAdvGlowButton =
+            button("DIYMultiSendtoRightAdvGlowButton", QStringLiteral("Cards && Lines (Right Side B)"));
+        // QPushButton shows "&&" as one ampersand, as the captions are written.
+        for (QPushButton *b : {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
+                               DIYWordListGetWordListStatsPerTextAdvGlowButton,
+                               DIYWordListGetWordListStatsPerCategoryAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
+            tools->addWidget(b);
+        tools->addSpacing(12);
+        tools->addWidget(new QLabel(QStringLiteral("Cluster length:")));
+        AdvPolyList22 = named(new kv::ui::ButtonBar, "AdvPolyList22");
+        tools->addWidget(AdvPolyList22);
+        tools->addStretch(1);
+        wl->addLayout(tools);
+        wl->addStretch(1);
+    }
+}
+
+void TForm5::buildDIYImportPage()
+{
+    // ---- Import Text: files and folders on the left, pasted text on the right.
+    DIYToolImportTextAdvOfficePage = panel("DIYToolImportTextAdvOfficePage");
+    {
+        auto *il = new QHBoxLayout(DIYToolImportTextAdvOfficePage);
+        auto *left = new QVBoxLayout;
+
+        DIYCreateWordlistfromFileAdvGlowButton =
+            button("DIYCreateWordlistfromFileAdvGlowButton", QStringLiteral("Create new corpus..."), nullptr,
+                   QStringLiteral("Make a new DIY corpus from text files"));
+        DIYAddFilestoWordlistAdvGlowButton =
+            button("DIYAddFilestoWordlistAdvGlowButton", QStringLiteral("Add to corpus..."), nullptr,
+                   QStringLiteral("Add text files to the DIY corpus"));
+        auto *filesRow = new QHBoxLayout;
+        filesRow->addWidget(DIYCreateWordlistfromFileAdvGlowButton);
+        filesRow->addWidget(DIYAddFilestoWordlistAdvGlowButton);
+        left->addWidget(group(QStringLiteral("Text files"), filesRow));
+
+        DIYCreateWordlistfromFolderAdvGlowButton =
+            button("DIYCreateWordlistfromFolderAdvGlowButton", QStringLiteral("Create from folder..."), nullptr,
+                   QStringLiteral("Make a new DIY corpus from every TXT file of a folder and its sub-folders"));
+        DIYAddFoldertoWordlistAdvGlowButton =
+            button("DIYAddFoldertoWordlistAdvGlowButton", QStringLiteral("Add from folder..."), nullptr,
+                   QStringLiteral("Add every TXT file of a folder and its sub-folders to the DIY corpus"));
+        DIYUseFolderNamesForCategoriesCheckBox1 =
+            named(new QCheckBox(QStringLiteral("Use folder names")), "DIYUseFolderNamesForCategoriesCheckBox1");
+        DIYUseFolderNamesForCategoriesCheckBox1->setToolTip(
+            QStringLiteral("Each text's category is the name of the folder that holds it"));
+        auto *folderBox = new QVBoxLayout;
+        auto *folderRow = new QHBoxLayout;
+        folderRow->addWidget(DIYCreateWordlistfromFolderAdvGlowButton);
+        folderRow->addWidget(DIYAddFoldertoWordlistAdvGlowButton);
+        folderBox->addLayout(folderRow);
+        folderBox->addWidget(DIYUseFolderNamesForCategoriesCheckBox1);
+        left->addWidget(group(QStringLiteral("Folder"), folderBox));
+
+        auto *category = new QGridLayout;
+        DIYCategoryEdit1 = named(new QLineEdit(QStringLiteral("DIY")), "DIYCategoryEdit1");
+        DIYCategoryEdit1->setMaxLength(45);
+        category->addWidget(new QLabel(QStringLiteral("Text category:")), 0, 0);
+        category->addWidget(DIYCategoryEdit1, 0, 1);
+        ButtonItem7 =
+            button("ButtonItem7", QStringLiteral("View"), nullptr, QStringLiteral("Sentence and paragraph settings"));
+        category->addWidget(new QLabel(QStringLiteral("Sentence & Paragraph...")), 1, 0);
+        category->addWidget(ButtonItem7, 1, 1, Qt::AlignLeft);
+        left->addWidget(group(QStringLiteral("Settings"), category));
+        left->addStretch(1);
+        il->addLayout(left);
+
+        auto *pasted = new QVBoxLayout;
+        auto *nameRow = new QHBoxLayout;
+        DIYPastedTextFilenameEdit1 = named(new QLineEdit(QStringLiteral("Pasted Text")), "DIYPastedTextFilenameEdit1");
+        DIYPastedTextFilenameEdit1->setMaxLength(200);
+        nameRow->addWidget(new QLabel(QStringLiteral("Text name:")));
+        nameRow->addWidget(DIYPastedTextFilenameEdit1, 1);
+        pasted->addLayout(nameRow);
+        PlainTextMemoForKeyWords = named(new QPlainTextEdit, "PlainTextMemoForKeyWords");
+        PlainTextMemoForKeyWords->setPlaceholderText(QStringLiteral("Paste or type a text here"));
+        pasted->addWidget(PlainTextMemoForKeyWords, 1);
+        DIYMemotoNewWordlistAdvGlowButton =
+            button("DIYMemotoNewWordlistAdvGlowButton", QStringLiteral("Make new corpus"), nullptr,
+                   QStringLiteral("Make a new DIY corpus from this text"));
+        DIYAddMemotoWordlistAdvGlowButton = button("DIYAddMemotoWordlistAdvGlowButton", QStringLiteral("Add to corpus"),
+                                                   nullptr, QStringLiteral("Add this text to the DIY corpus"));
+        auto *pastedRow = new QHBoxLayout;
+        pastedRow->addStretch(1);
+        pastedRow->addWidget(DIYMemotoNewWordlistAdvGlowButton);
+        pastedRow->addWidget(DIYAddMemotoWordlistAdvGlowButton);
+        pasted->addLayout(pastedRow);
+        il->addWidget(group(QStringLiteral("Pasted text"), pasted), 1);
+
+        for (QPushButton *b : {DIYCreateWordlistfromFileAdvGlowButton, DIYAddFilestoWordlistAdvGlowButton,
+                               DIYCreateWordlistfromFolderAdvGlowButton, DIYAddFoldertoWordlistAdvGlowButton,
+                               DIYMemotoNewWordlistAdvGlowButton, DIYAddMemotoWordlistAdvGlowButton})
+            connect(b, &QPushButton::clicked, this,
+                    kv::system::guard("DIYCreateWordlistfromFileAdvGlowButtonClick",
+                                      [this, b] { DIYCreateWordlistfromFileAdvGlowButtonClick(b); }));
+    }
+}
+
+void TForm5::buildDIYSettingsPage()
+{
+    // ---- Advanced Settings: how texts are split into sentences and paragraphs.
+    DIYAdvancedSettingsAdvOfficePage1 = panel("DIYAdvancedSettingsAdvOfficePage1");
+    {
+        auto *al = new QHBoxLayout(DIYAdvancedSettingsAdvOfficePage1);
+        auto *left = new QVBoxLayout;
+        DIYAdvancedSettingsBackAdvGlowButton = button("DIYAdvancedSettingsBackAdvGlowButton", QStringLiteral("Back"));
+        left->addWidget(DIYAdvancedSettingsBackAdvGlowButton, 0, Qt::AlignLeft);
+        auto *tags = new QVBoxLayout;
+        DIYSkipTagsCheckItem = named(new QCheckBox(QStringLiteral("Skip XML/HTML tags")), "DIYSkipTagsCheckItem");
+        ProcessEntitiesCheckItem9 =
+            named(new QCheckBox(QStringLiteral("Process entities")), "ProcessEntitiesCheckItem9");
+        DIYSingleLineSpaceCheckItem15 =
+            named(new QCheckBox(QStringLiteral("Treat single line space as space")), "DIYSingleLineSpaceCheckItem15");
+        DIYSingleLineSpaceCheckItem15->setChecked(true);
+        tags->addWidget(DIYSkipTagsCheckItem);
+        tags->addWidget(ProcessEntitiesCheckItem9);
+        tags->addWidget(DIYSingleLineSpaceCheckItem15);
+        left->addWidget(group(QStringLiteral("Text"), tags));
+        auto *paragraphs = new QVBoxLayout;
+        DIYParagraphRadioItem25 =
+            named(new QRadioButton(QStringLiteral("Double line spaces")), "DIYParagraphRadioItem25");
+        DIYParagraphRadioItem26 =
+            named(new QRadioButton(QStringLiteral("<p> Family tags only")), "DIYParagraphRadioItem26");
+        DIYParagraphRadioItem27 =
+            named(new QRadioButton(QStringLiteral("Any of the above")), "DIYParagraphRadioItem27");
+        DIYParagraphRadioItem27->setChecked(true);
+        for (QRadioButton *r : {DIYParagraphRadioItem25, DIYParagraphRadioItem26, DIYParagraphRadioItem27})
+            paragraphs->addWidget(r);
+        left->addWidget(group(QStringLiteral("Paragraph breaks"), paragraphs));
+        left->addStretch(1);
+        al->addLayout(left);
+
+        auto memo = [](const char *name, const QStringList &lines) {
+            auto *m = named(new QPlainTextEdit, name);
+            m->setPlainText(lines.join(u'\n'));
+            m->setLineWrapMode(QPlainTextEdit::NoWrap);
+            return m;
+        };
+        DIYSentenceBreakMemo2 = memo("DIYSentenceBreakMemo2", kv::diy::DIYTokeniserSettings::defaultKeepPunctuation());
+        DIYTagSentenceBreakMemo3 =
+            memo("DIYTagSentenceBreakMemo3", kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags());
+        for (auto [m, caption] : {std::pair{DIYSentenceBreakMemo2, "List of words keeping any punctuation"},
+                                  std::pair{DIYTagSentenceBreakMemo3, "XML/HTML tags for sentence breaks"}}) {
+            auto *column = new QVBoxLayout;
+            column->addWidget(m);
+            al->addWidget(group(QString::fromLatin1(caption), column), 1);
+        }
+
+        connect(ButtonItem7, &QPushButton::clicked, this,
+                [this] { DIYTextToolsAdvOfficePager1->setActivePage(DIYAdvancedSettingsAdvOfficePage1); });
+        connect(DIYAdvancedSettingsBackAdvGlowButton, &QPushButton::clicked, this,
+                [this] { DIYTextToolsAdvOfficePager1->setActivePage(DIYToolImportTextAdvOfficePage); });
+    }
+}

@@ -1,0 +1,35 @@
+// The Graphs page: the feature pages of the priming catalogue and the priming table.
+
+#include "KovarenMainSearchScreenUnit5.h"
+#include "formparts.h"
+
+#include "ui/polypager.h"
+
+using namespace kv::form;
+
+void TForm5::buildGraphsPage()
+{
+    // ---- Graphs
+    GraphsTab = panel("GraphsTab");
+    {
+        GraphTabTopPanel = topBar("GraphTabTopPanel");
+        MarkConcordanceLinesLeft = button("MarkConcordanceLinesLeft", QStringLiteral("Mark left lines (A)"));
+        MarkConcordanceLinesRight = button("MarkConcordanceLinesRight", QStringLiteral("Mark right lines (B)"));
+        MarkConcordanceLinesAdvGlowButton11
+            = button("MarkConcordanceLinesAdvGlowButton11", QStringLiteral("Mark both sides (A&&B)"));
+        SelectAllFeatures = button("SelectAllFeatures", QStringLiteral("Select all features"), nullptr,
+                                   QStringLiteral("Select all features: Select all features again."));
+        barLayout(GraphTabTopPanel)->addStretch(1);
+        for (QPushButton *b : {SelectAllFeatures, MarkConcordanceLinesLeft, MarkConcordanceLinesRight,
+                               MarkConcordanceLinesAdvGlowButton11})
+            barLayout(GraphTabTopPanel)->addWidget(b);
+        auto *l = pageLayout(GraphsTab, GraphTabTopPanel);
+        AdvPolyPager1 = named(new kv::ui::PolyPager, "AdvPolyPager1");
+        l->addWidget(AdvPolyPager1, 1);
+        Primingpanel = panel("Primingpanel");
+        auto *pl = new QVBoxLayout(Primingpanel);
+        pl->setContentsMargins(0, 0, 0, 0);
+        priminggrid = stringGrid("priminggrid");
+        pl->addWidget(priminggrid);
+    }
+}

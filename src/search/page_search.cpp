@@ -1,0 +1,356 @@
+// The Search page: the corpus bar, the search boxes and the compare corpus, the research tools
+// with the DIY corpus, and the search history.
+
+#include "KovarenMainSearchScreenUnit5.h"
+#include "formparts.h"
+
+#include "ui/advedit.h"
+#include "ui/buttonbar.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
+#include "ui/smoothlistbox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+
+using namespace kv::form;
+
+namespace {
+
+// A box's message line: one line high even when it holds a single blank, wrapped when
+// a message is longer than the box is wide.
+QLabel *message(const char *name)
+{
+    auto *m = named(new QLabel(QStringLiteral(" ")), name);
+    m->setWordWrap(true);
+    m->setMinimumHeight(m->fontMetrics().height());
+    m->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m->setStyleSheet(QStringLiteral("color: #1F4E8C;"));
+    return m;
+}
+
+QPushButton *cleartext(const char *name)
+{
+    auto *b = button(name, QStringLiteral("Clear text"));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return b;
+}
+
+// "Check other corpora" and "Break down": the term check shows them under a box.
+QHBoxLayout *helpers(QPushButton *&other, const char *otherName, QPushButton *&breakdown, const char *breakdownName,
+                     const QString &otherHint)
+{
+    other = button(otherName, QStringLiteral("Check other corpora"), nullptr, otherHint);
+    breakdown = button(breakdownName, QStringLiteral("Break down"));
+    other->hide();
+    breakdown->hide();
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(other);
+    row->addWidget(breakdown);
+    row->addStretch(1);
+    return row;
+}
+
+const QString otherHint
+    = QStringLiteral("Check other corpora: Look this phrase up in the other available corpora.");
+
+} // namespace
+
+void TForm5::buildSearchPage()
+{
+    SearchTab = panel("SearchTab");
+    {
+        auto *l = pageLayout(SearchTab, nullptr);
+        LeftSideSearchBoxAdvEdit = named(new kv::ui::AdvEdit, "LeftSideSearchBoxAdvEdit");
+        LeftSideSearchBoxAdvEdit->setPlaceholderText(QStringLiteral("Type a word or phrase (side A)"));
+        RightSideSearchBoxAdvEdit = named(new kv::ui::AdvEdit, "RightSideSearchBoxAdvEdit");
+        RightSideSearchBoxAdvEdit->setPlaceholderText(QStringLiteral("Compare with (side B)"));
+        LeftClearTextGlowButton = cleartext("LeftClearTextGlowButton");
+        RightClearTextGlowButton = cleartext("RightClearTextGlowButton");
+        DBAdvSmoothComboBox1 = named(new QComboBox, "DBAdvSmoothComboBox1");
+        DBAdvSmoothComboBox2 = named(new QComboBox, "DBAdvSmoothComboBox2");
+        DBAdvSmoothComboBox1->setMinimumWidth(220);
+        DBAdvSmoothComboBox2->setMinimumWidth(220);
+        LeftSideSearchBoxAdvGlowButton1 = button("LeftSideSearchBoxAdvGlowButton1", QStringLiteral("Search"));
+        RightSideSearchBoxAdvGlowButton1 = button("RightSideSearchBoxAdvGlowButton1", QStringLiteral("Compare"));
+        GoOnlineAdvGlowButton = button("GoOnlineAdvGlowButton", QStringLiteral("Go online"), nullptr,
+                                       QStringLiteral("Opens the Connect Dialog box"));
+        ConnectionSettingsAdvGlowButton
+            = button("ConnectionSettingsAdvGlowButton", QStringLiteral("Check Connection"), nullptr,
+                     QStringLiteral("Check Connection: Open the dialog box to choose to work offline"));
+        CorpusInfoAdvGlowButton11 = button("CorpusInfoAdvGlowButton11", QStringLiteral("Corpus Info"));
+        ConnectionSettingsAdvGlowButton->hide(); // shown only online
+        CorpusInfoAdvGlowButton11->hide();
+        CurrentCorpusNameLabel = named(new QLabel, "CurrentCorpusNameLabel");
+        CurrentCorpusLanguageLabel = named(new QLabel, "CurrentCorpusLanguageLabel");
+        SearchWordsLeftPanelText = message("SearchWordsLeftPanelText");
+        SearchWordsRightPanelText = message("SearchWordsRightPanelText");
+        CompareWordsLeftPanelText = message("CompareWordsLeftPanelText");
+        CompareWordsRightPanelText = message("CompareWordsRightPanelText");
+
+        // Above every search page: the corpus chosen, and the connection ("Go online" offline,
+        // "Check Connection" online).
+        auto *corpus = new QFrame;
+        corpus->setObjectName(QStringLiteral("SearchCorpusPanel"));
+        {
+            auto *cl = new QHBoxLayout(corpus);
+            cl->setContentsMargins(12, 6, 12, 6);
+            cl->setSpacing(8);
+            cl->addWidget(CurrentCorpusNameLabel);
+            cl->addSpacing(4);
+            cl->addWidget(CurrentCorpusLanguageLabel);
+            cl->addStretch(1);
+            cl->addWidget(DBAdvSmoothComboBox1);
+            cl->addWidget(CorpusInfoAdvGlowButton11);
+            cl->addWidget(GoOnlineAdvGlowButton);
+            cl->addWidget(ConnectionSettingsAdvGlowButton);
+        }
+        l->addWidget(corpus);
+
+        SearchWordsorTagsAdvOfficePager1 = named(new kv::ui::Pager, "SearchWordsorTagsAdvOfficePager1");
+        l->addWidget(SearchWordsorTagsAdvOfficePager1, 1);
+
+        buildSearchWordsPage();
+        buildCompareCorpusPage();
+        buildHistoryTab();
+        buildResearchToolsPage();
+        SearchWordsorTagsAdvOfficePager1->addPage(ResearchToolsOfficePage, QStringLiteral("DIY and Research tools"));
+        SearchWordsorTagsAdvOfficePager1->addPage(HistoryTab, QStringLiteral("Search History"));
+    }
+}
+
+void TForm5::buildSearchWordsPage()
+{
+    // The two search boxes: side A with "Search", side B with "Compare". Each has its
+    // message line above it and its helper buttons below.
+    SearchWordsOfficePage = panel("SearchWordsOfficePage");
+    {
+        auto *pl = new QVBoxLayout(SearchWordsOfficePage);
+        pl->setContentsMargins(12, 8, 12, 8);
+        auto *g = new QGridLayout;
+        g->setHorizontalSpacing(8);
+        g->setVerticalSpacing(3);
+        g->addWidget(SearchWordsLeftPanelText, 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("Search:")), 1, 0);
+        g->addWidget(LeftSideSearchBoxAdvEdit, 1, 1);
+        g->addWidget(LeftClearTextGlowButton, 1, 2);
+        g->addWidget(LeftSideSearchBoxAdvGlowButton1, 1, 3);
+        g->addLayout(helpers(CheckothercorporaLeftbutton, "CheckothercorporaLeftbutton", BreakDownStringButton,
+                             "BreakDownStringButton", otherHint),
+                     2, 1, 1, 2);
+        g->addWidget(SearchWordsRightPanelText, 3, 1);
+        g->addWidget(new QLabel(QStringLiteral("Compare:")), 4, 0);
+        g->addWidget(RightSideSearchBoxAdvEdit, 4, 1);
+        g->addWidget(RightClearTextGlowButton, 4, 2);
+        g->addWidget(RightSideSearchBoxAdvGlowButton1, 4, 3);
+        g->addLayout(helpers(CheckOtherCorporaRightButton, "CheckOtherCorporaRightButton",
+                             RightBreakDownStringButton, "RightBreakDownStringButton", otherHint),
+                     5, 1, 1, 2);
+        g->setColumnStretch(1, 1);
+        pl->addLayout(g);
+        pl->addWidget(hintLabel(QStringLiteral(
+                          "Type a word or phrase in the search box and press Search to see how it is used.")),
+                      1);
+    }
+    SearchWordsorTagsAdvOfficePager1->addPage(SearchWordsOfficePage, QStringLiteral("Words and phrases"));
+
+    auto *breakdown = panel("SentenceBreakdownTab");
+    {
+        auto *bl = new QVBoxLayout(breakdown);
+        bl->addWidget(hintLabel(QStringLiteral("Paste a sentence to see how its words and phrases are used.")));
+    }
+    SearchWordsorTagsAdvOfficePager1->addPage(breakdown, QStringLiteral("String Break down"));
+}
+
+void TForm5::buildCompareCorpusPage()
+{
+    // One query searched in the main corpus and in the compare corpus at once.
+    SearchCompareCorpusOfficePage = panel("SearchCompareCorpusOfficePage");
+    {
+        auto *cl = new QVBoxLayout(SearchCompareCorpusOfficePage);
+        cl->setContentsMargins(12, 8, 12, 8);
+        auto *names = new QHBoxLayout;
+        CurrentCompareCorpusNameLabel = named(new QLabel, "CurrentCompareCorpusNameLabel");
+        CurrentCompareCorpusLanguageLabel = named(new QLabel, "CurrentCompareCorpusLanguageLabel");
+        names->addWidget(CurrentCompareCorpusNameLabel);
+        names->addWidget(CurrentCompareCorpusLanguageLabel);
+        names->addStretch(1);
+        cl->addLayout(names);
+
+        auto *sides = new QHBoxLayout;
+        sides->setSpacing(16);
+        auto *left = new QVBoxLayout;
+        left->setSpacing(3);
+        CompareCorpusAdvEdit2 = named(new kv::ui::AdvEdit, "CompareCorpusAdvEdit2");
+        CompareCorpusAdvEdit2->setPlaceholderText(QStringLiteral("Search: Enter a word, collocation or phrase."));
+        CompareCorpusAdvGlowButton17 = cleartext("CompareCorpusAdvGlowButton17");
+        left->addWidget(CompareWordsLeftPanelText);
+        auto *boxRow = new QHBoxLayout;
+        boxRow->setSpacing(8);
+        boxRow->addWidget(CompareCorpusAdvEdit2, 1);
+        boxRow->addWidget(CompareCorpusAdvGlowButton17);
+        left->addLayout(boxRow);
+        left->addLayout(helpers(CompareCorpusCheckOtherAdvGlowButton16, "CompareCorpusCheckOtherAdvGlowButton16",
+                                CompareBreakDownStringButton, "CompareBreakDownStringButton", otherHint));
+        left->addStretch(1);
+        sides->addLayout(left, 1);
+
+        // The compare corpus and "Compare"; the page change brings the corpus box back here.
+        auto *right = panel("CompareCorpusRightAdvSmoothPanel1");
+        auto *rl = new QVBoxLayout(right);
+        rl->setContentsMargins(0, 0, 0, 0);
+        rl->setSpacing(3);
+        rl->addWidget(CompareWordsRightPanelText);
+        rl->addWidget(DBAdvSmoothComboBox2);
+        auto *go = panel("AdvSmoothPanel75");
+        auto *gl = new QHBoxLayout(go);
+        gl->setContentsMargins(0, 3, 0, 0);
+        CompareCorpusAdvGlowButton16
+            = button("CompareCorpusAdvGlowButton16", QStringLiteral("Compare"), nullptr,
+                     QStringLiteral("Compare: Look up the word(s) in both corpora and get the results"));
+        gl->addWidget(CompareCorpusAdvGlowButton16);
+        gl->addStretch(1);
+        rl->addWidget(go);
+        rl->addStretch(1);
+        sides->addWidget(right);
+        cl->addLayout(sides);
+
+        CurrentCompareCorpusHTMLStaticText1
+            = named(new kv::ui::MiniHtmlLabel, "CurrentCompareCorpusHTMLStaticText1");
+        cl->addWidget(CurrentCompareCorpusHTMLStaticText1);
+        cl->addStretch(1);
+    }
+    SearchWordsorTagsAdvOfficePager1->addPage(SearchCompareCorpusOfficePage,
+                                              QStringLiteral("Compare with another corpus"));
+}
+
+void TForm5::buildResearchToolsPage()
+{
+    ResearchToolsOfficePage = panel("ResearchToolsOfficePage");
+    {
+        auto *rl = pageLayout(ResearchToolsOfficePage, nullptr);
+        ResearchToolsAdvOfficePager1 = named(new kv::ui::Pager, "ResearchToolsAdvOfficePager1");
+        rl->addWidget(ResearchToolsAdvOfficePager1);
+
+        auto *multi = panel("MultipleSearchesAdvOfficePage");
+        {
+            auto *ml = new QVBoxLayout(multi);
+            auto *row = new QHBoxLayout;
+            MultiSearchCatsDBAdvSmoothComboBox3 = named(new QComboBox, "MultiSearchCatsDBAdvSmoothComboBox3");
+            MultiSearchAdvGlowButton3 = button("MultiSearchAdvGlowButton3", QStringLiteral("Cards && Lines (Right Side B)"));
+            row->addWidget(new QLabel(QStringLiteral("Category:")));
+            row->addWidget(MultiSearchCatsDBAdvSmoothComboBox3, 1);
+            row->addWidget(MultiSearchAdvGlowButton3);
+            ml->addLayout(row);
+            MultiSearchPrimingsFilterAdvSmoothListBox1
+                = named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
+            ml->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);
+        }
+        ResearchToolsAdvOfficePager1->addPage(multi, QStringLiteral("Multiple Searches"));
+
+        auto *lists = panel("WordListsAdvOfficePage");
+        {
+            auto *wl = new QVBoxLayout(lists);
+            HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
+            wl->addWidget(HTMLabel2);
+            auto *row = new QHBoxLayout;
+            WordListCategoriesCheckItem8 = named(new QCheckBox(QStringLiteral("Category Filter:")),
+                                                 "WordListCategoriesCheckItem8");
+            WordlistCategoriesDBAdvSmoothComboBox3
+                = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
+            row->addWidget(WordListCategoriesCheckItem8);
+            row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
+            wl->addLayout(row);
+            auto *buttons = new QHBoxLayout;
+            WordListConclinesAdvGlowButtonLeft = button("WordListConclinesAdvGlowButtonLeft",
+                                                        QStringLiteral("Cards && Lines (Left Side A)"));
+            WordListConclinesAdvGlowButton4
+                = button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
+            WordlistPlotsAdvGlowButton27 = button("WordlistPlotsAdvGlowButton27", QStringLiteral("Plots"));
+            CopyWordlistforDIYSearchAdvGlowButton33 = button("CopyWordlistforDIYSearchAdvGlowButton33",
+                                                             QStringLiteral("Copy Wordlist for DIY Search"));
+            for (QPushButton *b : {WordListConclinesAdvGlowButtonLeft, WordListConclinesAdvGlowButton4,
+                                   WordlistPlotsAdvGlowButton27, CopyWordlistforDIYSearchAdvGlowButton33})
+                buttons->addWidget(b);
+            buttons->addStretch(1);
+            wl->addLayout(buttons);
+            wl->addStretch(1);
+        }
+        ResearchToolsAdvOfficePager1->addPage(lists, QStringLiteral("Word Lists"));
+
+        auto *keywords = panel("KeywordsAdvOfficePage");
+        {
+            auto *kl = new QVBoxLayout(keywords);
+            KeyWordToolsAdvOfficePager = named(new kv::ui::Pager, "KeyWordToolsAdvOfficePager");
+            auto *clusters = panel("ClustersAdvOfficePage");
+            {
+                auto *cl = new QVBoxLayout(clusters);
+                AdvPolyList10 = named(new kv::ui::ButtonBar, "AdvPolyList10");
+                AdvPolyList11 = named(new kv::ui::ButtonBar, "AdvPolyList11");
+                ClustersCategoryFilterDBAdvSmoothComboBox3
+                    = named(new QComboBox, "ClustersCategoryFilterDBAdvSmoothComboBox3");
+                RefCorpusClusterMatchSingleCategoryCheckItem9 = named(
+                    new QCheckBox(QStringLiteral("Match a single category of the reference corpus")),
+                    "RefCorpusClusterMatchSingleCategoryCheckItem9");
+                cl->addWidget(new QLabel(QStringLiteral("Cluster length:")));
+                cl->addWidget(AdvPolyList10);
+                cl->addWidget(new QLabel(QStringLiteral("Settings:")));
+                cl->addWidget(AdvPolyList11);
+                cl->addWidget(ClustersCategoryFilterDBAdvSmoothComboBox3);
+                cl->addWidget(RefCorpusClusterMatchSingleCategoryCheckItem9);
+                cl->addStretch(1);
+            }
+            auto *labelKeywords = panel("LabelKeywordsAdvOfficePage");
+            {
+                auto *ll = new QVBoxLayout(labelKeywords);
+                AdvPolyList12 = named(new kv::ui::ButtonBar, "AdvPolyList12");
+                ll->addWidget(new QLabel(QStringLiteral("Settings:")));
+                ll->addWidget(AdvPolyList12);
+                ll->addStretch(1);
+            }
+            auto *featureKeywords = panel("FeatureKeywordsAdvOfficePage");
+            {
+                auto *fl = new QVBoxLayout(featureKeywords);
+                PrimingFeatureKeywordAdvSmoothListBox1
+                    = named(new kv::ui::SmoothListBox, "PrimingFeatureKeywordAdvSmoothListBox1");
+                fl->addWidget(PrimingFeatureKeywordAdvSmoothListBox1);
+            }
+            KeyWordToolsAdvOfficePager->addPage(clusters, QStringLiteral("Clusters"));
+            KeyWordToolsAdvOfficePager->addPage(labelKeywords, QStringLiteral("Label Keywords"));
+            KeyWordToolsAdvOfficePager->addPage(featureKeywords, QStringLiteral("Feature Keywords"));
+            kl->addWidget(KeyWordToolsAdvOfficePager);
+        }
+        ResearchToolsAdvOfficePager1->addPage(keywords, QStringLiteral("Keywords"));
+
+        ResearchToolsAdvOfficePager1->addPage(buildDIYCorpusPage(), QStringLiteral("DIY Corpus"));
+
+        auto *corpus = panel("CorpusToolsAdvOfficePage");
+        {
+            auto *cl = new QHBoxLayout(corpus);
+            GetCorpusTextListAdvGlowButton = button("GetCorpusTextListAdvGlowButton", QStringLiteral("Get Text List"));
+            OpenTextURLButton = button("OpenTextURLButton", QStringLiteral("Open website..."));
+            ShowTextDetailsButton = button("ShowTextDetailsButton", QStringLiteral("Show details"));
+            GetCorpusStatisticsAdvGlowButton43
+                = button("GetCorpusStatisticsAdvGlowButton43", QStringLiteral("Corpus Statistics"));
+            cl->addWidget(GetCorpusStatisticsAdvGlowButton43);
+            cl->addWidget(GetCorpusTextListAdvGlowButton);
+            cl->addWidget(OpenTextURLButton);
+            cl->addWidget(ShowTextDetailsButton);
+            cl->addStretch(1);
+        }
+        ResearchToolsAdvOfficePager1->addPage(corpus, QStringLiteral("Corpus Texts"));
+
+        MetaDataFiltersAdvOfficePage1 = panel("MetaDataFiltersAdvOfficePage1");
+        ResearchToolsAdvOfficePager1->addPage(MetaDataFiltersAdvOfficePage1, QStringLiteral("Filters"));
+
+        auto *llcalc = panel("LLCalculatorAdvOfficePage");
+        {
+            auto *cl = new QVBoxLayout(llcalc);
+            LLCalcAdvStringGrid1 = stringGrid("LLCalcAdvStringGrid1");
+            cl->addWidget(LLCalcAdvStringGrid1);
+        }
+        ResearchToolsAdvOfficePager1->addPage(llcalc, QStringLiteral("LL Calculator"));
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+// The request state machine's transitions as one table. The window gathers the conditions of
+// the current state, asks `nextrequest` for the transition, sets the next state and runs the
+// action's step.
+
+#include "KovarenGlobalTypesUnit1.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace kv::search {
+
+// What moves the machine: the timer's tick, or the answer of a worker of the current flow.
+enum class RequestEvent : std::uint8_t { Tick, TermsChecked, LinesArrived, CardsBuilt };
+
+// What a row asks of the window's conditions; rows of a state are tried in order.
+enum class RequestCondition : std::uint8_t {
+    Always,
+    RequestOut, // a worker is out: the tick waits
+    StepFailed, // the step of this tick raised
+    QueryRejected, // the words of a box cannot be sent
+    NoCommand, // the term check left this side nothing to fetch
+    AlreadyShown, // the side shows this very request with the lines asked for
+    InCache, // the search history holds the answer
+    NoLinesAfterGetMore, // a load-more answer brought no lines
+    NoLines, // the answer has no lines
+    GetMore, // the flow loads more of a side
+    GetMoreCollocations,
+    GetMoreAssociates,
+};
+
+// The step the window runs for a transition.
+enum class RequestAction : std::uint8_t {
+    None,
+    Wait, // a worker is out; nothing runs
+    EndOnError,
+    RejectQuery, // says why the words cannot be sent
+    CheckTerms,
+    FinishSearch, // the results page of what has been shown
+    ReuseLines, // the side keeps its lines
+    LinesFromCache,
+    RequestLines,
+    BuildCards,
+    ShowSide, // side A comes next
+    ShowSideAndFinish,
+    LoadMore,
+    ClearClouds,
+    EndFlow,
+};
+
+// What the window read for the current state; only what that state's rows ask is filled.
+struct RequestConditions {
+    RequestEvent event = RequestEvent::Tick;
+    bool requestout = false;
+    bool stepfailed = false;
+    bool queryrejected = false;
+    bool nocommand = false;
+    bool alreadyshown = false;
+    bool incache = false;
+    bool nolines = false;
+    TGetMoreCommand getmore = gmcNotGetMore;
+};
+
+// The side whose box, lines and last request a state's step reads.
+enum class RequestSide : std::uint8_t { None, Left, Right };
+
+struct RequestRow {
+    std::optional<TLastSearchMode> state; // none: every state
+    RequestCondition condition;
+    RequestAction action;
+    std::optional<TLastSearchMode> next; // none: the state stays
+    RequestEvent event = RequestEvent::Tick;
+};
+
+struct RequestTransition {
+    RequestAction action;
+    TLastSearchMode next;
+};
+
+std::span<const RequestRow> requesttable();
+
+// The first row of `state` (or of every state) whose condition holds; a state without one
+// stays as it is and runs nothing.
+RequestTransition nextrequest(TLastSearchMode state, const RequestConditions &conditions);
+
+RequestSide requestside(TLastSearchMode state);
+
+// True when a tick row of `state` asks for `condition`: the window reads only those.
+bool requestasks(TLastSearchMode state, RequestCondition condition);
+
+} // namespace kv::search

@@ -1,0 +1,307 @@
+// The request state machine's transitions, picked without a window.
+
+#include "requestmachine.h"
+
+#include <QtTest/QtTest>
+
+using kv::search::RequestAction;
+using kv::search::RequestConditions;
+using kv::search::RequestSide;
+
+Q_DECLARE_METATYPE(RequestConditions)
+Q_DECLARE_METATYPE(RequestAction)
+Q_DECLARE_METATYPE(RequestSide)
+Q_DECLARE_METATYPE(TLastSearchMode)
+
+class TestRequestMachine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nextrequest_data();
+    void nextrequest();
+};
+
+namespace {
+
+RequestConditions none()
+{
+    return {};
+}
+
+RequestConditions requestout()
+{
+    return {.requestout = true};
+}
+
+RequestConditions stepfailed()
+{
+    return {.stepfailed = true};
+}
+
+RequestConditions rejected()
+{
+    return {.queryrejected = true};
+}
+
+RequestConditions nocommand()
+{
+    return {.nocommand = true};
+}
+
+RequestConditions shown()
+{
+    return {.alreadyshown = true};
+}
+
+RequestConditions incache()
+{
+    return {.incache = true};
+}
+
+RequestConditions nolines(TGetMoreCommand getmore = gmcNotGetMore)
+{
+    return {.nolines = true, .getmore = getmore};
+}
+
+RequestConditions getmore(TGetMoreCommand getmore)
+{
+    return {.getmore = getmore};
+}
+
+} // namespace
+
+void TestRequestMachine::nextrequest_data()
+{
+    QTest::addColumn<TLastSearchMode>("state");
+    QTest::addColumn<RequestConditions>("conditions");
+    QTest::addColumn<RequestAction>("action");
+    QTest::addColumn<TLastSearchMode>("next");
+    QTest::addColumn<RequestSide>("side");
+
+    using A = RequestAction;
+    using S = RequestSide;
+    auto row = [](const char *name, TLastSearchMode state, RequestConditions c, RequestAction action,
+                  TLastSearchMode next, RequestSide side) { QTest::newRow(name) << state << c << action << next << side; };
+
+    // At rest, waiting for a worker, and the states no flow of the tick handles yet.
+    row("idle -> idle", lsmDoingNothing0, none(), A::None, lsmDoingNothing0, S::None);
+    row("left term check out -> stays", lsmMainSearchTabLeftStep2CheckSearchTerm3, none(), A::None,
+        lsmMainSearchTabLeftStep2CheckSearchTerm3, S::None);
+    row("right lines out -> stays", lsmMainSearchTabRightStep4RequestingConcData8, none(), A::None,
+        lsmMainSearchTabRightStep4RequestingConcData8, S::None);
+    row("left cards building -> stays", lsmMainSearchTabLeftStep6BuildingCardDisplay11, none(), A::None,
+        lsmMainSearchTabLeftStep6BuildingCardDisplay11, S::None);
+    row("collocations collected -> stays", lsm1CollocationsTabGetMoreCollocationsStep2Collected30, none(), A::None,
+        lsm1CollocationsTabGetMoreCollocationsStep2Collected30, S::None);
+    row("DIY compare go -> stays", lsmDIYCompareWithOnlineCorpusStep1Go, none(), A::None,
+        lsmDIYCompareWithOnlineCorpusStep1Go, S::None);
+
+    // A worker out holds every state; a step that raised ends any flow.
+    row("left go, request out -> waits", lsmMainSearchTabLeftStep1Go1, requestout(), A::Wait,
+        lsmMainSearchTabLeftStep1Go1, S::None);
+    row("left terms checked, request out -> waits", lsmMainSearchTabLeftStep3SearchTermChecked5, requestout(),
+        A::Wait, lsmMainSearchTabLeftStep3SearchTermChecked5, S::Left);
+    row("zero results, request out -> waits", lsmZeroResults99, requestout(), A::Wait, lsmZeroResults99, S::None);
+    row("right lines arrived, step failed -> idle", lsmMainSearchTabRightStep5AllConcDataRetrieved10, stepfailed(),
+        A::EndOnError, lsmDoingNothing0, S::Right);
+    row("left cards shown, step failed -> idle", lsmMainSearchTabLeftStep7CardDisplayCompleted13, stepfailed(),
+        A::EndOnError, lsmDoingNothing0, S::Left);
+    row("left lines out, step failed -> idle", lsmMainSearchTabLeftStep4RequestingConcData7, stepfailed(),
+        A::EndOnError, lsmDoingNothing0, S::None);
+
+    // Words to the term check.
+    row("left go -> left term check", lsmMainSearchTabLeftStep1Go1, none(), A::CheckTerms,
+        lsmMainSearchTabLeftStep2CheckSearchTerm3, S::None);
+    row("left go, words rejected -> idle", lsmMainSearchTabLeftStep1Go1, rejected(), A::RejectQuery, lsmDoingNothing0,
+        S::None);
+    row("right go -> right term check", lsmMainSearchTabRightStep1Go2, none(), A::CheckTerms,
+        lsmMainSearchTabRightStep2CheckSearchTerm4, S::None);
+    row("right go, words rejected -> idle", lsmMainSearchTabRightStep1Go2, rejected(), A::RejectQuery,
+        lsmDoingNothing0, S::None);
+    row("compare go -> compare term check", lsmCompareCorpusTabStep1Go41, none(), A::CheckTerms,
+        lsmCompareCorpusTabStep2CheckSearchTerm44, S::None);
+    row("compare go, words rejected -> idle", lsmCompareCorpusTabStep1Go41, rejected(), A::RejectQuery,
+        lsmDoingNothing0, S::None);
+
+    // The concordance request of a side.
+    row("left terms checked -> left lines out", lsmMainSearchTabLeftStep3SearchTermChecked5, none(), A::RequestLines,
+        lsmMainSearchTabLeftStep4RequestingConcData7, S::Left);
+    row("left terms checked, in cache -> left lines arrived", lsmMainSearchTabLeftStep3SearchTermChecked5, incache(),
+        A::LinesFromCache, lsmMainSearchTabLeftStep5AllConcDataRetrieved9, S::Left);
+    row("left terms checked, already shown -> load-more end", lsmMainSearchTabLeftStep3SearchTermChecked5,
+        RequestConditions{.alreadyshown = true, .incache = true}, A::ReuseLines,
+        lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17, S::Left);
+    row("left terms checked, no command -> finish", lsmMainSearchTabLeftStep3SearchTermChecked5,
+        RequestConditions{.nocommand = true, .alreadyshown = true, .incache = true}, A::FinishSearch,
+        lsmDoingNothing0, S::Left);
+    row("right terms checked -> right lines out", lsmMainSearchTabRightStep3SearchTermChecked6, none(),
+        A::RequestLines, lsmMainSearchTabRightStep4RequestingConcData8, S::Right);
+    row("right terms checked, in cache -> right lines arrived", lsmMainSearchTabRightStep3SearchTermChecked6,
+        incache(), A::LinesFromCache, lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::Right);
+    row("right terms checked, already shown -> left terms checked", lsmMainSearchTabRightStep3SearchTermChecked6,
+        shown(), A::ReuseLines, lsmMainSearchTabLeftStep3SearchTermChecked5, S::Right);
+    row("right terms checked, no command -> left terms checked", lsmMainSearchTabRightStep3SearchTermChecked6,
+        nocommand(), A::None, lsmMainSearchTabLeftStep3SearchTermChecked5, S::Right);
+    row("compare terms checked -> right lines out", lsmCompareCorpusTabStep3SearchTermChecked46, none(),
+        A::RequestLines, lsmMainSearchTabRightStep4RequestingConcData8, S::Right);
+    row("compare terms checked, in cache -> right lines arrived", lsmCompareCorpusTabStep3SearchTermChecked46,
+        incache(), A::LinesFromCache, lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::Right);
+    row("compare terms checked, already shown -> left terms checked", lsmCompareCorpusTabStep3SearchTermChecked46,
+        shown(), A::ReuseLines, lsmMainSearchTabLeftStep3SearchTermChecked5, S::Right);
+    row("compare terms checked, no command -> left terms checked", lsmCompareCorpusTabStep3SearchTermChecked46,
+        nocommand(), A::None, lsmMainSearchTabLeftStep3SearchTermChecked5, S::Right);
+
+    // Card build, or why there is none.
+    struct Build {
+        const char *name;
+        TLastSearchMode state, building;
+        RequestSide side;
+    };
+    const Build builds[] = {
+        {"left lines arrived", lsmMainSearchTabLeftStep5AllConcDataRetrieved9,
+         lsmMainSearchTabLeftStep6BuildingCardDisplay11, S::Left},
+        {"right lines arrived", lsmMainSearchTabRightStep5AllConcDataRetrieved10,
+         lsmMainSearchTabRightStep6BuildingCardDisplay12, S::Right},
+        {"history main search to right", lsmHistoryTabMainSearchSendToRightStep1Go20,
+         lsmHistoryTabMainSearchSendToRightStep2Build222, S::Right},
+        {"history multi search to right", lsmHistoryTabMultiSearchSendToRightStep1Go83,
+         lsmHistoryTabMultiSearchSendToRightStep2Collect84, S::Right},
+        {"history word list to right", lsmHistoryTabWordListSearchSendToRightStep1Go77,
+         lsmHistoryTabWordListSearchSendToRightStep2Collect78, S::Right},
+        {"history multi search to left", lsmHistoryTabMultiSearchSendtoLeftStep1Go54,
+         lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60, S::Left},
+        {"history word list to left", lsmHistoryTabWordListSearchSendtoLeftStep1Go58,
+         lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60, S::Left},
+    };
+    for (const Build &b : builds) {
+        QTest::addRow("%s -> cards building", b.name) << b.state << none() << A::BuildCards << b.building << b.side;
+        QTest::addRow("%s, load more in cache -> cards building", b.name)
+            << b.state << getmore(gmcGetMoreConc) << A::BuildCards << b.building << b.side;
+        QTest::addRow("%s, no lines -> zero results", b.name)
+            << b.state << nolines() << A::None << lsmZeroResults99 << b.side;
+        QTest::addRow("%s, no more lines -> no more results", b.name)
+            << b.state << nolines(gmcGetMoreConc) << A::None << lsmNoMoreResults19 << b.side;
+    }
+
+    // Display of a built side.
+    row("left cards shown -> finish", lsmMainSearchTabLeftStep7CardDisplayCompleted13, none(), A::ShowSideAndFinish,
+        lsmDoingNothing0, S::Left);
+    row("history left cards shown -> finish", lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80,
+        none(), A::ShowSideAndFinish, lsmDoingNothing0, S::Left);
+    row("right cards shown -> left terms checked", lsmMainSearchTabRightStep7CardDisplayCompleted14, none(),
+        A::ShowSide, lsmMainSearchTabLeftStep3SearchTermChecked5, S::Right);
+    row("history multi search right collected -> finish", lsmHistoryTabMultiSearchSendToRightStep3Collected85,
+        none(), A::ShowSideAndFinish, lsmDoingNothing0, S::Right);
+    row("history main search right completed -> finish", lsmHistoryTabMainSearchSendtoRightStep3Completed224,
+        none(), A::ShowSideAndFinish, lsmDoingNothing0, S::Right);
+    row("history word list right collected -> finish", lsmHistoryTabWordListSearchSendToRightStep3Collected79,
+        none(), A::ShowSideAndFinish, lsmDoingNothing0, S::Right);
+
+    // Load more lines.
+    row("load more left, in cache -> left lines out", lsmResultsTabLoadMoreLeftStep1RequestingConcData15, incache(),
+        A::LoadMore, lsmMainSearchTabLeftStep4RequestingConcData7, S::Left);
+    row("load more left, not in cache -> idle", lsmResultsTabLoadMoreLeftStep1RequestingConcData15, none(), A::None,
+        lsmDoingNothing0, S::Left);
+    row("load more right, in cache -> right lines out", lsmResultsTabLoadMoreRightStep1RequestingConcData16,
+        incache(), A::LoadMore, lsmMainSearchTabRightStep4RequestingConcData8, S::Right);
+    row("load more right, not in cache -> idle", lsmResultsTabLoadMoreRightStep1RequestingConcData16, none(),
+        A::None, lsmDoingNothing0, S::Right);
+
+    // The end of a flow.
+    row("zero results -> idle", lsmZeroResults99, none(), A::EndFlow, lsmDoingNothing0, S::None);
+    row("no more results -> idle", lsmNoMoreResults19, none(), A::EndFlow, lsmDoingNothing0, S::None);
+    row("load-more left end -> idle", lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17, none(), A::EndFlow,
+        lsmDoingNothing0, S::None);
+    row("load-more left end, collocations -> idle", lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17,
+        getmore(gmcGetMoreCollocations), A::EndFlow, lsmDoingNothing0, S::None);
+    row("load-more right end -> idle", lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, getmore(gmcGetMoreConc),
+        A::EndFlow, lsmDoingNothing0, S::None);
+    row("load-more right end, collocations -> collocations collected",
+        lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, getmore(gmcGetMoreCollocations), A::ClearClouds,
+        lsm1CollocationsTabGetMoreCollocationsStep2Collected30, S::None);
+    row("load-more right end, associates -> associates collected", lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18,
+        getmore(gmcGetMoreAssociates), A::ClearClouds, lsm1AssocoatesTabGetMoreAssociatesStep2Collected33, S::None);
+
+    // A worker's answer moves on only the state that waits for it.
+    using E = kv::search::RequestEvent;
+    const RequestConditions terms{.event = E::TermsChecked}, lines{.event = E::LinesArrived},
+        cards{.event = E::CardsBuilt}, morecards{.event = E::CardsBuilt, .getmore = gmcGetMoreConc};
+    row("left term check, answer arrived -> left terms checked", lsmMainSearchTabLeftStep2CheckSearchTerm3, terms,
+        A::None, lsmMainSearchTabLeftStep3SearchTermChecked5, S::None);
+    row("right term check, answer arrived -> right terms checked", lsmMainSearchTabRightStep2CheckSearchTerm4, terms,
+        A::None, lsmMainSearchTabRightStep3SearchTermChecked6, S::None);
+    row("compare term check, answer arrived -> compare terms checked", lsmCompareCorpusTabStep2CheckSearchTerm44,
+        terms, A::None, lsmCompareCorpusTabStep3SearchTermChecked46, S::None);
+    row("DIY lookup, answer arrived -> DIY request", lsmDIYCompareWithOnlineCorpusStep2Lookup, terms, A::None,
+        lsmDIYCompareWithOnlineCorpusStep3Request, S::None);
+    row("idle, terms answer arrived -> stays", lsmDoingNothing0, terms, A::None, lsmDoingNothing0, S::None);
+    row("left lines out, terms answer arrived -> stays", lsmMainSearchTabLeftStep4RequestingConcData7, terms, A::None,
+        lsmMainSearchTabLeftStep4RequestingConcData7, S::None);
+    row("left lines out, answer arrived -> left lines arrived", lsmMainSearchTabLeftStep4RequestingConcData7, lines,
+        A::None, lsmMainSearchTabLeftStep5AllConcDataRetrieved9, S::None);
+    row("right lines out, answer arrived -> right lines arrived", lsmMainSearchTabRightStep4RequestingConcData8, lines,
+        A::None, lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::None);
+    row("DIY lines out, answer arrived -> DIY lines arrived", lsmDIYCompareWithOnlineCorpusStep4RequestingConcData,
+        lines, A::None, lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, S::None);
+    row("left go, lines answer arrived -> stays", lsmMainSearchTabLeftStep1Go1, lines, A::None,
+        lsmMainSearchTabLeftStep1Go1, S::None);
+    row("zero results, lines answer arrived -> stays", lsmZeroResults99, lines, A::None, lsmZeroResults99, S::None);
+
+    struct Built {
+        const char *name;
+        TLastSearchMode building, built;
+    };
+    const Built built[] = {
+        {"left cards building", lsmMainSearchTabLeftStep6BuildingCardDisplay11,
+         lsmMainSearchTabLeftStep7CardDisplayCompleted13},
+        {"right cards building", lsmMainSearchTabRightStep6BuildingCardDisplay12,
+         lsmMainSearchTabRightStep7CardDisplayCompleted14},
+        {"history word list right collect", lsmHistoryTabWordListSearchSendToRightStep2Collect78,
+         lsmHistoryTabWordListSearchSendToRightStep3Collected79},
+        {"history multi search right collect", lsmHistoryTabMultiSearchSendToRightStep2Collect84,
+         lsmHistoryTabMultiSearchSendToRightStep3Collected85},
+        {"history left cards building", lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60,
+         lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80},
+        {"history main search to left", lsmHistoryTabMainSearchSendtoLeftStep1Go22,
+         lsmHistoryTabMainSearchSendtoLeftStep2Completed24},
+        {"history main search right build", lsmHistoryTabMainSearchSendToRightStep2Build222,
+         lsmHistoryTabMainSearchSendtoRightStep3Completed224},
+        {"DIY results building", lsmDIYCompareWithOnlineCorpusStep6BuildingResults,
+         lsmDIYCompareWithOnlineCorpusStep7Readyforlocal},
+        {"DIY multi search building", lsmDIYMultiSearchCompareWithOnlineCorpusStep4Building,
+         lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal},
+    };
+    for (const Built &b : built)
+        QTest::addRow("%s, cards built -> shown", b.name) << b.building << cards << A::None << b.built << S::None;
+    row("idle, cards built -> stays", lsmDoingNothing0, cards, A::None, lsmDoingNothing0, S::None);
+    row("right lines arrived, cards built -> stays", lsmMainSearchTabRightStep5AllConcDataRetrieved10, cards, A::None,
+        lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::Right);
+    row("left cards building, more cards built -> load-more left end", lsmMainSearchTabLeftStep6BuildingCardDisplay11,
+        morecards, A::None, lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17, S::None);
+    row("right cards building, more cards built -> load-more right end",
+        lsmMainSearchTabRightStep6BuildingCardDisplay12, morecards, A::None,
+        lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, S::None);
+    row("history left cards building, more cards built -> load-more right end",
+        lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60, morecards, A::None,
+        lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, S::None);
+    row("idle, collocation cards built -> load-more right end", lsmDoingNothing0,
+        RequestConditions{.event = E::CardsBuilt, .getmore = gmcGetMoreCollocations}, A::None,
+        lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, S::None);
+}
+
+void TestRequestMachine::nextrequest()
+{
+    QFETCH(TLastSearchMode, state);
+    QFETCH(RequestConditions, conditions);
+    QFETCH(RequestAction, action);
+    QFETCH(TLastSearchMode, next);
+    QFETCH(RequestSide, side);
+
+    const kv::search::RequestTransition t = kv::search::nextrequest(state, conditions);
+    QCOMPARE(int(t.action), int(action));
+    QCOMPARE(int(t.next), int(next));
+    QCOMPARE(int(kv::search::requestside(state)), int(side));
+}
+
+QTEST_APPLESS_MAIN(TestRequestMachine)
+#include "tst_requestmachine.moc"

@@ -1,0 +1,53 @@
+#include "mainwindowfixture.h"
+
+#include "modeltesters.h"
+
+#include <QFileDialog>
+#include <QtCore/qtestsupport_core.h>
+
+std::function<int(QDialog *)> choosefolder(const QString &folder)
+{
+    return [folder](QDialog *d) {
+        auto *dialog = static_cast<QFileDialog *>(d);
+        dialog->setDirectory(folder);
+        dialog->selectFile(folder);
+        return int(QDialog::Accepted);
+    };
+}
+
+void answerworkoffline(kv::ui::DialogScript &script)
+{
+    script.expectDialog(QStringLiteral("Form9"), [](QDialog *d) {
+        static_cast<TForm9 *>(d)->AdvGlowButton1Click();
+        return int(TForm9::mrAbort);
+    });
+}
+
+MainWindowFixture::MainWindowFixture(const QStringList &arguments, Start start)
+{
+    if (start == Start::Scripted) {
+        startinplace(arguments);
+        kvtest::testwindowmodels(window());
+        return;
+    }
+    kv::ui::DialogScript script;
+    answerworkoffline(script);
+    startinplace(arguments);
+    if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible(); }, 10000))
+        fixturefailed(QStringLiteral("the main window was not shown within 10 s of start-up"));
+    kvtest::testwindowmodels(window());
+}
+
+MainWindowFixture::~MainWindowFixture()
+{
+    if (Form5 && Form5->isVisible())
+        Form5->close();
+    kv::app::finishProgram();
+    m_prompts.finish();
+}
+
+void MainWindowFixture::startinplace(const QStringList &arguments)
+{
+    kv::app::startProgram(arguments);
+    Form5->programfolder = QStringLiteral("/opt/kovaren");
+}

@@ -1,0 +1,57 @@
+#include "onlinewindow.h"
+
+#include "modeltesters.h"
+
+#include <QCoreApplication>
+#include <QtCore/qtestsupport_core.h>
+
+std::function<int(QDialog *)> connecttoloopback(bool home)
+{
+    return [home](QDialog *d) {
+        auto *f = static_cast<TForm9 *>(d);
+        f->applycommandline({QStringLiteral("/ip"), QStringLiteral("127.0.0.1")});
+        f->AdvOfficeCheckBox2->setChecked(home);
+        f->AdvOfficeCheckBox3->setChecked(false);
+        f->AdvGlowButton2Click();
+        return int(TForm9::mrOk);
+    };
+}
+
+kvtest::CorpusServer &loopbackserver()
+{
+    static kvtest::CorpusServer *server = nullptr;
+    if (!server) {
+        server = new kvtest::CorpusServer;
+        qputenv("KOVAREN_SERVER_PORTS", QByteArray::number(closedPort()) + ',' + QByteArray::number(server->port()));
+        // Stopped with the application, while its thread can still be ended in order.
+        qAddPostRoutine([] {
+            delete server;
+            server = nullptr;
+        });
+    }
+    return *server;
+}
+
+OnlineWindowFixture::OnlineWindowFixture(const std::function<void(kvtest::CorpusServer &)> &prepare)
+    : m_server(loopbackserver())
+{
+    m_server.reset();
+    if (prepare)
+        prepare(m_server);
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
+    MainWindowFixture::startinplace({});
+    if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible() && Form5->ConnectionStatus == 2; }, 30000))
+        fixturefailed(QStringLiteral("the main window did not come online within 30 s of start-up"));
+    kvtest::testwindowmodels(window());
+    m_server.clearCalls();
+}
+
+OnlineWindowFixture::~OnlineWindowFixture()
+{
+    if (Form5 && Form5->isVisible())
+        Form5->close();
+    kv::app::finishProgram();
+    m_server.clearBehaviours();
+    m_prompts.finish();
+}

@@ -1,0 +1,13 @@
+#include "tempdir.h"
+
+#include "failloudly.h"
+
+namespace kvtest {
+
+TempDir::TempDir()
+{
+    if (!m_dir.isValid())
+        fixturefailed(QStringLiteral("no temporary folder: ") + m_dir.errorString());
+}
+
+} // namespace kvtest

@@ -28,7 +28,7 @@ using kv::dataset::DataSet;
 
 TForm5 *Form5 = nullptr;
 
-TForm5::TForm5(QWidget *parent) : QMainWindow(parent)
+TForm5::TForm5(QWidget *parent) : Form5SettingsPart(parent)
 {
     Form5 = this;
     setObjectName(QStringLiteral("Form5"));
@@ -105,14 +105,14 @@ void TForm5::showEvent(QShowEvent *event)
     }
 }
 
-QString TForm5::withtrailingbackslash(const QString &path)
+QString Form5Shell::withtrailingbackslash(const QString &path)
 {
     if (path.isEmpty() || path.endsWith(u'/') || path.endsWith(u'\\'))
         return path;
     return path + u'/';
 }
 
-QString TForm5::initialDialogFolder()
+QString Form5Shell::initialDialogFolder()
 {
     // The user's Desktop folder, else the home folder, else the dialog's own default.
     const QString home = QDir::homePath();
@@ -157,7 +157,7 @@ void TForm5::FormShow()
     cardcolumntemplate2 = DBHTMLabel2->html();
 }
 
-void TForm5::resetsearchcache()
+void Form5HistoryPart::resetsearchcache()
 {
     if (!SearchCacheClientDataSet)
         SearchCacheClientDataSet = std::make_unique<DataSet>(QStringLiteral("SearchCacheClientDataSet"));
@@ -286,7 +286,7 @@ void TForm5::textListScrolled(DataSet &table)
                                       && !table.fieldByName(QStringLiteral("idcb_corpus_texts")).asString().isEmpty());
 }
 
-void TForm5::drawvisibleclouds()
+void Form5ResultsPart::drawvisibleclouds()
 {
     // A burst of redraw requests becomes one redraw.
     CloudDrawingTimer1->restart();

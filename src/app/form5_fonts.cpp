@@ -78,12 +78,12 @@ bool applygridfont(QTableView *grid, const QFont &font, bool databound, bool for
     return true;
 }
 
-QTableView *gridnamed(const TForm5 &w, const char *name)
+QTableView *gridnamed(const Form5SettingsPart &w, const char *name)
 {
     return w.findChild<QTableView *>(QString::fromLatin1(name));
 }
 
-bool isdown(const TForm5 &w, const char *name)
+bool isdown(const Form5SettingsPart &w, const char *name)
 {
     const auto *b = w.findChild<QAbstractButton *>(QString::fromLatin1(name));
     return b && b->isChecked();
@@ -101,14 +101,14 @@ bool stepfont(QFont &font, int step)
 
 } // namespace
 
-QString TForm5::fonttotext(const QFont &font, qint32 colour)
+QString Form5SettingsPart::fonttotext(const QFont &font, qint32 colour)
 {
     const QString crlf = QStringLiteral("\r\n");
     return font.family() + crlf + QString::number(kDefaultCharset) + crlf + QString::number(fontpoints(font)) + crlf
            + QString::number(stylebits(font)) + crlf + QString::number(colour) + crlf;
 }
 
-void TForm5::texttofont(const QString &text, QFont &font, qint32 &colour)
+void Form5SettingsPart::texttofont(const QString &text, QFont &font, qint32 &colour)
 {
     if (text.isEmpty())
         return;
@@ -133,25 +133,25 @@ void TForm5::texttofont(const QString &text, QFont &font, qint32 &colour)
     font = f;
 }
 
-bool TForm5::fontsdiffer(const QFont &a, const QFont &b, bool ignorename, bool ignorestyle, bool ignoresize)
+bool Form5SettingsPart::fontsdiffer(const QFont &a, const QFont &b, bool ignorename, bool ignorestyle, bool ignoresize)
 {
     return (!ignorename && a.family() != b.family()) || (!ignoresize && fontpoints(a) != fontpoints(b))
            || (!ignorestyle && stylebits(a) != stylebits(b));
 }
 
-int TForm5::fontpoints(const QFont &font)
+int Form5SettingsPart::fontpoints(const QFont &font)
 {
     if (font.pixelSize() > 0)
         return muldiv(font.pixelSize(), 72, 96);
     return font.pointSizeF() > 0 ? int(std::lround(font.pointSizeF())) : 0;
 }
 
-void TForm5::setfontpoints(QFont &font, int points)
+void Form5SettingsPart::setfontpoints(QFont &font, int points)
 {
     font.setPixelSize(std::max(1, muldiv(points, 96, 72)));
 }
 
-bool TForm5::choosefont(QFont &font)
+bool Form5SettingsPart::choosefont(QFont &font)
 {
     QFontDialog dialog(this);
     dialog.setObjectName(QStringLiteral("MainFontDialog"));
@@ -168,7 +168,7 @@ bool TForm5::choosefont(QFont &font)
     return false;
 }
 
-void TForm5::applykwicfonts()
+void Form5SettingsPart::applykwicfonts()
 {
     measure(kwicfont);
     if (fontsdiffer(DBAdvGrid1->font(), kwicfont)) {
@@ -181,7 +181,7 @@ void TForm5::applykwicfonts()
     applygridfont(DBAdvGrid2, kwicfont, true);
 }
 
-void TForm5::applykwicfonttolines()
+void Form5SettingsPart::applykwicfonttolines()
 {
     measure(kwicfont);
     if (!fontsdiffer(DBAdvGrid1->font(), kwicfont))
@@ -194,7 +194,7 @@ void TForm5::applykwicfonttolines()
     applygridfont(DBAdvGrid2, kwicfont, true, true);
 }
 
-void TForm5::applytablefonts()
+void Form5SettingsPart::applytablefonts()
 {
     // The grids of the other-grid font, and the corpus text list and DIY word list besides.
     applyothergridfont();
@@ -205,7 +205,7 @@ void TForm5::applytablefonts()
         clearallcloudpanels();
 }
 
-void TForm5::applyothergridfont()
+void Form5SettingsPart::applyothergridfont()
 {
     const QFont &f = Othergridfont;
     measure(f);
@@ -222,7 +222,7 @@ void TForm5::applyothergridfont()
         applygridfont(gridnamed(*this, name), f, false);
 }
 
-void TForm5::applyresultstablefonts()
+void Form5SettingsPart::applyresultstablefonts()
 {
     // Every page after the history itself is a "Table N" page.
     for (int i = 1; i < SearchHistoryAdvOfficePager2->pageCount(); ++i)
@@ -231,7 +231,7 @@ void TForm5::applyresultstablefonts()
                 applygridfont(grid, Othergridfont, false);
 }
 
-void TForm5::DecreaseFontSizeButtonClick(QObject *Sender)
+void Form5SettingsPart::DecreaseFontSizeButtonClick(QObject *Sender)
 {
     const bool dialog = Sender == FontDialogButton;
     const int step = Sender == DecreaseFontSizeButton ? -1 : 1;

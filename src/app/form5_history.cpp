@@ -46,7 +46,7 @@ const QString kCannotOpen = QStringLiteral("Cannot open history file");
 
 enum HistoryColumn { colIndicator, colTime, colPicture, colCorpus, colSearch, colResults, colPin };
 
-kv::ui::DataGrid *historygrid(const TForm5 &w)
+kv::ui::DataGrid *historygrid(const Form5HistoryPart &w)
 {
     return static_cast<kv::ui::DataGrid *>(w.DBAdvGrid3);
 }
@@ -75,7 +75,7 @@ void setpin(DataSet &h, int value)
     h.post();
 }
 
-void showresearchpage(TForm5 &w, const QString &caption)
+void showresearchpage(Form5HistoryPart &w, const QString &caption)
 {
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage);
     if (QWidget *page = w.ResearchToolsAdvOfficePager1->pageByCaption(caption))
@@ -83,14 +83,14 @@ void showresearchpage(TForm5 &w, const QString &caption)
 }
 
 // The save dialog starts where the open dialog last was; false on Cancel.
-bool choosesavefile(TForm5 &w, QString &path)
+bool choosesavefile(Form5HistoryPart &w, QString &path)
 {
     return kv::ui::chooseFile(&w, {"SaveDialog3", true, {kFileFilter}, QStringLiteral("KvoList"),
                                    w.OpenDialog3InitialDir, w.OpenDialog3FileName},
                               path);
 }
 
-bool chooseopenfile(TForm5 &w, QString &path)
+bool chooseopenfile(Form5HistoryPart &w, QString &path)
 {
     if (!kv::ui::chooseFile(&w, {"OpenDialog3", false, {kFileFilter}, QStringLiteral("KvoList"),
                                  w.OpenDialog3InitialDir, w.OpenDialog3FileName},
@@ -140,17 +140,17 @@ private:
 
 // ---- the list
 
-bool TForm5::DBAdvGrid3CanEditCell(int ACol, int ARow) const
+bool Form5HistoryPart::DBAdvGrid3CanEditCell(int ACol, int ARow) const
 {
     return ACol == colPin && ARow >= 0;
 }
 
-Qt::Alignment TForm5::DBAdvGrid3GetAlignment(int ACol, int) const
+Qt::Alignment Form5HistoryPart::DBAdvGrid3GetAlignment(int ACol, int) const
 {
     return ACol == colPicture || ACol == colPin ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
-void TForm5::autosizehistorygrid()
+void Form5HistoryPart::autosizehistorygrid()
 {
     kv::ui::DataGrid *g = historygrid(*this);
     if (!g)
@@ -167,12 +167,12 @@ void TForm5::autosizehistorygrid()
     }
 }
 
-QString TForm5::stripdbprefix(const QString &text)
+QString Form5HistoryPart::stripdbprefix(const QString &text)
 {
     return text.startsWith(QLatin1String("db:")) ? text.mid(3) : text;
 }
 
-void TForm5::locateclonedcategory(int id)
+void Form5HistoryPart::locateclonedcategory(int id)
 {
     DataSet &categories = Form2->ClonedCategoriesClientDataSet1;
     if (!categories.isOpen() || categories.isEmpty())
@@ -186,12 +186,12 @@ void TForm5::locateclonedcategory(int id)
     categories.last();
 }
 
-int TForm5::historybacktag() const
+int Form5HistoryPart::historybacktag() const
 {
     return HistoryTabBackButton->property("Tag").toInt();
 }
 
-void TForm5::HistoryTabBackButtonClick()
+void Form5HistoryPart::HistoryTabBackButtonClick()
 {
     const int tag = historybacktag();
     if (tag >= 0)
@@ -200,7 +200,7 @@ void TForm5::HistoryTabBackButtonClick()
 
 // ---- the history file
 
-bool TForm5::loadhistoryfile(const QString &path, DataSet &table)
+bool Form5HistoryPart::loadhistoryfile(const QString &path, DataSet &table)
 {
     try {
         table.loadFromFile(path);
@@ -220,7 +220,7 @@ bool TForm5::loadhistoryfile(const QString &path, DataSet &table)
     }
 }
 
-bool TForm5::openhistoryfile(const QString &path, bool offernew)
+bool Form5HistoryPart::openhistoryfile(const QString &path, bool offernew)
 {
     openedhistoryfiles.append(path);
     if (!SearchCacheClientDataSet)
@@ -252,14 +252,14 @@ bool TForm5::openhistoryfile(const QString &path, bool offernew)
     return result;
 }
 
-void TForm5::LoadHistoryAdvGlowButtonClick()
+void Form5HistoryPart::LoadHistoryAdvGlowButtonClick()
 {
     QString path;
     if (chooseopenfile(*this, path))
         openhistoryfile(path, true);
 }
 
-void TForm5::SaveHistoryAdvGlowButtonClick()
+void Form5HistoryPart::SaveHistoryAdvGlowButtonClick()
 {
     DataSet *h = SearchCacheClientDataSet.get();
     if (!h || !h->isOpen() || h->isEmpty()) {
@@ -273,7 +273,7 @@ void TForm5::SaveHistoryAdvGlowButtonClick()
     savehistorytable(*h, path);
 }
 
-void TForm5::HistoryExportPinsAdvGlowButtonClick()
+void Form5HistoryPart::HistoryExportPinsAdvGlowButtonClick()
 {
     DataSet *h = SearchCacheClientDataSet.get();
     if (!h || !h->isOpen()) {
@@ -303,7 +303,7 @@ void TForm5::HistoryExportPinsAdvGlowButtonClick()
     savehistorytable(copy, path);
 }
 
-void TForm5::AddtoHistoryAdvGlowButtonClick()
+void Form5HistoryPart::AddtoHistoryAdvGlowButtonClick()
 {
     QString path;
     if (!chooseopenfile(*this, path))
@@ -362,7 +362,7 @@ void TForm5::AddtoHistoryAdvGlowButtonClick()
 
 // ---- pins and deletion
 
-void TForm5::HistoryPinallAdvGlowButtonClick()
+void Form5HistoryPart::HistoryPinallAdvGlowButtonClick()
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
@@ -374,7 +374,7 @@ void TForm5::HistoryPinallAdvGlowButtonClick()
     h.first();
 }
 
-void TForm5::HistoryInvertPinsAdvGlowButtonClick()
+void Form5HistoryPart::HistoryInvertPinsAdvGlowButtonClick()
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
@@ -387,7 +387,7 @@ void TForm5::HistoryInvertPinsAdvGlowButtonClick()
     h.first();
 }
 
-void TForm5::HistoryDeleteNoPinsAdvGlowButtonClick()
+void Form5HistoryPart::HistoryDeleteNoPinsAdvGlowButtonClick()
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
@@ -404,7 +404,7 @@ void TForm5::HistoryDeleteNoPinsAdvGlowButtonClick()
     h.first();
 }
 
-void TForm5::HistoryDeleteAdvGlowButtonClick()
+void Form5HistoryPart::HistoryDeleteAdvGlowButtonClick()
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return;
@@ -416,7 +416,7 @@ void TForm5::HistoryDeleteAdvGlowButtonClick()
 
 // ---- replay onto a side
 
-void TForm5::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
+void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
 {
     const bool right = Sender == HistorySendtoRightAdvGlowButton;
     isgetmorecommand = gmcNotGetMore;

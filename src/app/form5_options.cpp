@@ -39,7 +39,7 @@ constexpr int kMaxPlotProduct = 300; // line width x bucket count
 constexpr int kViewLinesPlus = 0, kViewLines = 1, kViewCards = 2, kViewWiderContext = 4, kViewSentenceOnly = 5,
               kViewShowCitations = 7, kViewHideCitations = 8, kViewExtraSpacingOff = 10, kViewExtraSpacingOn = 11;
 
-void setviewitem(TForm5 &w, int index)
+void setviewitem(Form5SettingsPart &w, int index)
 {
     if (QAction *a = w.ViewOptionsItems.value(index))
         a->setChecked(true);
@@ -53,13 +53,13 @@ int plotlinewidthfor(int buckets)
 
 } // namespace
 
-QList<QPushButton *> TForm5::chartcolourbuttons() const
+QList<QPushButton *> Form5SettingsPart::chartcolourbuttons() const
 {
     return {ChartColor1Button, ChartColor2Button, ChartColor3Button,
             ChartColor4Button, ChartColor5Button, ChartColor6Button};
 }
 
-void TForm5::setchartbuttoncolour(QPushButton *button, qint32 value)
+void Form5SettingsPart::setchartbuttoncolour(QPushButton *button, qint32 value)
 {
     if (!button)
         return;
@@ -70,17 +70,17 @@ void TForm5::setchartbuttoncolour(QPushButton *button, qint32 value)
                               .arg(colourfromvalue(value).name()));
 }
 
-qint32 TForm5::chartbuttoncolour(const QPushButton *button)
+qint32 Form5SettingsPart::chartbuttoncolour(const QPushButton *button)
 {
     return button ? button->property("ColorTo").toInt() : 0;
 }
 
-void TForm5::Similarmeaningcheckitem1ItemCheckChanged()
+void Form5SettingsPart::Similarmeaningcheckitem1ItemCheckChanged()
 {
     getsimilarmeaningflags();
 }
 
-void TForm5::ButtonItem11ItemButtonClick()
+void Form5SettingsPart::ButtonItem11ItemButtonClick()
 {
     for (QCheckBox *c : {Similarmeaningcheckitem1, Similarmeaningcheckitem2, Similarmeaningcheckitem3,
                          Similarmeaningcheckitem4, Similarmeaningcheckitem5, Similarmeaningcheckitem6})
@@ -88,22 +88,22 @@ void TForm5::ButtonItem11ItemButtonClick()
     getsimilarmeaningflags();
 }
 
-void TForm5::AdvGlowButton2Click()
+void Form5SettingsPart::AdvGlowButton2Click()
 {
     LimitSetting->setValue(kSlowLineLimit);
 }
 
-void TForm5::AdvGlowButton6Click()
+void Form5SettingsPart::AdvGlowButton6Click()
 {
     LimitSetting->setValue(kFastLineLimit);
 }
 
-void TForm5::AdvGlowButton9Click()
+void Form5SettingsPart::AdvGlowButton9Click()
 {
     LimitSetting->setValue(kFastLineLimit);
 }
 
-void TForm5::jumptolinesplusItemCheckChanged(bool checked)
+void Form5SettingsPart::jumptolinesplusItemCheckChanged(bool checked)
 {
     if (!checked)
         return;
@@ -111,7 +111,7 @@ void TForm5::jumptolinesplusItemCheckChanged(bool checked)
     KWICorCardsAdvGlowButtonClick();
 }
 
-void TForm5::jumptolinesItemCheckChanged(bool checked)
+void Form5SettingsPart::jumptolinesItemCheckChanged(bool checked)
 {
     if (!checked)
         return;
@@ -119,7 +119,7 @@ void TForm5::jumptolinesItemCheckChanged(bool checked)
     KWICorCardsAdvGlowButtonClick();
 }
 
-void TForm5::jumptocardsItemCheckChanged(bool checked)
+void Form5SettingsPart::jumptocardsItemCheckChanged(bool checked)
 {
     if (!checked)
         return;
@@ -127,35 +127,35 @@ void TForm5::jumptocardsItemCheckChanged(bool checked)
     KWICorCardsAdvGlowButtonClick();
 }
 
-void TForm5::applydefaultresultsview()
+void Form5SettingsPart::applydefaultresultsview()
 {
     setviewitem(*this, jumptocards->isChecked() ? kViewCards : jumptolines->isChecked() ? kViewLines : kViewLinesPlus);
     KWICorCardsAdvGlowButtonClick();
 }
 
-void TForm5::ShowCitationCheckItemItemCheckChanged(bool checked)
+void Form5SettingsPart::ShowCitationCheckItemItemCheckChanged(bool checked)
 {
     setviewitem(*this, checked ? kViewShowCitations : kViewHideCitations);
 }
 
-void TForm5::ShowFullContextOptionCheckItemItemCheckChanged(bool checked)
+void Form5SettingsPart::ShowFullContextOptionCheckItemItemCheckChanged(bool checked)
 {
     setviewitem(*this, checked ? kViewWiderContext : kViewSentenceOnly);
 }
 
-void TForm5::ExtraSpaceforPunctCheckItem9ItemCheckChanged(bool checked)
+void Form5SettingsPart::ExtraSpaceforPunctCheckItem9ItemCheckChanged(bool checked)
 {
     // The cards take the new spacing when they are next drawn.
     setviewitem(*this, checked ? kViewExtraSpacingOn : kViewExtraSpacingOff);
 }
 
-void TForm5::KWICOptionsBandsCheckboxItemCheckChanged(bool checked)
+void Form5SettingsPart::KWICOptionsBandsCheckboxItemCheckChanged(bool checked)
 {
     DBAdvGrid1->setAlternatingRowColors(checked);
     DBAdvGrid2->setAlternatingRowColors(checked);
 }
 
-void TForm5::ShowBandsonOtherGridsCheckItem9ItemCheckChanged(bool checked)
+void Form5SettingsPart::ShowBandsonOtherGridsCheckItem9ItemCheckChanged(bool checked)
 {
     // Grids that the result pages have not made yet are looked up by name.
     const QList<QTableView *> grids = {priminggrid,         CollocationsAdvStringGrid1, CollocationsAdvStringGrid2,
@@ -170,7 +170,7 @@ void TForm5::ShowBandsonOtherGridsCheckItem9ItemCheckChanged(bool checked)
             g->setAlternatingRowColors(checked);
 }
 
-void TForm5::RadioItem2ItemCheckChanged(QRadioButton *item, bool checked)
+void Form5SettingsPart::RadioItem2ItemCheckChanged(QRadioButton *item, bool checked)
 {
     if (!checked)
         return;
@@ -182,7 +182,7 @@ void TForm5::RadioItem2ItemCheckChanged(QRadioButton *item, bool checked)
         box->setCurrentIndex(index);
 }
 
-void TForm5::ChartColor1ButtonClick(QPushButton *Sender)
+void Form5SettingsPart::ChartColor1ButtonClick(QPushButton *Sender)
 {
     QColorDialog dialog(this);
     dialog.setObjectName(QStringLiteral("ColorDialog1"));
@@ -192,44 +192,44 @@ void TForm5::ChartColor1ButtonClick(QPushButton *Sender)
     setchartbuttoncolour(Sender, colourvalue(dialog.currentColor()));
 }
 
-void TForm5::ButtonItem1ItemButtonClick()
+void Form5SettingsPart::ButtonItem1ItemButtonClick()
 {
     choosefont(kwicfont);
     applykwicfonts();
 }
 
-void TForm5::ButtonItem5ItemButtonClick()
+void Form5SettingsPart::ButtonItem5ItemButtonClick()
 {
     choosefont(Othergridfont);
     applyothergridfont();
 }
 
-void TForm5::ButtonItem2ItemButtonClick()
+void Form5SettingsPart::ButtonItem2ItemButtonClick()
 {
     choosefont(CollocationFont);
     clearallcloudpanels();
 }
 
-void TForm5::ButtonItem3ItemButtonClick()
+void Form5SettingsPart::ButtonItem3ItemButtonClick()
 {
     choosefont(SmallpanelFont);
     clearallcloudpanels();
 }
 
-void TForm5::ButtonItem12ItemButtonClick()
+void Form5SettingsPart::ButtonItem12ItemButtonClick()
 {
     choosefont(ChartFont);
     clearallcloudpanels();
 }
 
-void TForm5::PlotLineWidthSpinEditChange()
+void Form5SettingsPart::PlotLineWidthSpinEditChange()
 {
     const int buckets = BucketCountSpinEdit->value();
     if (PlotLineWidthSpinEdit->value() * buckets > kMaxPlotProduct)
         PlotLineWidthSpinEdit->setValue(plotlinewidthfor(buckets));
 }
 
-void TForm5::BucketCountSpinEditChange()
+void Form5SettingsPart::BucketCountSpinEditChange()
 {
     const int buckets = BucketCountSpinEdit->value();
     if (PlotLineWidthSpinEdit->value() * buckets <= kMaxPlotProduct)

@@ -7,8 +7,8 @@
 
 using kv::dataset::DataSet;
 
-bool TForm5::searchcachehit(const QString &command, const QString &db, const QString &type, bool ignoretype,
-                            bool ignorelimit)
+bool Form5HistoryPart::searchcachehit(const QString &command, const QString &db, const QString &type, bool ignoretype,
+                                      bool ignorelimit)
 {
     if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
         return false;

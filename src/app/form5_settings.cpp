@@ -178,7 +178,7 @@ void setkeyword(QComboBox *box, int item, bool rightside, int keyword)
 
 // "Alphabetical L3" and the like choose an alphabetical item and its key word; any other text
 // chooses the item of that caption, if there is one. The order is then applied as the default.
-void applyrankingmethod(TForm5 &w, const QString &v)
+void applyrankingmethod(Form5SettingsPart &w, const QString &v)
 {
     QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
     const QString left = QStringLiteral("Alphabetical L"), right = QStringLiteral("Alphabetical R");
@@ -209,7 +209,7 @@ void applyrankingmethod(TForm5 &w, const QString &v)
     w.RankingMethodAdvSmoothComboBox1CloseUp(nullptr);
 }
 
-void applysettings(TForm5 &w, const SettingsRecord &r)
+void applysettings(Form5SettingsPart &w, const SettingsRecord &r)
 {
     const SettingsRecord d = defaultsettings();
     auto number = [](const std::optional<qint32> &v, const std::optional<qint32> &fallback) {
@@ -306,7 +306,7 @@ bool isdefaultgridfont(const QFont &font, qint32 colour)
 }
 
 // The settings file's open and save dialogs start where the last one ended.
-kv::ui::FileChoice settingsfilechoice(const TForm5 &w, const char *objectName, bool save)
+kv::ui::FileChoice settingsfilechoice(const Form5SettingsPart &w, const char *objectName, bool save)
 {
     return {objectName, save, {QStringLiteral("Kovaren user settings files (*.KvoConf)")},
             QStringLiteral("KvoConf"), w.OpenDialog2InitialDir, w.OpenDialog2FileName};
@@ -314,30 +314,30 @@ kv::ui::FileChoice settingsfilechoice(const TForm5 &w, const char *objectName, b
 
 } // namespace
 
-QColor TForm5::colourfromvalue(qint32 value)
+QColor Form5SettingsPart::colourfromvalue(qint32 value)
 {
     if (value < 0)
         return QGuiApplication::palette().color(QPalette::WindowText);
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-qint32 TForm5::colourvalue(const QColor &colour)
+qint32 Form5SettingsPart::colourvalue(const QColor &colour)
 {
     return qint32(colour.red()) | (qint32(colour.green()) << 8) | (qint32(colour.blue()) << 16);
 }
 
-void TForm5::loaddefaultusersettings()
+void Form5SettingsPart::loaddefaultusersettings()
 {
     kv::dataset::loadBuiltinPacket(91, Form2->UserSettings);
 }
 
-void TForm5::applyusersettings()
+void Form5SettingsPart::applyusersettings()
 {
     DataSet &t = Form2->UserSettings;
     applysettings(*this, t.isOpen() && !t.isEmpty() ? readsettings(t) : defaultsettings());
 }
 
-void TForm5::getsimilarmeaningflags()
+void Form5SettingsPart::getsimilarmeaningflags()
 {
     const std::array<QCheckBox *, 6> items = {Similarmeaningcheckitem1, Similarmeaningcheckitem2,
                                               Similarmeaningcheckitem3, Similarmeaningcheckitem4,
@@ -349,7 +349,7 @@ void TForm5::getsimilarmeaningflags()
     languagefilter = flags;
 }
 
-void TForm5::setsimilarmeaningflags()
+void Form5SettingsPart::setsimilarmeaningflags()
 {
     const std::array<QCheckBox *, 6> items = {Similarmeaningcheckitem1, Similarmeaningcheckitem2,
                                               Similarmeaningcheckitem3, Similarmeaningcheckitem4,
@@ -361,7 +361,7 @@ void TForm5::setsimilarmeaningflags()
             items[bit]->setChecked(items[bit]->isEnabled() && (flags & (1 << bit)) != 0);
 }
 
-void TForm5::writeusersettings()
+void Form5SettingsPart::writeusersettings()
 {
     // Always the program's own 44 fields: the table may be closed (a refused file) or hold the
     // layout of a file that lacked some of them.
@@ -436,7 +436,7 @@ void TForm5::writeusersettings()
     t.post();
 }
 
-bool TForm5::loadsettingsargument(const QStringList &args)
+bool Form5SettingsPart::loadsettingsargument(const QStringList &args)
 {
     if (args.isEmpty() || args.first() == QLatin1String("/ip"))
         return false;
@@ -458,7 +458,7 @@ bool TForm5::loadsettingsargument(const QStringList &args)
     }
 }
 
-void TForm5::ButtonItem8ItemButtonClick()
+void Form5SettingsPart::ButtonItem8ItemButtonClick()
 {
     QString file;
     if (!kv::ui::chooseFile(this, settingsfilechoice(*this, "OpenDialog2", false), file))
@@ -487,7 +487,7 @@ void TForm5::ButtonItem8ItemButtonClick()
     applysettings(*this, record);
 }
 
-void TForm5::ButtonItem9ItemButtonClick()
+void Form5SettingsPart::ButtonItem9ItemButtonClick()
 {
     QString file;
     if (!kv::ui::chooseFile(this, settingsfilechoice(*this, "SaveDialog2", true), file))
@@ -507,7 +507,7 @@ void TForm5::ButtonItem9ItemButtonClick()
     }
 }
 
-void TForm5::ButtonItem6ItemButtonClick()
+void Form5SettingsPart::ButtonItem6ItemButtonClick()
 {
     if (kv::ui::messageBox(QStringLiteral("Are you sure you want to reset all options?"),
                            kv::ui::MsgType::Confirmation, kv::ui::Yes | kv::ui::No)

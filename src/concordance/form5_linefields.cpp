@@ -53,27 +53,27 @@ void grownodecolumn(QTableView *grid, DataSet &lines)
 
 } // namespace
 
-QString TForm5::maincategoryname(int id)
+QString Form5ConcordancePart::maincategoryname(int id)
 {
     return kv::concordance::categoryname(Form2->CategoriesClientDataSet, id);
 }
 
-QString TForm5::comparecategoryname(int id)
+QString Form5ConcordancePart::comparecategoryname(int id)
 {
     return kv::concordance::categoryname(Form2->CategoriesClientDataSet2, id);
 }
 
-void TForm5::preparelinefields(int side)
+void Form5ConcordancePart::preparelinefields(int side)
 {
     // Side 3 is side B whose lines came from the compare corpus.
     const bool left = side == 1;
-    ClearFeatureCounts(left ? 1 : 2, true);
+    form().ClearFeatureCounts(left ? 1 : 2, true);
     DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     if (!lines.isOpen())
         return;
     const int count = kv::concordance::preparelinefields(
         lines, [this, side](int id) { return side == 3 ? comparecategoryname(id) : maincategoryname(id); });
     // Entry 0 holds the number of lines counted; the per-feature entries come with the feature tests.
-    (left ? leftallfeatures : rightallfeatures)[0] = count;
+    (left ? form().leftallfeatures : form().rightallfeatures)[0] = count;
     grownodecolumn(left ? DBAdvGrid1 : DBAdvGrid2, lines);
 }

@@ -94,7 +94,7 @@ private:
 };
 
 // One side's grid laid out for the chosen view.
-void layoutlinegrid(TForm5 &w, int side)
+void layoutlinegrid(Form5ConcordancePart &w, int side)
 {
     DataGrid *g = datagrid(side == 2 ? w.DBAdvGrid2 : w.DBAdvGrid1);
     if (side == 1 && !w.cardsview())
@@ -156,7 +156,7 @@ void growcolumns(QTableWidget *grid, std::initializer_list<int> columns)
 
 } // namespace
 
-void TForm5::setuplinegrids()
+void Form5ConcordancePart::setuplinegrids()
 {
     const QFont gridfont = kv::ui::tahoma(11);
     QFont headerfont = gridfont;
@@ -302,7 +302,7 @@ void TForm5::setuplinegrids()
             groups[it.group]->setExclusive(true);
         }
         groups[it.group]->addAction(a);
-        connect(a, &QAction::triggered, this, [this, click = it.click] { (this->*click)(); });
+        connect(a, &QAction::triggered, this, [this, click = it.click] { (form().*click)(); });
         ViewOptionsItems << a;
     }
     connect(ViewOptionsAdvStickyPopupMenu, &QMenu::aboutToShow, this,
@@ -314,37 +314,37 @@ void TForm5::setuplinegrids()
 
 // ---- options
 
-bool TForm5::cardsview() const
+bool Form5ConcordancePart::cardsview() const
 {
     return ViewOptionsItems.value(2) && ViewOptionsItems[2]->isChecked();
 }
 
-bool TForm5::linesplusview() const
+bool Form5ConcordancePart::linesplusview() const
 {
     return ViewOptionsItems.value(0) && ViewOptionsItems[0]->isChecked();
 }
 
-bool TForm5::sentenceonly() const
+bool Form5ConcordancePart::sentenceonly() const
 {
     return ViewOptionsItems.value(5) && ViewOptionsItems[5]->isChecked();
 }
 
-bool TForm5::citationsshown() const
+bool Form5ConcordancePart::citationsshown() const
 {
     return ViewOptionsItems.value(7) && ViewOptionsItems[7]->isChecked();
 }
 
-bool TForm5::extraspacing() const
+bool Form5ConcordancePart::extraspacing() const
 {
     return ViewOptionsItems.value(11) && ViewOptionsItems[11]->isChecked();
 }
 
-bool TForm5::nodewordsshown() const
+bool Form5ConcordancePart::nodewordsshown() const
 {
     return ViewOptionsItems.value(13) && ViewOptionsItems[13]->isChecked();
 }
 
-bool TForm5::sideshowscheckboxes(int side) const
+bool Form5ConcordancePart::sideshowscheckboxes(int side) const
 {
     if (side == 2)
         return filtermode == lfsUnfiltered || filtermode == lfsLeftfiltered;
@@ -353,13 +353,13 @@ bool TForm5::sideshowscheckboxes(int side) const
 
 // ---- layout
 
-void TForm5::layoutresultgrids()
+void Form5ConcordancePart::layoutresultgrids()
 {
-    autosizehistorygrid();
-    growcolumns(CollocationsAdvStringGrid1, {1, 4});
-    growcolumns(CollocationsAdvStringGrid2, {1, 4});
-    growcolumns(TagsAdvStringGrid1, {4});
-    growcolumns(TagsAdvStringGrid2, {4});
+    form().autosizehistorygrid();
+    growcolumns(form().CollocationsAdvStringGrid1, {1, 4});
+    growcolumns(form().CollocationsAdvStringGrid2, {1, 4});
+    growcolumns(form().TagsAdvStringGrid1, {4});
+    growcolumns(form().TagsAdvStringGrid2, {4});
 
     DBAdvGrid1->setUpdatesEnabled(false);
     DBAdvGrid2->setUpdatesEnabled(false);
@@ -373,7 +373,7 @@ void TForm5::layoutresultgrids()
 
 // ---- cell events
 
-Qt::Alignment TForm5::DBAdvGrid1GetAlignment(int ACol, int) const
+Qt::Alignment Form5ConcordancePart::DBAdvGrid1GetAlignment(int ACol, int) const
 {
     if (ACol == colLeft)
         return Qt::AlignRight;
@@ -382,8 +382,8 @@ Qt::Alignment TForm5::DBAdvGrid1GetAlignment(int ACol, int) const
     return Qt::AlignLeft;
 }
 
-void TForm5::DBAdvGrid1GetCellColor(QTableView *grid, int ACol, int ARow, QColor &ABrush, QColor &AFontColor,
-                                    bool &bold, QPoint &offset)
+void Form5ConcordancePart::DBAdvGrid1GetCellColor(QTableView *grid, int ACol, int ARow, QColor &ABrush,
+                                                  QColor &AFontColor, bool &bold, QPoint &offset)
 {
     // Bold and the card's offset shape the measured sizes too, so they hold on every page.
     bold = ACol == colNode;
@@ -399,7 +399,7 @@ void TForm5::DBAdvGrid1GetCellColor(QTableView *grid, int ACol, int ARow, QColor
         ABrush = kMarkedLine;
 }
 
-void TForm5::DBAdvGrid1GetCellBorder(QTableView *grid, int ACol, int ARow, QColor &color, int &width)
+void Form5ConcordancePart::DBAdvGrid1GetCellBorder(QTableView *grid, int ACol, int ARow, QColor &color, int &width)
 {
     if (ACol != colCard || !cardsview())
         return;
@@ -410,7 +410,7 @@ void TForm5::DBAdvGrid1GetCellBorder(QTableView *grid, int ACol, int ARow, QColo
     }
 }
 
-bool TForm5::DBAdvGrid1CellBalloon(QTableView *grid, int ACol, int ARow, QString &ATitle, QString &AText)
+bool Form5ConcordancePart::DBAdvGrid1CellBalloon(QTableView *grid, int ACol, int ARow, QString &ATitle, QString &AText)
 {
     ATitle.clear();
     AText.clear();
@@ -422,18 +422,18 @@ bool TForm5::DBAdvGrid1CellBalloon(QTableView *grid, int ACol, int ARow, QString
     return true;
 }
 
-bool TForm5::DBAdvGrid1CanEditCell(QTableView *, int ACol, int ARow) const
+bool Form5ConcordancePart::DBAdvGrid1CanEditCell(QTableView *, int ACol, int ARow) const
 {
     return ACol == colRating && ARow >= 0;
 }
 
-void TForm5::DBAdvGrid1CheckBoxChange(QTableView *grid, int, int, bool)
+void Form5ConcordancePart::DBAdvGrid1CheckBoxChange(QTableView *grid, int, int, bool)
 {
     // The count is taken from the rows themselves, so it cannot drift from the ticks.
     grid == DBAdvGrid1 ? DBAdvGrid1Painted() : DBAdvGrid2Painted();
 }
 
-int TForm5::countmarkedlines(int side)
+int Form5ConcordancePart::countmarkedlines(int side)
 {
     DataGrid *g = datagrid(side == 2 ? DBAdvGrid2 : DBAdvGrid1);
     DataSet *ds = g->dataSet();
@@ -446,7 +446,7 @@ int TForm5::countmarkedlines(int side)
     return n;
 }
 
-QString TForm5::DBAdvGrid1GetDisplText(QTableView *, int ACol, int, const QString &Value) const
+QString Form5ConcordancePart::DBAdvGrid1GetDisplText(QTableView *, int ACol, int, const QString &Value) const
 {
     QString v = Value;
     if (ACol == colCard && cardsview() && !nodewordsshown())
@@ -462,25 +462,25 @@ QString TForm5::DBAdvGrid1GetDisplText(QTableView *, int ACol, int, const QStrin
     return extraspacing() ? lines::addthinspaces(v) : v;
 }
 
-void TForm5::DBAdvGrid1DblClick()
+void Form5ConcordancePart::DBAdvGrid1DblClick()
 {
     lastwasdoubleclick = true;
 }
 
-void TForm5::DBAdvGrid1MouseEnter(QTableView *grid)
+void Form5ConcordancePart::DBAdvGrid1MouseEnter(QTableView *grid)
 {
     if (!QApplication::activeWindow() || QApplication::activePopupWidget() || grid->hasFocus())
         return;
     grid->setFocus();
 }
 
-bool TForm5::DBAdvGrid1MouseWheelDown(QTableView *grid)
+bool Form5ConcordancePart::DBAdvGrid1MouseWheelDown(QTableView *grid)
 {
     DataSet *ds = datagrid(grid)->dataSet();
     return !ds || !ds->isOpen();
 }
 
-void TForm5::DBAdvGrid1Painted()
+void Form5ConcordancePart::DBAdvGrid1Painted()
 {
     DataSet *ds = datagrid(DBAdvGrid1)->dataSet();
     const bool open = ds && ds->isOpen();
@@ -490,7 +490,7 @@ void TForm5::DBAdvGrid1Painted()
         LeftLineCountLabel->setText(text);
 }
 
-void TForm5::DBAdvGrid2Painted()
+void Form5ConcordancePart::DBAdvGrid2Painted()
 {
     DataSet *ds = datagrid(DBAdvGrid2)->dataSet();
     const bool open = ds && ds->isOpen();
@@ -502,7 +502,7 @@ void TForm5::DBAdvGrid2Painted()
 
 // ---- load more
 
-void TForm5::LeftCardsLoadMoreButtonClick()
+void Form5ConcordancePart::LeftCardsLoadMoreButtonClick()
 {
     if (ResultSource == rsLeftDIY || ResultSource == rsBothDIY)
         return;
@@ -510,7 +510,7 @@ void TForm5::LeftCardsLoadMoreButtonClick()
     startrequestmachine();
 }
 
-void TForm5::RightCardsLoadMoreButtonClick()
+void Form5ConcordancePart::RightCardsLoadMoreButtonClick()
 {
     if (ResultSource == rsRightDIY || ResultSource == rsBothDIY)
         return;
@@ -521,7 +521,7 @@ void TForm5::RightCardsLoadMoreButtonClick()
 
 // ---- the view-options menu
 
-void TForm5::ViewOptionsAdvStickyPopupMenuMenuItems0Click()
+void Form5ConcordancePart::ViewOptionsAdvStickyPopupMenuMenuItems0Click()
 {
     const int tab = MainOfficePager->indexOf(KWICTab);
     const bool cards = cardsview();
@@ -544,7 +544,7 @@ void TForm5::ViewOptionsAdvStickyPopupMenuMenuItems0Click()
     DBAdvGrid1->viewport()->update();
 }
 
-void TForm5::ViewOptionsAdvStickyPopupMenuMenuItems4Click()
+void Form5ConcordancePart::ViewOptionsAdvStickyPopupMenuMenuItems4Click()
 {
     setcardviewtemplates();
     // Both sides' cards change height with the template.
@@ -558,14 +558,14 @@ void TForm5::ViewOptionsAdvStickyPopupMenuMenuItems4Click()
     DBHTMLabel3->refresh();
 }
 
-void TForm5::ViewOptionsAdvStickyPopupMenuMenuItems7Click()
+void Form5ConcordancePart::ViewOptionsAdvStickyPopupMenuMenuItems7Click()
 {
     for (QTableView *g : {DBAdvGrid1, DBAdvGrid2})
         datagrid(g)->setBalloonsEnabled(!ViewOptionsItems[8]->isChecked());
     ViewOptionsAdvStickyPopupMenuMenuItems4Click();
 }
 
-void TForm5::ViewOptionsAdvStickyPopupMenuMenuItems10Click()
+void Form5ConcordancePart::ViewOptionsAdvStickyPopupMenuMenuItems10Click()
 {
     setcardviewtemplates();
     DBHTMLabel2->refresh();
@@ -575,17 +575,17 @@ void TForm5::ViewOptionsAdvStickyPopupMenuMenuItems10Click()
         g->viewport()->update();
 }
 
-void TForm5::ViewOptionsAdvStickyPopupMenuMenuShow()
+void Form5ConcordancePart::ViewOptionsAdvStickyPopupMenuMenuShow()
 {
     KWICorCardsAdvGlowButton->setChecked(true);
 }
 
-void TForm5::ViewOptionsAdvStickyPopupMenuMenuHide()
+void Form5ConcordancePart::ViewOptionsAdvStickyPopupMenuMenuHide()
 {
     KWICorCardsAdvGlowButton->setChecked(false);
 }
 
-void TForm5::KWICorCardsAdvGlowButtonClick()
+void Form5ConcordancePart::KWICorCardsAdvGlowButtonClick()
 {
     if (!KWICorCardsAdvGlowButton->isChecked())
         return;
@@ -600,12 +600,12 @@ void TForm5::KWICorCardsAdvGlowButtonClick()
     ViewOptionsAdvStickyPopupMenu->popup(QPoint(x, y));
 }
 
-QString TForm5::applycardcaptioncolour(const QString &cardtemplate) const
+QString Form5ConcordancePart::applycardcaptioncolour(const QString &cardtemplate) const
 {
     return nodewordsshown() ? cardtemplate : lines::hidenodehighlight(cardtemplate);
 }
 
-void TForm5::setcardviewtemplates()
+void Form5ConcordancePart::setcardviewtemplates()
 {
     const QString t = applycardcaptioncolour(kv::concordance::cardtemplate(!sentenceonly(), citationsshown()));
     DBHTMLabel2->setTemplate(t);
@@ -615,13 +615,13 @@ void TForm5::setcardviewtemplates()
     datagrid(DBAdvGrid2)->gridModel()->setColumnTemplate(colCard, cardcolumntemplate2);
 }
 
-QString TForm5::DBHTMLabel2TransformData(const QString &value) const
+QString Form5ConcordancePart::DBHTMLabel2TransformData(const QString &value) const
 {
     QString v = extraspacing() ? lines::addthinspaces(value) : value;
     return nodewordsshown() ? v : lines::hidenodehighlight(v);
 }
 
-QString TForm5::typographicspacing(const QString &text) const
+QString Form5ConcordancePart::typographicspacing(const QString &text) const
 {
     return extraspacing() ? lines::addthinspaces(text) : text;
 }

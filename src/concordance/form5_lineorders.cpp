@@ -212,7 +212,7 @@ private:
 
 } // namespace
 
-void TForm5::setuplineorders()
+void Form5ConcordancePart::setuplineorders()
 {
     QComboBox *a = RankingMethodAdvSmoothComboBox1, *b = RightSideRankingAdvSmoothComboBox2;
     a->blockSignals(true);
@@ -281,17 +281,17 @@ void TForm5::setuplineorders()
     }
 }
 
-void TForm5::RankingMethodAdvSmoothComboBox1CloseUp()
+void Form5ConcordancePart::RankingMethodAdvSmoothComboBox1CloseUp()
 {
     RankingMethodAdvSmoothComboBox1CloseUp(this);
 }
 
-void TForm5::RightSideRankingAdvSmoothComboBox2CloseUp()
+void Form5ConcordancePart::RightSideRankingAdvSmoothComboBox2CloseUp()
 {
     RightSideRankingAdvSmoothComboBox2CloseUp(this);
 }
 
-void TForm5::RankingMethodAdvSmoothComboBox1CloseUp(QObject *Sender)
+void Form5ConcordancePart::RankingMethodAdvSmoothComboBox1CloseUp(QObject *Sender)
 {
     QComboBox *a = RankingMethodAdvSmoothComboBox1;
     const int chosen = a->currentIndex();
@@ -318,7 +318,7 @@ void TForm5::RankingMethodAdvSmoothComboBox1CloseUp(QObject *Sender)
     heldright->release();
 }
 
-void TForm5::RightSideRankingAdvSmoothComboBox2CloseUp(QObject *Sender)
+void Form5ConcordancePart::RightSideRankingAdvSmoothComboBox2CloseUp(QObject *Sender)
 {
     QComboBox *b = RightSideRankingAdvSmoothComboBox2;
     DataSet &right = Form2->RightLinesClientDataSet1;
@@ -340,7 +340,7 @@ void TForm5::RightSideRankingAdvSmoothComboBox2CloseUp(QObject *Sender)
         held->release();
 }
 
-void TForm5::RankingMethodAdvSmoothComboBox1GraphicRightClick(int itemindex)
+void Form5ConcordancePart::RankingMethodAdvSmoothComboBox1GraphicRightClick(int itemindex)
 {
     if (itemindex != lo::kAlphabeticalLeftItem && itemindex != lo::kAlphabeticalRightItem)
         return;
@@ -348,7 +348,7 @@ void TForm5::RankingMethodAdvSmoothComboBox1GraphicRightClick(int itemindex)
     RankingMethodAdvSmoothComboBox1CloseUp(this);
 }
 
-void TForm5::RightSideRankingAdvSmoothComboBox2GraphicRightClick(int itemindex)
+void Form5ConcordancePart::RightSideRankingAdvSmoothComboBox2GraphicRightClick(int itemindex)
 {
     if (itemindex != lo::kAlphabeticalLeftItem + 1 && itemindex != lo::kAlphabeticalRightItem + 1)
         return;
@@ -356,46 +356,46 @@ void TForm5::RightSideRankingAdvSmoothComboBox2GraphicRightClick(int itemindex)
     RightSideRankingAdvSmoothComboBox2CloseUp(this);
 }
 
-void TForm5::RankingMethodAdvSmoothComboBox1GraphicLeftClick(int itemindex)
+void Form5ConcordancePart::RankingMethodAdvSmoothComboBox1GraphicLeftClick(int itemindex)
 {
     RankingMethodAdvSmoothComboBox1->setCurrentIndex(itemindex);
 }
 
-void TForm5::RankingMethodAdvSmoothComboBox1ItemImageClick(int itemindex)
+void Form5ConcordancePart::RankingMethodAdvSmoothComboBox1ItemImageClick(int itemindex)
 {
     RankingMethodAdvSmoothComboBox1->setCurrentIndex(itemindex);
     RankingMethodAdvSmoothComboBox1->showPopup();
 }
 
-void TForm5::RankingMethodAdvSmoothComboBox1ItemSelectionChanged(int)
+void Form5ConcordancePart::RankingMethodAdvSmoothComboBox1ItemSelectionChanged(int)
 {
     openlistonchange(RankingMethodAdvSmoothComboBox1);
 }
 
-void TForm5::RightSideRankingAdvSmoothComboBox2GraphicLeftClick(int itemindex)
+void Form5ConcordancePart::RightSideRankingAdvSmoothComboBox2GraphicLeftClick(int itemindex)
 {
     RightSideRankingAdvSmoothComboBox2->setCurrentIndex(itemindex);
 }
 
-void TForm5::RightSideRankingAdvSmoothComboBox2ItemImageClick(int itemindex)
+void Form5ConcordancePart::RightSideRankingAdvSmoothComboBox2ItemImageClick(int itemindex)
 {
     RightSideRankingAdvSmoothComboBox2->setCurrentIndex(itemindex);
     RightSideRankingAdvSmoothComboBox2->showPopup();
 }
 
-void TForm5::RightSideRankingAdvSmoothComboBox2ItemSelectionChanged(int)
+void Form5ConcordancePart::RightSideRankingAdvSmoothComboBox2ItemSelectionChanged(int)
 {
     openlistonchange(RightSideRankingAdvSmoothComboBox2);
 }
 
-void TForm5::RankingmethodButtonItem7ItemButtonClick()
+void Form5ConcordancePart::RankingmethodButtonItem7ItemButtonClick()
 {
     DefaultRankingTextItem8->setText(RankingMethodAdvSmoothComboBox1->currentText());
     // Side A's order is the default now: nothing is left to change to.
     RankingmethodButtonItem7->setEnabled(false);
 }
 
-void TForm5::selectrankingmethod(const QString &caption)
+void Form5ConcordancePart::selectrankingmethod(const QString &caption)
 {
     QComboBox *a = RankingMethodAdvSmoothComboBox1;
     lo::RankingChoice choice = lo::rankingchoice(caption);

@@ -4,13 +4,13 @@
 
 #include <QWidget>
 
-void TForm5::setcomparelayout(bool onesided)
+void Form5ConcordancePart::setcomparelayout(bool onesided)
 {
     // The one-sided layout hides side B's panels.
     const bool twosides = !onesided && !hidedualmode;
     KWICViewRightPanel->setVisible(twosides);
     for (QWidget *panel : {CollocationsMainRightPanel, TagsMainRightPanel, AssociatesMainRightPanel,
-                           FrequenciesMainRightAdvSmoothPanel})
+                           form().FrequenciesMainRightAdvSmoothPanel})
         if (panel)
             panel->setVisible(twosides);
 }

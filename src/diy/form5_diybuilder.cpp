@@ -40,7 +40,7 @@ kv::diy::DIYCorpusTables diycorpustables(TForm2 &hub)
             &hub.DIYCorpusSubTotalCountsClientDataSet1};
 }
 
-bool stopenabled(const TForm5 &w)
+bool stopenabled(const Form5DIYPart &w)
 {
     return w.processgoeson && !w.applicationisclosing;
 }
@@ -50,7 +50,7 @@ bool ischecked(const QAbstractButton *b, bool otherwise)
     return b ? b->isChecked() : otherwise;
 }
 
-kv::diy::DIYTokeniserSettings readtokenisersettings(const TForm5 &w)
+kv::diy::DIYTokeniserSettings readtokenisersettings(const Form5DIYPart &w)
 {
     kv::diy::DIYTokeniserSettings s;
     s.skipTags = ischecked(w.DIYSkipTagsCheckItem, s.skipTags);
@@ -73,7 +73,7 @@ kv::diy::DIYTokeniserSettings readtokenisersettings(const TForm5 &w)
 
 // The bar's position as the rounded share of the items done in 50 steps; the message loop runs
 // so the window repaints and "Stop Process" can be pressed.
-void showprogress(TForm5 &w, qint64 done, qint64 total)
+void showprogress(Form5DIYPart &w, qint64 done, qint64 total)
 {
     if (QProgressBar *bar = w.ProgressTabAdvSmoothProgressBar2) {
         const int position = total > 0 ? int(std::nearbyint(double(done) / double(total) * 50.0)) : 0;
@@ -83,7 +83,7 @@ void showprogress(TForm5 &w, qint64 done, qint64 total)
     QCoreApplication::processEvents();
 }
 
-void setprogresstext(TForm5 &w, const QString &text)
+void setprogresstext(Form5DIYPart &w, const QString &text)
 {
     if (w.ProgressTabLabel) {
         w.ProgressTabLabel->setText(text);
@@ -114,7 +114,7 @@ private:
     bool m_on = false;
 };
 
-void rundiybuilder(TForm5 &w, DIYSource source, bool newcorpus)
+void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
 {
     if (w.diybuilderrun || !Form2)
         return; // one run at a time
@@ -269,7 +269,7 @@ void rundiybuilder(TForm5 &w, DIYSource source, bool newcorpus)
 
 } // namespace
 
-void TForm5::DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender)
+void Form5DIYPart::DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender)
 {
     if (!Sender)
         return;
@@ -292,12 +292,12 @@ void TForm5::DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender)
         }
 }
 
-void TForm5::diymakeprobecorpus(bool merge)
+void Form5DIYPart::diymakeprobecorpus(bool merge)
 {
     rundiybuilder(*this, DIYSource::ProbeCards, !merge);
 }
 
-bool TForm5::diyaddtext(const QString &filename, const QString &text, const QString &category)
+bool Form5DIYPart::diyaddtext(const QString &filename, const QString &text, const QString &category)
 {
     if (!diybuilderrun || !diybuilderrun->builder || !stopenabled(*this))
         return false;
@@ -316,7 +316,7 @@ bool TForm5::diyaddtext(const QString &filename, const QString &text, const QStr
     return stopenabled(*this);
 }
 
-void TForm5::calcdiycategorysubtotals(bool othercorpus, bool keepposition)
+void Form5DIYPart::calcdiycategorysubtotals(bool othercorpus, bool keepposition)
 {
     // The walk reads the texts without moving their cursor, so there is no position to keep.
     Q_UNUSED(keepposition);

@@ -51,12 +51,12 @@ QString textname(const QString &path)
     return dot < 0 ? name : name.left(dot);
 }
 
-bool stopprocessenabled(const TForm5 &w)
+bool stopprocessenabled(const Form5DIYPart &w)
 {
     return w.processgoeson;
 }
 
-void setprogresslabel(TForm5 &w, const QString &text)
+void setprogresslabel(Form5DIYPart &w, const QString &text)
 {
     w.ProgressTabLabel->setText(text);
     w.ProgressTabLabel->repaint();
@@ -64,7 +64,7 @@ void setprogresslabel(TForm5 &w, const QString &text)
 
 // The part every source does once it has its input: the old collocation results go, and
 // the Progress page holds the window until the run ends.
-void startsource(TForm5 &w)
+void startsource(Form5DIYPart &w)
 {
     DataSet &colls = Form2->DIYCollocationResultsClientDataSet1;
     if (colls.isOpen())
@@ -75,7 +75,7 @@ void startsource(TForm5 &w)
     w.allowmaintabchanges = false;
 }
 
-bool addsourcetext(TForm5 &w, const QString &name, const QString &text, const QString &category)
+bool addsourcetext(Form5DIYPart &w, const QString &name, const QString &text, const QString &category)
 {
     QProgressBar *bar = w.ProgressTabAdvSmoothProgressBar2;
     bar->setMaximum(50);
@@ -85,7 +85,7 @@ bool addsourcetext(TForm5 &w, const QString &name, const QString &text, const QS
 }
 
 // The category of a file: the folder directly holding it, when folder names are used.
-QString filecategory(const TForm5 &w, const QString &path)
+QString filecategory(const Form5DIYPart &w, const QString &path)
 {
     if (w.DIYUseFolderNamesForCategoriesCheckBox1->isChecked()) {
         const QString folder = QFileInfo(path).absoluteDir().dirName();
@@ -112,7 +112,7 @@ QStringList textfilesunder(const QString &folder)
 
 // Reads the listed files into the run, one after the other; true (the source took its
 // input) even when the user aborts part way, so what was read is indexed.
-bool importtextfiles(TForm5 &w, const QStringList &files, bool setdisplayname)
+bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayname)
 {
     w.diyaskskiptags = !w.DIYSkipTagsCheckItem->isChecked();
     w.diyaskentities = !w.ProcessEntitiesCheckItem9->isChecked();
@@ -196,7 +196,7 @@ std::unique_ptr<QDialog> makepickdialog(QWidget *parent, int index)
 
 } // namespace
 
-bool TForm5::diyimportfiles(bool newcorpus)
+bool Form5DIYPart::diyimportfiles(bool newcorpus)
 {
     QFileDialog dialog(this, QStringLiteral("Open"), initialDialogFolder(), QStringLiteral("Text files (*.TXT)"));
     dialog.setObjectName(QStringLiteral("OpenTextFileDialog1"));
@@ -226,7 +226,7 @@ bool TForm5::diyimportfiles(bool newcorpus)
     return importtextfiles(*this, files, newcorpus);
 }
 
-bool TForm5::diyimportfolder(bool newcorpus)
+bool Form5DIYPart::diyimportfolder(bool newcorpus)
 {
     QFileDialog folderdialog(this, QStringLiteral("Select a folder containing TXT files"), initialDialogFolder());
     folderdialog.setObjectName(QStringLiteral("FolderDialog1"));
@@ -262,7 +262,7 @@ bool TForm5::diyimportfolder(bool newcorpus)
     return importtextfiles(*this, files, newcorpus);
 }
 
-bool TForm5::diyimportpastedtext(bool newcorpus)
+bool Form5DIYPart::diyimportpastedtext(bool newcorpus)
 {
     startsource(*this);
     if (newcorpus)
@@ -274,7 +274,7 @@ bool TForm5::diyimportpastedtext(bool newcorpus)
     return true;
 }
 
-bool TForm5::diyimportprobecards(bool newcorpus)
+bool Form5DIYPart::diyimportprobecards(bool newcorpus)
 {
     startsource(*this);
     if (newcorpus)
@@ -290,7 +290,7 @@ bool TForm5::diyimportprobecards(bool newcorpus)
     return true;
 }
 
-void TForm5::checkdiytextencoding(const QString &filename, bool misread)
+void Form5DIYPart::checkdiytextencoding(const QString &filename, bool misread)
 {
     const QString &text = diyimporttext;
     if (misread || (!text.contains(QLatin1String(" the ")) && !text.contains(QLatin1String(" of ")) &&
@@ -314,7 +314,7 @@ void TForm5::checkdiytextencoding(const QString &filename, bool misread)
     }
 }
 
-void TForm5::askskipptags()
+void Form5DIYPart::askskipptags()
 {
     const QString &text = diyimporttext;
     if (text.contains(QLatin1String("<p>")) || text.contains(QLatin1String("<P>")) ||
@@ -327,7 +327,7 @@ void TForm5::askskipptags()
     }
 }
 
-void TForm5::askprocessentities()
+void Form5DIYPart::askprocessentities()
 {
     const QString &text = diyimporttext;
     if (text.contains(QLatin1String("&#")) || text.contains(QLatin1String("&amp;")) ||
@@ -340,13 +340,13 @@ void TForm5::askprocessentities()
     }
 }
 
-QString TForm5::probecardnumber(int n, int linecount)
+QString Form5DIYPart::probecardnumber(int n, int linecount)
 {
     return QStringLiteral("%1").arg(n, int(QString::number(linecount).size()), 10, QLatin1Char('0'));
 }
 
-QString TForm5::probecardtext(const QString &leftfull, const QString &node, const QString &rightfull, bool sentenceonly,
-                              const QString &joiner)
+QString Form5DIYPart::probecardtext(const QString &leftfull, const QString &node, const QString &rightfull,
+                                    bool sentenceonly, const QString &joiner)
 {
     const QChar mark(0x200B);
     QString left = leftfull, right = rightfull;
@@ -376,7 +376,7 @@ QString TForm5::probecardtext(const QString &leftfull, const QString &node, cons
     return left.mid(from, to - from) + u' ' + node + right;
 }
 
-void TForm5::AdvStickyPopupMenu1MenuItems13Click()
+void Form5DIYPart::AdvStickyPopupMenu1MenuItems13Click()
 {
     DataSet &lines = lastpopupsender == DBAdvGrid1 ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     if (!lines.isOpen())

@@ -4,7 +4,7 @@
 
 #include <QPushButton>
 
-void TForm5::startprocess()
+void Form5DIYPart::startprocess()
 {
     // Nothing starts once the program is closing.
     processgoeson = !applicationisclosing;
@@ -12,7 +12,7 @@ void TForm5::startprocess()
         CancelWordlistButton->setEnabled(processgoeson);
 }
 
-void TForm5::stopprocess()
+void Form5DIYPart::stopprocess()
 {
     processgoeson = false;
     if (CancelWordlistButton)

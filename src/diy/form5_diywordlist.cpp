@@ -13,13 +13,13 @@
 
 using kv::dataset::DataSet;
 
-void TForm5::binddiywordlistgrid()
+void Form5DIYPart::binddiywordlistgrid()
 {
     if (Form2 && DIYWordsModel && DIYWordsModel->dataSet() != &Form2->DIYWordsCloneClientDataSet1)
         DIYWordsModel->setDataSet(&Form2->DIYWordsCloneClientDataSet1);
 }
 
-void TForm5::sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbers)
+void Form5DIYPart::sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbers)
 {
     binddiywordlistgrid();
     DataSet &list = Form2->DIYWordsCloneClientDataSet1;
@@ -64,7 +64,7 @@ void TForm5::sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbers)
     list.enableControls();
 }
 
-void TForm5::DIYWordListHidePunctuationCheckBox1Click()
+void Form5DIYPart::DIYWordListHidePunctuationCheckBox1Click()
 {
     if (!Form2)
         return;
@@ -83,7 +83,7 @@ void TForm5::DIYWordListHidePunctuationCheckBox1Click()
     DIYWordListDBAdvGrid5->viewport()->update();
 }
 
-void TForm5::DIYWordListDBAdvGrid5ClickCell(int, int)
+void Form5DIYPart::DIYWordListDBAdvGrid5ClickCell(int, int)
 {
     if (!Form2 || !DIYSearchAdvEdit3)
         return;
@@ -93,7 +93,7 @@ void TForm5::DIYWordListDBAdvGrid5ClickCell(int, int)
     DIYSearchAdvEdit3->setText(list.fieldByName(QStringLiteral("lex_form")).asString());
 }
 
-void TForm5::DIYWordListDBAdvGrid5MouseEnter()
+void Form5DIYPart::DIYWordListDBAdvGrid5MouseEnter()
 {
     if (!QApplication::activeWindow() || QApplication::activePopupWidget() || DIYWordListDBAdvGrid5->hasFocus())
         return;

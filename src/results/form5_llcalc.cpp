@@ -5,7 +5,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-void TForm5::refreshllcalcgrid()
+void Form5ResultsPart::refreshllcalcgrid()
 {
     // An empty calculator: the two header rows, one data row and the total row.
     QTableWidget *g = LLCalcAdvStringGrid1;

@@ -167,7 +167,7 @@ void markPrimingTableStale(QTableWidget *grid)
 
 } // namespace
 
-kv::ui::PolyPager *TForm5::addprimingfeaturegroup(const QString &caption, const QString &icon)
+kv::ui::PolyPager *Form5ResultsPart::addprimingfeaturegroup(const QString &caption, const QString &icon)
 {
     QWidget *page = AdvPolyPager1->addItem(caption, picture(icon));
     auto *layout = new QVBoxLayout(page);
@@ -179,8 +179,9 @@ kv::ui::PolyPager *TForm5::addprimingfeaturegroup(const QString &caption, const 
     return pages;
 }
 
-kv::ui::CheckList *TForm5::addprimingfeaturepage(kv::ui::PolyPager *group, const QString &caption,
-                                                 const QString &pageIcon, int pageCode, const QString &dockIcon)
+kv::ui::CheckList *Form5ResultsPart::addprimingfeaturepage(kv::ui::PolyPager *group, const QString &caption,
+                                                           const QString &pageIcon, int pageCode,
+                                                           const QString &dockIcon)
 {
     QWidget *page = group->addItem(caption, picture(pageIcon), pageCode);
     auto *layout = new QHBoxLayout(page);
@@ -219,8 +220,8 @@ kv::ui::CheckList *TForm5::addprimingfeaturepage(kv::ui::PolyPager *group, const
     return list;
 }
 
-void TForm5::addprimingfeatureitem(kv::ui::CheckList *list, const QString &caption, const QString &icon,
-                                   bool enabled, int kind, int code)
+void Form5ResultsPart::addprimingfeatureitem(kv::ui::CheckList *list, const QString &caption, const QString &icon,
+                                             bool enabled, int kind, int code)
 {
     const QIcon image = picture(icon);
     const int tag = kind << 8 | code;
@@ -231,7 +232,7 @@ void TForm5::addprimingfeatureitem(kv::ui::CheckList *list, const QString &capti
         PrimingFeatureKeywordAdvSmoothListBox1->addItem(caption, image, list->tag(), code, false, false);
 }
 
-void TForm5::resetpriminggrid()
+void Form5ResultsPart::resetpriminggrid()
 {
     QTableWidget *grid = priminggrid;
     grid->clear();
@@ -249,7 +250,7 @@ void TForm5::resetpriminggrid()
     grid->setRowCount(1);
 }
 
-void TForm5::GraphTabcheckitem1ItemCheckChanged()
+void Form5ResultsPart::GraphTabcheckitem1ItemCheckChanged()
 {
     // While a feature group shows, a changed selection makes the table out of date; while the
     // table itself shows, its own check boxes made the change and it stays as it is.
@@ -258,7 +259,7 @@ void TForm5::GraphTabcheckitem1ItemCheckChanged()
         markPrimingTableStale(priminggrid);
 }
 
-void TForm5::SelectAllFeaturesClick()
+void Form5ResultsPart::SelectAllFeaturesClick()
 {
     for (QListWidgetItem *item : std::as_const(primingcheckboxlist))
         if (item->checkState() != Qt::Checked)
@@ -307,7 +308,7 @@ void TForm5::buildPrimingCatalogue()
     AdvSmoothDock1->endUpdate();
 }
 
-void TForm5::ClearFeatureCounts(int side, bool clearsets)
+void Form5ResultsPart::ClearFeatureCounts(int side, bool clearsets)
 {
     if (side == 1) {
         leftallfeatures.fill(0);
@@ -322,7 +323,7 @@ void TForm5::ClearFeatureCounts(int side, bool clearsets)
     }
 }
 
-void TForm5::updateprimingdock(int side, bool hide)
+void Form5ResultsPart::updateprimingdock(int side, bool hide)
 {
     kv::ui::Dock *dock = AdvSmoothDock1;
     if (!dock || dock->itemCount() < 2)

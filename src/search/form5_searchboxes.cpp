@@ -29,7 +29,7 @@ void blankpanel(QLabel *panel)
 
 } // namespace
 
-void TForm5::markunknownwords(const QString &words, kv::ui::AdvEdit *box)
+void Form5SearchPart::markunknownwords(const QString &words, kv::ui::AdvEdit *box)
 {
     if (!box)
         return;
@@ -49,7 +49,7 @@ void TForm5::markunknownwords(const QString &words, kv::ui::AdvEdit *box)
     }
 }
 
-void TForm5::hidesearchhelperbuttons()
+void Form5SearchPart::hidesearchhelperbuttons()
 {
     for (QPushButton *b :
          {CheckothercorporaLeftbutton, BreakDownStringButton, CheckOtherCorporaRightButton, RightBreakDownStringButton,
@@ -58,7 +58,7 @@ void TForm5::hidesearchhelperbuttons()
             b->hide();
 }
 
-void TForm5::LeftSideSearchBoxAdvEditChange()
+void Form5SearchPart::LeftSideSearchBoxAdvEditChange()
 {
     // Texts the program sets while another page is shown are no edit by the user.
     if (MainOfficePager->activePage() != SearchTab)
@@ -75,7 +75,7 @@ void TForm5::LeftSideSearchBoxAdvEditChange()
     hidesearchhelperbuttons();
 }
 
-void TForm5::LeftSideSearchBoxAdvEditKeyDown(kv::ui::AdvEdit *box, int key)
+void Form5SearchPart::LeftSideSearchBoxAdvEditKeyDown(kv::ui::AdvEdit *box, int key)
 {
     for (QLabel *panel :
          {SearchWordsLeftPanelText, SearchWordsRightPanelText, CompareWordsLeftPanelText, CompareWordsRightPanelText})
@@ -98,41 +98,41 @@ void TForm5::LeftSideSearchBoxAdvEditKeyDown(kv::ui::AdvEdit *box, int key)
         LeftSideSearchBoxAdvEditChange();
 }
 
-void TForm5::LeftSideSearchBoxAdvEditEnter()
+void Form5SearchPart::LeftSideSearchBoxAdvEditEnter()
 {
     leftsidelastchanged = true;
 }
 
-void TForm5::RightSideSearchBoxAdvEditEnter()
+void Form5SearchPart::RightSideSearchBoxAdvEditEnter()
 {
     leftsidelastchanged = false;
 }
 
-void TForm5::LeftSideSearchBoxAdvEditMouseDown()
+void Form5SearchPart::LeftSideSearchBoxAdvEditMouseDown()
 {
     lastmouseclickwasleftside = true;
 }
 
-void TForm5::RightSideSearchBoxAdvEditMouseDown()
+void Form5SearchPart::RightSideSearchBoxAdvEditMouseDown()
 {
     lastmouseclickwasleftside = false;
 }
 
-void TForm5::LeftClearTextGlowButtonClick()
+void Form5SearchPart::LeftClearTextGlowButtonClick()
 {
     SearchWordsLeftPanelText->setText(kBlank);
     SearchWordsRightPanelText->setText(kBlank);
     LeftSideSearchBoxAdvEdit->clear();
 }
 
-void TForm5::RightClearTextGlowButtonClick()
+void Form5SearchPart::RightClearTextGlowButtonClick()
 {
     SearchWordsLeftPanelText->setText(kBlank);
     SearchWordsRightPanelText->setText(kBlank);
     RightSideSearchBoxAdvEdit->clear();
 }
 
-void TForm5::CompareCorpusAdvEdit2Change()
+void Form5SearchPart::CompareCorpusAdvEdit2Change()
 {
     CompareCorpusAdvGlowButton16->setEnabled(true);
     CompareCorpusAdvEdit2->clearErrorMarker();
@@ -145,19 +145,19 @@ void TForm5::CompareCorpusAdvEdit2Change()
         CompareCorpusCheckOtherAdvGlowButton16->hide();
 }
 
-void TForm5::CompareCorpusAdvGlowButton17Click()
+void Form5SearchPart::CompareCorpusAdvGlowButton17Click()
 {
     CompareCorpusAdvEdit2->clear();
 }
 
-void TForm5::connectsearchboxes()
+void Form5SearchPart::connectsearchboxes()
 {
     using kv::system::guard;
     using kv::ui::AdvEdit;
 
     // OnChange, OnClick and OnDblClick of a box all re-arm the search.
     auto onchange = [this](AdvEdit *box, const char *where, void (TForm5::*handler)()) {
-        auto run = [this, handler] { (this->*handler)(); };
+        auto run = [this, handler] { (form().*handler)(); };
         connect(box, &AdvEdit::textChanged, this, guard(where, run));
         connect(box, &AdvEdit::clicked, this, guard(where, run));
         connect(box, &AdvEdit::doubleClicked, this, guard(where, run));
@@ -182,7 +182,7 @@ void TForm5::connectsearchboxes()
             guard("RightSideSearchBoxAdvEditMouseDown", [this] { RightSideSearchBoxAdvEditMouseDown(); }));
 
     auto onclick = [this](QPushButton *b, const char *where, void (TForm5::*handler)()) {
-        connect(b, &QPushButton::clicked, this, guard(where, [this, handler] { (this->*handler)(); }));
+        connect(b, &QPushButton::clicked, this, guard(where, [this, handler] { (form().*handler)(); }));
     };
     onclick(LeftClearTextGlowButton, "LeftClearTextGlowButtonClick", &TForm5::LeftClearTextGlowButtonClick);
     onclick(RightClearTextGlowButton, "RightClearTextGlowButtonClick", &TForm5::RightClearTextGlowButtonClick);

@@ -38,7 +38,7 @@ QString corpusdb(kv::dataset::DataSet &corpora)
     return QStringLiteral("db:") + currentFieldText(corpora, "corpus_schema");
 }
 
-void setbuttons(TForm5 &w, bool enabled)
+void setbuttons(Form5SearchPart &w, bool enabled)
 {
     for (QPushButton *b : {w.LeftSideSearchBoxAdvGlowButton1, w.RightSideSearchBoxAdvGlowButton1}) {
         b->setEnabled(enabled);
@@ -48,7 +48,7 @@ void setbuttons(TForm5 &w, bool enabled)
 
 } // namespace
 
-void TForm5::enablesearchbuttons()
+void Form5SearchPart::enablesearchbuttons()
 {
     for (QPushButton *b : {LeftSideSearchBoxAdvGlowButton1, RightSideSearchBoxAdvGlowButton1,
                            CompareCorpusAdvGlowButton16, DIYCorpusConcordanceCompareButtonAdvGlowButton27})
@@ -56,19 +56,19 @@ void TForm5::enablesearchbuttons()
             b->setEnabled(true);
 }
 
-void TForm5::showwildcardtip()
+void Form5SearchPart::showwildcardtip()
 {
     if (wildcardtipdue(LeftSideSearchBoxAdvEditTag))
         kv::ui::messageBox(wildcardtiptext(), kv::ui::MsgType::Information, kv::ui::Ok, wildcardtipcaption());
 }
 
-void TForm5::setfocussafely(QWidget *box)
+void Form5SearchPart::setfocussafely(QWidget *box)
 {
     if (box && box->isEnabled())
         box->setFocus();
 }
 
-void TForm5::startrequestmachine()
+void Form5SearchPart::startrequestmachine()
 {
     ++requestgeneration;
     needresizeorredraw = true;
@@ -77,7 +77,7 @@ void TForm5::startrequestmachine()
     SearchrequestTimer1Timer();
 }
 
-void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
+void Form5SearchPart::LeftSideSearchBoxAdvGlowButton1Click()
 {
     setbuttons(*this, false);
     KeyPressTimer1->setEnabled(false);
@@ -108,7 +108,7 @@ void TForm5::LeftSideSearchBoxAdvGlowButton1Click()
     startrequestmachine();
 }
 
-void TForm5::RightSideSearchBoxAdvGlowButton1Click()
+void Form5SearchPart::RightSideSearchBoxAdvGlowButton1Click()
 {
     setbuttons(*this, false);
     KeyPressTimer1->setEnabled(false);
@@ -133,7 +133,7 @@ void TForm5::RightSideSearchBoxAdvGlowButton1Click()
     startrequestmachine();
 }
 
-void TForm5::CompareCorpusAdvGlowButton16Click()
+void Form5SearchPart::CompareCorpusAdvGlowButton16Click()
 {
     CompareCorpusAdvGlowButton16->setEnabled(false);
     CompareCorpusAdvGlowButton16->repaint();
@@ -152,7 +152,7 @@ void TForm5::CompareCorpusAdvGlowButton16Click()
     startrequestmachine();
 }
 
-void TForm5::SearchrequestTimer1Timer()
+void Form5SearchPart::SearchrequestTimer1Timer()
 {
     using kv::search::RequestAction;
     const TLastSearchMode before = lastsearchbutton;
@@ -280,11 +280,11 @@ kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
 
 } // namespace
 
-void TForm5::runsearchstep()
+void Form5SearchPart::runsearchstep()
 {
     using kv::search::RequestAction;
     const TLastSearchMode from = lastsearchbutton;
-    const kv::search::RequestTransition t = kv::search::nextrequest(from, searchconditions(*this, from));
+    const kv::search::RequestTransition t = kv::search::nextrequest(from, searchconditions(form(), from));
     // The next state is set first: a worker that a step starts answers the state it waits in.
     lastsearchbutton = t.next;
     const bool right = rightside(from);
@@ -316,12 +316,12 @@ void TForm5::runsearchstep()
     }
 }
 
-void TForm5::rejectquery(TLastSearchMode from)
+void Form5SearchPart::rejectquery(TLastSearchMode from)
 {
     QLabel *panel = nullptr;
     QString words;
     int mode = 0;
-    if (splitboxes(*this, from, panel, words, mode))
+    if (splitboxes(form(), from, panel, words, mode))
         return;
     const bool compare = panel == CompareWordsLeftPanelText;
     const bool right = panel == SearchWordsRightPanelText;
@@ -345,7 +345,7 @@ void TForm5::rejectquery(TLastSearchMode from)
         ->setText(QStringLiteral(" "));
 }
 
-void TForm5::startsearchtermcheck(TLastSearchMode from)
+void Form5SearchPart::startsearchtermcheck(TLastSearchMode from)
 {
     QString leftwords, rightwords, comparewords;
     int leftmode = 0, rightmode = 0, comparemode = 0;
@@ -398,21 +398,21 @@ int datasetrecordcount(const kv::dataset::DataSet &table)
 
 namespace {
 
-void setwaitlabels(TForm5 &w, bool visible)
+void setwaitlabels(Form5SearchPart &w, bool visible)
 {
     for (QLabel *l : {w.JustaMomentAdvSmoothLabel1, w.SystemWorkingAdvSmoothLabel2})
         if (l)
             l->setVisible(visible);
 }
 
-bool comparepageshown(const TForm5 &w)
+bool comparepageshown(const Form5SearchPart &w)
 {
     return w.SearchWordsorTagsAdvOfficePager1->activePage() == w.SearchCompareCorpusOfficePage;
 }
 
 } // namespace
 
-void TForm5::showwaitpage()
+void Form5SearchPart::showwaitpage()
 {
     performinglookup = true;
     setwaitlabels(*this, true);
@@ -423,7 +423,7 @@ void TForm5::showwaitpage()
     TipupdateTimer1->setEnabled(true);
 }
 
-QString TForm5::linelimitinstruction(const QString &db, bool withmessage)
+QString Form5SearchPart::linelimitinstruction(const QString &db, bool withmessage)
 {
     const int limit = limitsetting();
     if (limit == 200)
@@ -438,7 +438,7 @@ QString TForm5::linelimitinstruction(const QString &db, bool withmessage)
     return QStringLiteral("l:") + QString::number(limit);
 }
 
-void TForm5::requestconcordancedata(TLastSearchMode from)
+void Form5SearchPart::requestconcordancedata(TLastSearchMode from)
 {
     const bool right = rightside(from);
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
@@ -451,7 +451,7 @@ void TForm5::requestconcordancedata(TLastSearchMode from)
     enablesearchbuttons();
 
     GetAllConcDataThread &t = createsuspended(thegetallconcdatathread);
-    const LinesRequestKey key = linesrequestkey(*this, r);
+    const LinesRequestKey key = linesrequestkey(form(), r);
     t.thefeature.clear();
     t.thestartingpointforconcs.clear();
     t.concinstructions = key.instructions;
@@ -464,7 +464,7 @@ void TForm5::requestconcordancedata(TLastSearchMode from)
     t.thelimitforothers = 20;
 }
 
-void TForm5::sendconcordancerequest(bool right, bool incache)
+void Form5SearchPart::sendconcordancerequest(bool right, bool incache)
 {
     GetAllConcDataThread &t = *thegetallconcdatathread;
     (right ? thelastrightdb : thelastleftdb) = t.thedb;
@@ -485,7 +485,7 @@ void TForm5::sendconcordancerequest(bool right, bool incache)
 
 // ---- load more lines (states 20, 22)
 
-void TForm5::loadmorelines(bool right)
+void Form5SearchPart::loadmorelines(bool right)
 {
     const QString &command = right ? thelastrightcommand : thelastleftcommand;
     const QString &db = right ? thelastrightdb : thelastleftdb;
@@ -541,7 +541,7 @@ int categoryboxid(const QComboBox *box)
 
 } // namespace
 
-void TForm5::startcardbuild(bool right, TLastSearchMode state)
+void Form5SearchPart::startcardbuild(bool right, TLastSearchMode state)
 {
     const bool compare = comparepageshown(*this);
     KovarenClientCardViewBuilder &b = createsuspended(thecardviewbuilder);
@@ -560,9 +560,9 @@ void TForm5::startcardbuild(bool right, TLastSearchMode state)
     if (!compare && isreplaystate(state)) {
         // A word-list or multiple-search record is shown under its own display text.
         // (The multiple-search page's controls that would rebuild that text do not exist yet.)
-        lastmultisearchorwordlistparams = currentFieldText(*SearchCacheClientDataSet, "SearchParams");
+        lastmultisearchorwordlistparams = currentFieldText(*form().SearchCacheClientDataSet, "SearchParams");
         QString &shown = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
-        shown = currentFieldText(*SearchCacheClientDataSet, "SearchDisplay");
+        shown = currentFieldText(*form().SearchCacheClientDataSet, "SearchDisplay");
         b.thedisplay = shown;
         b.theparams = lastmultisearchorwordlistparams;
         const bool wordlist = state == lsmHistoryTabWordListSearchSendtoLeftStep1Go58
@@ -572,8 +572,8 @@ void TForm5::startcardbuild(bool right, TLastSearchMode state)
     }
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
     if (ConnectionStatus == 255 || lastcommandincache) {
-        b.thedisplaycorpus = currentFieldText(*SearchCacheClientDataSet, "SearchDisplayCorpus");
-        b.thenodestring = currentFieldText(*SearchCacheClientDataSet, "SearchNodeString");
+        b.thedisplaycorpus = currentFieldText(*form().SearchCacheClientDataSet, "SearchDisplayCorpus");
+        b.thenodestring = currentFieldText(*form().SearchCacheClientDataSet, "SearchNodeString");
     } else {
         kv::dataset::DataSet &corpus = compare && right ? Form2->CorporaAvailableCloneClientDataSet2
                                                         : Form2->CorporaAvailableClientDataSet;
@@ -587,11 +587,11 @@ void TForm5::startcardbuild(bool right, TLastSearchMode state)
 
 // ---- display of a side (states 9, 16, and the history replay's 33, 51, 52, 54)
 
-void TForm5::displayside(bool right, TLastSearchMode state, bool finish)
+void Form5SearchPart::displayside(bool right, TLastSearchMode state, bool finish)
 {
     if (!right) {
-        layoutresultgrids();
-        setcomparelayout(!jumptodualscreennext);
+        form().layoutresultgrids();
+        form().setcomparelayout(!jumptodualscreennext);
     }
     showsideheader(right ? 2 : 1);
     const QString &display = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
@@ -615,24 +615,24 @@ void TForm5::displayside(bool right, TLastSearchMode state, bool finish)
         return;
     if (right) {
         // A replay onto side B ends here, in the two-sided layout it asked for.
-        setcomparelayout(!jumptodualscreennext);
+        form().setcomparelayout(!jumptodualscreennext);
     }
     finishsearch(right ? 2 : 1);
 }
 
-void TForm5::finishsearch(int side)
+void Form5SearchPart::finishsearch(int side)
 {
     allowmaintabchanges = true;
     MainOfficePager->setActivePageIndex(defaultresultstab);
     setwaitlabels(*this, false);
     TipupdateTimer1->setEnabled(false);
     lastsearchbutton = lsmDoingNothing0;
-    needprimingdockupdateleft = true;
-    updateprimingdock(side, false);
+    form().needprimingdockupdateleft = true;
+    form().updateprimingdock(side, false);
     SearchrequestTimer1->setEnabled(false);
 }
 
-void TForm5::endrequestonerror(const QString &what)
+void Form5SearchPart::endrequestonerror(const QString &what)
 {
     lastsearchbutton = lsmDoingNothing0;
     for (QLabel *label : {SearchWordsLeftPanelText, SearchWordsRightPanelText, CompareWordsLeftPanelText,
@@ -660,12 +660,12 @@ void TForm5::endrequestonerror(const QString &what)
 
 // ---- end step (states 1, 2, 21, 23)
 
-void TForm5::endstep(TLastSearchMode state)
+void Form5SearchPart::endstep(TLastSearchMode state)
 {
     if (state == lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17
         || state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18)
         clearallcloudpanels();
-    setcomparelayout(!jumptodualscreennext);
+    form().setcomparelayout(!jumptodualscreennext);
     allowmaintabchanges = true;
     if (isgetmorecommand == gmcGetMoreCollocations)
         MainOfficePager->setActivePage(CollocationsTab);

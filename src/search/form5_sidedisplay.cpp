@@ -82,32 +82,32 @@ void resetgrid(QTableWidget *grid, const QStringList &headers)
 
 } // namespace
 
-int TForm5::limitsetting() const
+int Form5SearchPart::limitsetting() const
 {
     return LimitSetting->value();
 }
 
-QString TForm5::leftcorpuscategoryname(int id)
+QString Form5SearchPart::leftcorpuscategoryname(int id)
 {
     return corpuscategoryname(Form2->LeftCorpusCategoriesClientDataSet1, id);
 }
 
-QString TForm5::rightcorpuscategoryname(int id)
+QString Form5SearchPart::rightcorpuscategoryname(int id)
 {
     return corpuscategoryname(Form2->RightCorpusCategoriesClientDataSet2, id);
 }
 
-int TForm5::leftcategoryproportion(int id)
+int Form5SearchPart::leftcategoryproportion(int id)
 {
     return categoryproportion(Form2->LeftCorpusCategoriesClientDataSet1, id);
 }
 
-int TForm5::rightcategoryproportion(int id)
+int Form5SearchPart::rightcategoryproportion(int id)
 {
     return categoryproportion(Form2->RightCorpusCategoriesClientDataSet2, id);
 }
 
-void TForm5::showcategorybars(bool rightside)
+void Form5SearchPart::showcategorybars(bool rightside)
 {
     CategoryBars &c = rightside ? RightAssociates : LeftAssociates;
     DataSet &summary = rightside ? Form2->CategorySummaryClientDataSet2 : Form2->CategorySummaryClientDataSet1;
@@ -172,7 +172,7 @@ void TForm5::showcategorybars(bool rightside)
     c.EmptyCategoryButton->setText(QStringLiteral("Empty Categories (%1)").arg(c.EmptyCategoryList->count()));
 }
 
-void TForm5::showsideheader(int side)
+void Form5SearchPart::showsideheader(int side)
 {
     const bool right = side == 2;
     const QString html = QStringLiteral("<FONT size=\"12\"> ") +
@@ -187,13 +187,13 @@ void TForm5::showsideheader(int side)
     (right ? RightCollocationsHTMLabel6 : LeftCollocationsHTMLabel5)->setHtml(QString());
 }
 
-void TForm5::shownexttip()
+void Form5SearchPart::shownexttip()
 {
     if (Form2->TipsClientDataSet.isOpen())
-        showTip();
+        form().showTip();
 }
 
-void TForm5::clearallcloudpanels()
+void Form5SearchPart::clearallcloudpanels()
 {
     // The cloud panels, label sliders and charts arrive with the cloud pages; until then only the
     // result grids are reset and the layout is marked for the next resize.
@@ -206,9 +206,9 @@ void TForm5::clearallcloudpanels()
                               QStringLiteral("Bayes Factor")};
     const QStringList associates = {QString(), QStringLiteral("Category"), QStringLiteral("Associate"),
                                     QStringLiteral("Texts")};
-    resetgrid(TagsAdvStringGrid1, tags);
-    resetgrid(TagsAdvStringGrid2, tags);
-    resetgrid(AssociatesAdvStringGrid1, associates);
-    resetgrid(AssociatesAdvStringGrid2, associates);
-    resetpriminggrid();
+    resetgrid(form().TagsAdvStringGrid1, tags);
+    resetgrid(form().TagsAdvStringGrid2, tags);
+    resetgrid(form().AssociatesAdvStringGrid1, associates);
+    resetgrid(form().AssociatesAdvStringGrid2, associates);
+    form().resetpriminggrid();
 }

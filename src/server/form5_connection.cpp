@@ -275,12 +275,12 @@ bool hasextension(const QString &file, QLatin1String ext)
 
 void createonlinestatuscontrols(TForm5 &w);
 
-void TForm5::opendiycorpusfromfile(const QString &path)
+void Form5ServerPart::opendiycorpusfromfile(const QString &path)
 {
     openeddiycorpusfiles.append(path);
 }
 
-void TForm5::createconnectioncontrols()
+void Form5ServerPart::createconnectioncontrols()
 {
     if (connectioncontrolsmade)
         return;
@@ -329,7 +329,7 @@ void TForm5::createconnectioncontrols()
             QStringLiteral("RefCorpusClusterMatchSingleCategoryCheckItem9"));
         RefCorpusClusterMatchSingleCategoryCheckItem9->hide();
     }
-    createonlinestatuscontrols(*this);
+    createonlinestatuscontrols(form());
 }
 
 namespace {
@@ -702,7 +702,7 @@ void showstep(TForm5 &w, quint8 from)
 
 } // namespace
 
-void TForm5::AuthenticationTimer1Timer()
+void Form5ServerPart::AuthenticationTimer1Timer()
 {
     AuthenticationTimer1->setEnabled(false);
     if (applicationisclosing)
@@ -710,10 +710,10 @@ void TForm5::AuthenticationTimer1Timer()
     createconnectioncontrols();
     const quint8 from = ConnectionStatus;
     switch (kv::server::connectionstep(from)) {
-    case kv::server::ConnectionAction::Dialog: dialogstep(*this, from); break;
-    case kv::server::ConnectionAction::Connect: connectstep(*this, from); break;
-    case kv::server::ConnectionAction::Message: messagestep(*this, from); break;
-    case kv::server::ConnectionAction::Show: showstep(*this, from); break;
+    case kv::server::ConnectionAction::Dialog: dialogstep(form(), from); break;
+    case kv::server::ConnectionAction::Connect: connectstep(form(), from); break;
+    case kv::server::ConnectionAction::Message: messagestep(form(), from); break;
+    case kv::server::ConnectionAction::Show: showstep(form(), from); break;
     case kv::server::ConnectionAction::None: break;
     }
 }

@@ -52,9 +52,9 @@ int runconnectiondialog()
 
 } // namespace
 
-bool TForm5::showconnectiondialog()
+bool Form5ServerPart::showconnectiondialog()
 {
-    setcorpusboxesenabled(*this, false);
+    setcorpusboxesenabled(form(), false);
     const int result = runconnectiondialog();
 
     if (result == TForm9::mrCancel) {
@@ -63,13 +63,13 @@ bool TForm5::showconnectiondialog()
             if (!applicationisclosing)
                 close();
         } else if (ConnectionStatus != 255) {
-            setcorpusboxesenabled(*this, true);
+            setcorpusboxesenabled(form(), true);
         }
         return false;
     }
     if (result == TForm9::mrAbort) {
-        disablediyserverbuttons(*this);
-        leaveserverpage(*this);
+        disablediyserverbuttons(form());
+        leaveserverpage(form());
         return false;
     }
     ConnectionStatus = 1;
@@ -78,9 +78,9 @@ bool TForm5::showconnectiondialog()
     return true;
 }
 
-void TForm5::GoOnlineAdvGlowButtonClick()
+void Form5ServerPart::GoOnlineAdvGlowButtonClick()
 {
-    setcorpusboxesenabled(*this, false);
+    setcorpusboxesenabled(form(), false);
     const int result = runconnectiondialog();
 
     if (result == TForm9::mrCancel) {
@@ -90,11 +90,11 @@ void TForm5::GoOnlineAdvGlowButtonClick()
             return;
         }
         if (ConnectionStatus != 255)
-            setcorpusboxesenabled(*this, true);
+            setcorpusboxesenabled(form(), true);
         // Closing the dialog still tries the servers already chosen.
     } else if (result == TForm9::mrAbort) {
-        leaveserverpage(*this);
-        disablediyserverbuttons(*this);
+        leaveserverpage(form());
+        disablediyserverbuttons(form());
         return;
     }
     ConnectionStatus = 1;
@@ -102,9 +102,12 @@ void TForm5::GoOnlineAdvGlowButtonClick()
         AuthenticationTimer1->setEnabled(true);
 }
 
-void TForm5::ConnectionSettingsAdvGlowButtonClick()
+void Form5ServerPart::ConnectionSettingsAdvGlowButtonClick()
 {
-    const auto busy = [this] { return performinglookup || performingsecondarylookup || performingthirdlookup; };
+    const auto busy = [this] {
+        const TForm5 &w = form();
+        return w.performinglookup || w.performingsecondarylookup || w.performingthirdlookup;
+    };
     bool answeredno = false;
     while (busy()) {
         QApplication::setOverrideCursor(Qt::BusyCursor);

@@ -69,7 +69,7 @@ void createonlinestatuscontrols(TForm5 &w)
                                            [&w] { w.CorpusInfoAdvGlowButton11Click(); }));
 }
 
-QString TForm5::leadingdigits(const QString &text)
+QString Form5ServerPart::leadingdigits(const QString &text)
 {
     qsizetype n = 0;
     while (n < text.size() && text.at(n) >= u'0' && text.at(n) <= u'9')
@@ -77,20 +77,20 @@ QString TForm5::leadingdigits(const QString &text)
     return text.left(n);
 }
 
-void TForm5::setnewsalert(const QString &text)
+void Form5ServerPart::setnewsalert(const QString &text)
 {
     if (!text.isEmpty()) {
         AdvGlowButton10Tag = 1;
-        setsiteimage(*this, kNewsImage);
+        setsiteimage(form(), kNewsImage);
         newsalert = text;
     } else {
         AdvGlowButton10Tag = 0;
-        setsiteimage(*this, kNoNewsImage);
+        setsiteimage(form(), kNoNewsImage);
         newsalert = QStringLiteral("There are no news alert messages at this time.");
     }
 }
 
-void TForm5::AdvGlowButton12Click()
+void Form5ServerPart::AdvGlowButton12Click()
 {
     QStringList codes;
     for (const QString &line : Memo1->toPlainText().split(u'\n')) {
@@ -101,12 +101,12 @@ void TForm5::AdvGlowButton12Click()
     corpusaccesscodes = codes.join(u',');
 }
 
-void TForm5::AdvGlowButton22Click()
+void Form5ServerPart::AdvGlowButton22Click()
 {
     Memo1->clear();
 }
 
-void TForm5::loadaccesscodesfile(const QString &path)
+void Form5ServerPart::loadaccesscodesfile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -118,7 +118,7 @@ void TForm5::loadaccesscodesfile(const QString &path)
     Memo1->setPlainText(in.readAll());
 }
 
-void TForm5::AdvGlowButton24Click()
+void Form5ServerPart::AdvGlowButton24Click()
 {
     QString file;
     if (kv::ui::chooseFile(this,
@@ -129,7 +129,7 @@ void TForm5::AdvGlowButton24Click()
         loadaccesscodesfile(file);
 }
 
-void TForm5::AdvGlowButton10Click()
+void Form5ServerPart::AdvGlowButton10Click()
 {
     AdvGlowButton10Tag = 0;
     const QString question = QStringLiteral("Do you want to open the website now?");
@@ -140,12 +140,12 @@ void TForm5::AdvGlowButton10Click()
         QDesktopServices::openUrl(QUrl(websiteaddress()));
 }
 
-void TForm5::CorpusInfoAdvGlowButton11Click()
+void Form5ServerPart::CorpusInfoAdvGlowButton11Click()
 {
     MainOfficePager->setActivePage(CorpusInfoTab);
 }
 
-void TForm5::ButtonItem13ItemButtonClick()
+void Form5ServerPart::ButtonItem13ItemButtonClick()
 {
     try {
         kv::system::SettingsStore store;

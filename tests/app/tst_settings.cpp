@@ -811,11 +811,13 @@ void TestSettings::fontSizeButtonsFollowThePage_data()
     QTest::addColumn<int>("group"); // the Graphs page's feature group, -1 elsewhere
     QTest::addColumn<FontMember>("changed");
     using Page = PageOf;
-    QTest::addRow("Graphs, Tables") << Page([](TForm5 &w) { return w.GraphsTab; }) << 6 << &TForm5::Othergridfont;
-    QTest::addRow("Graphs, a feature group") << Page([](TForm5 &w) { return w.GraphsTab; }) << 0 << &TForm5::ChartFont;
+    QTest::addRow("Graphs, Tables")
+        << Page([](TForm5 &w) { return w.GraphsTab; }) << 6 << FontMember(&TForm5::Othergridfont);
+    QTest::addRow("Graphs, a feature group")
+        << Page([](TForm5 &w) { return w.GraphsTab; }) << 0 << FontMember(&TForm5::ChartFont);
     QTest::addRow("Collocations as tables")
-        << Page([](TForm5 &w) { return w.CollocationsTab; }) << -1 << &TForm5::Othergridfont;
-    QTest::addRow("Lines") << Page([](TForm5 &w) { return w.KWICTab; }) << -1 << &TForm5::kwicfont;
+        << Page([](TForm5 &w) { return w.CollocationsTab; }) << -1 << FontMember(&TForm5::Othergridfont);
+    QTest::addRow("Lines") << Page([](TForm5 &w) { return w.KWICTab; }) << -1 << FontMember(&TForm5::kwicfont);
     QTest::addRow("Options: none") << Page([](TForm5 &w) { return w.OptionsTab; }) << -1 << FontMember(nullptr);
 }
 

@@ -1,0 +1,109 @@
+#pragma once
+
+// The main window's shell: the results pager and its pages, the timers and the state every
+// part of the window reads. Each subsystem's part derives from the one before it, so a handler
+// sees the fields of its own and earlier parts; form() reaches the whole window.
+
+#include "KovarenGlobalTypesUnit1.h"
+
+#include <QFont>
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QListWidgetItem;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class QToolButton;
+class QSlider;
+class QProgressBar;
+class QListWidget;
+class QRadioButton;
+class QPlainTextEdit;
+class Tsearchboxwords2;
+
+class QChartView;
+
+namespace kv::dataset {
+class DataSet;
+class DataSetModel;
+} // namespace kv::dataset
+
+namespace kv::ui {
+class Pager;
+class PolyPager;
+class CheckList;
+class SmoothListBox;
+class Dock;
+class ButtonBar;
+class MiniHtmlLabel;
+class Timer;
+class AdvEdit;
+} // namespace kv::ui
+
+class TForm5;
+
+class Form5Shell : public QMainWindow {
+public:
+    explicit Form5Shell(QWidget *parent = nullptr) : QMainWindow(parent) {}
+
+    // The whole window, for the calls a part makes into a later part.
+    TForm5 &form();
+    const TForm5 &form() const;
+
+    // ---- folders for the file dialogs
+    static QString withtrailingbackslash(const QString &path);
+    static QString initialDialogFolder();
+
+    // ---- fields set at creation
+    bool everpromptedforfileassociations = false;
+    bool applicationisclosing = false;
+    bool findinsidecasesensitive = false;
+    bool findinsidewildcards = true;
+    bool findinsideseparate = true;
+    TResultSource ResultSource = rsNeitherDIY;
+    bool LeftDIYwasCompareDIYCorpus = false;
+    bool RightDIYwasCompareDIYCorpus = false;
+
+    // ---- fields set by the one-time set-up
+    bool allowmaintabchanges = true;
+    bool allownexttabchange = false;
+    bool needresizeorredraw = false;
+    bool needcardwidthupdate = false;
+    QStringList settingsArguments; // the command line as the first showing reads it
+
+    // ---- timers
+    kv::ui::Timer *AuthenticationTimer1 = nullptr;
+    kv::ui::Timer *KeyPressTimer1 = nullptr;
+    kv::ui::Timer *SearchrequestTimer1 = nullptr;
+    kv::ui::Timer *TipupdateTimer1 = nullptr;
+    kv::ui::Timer *CloudDrawingTimer1 = nullptr;
+    kv::ui::Timer *SelectfirststringbreakdownitemTimer1 = nullptr;
+
+    // ---- the results pager and its pages
+    kv::ui::Pager *MainOfficePager = nullptr;
+    QWidget *SearchTab = nullptr, *KWICTab = nullptr, *FrequenciesTab = nullptr, *GraphsTab = nullptr,
+            *CollocationsTab = nullptr, *TagsTab = nullptr, *AssociatesTab = nullptr, *CorpusInfoTab = nullptr,
+            *PleaseWaitTab = nullptr, *OptionsTab = nullptr, *TextInfoTab = nullptr,
+            *ProgressTabAdvOfficePage = nullptr;
+    QWidget *KWICTabToolbar = nullptr, *FrequencyTabTopPanel = nullptr, *GraphTabTopPanel = nullptr,
+            *CollocationsTopPanel = nullptr, *LabelsTabTopPanel = nullptr, *AssociatesTabTopPanel = nullptr,
+            *CorpusInfoTopPanel = nullptr, *TextInfoTopPanel = nullptr, *HistoryTabTopAdvSmoothPanel1 = nullptr;
+    QWidget *FontControlPanel = nullptr;
+    QToolButton *increaseFontSizeButton = nullptr, *DecreaseFontSizeButton = nullptr, *FontDialogButton = nullptr;
+
+    // ---- the tip on the Wait page
+    QWidget *MainTipPanel = nullptr, *TipPicturePanel = nullptr;
+    kv::ui::MiniHtmlLabel *DBHTMLabel1 = nullptr;
+
+    // ---- file dialogs' set-up (the dialogs themselves are made when used)
+    QString OpenDialog2InitialDir, OpenDialog3InitialDir;
+};

@@ -1,0 +1,122 @@
+#pragma once
+
+// The main window's concordance part: the line grids, their fields, orders and views.
+
+#include "form5searchpart.h"
+
+class Form5ConcordancePart : public Form5SearchPart {
+public:
+    using Form5SearchPart::Form5SearchPart;
+
+    // ---- the one- or two-sided layout of the result pages
+    void setcomparelayout(bool onesided);
+    bool hidedualmode = false;
+
+    // ---- the lines' filter
+    TLinesFilterState filtermode = lfsUnfilteredNoCheckboxes;
+
+    // ---- lines
+    QTableView *DBAdvGrid1 = nullptr, *DBAdvGrid2 = nullptr;
+    kv::dataset::DataSetModel *LeftLinesModel = nullptr, *RightLinesModel = nullptr;
+    kv::ui::MiniHtmlLabel *DBHTMLabel2 = nullptr, *DBHTMLabel3 = nullptr;
+    QString cardcolumntemplate1, cardcolumntemplate2; // column 7 of the two line grids
+    QComboBox *RankingMethodAdvSmoothComboBox1 = nullptr, *RightSideRankingAdvSmoothComboBox2 = nullptr;
+    QPushButton *KWICorCardsAdvGlowButton = nullptr;
+    QWidget *KWICViewRightPanel = nullptr;
+    QWidget *AdvSmoothPanel41 = nullptr, *AdvSmoothPanel29 = nullptr;
+    QPushButton *ScrollCurrentCardUpButton = nullptr, *ScrollCurrentCardDownButton = nullptr;
+
+    // The line views' routines the flow calls.
+    void preparelinefields(int side);
+    void RankingMethodAdvSmoothComboBox1CloseUp();
+    void RightSideRankingAdvSmoothComboBox2CloseUp();
+
+    // ---- line fields (preparing the display fields and sort keys of the lines)
+    // The cb_category of a text-category id in the main or the compare corpus's categories;
+    // "General" when there is none. Moves that table's cursor to the category.
+    QString maincategoryname(int id);
+    QString comparecategoryname(int id);
+    // (line fields: end)
+
+    // ---- line orders (ranking boxes and sort orders)
+    // The ranking boxes' handlers, the items' key words and the default order; the boxes'
+    // items are filled and their events wired once by setuplineorders. Sender: the box when the
+    // user chose, the window when the program re-applies the order, null when settings apply it.
+    void setuplineorders();
+    void RankingMethodAdvSmoothComboBox1CloseUp(QObject *Sender);
+    void RightSideRankingAdvSmoothComboBox2CloseUp(QObject *Sender);
+    void RankingMethodAdvSmoothComboBox1GraphicRightClick(int itemindex);
+    void RightSideRankingAdvSmoothComboBox2GraphicRightClick(int itemindex);
+    void RankingMethodAdvSmoothComboBox1GraphicLeftClick(int itemindex);
+    void RankingMethodAdvSmoothComboBox1ItemImageClick(int itemindex);
+    void RankingMethodAdvSmoothComboBox1ItemSelectionChanged(int itemindex);
+    void RightSideRankingAdvSmoothComboBox2GraphicLeftClick(int itemindex);
+    void RightSideRankingAdvSmoothComboBox2ItemImageClick(int itemindex);
+    void RightSideRankingAdvSmoothComboBox2ItemSelectionChanged(int itemindex);
+    void RankingmethodButtonItem7ItemButtonClick();
+    // Selects side A's item named by a stored caption ("Alphabetical R3" also sets the key word).
+    void selectrankingmethod(const QString &caption);
+    QLabel *DefaultRankingTextItem8 = nullptr;      // Options, "Default ranking method"
+    QPushButton *RankingmethodButtonItem7 = nullptr; // "Set"
+    // (line orders: end)
+
+    // ---- line grids (grids, card view, mark count, view options)
+    // Binds both line grids to their tables, their card labels, count labels, load-more buttons
+    // and the view-options menu; run once by the layout.
+    void setuplinegrids();
+    void layoutresultgrids();
+    QWidget *KWICViewLeftPanel = nullptr, *KWICTabRightToolBar = nullptr;
+    // Side B of the result pages, hidden in the one-sided layout.
+    QWidget *CollocationsMainRightPanel = nullptr, *TagsMainRightPanel = nullptr, *AssociatesMainRightPanel = nullptr;
+    QWidget *AdvGridLeftHeaderPanel = nullptr, *AdvGridRightHeaderPanel = nullptr,
+            *AdvGridLeftFooterPanel = nullptr, *AdvGridRightFooterPanel = nullptr;
+    QLabel *LeftLineCountLabel = nullptr, *RightLineCountLabel = nullptr;
+    QPushButton *LeftGridLoadMoreButton = nullptr, *RightGridLoadMoreButton = nullptr;
+    class QMenu *ViewOptionsAdvStickyPopupMenu = nullptr;
+    QList<class QAction *> ViewOptionsItems; // the menu's 15 items by index, separators included
+    // Marked lines of each side, recounted from the rows whose user_rating is 1.
+    int leftnumberselected = 0, rightnumberselected = 0;
+    int countmarkedlines(int side);
+    bool sideshowscheckboxes(int side) const;
+    // The view options as the menu's items hold them.
+    bool cardsview() const;
+    bool linesplusview() const;
+    bool sentenceonly() const;
+    bool citationsshown() const;
+    bool extraspacing() const;
+    bool nodewordsshown() const;
+    // The grids' cell events, shared by both grids.
+    Qt::Alignment DBAdvGrid1GetAlignment(int ACol, int ARow) const;
+    void DBAdvGrid1GetCellColor(QTableView *grid, int ACol, int ARow, QColor &ABrush, QColor &AFontColor, bool &bold,
+                                QPoint &offset);
+    void DBAdvGrid1GetCellBorder(QTableView *grid, int ACol, int ARow, QColor &color, int &width);
+    bool DBAdvGrid1CellBalloon(QTableView *grid, int ACol, int ARow, QString &ATitle, QString &AText);
+    bool DBAdvGrid1CanEditCell(QTableView *grid, int ACol, int ARow) const;
+    void DBAdvGrid1CheckBoxChange(QTableView *grid, int ACol, int ARow, bool State);
+    QString DBAdvGrid1GetDisplText(QTableView *grid, int ACol, int ARow, const QString &Value) const;
+    void DBAdvGrid1DblClick();
+    void DBAdvGrid1MouseEnter(QTableView *grid);
+    bool DBAdvGrid1MouseWheelDown(QTableView *grid); // true: the wheel event is taken
+    void DBAdvGrid1Painted();
+    void DBAdvGrid2Painted();
+    void LeftCardsLoadMoreButtonClick();
+    void RightCardsLoadMoreButtonClick();
+    // The view-options menu and its button.
+    void ViewOptionsAdvStickyPopupMenuMenuItems0Click();
+    void ViewOptionsAdvStickyPopupMenuMenuItems4Click();
+    void ViewOptionsAdvStickyPopupMenuMenuItems7Click();
+    void ViewOptionsAdvStickyPopupMenuMenuItems10Click();
+    void ViewOptionsAdvStickyPopupMenuMenuShow();
+    void ViewOptionsAdvStickyPopupMenuMenuHide();
+    void KWICorCardsAdvGlowButtonClick();
+    void setcardviewtemplates();
+    QString applycardcaptioncolour(const QString &cardtemplate) const;
+    QString DBHTMLabel2TransformData(const QString &value) const;
+    QString typographicspacing(const QString &text) const;
+    // (line grids: end)
+
+protected:
+    // ---- state only this part's handlers keep
+    std::array<int, 8> sentenceposition_filter{};
+    bool lastwasdoubleclick = false;
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+// The main window's DIY part: the DIY corpus pages, the import sources, the builder's run and
+// the word list.
+
+#include "form5resultspart.h"
+
+class Form5DIYPart : public Form5ResultsPart {
+public:
+    using Form5ResultsPart::Form5ResultsPart;
+
+    // ---- fields set at creation
+    QStringList currentcorpusgreyoutlist, comparecorpusgreyoutlist, diycorpusgreyoutlist,
+        diycomparecorpusgreyoutlist, diyprobefilenames, diyprobecards;
+
+    // ---- fields set by the one-time set-up
+    QString DIYCorpusDisplayname;
+    QString DIYCompareCorpusDisplayname;
+    QString lastpopupstring;
+
+    // ---- "Stop Process" of the local runs
+    QPushButton *CancelWordlistButton = nullptr; // "Stop Process"
+    // A running local loop goes on while this is set; "Stop Process", a cancelled question and
+    // closing clear it. Never read from the button, whose enabled state also follows its parents.
+    bool processgoeson = false;
+    void startprocess(); // arms "Stop Process" for a run
+    void stopprocess();  // stops the run at its next item and disables "Stop Process"
+
+    // ---- DIY corpora: the builder's run (src/diy/form5_diybuilder.cpp)
+    void DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender);
+    // Appends one text of the run in progress (its texts row, then the tokeniser); false once
+    // "Stop Process" is disabled.
+    bool diyaddtext(const QString &filename, const QString &text, const QString &category);
+    // The probe command's run: a new probe corpus, or the cards merged into the DIY corpus.
+    void diymakeprobecorpus(bool merge);
+    std::shared_ptr<struct DIYBuilderRun> diybuilderrun; // the run in progress, if any
+    quint8 diycorpusspokenmode = 0, diycomparecorpusspokenmode = 0;
+    bool diyproberemembershown = false; // the probe command's "Remember!" box came once
+    // The category slots of the DIY corpus and of the DIY compare corpus: slot k at index k - 1.
+    std::array<QString, 12> DIYCategoryNameList, DIYothercategorynamelist;
+    std::array<qint32, 12> DIYCategoryProportions{}, DIYothercategoryproportions{};
+    void calcdiycategorysubtotals(bool othercorpus, bool keepposition);
+    // (DIY builder: end)
+
+    // ---- DIY corpora: the pages, the import sources and the word list (src/diy/form5_diy*.cpp)
+    // Each source returns true when it accepted its input; a cancelled dialog disables
+    // "Stop Process" so the run ends in the builder's cancel path.
+    bool diyimportfiles(bool newcorpus);
+    bool diyimportfolder(bool newcorpus);
+    bool diyimportpastedtext(bool newcorpus);
+    bool diyimportprobecards(bool newcorpus);
+    void sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbers);
+    // The Progress page's text and bar (the bar's Tag is its property "Tag").
+    QLabel *ProgressTabLabel = nullptr;
+    QProgressBar *ProgressTabAdvSmoothProgressBar2 = nullptr;
+    // The tokeniser's settings ("Advanced Settings" of the DIY text tools); the settings file
+    // reads and writes them.
+    QCheckBox *DIYSkipTagsCheckItem = nullptr, *ProcessEntitiesCheckItem9 = nullptr,
+              *DIYSingleLineSpaceCheckItem15 = nullptr;
+    QRadioButton *DIYParagraphRadioItem25 = nullptr, *DIYParagraphRadioItem26 = nullptr,
+                 *DIYParagraphRadioItem27 = nullptr;
+    QPlainTextEdit *DIYSentenceBreakMemo2 = nullptr, *DIYTagSentenceBreakMemo3 = nullptr;
+    // The DIY text tools' pages and the import controls.
+    QWidget *DIYToolImportTextAdvOfficePage = nullptr, *DIYTextToolWordListAdvOfficePage = nullptr;
+    QPushButton *DIYCreateWordlistfromFileAdvGlowButton = nullptr, *DIYAddFilestoWordlistAdvGlowButton = nullptr,
+                *DIYCreateWordlistfromFolderAdvGlowButton = nullptr, *DIYAddFoldertoWordlistAdvGlowButton = nullptr,
+                *DIYMemotoNewWordlistAdvGlowButton = nullptr, *DIYAddMemotoWordlistAdvGlowButton = nullptr;
+    QPushButton *ButtonItem7 = nullptr;                         // "Sentence && Paragraph..." -> Advanced Settings
+    QPushButton *DIYAdvancedSettingsBackAdvGlowButton = nullptr; // "Back" to Import Text
+    QPlainTextEdit *PlainTextMemoForKeyWords = nullptr; // pasted text; files are loaded into it too
+    QLineEdit *DIYPastedTextFilenameEdit1 = nullptr, *DIYCategoryEdit1 = nullptr;
+    QCheckBox *DIYUseFolderNamesForCategoriesCheckBox1 = nullptr;
+    // Shared by the file dialog and the encoding pick: 0 UTF-16LE, 1 UTF-8, 2 BOM else the locale.
+    int diyencodingindex = 1;
+    // One import's questions: each is asked at most once per import.
+    bool diyaskskiptags = false, diyaskentities = false, diycheckencoding = false;
+    QString diyimporttext; // the text of the file being read, as the questions see it
+    // misread: the file is not valid in the current encoding, so the dialog is shown whatever
+    // the text holds.
+    void checkdiytextencoding(const QString &filename, bool misread = false);
+    void askskipptags();
+    void askprocessentities();
+    // n zero-padded to the number of digits of linecount.
+    static QString probecardnumber(int n, int linecount);
+    QObject *lastpopupsender = nullptr; // the control the shared right-click menu was opened on
+    void AdvStickyPopupMenu1MenuItems13Click(); // "Make probe corpus..."
+    // A probe card's text from a line's contexts and node; U+200B marks sentence and paragraph ends.
+    static QString probecardtext(const QString &leftfull, const QString &node, const QString &rightfull,
+                                 bool sentenceonly, const QString &joiner);
+    QWidget *DIYTextToolsOfficePage1 = nullptr; // the DIY page of the research tools
+    // The word list: the summary label (its Tag, the DIY corpus's token count), the two filters and the grid.
+    QLabel *DIYWordlistSummaryLabel = nullptr;
+    qint32 DIYWordlistSummaryLabelTag = 0;
+    QCheckBox *DIYWordListHidePunctuationCheckBox1 = nullptr, *DIYWordListHideDigitsCheckBox1 = nullptr;
+    QTableView *DIYWordListDBAdvGrid5 = nullptr;
+    kv::dataset::DataSetModel *DIYWordsModel = nullptr;
+    void DIYWordListHidePunctuationCheckBox1Click();
+    void DIYWordListDBAdvGrid5ClickCell(int ARow, int ACol);
+    void DIYWordListDBAdvGrid5MouseEnter();
+    void binddiywordlistgrid(); // once the data hub exists
+    // (DIY pages: end)
+
+protected:
+    // ---- state only this part's handlers keep
+    QString diyprobecategory; // the text category of the probe cards waiting for the builder
+};

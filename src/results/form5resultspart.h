@@ -1,0 +1,60 @@
+#pragma once
+
+// The main window's results part: frequencies, graphs, clouds, the priming features and the
+// log-likelihood calculator.
+
+#include "form5concordancepart.h"
+
+class Form5ResultsPart : public Form5ConcordancePart {
+public:
+    using Form5ConcordancePart::Form5ConcordancePart;
+
+    // ---- the priming dock and the clouds of the shown page
+    void updateprimingdock(int side, bool hide);
+    void drawvisibleclouds();
+
+    // ---- priming-feature catalogue and table
+    kv::ui::PolyPager *addprimingfeaturegroup(const QString &caption, const QString &icon);
+    kv::ui::CheckList *addprimingfeaturepage(kv::ui::PolyPager *group, const QString &caption,
+                                             const QString &pageIcon, int pageCode, const QString &dockIcon);
+    void addprimingfeatureitem(kv::ui::CheckList *list, const QString &caption, const QString &icon,
+                               bool enabled, int kind, int code);
+    void resetpriminggrid();
+    void GraphTabcheckitem1ItemCheckChanged();
+    void SelectAllFeaturesClick();
+    void ClearFeatureCounts(int side, bool clearsets);
+    void refreshllcalcgrid();
+
+    // ---- fields set at creation
+    QList<QListWidgetItem *> primingcheckboxlist;
+
+    // ---- fields set by the one-time set-up
+    bool needprimingdockupdateleft = false, needprimingdockupdateright = false;
+    int thetagsmode = 0, thecategorymode = 0;
+    featurearrayset leftallfeatures{}, leftfilterfeatures{}, rightallfeatures{}, rightfilterfeatures{};
+    featurearrayset leftprimingset{}, rightprimingset{};
+
+    // ---- the log-likelihood calculator
+    QTableWidget *LLCalcAdvStringGrid1 = nullptr;
+
+    // ---- frequencies, graphs, clouds
+    QWidget *FrequenciesMainLeftAdvSmoothPanel = nullptr, *FrequenciesMainRightAdvSmoothPanel = nullptr,
+            *AdvSmoothPanel3 = nullptr, *CompareCorpusInfoAdvSmoothPanel18 = nullptr;
+    QChartView *FreqTabLeftAdvGDIPChartView = nullptr, *FreqTabRightAdvGDIPChartView = nullptr,
+               *CategoryAdvGDIPChartView = nullptr, *CompareCategoryAdvGDIPChartView = nullptr;
+    kv::ui::PolyPager *AdvPolyPager1 = nullptr;
+    kv::ui::Dock *AdvSmoothDock1 = nullptr;
+    QWidget *Primingpanel = nullptr;
+    QTableWidget *priminggrid = nullptr;
+    QPushButton *SelectAllFeatures = nullptr;
+    QPushButton *MarkConcordanceLinesLeft = nullptr, *MarkConcordanceLinesRight = nullptr,
+                *MarkConcordanceLinesAdvGlowButton11 = nullptr;
+    QTableWidget *CollocationsAdvStringGrid1 = nullptr, *CollocationsAdvStringGrid2 = nullptr,
+                 *TagsAdvStringGrid1 = nullptr, *TagsAdvStringGrid2 = nullptr,
+                 *AssociatesAdvStringGrid1 = nullptr, *AssociatesAdvStringGrid2 = nullptr;
+    QPushButton *MainCorpusWebsiteLinkButton = nullptr;
+
+protected:
+    // ---- state only this part's handlers keep
+    double chartoffsetmultiplier = 1.35;
+};

@@ -1,0 +1,169 @@
+#pragma once
+
+// The main window's search part: the search tab, the search boxes, the request state machine
+// and the display of a side's results.
+
+#include "form5serverpart.h"
+
+class Form5SearchPart : public Form5ServerPart {
+public:
+    using Form5ServerPart::Form5ServerPart;
+
+    // ---- fields set at creation
+    bool justhadasleepingcorpus = false;
+    QString thelastdb;
+    QStringList leftsearchtermlist, rightsearchtermlist, tagsearchtermlist;
+
+    // ---- fields set by the one-time set-up
+    QString thelastautotagstring, thelastautocompletelookup;
+    int leftcurrentsearchterm = -1, rightcurrentsearchterm = -1, tagcurrentsearchterm = -1;
+    int languagefilter = 2;
+    int defaultresultstab = 1;
+    bool leftsidelastchanged = true;
+    std::unique_ptr<Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
+    bool performinglookup = false;
+    bool performingsecondarylookup = false, performingthirdlookup = false;
+    TLastSearchMode lastsearchbutton = lsmDoingNothing0;
+    TGetMoreCommand isgetmorecommand = gmcNotGetMore;
+
+    // ---- search tab
+    kv::ui::Pager *SearchWordsorTagsAdvOfficePager1 = nullptr;
+    QWidget *SearchWordsOfficePage = nullptr, *HistoryTab = nullptr, *ResearchToolsOfficePage = nullptr;
+    kv::ui::AdvEdit *LeftSideSearchBoxAdvEdit = nullptr, *RightSideSearchBoxAdvEdit = nullptr;
+    QPushButton *LeftSideSearchBoxAdvGlowButton1 = nullptr;  // "Search"
+    QPushButton *RightSideSearchBoxAdvGlowButton1 = nullptr; // "Compare"
+    QLabel *SearchWordsLeftPanelText = nullptr, *SearchWordsRightPanelText = nullptr,
+           *CompareWordsLeftPanelText = nullptr, *CompareWordsRightPanelText = nullptr;
+    QComboBox *DBAdvSmoothComboBox1 = nullptr, *DBAdvSmoothComboBox2 = nullptr;
+    kv::ui::Pager *ResearchToolsAdvOfficePager1 = nullptr, *KeyWordToolsAdvOfficePager = nullptr,
+                  *DIYTextToolsAdvOfficePager1 = nullptr;
+    QWidget *DIYAdvancedSettingsAdvOfficePage1 = nullptr, *MetaDataFiltersAdvOfficePage1 = nullptr;
+    QComboBox *MultiSearchCatsDBAdvSmoothComboBox3 = nullptr, *WordlistCategoriesDBAdvSmoothComboBox3 = nullptr,
+              *ClustersCategoryFilterDBAdvSmoothComboBox3 = nullptr;
+    QPushButton *DIYMultiSendtoRightAdvGlowButton = nullptr, *MultiSearchAdvGlowButton3 = nullptr,
+                *WordListConclinesAdvGlowButton4 = nullptr, *WordListConclinesAdvGlowButtonLeft = nullptr,
+                *WordlistPlotsAdvGlowButton27 = nullptr, *CopyWordlistforDIYSearchAdvGlowButton33 = nullptr;
+    QCheckBox *WordListCategoriesCheckItem8 = nullptr;
+    kv::ui::MiniHtmlLabel *HTMLabel2 = nullptr;
+    QPushButton *DIYWordListGetWordListStatsAdvGlowButton = nullptr, *DIYGetMIScoresAdvGlowButton = nullptr,
+                *DIYWordListGetWordListStatsPerTextAdvGlowButton = nullptr,
+                *DIYWordListGetWordListStatsPerCategoryAdvGlowButton = nullptr;
+    QPushButton *GetCorpusTextListAdvGlowButton = nullptr, *OpenTextURLButton = nullptr,
+                *ShowTextDetailsButton = nullptr;
+    kv::ui::SmoothListBox *MultiSearchPrimingsFilterAdvSmoothListBox1 = nullptr,
+                          *PrimingFeatureKeywordAdvSmoothListBox1 = nullptr;
+    kv::ui::ButtonBar *AdvPolyList10 = nullptr, *AdvPolyList22 = nullptr, *AdvPolyList11 = nullptr,
+                      *AdvPolyList12 = nullptr;
+
+    // ---- search boxes
+    QPushButton *LeftClearTextGlowButton = nullptr, *RightClearTextGlowButton = nullptr;
+    // Shown by the term check when a word or combination is not found.
+    QPushButton *CheckothercorporaLeftbutton = nullptr, *BreakDownStringButton = nullptr,
+                *CheckOtherCorporaRightButton = nullptr, *RightBreakDownStringButton = nullptr,
+                *CompareCorpusCheckOtherAdvGlowButton16 = nullptr, *CompareBreakDownStringButton = nullptr;
+    // The compare-corpus page: its box, "Compare" and "Clear text".
+    kv::ui::AdvEdit *CompareCorpusAdvEdit2 = nullptr;
+    QPushButton *CompareCorpusAdvGlowButton16 = nullptr, *CompareCorpusAdvGlowButton17 = nullptr;
+    // The DIY search box and its label; made by the DIY page (null until then).
+    QLabel *DIYWordListSearchBoxLabel = nullptr;
+    kv::ui::AdvEdit *DIYSearchAdvEdit3 = nullptr;
+    QPushButton *DIYCorpusConcordanceCompareButtonAdvGlowButton27 = nullptr;
+    bool lastmouseclickwasleftside = true;
+    int LeftSideSearchBoxAdvEditTag = 0; // counts the "*" divider messages for the tip
+    void markunknownwords(const QString &words, kv::ui::AdvEdit *box);
+    void hidesearchhelperbuttons();
+    void LeftSideSearchBoxAdvEditChange();
+    void LeftSideSearchBoxAdvEditKeyDown(kv::ui::AdvEdit *box, int key);
+    void LeftSideSearchBoxAdvEditEnter();
+    void RightSideSearchBoxAdvEditEnter();
+    void LeftSideSearchBoxAdvEditMouseDown();
+    void RightSideSearchBoxAdvEditMouseDown();
+    void LeftClearTextGlowButtonClick();
+    void RightClearTextGlowButtonClick();
+    void CompareCorpusAdvEdit2Change();
+    void CompareCorpusAdvGlowButton17Click();
+    void connectsearchboxes(); // binds the boxes' and buttons' events, once
+
+    // ---- the request state machine
+    bool lastcommandincache = false;
+    bool jumptodualscreennext = false;
+    QString thelastleftcommand, thelastrightcommand, thelastleftdb, thelastrightdb, thelastlefttype,
+        thelastrighttype, thelastleftids, thelastrightids;
+    quint8 leftmwulimit = 0, rightmwulimit = 0;
+    QString leftsidesearchdisplaying, rightsidesearchdisplaying, leftsidecorpusdisplay, rightsidecorpusdisplay,
+        leftsidemicoldisplay, rightsidemicoldisplay;
+    QString lastmultisearchorwordlistparams;
+    void LeftSideSearchBoxAdvGlowButton1Click();
+    void RightSideSearchBoxAdvGlowButton1Click();
+    void CompareCorpusAdvGlowButton16Click();
+    void SearchrequestTimer1Timer();
+    void runsearchstep(); // the step of the current state
+    // A launcher's last step: the state is set; enable the machine and run one tick at once.
+    void startrequestmachine();
+    void showwildcardtip();
+    // Search, Compare, the compare page's Compare and the DIY comparison, where they exist.
+    void enablesearchbuttons();
+    // The steps of the searches: split and term check, concordance request, card build,
+    // display of a side, finish, end step, and load more lines. The table in requestmachine.h
+    // picks them and the next state; a step is told the state it was picked in.
+    void rejectquery(TLastSearchMode from);
+    void startsearchtermcheck(TLastSearchMode from);
+    void requestconcordancedata(TLastSearchMode from);
+    void sendconcordancerequest(bool right, bool incache);
+    void startcardbuild(bool right, TLastSearchMode from);
+    void displayside(bool right, TLastSearchMode from, bool finish);
+    void finishsearch(int side);
+    void endstep(TLastSearchMode from);
+    void loadmorelines(bool right);
+    void showwaitpage();
+    // The error path of the machine's requests: the flow ends at rest (state 0, page changes
+    // allowed, the Wait page left, both timers off, the search buttons on).
+    // Puts the request machine at rest after a failed request; a non-empty 'what' is shown.
+    void endrequestonerror(const QString &what = {});
+    // The "l:" line of a request, or empty (200 lines, or a corpus that takes no limit).
+    QString linelimitinstruction(const QString &db, bool withmessage);
+    // Told of every tick: the state found and whether a busy request made it do nothing.
+    std::function<void(TLastSearchMode state, bool busy)> searchtickobserver;
+    // Puts the focus on a box of the window; a box that cannot take it is left alone.
+    static void setfocussafely(QWidget *box);
+
+    // ---- the search flow: concordance request, card build, display of a side
+    QSlider *LimitSetting = nullptr;                 // lines per request; at 200 no limit is sent
+    int limitsetting() const;                        // its position as a whole number
+    QCheckBox *ScreenoutduplicatesCheckItem2 = nullptr; // "Hide duplicate sentences"
+    QLabel *JustaMomentAdvSmoothLabel1 = nullptr, *SystemWorkingAdvSmoothLabel2 = nullptr; // the Wait page
+    qint32 theconfirmedleftfrequency = 0, theconfirmedrightfrequency = 0;
+    quint32 requestgeneration = 0; // renewed by every launcher and reset; steps of older flows do nothing
+    // The side headers: lines, labels, associates, frequencies, collocations.
+    kv::ui::MiniHtmlLabel *LeftLinesHTMLabel3 = nullptr, *RightLinesHTMLabel4 = nullptr,
+                          *LeftTagsHTMLabel7 = nullptr, *RightTagsHTMLabel8 = nullptr,
+                          *LeftAssociatesHTMLabel9 = nullptr, *RightAssociatesHTMLabel10 = nullptr,
+                          *LeftFrequenciesHTMLabel1 = nullptr, *RightFrequenciesHTMLabel2 = nullptr,
+                          *LeftCollocationsHTMLabel5 = nullptr, *RightCollocationsHTMLabel6 = nullptr;
+    // The category bars of each side (the Associates page).
+    struct CategoryBars {
+        QProgressBar *TopCategoryBar = nullptr, *SecondCategoryBar = nullptr, *OtherCategoryBar = nullptr;
+        QSlider *TopCategoryNorm = nullptr, *SecondCategoryNorm = nullptr, *OtherCategoryNorm = nullptr;
+        QPushButton *TopCategoryButton = nullptr, *SecondCategoryButton = nullptr;
+        QListWidget *EmptyCategoryList = nullptr;
+        QPushButton *EmptyCategoryButton = nullptr;
+    };
+    CategoryBars LeftAssociates, RightAssociates; // controls named Left/RightAssociates<member>
+    QPushButton *LoadMoreAssociatesAdvGlowButton10 = nullptr;
+    // The category name and corpus-wide share of a category id, per side.
+    QString leftcorpuscategoryname(int id);
+    QString rightcorpuscategoryname(int id);
+    int leftcategoryproportion(int id);
+    int rightcategoryproportion(int id);
+    // Draws the category bars of a side (false: side A) from its category summary.
+    void showcategorybars(bool rightside);
+    // The header of a side (1: A, 2: B) from its display texts, copied to the side's other headers.
+    void showsideheader(int side);
+    void shownexttip();
+    void clearallcloudpanels();
+
+protected:
+    // ---- state only this part's handlers keep
+    int thelastlanguagefilterlookup = 0;
+    QString thelastcommand, thelasttype; // of the last request; thelastdb is public
+};

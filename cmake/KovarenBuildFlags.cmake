@@ -17,23 +17,22 @@ target_compile_definitions(kv_build_flags INTERFACE
 add_library(kv_build_flags_window INTERFACE)
 target_compile_options(kv_build_flags_window INTERFACE ${kv_warning_flags})
 
-# The precompiled headers: the Qt headers our sources include most, one set per module level
-# (a header of Widgets would pull Gui into a Core-only target). Each is built once by its own
-# object library and reused; its compile definitions must match the users', hence a window
-# variant for the targets built with kv_build_flags_window.
-set(kv_pch_core
-  <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
-  <QtCore/QMap> <QtCore/QSet> <QtCore/QVariant> <QtCore/QObject> <QtCore/QIODevice>
-  <QtCore/QDateTime> <QtCore/QDebug> <QtCore/QRegularExpression> <QtCore/QAbstractItemModel>
-  <QtCore/QFile> <QtCore/QTimer> <QtCore/QPointer> <QtCore/QElapsedTimer> <QtCore/QMutex>
-  <QtCore/QThread> <QtCore/QUrl> <QtCore/QStringView> <QtCore/QTemporaryDir> <QtCore/QDir>
-  <vector> <memory> <functional> <algorithm>)
+# The precompiled headers, one set per module level (a header of Widgets would pull Gui into a
+# Core-only target): all of QtCore, which every test reads through Qt Test anyway, and the Gui and
+# Widgets headers our sources include most. Each is built once by its own object library and
+# reused; its compile definitions must match the users', hence a window variant for the targets
+# built with kv_build_flags_window.
+set(kv_pch_core <QtCore/QtCore> <vector> <memory> <functional> <algorithm>)
 set(kv_pch_widgets ${kv_pch_core}
   <QtGui/QFont> <QtGui/QIcon> <QtGui/QPixmap> <QtGui/QColor> <QtGui/QImage> <QtGui/QBrush>
   <QtWidgets/QWidget> <QtWidgets/QMainWindow> <QtWidgets/QDialog> <QtWidgets/QLabel>
   <QtWidgets/QPushButton> <QtWidgets/QComboBox> <QtWidgets/QLineEdit> <QtWidgets/QCheckBox>
   <QtWidgets/QTableView> <QtWidgets/QHeaderView> <QtWidgets/QApplication>
-  <QtWidgets/QVBoxLayout> <QtWidgets/QHBoxLayout> <QtWidgets/QPlainTextEdit>)
+  <QtWidgets/QVBoxLayout> <QtWidgets/QHBoxLayout> <QtWidgets/QPlainTextEdit>
+  <QtWidgets/QTableWidget> <QtWidgets/QListWidget> <QtWidgets/QToolButton> <QtWidgets/QScrollBar>
+  <QtWidgets/QSlider> <QtWidgets/QRadioButton> <QtWidgets/QFileDialog> <QtWidgets/QProgressBar>
+  <QtWidgets/QStackedWidget> <QtWidgets/QGroupBox> <QtWidgets/QSpinBox> <QtWidgets/QMessageBox>
+  <QtWidgets/QStyledItemDelegate> <QtWidgets/QTabBar> <QtWidgets/QSplitter> <QtWidgets/QMenu>)
 
 function(kv_add_pch_owner name flags qt headers)
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
@@ -43,11 +42,9 @@ function(kv_add_pch_owner name flags qt headers)
 endfunction()
 kv_add_pch_owner(kv_pch_core kv_build_flags Qt6::Core "${kv_pch_core}")
 kv_add_pch_owner(kv_pch_widgets kv_build_flags Qt6::Widgets "${kv_pch_widgets}")
-# TODO(window layer): the window's sources lean on Qt headers they do not include; the widget
-# set holds most of them, these two the rest. Once they include what they use, kv_app can take
-# kv_pch_widgets.
-kv_add_pch_owner(kv_pch_window kv_build_flags_window Qt6::Widgets
-  "${kv_pch_widgets};<QtWidgets/QToolButton>;<QtWidgets/QScrollBar>")
+# TODO(window layer): goes with kv_build_flags_window. The window's sources also lean on widget
+# headers they do not include (QToolButton, QScrollBar, QCheckBox) and build only with this set.
+kv_add_pch_owner(kv_pch_window kv_build_flags_window Qt6::Widgets "${kv_pch_widgets}")
 
 # kv_target_defaults(<target> [WINDOW]): links the flags and reuses the precompiled header that
 # fits the target's Qt modules. The generated moc collection gets none: it is nearly empty, and

@@ -43,34 +43,12 @@ protected:
 private:
     friend class Form5SearchPart; // its tip rotation shows the next tip
 
-    // The window's controls: buildLayout (src/app/form5_layout.cpp) calls one builder per page,
-    // each in its subsystem's folder (page_*.cpp).
+    // The window's controls: buildLayout (src/app/form5_layout.cpp) calls one builder per page;
+    // each part declares the builders of its own pages (page_*.cpp in its folder), these are the shell's.
     void buildLayout();
-    void buildSearchPage();
-    void buildSearchWordsPage();
-    void buildCompareCorpusPage();
-    void buildResearchToolsPage();
-    void buildHistoryTab();
-    QWidget *buildDIYCorpusPage();
-    void buildDIYWordListPage();
-    void buildDIYImportPage();
-    void buildDIYSettingsPage();
-    void buildLinesPage();
-    void buildFrequenciesPage();
-    void buildGraphsPage();
-    void buildCollocationsPage();
-    void buildLabelsPage();
-    void buildAssociatesPage();
     void buildCorpusInfoPage();
     void buildWaitPage();
-    void buildOptionsTab();
-    void buildOptionsSearchTopics();
-    void buildOptionsTableTopics();
-    void buildOptionsChartTopics();
-    void buildOptionsAccessTopics();
     void buildTextInfoPage();
-    void buildProgressPage();
-    void buildPrimingCatalogue();
     void buildButtonBars();
     void createTimers();
     void loadTips();

@@ -41,8 +41,8 @@ void TForm5::MainOfficePagerChange()
     const int index = MainOfficePager->activePageIndex();
     if (!isresultspage(index)) {
         AdvSmoothDock1->setAnimationEnabled(false);
-        updateprimingdock(1, true);
-        updateprimingdock(2, true);
+        updateprimingdock(kv::Side::Left, true);
+        updateprimingdock(kv::Side::Right, true);
         if (page == PleaseWaitTab)
             return;
         if (page == SearchTab) {
@@ -56,8 +56,8 @@ void TForm5::MainOfficePagerChange()
     }
 
     AdvSmoothDock1->setAnimationEnabled(true);
-    updateprimingdock(1, false);
-    updateprimingdock(2, false);
+    updateprimingdock(kv::Side::Left, false);
+    updateprimingdock(kv::Side::Right, false);
     if (page == GraphsTab) {
         moveFontControlPanel(GraphTabTopPanel);
         const bool leftOpen = Form2->LeftLinesClientDataSet1.isOpen();

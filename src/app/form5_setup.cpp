@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 using kv::dataset::DataSet;
+using kv::search::Tsearchboxwords2;
 
 namespace {
 
@@ -216,8 +217,8 @@ void TForm5::domainformsetup()
     leftsidelastchanged = true;
     filtermode = lfsUnfilteredNoCheckboxes;
     sentenceposition_filter.fill(0);
-    ClearFeatureCounts(1, true);
-    ClearFeatureCounts(2, true);
+    ClearFeatureCounts(kv::Side::Left, true);
+    ClearFeatureCounts(kv::Side::Right, true);
     leftsearchrequest = std::make_unique<Tsearchboxwords2>();
     rightsearchrequest = std::make_unique<Tsearchboxwords2>();
     performinglookup = false;

@@ -56,4 +56,8 @@ public:
     bool DBAdvGrid3CanEditCell(int ACol, int ARow) const;
     Qt::Alignment DBAdvGrid3GetAlignment(int ACol, int ARow) const;
     // (history: end)
+
+public:
+    // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).
+    void buildHistoryTab();
 };

@@ -112,4 +112,12 @@ public:
     void applyresultstablefonts();
     void DecreaseFontSizeButtonClick(QObject *Sender);
     // (settings: end)
+
+public:
+    // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).
+    void buildOptionsTab();
+    void buildOptionsSearchTopics();
+    void buildOptionsTableTopics();
+    void buildOptionsChartTopics();
+    void buildOptionsAccessTopics();
 };

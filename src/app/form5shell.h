@@ -28,7 +28,6 @@ class QProgressBar;
 class QListWidget;
 class QRadioButton;
 class QPlainTextEdit;
-class Tsearchboxwords2;
 
 class QChartView;
 

@@ -44,7 +44,7 @@ QList<kv::ui::DataGridColumn> historycolumns()
 // grid has no width yet, and the free width is shared out only once it is known.
 class HistoryGridFit : public QObject {
 public:
-    HistoryGridFit(TForm5 *window, QObject *parent) : QObject(parent), m_window(window) {}
+    HistoryGridFit(Form5HistoryPart *window, QObject *parent) : QObject(parent), m_window(window) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Resize)
@@ -53,12 +53,12 @@ public:
     }
 
 private:
-    TForm5 *m_window;
+    Form5HistoryPart *m_window;
 };
 
 } // namespace
 
-void TForm5::buildHistoryTab()
+void Form5HistoryPart::buildHistoryTab()
 {
     HistoryTab = panel("HistoryTab");
     {

@@ -109,20 +109,20 @@ QHBoxLayout *commandrow(const QString &caption, QPushButton *b)
 }
 
 template <typename F>
-void onclick(TForm5 *w, QAbstractButton *b, const char *name, F f)
+void onclick(QObject *w, QAbstractButton *b, const char *name, F f)
 {
     QObject::connect(b, &QAbstractButton::clicked, w, kv::system::guard(name, std::move(f)));
 }
 
 template <typename F>
-void ontoggle(TForm5 *w, QAbstractButton *b, const char *name, F f)
+void ontoggle(QObject *w, QAbstractButton *b, const char *name, F f)
 {
     QObject::connect(b, &QAbstractButton::toggled, w, kv::system::guard(name, std::move(f)));
 }
 
 } // namespace
 
-void TForm5::buildOptionsTab()
+void Form5SettingsPart::buildOptionsTab()
 {
     OptionsTab = panel("OptionsTab");
     auto *pagelayout = pageLayout(OptionsTab, nullptr);
@@ -165,7 +165,7 @@ void TForm5::buildOptionsTab()
 }
 
 // "Search suggestions", "Ranking methods" and "Results".
-void TForm5::buildOptionsSearchTopics()
+void Form5SettingsPart::buildOptionsSearchTopics()
 {
     // ---- "Search suggestions"
     {
@@ -280,7 +280,7 @@ void TForm5::buildOptionsSearchTopics()
 }
 
 // "Tables", "Clouds" and "Collocations".
-void TForm5::buildOptionsTableTopics()
+void Form5SettingsPart::buildOptionsTableTopics()
 {
     // ---- "Tables"
     {
@@ -366,7 +366,7 @@ void TForm5::buildOptionsTableTopics()
 }
 
 // "Charts" and "Plots".
-void TForm5::buildOptionsChartTopics()
+void Form5SettingsPart::buildOptionsChartTopics()
 {
     // ---- "Charts"
     {
@@ -472,7 +472,7 @@ void TForm5::buildOptionsChartTopics()
 }
 
 // "Special Access" and "Load/save settings".
-void TForm5::buildOptionsAccessTopics()
+void Form5SettingsPart::buildOptionsAccessTopics()
 {
     // ---- "Special Access": its buttons' handlers are connected with the connection's controls.
     {

@@ -63,16 +63,16 @@ QString Form5ConcordancePart::comparecategoryname(int id)
     return kv::concordance::categoryname(Form2->CategoriesClientDataSet2, id);
 }
 
-void Form5ConcordancePart::preparelinefields(int side)
+void Form5ConcordancePart::preparelinefields(int dataset)
 {
-    // Side 3 is side B whose lines came from the compare corpus.
-    const bool left = side == 1;
-    form().ClearFeatureCounts(left ? 1 : 2, true);
+    const kv::Side side = kv::datasetside(dataset);
+    const bool left = side == kv::Side::Left;
+    form().ClearFeatureCounts(side, true);
     DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     if (!lines.isOpen())
         return;
     const int count = kv::concordance::preparelinefields(
-        lines, [this, side](int id) { return side == 3 ? comparecategoryname(id) : maincategoryname(id); });
+        lines, [this, dataset](int id) { return dataset == 3 ? comparecategoryname(id) : maincategoryname(id); });
     // Entry 0 holds the number of lines counted; the per-feature entries come with the feature tests.
     (left ? form().leftallfeatures : form().rightallfeatures)[0] = count;
     grownodecolumn(left ? DBAdvGrid1 : DBAdvGrid2, lines);

@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+using kv::Side;
 using kv::dataset::DataSet;
 using kv::ui::DataGrid;
 namespace lines = kv::concordance;
@@ -94,15 +95,16 @@ private:
 };
 
 // One side's grid laid out for the chosen view.
-void layoutlinegrid(Form5ConcordancePart &w, int side)
+void layoutlinegrid(Form5ConcordancePart &w, Side side)
 {
-    DataGrid *g = datagrid(side == 2 ? w.DBAdvGrid2 : w.DBAdvGrid1);
-    if (side == 1 && !w.cardsview())
+    const bool right = side == Side::Right;
+    DataGrid *g = datagrid(right ? w.DBAdvGrid2 : w.DBAdvGrid1);
+    if (!right && !w.cardsview())
         g->setFrameShape(QFrame::NoFrame);
     // The grid's own width less its frame: a resize watcher runs before the viewport follows.
     const int gridwidth = g->width() - 2 * g->frameWidth();
     const bool checkboxes = w.sideshowscheckboxes(side);
-    if (const QString &t = side == 2 ? w.cardcolumntemplate2 : w.cardcolumntemplate1; !t.isEmpty())
+    if (const QString &t = right ? w.cardcolumntemplate2 : w.cardcolumntemplate1; !t.isEmpty())
         g->gridModel()->setColumnTemplate(colCard, t);
     if (w.cardsview()) {
         g->setHtmlMode(true);
@@ -203,7 +205,7 @@ void Form5ConcordancePart::setuplinegrids()
         g->mouseEntered = [this, view] { DBAdvGrid1MouseEnter(view); };
         g->doubleClicked = [this] { DBAdvGrid1DblClick(); };
         g->wheelAllowed = [this, view] { return !DBAdvGrid1MouseWheelDown(view); };
-        const int side = view == DBAdvGrid1 ? 1 : 2;
+        const Side side = view == DBAdvGrid1 ? Side::Left : Side::Right;
         view->installEventFilter(new WidthWatcher(view, [this, side] {
             if (!applicationisclosing)
                 layoutlinegrid(*this, side);
@@ -344,9 +346,9 @@ bool Form5ConcordancePart::nodewordsshown() const
     return ViewOptionsItems.value(13) && ViewOptionsItems[13]->isChecked();
 }
 
-bool Form5ConcordancePart::sideshowscheckboxes(int side) const
+bool Form5ConcordancePart::sideshowscheckboxes(Side side) const
 {
-    if (side == 2)
+    if (side == Side::Right)
         return filtermode == lfsUnfiltered || filtermode == lfsLeftfiltered;
     return filtermode == lfsUnfiltered || filtermode == lfsRightfiltered;
 }
@@ -363,8 +365,8 @@ void Form5ConcordancePart::layoutresultgrids()
 
     DBAdvGrid1->setUpdatesEnabled(false);
     DBAdvGrid2->setUpdatesEnabled(false);
-    layoutlinegrid(*this, 1);
-    layoutlinegrid(*this, 2);
+    layoutlinegrid(*this, Side::Left);
+    layoutlinegrid(*this, Side::Right);
     DBAdvGrid1->setUpdatesEnabled(true);
     DBAdvGrid2->setUpdatesEnabled(true);
     DBAdvGrid1Painted();
@@ -433,16 +435,17 @@ void Form5ConcordancePart::DBAdvGrid1CheckBoxChange(QTableView *grid, int, int, 
     grid == DBAdvGrid1 ? DBAdvGrid1Painted() : DBAdvGrid2Painted();
 }
 
-int Form5ConcordancePart::countmarkedlines(int side)
+int Form5ConcordancePart::countmarkedlines(Side side)
 {
-    DataGrid *g = datagrid(side == 2 ? DBAdvGrid2 : DBAdvGrid1);
+    const bool right = side == Side::Right;
+    DataGrid *g = datagrid(right ? DBAdvGrid2 : DBAdvGrid1);
     DataSet *ds = g->dataSet();
     const int rating = g->gridModel()->fieldIndex(colRating);
     int n = 0;
     if (ds && ds->isOpen() && rating >= 0)
         for (int r = 0, rows = ds->recordCount(); r < rows; ++r)
             n += ds->valueAt(r, rating).toInt() == 1;
-    (side == 2 ? rightnumberselected : leftnumberselected) = n;
+    (right ? rightnumberselected : leftnumberselected) = n;
     return n;
 }
 
@@ -484,8 +487,8 @@ void Form5ConcordancePart::DBAdvGrid1Painted()
 {
     DataSet *ds = datagrid(DBAdvGrid1)->dataSet();
     const bool open = ds && ds->isOpen();
-    const QString text =
-        lines::linecounttext(open, countmarkedlines(1), open ? ds->recordCount() : 0, sideshowscheckboxes(1));
+    const QString text = lines::linecounttext(open, countmarkedlines(Side::Left), open ? ds->recordCount() : 0,
+                                              sideshowscheckboxes(Side::Left));
     if (LeftLineCountLabel->text() != text)
         LeftLineCountLabel->setText(text);
 }
@@ -494,8 +497,8 @@ void Form5ConcordancePart::DBAdvGrid2Painted()
 {
     DataSet *ds = datagrid(DBAdvGrid2)->dataSet();
     const bool open = ds && ds->isOpen();
-    const QString text =
-        lines::linecounttext(open, countmarkedlines(2), open ? ds->recordCount() : 0, sideshowscheckboxes(2));
+    const QString text = lines::linecounttext(open, countmarkedlines(Side::Right), open ? ds->recordCount() : 0,
+                                              sideshowscheckboxes(Side::Right));
     if (RightLineCountLabel->text() != text)
         RightLineCountLabel->setText(text);
 }

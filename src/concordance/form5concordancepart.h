@@ -27,7 +27,8 @@ public:
     QPushButton *ScrollCurrentCardUpButton = nullptr, *ScrollCurrentCardDownButton = nullptr;
 
     // The line views' routines the flow calls.
-    void preparelinefields(int side);
+    // `dataset` is the request's data set number: 1 side A, 2 side B, 3 side B from the compare corpus.
+    void preparelinefields(int dataset);
     void RankingMethodAdvSmoothComboBox1CloseUp();
     void RightSideRankingAdvSmoothComboBox2CloseUp();
 
@@ -76,8 +77,8 @@ public:
     QList<class QAction *> ViewOptionsItems; // the menu's 15 items by index, separators included
     // Marked lines of each side, recounted from the rows whose user_rating is 1.
     int leftnumberselected = 0, rightnumberselected = 0;
-    int countmarkedlines(int side);
-    bool sideshowscheckboxes(int side) const;
+    int countmarkedlines(kv::Side side);
+    bool sideshowscheckboxes(kv::Side side) const;
     // The view options as the menu's items hold them.
     bool cardsview() const;
     bool linesplusview() const;
@@ -119,4 +120,8 @@ protected:
     // ---- state only this part's handlers keep
     std::array<int, 8> sentenceposition_filter{};
     bool lastwasdoubleclick = false;
+
+public:
+    // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).
+    void buildLinesPage();
 };

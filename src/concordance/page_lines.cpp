@@ -12,7 +12,7 @@
 
 using namespace kv::form;
 
-void TForm5::buildLinesPage()
+void Form5ConcordancePart::buildLinesPage()
 {
     // ---- Lines: side A on the left, side B (two-sided layout only) on the right. Each side has
     // its toolbar, a header with the title and the line count, the grid with the card panel

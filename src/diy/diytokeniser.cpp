@@ -14,6 +14,8 @@
 
 namespace kv::diy {
 
+using kv::search::normalisewordcase;
+
 namespace {
 
 constexpr char16_t kBlank = u' ';

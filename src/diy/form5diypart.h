@@ -103,4 +103,12 @@ public:
 protected:
     // ---- state only this part's handlers keep
     QString diyprobecategory; // the text category of the probe cards waiting for the builder
+
+public:
+    // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).
+    QWidget *buildDIYCorpusPage();
+    void buildDIYWordListPage();
+    void buildDIYImportPage();
+    void buildDIYSettingsPage();
+    void buildProgressPage();
 };

@@ -50,7 +50,7 @@ QGroupBox *group(const QString &title, QLayout *content)
 
 } // namespace
 
-QWidget *TForm5::buildDIYCorpusPage()
+QWidget *Form5DIYPart::buildDIYCorpusPage()
 {
     auto *diy = panel("DIYTextToolsOfficePage1");
     DIYTextToolsOfficePage1 = diy;
@@ -73,7 +73,7 @@ QWidget *TForm5::buildDIYCorpusPage()
     return diy;
 }
 
-void TForm5::buildDIYWordListPage()
+void Form5DIYPart::buildDIYWordListPage()
 {
     // ---- Wordlist Tools: the corpus's word list beside the word-based tools.
     DIYTextToolWordListAdvOfficePage = panel("DIYTextToolWordListAdvOfficePage");
@@ -166,7 +166,7 @@ void TForm5::buildDIYWordListPage()
     }
 }
 
-void TForm5::buildDIYImportPage()
+void Form5DIYPart::buildDIYImportPage()
 {
     // ---- Import Text: files and folders on the left, pasted text on the right.
     DIYToolImportTextAdvOfficePage = panel("DIYToolImportTextAdvOfficePage");
@@ -247,7 +247,7 @@ void TForm5::buildDIYImportPage()
     }
 }
 
-void TForm5::buildDIYSettingsPage()
+void Form5DIYPart::buildDIYSettingsPage()
 {
     // ---- Advanced Settings: how texts are split into sentences and paragraphs.
     DIYAdvancedSettingsAdvOfficePage1 = panel("DIYAdvancedSettingsAdvOfficePage1");

@@ -7,7 +7,7 @@
 
 using namespace kv::form;
 
-void TForm5::buildProgressPage()
+void Form5DIYPart::buildProgressPage()
 {
     ProgressTabAdvOfficePage = panel("ProgressTabAdvOfficePage");
     auto *l = pageLayout(ProgressTabAdvOfficePage, nullptr);

@@ -267,7 +267,7 @@ void Form5ResultsPart::SelectAllFeaturesClick()
     markPrimingTableStale(priminggrid);
 }
 
-void TForm5::buildPrimingCatalogue()
+void Form5ResultsPart::buildPrimingCatalogue()
 {
     // Every control lays itself out once, at the end, not after each added item.
     AdvSmoothDock1->beginUpdate();
@@ -308,14 +308,14 @@ void TForm5::buildPrimingCatalogue()
     AdvSmoothDock1->endUpdate();
 }
 
-void Form5ResultsPart::ClearFeatureCounts(int side, bool clearsets)
+void Form5ResultsPart::ClearFeatureCounts(kv::Side side, bool clearsets)
 {
-    if (side == 1) {
+    if (side == kv::Side::Left) {
         leftallfeatures.fill(0);
         leftfilterfeatures.fill(0);
         if (clearsets)
             leftprimingset.fill(0);
-    } else if (side == 2) {
+    } else {
         rightallfeatures.fill(0);
         rightfilterfeatures.fill(0);
         if (clearsets)
@@ -323,7 +323,7 @@ void Form5ResultsPart::ClearFeatureCounts(int side, bool clearsets)
     }
 }
 
-void Form5ResultsPart::updateprimingdock(int side, bool hide)
+void Form5ResultsPart::updateprimingdock(kv::Side side, bool hide)
 {
     kv::ui::Dock *dock = AdvSmoothDock1;
     if (!dock || dock->itemCount() < 2)
@@ -331,11 +331,11 @@ void Form5ResultsPart::updateprimingdock(int side, bool hide)
     const int separator = dock->firstflaggeddockitem();
     if (separator < 0 || !hide)
         return;
-    if (side == 1) {
+    if (side == kv::Side::Left) {
         for (int i = 0; i < separator; ++i)
             dock->setItemVisible(i, false);
         needprimingdockupdateleft = true;
-    } else if (side == 2) {
+    } else {
         for (int i = separator + 1; i < dock->itemCount(); ++i)
             dock->setItemVisible(i, false);
         needprimingdockupdateright = true;

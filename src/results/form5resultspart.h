@@ -10,7 +10,7 @@ public:
     using Form5ConcordancePart::Form5ConcordancePart;
 
     // ---- the priming dock and the clouds of the shown page
-    void updateprimingdock(int side, bool hide);
+    void updateprimingdock(kv::Side side, bool hide);
     void drawvisibleclouds();
 
     // ---- priming-feature catalogue and table
@@ -22,7 +22,7 @@ public:
     void resetpriminggrid();
     void GraphTabcheckitem1ItemCheckChanged();
     void SelectAllFeaturesClick();
-    void ClearFeatureCounts(int side, bool clearsets);
+    void ClearFeatureCounts(kv::Side side, bool clearsets);
     void refreshllcalcgrid();
 
     // ---- fields set at creation
@@ -57,4 +57,13 @@ public:
 protected:
     // ---- state only this part's handlers keep
     double chartoffsetmultiplier = 1.35;
+
+public:
+    // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).
+    void buildFrequenciesPage();
+    void buildGraphsPage();
+    void buildCollocationsPage();
+    void buildLabelsPage();
+    void buildAssociatesPage();
+    void buildPrimingCatalogue();
 };

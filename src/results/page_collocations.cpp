@@ -138,7 +138,7 @@ QWidget *categoryView(const QString &side, TForm5::CategoryBars &c)
 
 } // namespace
 
-void TForm5::buildCollocationsPage()
+void Form5ResultsPart::buildCollocationsPage()
 {
     CollocationsTab = panel("CollocationsTab");
     CollocationsTopPanel = topBar("CollocationsTopPanel");
@@ -151,7 +151,7 @@ void TForm5::buildCollocationsPage()
                      new QWidget, CollocationsAdvStringGrid2, "CollocationsAdvStringGrid2"));
 }
 
-void TForm5::buildLabelsPage()
+void Form5ResultsPart::buildLabelsPage()
 {
     TagsTab = panel("TagsTab");
     LabelsTabTopPanel = topBar("LabelsTabTopPanel");
@@ -165,7 +165,7 @@ void TForm5::buildLabelsPage()
                      TagsAdvStringGrid2, "TagsAdvStringGrid2"));
 }
 
-void TForm5::buildAssociatesPage()
+void Form5ResultsPart::buildAssociatesPage()
 {
     AssociatesTab = panel("AssociatesTab");
     AssociatesTabTopPanel = topBar("AssociatesTabTopPanel");

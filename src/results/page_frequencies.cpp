@@ -5,7 +5,7 @@
 
 using namespace kv::form;
 
-void TForm5::buildFrequenciesPage()
+void Form5ResultsPart::buildFrequenciesPage()
 {
     // ---- Frequencies
     FrequenciesTab = panel("FrequenciesTab");

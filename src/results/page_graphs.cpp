@@ -7,7 +7,7 @@
 
 using namespace kv::form;
 
-void TForm5::buildGraphsPage()
+void Form5ResultsPart::buildGraphsPage()
 {
     // ---- Graphs
     GraphsTab = panel("GraphsTab");

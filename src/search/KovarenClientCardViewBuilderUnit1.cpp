@@ -168,9 +168,10 @@ void KovarenClientCardViewBuilder::copycorpustables()
 {
     TForm2 &hub = *Form2;
     const bool compare = thedataset == 3;
+    const bool left = side() == kv::Side::Left;
     copytable(compare ? hub.PrimingFreqsClientDataSet2 : hub.PrimingFreqsClientDataSet,
-              leftside() ? hub.LeftCorpusPrimingFreqsClientDataSet1 : hub.RightCorpusPrimingFreqsClientDataSet2);
-    DataSet &categories = leftside() ? hub.LeftCorpusCategoriesClientDataSet1 : hub.RightCorpusCategoriesClientDataSet2;
+              left ? hub.LeftCorpusPrimingFreqsClientDataSet1 : hub.RightCorpusPrimingFreqsClientDataSet2);
+    DataSet &categories = left ? hub.LeftCorpusCategoriesClientDataSet1 : hub.RightCorpusCategoriesClientDataSet2;
     copytable(compare ? hub.CategoriesClientDataSet2 : hub.CategoriesClientDataSet, categories);
     if (categories.isOpen())
         categories.setIndexFieldNames(kCategoriesOrder);
@@ -182,7 +183,7 @@ void KovarenClientCardViewBuilder::writerecord()
     TForm2 &hub = *Form2;
     DataSet &h = history();
     dropUnfinishedRecord(h);
-    const bool left = leftside();
+    const bool left = side() == kv::Side::Left;
     auto side = [left, &hub](const CachedTable &t) -> DataSet & { return hub.*(left ? t.left : t.right); };
     DataSet &lines = left ? hub.LeftLinesClientDataSet1 : hub.RightLinesClientDataSet1;
     quint8 &mwulimit = left ? w.leftmwulimit : w.rightmwulimit;
@@ -263,7 +264,7 @@ void KovarenClientCardViewBuilder::readrecord()
     DataSet &h = history();
     dropUnfinishedRecord(h);
     requirecurrentrecord(h);
-    const bool left = leftside();
+    const bool left = side() == kv::Side::Left;
     auto side = [left, &hub](const CachedTable &t) -> DataSet & { return hub.*(left ? t.left : t.right); };
 
     h.edit();
@@ -289,7 +290,7 @@ void KovarenClientCardViewBuilder::readrecord()
 void KovarenClientCardViewBuilder::displayside()
 {
     TForm5 &w = *Form5;
-    const bool left = leftside();
+    const bool left = side() == kv::Side::Left;
     if (left)
         w.RankingMethodAdvSmoothComboBox1CloseUp();
     else
@@ -339,7 +340,7 @@ void KovarenClientCardViewBuilder::resumelinedisplay()
 {
     // The concordance request held the line display off while it replaced the lines; a build
     // answered from the history finds it running and leaves the count alone.
-    DataSet &lines = leftside() ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
+    DataSet &lines = side() == kv::Side::Left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     if (!displayresumed && lines.controlsDisabled()) {
         lines.enableControls();
         displayresumed = true;

@@ -7,6 +7,7 @@
 // and all of its work runs in synchronised steps on the main thread.
 
 #include "KovarenGlobalTypesUnit1.h"
+#include "side.h"
 #include "threads/workerthread.h"
 
 #include <QString>
@@ -63,7 +64,7 @@ private:
     void errorstep();
     void resumelinedisplay(); // once per build, and only when held off
 
-    bool leftside() const { return thedataset == 1; }
+    kv::Side side() const { return kv::datasetside(thedataset); }
 
     bool readytoexit = false; // the writer has posted the record itself
     bool displayresumed = false;

@@ -12,6 +12,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+using kv::search::readtermmatch;
+using kv::search::TermMatch;
+using kv::search::textlines;
+using kv::search::Tsearchboxwords2;
+
 LexiconSeveralLookup4 *thelexiconseverallookup4 = nullptr;
 
 namespace {

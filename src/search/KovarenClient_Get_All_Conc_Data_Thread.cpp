@@ -24,7 +24,7 @@ const QString kLFCR = QStringLiteral("\n\r");
 
 bool rightside(int dataset)
 {
-    return dataset != 1;
+    return kv::datasetside(dataset) == kv::Side::Right;
 }
 
 DataSet &linetable(int dataset)
@@ -32,9 +32,9 @@ DataSet &linetable(int dataset)
     return rightside(dataset) ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
 }
 
-TResultSource withoutside(TResultSource source, bool right)
+TResultSource withoutside(TResultSource source, kv::Side side)
 {
-    if (right)
+    if (side == kv::Side::Right)
         return source == rsRightDIY ? rsNeitherDIY : source == rsBothDIY ? rsLeftDIY : source;
     return source == rsLeftDIY ? rsNeitherDIY : source == rsBothDIY ? rsRightDIY : source;
 }
@@ -98,7 +98,7 @@ void GetAllConcDataThread::loadlines()
     synchronize([this] {
         if (!iscurrent())
             return;
-        Form5->ResultSource = withoutside(Form5->ResultSource, rightside(thedataset));
+        Form5->ResultSource = withoutside(Form5->ResultSource, kv::datasetside(thedataset));
         DataSet &lines = linetable(thedataset);
         if (textconc.isEmpty())
             return;

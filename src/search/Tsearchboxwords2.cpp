@@ -1,5 +1,7 @@
 #include "Tsearchboxwords2.h"
 
+namespace kv::search {
+
 void Tsearchboxwords2::clearsearchrequest()
 {
     searchboxwordids.fill(0);
@@ -27,3 +29,5 @@ QString idtotext(int value)
 {
     return value == 0 ? QString() : QString::number(value);
 }
+
+} // namespace kv::search

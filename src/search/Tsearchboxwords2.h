@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace kv::search {
+
 // The checked request of one search side, as the term check left it. A new object has every
 // field zero or empty; clearsearchrequest is what sets searchtype to "none".
 class Tsearchboxwords2 {
@@ -24,3 +26,5 @@ public:
 
 // The decimal text of a word id, empty for 0.
 QString idtotext(int value);
+
+} // namespace kv::search

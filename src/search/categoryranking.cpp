@@ -1,5 +1,7 @@
 #include "categoryranking.h"
 
+namespace kv::search {
+
 CategoryRanking rankcategorycounts(const std::array<int, 12> &values,
                                    const std::function<QString(int id)> &categoryname)
 {
@@ -43,3 +45,5 @@ bool isspecialcorpusdb(const QString &db)
 {
     return db.size() >= 5 && (db.at(3) == u's' || db.at(4) == u's');
 }
+
+} // namespace kv::search

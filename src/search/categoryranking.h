@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 
+namespace kv::search {
+
 struct CategoryRanking {
     QString emptylist; // the names of the categories with no hits, each followed by CR LF
     QString secondname;
@@ -27,3 +29,5 @@ CategoryRanking rankcategorycounts(const std::array<int, 12> &values,
 // Corpora whose schema has "s" as its first or second letter ("db:s...", "db:?s...") deliver
 // at most 200 lines per request and take no line limit.
 bool isspecialcorpusdb(const QString &db);
+
+} // namespace kv::search

@@ -25,7 +25,17 @@
 
 #include <exception>
 
+using kv::Side;
 using kv::dataset::currentFieldText;
+using kv::search::checkquerydividers;
+using kv::search::dividererrormessage;
+using kv::search::isspecialcorpusdb;
+using kv::search::splitalternatives;
+using kv::search::splitquerywords;
+using kv::search::Tsearchboxwords2;
+using kv::search::wildcardtipcaption;
+using kv::search::wildcardtipdue;
+using kv::search::wildcardtiptext;
 
 namespace {
 
@@ -229,14 +239,15 @@ bool splitboxes(TForm5 &w, TLastSearchMode state, QLabel *&failedpanel, QString 
     return true;
 }
 
-bool rightside(TLastSearchMode state)
+// The side a state's step reads; side A for a state that reads none.
+Side sideof(TLastSearchMode state)
 {
-    return kv::search::requestside(state) == kv::search::RequestSide::Right;
+    return kv::search::requestside(state).value_or(Side::Left);
 }
 
-kv::dataset::DataSet &sidelines(bool right)
+kv::dataset::DataSet &sidelines(Side side)
 {
-    return right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
+    return side == Side::Right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
 }
 
 // Reads what the rows of `state` ask; a cache lookup (it moves the history's cursor) only when
@@ -247,7 +258,8 @@ kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
     kv::search::RequestConditions c;
     c.requestout = w.performinglookup;
     c.getmore = w.isgetmorecommand;
-    const bool right = rightside(state);
+    const Side side = sideof(state);
+    const bool right = side == Side::Right;
     if (kv::search::requestasks(state, RequestCondition::QueryRejected)) {
         QLabel *panel = nullptr;
         QString words;
@@ -263,7 +275,7 @@ kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
             c.alreadyshown = k.db == (right ? w.thelastrightdb : w.thelastleftdb)
                              && k.instructions == (right ? w.thelastrightcommand : w.thelastleftcommand)
                              && k.type == (right ? w.thelastrighttype : w.thelastlefttype)
-                             && datasetrecordcount(sidelines(right)) >= w.limitsetting() + 1;
+                             && datasetrecordcount(sidelines(side)) >= w.limitsetting() + 1;
             if (!c.alreadyshown)
                 c.incache = w.searchcachehit(k.instructions, k.db, k.type, false, false);
         }
@@ -272,7 +284,7 @@ kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
                           : w.searchcachehit(w.thelastleftcommand, w.thelastleftdb, w.thelastlefttype, false, true);
     }
     if (kv::search::requestasks(state, RequestCondition::NoLines)) {
-        kv::dataset::DataSet &lines = sidelines(right);
+        kv::dataset::DataSet &lines = sidelines(side);
         c.nolines = !w.lastcommandincache && (!lines.isOpen() || lines.isEmpty());
     }
     return c;
@@ -287,14 +299,14 @@ void Form5SearchPart::runsearchstep()
     const kv::search::RequestTransition t = kv::search::nextrequest(from, searchconditions(form(), from));
     // The next state is set first: a worker that a step starts answers the state it waits in.
     lastsearchbutton = t.next;
-    const bool right = rightside(from);
+    const Side side = sideof(from);
     switch (t.action) {
     case RequestAction::None:
     case RequestAction::Wait: break;
     case RequestAction::EndOnError: endrequestonerror(); break;
     case RequestAction::RejectQuery: rejectquery(from); break;
     case RequestAction::CheckTerms: startsearchtermcheck(from); break;
-    case RequestAction::FinishSearch: finishsearch(jumptodualscreennext ? 2 : 1); break;
+    case RequestAction::FinishSearch: finishsearch(jumptodualscreennext ? Side::Right : Side::Left); break;
     case RequestAction::ReuseLines:
         requestconcordancedata(from);
         discardholder(thegetallconcdatathread);
@@ -305,12 +317,12 @@ void Form5SearchPart::runsearchstep()
     case RequestAction::LinesFromCache:
     case RequestAction::RequestLines:
         requestconcordancedata(from);
-        sendconcordancerequest(right, t.action == RequestAction::LinesFromCache);
+        sendconcordancerequest(side, t.action == RequestAction::LinesFromCache);
         break;
-    case RequestAction::BuildCards: startcardbuild(right, from); break;
-    case RequestAction::ShowSide: displayside(right, from, false); break;
-    case RequestAction::ShowSideAndFinish: displayside(right, from, true); break;
-    case RequestAction::LoadMore: loadmorelines(right); break;
+    case RequestAction::BuildCards: startcardbuild(side, from); break;
+    case RequestAction::ShowSide: displayside(side, from, false); break;
+    case RequestAction::ShowSideAndFinish: displayside(side, from, true); break;
+    case RequestAction::LoadMore: loadmorelines(side); break;
     case RequestAction::ClearClouds: clearallcloudpanels(); break;
     case RequestAction::EndFlow: endstep(from); break;
     }
@@ -440,7 +452,7 @@ QString Form5SearchPart::linelimitinstruction(const QString &db, bool withmessag
 
 void Form5SearchPart::requestconcordancedata(TLastSearchMode from)
 {
-    const bool right = rightside(from);
+    const bool right = sideof(from) == Side::Right;
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
     showwaitpage();
     repaint();
@@ -464,8 +476,9 @@ void Form5SearchPart::requestconcordancedata(TLastSearchMode from)
     t.thelimitforothers = 20;
 }
 
-void Form5SearchPart::sendconcordancerequest(bool right, bool incache)
+void Form5SearchPart::sendconcordancerequest(Side side, bool incache)
 {
+    const bool right = side == Side::Right;
     GetAllConcDataThread &t = *thegetallconcdatathread;
     (right ? thelastrightdb : thelastleftdb) = t.thedb;
     (right ? thelastrightcommand : thelastleftcommand) = t.concinstructions;
@@ -485,8 +498,9 @@ void Form5SearchPart::sendconcordancerequest(bool right, bool incache)
 
 // ---- load more lines (states 20, 22)
 
-void Form5SearchPart::loadmorelines(bool right)
+void Form5SearchPart::loadmorelines(Side side)
 {
+    const bool right = side == Side::Right;
     const QString &command = right ? thelastrightcommand : thelastleftcommand;
     const QString &db = right ? thelastrightdb : thelastleftdb;
     const QString &type = right ? thelastrighttype : thelastlefttype;
@@ -541,8 +555,9 @@ int categoryboxid(const QComboBox *box)
 
 } // namespace
 
-void Form5SearchPart::startcardbuild(bool right, TLastSearchMode state)
+void Form5SearchPart::startcardbuild(Side side, TLastSearchMode state)
 {
+    const bool right = side == Side::Right;
     const bool compare = comparepageshown(*this);
     KovarenClientCardViewBuilder &b = createsuspended(thecardviewbuilder);
     b.thedataset = !right ? 1 : compare ? 3 : 2;
@@ -587,13 +602,14 @@ void Form5SearchPart::startcardbuild(bool right, TLastSearchMode state)
 
 // ---- display of a side (states 9, 16, and the history replay's 33, 51, 52, 54)
 
-void Form5SearchPart::displayside(bool right, TLastSearchMode state, bool finish)
+void Form5SearchPart::displayside(Side side, TLastSearchMode state, bool finish)
 {
+    const bool right = side == Side::Right;
     if (!right) {
         form().layoutresultgrids();
         form().setcomparelayout(!jumptodualscreennext);
     }
-    showsideheader(right ? 2 : 1);
+    showsideheader(side);
     const QString &display = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
     if (comparepageshown(*this)) {
         if (!right) {
@@ -610,17 +626,17 @@ void Form5SearchPart::displayside(bool right, TLastSearchMode state, bool finish
         terms << display;
         (right ? rightcurrentsearchterm : leftcurrentsearchterm) = int(terms.size()) - 1;
     }
-    showcategorybars(right);
+    showcategorybars(side);
     if (!finish)
         return;
     if (right) {
         // A replay onto side B ends here, in the two-sided layout it asked for.
         form().setcomparelayout(!jumptodualscreennext);
     }
-    finishsearch(right ? 2 : 1);
+    finishsearch(side);
 }
 
-void Form5SearchPart::finishsearch(int side)
+void Form5SearchPart::finishsearch(Side side)
 {
     allowmaintabchanges = true;
     MainOfficePager->setActivePageIndex(defaultresultstab);

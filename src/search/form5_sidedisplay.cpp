@@ -19,7 +19,10 @@
 
 #include <algorithm>
 
+using kv::Side;
 using kv::dataset::DataSet;
+using kv::search::CategoryRanking;
+using kv::search::rankcategorycounts;
 
 namespace {
 
@@ -107,10 +110,11 @@ int Form5SearchPart::rightcategoryproportion(int id)
     return categoryproportion(Form2->RightCorpusCategoriesClientDataSet2, id);
 }
 
-void Form5SearchPart::showcategorybars(bool rightside)
+void Form5SearchPart::showcategorybars(Side side)
 {
-    CategoryBars &c = rightside ? RightAssociates : LeftAssociates;
-    DataSet &summary = rightside ? Form2->CategorySummaryClientDataSet2 : Form2->CategorySummaryClientDataSet1;
+    const bool right = side == Side::Right;
+    CategoryBars &c = right ? RightAssociates : LeftAssociates;
+    DataSet &summary = right ? Form2->CategorySummaryClientDataSet2 : Form2->CategorySummaryClientDataSet1;
     const std::array<QProgressBar *, 3> bars = {c.TopCategoryBar, c.SecondCategoryBar, c.OtherCategoryBar};
     const std::array<QSlider *, 3> norms = {c.TopCategoryNorm, c.SecondCategoryNorm, c.OtherCategoryNorm};
 
@@ -127,7 +131,7 @@ void Form5SearchPart::showcategorybars(bool rightside)
             n->setValue(0);
             n->hide();
         }
-        const DataSet &associates = rightside ? Form2->KeyAssocClientDataSet2 : Form2->KeyAssocClientDataSet1;
+        const DataSet &associates = right ? Form2->KeyAssocClientDataSet2 : Form2->KeyAssocClientDataSet1;
         if (datasetrecordcount(associates) > 0)
             c.OtherCategoryBar->setValue(100);
     } else {
@@ -137,11 +141,11 @@ void Form5SearchPart::showcategorybars(bool rightside)
             n->show();
         // Side B of a compare-corpus search is another corpus, with shares of its own.
         const bool othercorpus =
-            rightside && SearchWordsorTagsAdvOfficePager1->activePage() == SearchCompareCorpusOfficePage;
+            right && SearchWordsorTagsAdvOfficePager1->activePage() == SearchCompareCorpusOfficePage;
         auto proportion = [&](int id) {
             return othercorpus ? rightcategoryproportion(id) : leftcategoryproportion(id);
         };
-        auto name = [&](int id) { return rightside ? rightcorpuscategoryname(id) : leftcorpuscategoryname(id); };
+        auto name = [&](int id) { return right ? rightcorpuscategoryname(id) : leftcorpuscategoryname(id); };
 
         int barsum = 0, normsum = 0;
         for (summary.first(); !summary.eof(); summary.next()) {
@@ -172,9 +176,9 @@ void Form5SearchPart::showcategorybars(bool rightside)
     c.EmptyCategoryButton->setText(QStringLiteral("Empty Categories (%1)").arg(c.EmptyCategoryList->count()));
 }
 
-void Form5SearchPart::showsideheader(int side)
+void Form5SearchPart::showsideheader(Side side)
 {
-    const bool right = side == 2;
+    const bool right = side == Side::Right;
     const QString html = QStringLiteral("<FONT size=\"12\"> ") +
                          (right ? rightsidecorpusdisplay : leftsidecorpusdisplay) + QStringLiteral(": <b>") +
                          (right ? rightsidesearchdisplaying : leftsidesearchdisplaying) + QStringLiteral("</b></FONT>");

@@ -4,6 +4,11 @@
 // and the display of a side's results.
 
 #include "form5serverpart.h"
+#include "side.h"
+
+namespace kv::search {
+class Tsearchboxwords2;
+}
 
 class Form5SearchPart : public Form5ServerPart {
 public:
@@ -20,7 +25,7 @@ public:
     int languagefilter = 2;
     int defaultresultstab = 1;
     bool leftsidelastchanged = true;
-    std::unique_ptr<Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
+    std::unique_ptr<kv::search::Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
     bool performinglookup = false;
     bool performingsecondarylookup = false, performingthirdlookup = false;
     TLastSearchMode lastsearchbutton = lsmDoingNothing0;
@@ -109,12 +114,12 @@ public:
     void rejectquery(TLastSearchMode from);
     void startsearchtermcheck(TLastSearchMode from);
     void requestconcordancedata(TLastSearchMode from);
-    void sendconcordancerequest(bool right, bool incache);
-    void startcardbuild(bool right, TLastSearchMode from);
-    void displayside(bool right, TLastSearchMode from, bool finish);
-    void finishsearch(int side);
+    void sendconcordancerequest(kv::Side side, bool incache);
+    void startcardbuild(kv::Side side, TLastSearchMode from);
+    void displayside(kv::Side side, TLastSearchMode from, bool finish);
+    void finishsearch(kv::Side side);
     void endstep(TLastSearchMode from);
-    void loadmorelines(bool right);
+    void loadmorelines(kv::Side side);
     void showwaitpage();
     // The error path of the machine's requests: the flow ends at rest (state 0, page changes
     // allowed, the Wait page left, both timers off, the search buttons on).
@@ -156,9 +161,9 @@ public:
     int leftcategoryproportion(int id);
     int rightcategoryproportion(int id);
     // Draws the category bars of a side (false: side A) from its category summary.
-    void showcategorybars(bool rightside);
+    void showcategorybars(kv::Side side);
     // The header of a side (1: A, 2: B) from its display texts, copied to the side's other headers.
-    void showsideheader(int side);
+    void showsideheader(kv::Side side);
     void shownexttip();
     void clearallcloudpanels();
 
@@ -166,4 +171,11 @@ protected:
     // ---- state only this part's handlers keep
     int thelastlanguagefilterlookup = 0;
     QString thelastcommand, thelasttype; // of the last request; thelastdb is public
+
+public:
+    // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).
+    void buildSearchPage();
+    void buildSearchWordsPage();
+    void buildCompareCorpusPage();
+    void buildResearchToolsPage();
 };

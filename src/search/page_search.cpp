@@ -58,7 +58,7 @@ const QString otherHint
 
 } // namespace
 
-void TForm5::buildSearchPage()
+void Form5SearchPart::buildSearchPage()
 {
     SearchTab = panel("SearchTab");
     {
@@ -114,14 +114,14 @@ void TForm5::buildSearchPage()
 
         buildSearchWordsPage();
         buildCompareCorpusPage();
-        buildHistoryTab();
+        form().buildHistoryTab();
         buildResearchToolsPage();
         SearchWordsorTagsAdvOfficePager1->addPage(ResearchToolsOfficePage, QStringLiteral("DIY and Research tools"));
         SearchWordsorTagsAdvOfficePager1->addPage(HistoryTab, QStringLiteral("Search History"));
     }
 }
 
-void TForm5::buildSearchWordsPage()
+void Form5SearchPart::buildSearchWordsPage()
 {
     // The two search boxes: side A with "Search", side B with "Compare". Each has its
     // message line above it and its helper buttons below.
@@ -164,7 +164,7 @@ void TForm5::buildSearchWordsPage()
     SearchWordsorTagsAdvOfficePager1->addPage(breakdown, QStringLiteral("String Break down"));
 }
 
-void TForm5::buildCompareCorpusPage()
+void Form5SearchPart::buildCompareCorpusPage()
 {
     // One query searched in the main corpus and in the compare corpus at once.
     SearchCompareCorpusOfficePage = panel("SearchCompareCorpusOfficePage");
@@ -226,7 +226,7 @@ void TForm5::buildCompareCorpusPage()
                                               QStringLiteral("Compare with another corpus"));
 }
 
-void TForm5::buildResearchToolsPage()
+void Form5SearchPart::buildResearchToolsPage()
 {
     ResearchToolsOfficePage = panel("ResearchToolsOfficePage");
     {
@@ -324,7 +324,7 @@ void TForm5::buildResearchToolsPage()
         }
         ResearchToolsAdvOfficePager1->addPage(keywords, QStringLiteral("Keywords"));
 
-        ResearchToolsAdvOfficePager1->addPage(buildDIYCorpusPage(), QStringLiteral("DIY Corpus"));
+        ResearchToolsAdvOfficePager1->addPage(form().buildDIYCorpusPage(), QStringLiteral("DIY Corpus"));
 
         auto *corpus = panel("CorpusToolsAdvOfficePage");
         {
@@ -348,8 +348,8 @@ void TForm5::buildResearchToolsPage()
         auto *llcalc = panel("LLCalculatorAdvOfficePage");
         {
             auto *cl = new QVBoxLayout(llcalc);
-            LLCalcAdvStringGrid1 = stringGrid("LLCalcAdvStringGrid1");
-            cl->addWidget(LLCalcAdvStringGrid1);
+            form().LLCalcAdvStringGrid1 = stringGrid("LLCalcAdvStringGrid1");
+            cl->addWidget(form().LLCalcAdvStringGrid1);
         }
         ResearchToolsAdvOfficePager1->addPage(llcalc, QStringLiteral("LL Calculator"));
     }

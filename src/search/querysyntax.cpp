@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace kv::search {
+
 namespace {
 
 bool isasciiupper(QChar c)
@@ -258,3 +260,5 @@ bool splitalternatives(const QString &text, QString &left, QString &right)
     }
     return false;
 }
+
+} // namespace kv::search

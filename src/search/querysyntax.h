@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace kv::search {
+
 // 0 when the dividers of the query are used in an allowed way, otherwise an error code for
 // dividererrormessage (1, 2, 4, 6, 8, 10, 12 or 14).
 int checkquerydividers(const QString &text, bool dotsnotallowed, bool starisawildcard, bool anydividerisanerror);
@@ -37,3 +39,5 @@ QString normalisewordcase(const QString &word);
 // the text holds neither (upper case, one or more blanks on each side); the first occurrence
 // counts.
 bool splitalternatives(const QString &text, QString &left, QString &right);
+
+} // namespace kv::search

@@ -109,28 +109,28 @@ constexpr std::array kRows{
 
 struct SideRow {
     TLastSearchMode state;
-    RequestSide side;
+    kv::Side side;
 };
 
 constexpr std::array kSides{
-    SideRow{lsmMainSearchTabLeftStep3SearchTermChecked5, RequestSide::Left},
-    SideRow{lsmMainSearchTabRightStep3SearchTermChecked6, RequestSide::Right},
-    SideRow{lsmCompareCorpusTabStep3SearchTermChecked46, RequestSide::Right},
-    SideRow{lsmMainSearchTabLeftStep5AllConcDataRetrieved9, RequestSide::Left},
-    SideRow{lsmMainSearchTabRightStep5AllConcDataRetrieved10, RequestSide::Right},
-    SideRow{lsmHistoryTabMainSearchSendToRightStep1Go20, RequestSide::Right},
-    SideRow{lsmHistoryTabMultiSearchSendToRightStep1Go83, RequestSide::Right},
-    SideRow{lsmHistoryTabWordListSearchSendToRightStep1Go77, RequestSide::Right},
-    SideRow{lsmHistoryTabMultiSearchSendtoLeftStep1Go54, RequestSide::Left},
-    SideRow{lsmHistoryTabWordListSearchSendtoLeftStep1Go58, RequestSide::Left},
-    SideRow{lsmMainSearchTabLeftStep7CardDisplayCompleted13, RequestSide::Left},
-    SideRow{lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80, RequestSide::Left},
-    SideRow{lsmMainSearchTabRightStep7CardDisplayCompleted14, RequestSide::Right},
-    SideRow{lsmHistoryTabMultiSearchSendToRightStep3Collected85, RequestSide::Right},
-    SideRow{lsmHistoryTabMainSearchSendtoRightStep3Completed224, RequestSide::Right},
-    SideRow{lsmHistoryTabWordListSearchSendToRightStep3Collected79, RequestSide::Right},
-    SideRow{lsmResultsTabLoadMoreLeftStep1RequestingConcData15, RequestSide::Left},
-    SideRow{lsmResultsTabLoadMoreRightStep1RequestingConcData16, RequestSide::Right},
+    SideRow{lsmMainSearchTabLeftStep3SearchTermChecked5, kv::Side::Left},
+    SideRow{lsmMainSearchTabRightStep3SearchTermChecked6, kv::Side::Right},
+    SideRow{lsmCompareCorpusTabStep3SearchTermChecked46, kv::Side::Right},
+    SideRow{lsmMainSearchTabLeftStep5AllConcDataRetrieved9, kv::Side::Left},
+    SideRow{lsmMainSearchTabRightStep5AllConcDataRetrieved10, kv::Side::Right},
+    SideRow{lsmHistoryTabMainSearchSendToRightStep1Go20, kv::Side::Right},
+    SideRow{lsmHistoryTabMultiSearchSendToRightStep1Go83, kv::Side::Right},
+    SideRow{lsmHistoryTabWordListSearchSendToRightStep1Go77, kv::Side::Right},
+    SideRow{lsmHistoryTabMultiSearchSendtoLeftStep1Go54, kv::Side::Left},
+    SideRow{lsmHistoryTabWordListSearchSendtoLeftStep1Go58, kv::Side::Left},
+    SideRow{lsmMainSearchTabLeftStep7CardDisplayCompleted13, kv::Side::Left},
+    SideRow{lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80, kv::Side::Left},
+    SideRow{lsmMainSearchTabRightStep7CardDisplayCompleted14, kv::Side::Right},
+    SideRow{lsmHistoryTabMultiSearchSendToRightStep3Collected85, kv::Side::Right},
+    SideRow{lsmHistoryTabMainSearchSendtoRightStep3Completed224, kv::Side::Right},
+    SideRow{lsmHistoryTabWordListSearchSendToRightStep3Collected79, kv::Side::Right},
+    SideRow{lsmResultsTabLoadMoreLeftStep1RequestingConcData15, kv::Side::Left},
+    SideRow{lsmResultsTabLoadMoreRightStep1RequestingConcData16, kv::Side::Right},
 };
 // clang-format on
 
@@ -173,12 +173,12 @@ RequestTransition nextrequest(TLastSearchMode state, const RequestConditions &co
     return {RequestAction::None, state};
 }
 
-RequestSide requestside(TLastSearchMode state)
+std::optional<kv::Side> requestside(TLastSearchMode state)
 {
     for (const SideRow &row : kSides)
         if (row.state == state)
             return row.side;
-    return RequestSide::None;
+    return std::nullopt;
 }
 
 bool requestasks(TLastSearchMode state, RequestCondition condition)

@@ -5,6 +5,7 @@
 // action's step.
 
 #include "KovarenGlobalTypesUnit1.h"
+#include "side.h"
 
 #include <cstdint>
 #include <optional>
@@ -63,9 +64,6 @@ struct RequestConditions {
     TGetMoreCommand getmore = gmcNotGetMore;
 };
 
-// The side whose box, lines and last request a state's step reads.
-enum class RequestSide : std::uint8_t { None, Left, Right };
-
 struct RequestRow {
     std::optional<TLastSearchMode> state; // none: every state
     RequestCondition condition;
@@ -85,7 +83,8 @@ std::span<const RequestRow> requesttable();
 // stays as it is and runs nothing.
 RequestTransition nextrequest(TLastSearchMode state, const RequestConditions &conditions);
 
-RequestSide requestside(TLastSearchMode state);
+// The side whose box, lines and last request the step of `state` reads; none when it reads no side.
+std::optional<kv::Side> requestside(TLastSearchMode state);
 
 // True when a tick row of `state` asks for `condition`: the window reads only those.
 bool requestasks(TLastSearchMode state, RequestCondition condition);

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace kv::search {
+
 namespace {
 
 const QLatin1String kAllInOne("allinone:");
@@ -79,3 +81,5 @@ TermMatch readtermmatch(const QString &match)
     }
     return m;
 }
+
+} // namespace kv::search

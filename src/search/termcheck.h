@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace kv::search {
+
 struct TermMatch {
     bool ok = false;       // false: the answer was malformed (the half counts as not found)
     bool allinone = false; // the "allinone:" form
@@ -22,3 +24,5 @@ TermMatch readtermmatch(const QString &match);
 
 // The lines of a server text, whatever its line breaks.
 QStringList textlines(const QString &text);
+
+} // namespace kv::search

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using kv::search::checkquerydividers;
+using kv::search::dividererrormessage;
 using kv::ui::AdvEdit;
 
 namespace {

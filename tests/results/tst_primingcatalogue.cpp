@@ -21,10 +21,13 @@
 #include <memory>
 #include <set>
 
+using kv::Side;
 using kv::ui::CheckList;
 using kv::ui::Dock;
 using kv::ui::PolyPager;
 using kv::ui::SmoothListBox;
+
+Q_DECLARE_METATYPE(kv::Side)
 
 namespace {
 
@@ -351,17 +354,17 @@ void TestPrimingCatalogue::selectAllTicksEverything()
 
 void TestPrimingCatalogue::clearFeatureCounts_data()
 {
-    QTest::addColumn<int>("side");
+    QTest::addColumn<Side>("side");
     QTest::addColumn<bool>("clearsets");
-    QTest::addRow("side A, counts only") << 1 << false;
-    QTest::addRow("side A with sets") << 1 << true;
-    QTest::addRow("side B, counts only") << 2 << false;
-    QTest::addRow("side B with sets") << 2 << true;
+    QTest::addRow("side A, counts only") << Side::Left << false;
+    QTest::addRow("side A with sets") << Side::Left << true;
+    QTest::addRow("side B, counts only") << Side::Right << false;
+    QTest::addRow("side B with sets") << Side::Right << true;
 }
 
 void TestPrimingCatalogue::clearFeatureCounts()
 {
-    QFETCH(int, side);
+    QFETCH(Side, side);
     QFETCH(bool, clearsets);
     TForm5 *w = m_window.get();
     featurearrayset *arrays[] = {&w->leftallfeatures,  &w->leftfilterfeatures,  &w->leftprimingset,
@@ -373,7 +376,7 @@ void TestPrimingCatalogue::clearFeatureCounts()
 
     w->ClearFeatureCounts(side, clearsets);
 
-    const int first = side == 1 ? 0 : 3;
+    const int first = side == Side::Left ? 0 : 3;
     for (int i = 0; i < 6; ++i) {
         const bool cleared = i >= first && i < first + 2 + (clearsets ? 1 : 0);
         const featurearrayset &a = *arrays[i];
@@ -386,16 +389,16 @@ void TestPrimingCatalogue::clearFeatureCounts()
 
 void TestPrimingCatalogue::hidingDockSide_data()
 {
-    QTest::addColumn<int>("side");
+    QTest::addColumn<Side>("side");
     QTest::addColumn<bool>("hide");
-    QTest::addRow("hide side A") << 1 << true;
-    QTest::addRow("hide side B") << 2 << true;
-    QTest::addRow("side A not hidden") << 1 << false;
+    QTest::addRow("hide side A") << Side::Left << true;
+    QTest::addRow("hide side B") << Side::Right << true;
+    QTest::addRow("side A not hidden") << Side::Left << false;
 }
 
 void TestPrimingCatalogue::hidingDockSide()
 {
-    QFETCH(int, side);
+    QFETCH(Side, side);
     QFETCH(bool, hide);
     TForm5 *w = m_window.get();
     Dock *dock = w->AdvSmoothDock1;
@@ -408,11 +411,11 @@ void TestPrimingCatalogue::hidingDockSide()
     for (int i = 0; i < dock->itemCount(); ++i) {
         if (i == 17)
             continue;
-        const bool onSide = side == 1 ? i < 17 : i > 17;
+        const bool onSide = side == Side::Left ? i < 17 : i > 17;
         QCOMPARE(dock->itemVisible(i), !(hide && onSide));
     }
-    QCOMPARE(w->needprimingdockupdateleft, hide && side == 1);
-    QCOMPARE(w->needprimingdockupdateright, hide && side == 2);
+    QCOMPARE(w->needprimingdockupdateleft, hide && side == Side::Left);
+    QCOMPARE(w->needprimingdockupdateright, hide && side == Side::Right);
 
     for (int i = 0; i < dock->itemCount(); ++i)
         if (i != 17)

@@ -4,6 +4,10 @@
 
 #include <QtTest/QtTest>
 
+using kv::search::CategoryRanking;
+using kv::search::isspecialcorpusdb;
+using kv::search::rankcategorycounts;
+
 using Values = QList<int>;
 
 class TestCategoryRanking : public QObject {

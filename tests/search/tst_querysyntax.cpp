@@ -2,6 +2,14 @@
 
 #include <QtTest/QtTest>
 
+using kv::search::checkquerydividers;
+using kv::search::dividererrormessage;
+using kv::search::normalisewordcase;
+using kv::search::splitquerywords;
+using kv::search::wildcardtipcaption;
+using kv::search::wildcardtipdue;
+using kv::search::wildcardtiptext;
+
 class TestQuerySyntax : public QObject {
     Q_OBJECT
 

@@ -6,11 +6,17 @@
 
 using kv::search::RequestAction;
 using kv::search::RequestConditions;
-using kv::search::RequestSide;
+using SideOrNone = std::optional<kv::Side>;
+
+namespace {
+struct S {
+    static constexpr SideOrNone None{}, Left{kv::Side::Left}, Right{kv::Side::Right};
+};
+} // namespace
 
 Q_DECLARE_METATYPE(RequestConditions)
 Q_DECLARE_METATYPE(RequestAction)
-Q_DECLARE_METATYPE(RequestSide)
+Q_DECLARE_METATYPE(SideOrNone)
 Q_DECLARE_METATYPE(TLastSearchMode)
 
 class TestRequestMachine : public QObject {
@@ -76,12 +82,11 @@ void TestRequestMachine::nextrequest_data()
     QTest::addColumn<RequestConditions>("conditions");
     QTest::addColumn<RequestAction>("action");
     QTest::addColumn<TLastSearchMode>("next");
-    QTest::addColumn<RequestSide>("side");
+    QTest::addColumn<SideOrNone>("side");
 
     using A = RequestAction;
-    using S = RequestSide;
     auto row = [](const char *name, TLastSearchMode state, RequestConditions c, RequestAction action,
-                  TLastSearchMode next, RequestSide side) { QTest::newRow(name) << state << c << action << next << side; };
+                  TLastSearchMode next, SideOrNone side) { QTest::newRow(name) << state << c << action << next << side; };
 
     // At rest, waiting for a worker, and the states no flow of the tick handles yet.
     row("idle -> idle", lsmDoingNothing0, none(), A::None, lsmDoingNothing0, S::None);
@@ -155,7 +160,7 @@ void TestRequestMachine::nextrequest_data()
     struct Build {
         const char *name;
         TLastSearchMode state, building;
-        RequestSide side;
+        SideOrNone side;
     };
     const Build builds[] = {
         {"left lines arrived", lsmMainSearchTabLeftStep5AllConcDataRetrieved9,
@@ -295,12 +300,12 @@ void TestRequestMachine::nextrequest()
     QFETCH(RequestConditions, conditions);
     QFETCH(RequestAction, action);
     QFETCH(TLastSearchMode, next);
-    QFETCH(RequestSide, side);
+    QFETCH(SideOrNone, side);
 
     const kv::search::RequestTransition t = kv::search::nextrequest(state, conditions);
     QCOMPARE(int(t.action), int(action));
     QCOMPARE(int(t.next), int(next));
-    QCOMPARE(int(kv::search::requestside(state)), int(side));
+    QVERIFY(kv::search::requestside(state) == side);
 }
 
 QTEST_APPLESS_MAIN(TestRequestMachine)

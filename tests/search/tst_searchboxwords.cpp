@@ -2,6 +2,8 @@
 
 #include <QtTest/QtTest>
 
+using kv::search::Tsearchboxwords2;
+
 class TestSearchBoxWords : public QObject {
     Q_OBJECT
 

@@ -20,6 +20,8 @@ using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
 
+Q_DECLARE_METATYPE(kv::Side)
+
 using Row = QList<int>; // issearchterm, then category1..12
 using Rows = QList<Row>;
 
@@ -222,7 +224,7 @@ void TestSideDisplay::categoryBars()
     loadassociates(hub().KeyAssocClientDataSet1, associates);
 
     w().needresizeorredraw = false;
-    w().showcategorybars(false);
+    w().showcategorybars(kv::Side::Left);
 
     if (!rows.isEmpty()) {
         QTEST(c.TopCategoryButton->text(), "topcaption");
@@ -249,11 +251,11 @@ void TestSideDisplay::closedSummaryZeroesTheBarsOnly()
     TForm5::CategoryBars &c = w().LeftAssociates;
     loadcategories(hub().LeftCorpusCategoriesClientDataSet1, kLeftCategories);
     loadsummary(hub().CategorySummaryClientDataSet1, {row({{0, 10}, {2, 40}, {6, 25}})});
-    w().showcategorybars(false);
+    w().showcategorybars(kv::Side::Left);
     QCOMPARE(c.EmptyCategoryList->count(), 8);
 
     hub().CategorySummaryClientDataSet1.close();
-    w().showcategorybars(false);
+    w().showcategorybars(kv::Side::Left);
     for (QProgressBar *b : {c.TopCategoryBar, c.SecondCategoryBar, c.OtherCategoryBar}) {
         QCOMPARE(b->value(), 0);
         QVERIFY(!b->isHidden());
@@ -286,7 +288,7 @@ void TestSideDisplay::sideBSharesComeFromItsCorpus()
                    {{3, "Nachrichten", 33}, {7, "Wissenschaft", 44}, {1, "Wissenschaftlich", 23}});
     loadsummary(hub().CategorySummaryClientDataSet2, {row({{2, 40}, {6, 25}})});
 
-    w().showcategorybars(true);
+    w().showcategorybars(kv::Side::Right);
     const TForm5::CategoryBars &c = w().RightAssociates;
     // The names are side B's whichever page the search came from.
     QCOMPARE(c.TopCategoryButton->text(), QStringLiteral("Nachrichten"));
@@ -300,14 +302,14 @@ void TestSideDisplay::sideBSharesComeFromItsCorpus()
 
 void TestSideDisplay::sideHeader_data()
 {
-    QTest::addColumn<int>("side");
-    QTest::addRow("side A") << 1;
-    QTest::addRow("side B") << 2;
+    QTest::addColumn<kv::Side>("side");
+    QTest::addRow("side A") << kv::Side::Left;
+    QTest::addRow("side B") << kv::Side::Right;
 }
 
 void TestSideDisplay::sideHeader()
 {
-    QFETCH(int, side);
+    QFETCH(kv::Side, side);
     using kv::ui::MiniHtmlLabel;
     const QList<MiniHtmlLabel *> left = {w().LeftLinesHTMLabel3, w().LeftTagsHTMLabel7, w().LeftAssociatesHTMLabel9,
                                          w().LeftFrequenciesHTMLabel1};
@@ -324,15 +326,15 @@ void TestSideDisplay::sideHeader()
 
     w().showsideheader(side);
 
-    const QString expected = side == 1
+    const QString expected = side == kv::Side::Left
                                  ? QStringLiteral("<FONT size=\"12\"> Written English: <b>the big house</b></FONT>")
                                  : QStringLiteral("<FONT size=\"12\"> Spoken English: <b>the large house</b></FONT>");
-    for (MiniHtmlLabel *h : side == 1 ? left : right)
+    for (MiniHtmlLabel *h : side == kv::Side::Left ? left : right)
         QCOMPARE(h->html(), expected);
-    for (MiniHtmlLabel *h : side == 1 ? right : left)
+    for (MiniHtmlLabel *h : side == kv::Side::Left ? right : left)
         QCOMPARE(h->html(), before);
-    QCOMPARE((side == 1 ? w().LeftCollocationsHTMLabel5 : w().RightCollocationsHTMLabel6)->html(), QString());
-    QCOMPARE((side == 1 ? w().RightCollocationsHTMLabel6 : w().LeftCollocationsHTMLabel5)->html(), before);
+    QCOMPARE((side == kv::Side::Left ? w().LeftCollocationsHTMLabel5 : w().RightCollocationsHTMLabel6)->html(), QString());
+    QCOMPARE((side == kv::Side::Left ? w().RightCollocationsHTMLabel6 : w().LeftCollocationsHTMLabel5)->html(), before);
 }
 
 void TestSideDisplay::categoryByIdMovesTheCursor_data()

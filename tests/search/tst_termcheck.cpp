@@ -24,6 +24,7 @@ namespace {
 using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
+using kv::search::Tsearchboxwords2;
 
 const QString kMethod = QStringLiteral("checklexiconforseveralwords4");
 const QString kConcordance = QStringLiteral("getallconcordancedata2");

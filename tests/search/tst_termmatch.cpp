@@ -5,6 +5,10 @@
 
 #include <QtTest/QtTest>
 
+using kv::search::readtermmatch;
+using kv::search::splitalternatives;
+using kv::search::TermMatch;
+
 using Ids = QList<int>;
 
 class TestTermMatch : public QObject {

@@ -509,12 +509,12 @@ void bmIndex(benchmark::State &state, Workload *(*get)())
     Workload &w = *get();
     DataSet &ds = *w.table;
     for (auto _ : state) {
-        ds.addIndex("ix", w.indexFields, ixNone, w.indexDesc);
-        ds.setIndexName("ix");
+        ds.addIndex(QStringLiteral("ix"), w.indexFields, ixNone, w.indexDesc);
+        ds.setIndexName(QStringLiteral("ix"));
         ds.first();
         state.PauseTiming();
         ds.setIndexName(QString());
-        ds.deleteIndex("ix");
+        ds.deleteIndex(QStringLiteral("ix"));
         state.ResumeTiming();
     }
     state.counters["rows"] = double(w.rows);
@@ -575,8 +575,8 @@ void bmFindKey(benchmark::State &state, Workload *(*get)())
 {
     Workload &w = *get();
     DataSet &ds = *w.table;
-    ds.addIndex("ix", w.indexFields, ixNone, w.indexDesc);
-    ds.setIndexName("ix");
+    ds.addIndex(QStringLiteral("ix"), w.indexFields, ixNone, w.indexDesc);
+    ds.setIndexName(QStringLiteral("ix"));
     ds.first();
     const std::vector<QVariantList> keys = lookupKeys(w);
     int found = 0;
@@ -586,7 +586,7 @@ void bmFindKey(benchmark::State &state, Workload *(*get)())
             found += ds.findKey(k) ? 1 : 0;
     }
     ds.setIndexName(QString());
-    ds.deleteIndex("ix");
+    ds.deleteIndex(QStringLiteral("ix"));
     if (found != kLookups)
         state.SkipWithError("a key taken from the table was not found");
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kLookups);

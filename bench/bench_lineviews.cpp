@@ -23,10 +23,10 @@ namespace {
 using kv::dataset::DataSet;
 
 const QStringList kWords = {
-    "the",   "harbour", "lights", "were",  "still",    "burning", "when",  "we",   "came",  "down",
-    "to",    "water",   "and",    "a",     "cold",     "wind",    "blew",  "from", "north", "across",
-    "empty", "quay",    "while",  "boats", "rocked",   "gently",  "under", "grey", "sky",   "nobody",
-    "spoke", "of",      "what",   "had",   "happened", "before",  "in",    "town", "that",  "morning",
+    QStringLiteral("the"),   QStringLiteral("harbour"), QStringLiteral("lights"), QStringLiteral("were"),  QStringLiteral("still"),    QStringLiteral("burning"), QStringLiteral("when"),  QStringLiteral("we"),   QStringLiteral("came"),  QStringLiteral("down"),
+    QStringLiteral("to"),    QStringLiteral("water"),   QStringLiteral("and"),    QStringLiteral("a"),     QStringLiteral("cold"),     QStringLiteral("wind"),    QStringLiteral("blew"),  QStringLiteral("from"), QStringLiteral("north"), QStringLiteral("across"),
+    QStringLiteral("empty"), QStringLiteral("quay"),    QStringLiteral("while"),  QStringLiteral("boats"), QStringLiteral("rocked"),   QStringLiteral("gently"),  QStringLiteral("under"), QStringLiteral("grey"), QStringLiteral("sky"),   QStringLiteral("nobody"),
+    QStringLiteral("spoke"), QStringLiteral("of"),      QStringLiteral("what"),   QStringLiteral("had"),   QStringLiteral("happened"), QStringLiteral("before"),  QStringLiteral("in"),    QStringLiteral("town"), QStringLiteral("that"),  QStringLiteral("morning"),
 };
 
 QString sentence(QRandomGenerator &rng, int words)

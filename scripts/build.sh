@@ -2,5 +2,8 @@
 # Configures and builds the project into build/ (Ninja, Qt 6 from Debian).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings fail the build in CI only, so that a newer compiler's new warnings do not stop a developer.
+werror=OFF
+if [ -n "${CI:-}" ]; then werror=ON; fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR="$werror" >/dev/null
 cmake --build build --parallel "$(nproc)"

@@ -494,13 +494,13 @@ bool DIYCorpusBuilder::addtextrows(const QString &filename, const QString &text,
     if (!result.sentences.empty()) {
         const RowId base = appendRows(sentences, result.sentences.size());
         TableStore &s = *sentences.store();
-        IntSink text(findColumn(s, "idcorpustexts")), paragraph(findColumn(s, "paragraphno")),
+        IntSink textId(findColumn(s, "idcorpustexts")), paragraph(findColumn(s, "paragraphno")),
             number(&needColumn(sentences, "sentenceno")), feature(findColumn(s, "paragraphfeature"));
         const int stringField = s.fieldIndex(u"cb_string");
         for (std::size_t i = 0; i < result.sentences.size(); ++i) {
             const DIYSentenceRow &row = result.sentences[i];
             const RowId r = base + RowId(i);
-            text.set(r, row.idcorpustexts);
+            textId.set(r, row.idcorpustexts);
             paragraph.set(r, row.paragraphno);
             number.set(r, row.sentenceno);
             feature.set(r, row.paragraphfeature);

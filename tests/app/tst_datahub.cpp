@@ -70,17 +70,17 @@ QList<Line> fixtureLines()
     const char *const words[] = {"apple", "Zebra", "mango", "apple", "bear", "\u00e9t\u00e9", "mango", "cat"};
     for (int i = 0; i < 12; ++i) {
         Line l;
-        l["idcb_corpus_words"] = 1000 - i * 37 % 11 * 10 - i;
-        l["node_sent"] = i % 4;
-        l["cb_word_number"] = (i * 7) % 5;
-        l["cb_conc_mwu_rank"] = i % 3;
-        l["cb_conc_set_bonding"] = (i * 5) % 4;
-        l["cb_conc_mwu_rank_left"] = i % 2;
-        l["cb_conc_set_bonding_left"] = (i * 3) % 3;
-        l["cb_conc_mwu_rank_right"] = (i + 1) % 3;
-        l["cb_conc_set_bonding_right"] = i % 2;
-        l["cb_cohesive_bonds"] = (i * 11) % 3;
-        l["cb_good_for_dictionary"] = i % 2;
+        l[QStringLiteral("idcb_corpus_words")] = 1000 - i * 37 % 11 * 10 - i;
+        l[QStringLiteral("node_sent")] = i % 4;
+        l[QStringLiteral("cb_word_number")] = (i * 7) % 5;
+        l[QStringLiteral("cb_conc_mwu_rank")] = i % 3;
+        l[QStringLiteral("cb_conc_set_bonding")] = (i * 5) % 4;
+        l[QStringLiteral("cb_conc_mwu_rank_left")] = i % 2;
+        l[QStringLiteral("cb_conc_set_bonding_left")] = (i * 3) % 3;
+        l[QStringLiteral("cb_conc_mwu_rank_right")] = (i + 1) % 3;
+        l[QStringLiteral("cb_conc_set_bonding_right")] = i % 2;
+        l[QStringLiteral("cb_cohesive_bonds")] = (i * 11) % 3;
+        l[QStringLiteral("cb_good_for_dictionary")] = i % 2;
         for (int k = 0; k < 8; ++k)
             l[QString::fromLatin1(kTextKeys[k])] = QString::fromUtf8(words[(i * (k + 3)) % 8]);
         lines << l;
@@ -187,7 +187,7 @@ void TestDataHub::lineOrders()
     for (t.first(); !t.eof(); t.next()) {
         const int id = t.fieldByName(QStringLiteral("idcb_corpus_words")).asInteger();
         actual << int(std::find_if(lines.begin(), lines.end(),
-                                   [&](const Line &l) { return l["idcb_corpus_words"].toInt() == id; })
+                                   [&](const Line &l) { return l[QStringLiteral("idcb_corpus_words")].toInt() == id; })
                       - lines.begin());
     }
     QCOMPARE(actual, expected);
@@ -221,7 +221,7 @@ void TestDataHub::otherIndexes()
 
     QCOMPARE(f.hub().DIYCorpusWordInstancesClientDataSet1.indexName(), QStringLiteral("bylexid"));
     QCOMPARE(f.hub().DIYCorpusSentencesClientDataSet1.currentIndexFields(),
-             QStringList({"idcorpustexts", "sentenceno"}));
+             QStringList({QStringLiteral("idcorpustexts"), QStringLiteral("sentenceno")}));
     QCOMPARE(f.hub().CategorySummaryClientDataSet1.indexName(), QStringLiteral("termthenalphabetical"));
     QCOMPARE(f.hub().CategoriesClientDataSet.indexFieldNames(), QStringLiteral("idcb_text_categories"));
 }

@@ -72,8 +72,8 @@ void TestScreens::pagesRenderWithoutSqueezing()
                       .arg(w.MainOfficePager->page(page)->objectName()));
 
     checkRoom(w.MainOfficePager->page(page));
-    const QStringList captions = {"Search", "Lines", "Frequencies", "Graphs", "Collocations", "Labels",
-                                  "Associates", "Options"};
+    const QStringList captions = {QStringLiteral("Search"), QStringLiteral("Lines"), QStringLiteral("Frequencies"), QStringLiteral("Graphs"), QStringLiteral("Collocations"), QStringLiteral("Labels"),
+                                  QStringLiteral("Associates"), QStringLiteral("Options")};
     QStringList shownCaptions;
     for (int i = 0; i < w.MainOfficePager->tabBar()->count(); ++i)
         if (w.MainOfficePager->tabBar()->isTabVisible(i))

@@ -25,6 +25,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -198,7 +199,7 @@ void TestSettings::storedValue_data()
     // Black is not the window-text colour, so the default line font is written out.
     QTest::addRow("line font at its default: written")
         << nothing << "kwic_font" << QVariant(fonttext("Tahoma", 8, 0, 0)) << nothing << WindowCheck([](TForm5 &w) {
-               return w.kwicfont.family() == "Tahoma" && TForm5::fontpoints(w.kwicfont) == 8;
+               return w.kwicfont.family() == QStringLiteral("Tahoma") && TForm5::fontpoints(w.kwicfont) == 8;
            });
     QTest::addRow("other tables font changed")
         << WindowStep([](TForm5 &w) {
@@ -210,9 +211,9 @@ void TestSettings::storedValue_data()
            })
         << "other_tables_font" << QVariant(fonttext("DejaVu Serif", 12, 5, 0)) << nothing
         << WindowCheck([](TForm5 &w) {
-               return w.Othergridfont.family() == "DejaVu Serif" && TForm5::fontpoints(w.Othergridfont) == 12
+               return w.Othergridfont.family() == QStringLiteral("DejaVu Serif") && TForm5::fontpoints(w.Othergridfont) == 12
                       && w.Othergridfont.bold() && w.Othergridfont.underline() && !w.Othergridfont.italic()
-                      && w.CollocationsAdvStringGrid1->font().family() == "DejaVu Serif";
+                      && w.CollocationsAdvStringGrid1->font().family() == QStringLiteral("DejaVu Serif");
            });
     QTest::addRow("DIY settings not included, loaded with them included")
         << WindowStep([](TForm5 &w) {
@@ -245,7 +246,7 @@ void TestSettings::storedValue_data()
            })
         << WindowCheck([](TForm5 &w) {
                return w.DIYSkipTagsCheckItem->isChecked() && w.DIYParagraphRadioItem26->isChecked()
-                      && w.DIYTagSentenceBreakMemo3->toPlainText() == "h1\nli";
+                      && w.DIYTagSentenceBreakMemo3->toPlainText() == QStringLiteral("h1\nli");
            });
     QTest::addRow("DIY settings in the file, not applied when not included")
         << WindowStep([](TForm5 &w) { w.DIYSkipTagsCheckItem->setChecked(true); }) << "DIYSkipTags" << QVariant(1)
@@ -258,9 +259,9 @@ void TestSettings::storedValue_data()
         << WindowStep([](TForm5 &w) { w.DefaultRankingTextItem8->setText(QStringLiteral("Alphabetical R3")); })
         << "ranking_method" << QVariant(QStringLiteral("Alphabetical R3")) << nothing << WindowCheck([](TForm5 &w) {
                QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
-               return a->currentIndex() == 11 && a->itemText(11) == "Alphabetical R3"
+               return a->currentIndex() == 11 && a->itemText(11) == QStringLiteral("Alphabetical R3")
                       && a->itemData(11).toInt() == 3 && a->itemData(10).toInt() == 1
-                      && w.DefaultRankingTextItem8->text() == "Alphabetical R3";
+                      && w.DefaultRankingTextItem8->text() == QStringLiteral("Alphabetical R3");
            });
     QTest::addRow("an ordinary sort order keeps the alphabetical captions")
         << WindowStep([](TForm5 &w) { w.DefaultRankingTextItem8->setText(QStringLiteral("Collocations")); })
@@ -273,9 +274,9 @@ void TestSettings::storedValue_data()
            })
         << WindowCheck([](TForm5 &w) {
                QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
-               return a->currentText() == "Collocations" && a->itemText(10) == "Alphabetical L3"
-                      && a->itemText(11) == "Alphabetical R2" && a->itemData(10).toInt() == 1
-                      && a->itemData(11).toInt() == 1 && w.DefaultRankingTextItem8->text() == "Collocations";
+               return a->currentText() == QStringLiteral("Collocations") && a->itemText(10) == QStringLiteral("Alphabetical L3")
+                      && a->itemText(11) == QStringLiteral("Alphabetical R2") && a->itemData(10).toInt() == 1
+                      && a->itemData(11).toInt() == 1 && w.DefaultRankingTextItem8->text() == QStringLiteral("Collocations");
            });
     QTest::addRow("similar meanings 5 with Chinese disabled")
         << WindowStep([](TForm5 &w) {
@@ -301,12 +302,12 @@ void TestSettings::storedValue_data()
         << WindowStep([](TForm5 &w) { w.corpusaccesscodes = QStringLiteral("111,222"); }) << "access_codes"
         << QVariant(QStringLiteral("111,222")) << WindowStep([](TForm5 &w) { w.corpusaccesscodes.clear(); })
         << WindowCheck([](TForm5 &w) {
-               return w.corpusaccesscodes == "111,222" && w.Memo1->toPlainText() == "111,222";
+               return w.corpusaccesscodes == QStringLiteral("111,222") && w.Memo1->toPlainText() == QStringLiteral("111,222");
            });
     QTest::addRow("access codes entered are never replaced")
         << WindowStep([](TForm5 &w) { w.corpusaccesscodes = QStringLiteral("111,222"); }) << "access_codes"
-        << QVariant(QStringLiteral("111,222")) << WindowStep([](TForm5 &w) { w.corpusaccesscodes = "999"; })
-        << WindowCheck([](TForm5 &w) { return w.corpusaccesscodes == "999" && w.Memo1->toPlainText() == "999"; });
+        << QVariant(QStringLiteral("111,222")) << WindowStep([](TForm5 &w) { w.corpusaccesscodes = QStringLiteral("999"); })
+        << WindowCheck([](TForm5 &w) { return w.corpusaccesscodes == QStringLiteral("999") && w.Memo1->toPlainText() == QStringLiteral("999"); });
     QTest::addRow("no access codes: no value")
         << nothing << "access_codes" << QVariant() << nothing
         << WindowCheck([](TForm5 &w) { return w.corpusaccesscodes.isEmpty(); });
@@ -380,7 +381,7 @@ void TestSettings::storedValue()
     QFETCH(WindowCheck, applied);
 
     setup(w());
-    const QString file = path(QStringLiteral("%1.KvoConf").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+    const QString file = path(QStringLiteral("%1.KvoConf").arg(QString::fromLatin1(QTest::currentDataTag())).replace(u' ', u'_'));
     save(file);
     QVERIFY(QFile::exists(file));
     const std::unique_ptr<DataSet> saved = readfile(file);
@@ -550,7 +551,7 @@ void TestSettings::fileWithoutLaterFieldUsesItsDefault()
     kv::dataset::loadBuiltinPacket(91, empty);
     QList<kv::dataset::FieldDef> defs = empty.fieldDefs();
     defs.removeIf(
-        [](const auto &d) { return d.name.startsWith(QLatin1String("ExtraSetting")) && d.name != "ExtraSetting1"; });
+        [](const auto &d) { return d.name.startsWith(QLatin1String("ExtraSetting")) && d.name != QStringLiteral("ExtraSetting1"); });
     for (auto &d : defs)
         d.properties.clear();
     DataSet t;

@@ -42,7 +42,7 @@ void TestStartup::startsOnTheSearchPage()
     MainWindowFixture f;
     TForm5 &w = f.window();
     QCOMPARE(Form6->shownTexts,
-             QStringList({"Initializing...", "Initializing...", "Loading icons...", "Preparing main screen..."}));
+             QStringList({QStringLiteral("Initializing..."), QStringLiteral("Initializing..."), QStringLiteral("Loading icons..."), QStringLiteral("Preparing main screen...")}));
     QVERIFY(!Form6->isVisible());
     QCOMPARE(Form6->Label1->text(), QStringLiteral("Connecting..."));
     QCOMPARE(Form6->Label2->text(), QStringLiteral("Trying Kvo home network..."));
@@ -181,7 +181,7 @@ void TestStartup::settingsFileArgument()
         file.post();
         file.saveToFile(path);
     }
-    const QStringList args = firstArgumentIp ? QStringList{"/ip", path} : QStringList{path};
+    const QStringList args = firstArgumentIp ? QStringList{QStringLiteral("/ip"), path} : QStringList{path};
     MainWindowFixture f(args);
     QCOMPARE(f.hub().UserSettings.recordCount(), expectedRows);
     QVERIFY(f.window().isVisible());

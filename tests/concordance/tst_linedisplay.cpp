@@ -42,29 +42,29 @@ void TestLineDisplay::thinSpaces_data()
     QTest::addRow("empty") << ""
                            << "";
     QTest::addRow("parenthesis after a blank, before a letter") << "a (b"
-                                                                << "a (" + thin + "b";
+                                                                << QStringLiteral("a (") + thin + QStringLiteral("b");
     QTest::addRow("parenthesis after a letter") << "a(b"
-                                                << "a" + thin + "(" + thin + "b";
+                                                << QStringLiteral("a") + thin + QStringLiteral("(") + thin + QStringLiteral("b");
     QTest::addRow("hyphen between letters") << "well-known"
-                                            << "well" + hair + "-" + hair + "known";
+                                            << QStringLiteral("well") + hair + QStringLiteral("-") + hair + QStringLiteral("known");
     QTest::addRow("apostrophe between letters") << "don't"
-                                                << "don" + hair + "'" + hair + "t";
+                                                << QStringLiteral("don") + hair + QStringLiteral("'") + hair + QStringLiteral("t");
     QTest::addRow("hyphen between blanks") << "a - b"
                                            << "a - b";
     QTest::addRow("quotation marks round a word") << "say \"hi\" now"
-                                                  << "say \"" + thin + "hi" + thin + "\" now";
+                                                  << QStringLiteral("say \"") + thin + QStringLiteral("hi") + thin + QStringLiteral("\" now");
     QTest::addRow("asterisk at the start") << "*x"
-                                           << "*" + thin + "x";
+                                           << QStringLiteral("*") + thin + QStringLiteral("x");
     QTest::addRow("one character") << "("
                                    << "(";
     QTest::addRow("last character gets nothing after it") << "ab("
-                                                          << "ab" + thin + "(";
+                                                          << QStringLiteral("ab") + thin + QStringLiteral("(");
     QTest::addRow("quotation mark inside a tag") << "<FONT color=\"#000080\">x</FONT>"
                                                  << "<FONT color=\"#000080\">x</FONT>";
     QTest::addRow("parenthesis inside a tag") << "<A(b>"
-                                              << "<A" + thin + "(" + thin + "b>";
+                                              << QStringLiteral("<A") + thin + QStringLiteral("(") + thin + QStringLiteral("b>");
     QTest::addRow("tag then quoted word") << "<B>\"x\"</B>"
-                                          << "<B>" + thin + "\"" + thin + "x" + thin + "\"" + thin + "</B>";
+                                          << QStringLiteral("<B>") + thin + QStringLiteral("\"") + thin + QStringLiteral("x") + thin + QStringLiteral("\"") + thin + QStringLiteral("</B>");
 }
 
 void TestLineDisplay::thinSpaces()
@@ -101,19 +101,19 @@ void TestLineDisplay::sentenceOnly_data()
     QTest::addColumn<QString>("right");
     QTest::addColumn<QString>("expectedLeft");
     QTest::addColumn<QString>("expectedRight");
-    QTest::addRow("both joined") << "It rained." + zwsp + "We had "
-                                 << " for hours." + zwsp + "Then we left." << zwsp + "We had  "
-                                 << " for hours." + zwsp + zwsp;
-    QTest::addRow("paragraph marks stay next to the join") << "Heading" + zwsp + "/We had "
-                                                           << " for hours./" + zwsp + "Next" << zwsp + "/We had  "
-                                                           << " for hours./" + zwsp + zwsp;
+    QTest::addRow("both joined") << QStringLiteral("It rained.") + zwsp + QStringLiteral("We had ")
+                                 << QStringLiteral(" for hours.") + zwsp + QStringLiteral("Then we left.") << zwsp + QStringLiteral("We had  ")
+                                 << QStringLiteral(" for hours.") + zwsp + zwsp;
+    QTest::addRow("paragraph marks stay next to the join") << QStringLiteral("Heading") + zwsp + QStringLiteral("/We had ")
+                                                           << QStringLiteral(" for hours./") + zwsp + QStringLiteral("Next") << zwsp + QStringLiteral("/We had  ")
+                                                           << QStringLiteral(" for hours./") + zwsp + zwsp;
     QTest::addRow("no join: unchanged") << "We had "
                                         << " for hours."
                                         << "We had "
                                         << " for hours.";
-    QTest::addRow("join at the very start and end") << zwsp + "We had "
-                                                    << " for hours." + zwsp << zwsp + "We had  "
-                                                    << " for hours." + zwsp + zwsp;
+    QTest::addRow("join at the very start and end") << zwsp + QStringLiteral("We had ")
+                                                    << QStringLiteral(" for hours.") + zwsp << zwsp + QStringLiteral("We had  ")
+                                                    << QStringLiteral(" for hours.") + zwsp + zwsp;
 }
 
 void TestLineDisplay::sentenceOnly()

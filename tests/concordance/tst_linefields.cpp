@@ -279,7 +279,7 @@ void TestLineFields::splitnodecontext_data()
                                              << "x"
                                              << "\u2019s end" << 0x18 << "known x \u2019"
                                              << "known - well \u201C"
-                                             << "\u2019 s end " + n;
+                                             << QStringLiteral("\u2019 s end ") + n;
     QTest::addRow("gaps between chosen words")
         << "one two three four"
         << "NODE"
@@ -289,20 +289,20 @@ void TestLineFields::splitnodecontext_data()
     QTest::addRow("no bits: the node alone") << "one two"
                                              << "NODE"
                                              << "three" << 0 << "NODE"
-                                             << "two one " + n + " " + n << "three " + n + " " + n + " " + n;
+                                             << QStringLiteral("two one ") + n + QStringLiteral(" ") + n << QStringLiteral("three ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n;
     QTest::addRow("empty right text: fillers, no right words")
         << "x y"
         << "NODE"
         << "" << 0xFF << "x y NODE"
-        << "y x " + n + " " + n << n + " " + n + " " + n + " " + n;
+        << QStringLiteral("y x ") + n + QStringLiteral(" ") + n << n + QStringLiteral(" ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n;
     QTest::addRow("bit of a slot without a word") << "x"
                                                   << "NODE"
                                                   << "z" << (0x04 | 0x20) << "NODE"
-                                                  << "x " + n + " " + n + " " + n << "z " + n + " " + n + " " + n;
+                                                  << QStringLiteral("x ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n << QStringLiteral("z ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n;
     QTest::addRow("outer blanks and double blanks") << "  a  b "
                                                     << "NODE"
                                                     << " c  d  " << (0x0C | 0x30) << "a b NODE c d"
-                                                    << "b a " + n + " " + n << "c d " + n + " " + n;
+                                                    << QStringLiteral("b a ") + n + QStringLiteral(" ") + n << QStringLiteral("c d ") + n + QStringLiteral(" ") + n;
 }
 
 void TestLineFields::splitnodecontext()
@@ -325,14 +325,14 @@ void TestLineFields::keyRotations()
     const QString n = kNbsp;
     const kv::concordance::NodeContextSplit s = kv::concordance::splitnodecontext(
         QStringLiteral("The cat"), QStringLiteral("sat"), QStringLiteral("on it."), 0);
-    QCOMPARE(s.reversedLeftContext, "cat The " + n + " " + n);
-    QCOMPARE(s.revL2, "The " + n + " " + n + " cat");
-    QCOMPARE(s.revL3, n + " " + n + " cat The");
-    QCOMPARE(s.revL4, n + " cat The " + n);
+    QCOMPARE(s.reversedLeftContext, QStringLiteral("cat The ") + n + QStringLiteral(" ") + n);
+    QCOMPARE(s.revL2, QStringLiteral("The ") + n + QStringLiteral(" ") + n + QStringLiteral(" cat"));
+    QCOMPARE(s.revL3, n + QStringLiteral(" ") + n + QStringLiteral(" cat The"));
+    QCOMPARE(s.revL4, n + QStringLiteral(" cat The ") + n);
     QCOMPARE(s.rightKwic, QStringLiteral("on it . ") + n);
-    QCOMPARE(s.r2, "it . " + n + " on");
-    QCOMPARE(s.r3, ". " + n + " on it");
-    QCOMPARE(s.r4, n + " on it .");
+    QCOMPARE(s.r2, QStringLiteral("it . ") + n + QStringLiteral(" on"));
+    QCOMPARE(s.r3, QStringLiteral(". ") + n + QStringLiteral(" on it"));
+    QCOMPARE(s.r4, n + QStringLiteral(" on it ."));
 }
 
 void TestLineFields::contextWindow_data()
@@ -381,14 +381,14 @@ void TestLineFields::contextWindow_data()
 
     // Right of the node, no neighbours: S = "Start NODE" + text.
     auto rightOnly = [&](const QString &after) {
-        WindowCase c;
-        c.line.sentence = QStringLiteral("Start ") + node + after;
-        c.line.wordStart = 7;
-        c.line.wordEnd = 10;
-        c.line.kwicStart = 7;
-        c.line.kwicEnd = 10;
-        c.left = QStringLiteral("Start ");
-        return c;
+        WindowCase made;
+        made.line.sentence = QStringLiteral("Start ") + node + after;
+        made.line.wordStart = 7;
+        made.line.wordEnd = 10;
+        made.line.kwicStart = 7;
+        made.line.kwicEnd = 10;
+        made.left = QStringLiteral("Start ");
+        return made;
     };
     c = rightOnly(rfiller(274));
     c.right = rfiller(274);
@@ -413,10 +413,10 @@ void TestLineFields::contextWindow_data()
 
     // The previous sentence beside a left part of 10 characters.
     auto withPrevious = [&](const QString &previous) {
-        WindowCase c = leftOnly(filler(10));
-        c.line.previous = previous;
-        c.left = filler(10);
-        return c;
+        WindowCase made = leftOnly(filler(10));
+        made.line.previous = previous;
+        made.left = filler(10);
+        return made;
     };
     c = withPrevious(filler(265));
     c.previous = filler(265);
@@ -438,15 +438,15 @@ void TestLineFields::contextWindow_data()
 
     // The next sentence after the node at the start of its sentence.
     auto withNext = [&](const QString &after, const QString &next) {
-        WindowCase c;
-        c.line.sentence = node + after;
-        c.line.wordStart = 1;
-        c.line.wordEnd = 4;
-        c.line.kwicStart = 1;
-        c.line.kwicEnd = 4;
-        c.line.next = next;
-        c.right = after;
-        return c;
+        WindowCase made;
+        made.line.sentence = node + after;
+        made.line.wordStart = 1;
+        made.line.wordEnd = 4;
+        made.line.kwicStart = 1;
+        made.line.kwicEnd = 4;
+        made.line.next = next;
+        made.right = after;
+        return made;
     };
     c = withNext(rfiller(10), filler(265));
     c.next = filler(265);
@@ -501,11 +501,11 @@ void TestLineFields::cardLayouts_data()
     c.line.paragraph = c.line.previousParagraph = c.line.nextParagraph = 4;
     c.line.previousPosition = 0x14; // first sentence of the text's first paragraph
     c.line.speaker = QStringLiteral("Ann");
-    c.expected = {"",         "<BR>" + kInd + "It was late.",
-                  h,          "Then it slept." + kTailOn,
-                  "",         "",
-                  "Ann:<BR>", "Ann:<BR>",
-                  "",         leftFull,
+    c.expected = {QStringLiteral(""),         QStringLiteral("<BR>") + kInd + QStringLiteral("It was late."),
+                  h,          QStringLiteral("Then it slept.") + kTailOn,
+                  QStringLiteral(""),         QStringLiteral(""),
+                  QStringLiteral("Ann:<BR>"), QStringLiteral("Ann:<BR>"),
+                  QStringLiteral(""),         leftFull,
                   rightFull};
     QTest::addRow("A1: one paragraph") << c;
 
@@ -515,15 +515,15 @@ void TestLineFields::cardLayouts_data()
     c.line.previousPosition = 0x10;
     c.line.position = 0x02;
     c.line.nextPosition = 0x20;
-    c.expected = {"",
-                  "<B>" + kInd + "It was late.</B>",
-                  "<B>" + h + "</B>",
-                  "<B>Then it slept.</B>",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
+    c.expected = {QStringLiteral(""),
+                  QStringLiteral("<B>") + kInd + QStringLiteral("It was late.</B>"),
+                  QStringLiteral("<B>") + h + QStringLiteral("</B>"),
+                  QStringLiteral("<B>Then it slept.</B>"),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
                   leftFull,
                   rightFull};
     QTest::addRow("A1: the node sentence is a heading") << c;
@@ -534,7 +534,7 @@ void TestLineFields::cardLayouts_data()
     c.line.nextParagraph = 5;
     c.line.nextPosition = 0x10;
     c.line.nextSpeaker = QStringLiteral("Bob");
-    c.expected = {"",       kLeadOn + "It was late.", h, "", kInd + "Then it slept." + kTailOn, "", "", "", "Bob:<BR>",
+    c.expected = {QStringLiteral(""),       kLeadOn + QStringLiteral("It was late."), h, QStringLiteral(""), kInd + QStringLiteral("Then it slept.") + kTailOn, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("Bob:<BR>"),
                   leftFull, newParagraphRight};
     QTest::addRow("A2: the next sentence starts a paragraph") << c;
 
@@ -543,15 +543,15 @@ void TestLineFields::cardLayouts_data()
     c.line.next = QStringLiteral(" #Speaker:Bob#");
     c.line.paragraph = c.line.previousParagraph = c.line.nextParagraph = 4;
     c.line.nextPosition = 0x20;
-    c.expected = {"",
-                  kLeadOn + "It was late.",
+    c.expected = {QStringLiteral(""),
+                  kLeadOn + QStringLiteral("It was late."),
                   h,
-                  "",
-                  "<BR><FONT color=\"clNavy\"><B> #Speaker:Bob#</B></FONT>",
-                  "",
-                  "",
-                  "",
-                  "",
+                  QStringLiteral(""),
+                  QStringLiteral("<BR><FONT color=\"clNavy\"><B> #Speaker:Bob#</B></FONT>"),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
                   leftFull,
                   QStringLiteral(" on the mat.") + kZwsp + QStringLiteral(" #Speaker:Bob#")};
     QTest::addRow("A2: the next sentence is a speaker marker") << c;
@@ -564,15 +564,15 @@ void TestLineFields::cardLayouts_data()
     c.line.position = 0x10;
     c.line.previousSpeaker = QStringLiteral("Ann");
     c.keptBottomSpeaker = QStringLiteral("kept");
-    c.expected = {"<BR>" + kInd + "It was late.",
-                  "",
+    c.expected = {QStringLiteral("<BR>") + kInd + QStringLiteral("It was late."),
+                  QStringLiteral(""),
                   kInd + h,
-                  "Then it slept." + kTailOn,
-                  "",
-                  "Ann:<BR>",
-                  "",
-                  "",
-                  "kept",
+                  QStringLiteral("Then it slept.") + kTailOn,
+                  QStringLiteral(""),
+                  QStringLiteral("Ann:<BR>"),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral("kept"),
                   QStringLiteral("It was late.") + kZwsp + QStringLiteral("/The cat "),
                   rightFull};
     QTest::addRow("B1: the node sentence starts a paragraph") << c;
@@ -582,15 +582,15 @@ void TestLineFields::cardLayouts_data()
     c.line.previous = QStringLiteral(" #Speaker:Ann#");
     c.line.paragraph = c.line.previousParagraph = c.line.nextParagraph = 4;
     c.line.nextPosition = 0x20;
-    c.expected = {"<FONT color=\"clNavy\"><B> #Speaker:Ann#</B></FONT>",
-                  "",
+    c.expected = {QStringLiteral("<FONT color=\"clNavy\"><B> #Speaker:Ann#</B></FONT>"),
+                  QStringLiteral(""),
                   kInd + h,
-                  "Then it slept.",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
+                  QStringLiteral("Then it slept."),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
                   QStringLiteral(" #Speaker:Ann#") + kZwsp + QStringLiteral("The cat "),
                   rightFull};
     QTest::addRow("B1: the previous sentence is a speaker marker") << c;
@@ -605,15 +605,15 @@ void TestLineFields::cardLayouts_data()
     c.line.previousPosition = 0x12; // a heading, first in its paragraph
     c.line.position = 0x50;         // follows the heading
     c.line.nextPosition = 0x30;
-    c.expected = {"<B>" + kInd + "Chapter One</B>",
-                  "",
+    c.expected = {QStringLiteral("<B>") + kInd + QStringLiteral("Chapter One</B>"),
+                  QStringLiteral(""),
                   kInd + h,
-                  "",
-                  kInd + "Then it slept.",
-                  "",
-                  "",
-                  "",
-                  "",
+                  QStringLiteral(""),
+                  kInd + QStringLiteral("Then it slept."),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
                   afterHeading,
                   newParagraphRight};
     QTest::addRow("B2: between a heading and a new paragraph") << c;
@@ -621,15 +621,15 @@ void TestLineFields::cardLayouts_data()
     c.line.nextParagraph = 3;
     c.line.nextPosition = 0x02; // a heading
     c.line.nextSpeaker = QStringLiteral("Cy");
-    c.expected = {"<B>" + kInd + "Chapter One</B>",
-                  "",
+    c.expected = {QStringLiteral("<B>") + kInd + QStringLiteral("Chapter One</B>"),
+                  QStringLiteral(""),
                   kInd + h,
-                  "",
-                  "<B>" + kInd + "Then it slept." + kTailOn + "</B>",
-                  "",
-                  "",
-                  "",
-                  "Cy:<BR>",
+                  QStringLiteral(""),
+                  QStringLiteral("<B>") + kInd + QStringLiteral("Then it slept.") + kTailOn + QStringLiteral("</B>"),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral("Cy:<BR>"),
                   afterHeading,
                   newParagraphRight};
     QTest::addRow("B2: the next sentence is a heading") << c;
@@ -642,7 +642,7 @@ void TestLineFields::cardLayouts_data()
     c.line.paragraph = 2;
     c.line.previousPosition = 0x12;
     c.line.position = 0x60; // follows a heading, last in its paragraph
-    c.expected = {"<B>" + kInd + "Chapter One</B>",       "", kInd + h, "", "", "", "", "", "", afterHeading,
+    c.expected = {QStringLiteral("<B>") + kInd + QStringLiteral("Chapter One</B>"),       QStringLiteral(""), kInd + h, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), afterHeading,
                   QStringLiteral(" on the mat./") + kZwsp};
     QTest::addRow("B2: no next sentence") << c;
 
@@ -653,15 +653,15 @@ void TestLineFields::cardLayouts_data()
     c.line.previousPosition = 0x12;
     c.line.position = 0x40;     // follows a heading
     c.line.nextPosition = 0x60; // follows a heading, last in its paragraph
-    c.expected = {"<B>" + kInd + "Chapter One</B>",
-                  "",
+    c.expected = {QStringLiteral("<B>") + kInd + QStringLiteral("Chapter One</B>"),
+                  QStringLiteral(""),
                   kInd + h,
-                  "",
-                  kInd + "Then it slept.",
-                  "",
-                  "",
-                  "",
-                  "",
+                  QStringLiteral(""),
+                  kInd + QStringLiteral("Then it slept."),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
                   afterHeading,
                   newParagraphRight};
     QTest::addRow("B2: sentences after headings in one paragraph") << c;
@@ -707,10 +707,10 @@ void TestLineFields::everyFieldOfOneLine()
     QCOMPARE(text(lines, "LeftKWIC"), QStringLiteral("The cat "));
     QCOMPARE(text(lines, "RightKWIC"), QStringLiteral("on the mat ."));
     QCOMPARE(text(lines, "CardCaption"), n + QStringLiteral("cat sat on the") + n);
-    QCOMPARE(text(lines, "ReversedLeftContext"), "cat The " + n + " " + n);
-    QCOMPARE(text(lines, "RevL2"), "The " + n + " " + n + " cat");
-    QCOMPARE(text(lines, "RevL3"), n + " " + n + " cat The");
-    QCOMPARE(text(lines, "RevL4"), n + " cat The " + n);
+    QCOMPARE(text(lines, "ReversedLeftContext"), QStringLiteral("cat The ") + n + QStringLiteral(" ") + n);
+    QCOMPARE(text(lines, "RevL2"), QStringLiteral("The ") + n + QStringLiteral(" ") + n + QStringLiteral(" cat"));
+    QCOMPARE(text(lines, "RevL3"), n + QStringLiteral(" ") + n + QStringLiteral(" cat The"));
+    QCOMPARE(text(lines, "RevL4"), n + QStringLiteral(" cat The ") + n);
     QCOMPARE(text(lines, "R2"), QStringLiteral("the mat . on"));
     QCOMPARE(text(lines, "R3"), QStringLiteral("mat . on the"));
     QCOMPARE(text(lines, "R4"), QStringLiteral(". on the mat"));
@@ -827,7 +827,7 @@ void TestLineFields::preparedInNaturalOrder()
         rowids << lines.fieldByName(QStringLiteral("rowid")).asLargeInt();
         QVERIFY(!text(lines, "LeftFull").isEmpty() && !text(lines, "LineContainingNode").isEmpty());
     }
-    QCOMPARE(rights, (QStringList{"zebra", "mango", "apple", "kiwi"}));
+    QCOMPARE(rights, (QStringList{QStringLiteral("zebra"), QStringLiteral("mango"), QStringLiteral("apple"), QStringLiteral("kiwi")}));
     QCOMPARE(rowids, (QList<qint64>{1, 2, 3, 4}));
 }
 

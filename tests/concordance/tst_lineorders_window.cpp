@@ -121,21 +121,21 @@ private:
 void TestLineOrdersWindow::boxes()
 {
     const QStringList captions{
-        "Random Order",       "Text Order",         "Collocations",           "Collocations (L)",
-        "Collocations (R)",   "Links Across Texts", "Links Across Texts (L)", "Links Across Texts (R)",
-        "Links Within Texts", "Dictionary Style",   "Alphabetical L1",        "Alphabetical R1"};
-    const QStringList hints{"Random Order",
-                            "Text Order",
-                            "Collocations (Both)",
-                            "Collocations (Left)",
-                            "Collocations (Right)",
-                            "Links Across Texts (Both)",
-                            "Links Across Texts (Left)",
-                            "Links Across Texts (Right)",
-                            "Links Within Texts",
-                            "Dictionary Style",
-                            "Alphabetical L1",
-                            "Alphabetical R1"};
+        QStringLiteral("Random Order"),       QStringLiteral("Text Order"),         QStringLiteral("Collocations"),           QStringLiteral("Collocations (L)"),
+        QStringLiteral("Collocations (R)"),   QStringLiteral("Links Across Texts"), QStringLiteral("Links Across Texts (L)"), QStringLiteral("Links Across Texts (R)"),
+        QStringLiteral("Links Within Texts"), QStringLiteral("Dictionary Style"),   QStringLiteral("Alphabetical L1"),        QStringLiteral("Alphabetical R1")};
+    const QStringList hints{QStringLiteral("Random Order"),
+                            QStringLiteral("Text Order"),
+                            QStringLiteral("Collocations (Both)"),
+                            QStringLiteral("Collocations (Left)"),
+                            QStringLiteral("Collocations (Right)"),
+                            QStringLiteral("Links Across Texts (Both)"),
+                            QStringLiteral("Links Across Texts (Left)"),
+                            QStringLiteral("Links Across Texts (Right)"),
+                            QStringLiteral("Links Within Texts"),
+                            QStringLiteral("Dictionary Style"),
+                            QStringLiteral("Alphabetical L1"),
+                            QStringLiteral("Alphabetical R1")};
     QCOMPARE(a()->count(), 12);
     QCOMPARE(b()->count(), 13);
     QCOMPARE(b()->itemText(0), QStringLiteral("Match left side"));
@@ -277,7 +277,7 @@ void TestLineOrdersWindow::keywordcycle()
         QCOMPARE(right().indexName(), seen.last()); // side B matches side A
         QCOMPARE(rowids(left()), kOneToFour);
     }
-    QCOMPARE(seen, (QStringList{"Alphabetical L2", "Alphabetical L3", "Alphabetical L4", "Alphabetical L1"}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("Alphabetical L2"), QStringLiteral("Alphabetical L3"), QStringLiteral("Alphabetical L4"), QStringLiteral("Alphabetical L1")}));
     QCOMPARE(a()->itemData(10).toInt(), 1);
 
     choose(a(), 1);

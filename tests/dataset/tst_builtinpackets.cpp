@@ -359,7 +359,7 @@ void TestBuiltinPackets::resavesUnchanged()
 
     // A text stored as one zero byte reads as empty and is written back as an empty value, one
     // byte shorter; the tips carry three such topics. Every other byte comes back as it was.
-    const int zeroByteTexts = QTest::currentDataTag() == QLatin1String("92") ? 3 : 0;
+    const int zeroByteTexts = qstrcmp(QTest::currentDataTag(), "92") == 0 ? 3 : 0;
     QCOMPARE(saved.size(), resource.size() - zeroByteTexts);
     if (zeroByteTexts == 0)
         QCOMPARE(saved, resource);

@@ -38,21 +38,21 @@ int currentId(DataSet &ds) { return ds.fieldByName(QStringLiteral("id")).asInteg
 // id, a, k, s: ties on every key, nulls in a and s, mixed case in s.
 void fillIndexTable(DataSet &ds)
 {
-    create(ds, {{"id", FieldType::Int32}, {"a", FieldType::Int32}, {"k", FieldType::Int32},
-                {"s", FieldType::String, 20}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("a"), FieldType::Int32}, {QStringLiteral("k"), FieldType::Int32},
+                {QStringLiteral("s"), FieldType::String, 20}});
     const QVariant null;
-    ds.appendRecord({1, 2, 5, "b"});
-    ds.appendRecord({2, 1, 7, "B"});
-    ds.appendRecord({3, null, 5, "a"});
-    ds.appendRecord({4, 2, 9, "A"});
-    ds.appendRecord({5, 1, 7, "b"});
+    ds.appendRecord({1, 2, 5, QStringLiteral("b")});
+    ds.appendRecord({2, 1, 7, QStringLiteral("B")});
+    ds.appendRecord({3, null, 5, QStringLiteral("a")});
+    ds.appendRecord({4, 2, 9, QStringLiteral("A")});
+    ds.appendRecord({5, 1, 7, QStringLiteral("b")});
     ds.appendRecord({6, 3, 1, null});
-    ds.appendRecord({7, 1, 5, "B"});
+    ds.appendRecord({7, 1, 5, QStringLiteral("B")});
 }
 
 void fillSimple(DataSet &ds, int rows)
 {
-    create(ds, {{"id", FieldType::Int32}, {"name", FieldType::String, 20}, {"v", FieldType::Int32}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("name"), FieldType::String, 20}, {QStringLiteral("v"), FieldType::Int32}});
     for (int i = 1; i <= rows; ++i)
         ds.appendRecord({i, QStringLiteral("n%1").arg(i), (i * 7) % 5});
 }
@@ -71,35 +71,35 @@ struct FilterRow {
 const QList<FilterRow> &filterRows()
 {
     static const QList<FilterRow> rows = {
-        {1, 0, 0.0, 0, 3, "O'Brien's texts", 0, 42, 7, "News", 1.5},
-        {2, 1, 2.5, 1, 1, "Main corpus", 1, 10, 7, "news", 2.0},
-        {3, 0, -1.0, 2, 3, "O'Brien", 2, 42, 3, "Fiction", 2.5},
-        {4, 1, 0.5, 3, 2, "Main corpus", 0, 5, 7, "News", -0.5},
-        {5, 0, 0.0, 4, 3, "o'brien's texts", 1, 41, 2, "Academic", 3.0},
-        {6, 1, 7.0, 5, 4, "O'Brien's texts", 2, 43, 7, "News ", 0.0},
-        {7, 1, 0.001, 6, 3, "Spoken", 0, 42, 70, "News", 2.49},
-        {8, 0, 3.0, 7, 1, "O'Brien's texts ", 1, 142, 17, "Fiction", 10.0},
-        {9, 1, 0.0, 8, 0, "", 2, 0, 7, "", 2.5},
-        {10, 0, 12.0, 9, 3, "Main corpus", 0, 42, 0, "News", -3.25},
-        {11, 1, -0.5, 10, 5, "O'Brien's texts", 1, 4, 8, "Spoken", 1.0},
-        {12, 0, 1.0, 11, 2, "Web", 2, 24, 7, "news", 2.0},
+        {1, 0, 0.0, 0, 3, QStringLiteral("O'Brien's texts"), 0, 42, 7, QStringLiteral("News"), 1.5},
+        {2, 1, 2.5, 1, 1, QStringLiteral("Main corpus"), 1, 10, 7, QStringLiteral("news"), 2.0},
+        {3, 0, -1.0, 2, 3, QStringLiteral("O'Brien"), 2, 42, 3, QStringLiteral("Fiction"), 2.5},
+        {4, 1, 0.5, 3, 2, QStringLiteral("Main corpus"), 0, 5, 7, QStringLiteral("News"), -0.5},
+        {5, 0, 0.0, 4, 3, QStringLiteral("o'brien's texts"), 1, 41, 2, QStringLiteral("Academic"), 3.0},
+        {6, 1, 7.0, 5, 4, QStringLiteral("O'Brien's texts"), 2, 43, 7, QStringLiteral("News "), 0.0},
+        {7, 1, 0.001, 6, 3, QStringLiteral("Spoken"), 0, 42, 70, QStringLiteral("News"), 2.49},
+        {8, 0, 3.0, 7, 1, QStringLiteral("O'Brien's texts "), 1, 142, 17, QStringLiteral("Fiction"), 10.0},
+        {9, 1, 0.0, 8, 0, QStringLiteral(""), 2, 0, 7, QStringLiteral(""), 2.5},
+        {10, 0, 12.0, 9, 3, QStringLiteral("Main corpus"), 0, 42, 0, QStringLiteral("News"), -3.25},
+        {11, 1, -0.5, 10, 5, QStringLiteral("O'Brien's texts"), 1, 4, 8, QStringLiteral("Spoken"), 1.0},
+        {12, 0, 1.0, 11, 2, QStringLiteral("Web"), 2, 24, 7, QStringLiteral("news"), 2.0},
     };
     return rows;
 }
 
 void fillFilterTable(DataSet &ds)
 {
-    create(ds, {{"id", FieldType::Int32},
-                {"filteredout", FieldType::Int16},
-                {"ds1", FieldType::Float},
-                {"featurevalue", FieldType::Int32},
-                {"categoryid", FieldType::Int32},
-                {"corpus_display_name", FieldType::WideString, 120},
-                {"lex_class", FieldType::UInt8},
-                {"cb_lexical_item", FieldType::Int32},
-                {"idcorpustexts", FieldType::Int64},
-                {"textcategory", FieldType::String, 30},
-                {"r", FieldType::Float}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32},
+                {QStringLiteral("filteredout"), FieldType::Int16},
+                {QStringLiteral("ds1"), FieldType::Float},
+                {QStringLiteral("featurevalue"), FieldType::Int32},
+                {QStringLiteral("categoryid"), FieldType::Int32},
+                {QStringLiteral("corpus_display_name"), FieldType::WideString, 120},
+                {QStringLiteral("lex_class"), FieldType::UInt8},
+                {QStringLiteral("cb_lexical_item"), FieldType::Int32},
+                {QStringLiteral("idcorpustexts"), FieldType::Int64},
+                {QStringLiteral("textcategory"), FieldType::String, 30},
+                {QStringLiteral("r"), FieldType::Float}});
     for (const FilterRow &x : filterRows())
         ds.appendRecord({x.id, x.filteredout, x.ds1, x.featurevalue, x.categoryid, x.corpus, x.lexClass,
                          x.cbLexicalItem, x.idcorpustexts, x.textcategory, x.r});
@@ -188,7 +188,7 @@ void TestDataSet::emptyTable()
 {
     DataSet ds;
     QCOMPARE(ds.state(), DataSetState::Inactive);
-    create(ds, {{"id", FieldType::Int32}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}});
     QCOMPARE(ds.state(), DataSetState::Browse);
     QVERIFY(ds.bof());
     QVERIFY(ds.eof());
@@ -261,7 +261,7 @@ void TestDataSet::bookmarks()
     QCOMPARE(currentId(ds), 3);
 
     // Still the same record under another order.
-    ds.setIndexFieldNames("v");
+    ds.setIndexFieldNames(QStringLiteral("v"));
     ds.first();
     ds.gotoBookmark(b);
     QCOMPARE(currentId(ds), 3);
@@ -269,7 +269,7 @@ void TestDataSet::bookmarks()
     ds.deleteRecord();
     QVERIFY_THROWS_EXCEPTION(DataSetError, ds.gotoBookmark(b));
     // A new record must not take the deleted record's place.
-    ds.appendRecord({9, "new", 0});
+    ds.appendRecord({9, QStringLiteral("new"), 0});
     QVERIFY_THROWS_EXCEPTION(DataSetError, ds.gotoBookmark(b));
 }
 
@@ -279,8 +279,8 @@ void TestDataSet::editStates()
     fillSimple(ds, 2);
     ds.append();
     QCOMPARE(ds.state(), DataSetState::Insert);
-    ds.fieldByName("id").setInteger(3);
-    ds.fieldByName("name").setString("n3");
+    ds.fieldByName(QStringLiteral("id")).setInteger(3);
+    ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("n3"));
     ds.post();
     QCOMPARE(ds.state(), DataSetState::Browse);
     QCOMPARE(ds.recordCount(), 3);
@@ -288,9 +288,9 @@ void TestDataSet::editStates()
     ds.first();
     ds.edit();
     QCOMPARE(ds.state(), DataSetState::Edit);
-    ds.fieldByName("name").setString("changed");
+    ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("changed"));
     ds.post();
-    QCOMPARE(column(ds, "name"), QStringLiteral("changed n2 n3"));
+    QCOMPARE(column(ds, QStringLiteral("name")), QStringLiteral("changed n2 n3"));
     QCOMPARE(column(ds), QStringLiteral("1 2 3"));
 }
 
@@ -299,23 +299,23 @@ void TestDataSet::editOutsideEditRaises()
     DataSet ds;
     fillSimple(ds, 2);
     ds.first();
-    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName("v").setInteger(4));
-    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName("name").setString("x"));
-    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName("name").clear());
-    QCOMPARE(ds.fieldByName("name").asString(), QStringLiteral("n1"));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName(QStringLiteral("v")).setInteger(4));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName(QStringLiteral("name")).clear());
+    QCOMPARE(ds.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("n1"));
 }
 
 void TestDataSet::requiredFieldOnPost()
 {
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32, 0, true}, {"name", FieldType::String, 10}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32, 0, true}, {QStringLiteral("name"), FieldType::String, 10}});
     ds.append();
-    ds.fieldByName("name").setString("x");
+    ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("x"));
     QVERIFY_THROWS_EXCEPTION(DataSetError, ds.post());
     ds.cancel();
     QCOMPARE(ds.recordCount(), 0);
     ds.append();
-    ds.fieldByName("id").setInteger(1);
+    ds.fieldByName(QStringLiteral("id")).setInteger(1);
     ds.post();
     QCOMPARE(ds.recordCount(), 1);
 }
@@ -323,14 +323,14 @@ void TestDataSet::requiredFieldOnPost()
 void TestDataSet::autoIncOnPost()
 {
     DataSet ds;
-    create(ds, {{"key", FieldType::AutoInc}, {"name", FieldType::String, 10}});
+    create(ds, {{QStringLiteral("key"), FieldType::AutoInc}, {QStringLiteral("name"), FieldType::String, 10}});
     for (const char *n : {"a", "b", "c"}) {
         ds.append();
-        ds.fieldByName("name").setString(n);
+        ds.fieldByName(QStringLiteral("name")).setString(QString::fromLatin1(n));
         ds.post();
     }
-    QCOMPARE(column(ds, "key"), QStringLiteral("1 2 3"));
-    QCOMPARE(column(ds, "name"), QStringLiteral("a b c"));
+    QCOMPARE(column(ds, QStringLiteral("key")), QStringLiteral("1 2 3"));
+    QCOMPARE(column(ds, QStringLiteral("name")), QStringLiteral("a b c"));
 }
 
 void TestDataSet::cancelRestores()
@@ -339,16 +339,16 @@ void TestDataSet::cancelRestores()
     fillSimple(ds, 3);
     ds.setRecNo(2);
     ds.edit();
-    ds.fieldByName("name").setString("zz");
-    ds.fieldByName("v").clear();
-    QCOMPARE(ds.fieldByName("name").asString(), QStringLiteral("zz"));
+    ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("zz"));
+    ds.fieldByName(QStringLiteral("v")).clear();
+    QCOMPARE(ds.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("zz"));
     ds.cancel();
     QCOMPARE(ds.state(), DataSetState::Browse);
-    QCOMPARE(ds.fieldByName("name").asString(), QStringLiteral("n2"));
-    QCOMPARE(ds.fieldByName("v").asInteger(), 4);
+    QCOMPARE(ds.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("n2"));
+    QCOMPARE(ds.fieldByName(QStringLiteral("v")).asInteger(), 4);
 
     ds.append();
-    ds.fieldByName("id").setInteger(4);
+    ds.fieldByName(QStringLiteral("id")).setInteger(4);
     ds.cancel();
     QCOMPARE(ds.recordCount(), 3);
     QCOMPARE(column(ds), QStringLiteral("1 2 3"));
@@ -380,16 +380,16 @@ void TestDataSet::insertBeforeCurrent()
     fillSimple(ds, 3);
     ds.setRecNo(2);
     ds.insert();
-    ds.fieldByName("id").setInteger(8);
+    ds.fieldByName(QStringLiteral("id")).setInteger(8);
     ds.post();
     QCOMPARE(currentId(ds), 8);
     ds.first();
-    ds.insertRecord({9, "x", 0});
+    ds.insertRecord({9, QStringLiteral("x"), 0});
     QCOMPARE(currentId(ds), 9);
     QCOMPARE(column(ds), QStringLiteral("9 1 8 2 3"));
 
     DataSet empty;
-    create(empty, {{"id", FieldType::Int32}});
+    create(empty, {{QStringLiteral("id"), FieldType::Int32}});
     empty.insertRecord({5});
     QCOMPARE(column(empty), QStringLiteral("5"));
 }
@@ -405,19 +405,19 @@ void TestDataSet::textWidth_data()
     const QString smile = QStringLiteral("\U0001F600"); // 4 bytes, a surrogate pair
     QTest::addRow("ascii fits") << FieldType::String << 5 << "hello" << "hello";
     QTest::addRow("ascii cut") << FieldType::String << 3 << "hello" << "hel";
-    QTest::addRow("2-byte char dropped") << FieldType::String << 5 << "abcd" + e << "abcd";
-    QTest::addRow("2-byte char fits") << FieldType::String << 6 << "abcd" + e << "abcd" + e;
-    QTest::addRow("3-byte char, one byte short") << FieldType::String << 4 << "ab" + euro << "ab";
-    QTest::addRow("3-byte char, two bytes short") << FieldType::String << 3 << "ab" + euro << "ab";
-    QTest::addRow("3-byte char fits") << FieldType::String << 5 << "ab" + euro << "ab" + euro;
-    QTest::addRow("4-byte char, one byte short") << FieldType::String << 4 << "a" + smile << "a";
-    QTest::addRow("4-byte char, three bytes short") << FieldType::String << 2 << "a" + smile << "a";
-    QTest::addRow("4-byte char fits") << FieldType::String << 5 << "a" + smile + "b" << "a" + smile;
+    QTest::addRow("2-byte char dropped") << FieldType::String << 5 << QStringLiteral("abcd") + e << "abcd";
+    QTest::addRow("2-byte char fits") << FieldType::String << 6 << QStringLiteral("abcd") + e << QStringLiteral("abcd") + e;
+    QTest::addRow("3-byte char, one byte short") << FieldType::String << 4 << QStringLiteral("ab") + euro << "ab";
+    QTest::addRow("3-byte char, two bytes short") << FieldType::String << 3 << QStringLiteral("ab") + euro << "ab";
+    QTest::addRow("3-byte char fits") << FieldType::String << 5 << QStringLiteral("ab") + euro << QStringLiteral("ab") + euro;
+    QTest::addRow("4-byte char, one byte short") << FieldType::String << 4 << QStringLiteral("a") + smile << "a";
+    QTest::addRow("4-byte char, three bytes short") << FieldType::String << 2 << QStringLiteral("a") + smile << "a";
+    QTest::addRow("4-byte char fits") << FieldType::String << 5 << QStringLiteral("a") + smile + QStringLiteral("b") << QStringLiteral("a") + smile;
     QTest::addRow("wide cut") << FieldType::WideString << 6 << "abcd" << "abc";
-    QTest::addRow("wide keeps non-ascii") << FieldType::WideString << 4 << e + euro + "x" << e + euro;
-    QTest::addRow("wide pair not split") << FieldType::WideString << 6 << "ab" + smile << "ab";
-    QTest::addRow("wide pair fits") << FieldType::WideString << 8 << "ab" + smile << "ab" + smile;
-    QTest::addRow("wide cut after pair") << FieldType::WideString << 6 << "a" + smile + "b" << "a" + smile;
+    QTest::addRow("wide keeps non-ascii") << FieldType::WideString << 4 << e + euro + QStringLiteral("x") << e + euro;
+    QTest::addRow("wide pair not split") << FieldType::WideString << 6 << QStringLiteral("ab") + smile << "ab";
+    QTest::addRow("wide pair fits") << FieldType::WideString << 8 << QStringLiteral("ab") + smile << QStringLiteral("ab") + smile;
+    QTest::addRow("wide cut after pair") << FieldType::WideString << 6 << QStringLiteral("a") + smile + QStringLiteral("b") << QStringLiteral("a") + smile;
 }
 
 void TestDataSet::textWidth()
@@ -427,8 +427,8 @@ void TestDataSet::textWidth()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     DataSet ds;
-    create(ds, {{"t", type, width}});
-    Field t = ds.fieldByName("t");
+    create(ds, {{QStringLiteral("t"), type, width}});
+    Field t = ds.fieldByName(QStringLiteral("t"));
     ds.append();
     t.setString(input);
     ds.post();
@@ -471,8 +471,8 @@ void TestDataSet::integerWrites()
     QFETCH(qint64, value);
     QFETCH(qint64, expected);
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"v", type, 20}});
-    Field id = ds.fieldByName("id"), v = ds.fieldByName("v");
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("v"), type, 20}});
+    Field id = ds.fieldByName(QStringLiteral("id")), v = ds.fieldByName(QStringLiteral("v"));
     ds.append();
     id.setInteger(1);
     v.setLargeInt(value);
@@ -552,15 +552,15 @@ void TestDataSet::fieldLookup()
     fillSimple(ds, 1);
     ds.first();
     QCOMPARE(ds.fieldCount(), 3);
-    QCOMPARE(ds.fieldNames(), QStringList({"id", "name", "v"}));
-    const Field f = ds.fieldByName("NaMe");
+    QCOMPARE(ds.fieldNames(), QStringList({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("v")}));
+    const Field f = ds.fieldByName(QStringLiteral("NaMe"));
     QCOMPARE(f.index(), 1);
     QCOMPARE(f.name(), QStringLiteral("name"));
     QCOMPARE(f.asString(), QStringLiteral("n1"));
     QCOMPARE(ds.field(2).name(), QStringLiteral("v"));
-    QVERIFY(!ds.findField("missing").isValid());
-    QVERIFY(ds.findField("V").isValid());
-    QVERIFY(errorOf([&] { ds.fieldByName("missing"); }).contains("missing"));
+    QVERIFY(!ds.findField(QStringLiteral("missing")).isValid());
+    QVERIFY(ds.findField(QStringLiteral("V")).isValid());
+    QVERIFY(errorOf([&] { ds.fieldByName(QStringLiteral("missing")); }).contains(QStringLiteral("missing")));
 }
 
 void TestDataSet::checkFieldNames_data()
@@ -578,8 +578,8 @@ void TestDataSet::checkFieldNames()
     QFETCH(QString, names);
     QFETCH(QString, missing);
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"name", FieldType::String, 10}, {"v", FieldType::Int32},
-                {"extra", FieldType::Memo}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("name"), FieldType::String, 10}, {QStringLiteral("v"), FieldType::Int32},
+                {QStringLiteral("extra"), FieldType::Memo}});
     bool raised = false;
     try {
         ds.checkFieldNames(names);
@@ -627,17 +627,17 @@ void TestDataSet::indexOrder()
     DataSet ds;
     fillIndexTable(ds);
     if (byFieldNames) {
-        ds.setIndexFieldNames("k"); // a different order first, so "" must undo it
+        ds.setIndexFieldNames(QStringLiteral("k")); // a different order first, so "" must undo it
         ds.setIndexFieldNames(fields);
     } else {
-        ds.addIndex("byLex", fields, options, descFields, caseInsFields);
-        ds.addIndex("other", "k");
-        ds.setIndexName("BYLEX");
+        ds.addIndex(QStringLiteral("byLex"), fields, options, descFields, caseInsFields);
+        ds.addIndex(QStringLiteral("other"), QStringLiteral("k"));
+        ds.setIndexName(QStringLiteral("BYLEX"));
     }
     QCOMPARE(column(ds), order);
     QCOMPARE(ds.recordCount(), 7);
     if (!byFieldNames) {
-        ds.setIndexName("");
+        ds.setIndexName(QStringLiteral(""));
         QCOMPARE(column(ds), QStringLiteral("1 2 3 4 5 6 7"));
     }
 }
@@ -701,15 +701,15 @@ void TestDataSet::numericKeyOrder()
     QFETCH(bool, desc);
     QFETCH(QString, order);
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"x", type}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("x"), type}});
     for (int i = 0; i < values.size(); ++i)
         ds.appendRecord({i + 1, values[i]});
     // Alone and followed by a second key: ids follow natural order, so both orders agree.
-    ds.addIndex("x", "x", ixNone, desc ? "x" : "");
-    ds.addIndex("xid", "x;id", ixNone, desc ? "x" : "");
-    ds.setIndexName("x");
+    ds.addIndex(QStringLiteral("x"), QStringLiteral("x"), ixNone, desc ? QStringLiteral("x") : QStringLiteral(""));
+    ds.addIndex(QStringLiteral("xid"), QStringLiteral("x;id"), ixNone, desc ? QStringLiteral("x") : QStringLiteral(""));
+    ds.setIndexName(QStringLiteral("x"));
     QCOMPARE(column(ds), order);
-    ds.setIndexName("xid");
+    ds.setIndexName(QStringLiteral("xid"));
     QCOMPARE(column(ds), order);
 }
 
@@ -724,14 +724,14 @@ void TestDataSet::caseFoldIsAsciiOnly()
 {
     QFETCH(FieldType, type);
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"s", type, 40}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), type, 40}});
     ds.appendRecord({1, QStringLiteral("\u00e9")}); // é
     ds.appendRecord({2, QStringLiteral("\u00c9")}); // É
-    ds.appendRecord({3, "e"});
-    ds.appendRecord({4, "E"});
-    ds.appendRecord({5, "Z"});
-    ds.addIndex("ci", "s", ixCaseInsensitive);
-    ds.setIndexName("ci");
+    ds.appendRecord({3, QStringLiteral("e")});
+    ds.appendRecord({4, QStringLiteral("E")});
+    ds.appendRecord({5, QStringLiteral("Z")});
+    ds.addIndex(QStringLiteral("ci"), QStringLiteral("s"), ixCaseInsensitive);
+    ds.setIndexName(QStringLiteral("ci"));
     // e/E fold together and keep natural order; É and é stay apart, ordered by code.
     QCOMPARE(column(ds), QStringLiteral("3 4 5 2 1"));
 }
@@ -764,13 +764,13 @@ void TestDataSet::keySearch()
     QFETCH(int, id);
     DataSet ds;
     fillIndexTable(ds);
-    ds.addIndex("ak", "a;k");
-    ds.setIndexName("ak");
+    ds.addIndex(QStringLiteral("ak"), QStringLiteral("a;k"));
+    ds.setIndexName(QStringLiteral("ak"));
     ds.last();
     QCOMPARE(currentId(ds), 6);
-    if (op == "findKey") {
+    if (op == QStringLiteral("findKey")) {
         QCOMPARE(ds.findKey(key), found);
-    } else if (op == "gotoKey") {
+    } else if (op == QStringLiteral("gotoKey")) {
         ds.setKey(key);
         QCOMPARE(ds.gotoKey(), found);
     } else {
@@ -798,8 +798,8 @@ void TestDataSet::ranges()
     QFETCH(QString, ids);
     DataSet ds;
     fillIndexTable(ds);
-    ds.addIndex("ak", "a;k");
-    ds.setIndexName("ak");
+    ds.addIndex(QStringLiteral("ak"), QStringLiteral("a;k"));
+    ds.setIndexName(QStringLiteral("ak"));
     ds.setRange(start, end);
     QVERIFY(ds.hasRange());
     QCOMPARE(column(ds), ids);
@@ -818,18 +818,18 @@ void TestDataSet::locate_data()
     QTest::addColumn<unsigned>("options");
     QTest::addColumn<int>("id"); // 0 = not found
     // Natural: 1 Cherry 4, 2 apple 1, 3 Apricot 2, 4 banana 4, 5 apple 2
-    QTest::addRow("exact") << "" << "name" << QVariantList{"apple"} << 0u << 2;
-    QTest::addRow("exact is case-sensitive") << "" << "name" << QVariantList{"APPLE"} << 0u << 0;
-    QTest::addRow("case-insensitive") << "" << "name" << QVariantList{"APPLE"} << unsigned(loCaseInsensitive) << 2;
-    QTest::addRow("no prefix without partial") << "" << "name" << QVariantList{"app"} << 0u << 0;
-    QTest::addRow("partial") << "" << "name" << QVariantList{"Apr"} << unsigned(loPartialKey) << 3;
-    QTest::addRow("partial case-insensitive") << "" << "name" << QVariantList{"AP"}
+    QTest::addRow("exact") << "" << "name" << QVariantList{QStringLiteral("apple")} << 0u << 2;
+    QTest::addRow("exact is case-sensitive") << "" << "name" << QVariantList{QStringLiteral("APPLE")} << 0u << 0;
+    QTest::addRow("case-insensitive") << "" << "name" << QVariantList{QStringLiteral("APPLE")} << unsigned(loCaseInsensitive) << 2;
+    QTest::addRow("no prefix without partial") << "" << "name" << QVariantList{QStringLiteral("app")} << 0u << 0;
+    QTest::addRow("partial") << "" << "name" << QVariantList{QStringLiteral("Apr")} << unsigned(loPartialKey) << 3;
+    QTest::addRow("partial case-insensitive") << "" << "name" << QVariantList{QStringLiteral("AP")}
                                               << unsigned(loPartialKey | loCaseInsensitive) << 2;
-    QTest::addRow("several fields") << "" << "name;n" << QVariantList{"apple", 2} << 0u << 5;
-    QTest::addRow("several fields, names any case") << "" << "N;Name" << QVariantList{4, "banana"} << 0u << 4;
-    QTest::addRow("several fields, none") << "" << "name;n" << QVariantList{"banana", 2} << 0u << 0;
+    QTest::addRow("several fields") << "" << "name;n" << QVariantList{QStringLiteral("apple"), 2} << 0u << 5;
+    QTest::addRow("several fields, names any case") << "" << "N;Name" << QVariantList{4, QStringLiteral("banana")} << 0u << 4;
+    QTest::addRow("several fields, none") << "" << "name;n" << QVariantList{QStringLiteral("banana"), 2} << 0u << 0;
     QTest::addRow("integer") << "" << "n" << QVariantList{2} << 0u << 3;
-    QTest::addRow("view order") << "name" << "name" << QVariantList{"AP"}
+    QTest::addRow("view order") << "name" << "name" << QVariantList{QStringLiteral("AP")}
                                 << unsigned(loPartialKey | loCaseInsensitive) << 3;
 }
 
@@ -841,12 +841,12 @@ void TestDataSet::locate()
     QFETCH(unsigned, options);
     QFETCH(int, id);
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"name", FieldType::String, 20}, {"n", FieldType::Int32}});
-    ds.appendRecord({1, "Cherry", 4});
-    ds.appendRecord({2, "apple", 1});
-    ds.appendRecord({3, "Apricot", 2});
-    ds.appendRecord({4, "banana", 4});
-    ds.appendRecord({5, "apple", 2});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("name"), FieldType::String, 20}, {QStringLiteral("n"), FieldType::Int32}});
+    ds.appendRecord({1, QStringLiteral("Cherry"), 4});
+    ds.appendRecord({2, QStringLiteral("apple"), 1});
+    ds.appendRecord({3, QStringLiteral("Apricot"), 2});
+    ds.appendRecord({4, QStringLiteral("banana"), 4});
+    ds.appendRecord({5, QStringLiteral("apple"), 2});
     ds.setIndexFieldNames(index);
     ds.last();
     const int before = currentId(ds);
@@ -875,15 +875,15 @@ void TestDataSet::filterExpressions_data()
     row("categoryid = 3", "categoryid = 3", [](R x) { return x.categoryid == 3; });
     row("categoryid <> 3", "categoryid <> 3", [](R x) { return x.categoryid != 3; });
     row("quoted text with doubled quotes", "corpus_display_name<>'O''Brien''s texts'",
-        [](R x) { return x.corpus != "O'Brien's texts"; });
+        [](R x) { return x.corpus != QStringLiteral("O'Brien's texts"); });
     row("quoted text equal", "corpus_display_name='O''Brien''s texts'",
-        [](R x) { return x.corpus == "O'Brien's texts"; });
+        [](R x) { return x.corpus == QStringLiteral("O'Brien's texts"); });
     row("lex_class = 0", "lex_class = 0", [](R x) { return x.lexClass == 0; });
     row("lex_class <> 1", "lex_class <> 1", [](R x) { return x.lexClass != 1; });
     row("lex_class <> 2", "lex_class <> 2", [](R x) { return x.lexClass != 2; });
     row("cb_lexical_item=42", "cb_lexical_item=42", [](R x) { return x.cbLexicalItem == 42; });
     row("idcorpustexts=7", "idcorpustexts=7", [](R x) { return x.idcorpustexts == 7; });
-    row("textcategory='News'", "textcategory='News'", [](R x) { return x.textcategory == "News"; });
+    row("textcategory='News'", "textcategory='News'", [](R x) { return x.textcategory == QStringLiteral("News"); });
     row("AND", "filteredout=0 AND categoryid=3", [](R x) { return x.filteredout == 0 && x.categoryid == 3; });
     row("parentheses", "(featurevalue=1 OR featurevalue=2) AND filteredout=1",
         [](R x) { return (x.featurevalue == 1 || x.featurevalue == 2) && x.filteredout == 1; });
@@ -942,7 +942,7 @@ void TestDataSet::filterSwitch()
 {
     DataSet ds;
     fillFilterTable(ds);
-    ds.setFilter("filteredout=1");
+    ds.setFilter(QStringLiteral("filteredout=1"));
     QCOMPARE(ds.recordCount(), 12); // not filtered yet
     ds.setFiltered(true);
     QCOMPARE(ds.recordCount(), 6);
@@ -951,7 +951,7 @@ void TestDataSet::filterSwitch()
     QCOMPARE(ds.filter(), QStringLiteral("filteredout=1"));
     ds.setFiltered(true);
     QCOMPARE(ds.recordCount(), 6);
-    ds.setFilter("categoryid = 3"); // a new expression applies at once
+    ds.setFilter(QStringLiteral("categoryid = 3")); // a new expression applies at once
     QCOMPARE(ds.recordCount(), 5);
 }
 
@@ -959,10 +959,10 @@ void TestDataSet::filterCallback()
 {
     DataSet ds;
     fillFilterTable(ds);
-    ds.setFilterCallback([](DataSet &d) { return d.fieldByName("featurevalue").asInteger() % 2 == 0; });
+    ds.setFilterCallback([](DataSet &d) { return d.fieldByName(QStringLiteral("featurevalue")).asInteger() % 2 == 0; });
     ds.setFiltered(true);
     QCOMPARE(column(ds), expectedIds([](const FilterRow &x) { return x.featurevalue % 2 == 0; }));
-    ds.setFilter("filteredout=0");
+    ds.setFilter(QStringLiteral("filteredout=0"));
     QCOMPARE(column(ds), expectedIds([](const FilterRow &x) { return x.featurevalue % 2 == 0 && x.filteredout == 0; }));
     ds.setFiltered(false);
     QCOMPARE(ds.recordCount(), 12);
@@ -972,16 +972,16 @@ void TestDataSet::editLeavesFilter()
 {
     DataSet ds;
     fillFilterTable(ds);
-    ds.setFilter("categoryid = 3");
+    ds.setFilter(QStringLiteral("categoryid = 3"));
     ds.setFiltered(true);
     QCOMPARE(column(ds), QStringLiteral("1 3 5 7 10"));
     ds.first();
     ds.edit();
-    ds.fieldByName("categoryid").setInteger(1);
+    ds.fieldByName(QStringLiteral("categoryid")).setInteger(1);
     ds.post();
     QCOMPARE(ds.recordCount(), 4);
     QCOMPARE(column(ds), QStringLiteral("3 5 7 10"));
-    ds.appendRecord({13, 0, 0.0, 0, 5, "x", 0, 0, 0, "x", 0.0}); // fails the filter
+    ds.appendRecord({13, 0, 0.0, 0, 5, QStringLiteral("x"), 0, 0, 0, QStringLiteral("x"), 0.0}); // fails the filter
     QCOMPARE(ds.recordCount(), 4);
     ds.setFiltered(false);
     QCOMPARE(ds.recordCount(), 13);
@@ -1001,21 +1001,21 @@ void TestDataSet::clonesShareRows()
     QCOMPARE(currentId(a), 1);
     QCOMPARE(currentId(b), 4);
 
-    a.appendRecord({5, "n5", 0});
+    a.appendRecord({5, QStringLiteral("n5"), 0});
     QCOMPARE(b.recordCount(), 5);
     QCOMPARE(column(b), QStringLiteral("1 2 3 4 5"));
 
     // b's edit reorders a's index view.
-    a.setIndexFieldNames("v");
+    a.setIndexFieldNames(QStringLiteral("v"));
     QCOMPARE(column(a), QStringLiteral("5 3 1 4 2"));
     QCOMPARE(column(b), QStringLiteral("1 2 3 4 5")); // its own order
-    QVERIFY(b.locate("id", {3}));
+    QVERIFY(b.locate(QStringLiteral("id"), {3}));
     b.edit();
-    b.fieldByName("v").setInteger(99);
+    b.fieldByName(QStringLiteral("v")).setInteger(99);
     b.post();
     QCOMPARE(column(a), QStringLiteral("5 1 4 2 3"));
-    QVERIFY(a.locate("id", {3}));
-    QCOMPARE(a.fieldByName("v").asInteger(), 99);
+    QVERIFY(a.locate(QStringLiteral("id"), {3}));
+    QCOMPARE(a.fieldByName(QStringLiteral("v")).asInteger(), 99);
 
     a.first(); // id 5
     a.deleteRecord();
@@ -1023,7 +1023,7 @@ void TestDataSet::clonesShareRows()
     QCOMPARE(column(b), QStringLiteral("1 2 3 4"));
 
     // Own filters.
-    b.setFilter("v > 2");
+    b.setFilter(QStringLiteral("v > 2"));
     b.setFiltered(true);
     QCOMPARE(column(b), QStringLiteral("2 3 4"));
     QCOMPARE(a.recordCount(), 4);
@@ -1032,7 +1032,7 @@ void TestDataSet::clonesShareRows()
     DataSet c;
     c.cloneCursor(b);
     QVERIFY(c.sharesRowsWith(a));
-    c.appendRecord({6, "n6", 7});
+    c.appendRecord({6, QStringLiteral("n6"), 7});
     QCOMPARE(a.recordCount(), 5);
     QCOMPARE(column(b), QStringLiteral("2 3 4 6"));
 }
@@ -1041,9 +1041,9 @@ void TestDataSet::cloneSettings()
 {
     DataSet a;
     fillSimple(a, 5); // v: 2 4 1 3 0
-    a.addIndex("byV", "v", ixDescending);
-    a.setIndexName("byV");
-    a.setFilter("v < 4");
+    a.addIndex(QStringLiteral("byV"), QStringLiteral("v"), ixDescending);
+    a.setIndexName(QStringLiteral("byV"));
+    a.setFilter(QStringLiteral("v < 4"));
     a.setFiltered(true);
     QCOMPARE(column(a), QStringLiteral("4 1 3 5"));
 
@@ -1060,7 +1060,7 @@ void TestDataSet::cloneSettings()
     QCOMPARE(column(plain), QStringLiteral("1 2 3 4 5"));
 
     // Changing the clone's settings leaves the source alone.
-    kept.setIndexName("");
+    kept.setIndexName(QStringLiteral(""));
     kept.setFiltered(false);
     QCOMPARE(column(a), QStringLiteral("4 1 3 5"));
 }
@@ -1071,15 +1071,15 @@ void TestDataSet::changeLog()
     fillSimple(ds, 0);
     QVERIFY(ds.logChanges());
     QCOMPARE(ds.changeCount(), 0);
-    ds.appendRecord({1, "a", 1});
-    ds.appendRecord({2, "b", 2});
-    ds.appendRecord({3, "c", 3});
+    ds.appendRecord({1, QStringLiteral("a"), 1});
+    ds.appendRecord({2, QStringLiteral("b"), 2});
+    ds.appendRecord({3, QStringLiteral("c"), 3});
     QCOMPARE(ds.changeCount(), 3);
     ds.mergeChangeLog();
     QCOMPARE(ds.changeCount(), 0);
     ds.first();
     ds.edit();
-    ds.fieldByName("v").setInteger(10);
+    ds.fieldByName(QStringLiteral("v")).setInteger(10);
     ds.post();
     QCOMPARE(ds.changeCount(), 1);
     ds.last();
@@ -1088,10 +1088,10 @@ void TestDataSet::changeLog()
     ds.mergeChangeLog();
     ds.setLogChanges(false);
     QVERIFY(!ds.logChanges());
-    ds.appendRecord({4, "d", 4});
+    ds.appendRecord({4, QStringLiteral("d"), 4});
     ds.first();
     ds.edit();
-    ds.fieldByName("v").setInteger(11);
+    ds.fieldByName(QStringLiteral("v")).setInteger(11);
     ds.post();
     ds.deleteRecord();
     QCOMPARE(ds.changeCount(), 0);
@@ -1101,20 +1101,20 @@ void TestDataSet::changeLog()
 void TestDataSet::wholeTable()
 {
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32, 0, true}, {"name", FieldType::WideString, 40}, {"note", FieldType::Memo}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32, 0, true}, {QStringLiteral("name"), FieldType::WideString, 40}, {QStringLiteral("note"), FieldType::Memo}});
     QVERIFY(ds.isOpen());
-    QCOMPARE(ds.fieldNames(), QStringList({"id", "name", "note"}));
-    QCOMPARE(ds.fieldByName("name").size(), 40);
-    QVERIFY(ds.fieldByName("id").def().required);
-    ds.appendRecord({1, "x", "y"});
-    ds.appendRecord({2, "x", "y"});
+    QCOMPARE(ds.fieldNames(), QStringList({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("note")}));
+    QCOMPARE(ds.fieldByName(QStringLiteral("name")).size(), 40);
+    QVERIFY(ds.fieldByName(QStringLiteral("id")).def().required);
+    ds.appendRecord({1, QStringLiteral("x"), QStringLiteral("y")});
+    ds.appendRecord({2, QStringLiteral("x"), QStringLiteral("y")});
     ds.emptyDataSet();
     QVERIFY(ds.isOpen());
     QCOMPARE(ds.recordCount(), 0);
     QCOMPARE(ds.fieldCount(), 3);
-    ds.appendRecord({3, "z", QVariant()});
+    ds.appendRecord({3, QStringLiteral("z"), QVariant()});
     QCOMPARE(column(ds), QStringLiteral("3"));
-    QVERIFY(ds.fieldByName("note").isNull());
+    QVERIFY(ds.fieldByName(QStringLiteral("note")).isNull());
 
     ds.close();
     QVERIFY(!ds.isOpen());
@@ -1168,21 +1168,21 @@ void TestDataSet::failedLoadKeepsTable()
     const QByteArray before = ds.data();
 
     DataSet other;
-    create(other, {{"id", FieldType::Int32}, {"name", FieldType::String, 20}});
-    other.appendRecord({1, "other"});
+    create(other, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("name"), FieldType::String, 20}});
+    other.appendRecord({1, QStringLiteral("other")});
     const QByteArray lacking = other.data();
 
     const QString error = errorOf([&] { ds.setData(lacking); });
     QVERIFY2(error.contains(QStringLiteral("'%1'").arg(missing)), qPrintable(error));
     QVERIFY2(error.startsWith(QStringLiteral("Lines: ")), qPrintable(error));
-    QCOMPARE(ds.fieldNames(), QStringList({"id", "name", "v"}));
+    QCOMPARE(ds.fieldNames(), QStringList({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("v")}));
     QCOMPARE(ds.state(), DataSetState::Browse);
     QCOMPARE(currentId(ds), current);
     QVERIFY(ds.sharesRowsWith(clone));
     QCOMPARE(ds.data(), before);
     QCOMPARE(column(ds), order);
     QCOMPARE(column(clone), cloneOrder);
-    ds.appendRecord({7, "n7", 3}); // still writable, through the same rows
+    ds.appendRecord({7, QStringLiteral("n7"), 3}); // still writable, through the same rows
     QCOMPARE(ds.recordCount(), clone.recordCount());
 }
 
@@ -1190,29 +1190,29 @@ void TestDataSet::dataRoundTrip()
 {
     const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7, 890));
     DataSet src;
-    create(src, {{"id", FieldType::AutoInc},
-                 {"i8", FieldType::Int8},
-                 {"i64", FieldType::Int64},
-                 {"u16", FieldType::UInt16},
-                 {"flag", FieldType::Boolean},
-                 {"real", FieldType::Float},
-                 {"when", FieldType::DateTime},
-                 {"s", FieldType::String, 12, true},
-                 {"w", FieldType::WideString, 20},
-                 {"memo", FieldType::Memo},
-                 {"wmemo", FieldType::WideMemo},
-                 {"blob", FieldType::Blob}});
+    create(src, {{QStringLiteral("id"), FieldType::AutoInc},
+                 {QStringLiteral("i8"), FieldType::Int8},
+                 {QStringLiteral("i64"), FieldType::Int64},
+                 {QStringLiteral("u16"), FieldType::UInt16},
+                 {QStringLiteral("flag"), FieldType::Boolean},
+                 {QStringLiteral("real"), FieldType::Float},
+                 {QStringLiteral("when"), FieldType::DateTime},
+                 {QStringLiteral("s"), FieldType::String, 12, true},
+                 {QStringLiteral("w"), FieldType::WideString, 20},
+                 {QStringLiteral("memo"), FieldType::Memo},
+                 {QStringLiteral("wmemo"), FieldType::WideMemo},
+                 {QStringLiteral("blob"), FieldType::Blob}});
     const QVariant null;
     src.appendRecord({null, -5, Q_INT64_C(-9000000000), 65535, true, 2.25, when, QStringLiteral("d\u00e9j\u00e0"),
-                      QStringLiteral("\U0001F600x"), QString("long ").repeated(100), QStringLiteral("\u4e2d"),
+                      QStringLiteral("\U0001F600x"), QString(QStringLiteral("long ")).repeated(100), QStringLiteral("\u4e2d"),
                       QByteArray("\0\1\2", 3)});
-    src.appendRecord({null, null, null, null, null, null, null, "x", null, null, null, null});
+    src.appendRecord({null, null, null, null, null, null, null, QStringLiteral("x"), null, null, null, null});
     src.mergeChangeLog();
 
     const QByteArray packet = src.data();
 
     DataSet dst;
-    create(dst, {{"other", FieldType::Int32}});
+    create(dst, {{QStringLiteral("other"), FieldType::Int32}});
     dst.appendRecord({1});
     int opened = 0;
     dst.afterOpen = [&](DataSet &) { ++opened; };
@@ -1236,7 +1236,7 @@ void TestDataSet::dataRoundTrip()
         }
     }
     dst.first();
-    QCOMPARE(dst.fieldByName("when").asDateTime().toString(Qt::ISODateWithMs), when.toString(Qt::ISODateWithMs));
+    QCOMPARE(dst.fieldByName(QStringLiteral("when")).asDateTime().toString(Qt::ISODateWithMs), when.toString(Qt::ISODateWithMs));
 
     dst.setData({});
     QVERIFY(!dst.isOpen());
@@ -1246,15 +1246,15 @@ void TestDataSet::copyIndexes()
 {
     DataSet a;
     fillIndexTable(a);
-    a.addIndex("byK", "k", ixNone, "k");
-    a.addIndex("byS", "s", ixNone, "", "s");
+    a.addIndex(QStringLiteral("byK"), QStringLiteral("k"), ixNone, QStringLiteral("k"));
+    a.addIndex(QStringLiteral("byS"), QStringLiteral("s"), ixNone, QStringLiteral(""), QStringLiteral("s"));
     DataSet b;
     fillIndexTable(b);
     b.indexDefs() = a.indexDefs();
     QCOMPARE(b.indexDefs().size(), 2);
-    b.setIndexName("byk");
+    b.setIndexName(QStringLiteral("byk"));
     QCOMPARE(column(b), QStringLiteral("4 2 5 1 3 7 6"));
-    b.setIndexName("BYS");
+    b.setIndexName(QStringLiteral("BYS"));
     QCOMPARE(column(b), QStringLiteral("6 3 4 1 2 5 7"));
 }
 
@@ -1281,9 +1281,9 @@ void TestDataSet::displayControlAndEvents()
     ds.next();
     QVERIFY(scrolled >= 1);
     scrolled = 0;
-    QVERIFY(ds.locate("id", {5}));
+    QVERIFY(ds.locate(QStringLiteral("id"), {5}));
     QVERIFY(scrolled >= 1);
-    ds.setIndexFieldNames("a;k");
+    ds.setIndexFieldNames(QStringLiteral("a;k"));
     scrolled = 0;
     QVERIFY(ds.findKey({2, 9}));
     QVERIFY(scrolled >= 1);
@@ -1301,16 +1301,16 @@ void TestDataSet::largeIndexAndFilter()
         r = {int(gen() % 20) - 10, int(gen() % 20) - 10, int(gen() % 100)};
 
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"a", FieldType::Int32}, {"b", FieldType::Int32}, {"c", FieldType::Int32}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("a"), FieldType::Int32}, {QStringLiteral("b"), FieldType::Int32}, {QStringLiteral("c"), FieldType::Int32}});
     ds.setLogChanges(false);
     for (int i = 0; i < rows; ++i)
         ds.appendRecord({i, data[i].a, data[i].b, data[i].c});
     QCOMPARE(ds.recordCount(), rows);
 
-    ds.addIndex("abc", "a;b;c", ixNone, "b");
-    ds.setIndexName("abc");
-    const Field id = ds.fieldByName("id"), a = ds.fieldByName("a"), b = ds.fieldByName("b"),
-                c = ds.fieldByName("c");
+    ds.addIndex(QStringLiteral("abc"), QStringLiteral("a;b;c"), ixNone, QStringLiteral("b"));
+    ds.setIndexName(QStringLiteral("abc"));
+    const Field id = ds.fieldByName(QStringLiteral("id")), a = ds.fieldByName(QStringLiteral("a")), b = ds.fieldByName(QStringLiteral("b")),
+                c = ds.fieldByName(QStringLiteral("c"));
     // a up, b down, c up, then natural order (stable).
     auto key = [](int ka, int kb, int kc, int kid) { return std::tuple(ka, -kb, kc, kid); };
     int seen = 0;
@@ -1329,10 +1329,10 @@ void TestDataSet::largeIndexAndFilter()
 
     const auto expected =
         std::count_if(data.begin(), data.end(), [](const Row &r) { return r.a == 3 || r.c >= 50; });
-    ds.setFilter("a=3 OR c>=50");
+    ds.setFilter(QStringLiteral("a=3 OR c>=50"));
     ds.setFiltered(true);
     QCOMPARE(ds.recordCount(), int(expected));
-    ds.setIndexName("");
+    ds.setIndexName(QStringLiteral(""));
     QCOMPARE(ds.recordCount(), int(expected));
 }
 

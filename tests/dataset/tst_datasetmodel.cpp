@@ -16,13 +16,13 @@ using Op = std::function<void(DataSet &)>;
 // Five records whose natural order differs from their key order, so a change of index shows.
 void fillFixture(DataSet &ds)
 {
-    ds.fieldDefs() = {FieldDef("id", FieldType::Int32), FieldDef("name", FieldType::String, 20)};
+    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("name"), FieldType::String, 20)};
     ds.createDataSet();
-    ds.appendRecord({3, "c"});
-    ds.appendRecord({1, "a"});
-    ds.appendRecord({5, "e"});
-    ds.appendRecord({2, "b"});
-    ds.appendRecord({4, "d"});
+    ds.appendRecord({3, QStringLiteral("c")});
+    ds.appendRecord({1, QStringLiteral("a")});
+    ds.appendRecord({5, QStringLiteral("e")});
+    ds.appendRecord({2, QStringLiteral("b")});
+    ds.appendRecord({4, QStringLiteral("d")});
     ds.first();
 }
 
@@ -81,100 +81,100 @@ void TestDataSetModel::followsTable_data()
     QTest::addColumn<QStringList>("names");
 
     const QList<int> natural{3, 1, 5, 2, 4};
-    const QStringList naturalNames{"c", "a", "e", "b", "d"};
+    const QStringList naturalNames{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("b"), QStringLiteral("d")};
 
     QTest::addRow("unchanged") << Op([](DataSet &) {}) << 2 << natural << naturalNames;
     QTest::addRow("append+post") << Op([](DataSet &ds) {
         ds.append();
-        ds.fieldByName("id").setInteger(6);
-        ds.fieldByName("name").setString("f");
+        ds.fieldByName(QStringLiteral("id")).setInteger(6);
+        ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("f"));
         ds.post();
-    }) << 2 << QList<int>{3, 1, 5, 2, 4, 6} << QStringList{"c", "a", "e", "b", "d", "f"};
+    }) << 2 << QList<int>{3, 1, 5, 2, 4, 6} << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("f")};
     QTest::addRow("insert before the current record") << Op([](DataSet &ds) {
         ds.setRecNo(2);
         ds.insert();
-        ds.fieldByName("id").setInteger(9);
-        ds.fieldByName("name").setString("z");
+        ds.fieldByName(QStringLiteral("id")).setInteger(9);
+        ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("z"));
         ds.post();
-    }) << 2 << QList<int>{3, 9, 1, 5, 2, 4} << QStringList{"c", "z", "a", "e", "b", "d"};
+    }) << 2 << QList<int>{3, 9, 1, 5, 2, 4} << QStringList{QStringLiteral("c"), QStringLiteral("z"), QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("b"), QStringLiteral("d")};
     QTest::addRow("edit+post") << Op([](DataSet &ds) {
         ds.setRecNo(3);
         ds.edit();
-        ds.fieldByName("name").setString("E!");
+        ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("E!"));
         ds.post();
-    }) << 2 << natural << QStringList{"c", "a", "E!", "b", "d"};
+    }) << 2 << natural << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("E!"), QStringLiteral("b"), QStringLiteral("d")};
     QTest::addRow("edit+cancel") << Op([](DataSet &ds) {
         ds.setRecNo(3);
         ds.edit();
-        ds.fieldByName("name").setString("E!");
+        ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("E!"));
         ds.cancel();
     }) << 2 << natural << naturalNames;
     QTest::addRow("delete") << Op([](DataSet &ds) {
         ds.setRecNo(3);
         ds.deleteRecord();
-    }) << 2 << QList<int>{3, 1, 2, 4} << QStringList{"c", "a", "b", "d"};
+    }) << 2 << QList<int>{3, 1, 2, 4} << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")};
     QTest::addRow("delete last remaining") << Op([](DataSet &ds) {
         while (!ds.isEmpty())
             ds.deleteRecord();
     }) << 2 << QList<int>{} << QStringList{};
     QTest::addRow("filter on") << Op([](DataSet &ds) {
-        ds.setFilter("id > 2");
+        ds.setFilter(QStringLiteral("id > 2"));
         ds.setFiltered(true);
-    }) << 2 << QList<int>{3, 5, 4} << QStringList{"c", "e", "d"};
+    }) << 2 << QList<int>{3, 5, 4} << QStringList{QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("d")};
     QTest::addRow("filter on, then off") << Op([](DataSet &ds) {
-        ds.setFilter("id > 2");
+        ds.setFilter(QStringLiteral("id > 2"));
         ds.setFiltered(true);
         ds.setFiltered(false);
     }) << 2 << natural << naturalNames;
     QTest::addRow("filter changed while on") << Op([](DataSet &ds) {
-        ds.setFilter("id > 2");
+        ds.setFilter(QStringLiteral("id > 2"));
         ds.setFiltered(true);
-        ds.setFilter("name = 'a' OR name = 'b'");
-    }) << 2 << QList<int>{1, 2} << QStringList{"a", "b"};
+        ds.setFilter(QStringLiteral("name = 'a' OR name = 'b'"));
+    }) << 2 << QList<int>{1, 2} << QStringList{QStringLiteral("a"), QStringLiteral("b")};
     QTest::addRow("edit moves record out of filter") << Op([](DataSet &ds) {
-        ds.setFilter("id > 2");
+        ds.setFilter(QStringLiteral("id > 2"));
         ds.setFiltered(true);
         ds.first();
         ds.edit();
-        ds.fieldByName("id").setInteger(0);
+        ds.fieldByName(QStringLiteral("id")).setInteger(0);
         ds.post();
-    }) << 2 << QList<int>{5, 4} << QStringList{"e", "d"};
+    }) << 2 << QList<int>{5, 4} << QStringList{QStringLiteral("e"), QStringLiteral("d")};
     QTest::addRow("index") << Op([](DataSet &ds) {
-        ds.addIndex("byId", "id");
-        ds.setIndexName("byId");
-    }) << 2 << QList<int>{1, 2, 3, 4, 5} << QStringList{"a", "b", "c", "d", "e"};
+        ds.addIndex(QStringLiteral("byId"), QStringLiteral("id"));
+        ds.setIndexName(QStringLiteral("byId"));
+    }) << 2 << QList<int>{1, 2, 3, 4, 5} << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")};
     QTest::addRow("descending index") << Op([](DataSet &ds) {
-        ds.addIndex("byIdDown", "id", ixNone, "id");
-        ds.setIndexName("byIdDown");
-    }) << 2 << QList<int>{5, 4, 3, 2, 1} << QStringList{"e", "d", "c", "b", "a"};
+        ds.addIndex(QStringLiteral("byIdDown"), QStringLiteral("id"), ixNone, QStringLiteral("id"));
+        ds.setIndexName(QStringLiteral("byIdDown"));
+    }) << 2 << QList<int>{5, 4, 3, 2, 1} << QStringList{QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
     QTest::addRow("index field names") << Op([](DataSet &ds) {
-        ds.setIndexFieldNames("name");
-    }) << 2 << QList<int>{1, 2, 3, 4, 5} << QStringList{"a", "b", "c", "d", "e"};
+        ds.setIndexFieldNames(QStringLiteral("name"));
+    }) << 2 << QList<int>{1, 2, 3, 4, 5} << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")};
     QTest::addRow("index, then natural order") << Op([](DataSet &ds) {
-        ds.addIndex("byId", "id");
-        ds.setIndexName("byId");
-        ds.setIndexName("");
+        ds.addIndex(QStringLiteral("byId"), QStringLiteral("id"));
+        ds.setIndexName(QStringLiteral("byId"));
+        ds.setIndexName(QStringLiteral(""));
     }) << 2 << natural << naturalNames;
     QTest::addRow("append under an index") << Op([](DataSet &ds) {
-        ds.addIndex("byId", "id");
-        ds.setIndexName("byId");
-        ds.appendRecord({0, "_"});
-    }) << 2 << QList<int>{0, 1, 2, 3, 4, 5} << QStringList{"_", "a", "b", "c", "d", "e"};
+        ds.addIndex(QStringLiteral("byId"), QStringLiteral("id"));
+        ds.setIndexName(QStringLiteral("byId"));
+        ds.appendRecord({0, QStringLiteral("_")});
+    }) << 2 << QList<int>{0, 1, 2, 3, 4, 5} << QStringList{QStringLiteral("_"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")};
     QTest::addRow("range") << Op([](DataSet &ds) {
-        ds.setIndexFieldNames("id");
+        ds.setIndexFieldNames(QStringLiteral("id"));
         ds.setRange({2}, {4});
-    }) << 2 << QList<int>{2, 3, 4} << QStringList{"b", "c", "d"};
+    }) << 2 << QList<int>{2, 3, 4} << QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
     QTest::addRow("emptyDataSet") << Op([](DataSet &ds) { ds.emptyDataSet(); })
                                   << 2 << QList<int>{} << QStringList{};
     QTest::addRow("close") << Op([](DataSet &ds) { ds.close(); }) << 0 << QList<int>{}
                            << QStringList{};
     QTest::addRow("reopened with other fields") << Op([](DataSet &ds) {
         ds.close();
-        ds.fieldDefs() = {FieldDef("id", FieldType::Int32), FieldDef("w", FieldType::Int16),
-                          FieldDef("name", FieldType::String, 10)};
+        ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("w"), FieldType::Int16),
+                          FieldDef(QStringLiteral("name"), FieldType::String, 10)};
         ds.createDataSet();
-        ds.appendRecord({7, 1, "x"});
-    }) << 3 << QList<int>{7} << QStringList{"1"};
+        ds.appendRecord({7, 1, QStringLiteral("x")});
+    }) << 3 << QList<int>{7} << QStringList{QStringLiteral("1")};
 }
 
 // Whatever the table does, the model shows exactly its visible records, and the
@@ -210,7 +210,7 @@ void TestDataSetModel::headerAndRoles()
     QCOMPARE(f.model.data(idx, Qt::EditRole).toInt(), 5);
 
     // A null cell: nothing to edit, nothing shown.
-    f.ds.appendRecord({QVariant(), "n"});
+    f.ds.appendRecord({QVariant(), QStringLiteral("n")});
     QCOMPARE(f.model.rowCount(), 6);
     QVERIFY(!f.model.data(f.model.index(5, 0), Qt::EditRole).isValid());
     QCOMPARE(f.model.data(f.model.index(5, 1), Qt::DisplayRole).toString(), QStringLiteral("n"));
@@ -225,7 +225,7 @@ void TestDataSetModel::editPostChangesOneRow()
 
     f.ds.setRecNo(4);
     f.ds.edit();
-    f.ds.fieldByName("name").setString("B!");
+    f.ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("B!"));
     f.ds.post();
 
     QCOMPARE(reset.count(), 0);
@@ -248,14 +248,14 @@ void TestDataSetModel::disabledControlsResetOnce()
 
     f.ds.disableControls();
     f.ds.disableControls();
-    f.ds.appendRecord({6, "f"});
-    f.ds.appendRecord({7, "g"});
+    f.ds.appendRecord({6, QStringLiteral("f")});
+    f.ds.appendRecord({7, QStringLiteral("g")});
     f.ds.first();
     f.ds.deleteRecord();
     f.ds.edit();
-    f.ds.fieldByName("name").setString("A!");
+    f.ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("A!"));
     f.ds.post();
-    f.ds.setIndexFieldNames("id");
+    f.ds.setIndexFieldNames(QStringLiteral("id"));
     f.ds.enableControls();
     QCOMPARE(reset.count(), 0);
     QCOMPARE(f.model.rowCount(), 5); // still the picture from before
@@ -266,7 +266,7 @@ void TestDataSetModel::disabledControlsResetOnce()
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(removed.count(), 0);
     QCOMPARE(modelIds(f.model), (QList<int>{1, 2, 4, 5, 6, 7}));
-    QCOMPARE(modelNames(f.model), (QStringList{"A!", "b", "d", "e", "f", "g"}));
+    QCOMPARE(modelNames(f.model), (QStringList{QStringLiteral("A!"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g")}));
 }
 
 void TestDataSetModel::currentRowFollowsNavigation_data()
@@ -289,9 +289,9 @@ void TestDataSetModel::currentRowFollowsNavigation_data()
     }) << 0;
     QTest::addRow("setRecNo") << Op([](DataSet &ds) { ds.setRecNo(4); }) << 3;
     QTest::addRow("moveBy") << Op([](DataSet &ds) { ds.moveBy(2); }) << 2;
-    QTest::addRow("locate") << Op([](DataSet &ds) { ds.locate("name", {"b"}); }) << 3;
+    QTest::addRow("locate") << Op([](DataSet &ds) { ds.locate(QStringLiteral("name"), {QStringLiteral("b")}); }) << 3;
     QTest::addRow("findKey in index order") << Op([](DataSet &ds) {
-        ds.setIndexFieldNames("id");
+        ds.setIndexFieldNames(QStringLiteral("id"));
         ds.findKey({4});
     }) << 3;
     QTest::addRow("gotoBookmark") << Op([](DataSet &ds) {
@@ -302,10 +302,10 @@ void TestDataSetModel::currentRowFollowsNavigation_data()
     }) << 4;
     QTest::addRow("index change keeps the record") << Op([](DataSet &ds) {
         ds.setRecNo(1);
-        ds.setIndexFieldNames("id");
+        ds.setIndexFieldNames(QStringLiteral("id"));
     }) << 2;
     QTest::addRow("append goes to the new record") << Op([](DataSet &ds) {
-        ds.appendRecord({6, "f"});
+        ds.appendRecord({6, QStringLiteral("f")});
     }) << 5;
 }
 
@@ -329,7 +329,7 @@ void TestDataSetModel::detachesFromTable()
     DataSet a, b;
     fillFixture(a);
     fillFixture(b);
-    b.appendRecord({6, "f"});
+    b.appendRecord({6, QStringLiteral("f")});
 
     auto model = std::make_unique<DataSetModel>();
     new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
@@ -341,7 +341,7 @@ void TestDataSetModel::detachesFromTable()
 
     QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
     QSignalSpy current(model.get(), &DataSetModel::currentRowChanged);
-    a.appendRecord({7, "g"});
+    a.appendRecord({7, QStringLiteral("g")});
     a.last();
     a.close();
     QCOMPARE(reset.count(), 0);
@@ -357,7 +357,7 @@ void TestDataSetModel::detachesFromTable()
     // Destroyed while observing: the table must not call back into it.
     model->setDataSet(&b);
     model.reset();
-    b.appendRecord({8, "h"});
+    b.appendRecord({8, QStringLiteral("h")});
     b.close();
     QVERIFY(!b.isOpen());
 }

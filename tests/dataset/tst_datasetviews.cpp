@@ -46,20 +46,20 @@ const QList<CursorKind> &cursorKinds()
 {
     static const QList<CursorKind> all = {
         // k ascending, s descending without case, filtered f<>2
-        {"indexed, filtered", [](const Rec &r) { return r.f != 2; },
+        {QStringLiteral("indexed, filtered"), [](const Rec &r) { return r.f != 2; },
          [](const Rec &a, const Rec &b) {
              if (a.k != b.k)
                  return a.k < b.k;
              return compareS(a, b) > 0;
          }},
         // k ascending, range 2..4
-        {"ranged", [](const Rec &r) { return r.k >= 2 && r.k <= 4; },
+        {QStringLiteral("ranged"), [](const Rec &r) { return r.k >= 2 && r.k <= 4; },
          [](const Rec &a, const Rec &b) { return a.k < b.k; }},
-        {"natural", [](const Rec &) { return true; }, {}},
+        {QStringLiteral("natural"), [](const Rec &) { return true; }, {}},
         // the marking pattern: natural order under f=1
-        {"filtered", [](const Rec &r) { return r.f == 1; }, {}},
+        {QStringLiteral("filtered"), [](const Rec &r) { return r.f == 1; }, {}},
         // a filter event and an index on s
-        {"filter event", [](const Rec &r) { return r.k > 3; },
+        {QStringLiteral("filter event"), [](const Rec &r) { return r.k > 3; },
          [](const Rec &a, const Rec &b) { return compareS(a, b) < 0; }},
     };
     return all;
@@ -69,24 +69,24 @@ void setUp(DataSet &ds, int kind)
 {
     switch (kind) {
     case 0:
-        ds.addIndex("byKS", "k;s", ixNone, "s", "s");
-        ds.setIndexName("byKS");
-        ds.setFilter("f<>2");
+        ds.addIndex(QStringLiteral("byKS"), QStringLiteral("k;s"), ixNone, QStringLiteral("s"), QStringLiteral("s"));
+        ds.setIndexName(QStringLiteral("byKS"));
+        ds.setFilter(QStringLiteral("f<>2"));
         ds.setFiltered(true);
         break;
     case 1:
-        ds.setIndexFieldNames("k");
+        ds.setIndexFieldNames(QStringLiteral("k"));
         ds.setRange({2}, {4});
         break;
     case 2: break;
     case 3:
-        ds.setFilter("f = 1");
+        ds.setFilter(QStringLiteral("f = 1"));
         ds.setFiltered(true);
         break;
     case 4:
-        ds.addIndex("byS", "s", ixCaseInsensitive);
-        ds.setIndexName("byS");
-        ds.setFilterCallback([](DataSet &d) { return d.fieldByName("k").asInteger() > 3; });
+        ds.addIndex(QStringLiteral("byS"), QStringLiteral("s"), ixCaseInsensitive);
+        ds.setIndexName(QStringLiteral("byS"));
+        ds.setFilterCallback([](DataSet &d) { return d.fieldByName(QStringLiteral("k")).asInteger() > 3; });
         ds.setFiltered(true);
         break;
     }
@@ -188,8 +188,8 @@ bool matches(std::vector<std::unique_ptr<DataSet>> &cursors, const Model &m, QSt
 
 QList<FieldDef> tableFields()
 {
-    return {{"id", FieldType::Int32}, {"k", FieldType::Int32}, {"f", FieldType::Int16},
-            {"s", FieldType::String, 10}, {"req", FieldType::Int32, 0, true}};
+    return {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("k"), FieldType::Int32}, {QStringLiteral("f"), FieldType::Int16},
+            {QStringLiteral("s"), FieldType::String, 10}, {QStringLiteral("req"), FieldType::Int32, 0, true}};
 }
 
 } // namespace
@@ -225,7 +225,7 @@ void TestDataSetViews::randomChanges()
     QFETCH(bool, naturalShown);
     std::mt19937 rng(seed);
     const auto below = [&](int n) { return int(rng() % unsigned(n)); };
-    static const QStringList texts{"a", "B", "b", "Ab", "ab", "c"};
+    static const QStringList texts{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("Ab"), QStringLiteral("ab"), QStringLiteral("c")};
     Model m;
     int nextId = 1;
     const auto randomRec = [&] {
@@ -255,7 +255,7 @@ void TestDataSetViews::randomChanges()
     for (int c = 0; c < cursorKinds().size(); ++c) {
         setUp(*cursors[std::size_t(c)], c);
         if (c == 2 && !naturalShown) {
-            cursors[2]->setFilter("id > -1"); // every row, in natural order
+            cursors[2]->setFilter(QStringLiteral("id > -1")); // every row, in natural order
             cursors[2]->setFiltered(true);
         }
         cursors[std::size_t(c)]->first();
@@ -310,16 +310,16 @@ void TestDataSetViews::randomChanges()
             const int which = below(7);
             if (which & 1) {
                 r.k = below(7);
-                ds.fieldByName("k").setInteger(r.k);
+                ds.fieldByName(QStringLiteral("k")).setInteger(r.k);
             }
             if (which & 2) {
                 r.f = below(4);
-                ds.fieldByName("f").setInteger(r.f);
+                ds.fieldByName(QStringLiteral("f")).setInteger(r.f);
             }
             if (which & 4) {
                 r.sNull = below(6) == 0;
                 r.s = r.sNull ? QString() : texts[below(texts.size())];
-                ds.fieldByName("s").setValue(sValue(r));
+                ds.fieldByName(QStringLiteral("s")).setValue(sValue(r));
             }
             ds.post();
             m.follow(before, actor, r.id);
@@ -330,8 +330,8 @@ void TestDataSetViews::randomChanges()
             if (cur < 0)
                 continue;
             ds.edit();
-            ds.fieldByName("k").setInteger(below(7));
-            ds.fieldByName("f").setInteger(below(4));
+            ds.fieldByName(QStringLiteral("k")).setInteger(below(7));
+            ds.fieldByName(QStringLiteral("f")).setInteger(below(4));
             ds.cancel();
             what = QStringLiteral("cancel %1").arg(cur);
             break;
@@ -349,9 +349,9 @@ void TestDataSetViews::randomChanges()
             if (cur < 0)
                 continue;
             ds.edit();
-            ds.fieldByName("k").setInteger(below(7));
-            ds.fieldByName("f").setInteger(below(4));
-            ds.fieldByName("req").clear();
+            ds.fieldByName(QStringLiteral("k")).setInteger(below(7));
+            ds.fieldByName(QStringLiteral("f")).setInteger(below(4));
+            ds.fieldByName(QStringLiteral("req")).clear();
             QVERIFY_THROWS_EXCEPTION(DataSetError, ds.post());
             DataSet &other = *cursors[std::size_t((actor + 1) % cursorKinds().size())];
             const Rec r = randomRec();
@@ -399,15 +399,15 @@ void TestDataSetViews::failedPostLeavesViews()
     a.fieldDefs() = tableFields();
     a.createDataSet();
     // id k f
-    a.appendRecord({1, 1, 1, "x", 1});
-    a.appendRecord({2, 2, 1, "x", 1});
-    a.appendRecord({3, 3, 0, "x", 1});
-    a.appendRecord({4, 4, 1, "x", 1});
-    a.setIndexFieldNames("k");
+    a.appendRecord({1, 1, 1, QStringLiteral("x"), 1});
+    a.appendRecord({2, 2, 1, QStringLiteral("x"), 1});
+    a.appendRecord({3, 3, 0, QStringLiteral("x"), 1});
+    a.appendRecord({4, 4, 1, QStringLiteral("x"), 1});
+    a.setIndexFieldNames(QStringLiteral("k"));
     DataSet byK, marked;
     byK.cloneCursor(a, false, true);
     marked.cloneCursor(a);
-    marked.setFilter("f = 1");
+    marked.setFilter(QStringLiteral("f = 1"));
     marked.setFiltered(true);
     const auto ids = [](DataSet &ds) {
         QStringList out;
@@ -418,30 +418,30 @@ void TestDataSetViews::failedPostLeavesViews()
 
     a.first(); // id 1
     a.edit();
-    a.fieldByName("k").setInteger(9); // would move it last
-    a.fieldByName("f").setInteger(0); // and out of the filter
-    a.fieldByName("req").clear();
+    a.fieldByName(QStringLiteral("k")).setInteger(9); // would move it last
+    a.fieldByName(QStringLiteral("f")).setInteger(0); // and out of the filter
+    a.fieldByName(QStringLiteral("req")).clear();
     QVERIFY_THROWS_EXCEPTION(DataSetError, a.post());
     QCOMPARE(a.state(), DataSetState::Edit);
     QCOMPARE(ids(byK), QStringLiteral("1 2 3 4"));
     QCOMPARE(ids(marked), QStringLiteral("1 2 4"));
 
-    if (meanwhile == "append") {
-        byK.appendRecord({5, 1, 1, "x", 1});
-    } else if (meanwhile == "delete") {
-        QVERIFY(byK.locate("id", {3}));
+    if (meanwhile == QStringLiteral("append")) {
+        byK.appendRecord({5, 1, 1, QStringLiteral("x"), 1});
+    } else if (meanwhile == QStringLiteral("delete")) {
+        QVERIFY(byK.locate(QStringLiteral("id"), {3}));
         byK.deleteRecord();
-    } else if (meanwhile == "edit") {
-        QVERIFY(byK.locate("id", {3}));
+    } else if (meanwhile == QStringLiteral("edit")) {
+        QVERIFY(byK.locate(QStringLiteral("id"), {3}));
         byK.edit();
-        byK.fieldByName("k").setInteger(8);
+        byK.fieldByName(QStringLiteral("k")).setInteger(8);
         byK.post();
     }
     // While the record is refused the clones show it where its posted values put it.
     QVERIFY(ids(marked).startsWith(u"1 "));
 
     if (fixAndPost) {
-        a.fieldByName("req").setInteger(1);
+        a.fieldByName(QStringLiteral("req")).setInteger(1);
         a.post();
     } else {
         a.cancel();
@@ -453,8 +453,8 @@ void TestDataSetViews::failedPostLeavesViews()
     DataSet fresh;
     fresh.cloneCursor(a, false, true);
     QCOMPARE(ids(fresh), indexed);
-    QVERIFY(byK.locate("id", {1}));
-    QCOMPARE(byK.fieldByName("k").asInteger(), fixAndPost ? 9 : 1);
+    QVERIFY(byK.locate(QStringLiteral("id"), {1}));
+    QCOMPARE(byK.fieldByName(QStringLiteral("k")).asInteger(), fixAndPost ? 9 : 1);
 }
 
 // Enough rows that a view is held in many blocks: random keys in, every tenth row out.
@@ -463,36 +463,36 @@ void TestDataSetViews::manyRowsKeepOrder()
     DataSet ds;
     ds.fieldDefs() = tableFields();
     ds.createDataSet();
-    ds.setIndexFieldNames("k;id");
+    ds.setIndexFieldNames(QStringLiteral("k;id"));
     DataSet marked;
     marked.cloneCursor(ds);
-    marked.setFilter("f = 1");
+    marked.setFilter(QStringLiteral("f = 1"));
     marked.setFiltered(true);
     DataSet byK; // one integer field: searched by key images
     byK.cloneCursor(ds);
-    byK.setIndexFieldNames("k");
+    byK.setIndexFieldNames(QStringLiteral("k"));
     std::mt19937 rng(42);
     std::vector<std::pair<int, int>> model; // (k, id) of live rows
     for (int id = 0; id < 12000; ++id) {
         const int k = int(rng() % 100000u);
-        ds.appendRecord({id, k, id % 2, "x", 1});
+        ds.appendRecord({id, k, id % 2, QStringLiteral("x"), 1});
         model.emplace_back(k, id);
     }
     for (int i = 0; i < 1200; ++i) {
         ds.setRecNo(1 + int(rng() % unsigned(ds.recordCount())));
-        const int k = ds.fieldByName("k").asInteger(), id = ds.fieldByName("id").asInteger();
+        const int k = ds.fieldByName(QStringLiteral("k")).asInteger(), id = ds.fieldByName(QStringLiteral("id")).asInteger();
         ds.deleteRecord();
         model.erase(std::find(model.begin(), model.end(), std::make_pair(k, id)));
     }
     // Keys moved through the integer index.
     for (int i = 0; i < 3000; ++i) {
         byK.setRecNo(1 + int(rng() % unsigned(byK.recordCount())));
-        const int k = byK.fieldByName("k").asInteger(), id = byK.fieldByName("id").asInteger();
+        const int k = byK.fieldByName(QStringLiteral("k")).asInteger(), id = byK.fieldByName(QStringLiteral("id")).asInteger();
         const int to = int(rng() % 100000u);
         byK.edit();
-        byK.fieldByName("k").setInteger(to);
+        byK.fieldByName(QStringLiteral("k")).setInteger(to);
         byK.post();
-        QCOMPARE(byK.fieldByName("id").asInteger(), id); // the cursor follows its record
+        QCOMPARE(byK.fieldByName(QStringLiteral("id")).asInteger(), id); // the cursor follows its record
         *std::find(model.begin(), model.end(), std::make_pair(k, id)) = std::make_pair(to, id);
     }
     // The rows handed to readers of the store and to a packet are the live ones.
@@ -505,7 +505,7 @@ void TestDataSetViews::manyRowsKeepOrder()
     int marks = 0;
     while (!marked.isEmpty()) {
         marked.edit();
-        marked.fieldByName("f").setInteger(3);
+        marked.fieldByName(QStringLiteral("f")).setInteger(3);
         marked.post();
         ++marks;
         QCOMPARE(marked.recNo(), marked.isEmpty() ? 0 : 1);
@@ -531,7 +531,7 @@ void TestDataSetViews::manyRowsKeepOrder()
                                  .arg(model[std::size_t(i)].second)));
     for (int i : {0, 777, int(model.size()) - 1}) {
         QVERIFY(byK.findKey({model[std::size_t(i)].first}));
-        QCOMPARE(byK.fieldByName("k").asInteger(), model[std::size_t(i)].first);
+        QCOMPARE(byK.fieldByName(QStringLiteral("k")).asInteger(), model[std::size_t(i)].first);
         const auto first = std::find_if(model.begin(), model.end(),
                                         [&](const auto &m) { return m.first == model[std::size_t(i)].first; });
         QCOMPARE(byK.recNo(), int(first - model.begin()) + 1);

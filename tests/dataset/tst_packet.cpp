@@ -138,7 +138,7 @@ namespace {
 QByteArray nestedTablePacket()
 {
     DataSet inner;
-    inner.fieldDefs() = {FieldDef("word", FieldType::String, 30), FieldDef("freq", FieldType::Int32)};
+    inner.fieldDefs() = {FieldDef(QStringLiteral("word"), FieldType::String, 30), FieldDef(QStringLiteral("freq"), FieldType::Int32)};
     inner.createDataSet();
     inner.appendRecord({QStringLiteral("Wörter"), 12});
     inner.appendRecord({QStringLiteral("dog"), QVariant()});
@@ -147,26 +147,26 @@ QByteArray nestedTablePacket()
 
 void defineEveryType(DataSet &ds)
 {
-    FieldDef fixed("fixedtext", FieldType::String, 12);
+    FieldDef fixed(QStringLiteral("fixedtext"), FieldType::String, 12);
     fixed.fixedChar = true;
-    FieldDef key("id", FieldType::AutoInc, 0, true);
+    FieldDef key(QStringLiteral("id"), FieldType::AutoInc, 0, true);
     key.readOnly = true;
     ds.fieldDefs() = {key,
-                      FieldDef("i8", FieldType::Int8),
-                      FieldDef("i16", FieldType::Int16),
-                      FieldDef("i32", FieldType::Int32, 0, true),
-                      FieldDef("i64", FieldType::Int64),
-                      FieldDef("u8", FieldType::UInt8),
-                      FieldDef("u16", FieldType::UInt16),
-                      FieldDef("flag", FieldType::Boolean),
-                      FieldDef("real", FieldType::Float),
-                      FieldDef("stamp", FieldType::DateTime),
-                      FieldDef("text", FieldType::String, 40),
-                      FieldDef("longtext", FieldType::String, 4096),
-                      FieldDef("wide", FieldType::WideString, 40),
-                      FieldDef("memo", FieldType::Memo),
-                      FieldDef("widememo", FieldType::WideMemo),
-                      FieldDef("nested", FieldType::Blob),
+                      FieldDef(QStringLiteral("i8"), FieldType::Int8),
+                      FieldDef(QStringLiteral("i16"), FieldType::Int16),
+                      FieldDef(QStringLiteral("i32"), FieldType::Int32, 0, true),
+                      FieldDef(QStringLiteral("i64"), FieldType::Int64),
+                      FieldDef(QStringLiteral("u8"), FieldType::UInt8),
+                      FieldDef(QStringLiteral("u16"), FieldType::UInt16),
+                      FieldDef(QStringLiteral("flag"), FieldType::Boolean),
+                      FieldDef(QStringLiteral("real"), FieldType::Float),
+                      FieldDef(QStringLiteral("stamp"), FieldType::DateTime),
+                      FieldDef(QStringLiteral("text"), FieldType::String, 40),
+                      FieldDef(QStringLiteral("longtext"), FieldType::String, 4096),
+                      FieldDef(QStringLiteral("wide"), FieldType::WideString, 40),
+                      FieldDef(QStringLiteral("memo"), FieldType::Memo),
+                      FieldDef(QStringLiteral("widememo"), FieldType::WideMemo),
+                      FieldDef(QStringLiteral("nested"), FieldType::Blob),
                       fixed};
 }
 
@@ -215,8 +215,8 @@ void TestPacket::roundTripOfEveryType()
         {QVariant(), QVariant(), QVariant(), 7, QVariant(), QVariant(), QVariant(), false, QVariant(), QVariant(),
          QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
         {QVariant(), 127, 32767, std::numeric_limits<qint32>::max(), std::numeric_limits<qint64>::max(), 0, 0,
-         QVariant(), 0.1, QDateTime(QDate(1, 1, 1), QTime(0, 0)), QString(""), QString(""), QString(""),
-         QString(""), QString(""), QByteArray(""), QString("")},
+         QVariant(), 0.1, QDateTime(QDate(1, 1, 1), QTime(0, 0)), QString(QStringLiteral("")), QString(QStringLiteral("")), QString(QStringLiteral("")),
+         QString(QStringLiteral("")), QString(QStringLiteral("")), QByteArray(""), QString(QStringLiteral(""))},
     };
     for (const QVariantList &row : input)
         ds.appendRecord(row);
@@ -256,12 +256,12 @@ void TestPacket::roundTripOfEveryType()
     DataSet third;
     third.setData(again.data());
     third.last();
-    QCOMPARE(third.fieldByName("id").asInteger(), 4);
+    QCOMPARE(third.fieldByName(QStringLiteral("id")).asInteger(), 4);
     QCOMPARE(third.store()->autoIncValue, 5);
 
     DataSet inner;
     again.first();
-    loadFromBlob(again.fieldByName("nested"), inner);
+    loadFromBlob(again.fieldByName(QStringLiteral("nested")), inner);
     QVERIFY(inner.isOpen());
     QCOMPARE(tableRows(inner), (QList<QVariantList>{{QStringLiteral("Wörter"), 12}, {QStringLiteral("dog"), QVariant()}}));
 }
@@ -269,24 +269,24 @@ void TestPacket::roundTripOfEveryType()
 void TestPacket::savedAfterEditsHasPlainRows()
 {
     const kvtest::TempDir dir;
-    const QString path = dir.filePath("edited.KvoList");
+    const QString path = dir.filePath(QStringLiteral("edited.KvoList"));
 
     DataSet ds;
-    ds.fieldDefs() = {FieldDef("id", FieldType::Int32), FieldDef("n", FieldType::Int16)};
+    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("n"), FieldType::Int16)};
     ds.createDataSet();
     ds.setLogChanges(true);
     for (int i = 1; i <= 5; ++i)
         ds.appendRecord({i, i * 10});
     ds.setRecNo(2);
     ds.edit();
-    ds.fieldByName("n").setInteger(222);
+    ds.fieldByName(QStringLiteral("n")).setInteger(222);
     ds.post();
     ds.setRecNo(4);
     ds.deleteRecord();
     ds.last();
     ds.append();
-    ds.fieldByName("id").setInteger(6);
-    ds.fieldByName("n").setInteger(60);
+    ds.fieldByName(QStringLiteral("id")).setInteger(6);
+    ds.fieldByName(QStringLiteral("n")).setInteger(60);
     ds.post();
     ds.mergeChangeLog();
     ds.saveToFile(path);
@@ -336,7 +336,7 @@ void TestPacket::valueEncodings_data()
     QTest::addRow("uint16 max") << column("v", 2, 2) << QByteArray::fromHex("FFFF") << QVariant(65535) << true;
     QTest::addRow("utf-8 text") << textCol << QByteArray::fromHex("03C3A978") << QVariant(QStringLiteral("éx"))
                                 << true;
-    QTest::addRow("one zero byte") << textCol << QByteArray::fromHex("0100") << QVariant(QString("")) << false;
+    QTest::addRow("one zero byte") << textCol << QByteArray::fromHex("0100") << QVariant(QString(QStringLiteral(""))) << false;
     QTest::addRow("text up to zero") << textCol << QByteArray("\x05" "ab\0cd", 6) << QVariant(QStringLiteral("ab"))
                                      << false;
     QTest::addRow("utf-16 text") << wideCol << QByteArray::fromHex("06E9003DD800DE")
@@ -370,8 +370,8 @@ void TestPacket::writerEncodings()
 {
     // Columns made in code: generated properties, prefix widths, value encodings.
     DataSet ds;
-    ds.fieldDefs() = {FieldDef("b", FieldType::Boolean), FieldDef("t", FieldType::DateTime),
-                      FieldDef("s", FieldType::String, 255), FieldDef("m", FieldType::Memo)};
+    ds.fieldDefs() = {FieldDef(QStringLiteral("b"), FieldType::Boolean), FieldDef(QStringLiteral("t"), FieldType::DateTime),
+                      FieldDef(QStringLiteral("s"), FieldType::String, 255), FieldDef(QStringLiteral("m"), FieldType::Memo)};
     ds.createDataSet();
     ds.appendRecord({true, QDateTime(QDate(1, 1, 2), QTime(0, 0)), QStringLiteral("é"), QVariant()});
 
@@ -462,9 +462,9 @@ void TestPacket::nextKeyAfterLargestStored()
     ds.appendRecord({QVariant()});
     ds.appendRecord({QVariant()});
     ds.last();
-    QCOMPARE(ds.fieldByName("id").asInteger(), next + 1);
+    QCOMPARE(ds.fieldByName(QStringLiteral("id")).asInteger(), next + 1);
     ds.prior();
-    QCOMPARE(ds.fieldByName("id").asInteger(), next);
+    QCOMPARE(ds.fieldByName(QStringLiteral("id")).asInteger(), next);
 }
 
 void TestPacket::rowStatuses()
@@ -482,41 +482,41 @@ void TestPacket::rowStatuses()
 void TestPacket::nestedPacketRules()
 {
     DataSet holder;
-    holder.fieldDefs() = {FieldDef("id", FieldType::Int32), FieldDef("payload", FieldType::Blob)};
+    holder.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("payload"), FieldType::Blob)};
     holder.createDataSet();
     holder.appendRecord({1, QByteArray("keep me")});
 
     DataSet closed;
     holder.first();
     holder.edit();
-    saveToBlob(closed, holder.fieldByName("payload"));
+    saveToBlob(closed, holder.fieldByName(QStringLiteral("payload")));
     holder.post();
-    QCOMPARE(holder.fieldByName("payload").asBytes(), QByteArray("keep me"));
+    QCOMPARE(holder.fieldByName(QStringLiteral("payload")).asBytes(), QByteArray("keep me"));
 
     holder.append();
-    holder.fieldByName("id").setInteger(2);
-    saveToBlob(closed, holder.fieldByName("payload"));
+    holder.fieldByName(QStringLiteral("id")).setInteger(2);
+    saveToBlob(closed, holder.fieldByName(QStringLiteral("payload")));
     holder.post();
-    QVERIFY(holder.fieldByName("payload").isNull());
+    QVERIFY(holder.fieldByName(QStringLiteral("payload")).isNull());
 
     // An empty blob closes the target and leaves it closed.
     DataSet target;
-    target.fieldDefs() = {FieldDef("x", FieldType::Int32)};
+    target.fieldDefs() = {FieldDef(QStringLiteral("x"), FieldType::Int32)};
     target.createDataSet();
-    loadFromBlob(holder.fieldByName("payload"), target);
+    loadFromBlob(holder.fieldByName(QStringLiteral("payload")), target);
     QVERIFY(!target.isOpen());
 
     // A filled blob opens it with the change log off.
     holder.first();
     holder.edit();
     DataSet source;
-    source.fieldDefs() = {FieldDef("x", FieldType::Int32)};
+    source.fieldDefs() = {FieldDef(QStringLiteral("x"), FieldType::Int32)};
     source.createDataSet();
     source.appendRecord({42});
-    saveToBlob(source, holder.fieldByName("payload"));
+    saveToBlob(source, holder.fieldByName(QStringLiteral("payload")));
     holder.post();
     target.setLogChanges(true);
-    loadFromBlob(holder.fieldByName("payload"), target);
+    loadFromBlob(holder.fieldByName(QStringLiteral("payload")), target);
     QVERIFY(target.isOpen());
     QVERIFY(!target.logChanges());
     QCOMPARE(tableRows(target), (QList<QVariantList>{{42}}));
@@ -543,7 +543,7 @@ void TestPacket::blobStream()
     QFETCH(QVariant, fieldValue);
 
     DataSet ds;
-    ds.fieldDefs() = {FieldDef("f", FieldType(type))};
+    ds.fieldDefs() = {FieldDef(QStringLiteral("f"), FieldType(type))};
     ds.createDataSet();
     ds.append();
     {
@@ -757,23 +757,23 @@ void TestPacket::failedSaveKeepsOldFile()
     QFETCH(int, failAt);
 
     const kvtest::TempDir dir;
-    const QString path = dir.filePath("settings.KvoConf");
+    const QString path = dir.filePath(QStringLiteral("settings.KvoConf"));
     const QByteArray old = packet({column("id", 4, 1)}, 1, QByteArray::fromHex("0000" "07000000"));
     QVERIFY(writeFile(path, old));
 
     DataSet ds;
-    ds.fieldDefs() = {FieldDef("id", FieldType::Int32), FieldDef("note", FieldType::Memo)};
+    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("note"), FieldType::Memo)};
     QString target = path;
-    if (failure == "unwritable") {
+    if (failure == QStringLiteral("unwritable")) {
         // A name longer than a descriptor can hold: the packet cannot be made.
         ds.fieldDefs() = {FieldDef(QString(300, QChar(u'n')), FieldType::Int32)};
-    } else if (failure == "folder") {
-        target = dir.filePath("folder");
-        QVERIFY(QDir(dir.path()).mkdir("folder"));
+    } else if (failure == QStringLiteral("folder")) {
+        target = dir.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     }
     ds.createDataSet();
     // Large enough to be written in three pieces.
-    ds.appendRecord(failure == "device" ? QVariantList{99, QString(150000, QChar(u'x'))} : QVariantList{99});
+    ds.appendRecord(failure == QStringLiteral("device") ? QVariantList{99, QString(150000, QChar(u'x'))} : QVariantList{99});
 
     std::optional<FailingSaves> failing;
     if (failAt > 0)
@@ -782,7 +782,7 @@ void TestPacket::failedSaveKeepsOldFile()
         ds.saveToFile(target);
         QFAIL("the save reported success");
     } catch (const DataSetError &e) {
-        if (failure != "unwritable")
+        if (failure != QStringLiteral("unwritable"))
             QVERIFY2(e.message().contains(target), qPrintable(e.message()));
         if (failing)
             QVERIFY2(e.message().contains(FailingDevice::failure()), qPrintable(e.message()));
@@ -790,13 +790,13 @@ void TestPacket::failedSaveKeepsOldFile()
     if (failing)
         QCOMPARE(failing->writes(), failAt);
     QCOMPARE(readFile(path), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"settings.KvoConf"});
-    if (failure == "folder")
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("settings.KvoConf")});
+    if (failure == QStringLiteral("folder"))
         QVERIFY(QFileInfo(target).isDir());
 
     // The same save without the failure replaces the file.
     failing.reset();
-    if (failure == "device") {
+    if (failure == QStringLiteral("device")) {
         ds.saveToFile(path);
         QCOMPARE(readFile(path), ds.data());
     }

@@ -98,7 +98,7 @@ void TestTextStorage::editsReclaimSpace()
     const bool wide = isWideType(type);
     constexpr int kRows = 1000, kLength = 200, kRounds = 20;
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"s", type, type == FieldType::String || type == FieldType::WideString ? 4000 : 0}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), type, type == FieldType::String || type == FieldType::WideString ? 4000 : 0}});
     QStringList expected;
     for (int r = 0; r < kRows; ++r) {
         expected << textOf(r, kLength, wide);
@@ -163,8 +163,8 @@ void TestTextStorage::loadedTextOutlivesPacket()
     QByteArray packet;
     {
         DataSet source;
-        create(source, {{"id", FieldType::Int32}, {"s", FieldType::String, 400}, {"m", FieldType::Memo},
-                        {"b", FieldType::Blob}});
+        create(source, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), FieldType::String, 400}, {QStringLiteral("m"), FieldType::Memo},
+                        {QStringLiteral("b"), FieldType::Blob}});
         for (int r = 0; r < kRows; ++r) {
             expected << textOf(r, 300, false);
             source.appendRecord({r, expected.last(), expected.last().left(50), expected.last().toUtf8()});
@@ -246,7 +246,7 @@ void TestTextStorage::wideTextRoundTrips()
     QFETCH(QVariant, value);
     const bool null = !value.isValid();
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"w", type, type == FieldType::WideString ? 510 : 0}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("w"), type, type == FieldType::WideString ? 510 : 0}});
     // The value sits between rows that are edited over and over, so that the column's
     // storage is compacted around it.
     for (int r = 0; r < 50; ++r)
@@ -282,18 +282,18 @@ void TestTextStorage::utf8AgainstUtf16_data()
     QTest::addColumn<QByteArray>("utf8");
     QTest::addColumn<QString>("utf16");
     auto row = [](const char *name, QByteArray a, QString b) { QTest::addRow("%s", name) << a << b; };
-    row("equal", "abc", "abc");
-    row("both empty", "", "");
-    row("prefix", "ab", "abc");
-    row("longer", "abcd", "abc");
-    row("case", "ABC", "abc");
+    row("equal", "abc", QStringLiteral("abc"));
+    row("both empty", "", QStringLiteral(""));
+    row("prefix", "ab", QStringLiteral("abc"));
+    row("longer", "abcd", QStringLiteral("abc"));
+    row("case", "ABC", QStringLiteral("abc"));
     row("case of non-ascii", "\xc3\x89", QStringLiteral("\u00e9")); // É, é
-    row("latin-1 against ascii", "\xc3\xa9", "z");
+    row("latin-1 against ascii", "\xc3\xa9", QStringLiteral("z"));
     row("bmp against supplementary", "\xef\xbf\xbd", QString::fromUcs4(U"\U0001D11E"));
     row("supplementary equal", "\xf0\x9d\x84\x9e", QString::fromUcs4(U"\U0001D11E"));
     row("lone high surrogate", "a?", QStringLiteral("a") + QChar(0xD834));
     row("lone low surrogate before text", "?b", QString(QChar(0xDD1E)) + QStringLiteral("a"));
-    row("invalid utf-8", "\xff", "\u00ff");
+    row("invalid utf-8", "\xff", QStringLiteral("\u00ff"));
     row("zero byte", QByteArray("a\0b", 3), QStringLiteral("a") + QChar(0) + QStringLiteral("c"));
     row("mixed case prefix", "Caf\xc3\xa9", QStringLiteral("CAF\u00c9s"));
 }
@@ -344,11 +344,11 @@ void TestTextStorage::textFilters()
     QFETCH(QString, ids);
     DataSet ds;
     const int width = type == FieldType::Memo ? 0 : 40;
-    create(ds, {{"id", FieldType::Int32}, {"s", type, width}, {"t", type, width}});
-    const QVariant values[] = {QStringLiteral("\u00e9"), QStringLiteral("\u00c9"), "e", "E", "z",
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), type, width}, {QStringLiteral("t"), type, width}});
+    const QVariant values[] = {QStringLiteral("\u00e9"), QStringLiteral("\u00c9"), QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("z"),
                                QString::fromUcs4(U"\U0001D11E"), QStringLiteral("\ufffd"), QVariant(),
                                QStringLiteral(""), QStringLiteral("\u00e9")};
-    const QVariant others[] = {"x", "x", "e", "e", "z", "x", "x", "x", QStringLiteral(""), QStringLiteral("\u00e9")};
+    const QVariant others[] = {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("e"), QStringLiteral("e"), QStringLiteral("z"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral(""), QStringLiteral("\u00e9")};
     for (int i = 0; i < 10; ++i)
         ds.appendRecord({i + 1, values[i], others[i]});
     ds.setFilter(expression);
@@ -390,7 +390,7 @@ void TestTextStorage::comparisonsDoNotAllocatePerRow()
     QFETCH(unsigned, options);
     constexpr int kRows = 5000;
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"s", type, type == FieldType::Memo ? 0 : 20}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), type, type == FieldType::Memo ? 0 : 20}});
     for (int r = 0; r < kRows; ++r)
         ds.appendRecord({r, QStringLiteral("w%1").arg(r % 100 + 10)}); // never w5
     ds.appendRecord({kRows, QStringLiteral("w5")});
@@ -438,7 +438,7 @@ void TestTextStorage::caseInsensitiveSearchFoldsAsciiOnly()
     QFETCH(QString, key);
     QFETCH(int, id);
     DataSet ds;
-    create(ds, {{"id", FieldType::Int32}, {"s", type, 40}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), type, 40}});
     ds.appendRecord({1, QStringLiteral("caf\u00e9")});
     ds.appendRecord({2, QStringLiteral("CAF\u00c9")});
     ds.appendRecord({3, QStringLiteral("caf\u00c9")});

@@ -241,7 +241,7 @@ inline void checkLexIdsFollowForms(DataSet &words)
     QCOMPARE(forms.lastKey(), int(forms.size()));
     QString previous;
     for (const QString &f : forms) {
-        QVERIFY2(previous.isNull() || previous < f, qPrintable(previous + " / " + f));
+        QVERIFY2(previous.isNull() || previous < f, qPrintable(previous + QStringLiteral(" / ") + f));
         previous = f;
     }
 }

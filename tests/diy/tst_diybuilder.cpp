@@ -168,35 +168,35 @@ void TestDiyBuilder::yesCorpus()
 
     const QList<QVariantMap> words = rowsOf(c.words);
     QCOMPARE(words.size(), 2);
-    QCOMPARE(words[0].value("lex_form").toString(), QStringLiteral("."));
-    QCOMPARE(words[0].value("lex_id").toInt(), 1);
-    QCOMPARE(words[0].value("lex_class").toInt(), 1);
-    QCOMPARE(words[1].value("lex_form").toString(), QStringLiteral("yes"));
-    QCOMPARE(words[1].value("lex_id").toInt(), 2);
-    QCOMPARE(words[1].value("lex_class").toInt(), 0);
-    QCOMPARE(words[0].value("lex_freq").toInt(), 1);
-    QCOMPARE(words[1].value("lex_freq").toInt(), 1);
+    QCOMPARE(words[0].value(QStringLiteral("lex_form")).toString(), QStringLiteral("."));
+    QCOMPARE(words[0].value(QStringLiteral("lex_id")).toInt(), 1);
+    QCOMPARE(words[0].value(QStringLiteral("lex_class")).toInt(), 1);
+    QCOMPARE(words[1].value(QStringLiteral("lex_form")).toString(), QStringLiteral("yes"));
+    QCOMPARE(words[1].value(QStringLiteral("lex_id")).toInt(), 2);
+    QCOMPARE(words[1].value(QStringLiteral("lex_class")).toInt(), 0);
+    QCOMPARE(words[0].value(QStringLiteral("lex_freq")).toInt(), 1);
+    QCOMPARE(words[1].value(QStringLiteral("lex_freq")).toInt(), 1);
 
     QMap<int, QList<int>> places; // lex_id -> start, end, kwic start, kwic end, word_number
     for (const QVariantMap &i : rowsOf(c.instances))
-        places.insert(i.value("lex_id").toInt(),
-                      {i.value("word_start").toInt(), i.value("word_end").toInt(), i.value("kwic_start").toInt(),
-                       i.value("kwic_end").toInt(), i.value("word_number").toInt()});
+        places.insert(i.value(QStringLiteral("lex_id")).toInt(),
+                      {i.value(QStringLiteral("word_start")).toInt(), i.value(QStringLiteral("word_end")).toInt(), i.value(QStringLiteral("kwic_start")).toInt(),
+                       i.value(QStringLiteral("kwic_end")).toInt(), i.value(QStringLiteral("word_number")).toInt()});
     QCOMPARE(places.value(2), QList<int>({1, 3, 0, 4, 1}));
     QCOMPARE(places.value(1), QList<int>({4, 4, 0, 4, 2}));
 
     const QList<QVariantMap> pairs = rowsOf(c.pairs);
     QCOMPARE(pairs.size(), 1);
-    QCOMPARE(pairs[0].value("lex_form1").toString(), QStringLiteral("."));
-    QCOMPARE(pairs[0].value("lex_form2").toString(), QStringLiteral("yes"));
-    QCOMPARE(pairs[0].value("lex_id1").toInt(), 1);
-    QCOMPARE(pairs[0].value("lex_id2").toInt(), 2);
-    QCOMPARE(pairs[0].value("pair_id").toInt(), 1);
+    QCOMPARE(pairs[0].value(QStringLiteral("lex_form1")).toString(), QStringLiteral("."));
+    QCOMPARE(pairs[0].value(QStringLiteral("lex_form2")).toString(), QStringLiteral("yes"));
+    QCOMPARE(pairs[0].value(QStringLiteral("lex_id1")).toInt(), 1);
+    QCOMPARE(pairs[0].value(QStringLiteral("lex_id2")).toInt(), 2);
+    QCOMPARE(pairs[0].value(QStringLiteral("pair_id")).toInt(), 1);
     for (int k = 1; k <= 8; ++k)
         QCOMPARE(pairs[0].value(QStringLiteral("freq%1").arg(k)).toInt(), k == 4 ? 1 : 0);
     const QList<QVariantMap> pairInstances = rowsOf(c.pairInstances);
     QCOMPARE(pairInstances.size(), 1);
-    QCOMPARE(pairInstances[0].value("col_position").toInt(), 4);
+    QCOMPARE(pairInstances[0].value(QStringLiteral("col_position")).toInt(), 4);
 
     const QVariantMap counts = rowsOf(c.counts).value(0);
     const QList<std::pair<const char *, int>> expected{
@@ -219,7 +219,7 @@ void TestDiyBuilder::thirdTextContinuesIds()
                   {QStringLiteral("The cat sat."), QStringLiteral("A dog sat.")}, true));
     // Forms in code-unit order: ".", "a", "cat", "dog", "sat", "the".
     const QMap<int, QString> first = formsById(c.words);
-    QCOMPARE(first.values(), QStringList({".", "a", "cat", "dog", "sat", "the"}));
+    QCOMPARE(first.values(), QStringList({QStringLiteral("."), QStringLiteral("a"), QStringLiteral("cat"), QStringLiteral("dog"), QStringLiteral("sat"), QStringLiteral("the")}));
     QCOMPARE(first.keys(), QList<int>({1, 2, 3, 4, 5, 6}));
     QCOMPARE(maxOf(c.texts, "idcorpustexts"), 2);
     const int pairsBefore = maxOf(c.pairs, "pair_id");
@@ -236,19 +236,19 @@ void TestDiyBuilder::thirdTextContinuesIds()
     QCOMPARE(after.value(8), QStringLiteral("zebras"));
     QCOMPARE(after.size(), 8);
     const QMap<QString, int> freq = formFrequencies(c.words);
-    QCOMPARE(freq.value("sat"), 3);
-    QCOMPARE(freq.value("cat"), 2);
-    QCOMPARE(freq.value("."), 4);
+    QCOMPARE(freq.value(QStringLiteral("sat")), 3);
+    QCOMPARE(freq.value(QStringLiteral("cat")), 2);
+    QCOMPARE(freq.value(QStringLiteral(".")), 4);
     // A pair met before keeps its id and counts on; a new pair takes an id after the largest.
     const QList<QVariantMap> pairs = rowsOf(c.pairs);
     for (const QVariantMap &p : pairs) {
-        const QString f1 = p.value("lex_form1").toString(), f2 = p.value("lex_form2").toString();
-        if (f1 == "cat" && f2 == "sat") {
-            QVERIFY(p.value("pair_id").toInt() <= pairsBefore);
-            QCOMPARE(p.value("freq5").toInt(), 1);
+        const QString f1 = p.value(QStringLiteral("lex_form1")).toString(), f2 = p.value(QStringLiteral("lex_form2")).toString();
+        if (f1 == QStringLiteral("cat") && f2 == QStringLiteral("sat")) {
+            QVERIFY(p.value(QStringLiteral("pair_id")).toInt() <= pairsBefore);
+            QCOMPARE(p.value(QStringLiteral("freq5")).toInt(), 1);
         }
-        if (f1 == "sat" && f2 == "zebras")
-            QVERIFY(p.value("pair_id").toInt() > pairsBefore);
+        if (f1 == QStringLiteral("sat") && f2 == QStringLiteral("zebras"))
+            QVERIFY(p.value(QStringLiteral("pair_id")).toInt() > pairsBefore);
     }
     QCOMPARE(c.pairs.indexName(), QStringLiteral("lexpairs"));
     checkInvariants(c);
@@ -292,8 +292,8 @@ void TestDiyBuilder::olderLayoutsInAddMode()
     const QList<QVariantMap> counts = rowsOf(c.counts);
     QCOMPARE(counts.size(), 2);
     QCOMPARE(counts[1].size(), 2);
-    QCOMPARE(counts[1].value("textid").toInt(), 2);
-    QCOMPARE(counts[1].value("subtotal").toInt(), 3);
+    QCOMPARE(counts[1].value(QStringLiteral("textid")).toInt(), 2);
+    QCOMPARE(counts[1].value(QStringLiteral("subtotal")).toInt(), 3);
     const QMap<QString, int> freq = formFrequencies(c.words);
     QCOMPARE(freq.value(longA), 1);
     QCOMPARE(freq.value(longB), 1);
@@ -388,11 +388,11 @@ void TestDiyBuilder::categorySubtotals_data()
     QList<int> tokens13(12, 10);
     tokens13[11] = 20;
     QTest::addRow("two categories, one repeated")
-        << QStringList{"A", "B", "A"} << QStringList{"A", "B", "", "", "", "", "", "", "", "", "", ""}
+        << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")} << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
         << QList<int>{20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     QTest::addRow("thirteen categories") << thirteen << twelvePlusOther << tokens13;
     QTest::addRow("an empty category keeps its slot for the next")
-        << QStringList{"", "B", "A"} << QStringList{"B", "A", "", "", "", "", "", "", "", "", "", ""}
+        << QStringList{QStringLiteral(""), QStringLiteral("B"), QStringLiteral("A")} << QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
         << QList<int>{20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 

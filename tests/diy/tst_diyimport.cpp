@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -215,24 +216,24 @@ void TestDiyImport::probecardtexts_data()
     const QString z(QChar(0x200B));
     const QString crlf2 = QStringLiteral("\r\n\r\n");
     QTest::addRow("sentence only keeps the node's sentence")
-        << "It rained." + z + " The cat "
-        << " on the mat." + z + " Then" << true << crlf2 << "The cat NODE on the mat.";
-    QTest::addRow("sentence only keeps a first character") << "Before." + z + "The cat "
+        << QStringLiteral("It rained.") + z + QStringLiteral(" The cat ")
+        << QStringLiteral(" on the mat.") + z + QStringLiteral(" Then") << true << crlf2 << "The cat NODE on the mat.";
+    QTest::addRow("sentence only keeps a first character") << QStringLiteral("Before.") + z + QStringLiteral("The cat ")
                                                            << "." << true << crlf2 << "The cat NODE.";
     QTest::addRow("sentence only after a paragraph mark")
-        << "Before." + z + "/New paragraph "
-        << " ends./" + z + "Next" << true << crlf2 << "New paragraph NODE ends.";
+        << QStringLiteral("Before.") + z + QStringLiteral("/New paragraph ")
+        << QStringLiteral(" ends./") + z + QStringLiteral("Next") << true << crlf2 << "New paragraph NODE ends.";
     QTest::addRow("sentence only, no marks: all of both")
         << "  whole left  "
         << " whole right" << true << crlf2 << "whole left NODE whole right";
     QTest::addRow("sentence only, mark first on the right")
-        << "left " << z + "Next sentence" << true << crlf2 << "left NODE";
+        << "left " << z + QStringLiteral("Next sentence") << true << crlf2 << "left NODE";
     QTest::addRow("full context: paragraph marks become the joiner")
-        << "One." + z + "/Two " + z + "three "
-        << " four./" + z + "Five." + z + " Six" << false << crlf2
+        << QStringLiteral("One.") + z + QStringLiteral("/Two ") + z + QStringLiteral("three ")
+        << QStringLiteral(" four./") + z + QStringLiteral("Five.") + z + QStringLiteral(" Six") << false << crlf2
         << "One.\r\n\r\nTwo three NODE four.\r\n\r\nFive. Six";
-    QTest::addRow("full context with <p> as the joiner") << "One." + z + "/Two "
-                                                         << " three./" + z + "Four" << false << "<p>"
+    QTest::addRow("full context with <p> as the joiner") << QStringLiteral("One.") + z + QStringLiteral("/Two ")
+                                                         << QStringLiteral(" three./") + z + QStringLiteral("Four") << false << "<p>"
                                                          << "One.<p>Two NODE three.<p>Four";
 }
 
@@ -340,13 +341,13 @@ void TestDiyImport::wordlistfilters_data()
     QTest::addColumn<bool>("hidenumbers");
     QTest::addColumn<QStringList>("expected");
     // Falling frequency, ties in ascending form order, numbered as shown.
-    QTest::addRow("words only") << true << true << QStringList{"1 the", "2 sat", "3 a", "4 cat", "5 dog"};
+    QTest::addRow("words only") << true << true << QStringList{QStringLiteral("1 the"), QStringLiteral("2 sat"), QStringLiteral("3 a"), QStringLiteral("4 cat"), QStringLiteral("5 dog")};
     QTest::addRow("words and numbers") << true << false
-                                       << QStringList{"1 the", "2 2", "3 sat", "4 1990", "5 a", "6 cat", "7 dog"};
+                                       << QStringList{QStringLiteral("1 the"), QStringLiteral("2 2"), QStringLiteral("3 sat"), QStringLiteral("4 1990"), QStringLiteral("5 a"), QStringLiteral("6 cat"), QStringLiteral("7 dog")};
     QTest::addRow("words and punctuation")
-        << false << true << QStringList{"1 ,", "2 .", "3 the", "4 sat", "5 a", "6 cat", "7 dog"};
-    QTest::addRow("everything") << false << false << QStringList{"1 ,",    "2 .", "3 the", "4 2",  "5 sat",
-                                                                 "6 1990", "7 a", "8 cat", "9 dog"};
+        << false << true << QStringList{QStringLiteral("1 ,"), QStringLiteral("2 ."), QStringLiteral("3 the"), QStringLiteral("4 sat"), QStringLiteral("5 a"), QStringLiteral("6 cat"), QStringLiteral("7 dog")};
+    QTest::addRow("everything") << false << false << QStringList{QStringLiteral("1 ,"),    QStringLiteral("2 ."), QStringLiteral("3 the"), QStringLiteral("4 2"),  QStringLiteral("5 sat"),
+                                                                 QStringLiteral("6 1990"), QStringLiteral("7 a"), QStringLiteral("8 cat"), QStringLiteral("9 dog")};
 }
 
 void TestDiyImport::wordlistfilters()
@@ -369,9 +370,9 @@ void TestDiyImport::wordlistcheckboxesrenumber()
     QVERIFY(w().DIYWordListHideDigitsCheckBox1->isChecked());
     w().DIYWordListHideDigitsCheckBox1->click();
     QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1),
-             (QStringList{"1 the", "2 2", "3 sat", "4 1990", "5 a", "6 cat", "7 dog"}));
+             (QStringList{QStringLiteral("1 the"), QStringLiteral("2 2"), QStringLiteral("3 sat"), QStringLiteral("4 1990"), QStringLiteral("5 a"), QStringLiteral("6 cat"), QStringLiteral("7 dog")}));
     w().DIYWordListHideDigitsCheckBox1->click();
-    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1), (QStringList{"1 the", "2 sat", "3 a", "4 cat", "5 dog"}));
+    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1), (QStringList{QStringLiteral("1 the"), QStringLiteral("2 sat"), QStringLiteral("3 a"), QStringLiteral("4 cat"), QStringLiteral("5 dog")}));
     // A number hidden again keeps the place it was last shown at.
     DataSet &words = hub().DIYCorpusWordsClientDataSet1;
     QVERIFY(words.locate(QStringLiteral("lex_form"), {QStringLiteral("1990")}));
@@ -443,13 +444,13 @@ void TestDiyImport::pastedtextmakesnewcorpus()
     // 10 tokens: The cat sat . The dog sat 2 times . ; 7 forms: the cat sat . dog 2 times.
     makepastedcorpus(QStringLiteral("The cat sat. The dog sat 2 times."));
     DataSet &texts = hub().DIYCorpusTextsClientDataSet1;
-    QCOMPARE(column(texts, "filename"), QStringList{"Pasted Text"});
-    QCOMPARE(column(texts, "textcategory"), QStringList{"DIY"});
+    QCOMPARE(column(texts, "filename"), QStringList{QStringLiteral("Pasted Text")});
+    QCOMPARE(column(texts, "textcategory"), QStringList{QStringLiteral("DIY")});
     QCOMPARE(w().DIYCorpusDisplayname, QStringLiteral("Pasted Text"));
     QCOMPARE(w().DIYWordlistSummaryLabelTag, 10);
     QCOMPARE(w().DIYWordlistSummaryLabel->text(), QStringLiteral("DIY Wordlist has 10 words and 7 types"));
     QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1),
-             (QStringList{"1 sat", "2 the", "3 cat", "4 dog", "5 times"}));
+             (QStringList{QStringLiteral("1 sat"), QStringLiteral("2 the"), QStringLiteral("3 cat"), QStringLiteral("4 dog"), QStringLiteral("5 times")}));
     QCOMPARE(w().DIYTextToolsAdvOfficePager1->activePage(), w().DIYTextToolWordListAdvOfficePage);
     QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
     QVERIFY(w().allowmaintabchanges);
@@ -501,7 +502,7 @@ void TestDiyImport::tokenisercasesintables()
     DataSet &sentenceTable = h.DIYCorpusSentencesClientDataSet1;
     QStringList storedSentences;
     for (int r = 0; r < sentenceTable.recordCount(); ++r) {
-        auto value = [&](const char *f) { return sentenceTable.valueAt(r, sentenceTable.fieldByName(f).index()); };
+        auto value = [&](const char *f) { return sentenceTable.valueAt(r, sentenceTable.fieldByName(QString::fromLatin1(f)).index()); };
         QCOMPARE(value("idcorpustexts").toInt(), 1);
         QCOMPARE(value("sentenceno").toInt(), r + 1);
         storedSentences << QStringLiteral("%1 %2 %3")
@@ -516,7 +517,7 @@ void TestDiyImport::tokenisercasesintables()
     QMap<int, QPair<QString, int>> lexicon;
     QMap<QString, int> frequency;
     for (int r = 0; r < words.recordCount(); ++r) {
-        auto value = [&](const char *f) { return words.valueAt(r, words.fieldByName(f).index()); };
+        auto value = [&](const char *f) { return words.valueAt(r, words.fieldByName(QString::fromLatin1(f)).index()); };
         lexicon.insert(value("lex_id").toInt(), {value("lex_form").toString(), value("lex_class").toInt()});
         frequency.insert(value("lex_form").toString(), value("lex_freq").toInt());
     }
@@ -524,7 +525,7 @@ void TestDiyImport::tokenisercasesintables()
     QMap<int, QString> inText;
     QMap<QString, int> counted;
     for (int r = 0; r < instances.recordCount(); ++r) {
-        auto value = [&](const char *f) { return instances.valueAt(r, instances.fieldByName(f).index()).toInt(); };
+        auto value = [&](const char *f) { return instances.valueAt(r, instances.fieldByName(QString::fromLatin1(f)).index()).toInt(); };
         const auto form = lexicon.value(value("lex_id"));
         ++counted[form.first];
         inText.insert(value("word_number_in_text"), QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
@@ -582,16 +583,16 @@ void TestDiyImport::importbuttonmodes_data()
     QTest::addColumn<QString>("buttonName");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("displayname");
-    QTest::addRow("Create new corpus...") << "DIYCreateWordlistfromFileAdvGlowButton" << QStringList{"a"} << "a";
-    QTest::addRow("Add to corpus...") << "DIYAddFilestoWordlistAdvGlowButton" << QStringList{"Pasted Text", "a"}
+    QTest::addRow("Create new corpus...") << "DIYCreateWordlistfromFileAdvGlowButton" << QStringList{QStringLiteral("a")} << "a";
+    QTest::addRow("Add to corpus...") << "DIYAddFilestoWordlistAdvGlowButton" << QStringList{QStringLiteral("Pasted Text"), QStringLiteral("a")}
                                       << "DIY Corpus";
     QTest::addRow("Create from folder...")
-        << "DIYCreateWordlistfromFolderAdvGlowButton" << QStringList{"a", "b"} << "DIY Corpus";
-    QTest::addRow("Add from folder...") << "DIYAddFoldertoWordlistAdvGlowButton" << QStringList{"Pasted Text", "a", "b"}
+        << "DIYCreateWordlistfromFolderAdvGlowButton" << QStringList{QStringLiteral("a"), QStringLiteral("b")} << "DIY Corpus";
+    QTest::addRow("Add from folder...") << "DIYAddFoldertoWordlistAdvGlowButton" << QStringList{QStringLiteral("Pasted Text"), QStringLiteral("a"), QStringLiteral("b")}
                                         << "DIY Corpus";
-    QTest::addRow("Make new corpus") << "DIYMemotoNewWordlistAdvGlowButton" << QStringList{"Pasted Text"}
+    QTest::addRow("Make new corpus") << "DIYMemotoNewWordlistAdvGlowButton" << QStringList{QStringLiteral("Pasted Text")}
                                      << "Pasted Text";
-    QTest::addRow("Add to corpus") << "DIYAddMemotoWordlistAdvGlowButton" << QStringList{"Pasted Text", "Pasted Text"}
+    QTest::addRow("Add to corpus") << "DIYAddMemotoWordlistAdvGlowButton" << QStringList{QStringLiteral("Pasted Text"), QStringLiteral("Pasted Text")}
                                    << "DIY Corpus";
 }
 
@@ -607,7 +608,7 @@ void TestDiyImport::importbuttonmodes()
 
     DialogScript script;
     if (buttonName.contains(QLatin1String("Files")) || buttonName.endsWith(QLatin1String("fromFileAdvGlowButton")))
-        script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({m_dir->filePath("a.txt")}, 1));
+        script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({m_dir->filePath(QStringLiteral("a.txt"))}, 1));
     if (buttonName.contains(QLatin1String("Folder")))
         script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
             .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
@@ -624,8 +625,8 @@ void TestDiyImport::foldernamesascategories_data()
 {
     QTest::addColumn<bool>("usefolders");
     QTest::addColumn<QStringList>("categories");
-    QTest::addRow("folder names") << true << QStringList{"fiction", "fiction", "news"};
-    QTest::addRow("the typed category") << false << QStringList{"Mine", "Mine", "Mine"};
+    QTest::addRow("folder names") << true << QStringList{QStringLiteral("fiction"), QStringLiteral("fiction"), QStringLiteral("news")};
+    QTest::addRow("the typed category") << false << QStringList{QStringLiteral("Mine"), QStringLiteral("Mine"), QStringLiteral("Mine")};
 }
 
 void TestDiyImport::foldernamesascategories()
@@ -643,7 +644,7 @@ void TestDiyImport::foldernamesascategories()
         .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
     w().DIYCreateWordlistfromFolderAdvGlowButton->click();
     KV_CALL(kvtest::verifyprompts(script));
-    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{"one", "two", "three"}));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "textcategory"), categories);
 }
 
@@ -825,7 +826,7 @@ void TestDiyImport::retryrereadsthesamefile()
     w().DIYAddFilestoWordlistAdvGlowButton->click();
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().at(unreadable ? 1 : 2).caption, QStringLiteral("Cannot open file"));
-    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{"Pasted Text", "good"}));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{QStringLiteral("Pasted Text"), QStringLiteral("good")}));
 }
 
 void TestDiyImport::cancelleddialogkeepscorpus_data()
@@ -868,7 +869,7 @@ void TestDiyImport::cancelleddialogkeepscorpus()
     script.expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
     w().findChild<QPushButton *>(buttonName)->click();
     KV_CALL(kvtest::verifyprompts(script));
-    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{"Pasted Text"});
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{QStringLiteral("Pasted Text")});
     QCOMPARE(hub().DIYCorpusWordsClientDataSet1.data(), before);
     QCOMPARE(w().DIYWordlistSummaryLabelTag, tokens);
     QCOMPARE(w().DIYWordlistSummaryLabel->text(), summary);
@@ -954,8 +955,8 @@ void TestDiyImport::probecommandstops()
     w().AdvStickyPopupMenu1MenuItems13Click();
     lines.close();
     KV_CALL(kvtest::verifyprompts(script));
-    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{"Pasted Text"});
-    QCOMPARE(w().diyprobecards, QStringList{"an earlier card"});
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{QStringLiteral("Pasted Text")});
+    QCOMPARE(w().diyprobecards, QStringList{QStringLiteral("an earlier card")});
     w().diyprobecards.clear();
 }
 

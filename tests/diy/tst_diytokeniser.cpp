@@ -16,9 +16,9 @@ DIYTokeniserSettings defaultsettings()
 {
     DIYTokeniserSettings settings;
     settings.keepPunctuation =
-        DIYTokeniserSettings::setFromLines(DIYTokeniserSettings::defaultKeepPunctuation().join('\n'));
+        DIYTokeniserSettings::setFromLines(DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
     settings.sentenceBreakTags =
-        DIYTokeniserSettings::setFromLines(DIYTokeniserSettings::defaultSentenceBreakTags().join('\n'));
+        DIYTokeniserSettings::setFromLines(DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
     return settings;
 }
 
@@ -124,13 +124,13 @@ void TestDiyTokeniser::pairs_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("pairs");
 
-    QTest::addRow("form paired with itself") << "b a a" << QStringList{"a a 4", "a b 3", "a b 4"};
-    QTest::addRow("no pair across a sentence end") << "b. A" << QStringList{". b 4"};
-    QTest::addRow("only four back") << "e d c b a" << QStringList{"a b 4", "a c 3", "a d 2", "a e 1", "b c 4",
-                                                                  "b d 3", "b e 2", "c d 4", "c e 3", "d e 4"};
+    QTest::addRow("form paired with itself") << "b a a" << QStringList{QStringLiteral("a a 4"), QStringLiteral("a b 3"), QStringLiteral("a b 4")};
+    QTest::addRow("no pair across a sentence end") << "b. A" << QStringList{QStringLiteral(". b 4")};
+    QTest::addRow("only four back") << "e d c b a" << QStringList{QStringLiteral("a b 4"), QStringLiteral("a c 3"), QStringLiteral("a d 2"), QStringLiteral("a e 1"), QStringLiteral("b c 4"),
+                                                                  QStringLiteral("b d 3"), QStringLiteral("b e 2"), QStringLiteral("c d 4"), QStringLiteral("c e 3"), QStringLiteral("d e 4")};
     QTest::addRow("second form to the right")
-        << "a b c d e f" << QStringList{"a b 5", "a c 6", "a d 7", "a e 8", "b c 5", "b d 6", "b e 7",
-                                        "b f 8", "c d 5", "c e 6", "c f 7", "d e 5", "d f 6", "e f 5"};
+        << "a b c d e f" << QStringList{QStringLiteral("a b 5"), QStringLiteral("a c 6"), QStringLiteral("a d 7"), QStringLiteral("a e 8"), QStringLiteral("b c 5"), QStringLiteral("b d 6"), QStringLiteral("b e 7"),
+                                        QStringLiteral("b f 8"), QStringLiteral("c d 5"), QStringLiteral("c e 6"), QStringLiteral("c f 7"), QStringLiteral("d e 5"), QStringLiteral("d f 6"), QStringLiteral("e f 5")};
 }
 
 void TestDiyTokeniser::pairs()
@@ -158,10 +158,10 @@ void TestDiyTokeniser::sttr_data()
     QTest::addColumn<int>("total");
     QTest::addColumn<int>("types");
 
-    const QString firsthalf = QString("a b ").repeated(200);
-    const QString secondhalf = QString("c d e f ").repeated(100);
-    QTest::addRow("399 tokens") << QString("x ").repeated(399) << 0 << 0 << 1;
-    QTest::addRow("400 tokens") << QString("x ").repeated(400) << 1 << 1 << 1;
+    const QString firsthalf = QString(QStringLiteral("a b ")).repeated(200);
+    const QString secondhalf = QString(QStringLiteral("c d e f ")).repeated(100);
+    QTest::addRow("399 tokens") << QString(QStringLiteral("x ")).repeated(399) << 0 << 0 << 1;
+    QTest::addRow("400 tokens") << QString(QStringLiteral("x ")).repeated(400) << 1 << 1 << 1;
     QTest::addRow("799 tokens") << firsthalf + secondhalf.left(secondhalf.size() - 2) << 1 << 2 << 6;
     QTest::addRow("800 tokens") << firsthalf + secondhalf << 2 << 6 << 6;
 }
@@ -188,7 +188,7 @@ void TestDiyTokeniser::settingsSeenPerText()
     Run run;
     DIYTokeniser tokeniser(settings, run.staging, run.ids);
 
-    const QString text = "x&amp;y<b>z. Next.";
+    const QString text = QStringLiteral("x&amp;y<b>z. Next.");
     const DIYTextResult first = tokeniser.tokenisediytext(text, 1, run.base, run.corpus);
     settings.skipTags = true;
     settings.processEntities = true;
@@ -213,7 +213,7 @@ void TestDiyTokeniser::settingsSeenPerText()
 void TestDiyTokeniser::progressStopsText()
 {
     const DIYTokeniserSettings settings = defaultsettings();
-    const QString text = QString("a ").repeated(12500);
+    const QString text = QString(QStringLiteral("a ")).repeated(12500);
     Run run;
     DIYTokeniser tokeniser(settings, run.staging, run.ids);
 
@@ -286,10 +286,10 @@ void TestDiyTokeniser::settingsLists()
     const QStringList tags = DIYTokeniserSettings::defaultSentenceBreakTags();
     QCOMPARE(keep.size(), 22);
     QCOMPARE(tags.size(), 21);
-    QCOMPARE(DIYTokeniserSettings::setFromLines(keep.join('\n')).size(), 22);
-    QCOMPARE(DIYTokeniserSettings::setFromLines(tags.join("\r\n")).size(), 21);
-    QVERIFY(tags.contains("<head "));
-    QVERIFY(keep.contains("Ibid."));
+    QCOMPARE(DIYTokeniserSettings::setFromLines(keep.join(u'\n')).size(), 22);
+    QCOMPARE(DIYTokeniserSettings::setFromLines(tags.join(QStringLiteral("\r\n"))).size(), 21);
+    QVERIFY(tags.contains(QStringLiteral("<head ")));
+    QVERIFY(keep.contains(QStringLiteral("Ibid.")));
 
     const DIYTokeniserSettings defaults;
     QVERIFY(!defaults.skipTags);
@@ -297,7 +297,7 @@ void TestDiyTokeniser::settingsLists()
     QCOMPARE(defaults.paragraphMode, 27);
     QVERIFY(defaults.singleLineSpace);
 
-    QCOMPARE(DIYTokeniserSettings::setFromLines("Mr.\r\nDr.\nMr.\r\n\r\nmr.\r"), (QSet<QString>{"Mr.", "Dr.", "mr."}));
+    QCOMPARE(DIYTokeniserSettings::setFromLines(QStringLiteral("Mr.\r\nDr.\nMr.\r\n\r\nmr.\r")), (QSet<QString>{QStringLiteral("Mr."), QStringLiteral("Dr."), QStringLiteral("mr.")}));
 }
 
 QTEST_APPLESS_MAIN(TestDiyTokeniser)

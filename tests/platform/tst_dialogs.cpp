@@ -57,22 +57,22 @@ void TestDialogs::scriptedAnswers()
 {
     HangGuard guard;
     DialogScript script;
-    script.expectMessage("Restore all settings to dafaults?", No)
-        .expectDialog("ConnectionDialog",
+    script.expectMessage(QStringLiteral("Restore all settings to dafaults?"), No)
+        .expectDialog(QStringLiteral("ConnectionDialog"),
                       [](QDialog *d) {
-                          d->findChild<QLineEdit *>("UserName")->setText("reader");
+                          d->findChild<QLineEdit *>(QStringLiteral("UserName"))->setText(QStringLiteral("reader"));
                           d->accept();
                           return int(QDialog::Accepted);
                       })
-        .expectMessage(QRegularExpression("^Are you sure"), Yes);
+        .expectMessage(QRegularExpression(QStringLiteral("^Are you sure")), Yes);
 
-    QCOMPARE(messageBox("Invalid user settings file:\rmy.kvs\rRestore all settings to dafaults?",
-                        MsgType::Confirmation, Yes | No, "Cannot open user settings file"),
+    QCOMPARE(messageBox(QStringLiteral("Invalid user settings file:\rmy.kvs\rRestore all settings to dafaults?"),
+                        MsgType::Confirmation, Yes | No, QStringLiteral("Cannot open user settings file")),
              int(No));
 
     QDialog dialog;
     dialog.setObjectName("ConnectionDialog");
-    dialog.setWindowTitle("Connect");
+    dialog.setWindowTitle(QStringLiteral("Connect"));
     auto *edit = new QLineEdit(&dialog);
     edit->setObjectName("UserName");
     QCOMPARE(execModal(&dialog), int(QDialog::Accepted));
@@ -80,11 +80,11 @@ void TestDialogs::scriptedAnswers()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
 
-    QCOMPARE(messageBox("Are you sure you want to reset all options?", MsgType::Confirmation,
+    QCOMPARE(messageBox(QStringLiteral("Are you sure you want to reset all options?"), MsgType::Confirmation,
                         Yes | No, {}, No),
              int(Yes));
 
-    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join("; ")));
+    QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(QStringLiteral("; "))));
     QVERIFY(script.unmetExpectations().isEmpty());
     QVERIFY(!guard.fired());
 
@@ -138,9 +138,9 @@ void TestDialogs::unexpectedMessage()
     if (!scripted.isEmpty())
         script.expectMessage(scripted, Button(scriptedAnswer));
 
-    QCOMPARE(messageBox("Operation cancelled.", MsgType::Information, buttons), answer);
+    QCOMPARE(messageBox(QStringLiteral("Operation cancelled."), MsgType::Information, buttons), answer);
     QCOMPARE(script.unexpectedPrompts().size(), 1);
-    QVERIFY(script.unexpectedPrompts().first().contains("Operation cancelled."));
+    QVERIFY(script.unexpectedPrompts().first().contains(QStringLiteral("Operation cancelled.")));
     QCOMPARE(script.unmetExpectations().size(), unmet);
     QCOMPARE(script.prompts().size(), 1);
     QVERIFY(!script.prompts().first().expected);
@@ -163,7 +163,7 @@ void TestDialogs::unexpectedDialog()
     DialogScript script;
     bool answered = false;
     if (queuedDialog.isEmpty())
-        script.expectMessage("anything", Ok);
+        script.expectMessage(QStringLiteral("anything"), Ok);
     else
         script.expectDialog(queuedDialog, [&answered](QDialog *) {
             answered = true;
@@ -176,7 +176,7 @@ void TestDialogs::unexpectedDialog()
     QVERIFY(!answered);
     QVERIFY(!guard.fired());
     QCOMPARE(script.unexpectedPrompts().size(), 1);
-    QVERIFY(script.unexpectedPrompts().first().contains("FontDialog"));
+    QVERIFY(script.unexpectedPrompts().first().contains(QStringLiteral("FontDialog")));
     QCOMPARE(script.unmetExpectations().size(), 1);
     QCOMPARE(execModal(nullptr), int(QDialog::Rejected));
 }
@@ -209,15 +209,15 @@ void TestDialogs::lineBreaks()
 void TestDialogs::nestedScripts()
 {
     DialogScript outer;
-    outer.expectMessage("second", Yes);
+    outer.expectMessage(QStringLiteral("second"), Yes);
     {
         DialogScript inner;
-        inner.expectMessage("first", No);
+        inner.expectMessage(QStringLiteral("first"), No);
         QCOMPARE(DialogScript::current(), &inner);
-        QCOMPARE(messageBox("first", MsgType::Confirmation, Yes | No), int(No));
+        QCOMPARE(messageBox(QStringLiteral("first"), MsgType::Confirmation, Yes | No), int(No));
     }
     QCOMPARE(DialogScript::current(), &outer);
-    QCOMPARE(messageBox("second", MsgType::Confirmation, Yes | No), int(Yes));
+    QCOMPARE(messageBox(QStringLiteral("second"), MsgType::Confirmation, Yes | No), int(Yes));
     QVERIFY(outer.unexpectedPrompts().isEmpty());
     QCOMPARE(outer.prompts().size(), 1);
 }
@@ -248,7 +248,7 @@ void TestDialogs::realBoxWithoutScript()
     });
     poll.start(10);
 
-    const int answer = messageBox("The text contains <p> tags.\r\rDo you want to skip tags?",
+    const int answer = messageBox(QStringLiteral("The text contains <p> tags.\r\rDo you want to skip tags?"),
                                   MsgType::Confirmation, Yes | No, {}, No);
     QVERIFY(!guard.fired());
     QCOMPARE(answer, int(Yes));
@@ -268,20 +268,20 @@ void TestDialogs::unscriptedPromptHandler()
     QStringList told;
     const UnscriptedPromptHandler before = setUnscriptedPromptHandler([&told](const QString &d) { told << d; });
     QVERIFY(!before);
-    QCOMPARE(messageBox("Save the changes?", MsgType::Confirmation, Yes | No | Cancel, "Closing"), int(Cancel));
-    QCOMPARE(messageBox("Done.", MsgType::Information, Ok), int(Ok));
+    QCOMPARE(messageBox(QStringLiteral("Save the changes?"), MsgType::Confirmation, Yes | No | Cancel, QStringLiteral("Closing")), int(Cancel));
+    QCOMPARE(messageBox(QStringLiteral("Done."), MsgType::Information, Ok), int(Ok));
     QDialog dialog;
     dialog.setObjectName("FontDialog");
-    dialog.setWindowTitle("Font");
+    dialog.setWindowTitle(QStringLiteral("Font"));
     QCOMPARE(execModal(&dialog), int(QDialog::Rejected));
     {
         DialogScript script;
-        script.expectMessage("scripted", Yes);
-        QCOMPARE(messageBox("scripted", MsgType::Confirmation, Yes | No), int(Yes));
+        script.expectMessage(QStringLiteral("scripted"), Yes);
+        QCOMPARE(messageBox(QStringLiteral("scripted"), MsgType::Confirmation, Yes | No), int(Yes));
     }
     QVERIFY(!guard.fired());
-    QCOMPARE(told, QStringList({"message box \"Closing\": \"Save the changes?\"",
-                                "message box \"Kovaren\": \"Done.\"", "dialog FontDialog \"Font\""}));
+    QCOMPARE(told, QStringList({QStringLiteral("message box \"Closing\": \"Save the changes?\""),
+                                QStringLiteral("message box \"Kovaren\": \"Done.\""), QStringLiteral("dialog FontDialog \"Font\"")}));
     QVERIFY(setUnscriptedPromptHandler(before));
     QVERIFY(!setUnscriptedPromptHandler({}));
 }

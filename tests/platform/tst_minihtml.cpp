@@ -32,17 +32,17 @@ const QColor navy(0, 0, 0x80);
 QHash<QString, QString> cardRecord()
 {
     return {
-        {"CardCaption", "Text K5M 1042"},
-        {"Category", "Written: fiction"},
-        {"citationfield", "Harbour Lights, 1991"},
-        {"TopLineSpeaker", "Ann: "},
-        {"TopLine", "It was late."},
-        {"NodeSpeaker", "Tom: "},
-        {"LineContainingNodeLeft", "We had "},
-        {"LineContainingNode", "<FONT bgcolor=\"#80DFFF\">waited</FONT>"},
-        {"LineContainingNodeRight", " for hours (or so)."},
-        {"BottomLineSpeaker", "Ann: "},
-        {"BottomLine", "Then we left."},
+        {QStringLiteral("CardCaption"), QStringLiteral("Text K5M 1042")},
+        {QStringLiteral("Category"), QStringLiteral("Written: fiction")},
+        {QStringLiteral("citationfield"), QStringLiteral("Harbour Lights, 1991")},
+        {QStringLiteral("TopLineSpeaker"), QStringLiteral("Ann: ")},
+        {QStringLiteral("TopLine"), QStringLiteral("It was late.")},
+        {QStringLiteral("NodeSpeaker"), QStringLiteral("Tom: ")},
+        {QStringLiteral("LineContainingNodeLeft"), QStringLiteral("We had ")},
+        {QStringLiteral("LineContainingNode"), QStringLiteral("<FONT bgcolor=\"#80DFFF\">waited</FONT>")},
+        {QStringLiteral("LineContainingNodeRight"), QStringLiteral(" for hours (or so).")},
+        {QStringLiteral("BottomLineSpeaker"), QStringLiteral("Ann: ")},
+        {QStringLiteral("BottomLine"), QStringLiteral("Then we left.")},
     };
 }
 
@@ -123,19 +123,19 @@ void TestMiniHtml::expandTemplate_data()
 
     QTest::addRow("fields next to each other")
         << "<#NodeSpeaker><#LineContainingNodeLeft>" << "Tom: We had "
-        << QStringList{"NodeSpeaker", "LineContainingNodeLeft"};
+        << QStringList{QStringLiteral("NodeSpeaker"), QStringLiteral("LineContainingNodeLeft")};
     QTest::addRow("name asked as written")
         << "<B><#CATEGORY></B><BR><#category>" << "<B>Written: fiction</B><BR>Written: fiction"
-        << QStringList{"CATEGORY", "category"};
+        << QStringList{QStringLiteral("CATEGORY"), QStringLiteral("category")};
     QTest::addRow("value keeps its mini-HTML")
         << "[<#LineContainingNode>]" << "[<FONT bgcolor=\"#80DFFF\">waited</FONT>]"
-        << QStringList{"LineContainingNode"};
+        << QStringList{QStringLiteral("LineContainingNode")};
     QTest::addRow("value holding a data tag is not expanded again")
-        << "<#Trap>!" << "<#TopLine>!" << QStringList{"Trap"};
-    QTest::addRow("unknown field gives nothing") << "a<#nosuch>b" << "ab" << QStringList{"nosuch"};
+        << "<#Trap>!" << "<#TopLine>!" << QStringList{QStringLiteral("Trap")};
+    QTest::addRow("unknown field gives nothing") << "a<#nosuch>b" << "ab" << QStringList{QStringLiteral("nosuch")};
     QTest::addRow("unterminated data tag stays") << "x <#TopLine y" << "x <#TopLine y" << QStringList{};
     QTest::addRow("tag cut by another '<'")
-        << "<#Top<#TopLine>" << "<#TopIt was late." << QStringList{"TopLine"};
+        << "<#Top<#TopLine>" << "<#TopIt was late." << QStringList{QStringLiteral("TopLine")};
     QTest::addRow("empty name stays") << "<#>" << "<#>" << QStringList{};
     QTest::addRow("no tags") << "<P align=\"left\">plain</P>" << "<P align=\"left\">plain</P>"
                              << QStringList{};
@@ -148,7 +148,7 @@ void TestMiniHtml::expandTemplate()
     QFETCH(QStringList, namesAsked);
 
     QHash<QString, QString> record = cardRecord();
-    record.insert("Trap", "<#TopLine>");
+    record.insert(QStringLiteral("Trap"), QStringLiteral("<#TopLine>"));
     QStringList asked;
     const QString out = kv::ui::expandTemplate(html, [&](const QString &name) {
         asked << name;
@@ -171,28 +171,28 @@ void TestMiniHtml::cardTemplate()
                                 QStringLiteral("Harbour Lights, 1991"), QStringLiteral("Ann: It was late."),
                                 QStringLiteral("Tom: We had waited for hours (or so)."),
                                 QStringLiteral("Ann: Then we left.")})
-        QVERIFY2(lines.contains(line), qPrintable(line + " not a line of: " + lines.join(" | ")));
-    QVERIFY(lines.indexOf("Written: fiction") < lines.indexOf("Harbour Lights, 1991"));
-    QVERIFY(lines.indexOf("Harbour Lights, 1991") < lines.indexOf("Ann: It was late."));
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not a line of: ") + lines.join(QStringLiteral(" | "))));
+    QVERIFY(lines.indexOf(QStringLiteral("Written: fiction")) < lines.indexOf(QStringLiteral("Harbour Lights, 1991")));
+    QVERIFY(lines.indexOf(QStringLiteral("Harbour Lights, 1991")) < lines.indexOf(QStringLiteral("Ann: It was late.")));
 
-    const QTextCharFormat caption = formatOf(*doc, "Text K5M");
+    const QTextCharFormat caption = formatOf(*doc, QStringLiteral("Text K5M"));
     QCOMPARE(caption.background().color(), nodeHighlight);
     QCOMPARE(caption.fontWeight(), int(QFont::Bold));
-    QVERIFY(doc->find("Text K5M").block().blockFormat().alignment() & Qt::AlignHCenter);
-    QVERIFY(doc->find("Written").block().blockFormat().alignment() & Qt::AlignLeft);
+    QVERIFY(doc->find(QStringLiteral("Text K5M")).block().blockFormat().alignment() & Qt::AlignHCenter);
+    QVERIFY(doc->find(QStringLiteral("Written")).block().blockFormat().alignment() & Qt::AlignLeft);
 
-    QCOMPARE(formatOf(*doc, "Written").fontWeight(), int(QFont::Bold));
-    QCOMPARE(formatOf(*doc, "Harbour").fontWeight(), int(QFont::Normal));
+    QCOMPARE(formatOf(*doc, QStringLiteral("Written")).fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatOf(*doc, QStringLiteral("Harbour")).fontWeight(), int(QFont::Normal));
 
-    const QTextCharFormat speaker = formatOf(*doc, "Tom: ");
+    const QTextCharFormat speaker = formatOf(*doc, QStringLiteral("Tom: "));
     QCOMPARE(speaker.foreground().color(), navy);
     QCOMPARE(speaker.fontWeight(), int(QFont::Bold));
-    const QTextCharFormat line = formatOf(*doc, "We had");
+    const QTextCharFormat line = formatOf(*doc, QStringLiteral("We had"));
     QVERIFY(!line.hasProperty(QTextFormat::ForegroundBrush));
     QCOMPARE(line.fontWeight(), int(QFont::Normal));
     QVERIFY(!line.hasProperty(QTextFormat::BackgroundBrush));
-    QCOMPARE(formatOf(*doc, "waited").background().color(), nodeHighlight);
-    QVERIFY(!formatOf(*doc, " for hours").hasProperty(QTextFormat::BackgroundBrush));
+    QCOMPARE(formatOf(*doc, QStringLiteral("waited")).background().color(), nodeHighlight);
+    QVERIFY(!formatOf(*doc, QStringLiteral(" for hours")).hasProperty(QTextFormat::BackgroundBrush));
 
     // The rule sits between the citation and the context lines.
     int rulePosition = -1;
@@ -200,10 +200,10 @@ void TestMiniHtml::cardTemplate()
         if (b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
             rulePosition = b.position();
     }
-    QVERIFY(rulePosition > positionOf(*doc, "Harbour"));
-    QVERIFY(rulePosition < positionOf(*doc, "It was late"));
+    QVERIFY(rulePosition > positionOf(*doc, QStringLiteral("Harbour")));
+    QVERIFY(rulePosition < positionOf(*doc, QStringLiteral("It was late")));
     // Text after the rule is still in the left-aligned paragraph.
-    QVERIFY(doc->find("It was late").block().blockFormat().alignment() & Qt::AlignLeft);
+    QVERIFY(doc->find(QStringLiteral("It was late")).block().blockFormat().alignment() & Qt::AlignLeft);
 }
 
 void TestMiniHtml::hiddenNodeTurnsWhite()
@@ -212,17 +212,17 @@ void TestMiniHtml::hiddenNodeTurnsWhite()
     // odd tag <FONT" color="#FFFFFF">; it must still read as white text.
     QHash<QString, QString> record = cardRecord();
     QString tmpl = cardTemplateWithCitations;
-    tmpl.replace(" bgcolor=\"#80DFFF\"", "\" color=\"#FFFFFF\"");
+    tmpl.replace(QStringLiteral(" bgcolor=\"#80DFFF\""), QStringLiteral("\" color=\"#FFFFFF\""));
     for (QString &v : record)
-        v.replace(" bgcolor=\"#80DFFF\"", "\" color=\"#FFFFFF\"");
+        v.replace(QStringLiteral(" bgcolor=\"#80DFFF\""), QStringLiteral("\" color=\"#FFFFFF\""));
     const auto doc = render(
         kv::ui::expandTemplate(tmpl, [&](const QString &name) { return lookUp(record, name); }));
 
-    QVERIFY(doc->toPlainText().contains("We had waited for hours"));
-    QCOMPARE(formatOf(*doc, "Text K5M").foreground().color(), QColor(Qt::white));
-    QCOMPARE(formatOf(*doc, "waited").foreground().color(), QColor(Qt::white));
-    QVERIFY(!formatOf(*doc, "waited").hasProperty(QTextFormat::BackgroundBrush));
-    QVERIFY(!formatOf(*doc, "We had").hasProperty(QTextFormat::ForegroundBrush));
+    QVERIFY(doc->toPlainText().contains(QStringLiteral("We had waited for hours")));
+    QCOMPARE(formatOf(*doc, QStringLiteral("Text K5M")).foreground().color(), QColor(Qt::white));
+    QCOMPARE(formatOf(*doc, QStringLiteral("waited")).foreground().color(), QColor(Qt::white));
+    QVERIFY(!formatOf(*doc, QStringLiteral("waited")).hasProperty(QTextFormat::BackgroundBrush));
+    QVERIFY(!formatOf(*doc, QStringLiteral("We had")).hasProperty(QTextFormat::ForegroundBrush));
 }
 
 void TestMiniHtml::tipText_data()
@@ -239,16 +239,16 @@ void TestMiniHtml::tipText_data()
         << "What can I use <I>Kovaren</I> for?"
         << "Look up words,\r\nphrases and labels.<BR>Compare two corpora."
         << "What can I use Kovaren for?"
-        << QStringList{"Look up words, phrases and labels.", "Compare two corpora."} << "Kovaren"
+        << QStringList{QStringLiteral("Look up words, phrases and labels."), QStringLiteral("Compare two corpora.")} << "Kovaren"
         << true << true;
     QTest::addRow("lower-case tags")
         << "Engineering or Engin<i>eee</i> ring?"
         << "A search for <b>Engin*</b> finds both.<BR><BR>Try it."
         << "Engineering or Engineee ring?"
-        << QStringList{"A search for Engin* finds both.", "", "Try it."} << "Engin*" << false << true;
+        << QStringList{QStringLiteral("A search for Engin* finds both."), QStringLiteral(""), QStringLiteral("Try it.")} << "Engin*" << false << true;
     QTest::addRow("CR LF only")
         << "Search History" << "Every search is kept.\r\n\r\nOpen it again later."
-        << "Search History" << QStringList{"Every search is kept.  Open it again later."}
+        << "Search History" << QStringList{QStringLiteral("Every search is kept.  Open it again later.")}
         << "kept" << false << false;
 }
 
@@ -262,22 +262,22 @@ void TestMiniHtml::tipText()
     QFETCH(bool, italic);
     QFETCH(bool, bold);
 
-    const QHash<QString, QString> tip{{"heading", heading}, {"message", message}};
+    const QHash<QString, QString> tip{{QStringLiteral("heading"), heading}, {QStringLiteral("message"), message}};
     const auto doc = render(
         kv::ui::expandTemplate(tipTemplate, [&](const QString &name) { return lookUp(tip, name); }));
 
     const QStringList lines = plainLines(*doc);
     QCOMPARE(lines.value(2), headingLine);
     const qsizetype first = lines.indexOf(messageLines.first());
-    QVERIFY2(first > 2, qPrintable(lines.join(" | ")));
+    QVERIFY2(first > 2, qPrintable(lines.join(QStringLiteral(" | "))));
     QCOMPARE(lines.mid(first, messageLines.size()), messageLines);
 
     const QTextCharFormat head = formatOf(*doc, headingLine.left(4));
-    QVERIFY(hasFamily(head, "Tahoma"));
+    QVERIFY(hasFamily(head, QStringLiteral("Tahoma")));
     QCOMPARE(head.fontPointSize(), 16.0);
     QCOMPARE(head.fontWeight(), int(QFont::Bold));
     const QTextCharFormat body = formatOf(*doc, messageLines.first().left(4));
-    QVERIFY(hasFamily(body, "Tahoma"));
+    QVERIFY(hasFamily(body, QStringLiteral("Tahoma")));
     QCOMPARE(body.fontPointSize(), 12.0);
     QCOMPARE(body.fontWeight(), int(QFont::Normal));
 
@@ -412,25 +412,25 @@ void TestMiniHtml::colourNames()
     QFETCH(QString, name);
     QFETCH(QColor, colour);
     const auto doc = render(QStringLiteral("<FONT color=\"%1\" bgcolor=\"%1\">x</FONT>").arg(name));
-    QCOMPARE(formatOf(*doc, "x").foreground().color(), colour);
-    QCOMPARE(formatOf(*doc, "x").background().color(), colour);
+    QCOMPARE(formatOf(*doc, QStringLiteral("x")).foreground().color(), colour);
+    QCOMPARE(formatOf(*doc, QStringLiteral("x")).background().color(), colour);
 }
 
 void TestMiniHtml::blocks()
 {
     const auto doc = render(
-        "<P align=\"right\">right</P><P align=\"center\">mid<HR>still mid</P><P>plain"
-        "<UL><LI>one<LI>two</UL>after<LI>lone item");
-    QVERIFY(doc->find("right").block().blockFormat().alignment() & Qt::AlignRight);
-    QVERIFY(doc->find("still mid").block().blockFormat().alignment() & Qt::AlignHCenter);
-    QVERIFY(!(doc->find("plain").block().blockFormat().alignment() & Qt::AlignHCenter));
+        QStringLiteral("<P align=\"right\">right</P><P align=\"center\">mid<HR>still mid</P><P>plain"
+                       "<UL><LI>one<LI>two</UL>after<LI>lone item"));
+    QVERIFY(doc->find(QStringLiteral("right")).block().blockFormat().alignment() & Qt::AlignRight);
+    QVERIFY(doc->find(QStringLiteral("still mid")).block().blockFormat().alignment() & Qt::AlignHCenter);
+    QVERIFY(!(doc->find(QStringLiteral("plain")).block().blockFormat().alignment() & Qt::AlignHCenter));
 
-    QTextList *list = doc->find("one").block().textList();
+    QTextList *list = doc->find(QStringLiteral("one")).block().textList();
     QVERIFY(list);
-    QCOMPARE(doc->find("two").block().textList(), list);
+    QCOMPARE(doc->find(QStringLiteral("two")).block().textList(), list);
     QCOMPARE(list->count(), 2);
-    QVERIFY(!doc->find("after").block().textList());
-    QVERIFY(doc->find("lone item").block().textList());
+    QVERIFY(!doc->find(QStringLiteral("after")).block().textList());
+    QVERIFY(doc->find(QStringLiteral("lone item")).block().textList());
 }
 
 void TestMiniHtml::indentInPixels_data()
@@ -447,7 +447,7 @@ void TestMiniHtml::indentInPixels()
     doc->setTextWidth(600);
     doc->size(); // lays the document out
 
-    const QTextCursor found = doc->find("Next");
+    const QTextCursor found = doc->find(QStringLiteral("Next"));
     QVERIFY(!found.isNull());
     const QTextBlock block = found.block();
     const int pos = found.selectionStart() - block.position();
@@ -462,8 +462,8 @@ void TestMiniHtml::labelTemplate()
 {
     QHash<QString, QString> record = cardRecord();
     MiniHtmlLabel label;
-    label.setTemplate("<P align=\"center\"><B><#CardCaption></B></P><#LineContainingNodeLeft>"
-                      "<#LineContainingNode><#LineContainingNodeRight>");
+    label.setTemplate(QStringLiteral("<P align=\"center\"><B><#CardCaption></B></P><#LineContainingNodeLeft>"
+                      "<#LineContainingNode><#LineContainingNodeRight>"));
     QVERIFY(label.wordWrap());
 
     auto shown = [&label] {
@@ -476,12 +476,12 @@ void TestMiniHtml::labelTemplate()
     label.setFieldSource([&record](const QString &name) { return lookUp(record, name); });
     QCOMPARE(shown(), QStringLiteral("Text K5M 1042\nWe had waited for hours (or so)."));
 
-    record["LineContainingNode"] = "stayed";
-    QVERIFY(shown().contains("waited")); // until refreshed
+    record[QStringLiteral("LineContainingNode")] = QStringLiteral("stayed");
+    QVERIFY(shown().contains(QStringLiteral("waited"))); // until refreshed
     label.refresh();
-    QVERIFY(shown().contains("We had stayed for hours"));
+    QVERIFY(shown().contains(QStringLiteral("We had stayed for hours")));
 
-    label.setHtml("<B><#CardCaption></B> as text");
+    label.setHtml(QStringLiteral("<B><#CardCaption></B> as text"));
     QCOMPARE(shown(), QStringLiteral(" as text"));
     QVERIFY(!label.isTemplate());
 }
@@ -489,13 +489,13 @@ void TestMiniHtml::labelTemplate()
 void TestMiniHtml::labelAnchorClick()
 {
     MiniHtmlLabel label;
-    label.setHtml("<A href=\"About\">About this software</A>");
+    label.setHtml(QStringLiteral("<A href=\"About\">About this software</A>"));
     label.resize(300, 40);
     label.show();
     QVERIFY(QTest::qWaitForWindowExposed(&label));
 
     const auto doc = render(label.html());
-    QCOMPARE(formatOf(*doc, "About").anchorHref(), QStringLiteral("About"));
+    QCOMPARE(formatOf(*doc, QStringLiteral("About")).anchorHref(), QStringLiteral("About"));
 
     QSignalSpy spy(&label, &MiniHtmlLabel::anchorClicked);
     const QPoint onText(label.contentsRect().left() + 10, label.height() / 2);
@@ -509,17 +509,17 @@ void TestMiniHtml::labelAutoSizeHeight()
     MiniHtmlLabel label;
     label.setAutoSizeHeight(true);
     label.resize(200, 10);
-    label.setHtml("short");
+    label.setHtml(QStringLiteral("short"));
     const int oneLine = label.height();
     QCOMPARE(oneLine, label.heightForWidth(200));
 
-    label.setHtml(QString("many words ").repeated(30));
+    label.setHtml(QString(QStringLiteral("many words ")).repeated(30));
     QVERIFY(label.height() > 3 * oneLine);
     QCOMPARE(label.height(), label.heightForWidth(200));
 
     label.resize(400, label.height());
     QCOMPARE(label.height(), label.heightForWidth(400));
-    label.setHtml("short");
+    label.setHtml(QStringLiteral("short"));
     QCOMPARE(label.height(), oneLine);
 }
 

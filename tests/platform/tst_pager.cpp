@@ -28,7 +28,7 @@ struct Fixture {
                                             {"PleaseWaitTab", "Wait..."}, {"OptionsTab", "Options"}}) {
             auto *page = new QWidget;
             page->setObjectName(name);
-            pager.addPage(page, caption);
+            pager.addPage(page, QString::fromLatin1(caption));
         }
         pager.setTabVisible(Wait, false);
         pager.setChangingHandler([this](int from, int to) {
@@ -117,7 +117,7 @@ void TestPager::hiddenTabPageShownByProgram()
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.pager));
     QVERIFY(!f.pager.isTabVisible(Wait));
-    QVERIFY(f.pager.setActivePage(f.pager.findChild<QWidget *>("PleaseWaitTab")));
+    QVERIFY(f.pager.setActivePage(f.pager.findChild<QWidget *>(QStringLiteral("PleaseWaitTab"))));
     f.verifyActive(Wait);
     QVERIFY(f.pager.page(Wait)->isVisible());
 
@@ -176,7 +176,7 @@ void TestPager::captions()
 
     Pager pager;
     pager.addPage(new QWidget, caption);
-    pager.addPage(new QWidget, "Search");
+    pager.addPage(new QWidget, QStringLiteral("Search"));
     QCOMPARE(pager.tabBar()->tabText(0), tabBarText);
     QVERIFY(QKeySequence::mnemonic(pager.tabBar()->tabText(0)).isEmpty());
     QCOMPARE(pager.tabCaption(0), caption);

@@ -46,8 +46,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("reports");
         QTest::addRow("no exception") << 0 << QStringList{};
-        QTest::addRow("std exception") << 1 << QStringList{"OK button: disk full"};
-        QTest::addRow("anything else") << 2 << QStringList{"OK button: unknown exception"};
+        QTest::addRow("std exception") << 1 << QStringList{QStringLiteral("OK button: disk full")};
+        QTest::addRow("anything else") << 2 << QStringList{QStringLiteral("OK button: unknown exception")};
     }
 
     void guardReportsAndSwallows()
@@ -86,8 +86,8 @@ private slots:
                 }));
         connect(&sender, &QObject::objectNameChanged, this, kv::system::guard("no arguments", [] { throw 1; }));
         sender.setObjectName("Form5");
-        QCOMPARE(received, QString("Form5"));
-        QCOMPARE(seen, (QStringList{"rename: refused", "no arguments: unknown exception"}));
+        QCOMPARE(received, QString(QStringLiteral("Form5")));
+        QCOMPARE(seen, (QStringList{QStringLiteral("rename: refused"), QStringLiteral("no arguments: unknown exception")}));
     }
 
     // --- waiter
@@ -177,7 +177,7 @@ private slots:
         QFETCH(QString, stored);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString file = dir.filePath("kovaren.ini");
+        const QString file = dir.filePath(QStringLiteral("kovaren.ini"));
         {
             SettingsStore store(file);
             QVERIFY(store.writeBool(kKey, kValue, value));
@@ -205,7 +205,7 @@ private slots:
     {
         QFETCH(QString, content);
         QTemporaryDir dir;
-        const QString file = dir.filePath("kovaren.ini");
+        const QString file = dir.filePath(QStringLiteral("kovaren.ini"));
         if (!content.isNull()) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -220,18 +220,18 @@ private slots:
     void removeKeyTakesItsValuesOnly()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath("kovaren.ini");
+        const QString file = dir.filePath(QStringLiteral("kovaren.ini"));
         SettingsStore store(file);
         QVERIFY(store.writeBool(kKey, kValue, true));
-        QVERIFY(store.writeBool(kKey, "Other", true));
-        QVERIFY(store.writeBool("SOFTWARE\\Elsewhere", kValue, true));
+        QVERIFY(store.writeBool(kKey, QStringLiteral("Other"), true));
+        QVERIFY(store.writeBool(QStringLiteral("SOFTWARE\\Elsewhere"), kValue, true));
         QVERIFY(store.removeKey(kKey));
 
         SettingsStore reread(file);
         bool out = false;
         QVERIFY(!reread.readBool(kKey, kValue, out));
-        QVERIFY(!reread.readBool(kKey, "Other", out));
-        QVERIFY(reread.readBool("SOFTWARE\\Elsewhere", kValue, out));
+        QVERIFY(!reread.readBool(kKey, QStringLiteral("Other"), out));
+        QVERIFY(reread.readBool(QStringLiteral("SOFTWARE\\Elsewhere"), kValue, out));
         QVERIFY(out);
         // Removing a key that is not there is not an error.
         QVERIFY(reread.removeKey(kKey));
@@ -240,7 +240,7 @@ private slots:
     void overrideFileRedirectsDefaultStore()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath("redirected.ini");
+        const QString file = dir.filePath(QStringLiteral("redirected.ini"));
         SettingsStore::setOverrideFile(file);
         {
             SettingsStore store;
@@ -254,10 +254,10 @@ private slots:
     void unwritableFileIsReported()
     {
         QTemporaryDir dir;
-        QFile blocker(dir.filePath("not-a-folder"));
+        QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        SettingsStore store(dir.filePath("not-a-folder/kovaren.ini"));
+        SettingsStore store(dir.filePath(QStringLiteral("not-a-folder/kovaren.ini")));
         QVERIFY(!store.writeBool(kKey, kValue, true));
     }
 };

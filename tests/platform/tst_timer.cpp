@@ -77,9 +77,9 @@ private slots:
         const int after = timer.remainingTime();
         if (restarts) {
             const int interval = change == Change::NewInterval ? kLongInterval * 2 : kLongInterval;
-            QVERIFY2(after > interval - 150, qPrintable(QString("%1 ms left after the change").arg(after)));
+            QVERIFY2(after > interval - 150, qPrintable(QString(QStringLiteral("%1 ms left after the change")).arg(after)));
         } else {
-            QVERIFY2(after <= before, qPrintable(QString("%1 ms left, %2 before").arg(after).arg(before)));
+            QVERIFY2(after <= before, qPrintable(QString(QStringLiteral("%1 ms left, %2 before")).arg(after).arg(before)));
         }
     }
 
@@ -152,7 +152,7 @@ private slots:
         timer.setHandler([] { throw std::runtime_error("no tips"); });
         timer.setEnabled(true);
         QTRY_VERIFY_WITH_TIMEOUT(reports.size() >= 2, 5000);
-        QCOMPARE(reports.first(), QString("timer TipupdateTimer1: no tips"));
+        QCOMPARE(reports.first(), QString(QStringLiteral("timer TipupdateTimer1: no tips")));
         QVERIFY(emitted >= 2);
     }
 };

@@ -144,7 +144,7 @@ private slots:
         idle.synchronize([&] { ran = true; });
         QVERIFY(ran);
         idle.synchronize([] { throw std::runtime_error("step on main"); });
-        QCOMPARE(reports->take(), QStringList{"synchronised step: step on main"});
+        QCOMPARE(reports->take(), QStringList{QStringLiteral("synchronised step: step on main")});
     }
 
     void errorIsReportedAndProgramGoesOn_data()
@@ -180,26 +180,26 @@ private slots:
         auto *worker = new FnWorker;
         QPointer<FnWorker> alive(worker);
         worker->body = [=](FnWorker &self) {
-            self.synchronize([stepsRun] { *stepsRun << "first"; });
+            self.synchronize([stepsRun] { *stepsRun << QStringLiteral("first"); });
             if (inStep)
                 self.synchronize(fail);
             else
                 fail();
-            self.synchronize([stepsRun] { *stepsRun << "after"; });
+            self.synchronize([stepsRun] { *stepsRun << QStringLiteral("after"); });
         };
         worker->start();
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
         QCOMPARE(reports->take(), QStringList{message});
-        QCOMPARE(*stepsRun, workerGoesOn ? (QStringList{"first", "after"}) : QStringList{"first"});
+        QCOMPARE(*stepsRun, workerGoesOn ? (QStringList{QStringLiteral("first"), QStringLiteral("after")}) : QStringList{QStringLiteral("first")});
     }
 
     void abandonedWorkerDoesNotHoldUpExit()
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"--shutdown-child"});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--shutdown-child")});
         QVERIFY(child.waitForStarted());
 
         QByteArray out;

@@ -133,8 +133,8 @@ void TestPrimingCatalogue::groupsAndPages()
 {
     PolyPager *groups = m_window->AdvPolyPager1;
     QCOMPARE(groups->itemCount(), 7);
-    const QStringList captions{"Title/ Heading", "Position", "Sentence Type", "Grammar",
-                               "Feeling",        "Repetition", "Tables"};
+    const QStringList captions{QStringLiteral("Title/ Heading"), QStringLiteral("Position"), QStringLiteral("Sentence Type"), QStringLiteral("Grammar"),
+                               QStringLiteral("Feeling"),        QStringLiteral("Repetition"), QStringLiteral("Tables")};
     for (int g = 0; g < 7; ++g)
         QCOMPARE(groups->itemCaption(g), captions[g]);
 
@@ -294,8 +294,8 @@ void TestPrimingCatalogue::resetGivesEmptyTable()
 
     QCOMPARE(grid->columnCount(), 12);
     QCOMPARE(grid->rowCount(), 1);
-    const QStringList headers{"",          "Type", "Subtype", "Feature", "",   "Node",
-                              "Set Freq.", "Set%", "All%",    "Norm%",   "LL", "Bayes Factor"};
+    const QStringList headers{QStringLiteral(""),          QStringLiteral("Type"), QStringLiteral("Subtype"), QStringLiteral("Feature"), QStringLiteral(""),   QStringLiteral("Node"),
+                              QStringLiteral("Set Freq."), QStringLiteral("Set%"), QStringLiteral("All%"),    QStringLiteral("Norm%"),   QStringLiteral("LL"), QStringLiteral("Bayes Factor")};
     for (int c = 0; c < 12; ++c) {
         QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
         const QTableWidgetItem *cell = grid->item(0, c);
@@ -507,7 +507,7 @@ void TestPrimingCatalogue::listBoxKeepsItemsUnderTheirCategory()
     QCOMPARE(box.itemCount(), 4);
     QCOMPARE(box.categoryCount(), 2);
     QCOMPARE(box.listWidget()->count(), 6);
-    const QStringList order{"a1", "a2", "b1", "loose"};
+    const QStringList order{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("b1"), QStringLiteral("loose")};
     const QList<int> categories{1, 1, 2, SmoothListBox::NoCategory};
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(box.itemCaption(i), order[i]);

@@ -100,18 +100,18 @@ struct SideTable {
 const QList<SideTable> &resulttables()
 {
     static const QList<SideTable> tables{
-        {"SearchResults", &TForm2::LeftLinesClientDataSet1, &TForm2::RightLinesClientDataSet1},
-        {"SearchPrimingsBlob", &TForm2::PrimingsClientDataSet1, &TForm2::PrimingsClientDataSet2},
-        {"SearchPrimingSummaryBlob", &TForm2::PrimingSummaryClientDataSet1, &TForm2::PrimingSummaryClientDataSet2},
-        {"SearchMWUListBlob", &TForm2::MWUListClientDataSet1, &TForm2::MWUListClientDataSet2},
-        {"SearchTagsBlob", &TForm2::KeyTagClientDataSet1, &TForm2::KeyTagClientDataSet2},
-        {"SearchSemanticTagsBlob", &TForm2::SemanticTagsClientDataSet1, &TForm2::SemanticTagsClientDataSet2},
-        {"SearchCategoriesBlob", &TForm2::CategorySummaryClientDataSet1, &TForm2::CategorySummaryClientDataSet2},
-        {"SearchAssociatesBlob", &TForm2::KeyAssocClientDataSet1, &TForm2::KeyAssocClientDataSet2},
-        {"SearchMICollocationsBlob", &TForm2::MiCollocationsClientDataSet1, &TForm2::MiCollocationsClientDataSet2},
-        {"SearchDeltaPCollocationsBlob", &TForm2::DeltapCollocationsClientDataSet1,
+        {QStringLiteral("SearchResults"), &TForm2::LeftLinesClientDataSet1, &TForm2::RightLinesClientDataSet1},
+        {QStringLiteral("SearchPrimingsBlob"), &TForm2::PrimingsClientDataSet1, &TForm2::PrimingsClientDataSet2},
+        {QStringLiteral("SearchPrimingSummaryBlob"), &TForm2::PrimingSummaryClientDataSet1, &TForm2::PrimingSummaryClientDataSet2},
+        {QStringLiteral("SearchMWUListBlob"), &TForm2::MWUListClientDataSet1, &TForm2::MWUListClientDataSet2},
+        {QStringLiteral("SearchTagsBlob"), &TForm2::KeyTagClientDataSet1, &TForm2::KeyTagClientDataSet2},
+        {QStringLiteral("SearchSemanticTagsBlob"), &TForm2::SemanticTagsClientDataSet1, &TForm2::SemanticTagsClientDataSet2},
+        {QStringLiteral("SearchCategoriesBlob"), &TForm2::CategorySummaryClientDataSet1, &TForm2::CategorySummaryClientDataSet2},
+        {QStringLiteral("SearchAssociatesBlob"), &TForm2::KeyAssocClientDataSet1, &TForm2::KeyAssocClientDataSet2},
+        {QStringLiteral("SearchMICollocationsBlob"), &TForm2::MiCollocationsClientDataSet1, &TForm2::MiCollocationsClientDataSet2},
+        {QStringLiteral("SearchDeltaPCollocationsBlob"), &TForm2::DeltapCollocationsClientDataSet1,
          &TForm2::DeltapCollocationsClientDataSet2},
-        {"SearchClustersBlob", &TForm2::ClustersClientDataSet1, &TForm2::ClustersClientDataSet2},
+        {QStringLiteral("SearchClustersBlob"), &TForm2::ClustersClientDataSet1, &TForm2::ClustersClientDataSet2},
     };
     return tables;
 }
@@ -197,7 +197,7 @@ void TestCardViewBuilder::cleanup()
 void TestCardViewBuilder::fillside(int side, const QString &prefix, int lines)
 {
     for (const SideTable &t : resulttables())
-        sidetable(t, side).setData(packet(prefix + QLatin1Char(' ') + t.field, t.field == "SearchResults" ? lines : 2));
+        sidetable(t, side).setData(packet(prefix + QLatin1Char(' ') + t.field, t.field == QStringLiteral("SearchResults") ? lines : 2));
     sidetable(resulttables().last(), side).close();
 }
 
@@ -293,24 +293,24 @@ void TestCardViewBuilder::newSearchWritesOneRecord()
     QCOMPARE(h.fieldByName(QStringLiteral("LastViewDateTime")).asDateTime(), made);
 
     for (const SideTable &t : resulttables()) {
-        const QString expected = t.field == "SearchClustersBlob" ? QString() // closed: left empty
-                                 : t.field == "SearchResults"    ? QStringLiteral("new SearchResults/3")
+        const QString expected = t.field == QStringLiteral("SearchClustersBlob") ? QString() // closed: left empty
+                                 : t.field == QStringLiteral("SearchResults")    ? QStringLiteral("new SearchResults/3")
                                                                  : QStringLiteral("new %1/2").arg(t.field);
         QCOMPARE(blob(h, t.field), expected);
     }
     const bool main = corpus == QLatin1String("main");
-    QCOMPARE(blob(h, QStringLiteral("CorpusPrimingFreqsBlob")), QString(main ? "main freqs/3" : "compare freqs/5"));
+    QCOMPARE(blob(h, QStringLiteral("CorpusPrimingFreqsBlob")), QString(main ? QStringLiteral("main freqs/3") : QStringLiteral("compare freqs/5")));
     QCOMPARE(blob(h, QStringLiteral("CorpusCategoriesBlob")),
-             QString(main ? "main categories/4" : "compare categories/6"));
+             QString(main ? QStringLiteral("main categories/4") : QStringLiteral("compare categories/6")));
     QCOMPARE(h.fieldByName(QStringLiteral("CorpusImageBlob")).asBytes(),
              QByteArray(main ? "main icon" : "compare icon"));
-    QCOMPARE(text("CorpusInfoText"), QString(main ? "The main corpus" : "The compare corpus"));
+    QCOMPARE(text("CorpusInfoText"), QString(main ? QStringLiteral("The main corpus") : QStringLiteral("The compare corpus")));
 
     // The side's copies of the corpus tables, ready for the side's views.
     DataSet &freqs = left ? hub().LeftCorpusPrimingFreqsClientDataSet1 : hub().RightCorpusPrimingFreqsClientDataSet2;
     DataSet &cats = left ? hub().LeftCorpusCategoriesClientDataSet1 : hub().RightCorpusCategoriesClientDataSet2;
-    QCOMPARE(tagof(freqs), corpus + " freqs");
-    QCOMPARE(tagof(cats), corpus + " categories");
+    QCOMPARE(tagof(freqs), corpus + QStringLiteral(" freqs"));
+    QCOMPARE(tagof(cats), corpus + QStringLiteral(" categories"));
     QVERIFY(!freqs.logChanges() && !cats.logChanges());
     QCOMPARE(cats.indexFieldNames(), QStringLiteral("idcb_text_categories"));
     QVERIFY(
@@ -336,10 +336,10 @@ void TestCardViewBuilder::extensionsRewriteTheirTables_data()
     QTest::addColumn<QStringList>("rewritten");
     QTest::addColumn<int>("mwulimit");
 
-    const QStringList lines{"SearchResults"};
-    const QStringList collocations{"SearchMWUListBlob", "SearchMICollocationsBlob", "SearchClustersBlob",
-                                   "SearchDeltaPCollocationsBlob"};
-    const QStringList associates{"SearchAssociatesBlob"};
+    const QStringList lines{QStringLiteral("SearchResults")};
+    const QStringList collocations{QStringLiteral("SearchMWUListBlob"), QStringLiteral("SearchMICollocationsBlob"), QStringLiteral("SearchClustersBlob"),
+                                   QStringLiteral("SearchDeltaPCollocationsBlob")};
+    const QStringList associates{QStringLiteral("SearchAssociatesBlob")};
     const int buildingA = lsmMainSearchTabLeftStep6BuildingCardDisplay11;
     const int buildingB = lsmMainSearchTabRightStep6BuildingCardDisplay12;
     const int doneA = lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17;
@@ -377,7 +377,7 @@ void TestCardViewBuilder::extensionsRewriteTheirTables()
 
     // The extension's request has replaced the side's tables; the clusters arrive this time.
     for (const SideTable &t : resulttables())
-        sidetable(t, side).setData(packet(QStringLiteral("more ") + t.field, t.field == "SearchResults" ? 5 : 4));
+        sidetable(t, side).setData(packet(QStringLiteral("more ") + t.field, t.field == QStringLiteral("SearchResults") ? 5 : 4));
     if (w().LoadMoreAssociatesAdvGlowButton10)
         w().LoadMoreAssociatesAdvGlowButton10->setEnabled(true);
     w().lastsearchbutton = TLastSearchMode(building);
@@ -390,13 +390,13 @@ void TestCardViewBuilder::extensionsRewriteTheirTables()
     for (const SideTable &t : resulttables()) {
         QString expected;
         if (rewritten.contains(t.field))
-            expected = QStringLiteral("more %1/%2").arg(t.field).arg(t.field == "SearchResults" ? 5 : 4);
-        else if (t.field != "SearchClustersBlob")
-            expected = QStringLiteral("first %1/%2").arg(t.field).arg(t.field == "SearchResults" ? 3 : 2);
+            expected = QStringLiteral("more %1/%2").arg(t.field).arg(t.field == QStringLiteral("SearchResults") ? 5 : 4);
+        else if (t.field != QStringLiteral("SearchClustersBlob"))
+            expected = QStringLiteral("first %1/%2").arg(t.field).arg(t.field == QStringLiteral("SearchResults") ? 3 : 2);
         QCOMPARE(blob(h, t.field), expected);
     }
     QCOMPARE(h.fieldByName(QStringLiteral("SearchResultsCount")).asInteger(),
-             rewritten == QStringList{"SearchResults"} ? 5 : 3);
+             rewritten == QStringList{QStringLiteral("SearchResults")} ? 5 : 3);
     QCOMPARE(h.fieldByName(QStringLiteral("SearchLimit")).asInteger(), getmore == gmcGetMoreConc ? 400 : 200);
     QCOMPARE(h.fieldByName(QStringLiteral("MWULimit")).asInteger(), mwulimit);
     QCOMPARE(left ? w().leftmwulimit : w().rightmwulimit, quint8(mwulimit));
@@ -495,12 +495,12 @@ void TestCardViewBuilder::answeredFromTheHistory()
     QCOMPARE(h.fieldByName(QStringLiteral("SearchLimit")).asInteger(), 200); // nothing else is written
     for (const SideTable &t : resulttables()) {
         DataSet &table = sidetable(t, side);
-        if (t.field == "SearchClustersBlob") {
+        if (t.field == QStringLiteral("SearchClustersBlob")) {
             QVERIFY(!table.isOpen());
             continue;
         }
         QCOMPARE(tagof(table), QStringLiteral("kept ") + t.field);
-        QCOMPARE(table.recordCount(), t.field == "SearchResults" ? 3 : 2);
+        QCOMPARE(table.recordCount(), t.field == QStringLiteral("SearchResults") ? 3 : 2);
         QVERIFY(!table.logChanges());
     }
     QCOMPARE(tagof(freqs), QStringLiteral("main freqs"));
@@ -620,33 +620,33 @@ void TestCardViewBuilder::searchcachehit_data()
     const QString c = QStringLiteral("r:5\n\rc:house");
     const QString db = QStringLiteral("db:testcorpus");
     QTest::addRow("exact command and corpus")
-        << QList<Record>{{"other", "r:5\n\rc:home", db, "1"}, {"it", c, db, "1", 200, true, 5}} << c << "1" << false
+        << QList<Record>{{QStringLiteral("other"), QStringLiteral("r:5\n\rc:home"), db, QStringLiteral("1")}, {QStringLiteral("it"), c, db, QStringLiteral("1"), 200, true, 5}} << c << "1" << false
         << false << 200 << "it";
     QTest::addRow("command differs in case")
-        << QList<Record>{{"it", "r:5\n\rc:House", db, "1"}} << c << "1" << false << false << 200 << "";
-    QTest::addRow("corpus differs") << QList<Record>{{"it", c, "db:othercorpus", "1"}} << c << "1" << false << false
+        << QList<Record>{{QStringLiteral("it"), QStringLiteral("r:5\n\rc:House"), db, QStringLiteral("1")}} << c << "1" << false << false << 200 << "";
+    QTest::addRow("corpus differs") << QList<Record>{{QStringLiteral("it"), c, QStringLiteral("db:othercorpus"), QStringLiteral("1")}} << c << "1" << false << false
                                     << 200 << "";
     QTest::addRow("corpus differs in case")
-        << QList<Record>{{"it", c, "db:TestCorpus", "1"}} << c << "1" << false << false << 200 << "";
-    const QList<Record> twotypes{{"type 1", c, db, "1", 200, true, 10}, {"type 2", c, db, "2", 200, true, 1}};
+        << QList<Record>{{QStringLiteral("it"), c, QStringLiteral("db:TestCorpus"), QStringLiteral("1")}} << c << "1" << false << false << 200 << "";
+    const QList<Record> twotypes{{QStringLiteral("type 1"), c, db, QStringLiteral("1"), 200, true, 10}, {QStringLiteral("type 2"), c, db, QStringLiteral("2"), 200, true, 1}};
     QTest::addRow("the type asked for") << twotypes << c << "1" << false << false << 200 << "type 1";
     QTest::addRow("type ignored: newest viewed") << twotypes << c << "1" << true << false << 200 << "type 2";
     QTest::addRow("no record of the type") << twotypes << c << "3" << false << false << 200 << "";
     QTest::addRow("fewer lines than the limit now")
-        << QList<Record>{{"it", c, db, "1", 200}} << c << "1" << false << false << 500 << "";
+        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 200}} << c << "1" << false << false << 500 << "";
     QTest::addRow("fewer lines, limit ignored")
-        << QList<Record>{{"it", c, db, "1", 200}} << c << "1" << false << true << 500 << "it";
+        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 200}} << c << "1" << false << true << 500 << "it";
     QTest::addRow("as many lines as the limit")
-        << QList<Record>{{"it", c, db, "1", 500}} << c << "1" << false << false << 500 << "it";
+        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 500}} << c << "1" << false << false << 500 << "it";
     QTest::addRow("more lines than the limit")
-        << QList<Record>{{"it", c, db, "1", 600}} << c << "1" << false << false << 500 << "it";
+        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 600}} << c << "1" << false << false << 500 << "it";
     QTest::addRow("no lines kept: skipped")
-        << QList<Record>{{"no lines", c, db, "1", 200, false, 1}, {"lines", c, db, "1", 200, true, 9}} << c << "1"
+        << QList<Record>{{QStringLiteral("no lines"), c, db, QStringLiteral("1"), 200, false, 1}, {QStringLiteral("lines"), c, db, QStringLiteral("1"), 200, true, 9}} << c << "1"
         << false << false << 200 << "lines";
     QTest::addRow("newest viewed first, whatever the insertion order")
-        << QList<Record>{{"old", c, db, "1", 200, true, 30},
-                         {"newest", c, db, "1", 200, true, 2},
-                         {"older", c, db, "1", 200, true, 8}}
+        << QList<Record>{{QStringLiteral("old"), c, db, QStringLiteral("1"), 200, true, 30},
+                         {QStringLiteral("newest"), c, db, QStringLiteral("1"), 200, true, 2},
+                         {QStringLiteral("older"), c, db, QStringLiteral("1"), 200, true, 8}}
         << c << "1" << false << false << 200 << "newest";
     QTest::addRow("empty history") << QList<Record>{} << c << "1" << false << false << 200 << "";
 }

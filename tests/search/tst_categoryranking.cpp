@@ -22,8 +22,8 @@ private slots:
 
 namespace {
 
-const QStringList kNames = {"Academic", "Fiction", "News",     "Spoken", "Letters",  "Law",
-                            "Science",  "Poetry",  "Religion", "Sport",  "Business", "Travel"};
+const QStringList kNames = {QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News"),     QStringLiteral("Spoken"), QStringLiteral("Letters"),  QStringLiteral("Law"),
+                            QStringLiteral("Science"),  QStringLiteral("Poetry"),  QStringLiteral("Religion"), QStringLiteral("Sport"),  QStringLiteral("Business"), QStringLiteral("Travel")};
 
 // The names of the categories other than `except` (1-based ids), each with CR LF, in id order.
 QString emptyexcept(const QStringList &names, std::initializer_list<int> except)

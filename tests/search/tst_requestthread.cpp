@@ -139,7 +139,7 @@ void TestRequestThread::run(ProbeRequest::Fail fail, const QByteArray &packet)
 void TestRequestThread::stepsRunOnTheMainThreadInOrder()
 {
     run();
-    QCOMPARE(ProbeRequest::log, (QStringList{"call", "step0", "step1", "step2", "final"}));
+    QCOMPARE(ProbeRequest::log, (QStringList{QStringLiteral("call"), QStringLiteral("step0"), QStringLiteral("step1"), QStringLiteral("step2"), QStringLiteral("final")}));
     for (QThread *t : ProbeRequest::steppers)
         QCOMPARE(t, qApp->thread());
     QVERIFY(!m_f->hub().SQLConnection1.connected()); // closed after every request

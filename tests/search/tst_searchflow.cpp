@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPoint>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>

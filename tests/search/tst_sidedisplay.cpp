@@ -27,8 +27,8 @@ using Rows = QList<Row>;
 
 namespace {
 
-const QStringList kNames = {"Academic", "Fiction", "News",     "Spoken", "Letters",  "Law",
-                            "Science",  "Poetry",  "Religion", "Sport",  "Business", "Travel"};
+const QStringList kNames = {QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News"),     QStringLiteral("Spoken"), QStringLiteral("Letters"),  QStringLiteral("Law"),
+                            QStringLiteral("Science"),  QStringLiteral("Poetry"),  QStringLiteral("Religion"), QStringLiteral("Sport"),  QStringLiteral("Business"), QStringLiteral("Travel")};
 
 struct Category {
     int id;

@@ -355,23 +355,23 @@ void TestTermCheck::oneBoxOutcomes_data()
     const QString looking = QStringLiteral("Looking up words in the selected corpus...");
     const QString notfound = QStringLiteral("This combination not found");
     const QList<int> none{0, 0, 0, 0, 0};
-    Answer idn{"cat", "", "idn:42", "", "", "", {}, {}};
+    Answer idn{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:42"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
     QTest::addRow("idn match") << idn << looking << false << false << int(lsmMainSearchTabLeftStep3SearchTermChecked5)
                                << "idn:42" << 1 << -1 << 0 << QList<int>{42, 0, 0, 0, 0};
-    Answer all{"the big cat", "", "allinone:3,7,11,12,13", "", "", "", {}, {}};
+    Answer all{QStringLiteral("the big cat"), QStringLiteral(""), QStringLiteral("allinone:3,7,11,12,13"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
     QTest::addRow("allinone match") << all << looking << false << false
                                     << int(lsmMainSearchTabLeftStep3SearchTermChecked5) << "allinone:3,7,11,12,13" << 3
                                     << 7 << 1 << QList<int>{11, 12, 13, 0, 0};
-    Answer summary{"", "", "", "", "", "", suggestionspacket(), {}};
+    Answer summary{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), suggestionspacket(), {}};
     QTest::addRow("no summary") << summary << "No priming summary available.  Try with |, _ or *" << true << false
                                 << 0 << "" << 0 << -1 << 0 << none;
     Answer nothing{};
     QTest::addRow("not found") << nothing << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
-    Answer shortall{"x", "", "allinone:3,7,11", "", "", "", {}, {}};
+    Answer shortall{QStringLiteral("x"), QStringLiteral(""), QStringLiteral("allinone:3,7,11"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
     QTest::addRow("allinone too short") << shortall << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
-    Answer badall{"x", "", "allinone:3,seven,11,12", "", "", "", {}, {}};
+    Answer badall{QStringLiteral("x"), QStringLiteral(""), QStringLiteral("allinone:3,seven,11,12"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
     QTest::addRow("allinone not a number") << badall << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
-    Answer badidn{"x", "", "idn:cat", "", "", "", {}, {}};
+    Answer badidn{QStringLiteral("x"), QStringLiteral(""), QStringLiteral("idn:cat"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
     QTest::addRow("idn not a number") << badidn << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
 }
 
@@ -435,25 +435,25 @@ void TestTermCheck::twoBoxOutcomes_data()
 
     const QString check = QStringLiteral("Check spelling or other corpora");
     const QString notfound = QStringLiteral("This combination not found");
-    QTest::addRow("left unknown, right found") << Answer{"", "dog", "", "idn:5", "zzqxv", "", {}, {}} << check << " "
+    QTest::addRow("left unknown, right found") << Answer{QStringLiteral(""), QStringLiteral("dog"), QStringLiteral(""), QStringLiteral("idn:5"), QStringLiteral("zzqxv"), QStringLiteral(""), {}, {}} << check << " "
                                                << false << 5 << 0 << true << "the big dog" << true;
-    QTest::addRow("right word unknown") << Answer{"cat", "", "idn:4", "", "", "zzqxv", {}, {}} << " " << check
+    QTest::addRow("right word unknown") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("zzqxv"), {}, {}} << " " << check
                                         << false << 0 << 5 << false << "zzqxv" << false;
-    QTest::addRow("right combination unknown") << Answer{"cat", "", "idn:4", "", "", "big", {}, {}} << " "
+    QTest::addRow("right combination unknown") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("big"), {}, {}} << " "
                                                << notfound << true << 0 << 3 << false << "the big dog" << false;
-    QTest::addRow("right no summary") << Answer{"cat", "", "idn:4", "", "", "", {}, suggestionspacket()} << " "
+    QTest::addRow("right no summary") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, suggestionspacket()} << " "
                                       << "No priming summary available.  Try with |, _ or *" << true << 0 << 0
                                       << false << "the big dog" << false;
-    QTest::addRow("right not found") << Answer{"cat", "", "idn:4", "", "", "", {}, {}} << " " << notfound << true
+    QTest::addRow("right not found") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}} << " " << notfound << true
                                      << 0 << 0 << false << "the big dog" << false;
     // A phrase match is dropped when the other half failed; a word match is kept.
     QTest::addRow("left unknown, right phrase found")
-        << Answer{"", "big dog", "", "allinone:2,0,8,9", "zzqxv", "", {}, {}} << check << " " << false << 5 << 0
+        << Answer{QStringLiteral(""), QStringLiteral("big dog"), QStringLiteral(""), QStringLiteral("allinone:2,0,8,9"), QStringLiteral("zzqxv"), QStringLiteral(""), {}, {}} << check << " " << false << 5 << 0
         << false << "big dog" << true;
-    QTest::addRow("right phrase answer too short") << Answer{"cat", "big dog", "idn:4", "allinone:2,0,8", "", "", {}, {}}
+    QTest::addRow("right phrase answer too short") << Answer{QStringLiteral("cat"), QStringLiteral("big dog"), QStringLiteral("idn:4"), QStringLiteral("allinone:2,0,8"), QStringLiteral(""), QStringLiteral(""), {}, {}}
                                                    << " " << notfound << true << 0 << 0 << false << "big dog" << false;
     QTest::addRow("left phrase answer not a number, right found")
-        << Answer{"x", "dog", "allinone:2,0,x,9", "idn:5", "", "", {}, {}} << notfound << " " << false << 0 << 0
+        << Answer{QStringLiteral("x"), QStringLiteral("dog"), QStringLiteral("allinone:2,0,x,9"), QStringLiteral("idn:5"), QStringLiteral(""), QStringLiteral(""), {}, {}} << notfound << " " << false << 0 << 0
         << true << "dog" << true;
 }
 
@@ -500,7 +500,7 @@ void TestTermCheck::compareCorpusMissingWord()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour b;
-    b.answer = Answer{"cat", "", "idn:4", "", "", "cat\r\nsat", {}, {}}.list();
+    b.answer = Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("cat\r\nsat"), {}, {}}.list();
     m_f->server().setBehaviour(kMethod, b);
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchCompareCorpusOfficePage);
     w.CompareCorpusAdvEdit2->setText(QStringLiteral("cat sat"));
@@ -528,16 +528,16 @@ void TestTermCheck::compareCorpusOutcomes_data()
 
     const QString nosummary = QStringLiteral("No priming summary available.  Try with |, _ or *");
     const QString notfound = QStringLiteral("This combination not found");
-    QTest::addRow("left unknown") << Answer{"", "", "", "", "zzqxv", "", {}, {}} << "the zzqxv"
+    QTest::addRow("left unknown") << Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("zzqxv"), QStringLiteral(""), {}, {}} << "the zzqxv"
                                   << "Check spelling or other corpora"
                                   << " " << false << false << 4 << true;
-    QTest::addRow("left no summary") << Answer{"", "", "", "", "", "", suggestionspacket(), {}} << "the cat" << nosummary
+    QTest::addRow("left no summary") << Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), suggestionspacket(), {}} << "the cat" << nosummary
                                      << " " << true << false << -1 << true;
     QTest::addRow("left not found") << Answer{} << "the cat" << notfound << " " << true << true << -1 << true;
     // Not let through to a request without a command: the check ends with its reason.
-    QTest::addRow("right no summary") << Answer{"cat", "", "idn:4", "", "", "", {}, suggestionspacket()} << "the cat"
+    QTest::addRow("right no summary") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, suggestionspacket()} << "the cat"
                                       << " " << nosummary << false << false << -1 << false;
-    QTest::addRow("right not found") << Answer{"cat", "", "idn:4", "", "", "", {}, {}} << "the cat" << " " << notfound
+    QTest::addRow("right not found") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}} << "the cat" << " " << notfound
                                      << false << false << -1 << false;
 }
 
@@ -586,7 +586,7 @@ void TestTermCheck::damagedSuggestionsEndTheCheck()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour b;
-    b.answer = Answer{"", "", "", "", "", "", QByteArray("not a data packet"), {}}.list();
+    b.answer = Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QByteArray("not a data packet"), {}}.list();
     m_f->server().setBehaviour(kMethod, b);
     kv::ui::DialogScript script;
     script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
@@ -606,10 +606,10 @@ void TestTermCheck::diyComparisonCheck_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<int>("state");
-    QTest::addRow("found") << Answer{"cat", "", "idn:4", "", "", "", {}, {}}
+    QTest::addRow("found") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}}
                            << int(lsmDIYCompareWithOnlineCorpusStep3Request);
-    QTest::addRow("no summary") << Answer{"", "", "", "", "", "", suggestionspacket(), {}} << 0;
-    QTest::addRow("unknown word") << Answer{"", "", "", "", "cat", "", {}, {}} << 0;
+    QTest::addRow("no summary") << Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), suggestionspacket(), {}} << 0;
+    QTest::addRow("unknown word") << Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("cat"), QStringLiteral(""), {}, {}} << 0;
 }
 
 // The DIY corpus compared with an online corpus checks its word the same way, started by the

@@ -28,7 +28,7 @@ struct RawReply {
     int status = 200;
     QByteArray body;
     Mode mode = Answer; // Hold: answer only after release()
-    QByteArray raw;     // when set, sent instead of status and body: the whole answer, headers included
+    QByteArray raw{};   // when set, sent instead of status and body: the whole answer, headers included
 };
 
 class FakeServer {

@@ -278,8 +278,8 @@ void TestConnection::homeFaultThenOffsite()
     QVERIFY(Form6->shownTexts.contains(QStringLiteral("Remote Server: 3.30.1")));
     QStringList calls;
     for (const kvtest::ServerCall &c : m_server->calls())
-        calls << QStringLiteral("%1 %2").arg(c.method, c.port == m_home ? "home" : "off-site");
-    QCOMPARE(calls, (QStringList{"echoserver2 home", "echoserver2 off-site", "getstartupdata2 off-site"}));
+        calls << QStringLiteral("%1 %2").arg(c.method, c.port == m_home ? QStringLiteral("home") : QStringLiteral("off-site"));
+    QCOMPARE(calls, (QStringList{QStringLiteral("echoserver2 home"), QStringLiteral("echoserver2 off-site"), QStringLiteral("getstartupdata2 off-site")}));
 }
 
 void TestConnection::silentServerKeepsWindowAlive_data()
@@ -532,9 +532,9 @@ void TestConnection::corpusChoice_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("compare"); // empty: the compare page is disabled
-    QTest::addRow("three corpora") << QStringList{"Alpha", "Beta", "Gamma"} << "Gamma" << "Beta";
-    QTest::addRow("one corpus") << QStringList{"Alpha"} << "Alpha" << "";
-    QTest::addRow("quote in a name") << QStringList{"O'Brien", "Zed's"} << "Zed's" << "O'Brien";
+    QTest::addRow("three corpora") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")} << "Gamma" << "Beta";
+    QTest::addRow("one corpus") << QStringList{QStringLiteral("Alpha")} << "Alpha" << "";
+    QTest::addRow("quote in a name") << QStringList{QStringLiteral("O'Brien"), QStringLiteral("Zed's")} << "Zed's" << "O'Brien";
 }
 
 void TestConnection::corpusChoice()
@@ -654,10 +654,10 @@ void TestConnection::newsAlert_data()
     QTest::addColumn<QString>("shown"); // as shown: the CRs become line breaks
     QTest::addColumn<int>("type");
     const QString question = QStringLiteral("Do you want to open the website now?");
-    QTest::addRow("news") << "Maintenance on Friday." << 1 << 11 << "Maintenance on Friday.\n\n" + question
+    QTest::addRow("news") << "Maintenance on Friday." << 1 << 11 << QStringLiteral("Maintenance on Friday.\n\n") + question
                           << int(kv::ui::MsgType::Warning);
     QTest::addRow("no news") << "" << 0 << 10
-                             << "There are no news alert messages at this time.\n\n" + question
+                             << QStringLiteral("There are no news alert messages at this time.\n\n") + question
                              << int(kv::ui::MsgType::Information);
 }
 

@@ -167,9 +167,9 @@ void TestConnectionDialog::commandLineSelectsServer_data()
     const QStringList builtin = TForm9::defaultServers();
     QCOMPARE(builtin.size(), 5);
     QTest::addRow("none") << QStringList() << 5 << builtin.first() << builtin.first();
-    QTest::addRow("/ip and a host") << QStringList{"/ip", "10.20.30.40"} << 6 << "10.20.30.40" << "10.20.30.40";
-    QTest::addRow("a file alone") << QStringList{"/home/u/a.KvoList"} << 5 << builtin.first() << builtin.last();
-    QTest::addRow("two, not /ip") << QStringList{"-x", "10.20.30.40"} << 5 << builtin.last() << builtin.last();
+    QTest::addRow("/ip and a host") << QStringList{QStringLiteral("/ip"), QStringLiteral("10.20.30.40")} << 6 << "10.20.30.40" << "10.20.30.40";
+    QTest::addRow("a file alone") << QStringList{QStringLiteral("/home/u/a.KvoList")} << 5 << builtin.first() << builtin.last();
+    QTest::addRow("two, not /ip") << QStringList{QStringLiteral("-x"), QStringLiteral("10.20.30.40")} << 5 << builtin.last() << builtin.last();
 }
 
 void TestConnectionDialog::commandLineSelectsServer()

@@ -112,7 +112,7 @@ void TestOnlineStatus::okTakesCodes_data()
     QTest::addRow("mixed lines") << "4711\n815 staff only\nabc\n" << "4711,815";
     QTest::addRow("single digit") << "5" << "5";
     QTest::addRow("25 codes") << many.join(u'\n') << first20.join(u',');
-    QTest::addRow("20 codes after skipped lines") << "x\n\n" + many.join(u'\n') << first20.join(u',');
+    QTest::addRow("20 codes after skipped lines") << QStringLiteral("x\n\n") + many.join(u'\n') << first20.join(u',');
     QTest::addRow("two on a line") << "12,34" << "12";
     QTest::addRow("empty memo replaces old codes") << "" << "";
 }

@@ -84,7 +84,7 @@ QStringList suggestionRows(const QByteArray &packet)
         return {};
     DataSet table;
     table.setData(packet);
-    if (table.fieldNames() != QStringList{"phrase", "freq"})
+    if (table.fieldNames() != QStringList{QStringLiteral("phrase"), QStringLiteral("freq")})
         return {QStringLiteral("fields: ") + table.fieldNames().join(u',')};
     QStringList rows;
     for (table.first(); !table.eof(); table.next()) {
@@ -229,11 +229,11 @@ void TestServer::tokenise_data()
     QTest::addColumn<QString>("sentence");
     QTest::addColumn<QStringList>("words");
     QTest::addRow("apostrophes and hyphens inside words")
-        << "Don't stop at nine o'clock, well-known!" << QStringList{"don't", "stop", "at", "nine", "o'clock", "well-known"};
+        << "Don't stop at nine o'clock, well-known!" << QStringList{QStringLiteral("don't"), QStringLiteral("stop"), QStringLiteral("at"), QStringLiteral("nine"), QStringLiteral("o'clock"), QStringLiteral("well-known")};
     QTest::addRow("joiners at the edges are not words")
-        << "'quoted' -dash- rock'n" << QStringList{"quoted", "dash", "rock'n"};
-    QTest::addRow("digits and punctuation split") << "Route 66, A4-paper" << QStringList{"route", "a", "paper"};
-    QTest::addRow("folds A to Z only") << QString::fromUtf8("ÄRGER Über ZEBRA") << QStringList{QString::fromUtf8("Ärger"), QString::fromUtf8("Über"), "zebra"};
+        << "'quoted' -dash- rock'n" << QStringList{QStringLiteral("quoted"), QStringLiteral("dash"), QStringLiteral("rock'n")};
+    QTest::addRow("digits and punctuation split") << "Route 66, A4-paper" << QStringList{QStringLiteral("route"), QStringLiteral("a"), QStringLiteral("paper")};
+    QTest::addRow("folds A to Z only") << QString::fromUtf8("ÄRGER Über ZEBRA") << QStringList{QString::fromUtf8("Ärger"), QString::fromUtf8("Über"), QStringLiteral("zebra")};
     QTest::addRow("empty") << "" << QStringList{};
 }
 
@@ -248,11 +248,11 @@ void TestServer::splitSentences_data()
 {
     QTest::addColumn<QString>("paragraph");
     QTest::addColumn<QStringList>("sentences");
-    QTest::addRow("three kinds of end") << "One two. Three? Four!" << QStringList{"One two.", "Three?", "Four!"};
+    QTest::addRow("three kinds of end") << "One two. Three? Four!" << QStringList{QStringLiteral("One two."), QStringLiteral("Three?"), QStringLiteral("Four!")};
     QTest::addRow("closing quote stays with its sentence")
-        << "He said \"stop.\" Then he left." << QStringList{"He said \"stop.\"", "Then he left."};
-    QTest::addRow("a point inside a token does not end") << "It cost 4.5 pounds. Fine" << QStringList{"It cost 4.5 pounds.", "Fine"};
-    QTest::addRow("ellipsis") << "Wait... Go." << QStringList{"Wait...", "Go."};
+        << "He said \"stop.\" Then he left." << QStringList{QStringLiteral("He said \"stop.\""), QStringLiteral("Then he left.")};
+    QTest::addRow("a point inside a token does not end") << "It cost 4.5 pounds. Fine" << QStringList{QStringLiteral("It cost 4.5 pounds."), QStringLiteral("Fine")};
+    QTest::addRow("ellipsis") << "Wait... Go." << QStringList{QStringLiteral("Wait..."), QStringLiteral("Go.")};
 }
 
 void TestServer::splitSentences()
@@ -394,7 +394,7 @@ void TestServer::brownFolderLayout()
     QStringList titles;
     for (const CorpusText &t : corpus.texts())
         titles << t.title;
-    QCOMPARE(titles, (QStringList{"ca01", "ca02", "ck01"}));
+    QCOMPARE(titles, (QStringList{QStringLiteral("ca01"), QStringLiteral("ca02"), QStringLiteral("ck01")}));
     const CorpusText &fiction = corpus.texts()[2];
     QCOMPARE(fiction.category, 2);
     QCOMPARE(fiction.paragraphCount, 2);
@@ -523,8 +523,8 @@ void TestServer::startupData_data()
     QTest::addColumn<QStringList>("corpora");
     QTest::addColumn<int>("secondCategories");
     QTest::addColumn<int>("wordListRows");
-    const QStringList two{"kvofiction", "kvosample"};
-    const QStringList three{"kvofiction", "kvoacademic", "kvosample"};
+    const QStringList two{QStringLiteral("kvofiction"), QStringLiteral("kvosample")};
+    const QStringList three{QStringLiteral("kvofiction"), QStringLiteral("kvoacademic"), QStringLiteral("kvosample")};
     QTest::addRow("plain, no codes") << "getstartupdata2" << "" << true << two << 1 << 2;
     QTest::addRow("L form") << "getstartupdata2L" << "" << true << two << 1 << 2;
     QTest::addRow("no word lists wanted") << "getstartupdata2" << "" << false << two << 1 << 0;
@@ -550,8 +550,8 @@ void TestServer::startupData()
     DataSet list;
     list.setData(packetAt(a.json, 0));
     QCOMPARE(list.fieldNames(),
-             (QStringList{"corpus_schema", "corpus_display_name", "corpus_category", "corpus_details",
-                          "corpus_language", "corpus_status", "corpus_url", "grey_out_list", "display_icon"}));
+             (QStringList{QStringLiteral("corpus_schema"), QStringLiteral("corpus_display_name"), QStringLiteral("corpus_category"), QStringLiteral("corpus_details"),
+                          QStringLiteral("corpus_language"), QStringLiteral("corpus_status"), QStringLiteral("corpus_url"), QStringLiteral("grey_out_list"), QStringLiteral("display_icon")}));
     QStringList schemas;
     for (list.first(); !list.eof(); list.next()) {
         schemas << list.fieldByName(QStringLiteral("corpus_schema")).value().toString();
@@ -561,11 +561,11 @@ void TestServer::startupData()
 
     DataSet priming, categories, priming2, categories2;
     priming.setData(packetAt(a.json, 1));
-    QCOMPARE(priming.fieldNames(), (QStringList{"feature", "proportion", "freq"}));
+    QCOMPARE(priming.fieldNames(), (QStringList{QStringLiteral("feature"), QStringLiteral("proportion"), QStringLiteral("freq")}));
     QCOMPARE(priming.recordCount(), 51);
     categories.setData(packetAt(a.json, 2));
     QCOMPARE(categories.fieldNames(),
-             (QStringList{"idcb_text_categories", "cb_category", "cb_token_count", "cb_overall_proportion"}));
+             (QStringList{QStringLiteral("idcb_text_categories"), QStringLiteral("cb_category"), QStringLiteral("cb_token_count"), QStringLiteral("cb_overall_proportion")}));
     QCOMPARE(categories.recordCount(), 3); // the main corpus holds every category
     priming2.setData(packetAt(a.json, 3));
     QCOMPARE(priming2.recordCount(), 51);
@@ -577,7 +577,7 @@ void TestServer::startupData()
     } else {
         DataSet lists;
         lists.setData(packetAt(a.json, 5));
-        QCOMPARE(lists.fieldNames(), (QStringList{"idword_lists", "display_name", "details", "status"}));
+        QCOMPARE(lists.fieldNames(), (QStringList{QStringLiteral("idword_lists"), QStringLiteral("display_name"), QStringLiteral("details"), QStringLiteral("status")}));
         QCOMPARE(lists.recordCount(), wordListRows);
     }
 }
@@ -591,7 +591,7 @@ void TestServer::startupFrequenciesMatchTheText()
     DataSet categories;
     categories.setData(packetAt(a.json, 2));
     const int total = countMatches(corpusFiles(), kWord);
-    const QStringList names{"Academic", "Fiction", "News"};
+    const QStringList names{QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News")};
     QCOMPARE(categories.recordCount(), names.size());
     categories.first();
     for (int i = 0; i < names.size(); ++i, categories.next()) {
@@ -621,15 +621,15 @@ void TestServer::badCalls_data()
     QTest::addColumn<QJsonArray>("params");
     QTest::addColumn<QString>("errorPart");
     QTest::addRow("unknown name") << "getnothing" << QJsonArray{} << "getnothing";
-    QTest::addRow("L form in the wrong case") << "getwordfamilysuggestionsL" << QJsonArray{3301, "db:x", "a"}
+    QTest::addRow("L form in the wrong case") << "getwordfamilysuggestionsL" << QJsonArray{3301, QStringLiteral("db:x"), QStringLiteral("a")}
                                               << "getwordfamilysuggestionsL";
-    QTest::addRow("no plain form") << "getmoresourcetext" << QJsonArray{3301, "db:x", 1, 2} << "getmoresourcetext";
-    QTest::addRow("too few parameters") << "getstartupdata2" << QJsonArray{3301, ""} << "getstartupdata2";
-    QTest::addRow("string for a Boolean") << "getstartupdata2" << QJsonArray{3301, "", "true"} << "getwordlists";
+    QTest::addRow("no plain form") << "getmoresourcetext" << QJsonArray{3301, QStringLiteral("db:x"), 1, 2} << "getmoresourcetext";
+    QTest::addRow("too few parameters") << "getstartupdata2" << QJsonArray{3301, QStringLiteral("")} << "getstartupdata2";
+    QTest::addRow("string for a Boolean") << "getstartupdata2" << QJsonArray{3301, QStringLiteral(""), QStringLiteral("true")} << "getwordlists";
     QTest::addRow("fraction for an Integer") << "getawordlist" << QJsonArray{3301, 1.5} << "wordlistid";
-    QTest::addRow("known name without an answer yet") << "getcollocationscoreranges" << QJsonArray{3301, "db:x"}
+    QTest::addRow("known name without an answer yet") << "getcollocationscoreranges" << QJsonArray{3301, QStringLiteral("db:x")}
                                                       << "no answer";
-    QTest::addRow("packet not base64") << "getkeywordsforadataset" << QJsonArray{3301, "db:x", 5, "@@@"}
+    QTest::addRow("packet not base64") << "getkeywordsforadataset" << QJsonArray{3301, QStringLiteral("db:x"), 5, QStringLiteral("@@@")}
                                      << "lexicondataset";
 }
 
@@ -660,7 +660,7 @@ void TestServer::failureModes()
     QFETCH(QString, mode);
     // The term check's left half gets suggestions, so that it has a packet to damage.
     const bool lexicon = method.startsWith(u"checklexicon");
-    const QJsonArray params = lexicon ? lexiconParams("db:kvosample", "db:kvosample", "lamp lens", "lamp", 1, 0)
+    const QJsonArray params = lexicon ? lexiconParams(QStringLiteral("db:kvosample"), QStringLiteral("db:kvosample"), QStringLiteral("lamp lens"), QStringLiteral("lamp"), 1, 0)
                                       : QJsonArray{3301, QString(), true};
     const int packetOrdinal = lexicon ? 6 : 0;
     const QByteArray packet("\x01\x02packet", 8);
@@ -675,8 +675,8 @@ void TestServer::failureModes()
                                        : QVariantList{QByteArray(), QByteArray(), QByteArray(),          QByteArray(),
                                                       QByteArray(), QByteArray(), QStringLiteral("news")};
     const QString packetText = QString::fromLatin1(packet.toBase64());
-    const QJsonArray givenJson = lexicon ? QJsonArray{"lamp", "", "idn:x", "", "", "lamp", packetText, ""}
-                                         : QJsonArray{"", "", "", "", "", "", "news"};
+    const QJsonArray givenJson = lexicon ? QJsonArray{QStringLiteral("lamp"), QStringLiteral(""), QStringLiteral("idn:x"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("lamp"), packetText, QStringLiteral("")}
+                                         : QJsonArray{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("news")};
 
     MethodBehaviour b;
     b.exceptionText = mode == u"exception" ? QStringLiteral("Corpus offline for maintenance") : QString();
@@ -858,80 +858,80 @@ void TestServer::lexiconCheck_data()
     const QStringList none;
     auto id = [this](const char *word) { return m_server->corpus().wordId(QString::fromLatin1(word)); };
 
-    QTest::addRow("unknown word, as sent") << plain << lexiconParams(sample, fiction, "iPhone", "", 0, 0)
-                                           << QStringList{"", "", "", "", "iPhone", ""} << none << none;
+    QTest::addRow("unknown word, as sent") << plain << lexiconParams(sample, fiction, QStringLiteral("iPhone"), QStringLiteral(""), 0, 0)
+                                           << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("iPhone"), QStringLiteral("")} << none << none;
     QTest::addRow("only the unknown words, in query order")
-        << plain << lexiconParams(sample, fiction, "blorp the zyzzyva lamp", "", 1, 0)
-        << QStringList{"", "", "", "", "blorp" + crlf + "zyzzyva", ""} << none << none;
+        << plain << lexiconParams(sample, fiction, QStringLiteral("blorp the zyzzyva lamp"), QStringLiteral(""), 1, 0)
+        << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("blorp") + crlf + QStringLiteral("zyzzyva"), QStringLiteral("")} << none << none;
     // The opening words of the first text have the first ids (see wordIdsFollowFirstAppearance).
-    QTest::addRow("one known word") << plain << lexiconParams(sample, fiction, "learn", "", 0, 0)
-                                    << QStringList{"learn", "", "idn:3", "", "", ""} << none << none;
+    QTest::addRow("one known word") << plain << lexiconParams(sample, fiction, QStringLiteral("learn"), QStringLiteral(""), 0, 0)
+                                    << QStringList{QStringLiteral("learn"), QStringLiteral(""), QStringLiteral("idn:3"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
     QTest::addRow("one word, one id in both listings")
-        << plain << lexiconParams(sample, fiction, "lamp", "lamp", 0, 0)
-        << QStringList{"lamp", "lamp", idn("lamp"), idn("lamp"), "", ""} << none << none;
-    QTest::addRow("one word in brackets") << plain << lexiconParams(sample, fiction, "( lamp )", "", 1, 0)
-                                          << QStringList{"lamp", "", idn("lamp"), "", "", ""} << none << none;
+        << plain << lexiconParams(sample, fiction, QStringLiteral("lamp"), QStringLiteral("lamp"), 0, 0)
+        << QStringList{QStringLiteral("lamp"), QStringLiteral("lamp"), idn("lamp"), idn("lamp"), QStringLiteral(""), QStringLiteral("")} << none << none;
+    QTest::addRow("one word in brackets") << plain << lexiconParams(sample, fiction, QStringLiteral("( lamp )"), QStringLiteral(""), 1, 0)
+                                          << QStringList{QStringLiteral("lamp"), QStringLiteral(""), idn("lamp"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
     QTest::addRow("phrase of the text")
-        << plain << lexiconParams(sample, fiction, "learn a second language", "", 1, 0)
-        << QStringList{"learn a second language", "", "allinone:4,0,3,4,5,6", "", "", ""} << none << none;
+        << plain << lexiconParams(sample, fiction, QStringLiteral("learn a second language"), QStringLiteral(""), 1, 0)
+        << QStringList{QStringLiteral("learn a second language"), QStringLiteral(""), QStringLiteral("allinone:4,0,3,4,5,6"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
     QTest::addRow("punctuation in a phrase is left out")
-        << plain << lexiconParams(sample, fiction, "( second , language )", "", 1, 0)
-        << QStringList{"second language", "", "allinone:2,0,5,6", "", "", ""} << none << none;
+        << plain << lexiconParams(sample, fiction, QStringLiteral("( second , language )"), QStringLiteral(""), 1, 0)
+        << QStringList{QStringLiteral("second language"), QStringLiteral(""), QStringLiteral("allinone:2,0,5,6"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
     // "At the top she wiped the great lens with a soft cloth and lit the lamp." and "Tom had never
     // seen the lamp up close, so Ada showed him how the lens turned and how the light was thrown
     // for miles across the sea." are the only sentences with both words.
     QTest::addRow("words of one sentence, not a phrase")
-        << plain << lexiconParams(sample, fiction, "lamp lens", "", 1, 0) << QStringList{"", "", "", "", "", ""}
-        << QStringList{"the lamp=2", "lamp up=1"} << none;
+        << plain << lexiconParams(sample, fiction, QStringLiteral("lamp lens"), QStringLiteral(""), 1, 0) << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
+        << QStringList{QStringLiteral("the lamp=2"), QStringLiteral("lamp up=1")} << none;
     QTest::addRow("at most ten suggestions, then in ordinal order")
-        << plain << lexiconParams(sample, fiction, "the lamp lens", "", 1, 0) << QStringList{"", "", "", "", "", ""}
-        << QStringList{"across the sea=1",   "and how the=1",   "and lit the=1",   "at the top=1",
-                       "him how the=1",      "how the lens=1",  "how the light=1", "lit the lamp=1",
-                       "miles across the=1", "never seen the=1"}
+        << plain << lexiconParams(sample, fiction, QStringLiteral("the lamp lens"), QStringLiteral(""), 1, 0) << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
+        << QStringList{QStringLiteral("across the sea=1"),   QStringLiteral("and how the=1"),   QStringLiteral("and lit the=1"),   QStringLiteral("at the top=1"),
+                       QStringLiteral("him how the=1"),      QStringLiteral("how the lens=1"),  QStringLiteral("how the light=1"), QStringLiteral("lit the lamp=1"),
+                       QStringLiteral("miles across the=1"), QStringLiteral("never seen the=1")}
         << none;
     // "... whether they have started too late. It is widely believed ..."
-    QTest::addRow("no phrase across a sentence end") << plain << lexiconParams(sample, fiction, "late it", "", 1, 0)
-                                                     << QStringList{"", "", "", "", "", ""} << none << none;
+    QTest::addRow("no phrase across a sentence end") << plain << lexiconParams(sample, fiction, QStringLiteral("late it"), QStringLiteral(""), 1, 0)
+                                                     << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
     QTest::addRow("words never in one sentence")
-        << plain << lexiconParams(sample, fiction, "lighthouse sleep", "", 1, 0) << QStringList{"", "", "", "", "", ""}
+        << plain << lexiconParams(sample, fiction, QStringLiteral("lighthouse sleep"), QStringLiteral(""), 1, 0) << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
         << none << none;
     // "The old harbour bridge" is news; the fiction has both words, never in one sentence.
     QTest::addRow("phrase of texts outside the listing")
-        << plain << lexiconParams(sample, fiction, "old harbour", "old harbour", 1, 1)
-        << QStringList{"old harbour",
-                       "",
+        << plain << lexiconParams(sample, fiction, QStringLiteral("old harbour"), QStringLiteral("old harbour"), 1, 1)
+        << QStringList{QStringLiteral("old harbour"),
+                       QStringLiteral(""),
                        QStringLiteral("allinone:2,0,%1,%2").arg(id("old")).arg(id("harbour")),
-                       "",
-                       "",
-                       ""}
+                       QStringLiteral(""),
+                       QStringLiteral(""),
+                       QStringLiteral("")}
         << none << none;
     QTest::addRow("divided by |")
-        << plain << lexiconParams(sample, fiction, "lamp | lens", "", 2, 0)
-        << QStringList{"lamp | lens", "", idn("lamp") + crlf + "|" + crlf + idn("lens"), "", "", ""} << none << none;
+        << plain << lexiconParams(sample, fiction, QStringLiteral("lamp | lens"), QStringLiteral(""), 2, 0)
+        << QStringList{QStringLiteral("lamp | lens"), QStringLiteral(""), idn("lamp") + crlf + QStringLiteral("|") + crlf + idn("lens"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
     QTest::addRow("divided, dividers left out")
-        << plain << lexiconParams(sample, fiction, "lamp lens", "", 2, 0)
-        << QStringList{"lamp lens", "", idn("lamp") + crlf + idn("lens"), "", "", ""} << none << none;
+        << plain << lexiconParams(sample, fiction, QStringLiteral("lamp lens"), QStringLiteral(""), 2, 0)
+        << QStringList{QStringLiteral("lamp lens"), QStringLiteral(""), idn("lamp") + crlf + idn("lens"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
     QTest::addRow("_ and * with punctuation")
-        << plain << lexiconParams(sample, fiction, "sea - water _ road", "moon * sea", 3, 4)
-        << QStringList{"sea - water _ road",
-                       "moon * sea",
-                       idn("sea") + crlf + "-" + crlf + idn("water") + crlf + "_" + crlf + idn("road"),
-                       idn("moon") + crlf + "*" + crlf + idn("sea"),
-                       "",
-                       ""}
+        << plain << lexiconParams(sample, fiction, QStringLiteral("sea - water _ road"), QStringLiteral("moon * sea"), 3, 4)
+        << QStringList{QStringLiteral("sea - water _ road"),
+                       QStringLiteral("moon * sea"),
+                       idn("sea") + crlf + QStringLiteral("-") + crlf + idn("water") + crlf + QStringLiteral("_") + crlf + idn("road"),
+                       idn("moon") + crlf + QStringLiteral("*") + crlf + idn("sea"),
+                       QStringLiteral(""),
+                       QStringLiteral("")}
         << none << none;
     QTest::addRow("unknown word in a divided query")
-        << plain << lexiconParams(sample, fiction, "lamp | zyzzyva", "", 2, 0)
-        << QStringList{"", "", "", "", "zyzzyva", ""} << none << none;
+        << plain << lexiconParams(sample, fiction, QStringLiteral("lamp | zyzzyva"), QStringLiteral(""), 2, 0)
+        << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("zyzzyva"), QStringLiteral("")} << none << none;
     QTest::addRow("a word of the left listing only")
-        << plain << lexiconParams(academic, fiction, "sleep", "sleep", 0, 0)
-        << QStringList{"sleep", "", idn("sleep"), "", "", "sleep"} << none << none;
+        << plain << lexiconParams(academic, fiction, QStringLiteral("sleep"), QStringLiteral("sleep"), 0, 0)
+        << QStringList{QStringLiteral("sleep"), QStringLiteral(""), idn("sleep"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("sleep")} << none << none;
     QTest::addRow("L form") << QStringLiteral("checklexiconforseveralwords4L")
-                            << lexiconParams(sample, fiction, "learn a second language", "lamp lens", 1, 1)
-                            << QStringList{"learn a second language", "", "allinone:4,0,3,4,5,6", "", "", ""} << none
-                            << QStringList{"the lamp=2", "lamp up=1"};
+                            << lexiconParams(sample, fiction, QStringLiteral("learn a second language"), QStringLiteral("lamp lens"), 1, 1)
+                            << QStringList{QStringLiteral("learn a second language"), QStringLiteral(""), QStringLiteral("allinone:4,0,3,4,5,6"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none
+                            << QStringList{QStringLiteral("the lamp=2"), QStringLiteral("lamp up=1")};
     QTest::addRow("halves without words are not looked at")
-        << plain << lexiconParams("db:nosuch", "db:nosuch", "", "", 0, 9) << QStringList{"", "", "", "", "", ""} << none
+        << plain << lexiconParams(QStringLiteral("db:nosuch"), QStringLiteral("db:nosuch"), QStringLiteral(""), QStringLiteral(""), 0, 9) << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none
         << none;
 }
 
@@ -961,14 +961,14 @@ void TestServer::lexiconCheckErrors_data()
     QTest::addColumn<QJsonArray>("params");
     QTest::addColumn<QStringList>("errorParts");
     const QString sample = QStringLiteral("db:kvosample");
-    QTest::addRow("unknown left db") << lexiconParams("db:nosuch", sample, "lamp", "lamp", 0, 0)
-                                     << QStringList{"\"db:nosuch\"", "theleftdb"};
-    QTest::addRow("unknown right db") << lexiconParams(sample, "db:nosuch", "lamp", "lamp", 0, 0)
-                                      << QStringList{"\"db:nosuch\"", "therightdb"};
-    QTest::addRow("schema without db:") << lexiconParams("kvosample", sample, "lamp", "", 0, 0)
-                                        << QStringList{"\"kvosample\"", "theleftdb"};
+    QTest::addRow("unknown left db") << lexiconParams(QStringLiteral("db:nosuch"), sample, QStringLiteral("lamp"), QStringLiteral("lamp"), 0, 0)
+                                     << QStringList{QStringLiteral("\"db:nosuch\""), QStringLiteral("theleftdb")};
+    QTest::addRow("unknown right db") << lexiconParams(sample, QStringLiteral("db:nosuch"), QStringLiteral("lamp"), QStringLiteral("lamp"), 0, 0)
+                                      << QStringList{QStringLiteral("\"db:nosuch\""), QStringLiteral("therightdb")};
+    QTest::addRow("schema without db:") << lexiconParams(QStringLiteral("kvosample"), sample, QStringLiteral("lamp"), QStringLiteral(""), 0, 0)
+                                        << QStringList{QStringLiteral("\"kvosample\""), QStringLiteral("theleftdb")};
     QTest::addRow("divider mode out of range")
-        << lexiconParams(sample, sample, "lamp", "lamp", 0, 5) << QStringList{"therightdivider 5"};
+        << lexiconParams(sample, sample, QStringLiteral("lamp"), QStringLiteral("lamp"), 0, 5) << QStringList{QStringLiteral("therightdivider 5")};
 }
 
 void TestServer::lexiconCheckErrors()
@@ -1002,8 +1002,8 @@ void TestServer::lexiconCheckReachesTheClient()
     };
     check();
     QCOMPARE((QStringList{leftNode, rightNode, leftMatch, rightMatch, leftError, rightError}),
-             (QStringList{"", "", "", "", "", "zyzzyva"}));
-    QCOMPARE(suggestionRows(leftSuggestions), (QStringList{"the lamp=2", "lamp up=1"}));
+             (QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("zyzzyva")}));
+    QCOMPARE(suggestionRows(leftSuggestions), (QStringList{QStringLiteral("the lamp=2"), QStringLiteral("lamp up=1")}));
     QCOMPARE(rightSuggestions, QByteArray());
     QCOMPARE(m_server->calls().last().port, home);
 
@@ -1016,7 +1016,7 @@ void TestServer::lexiconCheckReachesTheClient()
     m_server->setBehaviour(QStringLiteral("checklexiconforseveralwords4L"), b);
     check();
     QCOMPARE((QStringList{leftNode, rightNode, leftMatch, rightMatch, leftError, rightError}),
-             (QStringList{"lamp", "", "allinone:x", "idn:", "", QStringLiteral("ü")}));
+             (QStringList{QStringLiteral("lamp"), QStringLiteral(""), QStringLiteral("allinone:x"), QStringLiteral("idn:"), QStringLiteral(""), QStringLiteral("ü")}));
     QCOMPARE(leftSuggestions, QByteArray());
     QCOMPARE(rightSuggestions, packet);
 }
@@ -1108,37 +1108,37 @@ std::unique_ptr<CorpusServer> fixtureServer(const QTemporaryDir &dir)
 
 QStringList concordanceFieldNames(int packet)
 {
-    QStringList window{"l4", "l3", "l2", "l1", "r1", "r2", "r3", "r4"};
+    QStringList window{QStringLiteral("l4"), QStringLiteral("l3"), QStringLiteral("l2"), QStringLiteral("l1"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r4")};
     QStringList f;
     switch (packet) {
     case 1:
-        return {"feature_value", "bayes_value", "ll"};
+        return {QStringLiteral("feature_value"), QStringLiteral("bayes_value"), QStringLiteral("ll")};
     case 2:
         for (int k = 1; k <= 51; ++k)
             f << QStringLiteral("f%1").arg(k);
         return f;
     case 3:
-        return {"themwu", "ll", "cb_freq", "cb_class"};
+        return {QStringLiteral("themwu"), QStringLiteral("ll"), QStringLiteral("cb_freq"), QStringLiteral("cb_class")};
     case 4:
-        return {"featurevalue", "meta_text", "freq", "ll"};
+        return {QStringLiteral("featurevalue"), QStringLiteral("meta_text"), QStringLiteral("freq"), QStringLiteral("ll")};
     case 5:
-        f << "semtagdetails";
+        f << QStringLiteral("semtagdetails");
         for (int k = 2; k <= 8; ++k)
             f << QStringLiteral("freq%1").arg(k) << QStringLiteral("ll%1").arg(k) << QStringLiteral("Bayes%1").arg(k);
         return f;
     case 6:
-        f = QStringList{"issearchterm", "themwu", "cb_freq", "text_range", "text_range_note", "ll", "cb_class"};
+        f = QStringList{QStringLiteral("issearchterm"), QStringLiteral("themwu"), QStringLiteral("cb_freq"), QStringLiteral("text_range"), QStringLiteral("text_range_note"), QStringLiteral("ll"), QStringLiteral("cb_class")};
         for (int k = 1; k <= 12; ++k)
             f << QStringLiteral("category%1").arg(k);
         return f;
     case 7:
-        return {"categoryid", "themwu", "cb_text_count", "cb_associate_type"};
+        return {QStringLiteral("categoryid"), QStringLiteral("themwu"), QStringLiteral("cb_text_count"), QStringLiteral("cb_associate_type")};
     case 8:
-        return QStringList{"lex_form", "cb_freq"} + window + QStringList{"tscore", "mi3score", "dicescore"};
+        return QStringList{QStringLiteral("lex_form"), QStringLiteral("cb_freq")} + window + QStringList{QStringLiteral("tscore"), QStringLiteral("mi3score"), QStringLiteral("dicescore")};
     case 9:
-        return QStringList{"thecollocation", "cb_freq"} + window + QStringList{"deltap", "islr"};
+        return QStringList{QStringLiteral("thecollocation"), QStringLiteral("cb_freq")} + window + QStringList{QStringLiteral("deltap"), QStringLiteral("islr")};
     case 10:
-        return {"cluster", "freq", "length", "texts", "categories"};
+        return {QStringLiteral("cluster"), QStringLiteral("freq"), QStringLiteral("length"), QStringLiteral("texts"), QStringLiteral("categories")};
     }
     return {};
 }
@@ -1155,41 +1155,41 @@ void TestServer::concordanceLineCounts_data()
 
     const QString plain = QStringLiteral("getallconcordancedata2");
     const QString crlf = QStringLiteral("\r\n");
-    const QStringList all{"incdup:y", "l:1000"};
+    const QStringList all{QStringLiteral("incdup:y"), QStringLiteral("l:1000")};
     const int the = textCount(QStringLiteral("the"));
     QVERIFY(the > 200);
     QTest::addRow("a word: one line per occurrence")
-        << plain << "kvosample" << QStringList{idn("the")} + all << QStringList{"the"} << the;
-    QTest::addRow("a rare word") << plain << "kvosample" << QStringList{idn("lighthouse")} << QStringList{"lighthouse"}
+        << plain << "kvosample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")} << the;
+    QTest::addRow("a rare word") << plain << "kvosample" << QStringList{idn("lighthouse")} << QStringList{QStringLiteral("lighthouse")}
                                  << textCount(QStringLiteral("lighthouse"));
     QTest::addRow("a phrase") << plain << "kvosample"
                               << QStringList{QStringLiteral("allinone:2,0,%1,%2").arg(id("second")).arg(id("language"))}
-                              << QStringList{"second language"} << textCount(QStringLiteral("second language"));
+                              << QStringList{QStringLiteral("second language")} << textCount(QStringLiteral("second language"));
     QTest::addRow("a phrase of four") << plain << "kvosample"
                                       << QStringList{QStringLiteral("allinone:4,0,%1,%2,%3,%4")
                                                          .arg(id("learn"))
                                                          .arg(id("a"))
                                                          .arg(id("second"))
                                                          .arg(id("language"))}
-                                      << QStringList{"learn a second language"}
+                                      << QStringList{QStringLiteral("learn a second language")}
                                       << textCount(QStringLiteral("learn a second language"));
-    QTest::addRow("alternatives") << plain << "kvosample" << QStringList{idn("lamp") + crlf + "|" + crlf + idn("water")}
-                                  << QStringList{"lamp", "water"}
+    QTest::addRow("alternatives") << plain << "kvosample" << QStringList{idn("lamp") + crlf + QStringLiteral("|") + crlf + idn("water")}
+                                  << QStringList{QStringLiteral("lamp"), QStringLiteral("water")}
                                   << textCount(QStringLiteral("lamp")) + textCount(QStringLiteral("water"));
     QTest::addRow("a listing's texts only") << plain << "kvofiction" << QStringList{idn("the")} + all
-                                            << QStringList{"the"} << textCount(QStringLiteral("the"), {"Fiction"});
+                                            << QStringList{QStringLiteral("the")} << textCount(QStringLiteral("the"), {QStringLiteral("Fiction")});
     QTest::addRow("200 lines by default")
-        << plain << "kvosample" << QStringList{idn("the"), "incdup:y"} << QStringList{"the"} << 200;
-    QTest::addRow("a limit above 200") << plain << "kvosample" << QStringList{idn("the"), "incdup:y", "l:250"}
-                                       << QStringList{"the"} << 250;
+        << plain << "kvosample" << QStringList{idn("the"), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("the")} << 200;
+    QTest::addRow("a limit above 200") << plain << "kvosample" << QStringList{idn("the"), QStringLiteral("incdup:y"), QStringLiteral("l:250")}
+                                       << QStringList{QStringLiteral("the")} << 250;
     QTest::addRow("special corpus: first letter s")
-        << plain << "ssample" << QStringList{idn("the")} + all << QStringList{"the"} << 200;
+        << plain << "ssample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")} << 200;
     QTest::addRow("special corpus: second letter s")
-        << plain << "ksample" << QStringList{idn("the")} + all << QStringList{"the"} << 200;
+        << plain << "ksample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")} << 200;
     QTest::addRow("an upper-case S is not special")
-        << plain << "Sample" << QStringList{idn("the")} + all << QStringList{"the"} << the;
+        << plain << "Sample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")} << the;
     QTest::addRow("L form") << "getallconcordancedata2L"
-                            << "kvosample" << QStringList{idn("the")} + all << QStringList{"the"} << the;
+                            << "kvosample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")} << the;
 }
 
 void TestServer::concordanceLineCounts()
@@ -1208,7 +1208,7 @@ void TestServer::concordanceLineCounts()
         listings << special;
         m_server->setListings(listings);
     }
-    const Answer a = concordance(conc(instructions), 1, "db:" + schema, 20, method);
+    const Answer a = concordance(conc(instructions), 1, QStringLiteral("db:") + schema, 20, method);
     QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
     QCOMPARE(a.json.value(QStringLiteral("result")).toArray().size(), 12);
     const QList<QVariantMap> rows = rowsOf(packetAt(a.json, 1));
@@ -1233,26 +1233,26 @@ void TestServer::concordanceMatchForms_data()
     QTest::addColumn<QStringList>("instructions");
     QTest::addColumn<QStringList>("lines"); // "sentence:node" in order
     const QString crlf = QStringLiteral("\r\n");
-    const QStringList every{"1:cat", "2:cat", "4:cat", "5:Cat", "5:cat"};
-    QTest::addRow("a word, duplicates included") << QStringList{"idn:2", "incdup:y"} << every;
+    const QStringList every{QStringLiteral("1:cat"), QStringLiteral("2:cat"), QStringLiteral("4:cat"), QStringLiteral("5:Cat"), QStringLiteral("5:cat")};
+    QTest::addRow("a word, duplicates included") << QStringList{QStringLiteral("idn:2"), QStringLiteral("incdup:y")} << every;
     QTest::addRow("a duplicate sentence gives one line")
-        << QStringList{"idn:2"} << QStringList{"1:cat", "4:cat", "5:Cat", "5:cat"};
-    QTest::addRow("a phrase") << QStringList{"allinone:2,0,2,3", "incdup:y"} << QStringList{"1:cat sat", "2:cat sat"};
-    QTest::addRow("a phrase needs its words together") << QStringList{"allinone:2,0,3,2"} << QStringList{};
-    QTest::addRow("| : any of the words") << QStringList{"idn:2" + crlf + "|" + crlf + "idn:7", "incdup:y"}
-                                          << QStringList{"1:cat", "2:cat", "3:dog", "4:cat", "4:dog", "5:Cat", "5:cat"};
+        << QStringList{QStringLiteral("idn:2")} << QStringList{QStringLiteral("1:cat"), QStringLiteral("4:cat"), QStringLiteral("5:Cat"), QStringLiteral("5:cat")};
+    QTest::addRow("a phrase") << QStringList{QStringLiteral("allinone:2,0,2,3"), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("1:cat sat"), QStringLiteral("2:cat sat")};
+    QTest::addRow("a phrase needs its words together") << QStringList{QStringLiteral("allinone:2,0,3,2")} << QStringList{};
+    QTest::addRow("| : any of the words") << QStringList{QStringLiteral("idn:2") + crlf + QStringLiteral("|") + crlf + QStringLiteral("idn:7"), QStringLiteral("incdup:y")}
+                                          << QStringList{QStringLiteral("1:cat"), QStringLiteral("2:cat"), QStringLiteral("3:dog"), QStringLiteral("4:cat"), QStringLiteral("4:dog"), QStringLiteral("5:Cat"), QStringLiteral("5:cat")};
     QTest::addRow("| : a place found twice counts once")
-        << QStringList{"idn:7" + crlf + "|" + crlf + "idn:7"} << QStringList{"3:dog", "4:dog"};
+        << QStringList{QStringLiteral("idn:7") + crlf + QStringLiteral("|") + crlf + QStringLiteral("idn:7")} << QStringList{QStringLiteral("3:dog"), QStringLiteral("4:dog")};
     QTest::addRow("_ : in order, gaps allowed")
-        << QStringList{"idn:2" + crlf + "_" + crlf + "idn:3", "incdup:y"} << QStringList{"1:cat", "2:cat", "4:cat"};
+        << QStringList{QStringLiteral("idn:2") + crlf + QStringLiteral("_") + crlf + QStringLiteral("idn:3"), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("1:cat"), QStringLiteral("2:cat"), QStringLiteral("4:cat")};
     QTest::addRow("* : at least one word between")
-        << QStringList{"idn:2" + crlf + "*" + crlf + "idn:3", "incdup:y"} << QStringList{"4:cat"};
-    QTest::addRow("_ : never across sentences") << QStringList{"idn:9" + crlf + "_" + crlf + "idn:2"} << QStringList{};
+        << QStringList{QStringLiteral("idn:2") + crlf + QStringLiteral("*") + crlf + QStringLiteral("idn:3"), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("4:cat")};
+    QTest::addRow("_ : never across sentences") << QStringList{QStringLiteral("idn:9") + crlf + QStringLiteral("_") + crlf + QStringLiteral("idn:2")} << QStringList{};
     QTest::addRow("punctuation takes no part")
-        << QStringList{"idn:7" + crlf + "," + crlf + "(", "incdup:y"} << QStringList{"3:dog", "4:dog"};
-    QTest::addRow("a word id the corpus lacks") << QStringList{"idn:99"} << QStringList{};
+        << QStringList{QStringLiteral("idn:7") + crlf + QStringLiteral(",") + crlf + QStringLiteral("("), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("3:dog"), QStringLiteral("4:dog")};
+    QTest::addRow("a word id the corpus lacks") << QStringList{QStringLiteral("idn:99")} << QStringList{};
     QTest::addRow("line breaks of any kind")
-        << QStringList{"idn:7\r|\nidn:4\n\rincdup:y"} << QStringList{"1:on", "2:on", "3:dog", "4:dog"};
+        << QStringList{QStringLiteral("idn:7\r|\nidn:4\n\rincdup:y")} << QStringList{QStringLiteral("1:on"), QStringLiteral("2:on"), QStringLiteral("3:dog"), QStringLiteral("4:dog")};
 }
 
 void TestServer::concordanceMatchForms()
@@ -1290,11 +1290,11 @@ void TestServer::concordancePaging()
     QFETCH(int, skip);
     QFETCH(int, limit);
     const QString the = idn("the");
-    const QList<QVariantMap> all = rowsOf(packetAt(concordance(conc({the, "incdup:y", "l:1000"})).json, 1));
+    const QList<QVariantMap> all = rowsOf(packetAt(concordance(conc({the, QStringLiteral("incdup:y"), QStringLiteral("l:1000")})).json, 1));
     QCOMPARE(all.size(), textCount(QStringLiteral("the")));
 
     const Answer a = concordance(
-        conc({the, "incdup:y", QStringLiteral("s:%1").arg(skip), QStringLiteral("l:%1").arg(limit)}), getwhat);
+        conc({the, QStringLiteral("incdup:y"), QStringLiteral("s:%1").arg(skip), QStringLiteral("l:%1").arg(limit)}), getwhat);
     QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
     const QList<QVariantMap> page = rowsOf(packetAt(a.json, 1));
     QCOMPARE(page.size(), qBound(0, int(all.size()) - skip, limit));
@@ -1312,49 +1312,49 @@ void TestServer::concordanceLineFields()
     QTemporaryDir dir;
     const auto server = fixtureServer(dir);
     QVERIFY(server);
-    const Answer a = concordance(conc({"idn:7"}), 1, QStringLiteral("db:kvosample"), 20,
+    const Answer a = concordance(conc({QStringLiteral("idn:7")}), 1, QStringLiteral("db:kvosample"), 20,
                                  QStringLiteral("getallconcordancedata2"), server->port());
     QCOMPARE(a.status, 200);
     const QList<QVariantMap> rows = rowsOf(packetAt(a.json, 1));
     QCOMPARE(rows.size(), 2);
     const QVariantMap &dog = rows[1];
-    const QVariantMap expected{{"node_sent", 4},
-                               {"cb_rank", 2},
-                               {"idcb_corpus_words", 20},
-                               {"cb_word_number", 20},
-                               {"cb_lexical_item", 7},
-                               {"cb_word_start", 18},
-                               {"cb_word_end", 20},
-                               {"cb_kwic_start", 2},
-                               {"cb_kwic_end", 30},
-                               {"cb_word_position_set", 0.0},
-                               {"user_rating", 0},
-                               {"cb_corpus_text", 1},
-                               {"cb_text_length", 24},
-                               {"cb_categoryid", 1},
-                               {"citationfield", "a (News)"},
-                               {"cb_exact_matches", 0},
-                               {"cb_sentence_number", 4},
-                               {"cb_paragraph_number", 1},
-                               {"cb_sentence_position_set", 0x04 | 0x20},
-                               {"cb_sentence_string", " The cat and the dog sat down."},
-                               {"m1_paragraph_number", 1},
-                               {"m1_sentence_position_set", 0x04},
-                               {"m1_sentence_string", " A dog sat."},
-                               {"p1_paragraph_number", 2},
-                               {"p1_sentence_position_set", 0x08 | 0x10 | 0x20},
-                               {"p1_sentence_string", "Cat cat."},
-                               {"col1_word_feature_set", -1},
-                               {"col1_word_position_set", -1},
-                               {"col5_bracket_quote_levels", -1},
-                               {"l4colid", 1},
-                               {"l3colid", 2},
-                               {"l2colid", 8},
-                               {"l1colid", 1},
-                               {"r1colid", 3},
-                               {"r2colid", 9},
-                               {"r3colid", 0},
-                               {"r4colid", 0}};
+    const QVariantMap expected{{QStringLiteral("node_sent"), 4},
+                               {QStringLiteral("cb_rank"), 2},
+                               {QStringLiteral("idcb_corpus_words"), 20},
+                               {QStringLiteral("cb_word_number"), 20},
+                               {QStringLiteral("cb_lexical_item"), 7},
+                               {QStringLiteral("cb_word_start"), 18},
+                               {QStringLiteral("cb_word_end"), 20},
+                               {QStringLiteral("cb_kwic_start"), 2},
+                               {QStringLiteral("cb_kwic_end"), 30},
+                               {QStringLiteral("cb_word_position_set"), 0.0},
+                               {QStringLiteral("user_rating"), 0},
+                               {QStringLiteral("cb_corpus_text"), 1},
+                               {QStringLiteral("cb_text_length"), 24},
+                               {QStringLiteral("cb_categoryid"), 1},
+                               {QStringLiteral("citationfield"), QStringLiteral("a (News)")},
+                               {QStringLiteral("cb_exact_matches"), 0},
+                               {QStringLiteral("cb_sentence_number"), 4},
+                               {QStringLiteral("cb_paragraph_number"), 1},
+                               {QStringLiteral("cb_sentence_position_set"), 0x04 | 0x20},
+                               {QStringLiteral("cb_sentence_string"), QStringLiteral(" The cat and the dog sat down.")},
+                               {QStringLiteral("m1_paragraph_number"), 1},
+                               {QStringLiteral("m1_sentence_position_set"), 0x04},
+                               {QStringLiteral("m1_sentence_string"), QStringLiteral(" A dog sat.")},
+                               {QStringLiteral("p1_paragraph_number"), 2},
+                               {QStringLiteral("p1_sentence_position_set"), 0x08 | 0x10 | 0x20},
+                               {QStringLiteral("p1_sentence_string"), QStringLiteral("Cat cat.")},
+                               {QStringLiteral("col1_word_feature_set"), -1},
+                               {QStringLiteral("col1_word_position_set"), -1},
+                               {QStringLiteral("col5_bracket_quote_levels"), -1},
+                               {QStringLiteral("l4colid"), 1},
+                               {QStringLiteral("l3colid"), 2},
+                               {QStringLiteral("l2colid"), 8},
+                               {QStringLiteral("l1colid"), 1},
+                               {QStringLiteral("r1colid"), 3},
+                               {QStringLiteral("r2colid"), 9},
+                               {QStringLiteral("r3colid"), 0},
+                               {QStringLiteral("r4colid"), 0}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(dog.value(it.key()) == it.value(), qPrintable(it.key() + u'=' + dog.value(it.key()).toString()));
     // The display fields are the client's to fill.
@@ -1370,7 +1370,7 @@ void TestServer::concordanceLineFields()
     QCOMPARE(first.value(QStringLiteral("r2colid")).toInt(), 0);
 
     // "Cat cat.": the first word in the first third, the second in the last; no next sentence.
-    const Answer cat = concordance(conc({"idn:2"}), 1, QStringLiteral("db:kvosample"), 20,
+    const Answer cat = concordance(conc({QStringLiteral("idn:2")}), 1, QStringLiteral("db:kvosample"), 20,
                                    QStringLiteral("getallconcordancedata2"), server->port());
     const QList<QVariantMap> cats = rowsOf(packetAt(cat.json, 1)).mid(2);
     QCOMPARE(cats.size(), 2);
@@ -1381,7 +1381,7 @@ void TestServer::concordanceLineFields()
     QCOMPARE(cats[1].value(QStringLiteral("p1_sentence_position_set")), QVariant());
 
     // A phrase's further words; a sentence that is there twice.
-    const Answer phrase = concordance(conc({"allinone:2,0,2,3", "incdup:y"}), 1, QStringLiteral("db:kvosample"), 20,
+    const Answer phrase = concordance(conc({QStringLiteral("allinone:2,0,2,3"), QStringLiteral("incdup:y")}), 1, QStringLiteral("db:kvosample"), 20,
                                       QStringLiteral("getallconcordancedata2"), server->port());
     const QVariantMap line = rowsOf(packetAt(phrase.json, 1)).value(0);
     QCOMPARE(nodeOf(line), QStringLiteral("cat sat"));
@@ -1407,8 +1407,8 @@ void TestServer::concordanceLineLayoutIsTheClients()
     QCOMPARE(lines.fieldCount(), 105);
     QCOMPARE(lines.fieldNames(), layout.fieldNames());
     // As the real server, it keeps positions and paragraph numbers in 16 bits.
-    const QStringList sixteenbits{"cb_word_start",       "cb_word_end",         "cb_kwic_start",      "cb_kwic_end",
-                                  "cb_paragraph_number", "m1_paragraph_number", "p1_paragraph_number"};
+    const QStringList sixteenbits{QStringLiteral("cb_word_start"),       QStringLiteral("cb_word_end"),         QStringLiteral("cb_kwic_start"),      QStringLiteral("cb_kwic_end"),
+                                  QStringLiteral("cb_paragraph_number"), QStringLiteral("m1_paragraph_number"), QStringLiteral("p1_paragraph_number")};
     for (int i = 0; i < layout.fieldCount(); ++i) {
         const FieldDef &want = layout.fieldDefs()[i];
         const FieldDef &got = lines.fieldDefs()[i];
@@ -1483,10 +1483,10 @@ void TestServer::concordanceCategorySummary_data()
     QTest::addRow("a word in every category") << "db:kvosample" << QStringList{idn("the")} << "the" << QStringList{};
     QTest::addRow("a word in one listing") << "db:kvofiction" << QStringList{idn("the")} << "the" << QStringList{};
     QTest::addRow("paging does not change the count")
-        << "db:kvosample" << QStringList{idn("water"), "s:3", "l:1"} << "water" << QStringList{};
+        << "db:kvosample" << QStringList{idn("water"), QStringLiteral("s:3"), QStringLiteral("l:1")} << "water" << QStringList{};
     QTest::addRow("a phrase and its words")
         << "db:kvosample" << QStringList{QStringLiteral("allinone:2,0,%1,%2").arg(id("the")).arg(id("water"))}
-        << "the water" << QStringList{"the", "water"};
+        << "the water" << QStringList{QStringLiteral("the"), QStringLiteral("water")};
 }
 
 void TestServer::concordanceCategorySummary()
@@ -1500,8 +1500,8 @@ void TestServer::concordanceCategorySummary()
     const QList<QVariantMap> rows = rowsOf(packetAt(a.json, 7));
     QCOMPARE(rows.size(), 1 + words.size());
 
-    const QStringList names{"Academic", "Fiction", "News"};
-    const QStringList listed = db == u"db:kvofiction" ? QStringList{"Fiction"} : names;
+    const QStringList names{QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News")};
+    const QStringList listed = db == u"db:kvofiction" ? QStringList{QStringLiteral("Fiction")} : names;
     auto check = [&](const QVariantMap &row, const QString &item, int isSearchTerm) {
         QCOMPARE(row.value(QStringLiteral("issearchterm")).toInt(), isSearchTerm);
         QCOMPARE(row.value(QStringLiteral("themwu")).toString(), item);
@@ -1545,28 +1545,28 @@ void TestServer::concordanceCollocationTables()
     const QJsonObject cat = tables(2);
     QStringList mwus;
     for (const QVariantMap &r : rowsOf(packetAt(cat, 4)))
-        mwus << rowText(r, {"themwu", "cb_freq"});
-    QCOMPARE(mwus, (QStringList{"the cat 3", "cat cat 2", "cat sat 2", "cat and 1"}));
+        mwus << rowText(r, {QStringLiteral("themwu"), QStringLiteral("cb_freq")});
+    QCOMPARE(mwus, (QStringList{QStringLiteral("the cat 3"), QStringLiteral("cat cat 2"), QStringLiteral("cat sat 2"), QStringLiteral("cat and 1")}));
 
     const QJsonObject dog = tables(7);
     QStringList clusters;
     for (const QVariantMap &r : rowsOf(packetAt(dog, 11)))
-        clusters << rowText(r, {"cluster", "freq", "length", "texts", "categories"});
+        clusters << rowText(r, {QStringLiteral("cluster"), QStringLiteral("freq"), QStringLiteral("length"), QStringLiteral("texts"), QStringLiteral("categories")});
     QCOMPARE(clusters,
-             (QStringList{"a dog sat 1 3 1 1", "and the dog 1 3 1 1", "dog sat down 1 3 1 1", "the dog sat 1 3 1 1"}));
+             (QStringList{QStringLiteral("a dog sat 1 3 1 1"), QStringLiteral("and the dog 1 3 1 1"), QStringLiteral("dog sat down 1 3 1 1"), QStringLiteral("the dog sat 1 3 1 1")}));
 
-    const QStringList window{"cb_freq", "l4", "l3", "l2", "l1", "r1", "r2", "r3", "r4"};
+    const QStringList window{QStringLiteral("cb_freq"), QStringLiteral("l4"), QStringLiteral("l3"), QStringLiteral("l2"), QStringLiteral("l1"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r4")};
     QMap<QString, QString> mi;
     for (const QVariantMap &r : rowsOf(packetAt(dog, 9)))
         mi.insert(r.value(QStringLiteral("lex_form")).toString(), rowText(r, window));
-    QCOMPARE(mi.keys(), (QStringList{"a", "and", "cat", "down", "sat", "the"}));
-    QCOMPARE(mi.value("sat"), QStringLiteral("2 0 0 0 0 2 0 0 0"));
-    QCOMPARE(mi.value("the"), QStringLiteral("2 1 0 0 1 0 0 0 0"));
+    QCOMPARE(mi.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("and"), QStringLiteral("cat"), QStringLiteral("down"), QStringLiteral("sat"), QStringLiteral("the")}));
+    QCOMPARE(mi.value(QStringLiteral("sat")), QStringLiteral("2 0 0 0 0 2 0 0 0"));
+    QCOMPARE(mi.value(QStringLiteral("the")), QStringLiteral("2 1 0 0 1 0 0 0 0"));
     QMap<QString, QString> deltaP;
     for (const QVariantMap &r : rowsOf(packetAt(dog, 10)))
-        deltaP.insert(r.value(QStringLiteral("thecollocation")).toString(), rowText(r, window + QStringList{"islr"}));
-    QCOMPARE(deltaP.value("sat"), QStringLiteral("2 0 0 0 0 2 0 0 0 1"));
-    QCOMPARE(deltaP.value("the"), QStringLiteral("2 1 0 0 1 0 0 0 0 0"));
+        deltaP.insert(r.value(QStringLiteral("thecollocation")).toString(), rowText(r, window + QStringList{QStringLiteral("islr")}));
+    QCOMPARE(deltaP.value(QStringLiteral("sat")), QStringLiteral("2 0 0 0 0 2 0 0 0 1"));
+    QCOMPARE(deltaP.value(QStringLiteral("the")), QStringLiteral("2 1 0 0 1 0 0 0 0 0"));
 }
 
 void TestServer::concordanceErrors_data()
@@ -1576,11 +1576,11 @@ void TestServer::concordanceErrors_data()
     QTest::addColumn<QString>("errorPart");
     const QString lamp = idn("lamp");
     QTest::addRow("unknown db") << "db:nosuch" << conc({lamp}) << "\"db:nosuch\" (thedb)";
-    QTest::addRow("no word") << "db:kvosample" << conc({"incdup:y"}) << "no word";
-    QTest::addRow("a limit that is no number") << "db:kvosample" << conc({lamp, "l:many"}) << "l:many";
-    QTest::addRow("a negative offset") << "db:kvosample" << conc({lamp, "s:-1"}) << "s:-1";
-    QTest::addRow("allinone with too few ids") << "db:kvosample" << conc({"allinone:3,0,1,2"}) << "allinone:3,0,1,2";
-    QTest::addRow("an instruction the server does not know") << "db:kvosample" << conc({lamp, "x:1"}) << "x:1";
+    QTest::addRow("no word") << "db:kvosample" << conc({QStringLiteral("incdup:y")}) << "no word";
+    QTest::addRow("a limit that is no number") << "db:kvosample" << conc({lamp, QStringLiteral("l:many")}) << "l:many";
+    QTest::addRow("a negative offset") << "db:kvosample" << conc({lamp, QStringLiteral("s:-1")}) << "s:-1";
+    QTest::addRow("allinone with too few ids") << "db:kvosample" << conc({QStringLiteral("allinone:3,0,1,2")}) << "allinone:3,0,1,2";
+    QTest::addRow("an instruction the server does not know") << "db:kvosample" << conc({lamp, QStringLiteral("x:1")}) << "x:1";
 }
 
 void TestServer::concordanceErrors()
@@ -1610,7 +1610,7 @@ void TestServer::concordanceSleepingCorpus()
     // Only that corpus sleeps.
     const Answer other = concordance(conc({idn("lamp")}), 1, QStringLiteral("db:kvofiction"));
     QCOMPARE(other.json.value(QStringLiteral("result")).toArray().at(0).toString(), QString());
-    QCOMPARE(rowsOf(packetAt(other.json, 1)).size(), textCount(QStringLiteral("lamp"), {"Fiction"}));
+    QCOMPARE(rowsOf(packetAt(other.json, 1)).size(), textCount(QStringLiteral("lamp"), {QStringLiteral("Fiction")}));
 }
 
 // Through the program's own proxy: the notice and the eleven packets arrive in their places.
@@ -1623,7 +1623,7 @@ void TestServer::concordanceReachesTheClient()
     TServerMethods1Client proxy(sql.dbxConnection());
     QString notice = QStringLiteral("unset");
     QByteArray p[11];
-    proxy.getallconcordancedata2L(3301, 1 | 32, QStringLiteral("db:kvosample"), conc({idn("water"), "l:4"}),
+    proxy.getallconcordancedata2L(3301, 1 | 32, QStringLiteral("db:kvosample"), conc({idn("water"), QStringLiteral("l:4")}),
                                   QString::number(id("water")) + QStringLiteral("\r\n\r\n\r\n\r\n"),
                                   QStringLiteral("0"), QString(), 20, notice, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                                   p[7], p[8], p[9], p[10]);

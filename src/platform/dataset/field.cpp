@@ -117,10 +117,10 @@ qint64 Field::asLargeInt() const
     case FieldType::WideMemo: {
         bool ok = false;
         const QString s = v.toString().trimmed();
-        const qint64 n = s.toLongLong(&ok);
+        const qint64 parsed = s.toLongLong(&ok);
         if (!ok)
             throw DataSetError(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(s, name()));
-        return n;
+        return parsed;
     }
     case FieldType::Boolean:
         return v.toBool() ? 1 : 0;

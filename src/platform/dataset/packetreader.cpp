@@ -564,9 +564,9 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
     store->natural.resize(live);
     std::iota(store->natural.begin(), store->natural.end(), RowId(0));
 
-    if (const PacketProperty *p = findProperty(store->packetProperties, "AUTOINCVALUE")) {
+    if (const PacketProperty *prop = findProperty(store->packetProperties, "AUTOINCVALUE")) {
         qint64 next = 0;
-        if (propertyInteger(*p, &next))
+        if (propertyInteger(*prop, &next))
             store->autoIncValue = std::int32_t(std::clamp<qint64>(next, std::numeric_limits<std::int32_t>::min(),
                                                                   std::numeric_limits<std::int32_t>::max()));
     }

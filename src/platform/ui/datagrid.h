@@ -36,7 +36,7 @@ struct DataGridColumn {
     int width = 64;
     bool checkBox = false; // shows the field as a check box: 1 checked, 0 not
     bool picture = false;  // shows the field's bytes as a picture, fitted into the cell
-    QColor borderColor;    // a border drawn inside each cell; none when invalid
+    QColor borderColor{};  // a border drawn inside each cell; none when invalid
     int borderWidth = 0;
 };
 

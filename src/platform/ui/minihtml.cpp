@@ -103,10 +103,14 @@ QString colourValue(const QString &value)
         return v.toLower();
     }
     static const QHash<QString, QString> names = {
-        {"black", "#000000"}, {"maroon", "#800000"}, {"green", "#008000"}, {"olive", "#808000"},
-        {"navy", "#000080"},  {"purple", "#800080"}, {"teal", "#008080"},  {"gray", "#808080"},
-        {"silver", "#c0c0c0"}, {"red", "#ff0000"},   {"lime", "#00ff00"},  {"yellow", "#ffff00"},
-        {"blue", "#0000ff"},  {"fuchsia", "#ff00ff"}, {"aqua", "#00ffff"},  {"white", "#ffffff"},
+        {QStringLiteral("black"), QStringLiteral("#000000")}, {QStringLiteral("maroon"), QStringLiteral("#800000")},
+        {QStringLiteral("green"), QStringLiteral("#008000")}, {QStringLiteral("olive"), QStringLiteral("#808000")},
+        {QStringLiteral("navy"), QStringLiteral("#000080")}, {QStringLiteral("purple"), QStringLiteral("#800080")},
+        {QStringLiteral("teal"), QStringLiteral("#008080")}, {QStringLiteral("gray"), QStringLiteral("#808080")},
+        {QStringLiteral("silver"), QStringLiteral("#c0c0c0")}, {QStringLiteral("red"), QStringLiteral("#ff0000")},
+        {QStringLiteral("lime"), QStringLiteral("#00ff00")}, {QStringLiteral("yellow"), QStringLiteral("#ffff00")},
+        {QStringLiteral("blue"), QStringLiteral("#0000ff")}, {QStringLiteral("fuchsia"), QStringLiteral("#ff00ff")},
+        {QStringLiteral("aqua"), QStringLiteral("#00ffff")}, {QStringLiteral("white"), QStringLiteral("#ffffff")},
     };
     QString key = v.toLower();
     if (key.startsWith(QLatin1String("cl")))
@@ -122,8 +126,8 @@ qsizetype decodeEntity(const QString &s, qsizetype i, QString &out)
         return 0;
     const QString name = s.mid(i + 1, semi - i - 1);
     static const QHash<QString, QChar> named = {
-        {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''},
-        {"nbsp", QChar(0x00A0)},
+        {QStringLiteral("amp"), u'&'}, {QStringLiteral("lt"), u'<'}, {QStringLiteral("gt"), u'>'},
+        {QStringLiteral("quot"), u'"'}, {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0x00A0)},
     };
     if (const auto it = named.constFind(name.toLower()); it != named.cend()) {
         out += *it;

@@ -12,16 +12,10 @@ target_compile_definitions(kv_build_flags INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_FOREACH)
 
-# TODO(window layer): the main window's sources are being rewritten; they get the warnings
-# but neither -Werror nor the Qt strictness defines until that work is merged and cleaned.
-add_library(kv_build_flags_window INTERFACE)
-target_compile_options(kv_build_flags_window INTERFACE ${kv_warning_flags})
-
 # The precompiled headers, one set per module level (a header of Widgets would pull Gui into a
 # Core-only target): all of QtCore, which every test reads through Qt Test anyway, and the Gui and
 # Widgets headers our sources include most. Each is built once by its own object library and
-# reused; its compile definitions must match the users', hence a window variant for the targets
-# built with kv_build_flags_window.
+# reused; its compile definitions must match the users'.
 set(kv_pch_core <QtCore/QtCore> <vector> <memory> <functional> <algorithm>)
 set(kv_pch_widgets ${kv_pch_core}
   <QtGui/QFont> <QtGui/QIcon> <QtGui/QPixmap> <QtGui/QColor> <QtGui/QImage> <QtGui/QBrush>
@@ -42,35 +36,24 @@ function(kv_add_pch_owner name flags qt headers)
 endfunction()
 kv_add_pch_owner(kv_pch_core kv_build_flags Qt6::Core "${kv_pch_core}")
 kv_add_pch_owner(kv_pch_widgets kv_build_flags Qt6::Widgets "${kv_pch_widgets}")
-# TODO(window layer): goes with kv_build_flags_window. The window's sources also lean on widget
-# headers they do not include (QToolButton, QScrollBar, QCheckBox) and build only with this set.
-kv_add_pch_owner(kv_pch_window kv_build_flags_window Qt6::Widgets "${kv_pch_widgets}")
 
-# kv_target_defaults(<target> [WINDOW]): links the flags and reuses the precompiled header that
+# kv_target_defaults(<target> [NO_PCH]): links the flags and reuses the precompiled header that
 # fits the target's Qt modules. The generated moc collection gets none: it is nearly empty, and
 # loading the header cost more than compiling it.
 function(kv_target_defaults target)
-  cmake_parse_arguments(D "WINDOW;NO_PCH" "" "" ${ARGN})
-  if(D_WINDOW)
-    target_link_libraries(${target} PRIVATE kv_build_flags_window)
-  else()
-    target_link_libraries(${target} PRIVATE kv_build_flags)
-  endif()
+  cmake_parse_arguments(D "NO_PCH" "" "" ${ARGN})
+  target_link_libraries(${target} PRIVATE kv_build_flags)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   if(D_NO_PCH)
     return()
   endif()
-  if(D_WINDOW)
-    target_precompile_headers(${target} REUSE_FROM kv_pch_window)
+  kv_links_qt_module(${target} Widgets widgets)
+  if(widgets)
+    target_precompile_headers(${target} REUSE_FROM kv_pch_widgets)
   else()
-    kv_links_qt_module(${target} Widgets widgets)
-    if(widgets)
-      target_precompile_headers(${target} REUSE_FROM kv_pch_widgets)
-    else()
-      target_precompile_headers(${target} REUSE_FROM kv_pch_core)
-    endif()
+    target_precompile_headers(${target} REUSE_FROM kv_pch_core)
   endif()
 endfunction()
 

@@ -45,7 +45,7 @@ const QString kEnterAWord = QStringLiteral("You need to enter at least one word"
 // "db:" + the schema of the table's current corpus ("db:" alone when no corpus is listed).
 QString corpusdb(kv::dataset::DataSet &corpora)
 {
-    return QStringLiteral("db:") + currentFieldText(corpora, "corpus_schema");
+    return QStringLiteral("db:") + currentFieldText(corpora, QStringLiteral("corpus_schema"));
 }
 
 void setbuttons(Form5SearchPart &w, bool enabled)
@@ -575,9 +575,9 @@ void Form5SearchPart::startcardbuild(Side side, TLastSearchMode state)
     if (!compare && isreplaystate(state)) {
         // A word-list or multiple-search record is shown under its own display text.
         // (The multiple-search page's controls that would rebuild that text do not exist yet.)
-        lastmultisearchorwordlistparams = currentFieldText(*form().SearchCacheClientDataSet, "SearchParams");
+        lastmultisearchorwordlistparams = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchParams"));
         QString &shown = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
-        shown = currentFieldText(*form().SearchCacheClientDataSet, "SearchDisplay");
+        shown = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchDisplay"));
         b.thedisplay = shown;
         b.theparams = lastmultisearchorwordlistparams;
         const bool wordlist = state == lsmHistoryTabWordListSearchSendtoLeftStep1Go58
@@ -587,12 +587,12 @@ void Form5SearchPart::startcardbuild(Side side, TLastSearchMode state)
     }
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
     if (ConnectionStatus == 255 || lastcommandincache) {
-        b.thedisplaycorpus = currentFieldText(*form().SearchCacheClientDataSet, "SearchDisplayCorpus");
-        b.thenodestring = currentFieldText(*form().SearchCacheClientDataSet, "SearchNodeString");
+        b.thedisplaycorpus = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchDisplayCorpus"));
+        b.thenodestring = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchNodeString"));
     } else {
         kv::dataset::DataSet &corpus = compare && right ? Form2->CorporaAvailableCloneClientDataSet2
                                                         : Form2->CorporaAvailableClientDataSet;
-        b.thedisplaycorpus = currentFieldText(corpus, "corpus_display_name");
+        b.thedisplaycorpus = currentFieldText(corpus, QStringLiteral("corpus_display_name"));
         b.thenodestring = r.searchnode;
     }
     b.theids = right ? thelastrightids : thelastleftids;

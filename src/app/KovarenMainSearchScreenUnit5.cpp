@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
+#include <QCheckBox>
 
 using kv::dataset::DataSet;
 

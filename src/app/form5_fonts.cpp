@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <cmath>
 

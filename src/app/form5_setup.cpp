@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QPushButton>
 
 using kv::dataset::DataSet;
 using kv::search::Tsearchboxwords2;

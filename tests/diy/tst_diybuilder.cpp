@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QLabel>
 #include <algorithm>
 #include <numeric>
 

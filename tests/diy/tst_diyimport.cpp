@@ -26,6 +26,8 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QComboBox>
+#include <QTableView>
 
 using kv::dataset::DataSet;
 using kv::ui::DialogScript;

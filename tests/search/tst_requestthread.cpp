@@ -14,6 +14,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QLabel>
 
 #include <stdexcept>
 

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QtTest>
+#include <QCheckBox>
 
 #include <memory>
 

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLabel>
 
 #include <algorithm>
 #include <functional>

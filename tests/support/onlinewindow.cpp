@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QtCore/qtestsupport_core.h>
+#include <QCheckBox>
 
 std::function<int(QDialog *)> connecttoloopback(bool home)
 {

@@ -23,10 +23,16 @@ namespace {
 using kv::dataset::DataSet;
 
 const QStringList kWords = {
-    QStringLiteral("the"),   QStringLiteral("harbour"), QStringLiteral("lights"), QStringLiteral("were"),  QStringLiteral("still"),    QStringLiteral("burning"), QStringLiteral("when"),  QStringLiteral("we"),   QStringLiteral("came"),  QStringLiteral("down"),
-    QStringLiteral("to"),    QStringLiteral("water"),   QStringLiteral("and"),    QStringLiteral("a"),     QStringLiteral("cold"),     QStringLiteral("wind"),    QStringLiteral("blew"),  QStringLiteral("from"), QStringLiteral("north"), QStringLiteral("across"),
-    QStringLiteral("empty"), QStringLiteral("quay"),    QStringLiteral("while"),  QStringLiteral("boats"), QStringLiteral("rocked"),   QStringLiteral("gently"),  QStringLiteral("under"), QStringLiteral("grey"), QStringLiteral("sky"),   QStringLiteral("nobody"),
-    QStringLiteral("spoke"), QStringLiteral("of"),      QStringLiteral("what"),   QStringLiteral("had"),   QStringLiteral("happened"), QStringLiteral("before"),  QStringLiteral("in"),    QStringLiteral("town"), QStringLiteral("that"),  QStringLiteral("morning"),
+    QStringLiteral("the"),    QStringLiteral("harbour"), QStringLiteral("lights"),   QStringLiteral("were"),
+    QStringLiteral("still"),  QStringLiteral("burning"), QStringLiteral("when"),     QStringLiteral("we"),
+    QStringLiteral("came"),   QStringLiteral("down"),    QStringLiteral("to"),       QStringLiteral("water"),
+    QStringLiteral("and"),    QStringLiteral("a"),       QStringLiteral("cold"),     QStringLiteral("wind"),
+    QStringLiteral("blew"),   QStringLiteral("from"),    QStringLiteral("north"),    QStringLiteral("across"),
+    QStringLiteral("empty"),  QStringLiteral("quay"),    QStringLiteral("while"),    QStringLiteral("boats"),
+    QStringLiteral("rocked"), QStringLiteral("gently"),  QStringLiteral("under"),    QStringLiteral("grey"),
+    QStringLiteral("sky"),    QStringLiteral("nobody"),  QStringLiteral("spoke"),    QStringLiteral("of"),
+    QStringLiteral("what"),   QStringLiteral("had"),     QStringLiteral("happened"), QStringLiteral("before"),
+    QStringLiteral("in"),     QStringLiteral("town"),    QStringLiteral("that"),     QStringLiteral("morning"),
 };
 
 QString sentence(QRandomGenerator &rng, int words)

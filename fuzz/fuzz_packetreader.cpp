@@ -4,8 +4,8 @@
 #include "dataset/packet.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace kv::dataset;
@@ -28,15 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArray written = writePacket(*store);
         const std::shared_ptr<TableStore> again = readPacket(written);
         const QByteArray rewritten = writePacket(*again);
-        if (rewritten != written || again->natural.size() != store->natural.size()
-            || again->fields.size() != store->fields.size()) {
+        if (rewritten != written || again->natural.size() != store->natural.size() ||
+            again->fields.size() != store->fields.size()) {
             std::fprintf(stderr, "round trip changed the packet\n");
             std::abort();
         }
         for (qsizetype c = 0; c < store->fields.size(); ++c) {
             const FieldDef &fa = store->fields[c], &fb = again->fields[c];
-            if (fa.name != fb.name || fa.type != fb.type || fa.size != fb.size || fa.required != fb.required
-                || fa.readOnly != fb.readOnly || fa.fixedChar != fb.fixedChar) {
+            if (fa.name != fb.name || fa.type != fb.type || fa.size != fb.size || fa.required != fb.required ||
+                fa.readOnly != fb.readOnly || fa.fixedChar != fb.fixedChar) {
                 std::fprintf(stderr, "round trip changed column %lld\n", static_cast<long long>(c));
                 std::abort();
             }

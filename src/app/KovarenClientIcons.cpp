@@ -20,8 +20,7 @@ QColor accentFor(const QString &name)
 {
     if (name.contains(QLatin1String("Orange"), Qt::CaseInsensitive))
         return QColor(0xE6, 0x7E, 0x22);
-    if (name.contains(QLatin1String("Green"), Qt::CaseInsensitive)
-        || name.contains(QLatin1String("green")))
+    if (name.contains(QLatin1String("Green"), Qt::CaseInsensitive) || name.contains(QLatin1String("green")))
         return QColor(0x2E, 0x9E, 0x4F);
     if (name.contains(QLatin1String("Cloudy")))
         return QColor(0x6C, 0x7A, 0x89);
@@ -38,20 +37,48 @@ QString glyphFor(const QString &name)
         const char *glyph;
     };
     static const Rule rules[] = {
-        {"CategoryTitle", "T/H"}, {"CategoryPosition", "\u2195"}, {"CategoryComplexity", "Aa"},
-        {"TextTitle", "T"},       {"Heading", "H"},          {"TextPosition", "\u21C5"},
-        {"TextLines", "\u2261"},  {"ParagraphPosition", "\u00B6"}, {"SentencePosition", "S"},
-        {"ThemeRheme", "TR"},     {"Quotations", "\u201C\u201D"}, {"Complexity", "C"},
-        {"Modals", "M"},          {"Voice", "V"},            {"XforNot2_No", "\u2717"},
-        {"XforNot2_Yes", "\u2713"}, {"XforNot", "\u00B1"},   {"PartOfSpeech2n_", "n"},
-        {"PartOfSpeech2_NN", "NN"}, {"PartOfSpeech2pn", "pn"}, {"PartOfSpeech2number", "#"},
-        {"PartOfSpeech2adj", "adj"}, {"PartOfSpeech2v_", "v"}, {"PartOfSpeech2av", "adv"},
-        {"PartOfSpeech2Unknown", "?"}, {"PartOfSpeech", "PoS"}, {"Grammar", "G"},
-        {"DeterminerDefinite", "the"}, {"DeterminerPossessive", "his"}, {"DeterminerIndefinite", "a"},
-        {"DeterminerNone", "\u2205"}, {"Determiner", "D"},  {"Preposition", "P"},
-        {"Meaning5VerySunny", "\u2600"}, {"Meaning5Sunny", "\u263C"}, {"Meaning5VeryCloudy", "\u2601"},
-        {"Meaning5Cloudy", "\u2601"}, {"Meaning", "\u263A"}, {"Repetition", "\u221E"},
-        {"showtable", "\u25A6"},  {"ConnectHomeNetwork", "\u2302"}, {"ShowCorpusFreq", "%"},
+        {"CategoryTitle", "T/H"},
+        {"CategoryPosition", "\u2195"},
+        {"CategoryComplexity", "Aa"},
+        {"TextTitle", "T"},
+        {"Heading", "H"},
+        {"TextPosition", "\u21C5"},
+        {"TextLines", "\u2261"},
+        {"ParagraphPosition", "\u00B6"},
+        {"SentencePosition", "S"},
+        {"ThemeRheme", "TR"},
+        {"Quotations", "\u201C\u201D"},
+        {"Complexity", "C"},
+        {"Modals", "M"},
+        {"Voice", "V"},
+        {"XforNot2_No", "\u2717"},
+        {"XforNot2_Yes", "\u2713"},
+        {"XforNot", "\u00B1"},
+        {"PartOfSpeech2n_", "n"},
+        {"PartOfSpeech2_NN", "NN"},
+        {"PartOfSpeech2pn", "pn"},
+        {"PartOfSpeech2number", "#"},
+        {"PartOfSpeech2adj", "adj"},
+        {"PartOfSpeech2v_", "v"},
+        {"PartOfSpeech2av", "adv"},
+        {"PartOfSpeech2Unknown", "?"},
+        {"PartOfSpeech", "PoS"},
+        {"Grammar", "G"},
+        {"DeterminerDefinite", "the"},
+        {"DeterminerPossessive", "his"},
+        {"DeterminerIndefinite", "a"},
+        {"DeterminerNone", "\u2205"},
+        {"Determiner", "D"},
+        {"Preposition", "P"},
+        {"Meaning5VerySunny", "\u2600"},
+        {"Meaning5Sunny", "\u263C"},
+        {"Meaning5VeryCloudy", "\u2601"},
+        {"Meaning5Cloudy", "\u2601"},
+        {"Meaning", "\u263A"},
+        {"Repetition", "\u221E"},
+        {"showtable", "\u25A6"},
+        {"ConnectHomeNetwork", "\u2302"},
+        {"ShowCorpusFreq", "%"},
     };
     for (const Rule &r : rules)
         if (name.contains(QLatin1String(r.key)))
@@ -171,46 +198,48 @@ QPixmap drawGlyph(Glyph kind, int size, const QColor &colour)
 void fillImageList(kv::ui::ImageList &list, int count, const QHash<int, Glyph> &special, const QColor &colour)
 {
     for (int i = 0; i < count; ++i)
-        list.add(drawGlyph(special.value(i, Glyph::Dot), list.size(), special.contains(i) ? colour : colour.lighter(140)));
+        list.add(
+            drawGlyph(special.value(i, Glyph::Dot), list.size(), special.contains(i) ? colour : colour.lighter(140)));
 }
 
 } // namespace
 
 const QStringList &TForm7::pictureNames()
 {
-    static const QStringList names = QStringLiteral(
-        "48_CategoryTitleorHeading.png 48_TextTitle.png 120_TextTitleUGreen.png 48_Heading2.png "
-        "120_Heading2_U_Green.png 48_CategoryPosition.png 48_TextPosition2.png "
-        "120_TextPosition2Arrows_Up_Green.png 48_TextLines.png 120_TextLinesTopLineGreen.png "
-        "48_ParagraphPosition.png 120_ParagraphPosition_TopGreen.png 48_SentencePosition.png "
-        "120_SentencePositionLeftGreen.png 48_ThemeRhemePlain.png 120_ThemeRhemePlain_Leaf_Green.png "
-        "Quotations_48.png Quotations_72.png 48_CategoryComplexityModalityVoicePolarity.png ComplexityV3_48.png "
-        "ComplexityV3SimpleOnly_72.png 48_Modals.png 120_Modals_Heart_Green_Key_Green_Obligation_Green.png "
-        "48_Voice2_all_white.png 120_Voice2_activegreen.png 48_XforNot2.png 120_XforNot2_YesGreen.png "
-        "GrammarCategory_48.png PartOfSpeech2_48.png PartOfSpeech2_72.png Determiner_48.png "
-        "DeterminerDefiniteOnly_72.png 48_Preposition2.png 120_Preposition2OKGreen.png Meaning5_48.png "
-        "Meaning5VeryCloudy_72.png 48_Repetition.png 120_RepetitionLinkGreen.png showtable_48.png "
-        "48_TextTitleUGreen.png 48_TextTitle_Block_Green.png 48_Heading2_U_Green.png "
-        "48_Heading2FollowsHeadingGreen.png 48_Heading2_noheadingnofollow.png 48_TextPosition2Arrows_Up_Green.png "
-        "48_TextPosition2Arrows_Down_Green.png 48_TextPosition2Arrows_Up_Orange_Down_Orange.png "
-        "48_TextLinesTopLineGreen.png 48_TextLinesBottomLineGreen.png TextLinesBothOrange_48.png "
-        "48_ParagraphPosition_TopGreen.png 48_ParagraphPosition_Bottom_Green.png "
-        "48_ParagraphPosition_Top_Orange_Bottom_Orange.png 48_SentencePositionLeftGreen.png "
-        "48_SentencePositionRightGreen.png 48_SentencePositionLeftOrangeRightOrange.png "
-        "48_ThemeRhemePlain_Leaf_Green.png 48_ThemeRhemePlain_Picture_Green.png Quotations3InQuotes_48.png "
-        "Quotations3BeforeQuotes_48.png Quotations3AfterQuotes_48.png Quotations3BetweenQuotes_48.png "
-        "Quotations3NoQuotes_48.png ComplexityV3SimpleOnly_48.png ComplexityV3ProjectingOnly_48.png "
-        "ComplexityV3ComplexOnly_48.png 48_Modals_Heart_Green.png 48_Modals_Key_Green.png "
-        "48_Modals_obligation_green.png 48_Modals_Heart_Orange_Key_Orange_Obligation_Orange.png "
-        "48_Voice2_activegreen.png 48_Voice2_passivegreen.png 48_Voice2_begreen.png 48_Voice2_havegreen.png "
-        "48_XforNot2_YesGreen.png 48_XforNot2_NoGreen.png PartOfSpeech2n_48.png PartOfSpeech2_NN_48.png "
-        "PartOfSpeech2pn_48.png PartOfSpeech2number_48.png PartOfSpeech2adj_48.png PartOfSpeech2v_48.png "
-        "PartOfSpeech2av_48.png PartOfSpeech2Unknown_48.png DeterminerDefiniteOnly_48.png "
-        "DeterminerPossessive_48.png DeterminerIndefinite_48.png DeterminerNone_48.png 48_Preposition2OKGreen.png "
-        "48_Preposition2OKOrange.png Meaning5VerySunny_48.png Meaning5Sunny_48.png Meaning5VeryCloudy_48.png "
-        "Meaning5Cloudy_48.png 48_RepetitionLinkGreen.png 48_RepetitionWebGreen.png ConnectHomeNetwork_256.png "
-        "ShowCorpusFreq2_48.png")
-                                         .split(u' ');
+    static const QStringList names =
+        QStringLiteral(
+            "48_CategoryTitleorHeading.png 48_TextTitle.png 120_TextTitleUGreen.png 48_Heading2.png "
+            "120_Heading2_U_Green.png 48_CategoryPosition.png 48_TextPosition2.png "
+            "120_TextPosition2Arrows_Up_Green.png 48_TextLines.png 120_TextLinesTopLineGreen.png "
+            "48_ParagraphPosition.png 120_ParagraphPosition_TopGreen.png 48_SentencePosition.png "
+            "120_SentencePositionLeftGreen.png 48_ThemeRhemePlain.png 120_ThemeRhemePlain_Leaf_Green.png "
+            "Quotations_48.png Quotations_72.png 48_CategoryComplexityModalityVoicePolarity.png ComplexityV3_48.png "
+            "ComplexityV3SimpleOnly_72.png 48_Modals.png 120_Modals_Heart_Green_Key_Green_Obligation_Green.png "
+            "48_Voice2_all_white.png 120_Voice2_activegreen.png 48_XforNot2.png 120_XforNot2_YesGreen.png "
+            "GrammarCategory_48.png PartOfSpeech2_48.png PartOfSpeech2_72.png Determiner_48.png "
+            "DeterminerDefiniteOnly_72.png 48_Preposition2.png 120_Preposition2OKGreen.png Meaning5_48.png "
+            "Meaning5VeryCloudy_72.png 48_Repetition.png 120_RepetitionLinkGreen.png showtable_48.png "
+            "48_TextTitleUGreen.png 48_TextTitle_Block_Green.png 48_Heading2_U_Green.png "
+            "48_Heading2FollowsHeadingGreen.png 48_Heading2_noheadingnofollow.png 48_TextPosition2Arrows_Up_Green.png "
+            "48_TextPosition2Arrows_Down_Green.png 48_TextPosition2Arrows_Up_Orange_Down_Orange.png "
+            "48_TextLinesTopLineGreen.png 48_TextLinesBottomLineGreen.png TextLinesBothOrange_48.png "
+            "48_ParagraphPosition_TopGreen.png 48_ParagraphPosition_Bottom_Green.png "
+            "48_ParagraphPosition_Top_Orange_Bottom_Orange.png 48_SentencePositionLeftGreen.png "
+            "48_SentencePositionRightGreen.png 48_SentencePositionLeftOrangeRightOrange.png "
+            "48_ThemeRhemePlain_Leaf_Green.png 48_ThemeRhemePlain_Picture_Green.png Quotations3InQuotes_48.png "
+            "Quotations3BeforeQuotes_48.png Quotations3AfterQuotes_48.png Quotations3BetweenQuotes_48.png "
+            "Quotations3NoQuotes_48.png ComplexityV3SimpleOnly_48.png ComplexityV3ProjectingOnly_48.png "
+            "ComplexityV3ComplexOnly_48.png 48_Modals_Heart_Green.png 48_Modals_Key_Green.png "
+            "48_Modals_obligation_green.png 48_Modals_Heart_Orange_Key_Orange_Obligation_Orange.png "
+            "48_Voice2_activegreen.png 48_Voice2_passivegreen.png 48_Voice2_begreen.png 48_Voice2_havegreen.png "
+            "48_XforNot2_YesGreen.png 48_XforNot2_NoGreen.png PartOfSpeech2n_48.png PartOfSpeech2_NN_48.png "
+            "PartOfSpeech2pn_48.png PartOfSpeech2number_48.png PartOfSpeech2adj_48.png PartOfSpeech2v_48.png "
+            "PartOfSpeech2av_48.png PartOfSpeech2Unknown_48.png DeterminerDefiniteOnly_48.png "
+            "DeterminerPossessive_48.png DeterminerIndefinite_48.png DeterminerNone_48.png 48_Preposition2OKGreen.png "
+            "48_Preposition2OKOrange.png Meaning5VerySunny_48.png Meaning5Sunny_48.png Meaning5VeryCloudy_48.png "
+            "Meaning5Cloudy_48.png 48_RepetitionLinkGreen.png 48_RepetitionWebGreen.png ConnectHomeNetwork_256.png "
+            "ShowCorpusFreq2_48.png")
+            .split(u' ');
     return names;
 }
 
@@ -246,23 +275,41 @@ TForm7::TForm7(QObject *parent) : QObject(parent)
     Form7 = this;
     for (const QString &name : pictureNames()) {
         const int size = name.startsWith(QLatin1String("120_")) ? 120
-            : name.contains(QLatin1String("_72")) ? 72
-            : name.contains(QLatin1String("_256")) ? 256
-                                                 : 48;
+                         : name.contains(QLatin1String("_72"))  ? 72
+                         : name.contains(QLatin1String("_256")) ? 256
+                                                                : 48;
         GDIPPictureContainer1.add(name, drawPicture(name, size));
     }
     const QColor blue(0x2F, 0x6D, 0xB5);
     fillImageList(GeneralMessageIconImageList1, 40,
-                  {{7, Glyph::Search}, {9, Glyph::Options}, {10, Glyph::Globe}, {11, Glyph::GlobeAlert},
-                   {12, Glyph::Info}, {19, Glyph::Lines}, {30, Glyph::Bars}, {31, Glyph::Graph},
-                   {32, Glyph::Cloud}, {33, Glyph::Tag}, {34, Glyph::Links}},
+                  {{7, Glyph::Search},
+                   {9, Glyph::Options},
+                   {10, Glyph::Globe},
+                   {11, Glyph::GlobeAlert},
+                   {12, Glyph::Info},
+                   {19, Glyph::Lines},
+                   {30, Glyph::Bars},
+                   {31, Glyph::Graph},
+                   {32, Glyph::Cloud},
+                   {33, Glyph::Tag},
+                   {34, Glyph::Links}},
                   blue);
-    fillImageList(RightClickImageList1, 24, {{16, Glyph::Lines}, {17, Glyph::Tag}, {18, Glyph::Search}, {19, Glyph::Info}},
-                  blue);
+    fillImageList(RightClickImageList1, 24,
+                  {{16, Glyph::Lines}, {17, Glyph::Tag}, {18, Glyph::Search}, {19, Glyph::Info}}, blue);
     fillImageList(Size32ImageList1, 26,
-                  {{0, Glyph::Lines}, {1, Glyph::Search}, {2, Glyph::Tag}, {4, Glyph::Bars}, {5, Glyph::Graph},
-                   {6, Glyph::Links}, {8, Glyph::Cloud}, {16, Glyph::Info}, {17, Glyph::Options},
-                   {18, Glyph::Globe}, {19, Glyph::GlobeAlert}, {24, Glyph::Lines}, {25, Glyph::Search}},
+                  {{0, Glyph::Lines},
+                   {1, Glyph::Search},
+                   {2, Glyph::Tag},
+                   {4, Glyph::Bars},
+                   {5, Glyph::Graph},
+                   {6, Glyph::Links},
+                   {8, Glyph::Cloud},
+                   {16, Glyph::Info},
+                   {17, Glyph::Options},
+                   {18, Glyph::Globe},
+                   {19, Glyph::GlobeAlert},
+                   {24, Glyph::Lines},
+                   {25, Glyph::Search}},
                   blue);
 
     DefaultCollocationFont = kv::ui::tahoma(40);

@@ -18,9 +18,18 @@ TForm2 *Form2 = nullptr;
 
 namespace {
 
-FieldDef memoField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Memo); }
-FieldDef byteField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::UInt8); }
-FieldDef realField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Float); }
+FieldDef memoField(const char *name)
+{
+    return FieldDef(QString::fromLatin1(name), FieldType::Memo);
+}
+FieldDef byteField(const char *name)
+{
+    return FieldDef(QString::fromLatin1(name), FieldType::UInt8);
+}
+FieldDef realField(const char *name)
+{
+    return FieldDef(QString::fromLatin1(name), FieldType::Float);
+}
 
 void design(DataSet &t, QList<FieldDef> fields)
 {
@@ -38,10 +47,8 @@ TForm2::TForm2(QObject *parent) : QObject(parent)
             t->afterOpen = [this](DataSet &ds) { ClientDataSet1AfterOpen(ds); };
     }
     WordListsClientDataSet.afterScroll = [this](DataSet &ds) { WordListsClientDataSetAfterScroll(ds); };
-    CorporaAvailableClientDataSet.afterScroll
-        = [this](DataSet &ds) { CorporaAvailableClientDataSetAfterScroll(ds); };
-    CorpusTextListClientDataSet.afterScroll
-        = [this](DataSet &ds) { CorpusTextListClientDataSetAfterScroll(ds); };
+    CorporaAvailableClientDataSet.afterScroll = [this](DataSet &ds) { CorporaAvailableClientDataSetAfterScroll(ds); };
+    CorpusTextListClientDataSet.afterScroll = [this](DataSet &ds) { CorpusTextListClientDataSetAfterScroll(ds); };
     defineDesignLayouts();
     FormCreate();
 }
@@ -96,12 +103,12 @@ void TForm2::defineDesignLayouts()
     design(PrimingFreqsClientDataSet, {intField("PrimingFreqsClientDataSetField1")});
     design(TipsClientDataSet, {intField("ImageID"), stringField("Heading", 45), stringField("Message", 100)});
 
-    for (DataSet *t : {&EmptyClientDataSet1, &BrokenDownSentenceSuggestionsClientDataSet1, &ConcBondsClientDataSet1,
-                       &DIYCorpusTextsClientDataSet1, &DIYCorpusSentencesClientDataSet1,
-                       &DIYCorpusSentencesClientDataSet2, &DIYCorpusWordsClientDataSet1,
-                       &DIYCorpusWordInstancesClientDataSet1, &DIYCorpusPairsClientDataSet1,
-                       &DIYCorpusPairInstancesClientDataSet1, &DIYCorpusSubTotalCountsClientDataSet1,
-                       &DIYCorpusSubTotalCountsClientDataSet2, &DIYCollocationResultsClientDataSet1})
+    for (DataSet *t :
+         {&EmptyClientDataSet1, &BrokenDownSentenceSuggestionsClientDataSet1, &ConcBondsClientDataSet1,
+          &DIYCorpusTextsClientDataSet1, &DIYCorpusSentencesClientDataSet1, &DIYCorpusSentencesClientDataSet2,
+          &DIYCorpusWordsClientDataSet1, &DIYCorpusWordInstancesClientDataSet1, &DIYCorpusPairsClientDataSet1,
+          &DIYCorpusPairInstancesClientDataSet1, &DIYCorpusSubTotalCountsClientDataSet1,
+          &DIYCorpusSubTotalCountsClientDataSet2, &DIYCollocationResultsClientDataSet1})
         t->createDataSet();
 }
 
@@ -128,18 +135,16 @@ void TForm2::FormCreate()
 
     DIYCorpusWordInstancesClientDataSet1.addIndex(QStringLiteral("bylexid"), QStringLiteral("lex_id;textid"));
     DIYCorpusWordInstancesClientDataSet1.setIndexName(QStringLiteral("bylexid"));
-    DIYCorpusSentencesClientDataSet1.addIndex(QStringLiteral("bysentid"),
-                                              QStringLiteral("idcorpustexts;sentenceno"));
+    DIYCorpusSentencesClientDataSet1.addIndex(QStringLiteral("bysentid"), QStringLiteral("idcorpustexts;sentenceno"));
     DIYCorpusSentencesClientDataSet1.setIndexName(QStringLiteral("bysentid"));
 
     DIYWordsCloneClientDataSet1.cloneCursor(DIYCorpusWordsClientDataSet1, false, false);
 
-    for (DataSet *t : {&DIYWordsCloneClientDataSet1, &DIYCorpusWordsClientDataSet1, &DIYCorpusTextsClientDataSet1,
-                       &DIYCorpusSentencesClientDataSet1, &DIYCorpusSentencesClientDataSet2,
-                       &DIYCorpusSubTotalCountsClientDataSet1, &DIYCorpusSubTotalCountsClientDataSet2,
-                       &DIYCorpusPairsClientDataSet1, &DIYCorpusWordInstancesClientDataSet1,
-                       &DIYCorpusPairInstancesClientDataSet1, &ConcBondsClientDataSet1,
-                       &DIYCollocationResultsClientDataSet1})
+    for (DataSet *t :
+         {&DIYWordsCloneClientDataSet1, &DIYCorpusWordsClientDataSet1, &DIYCorpusTextsClientDataSet1,
+          &DIYCorpusSentencesClientDataSet1, &DIYCorpusSentencesClientDataSet2, &DIYCorpusSubTotalCountsClientDataSet1,
+          &DIYCorpusSubTotalCountsClientDataSet2, &DIYCorpusPairsClientDataSet1, &DIYCorpusWordInstancesClientDataSet1,
+          &DIYCorpusPairInstancesClientDataSet1, &ConcBondsClientDataSet1, &DIYCollocationResultsClientDataSet1})
         t->setLogChanges(false);
 }
 
@@ -155,18 +160,18 @@ void TForm2::FormDestroy()
             resetserverconnection(100);
         }
     }
-    for (DataSet *t : {&DIYCorpusPairsClientDataSet1, &DIYCorpusPairInstancesClientDataSet1,
-                       &DIYCorpusWordInstancesClientDataSet1, &DIYCorpusWordsClientDataSet1,
-                       &DIYCorpusTextsClientDataSet1, &DIYCorpusSentencesClientDataSet1,
-                       &DIYCorpusSubTotalCountsClientDataSet1})
+    for (DataSet *t :
+         {&DIYCorpusPairsClientDataSet1, &DIYCorpusPairInstancesClientDataSet1, &DIYCorpusWordInstancesClientDataSet1,
+          &DIYCorpusWordsClientDataSet1, &DIYCorpusTextsClientDataSet1, &DIYCorpusSentencesClientDataSet1,
+          &DIYCorpusSubTotalCountsClientDataSet1})
         if (t->isOpen())
             t->emptyDataSet();
 }
 
 DataSet *TForm2::table(const QString &name)
 {
-#define KV_MATCH_TABLE(n)                                                                          \
-    if (name == QLatin1String(#n))                                                                 \
+#define KV_MATCH_TABLE(n)                                                                                              \
+    if (name == QLatin1String(#n))                                                                                     \
         return &n;
     KV_HUB_TABLES(KV_MATCH_TABLE)
 #undef KV_MATCH_TABLE
@@ -175,8 +180,8 @@ DataSet *TForm2::table(const QString &name)
 
 kv::dataset::DataSource *TForm2::dataSource(const QString &name)
 {
-#define KV_MATCH_SOURCE(n, t)                                                                      \
-    if (name == QLatin1String(#n))                                                                 \
+#define KV_MATCH_SOURCE(n, t)                                                                                          \
+    if (name == QLatin1String(#n))                                                                                     \
         return &n;
     KV_HUB_SOURCES(KV_MATCH_SOURCE)
 #undef KV_MATCH_SOURCE
@@ -203,18 +208,19 @@ int TForm2::tableCount()
 
 const QStringList &TForm2::utf8DisplayTables()
 {
-    static const QStringList names = QStringLiteral(
-        "CorporaAvailableClientDataSet LexiconLookupClientDataSet AutoCompleteClientDataSet AutoMWUClientDataSet "
-        "SimilarMeaningClientDataSet PrimingsClientDataSet1 KeyTagClientDataSet1 SemanticTagsClientDataSet1 "
-        "MWUListClientDataSet1 PrimingSummaryClientDataSet1 TipsClientDataSet MWUListClientDataSet2 "
-        "PrimingsClientDataSet2 PrimingSummaryClientDataSet2 SemanticTagsClientDataSet2 KeyTagClientDataSet2 "
-        "GeneralPurposeClientDataSet AutoCompleteClientDataSet2 AutoTagClientDataSet KeyWordClientDataSet "
-        "KeyMWUClientDataSet CategoriesClientDataSet CategorySummaryClientDataSet1 CategorySummaryClientDataSet2 "
-        "KeyAssocClientDataSet1 KeyAssocClientDataSet2 TextConcClientDataSet1 MiCollocationsClientDataSet1 "
-        "MiCollocationsClientDataSet2 CategoriesClientDataSet2 ClustersClientDataSet1 ClustersClientDataSet2 "
-        "DeltapCollocationsClientDataSet1 DeltapCollocationsClientDataSet2 SentenceBreakdownClientDataSet1 "
-        "SentenceBreakdownStemsClientDataSet SentenceBreakdownOtherClientDataSet")
-                                          .split(u' ');
+    static const QStringList names =
+        QStringLiteral(
+            "CorporaAvailableClientDataSet LexiconLookupClientDataSet AutoCompleteClientDataSet AutoMWUClientDataSet "
+            "SimilarMeaningClientDataSet PrimingsClientDataSet1 KeyTagClientDataSet1 SemanticTagsClientDataSet1 "
+            "MWUListClientDataSet1 PrimingSummaryClientDataSet1 TipsClientDataSet MWUListClientDataSet2 "
+            "PrimingsClientDataSet2 PrimingSummaryClientDataSet2 SemanticTagsClientDataSet2 KeyTagClientDataSet2 "
+            "GeneralPurposeClientDataSet AutoCompleteClientDataSet2 AutoTagClientDataSet KeyWordClientDataSet "
+            "KeyMWUClientDataSet CategoriesClientDataSet CategorySummaryClientDataSet1 CategorySummaryClientDataSet2 "
+            "KeyAssocClientDataSet1 KeyAssocClientDataSet2 TextConcClientDataSet1 MiCollocationsClientDataSet1 "
+            "MiCollocationsClientDataSet2 CategoriesClientDataSet2 ClustersClientDataSet1 ClustersClientDataSet2 "
+            "DeltapCollocationsClientDataSet1 DeltapCollocationsClientDataSet2 SentenceBreakdownClientDataSet1 "
+            "SentenceBreakdownStemsClientDataSet SentenceBreakdownOtherClientDataSet")
+            .split(u' ');
     return names;
 }
 

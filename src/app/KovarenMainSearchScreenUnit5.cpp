@@ -13,9 +13,10 @@
 #include "ui/pager.h"
 #include "ui/timer.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -23,7 +24,6 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
-#include <QCheckBox>
 
 using kv::dataset::DataSet;
 
@@ -141,9 +141,9 @@ void TForm5::FormShow()
     MainOfficePager->setActivePage(SearchTab);
 
     if (ConnectionStatus == 255) {
-        for (QPushButton *b : {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
-                               DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                               DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
+        for (QPushButton *b :
+             {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
+              DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
             b->setEnabled(false);
         QWidget *active = SearchWordsorTagsAdvOfficePager1->activePage();
         if (active != HistoryTab && active != ResearchToolsOfficePage)
@@ -207,12 +207,11 @@ void TForm5::FormClose()
         SearchCacheClientDataSet.reset();
     }
     if (Form2) {
-        for (DataSet *t : {&Form2->LeftLinesClientDataSet1, &Form2->RightLinesClientDataSet1,
-                           &Form2->AutoCompleteClientDataSet, &Form2->AutoMWUClientDataSet,
-                           &Form2->SimilarMeaningClientDataSet, &Form2->AutoCompleteClientDataSet2,
-                           &Form2->AutoTagClientDataSet, &Form2->TipsClientDataSet,
-                           &Form2->DIYCorpusWordsClientDataSet1, &Form2->DIYWordsCloneClientDataSet1,
-                           &Form2->DIYCorpusTextsClientDataSet1})
+        for (DataSet *t :
+             {&Form2->LeftLinesClientDataSet1, &Form2->RightLinesClientDataSet1, &Form2->AutoCompleteClientDataSet,
+              &Form2->AutoMWUClientDataSet, &Form2->SimilarMeaningClientDataSet, &Form2->AutoCompleteClientDataSet2,
+              &Form2->AutoTagClientDataSet, &Form2->TipsClientDataSet, &Form2->DIYCorpusWordsClientDataSet1,
+              &Form2->DIYWordsCloneClientDataSet1, &Form2->DIYCorpusTextsClientDataSet1})
             t->disableControls();
     }
 }
@@ -245,20 +244,20 @@ void TForm5::wordListScrolled(DataSet &table)
     QString details = table.fieldByName(QStringLiteral("details")).asString();
     const QString status = table.fieldByName(QStringLiteral("status")).asString();
     if (height() <= 700) {
-        HTMLabel2->setHtml(QStringLiteral("<FONT size=\"12\"><B>") + name + QStringLiteral(":</B></FONT><BR>")
-                           + details);
+        HTMLabel2->setHtml(QStringLiteral("<FONT size=\"12\"><B>") + name + QStringLiteral(":</B></FONT><BR>") +
+                           details);
     } else {
         details.replace(QLatin1String("<XBR>"), QLatin1String("<BR>"));
-        HTMLabel2->setHtml(QStringLiteral("<FONT size=\"12\"><B>") + name
-                           + QStringLiteral(":</B></FONT><BR><BR>") + details);
+        HTMLabel2->setHtml(QStringLiteral("<FONT size=\"12\"><B>") + name + QStringLiteral(":</B></FONT><BR><BR>") +
+                           details);
     }
     const bool leftOk = !status.contains(QLatin1String("Frequency only"));
     WordListConclinesAdvGlowButtonLeft->setEnabled(leftOk);
     WordlistPlotsAdvGlowButton27->setEnabled(leftOk);
     WordListCategoriesCheckItem8->setEnabled(leftOk);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(leftOk);
-    CopyWordlistforDIYSearchAdvGlowButton33->setEnabled(
-        status.contains(QLatin1String("Allow copy")) || (islanport && status.contains(QLatin1String("LAN copy"))));
+    CopyWordlistforDIYSearchAdvGlowButton33->setEnabled(status.contains(QLatin1String("Allow copy")) ||
+                                                        (islanport && status.contains(QLatin1String("LAN copy"))));
     WordListConclinesAdvGlowButton4->setEnabled(leftallfeatures[0] + leftfilterfeatures[0] > 0 && leftOk);
 }
 
@@ -270,8 +269,8 @@ void TForm5::corpusScrolled(DataSet &table)
     } catch (const std::exception &) {
         // The buttons are set all the same.
     }
-    const bool fullText = table.fieldByName(QStringLiteral("corpus_status")).asString().contains(
-        QLatin1String("Allow Full Text"));
+    const bool fullText =
+        table.fieldByName(QStringLiteral("corpus_status")).asString().contains(QLatin1String("Allow Full Text"));
     GetCorpusTextListAdvGlowButton->setEnabled(fullText);
     ScrollCurrentCardUpButton->setEnabled(islanport && fullText);
     ScrollCurrentCardDownButton->setEnabled(islanport && fullText);
@@ -283,8 +282,8 @@ void TForm5::textListScrolled(DataSet &table)
 {
     const bool allowed = islanport && GetCorpusTextListAdvGlowButton->isEnabled();
     OpenTextURLButton->setEnabled(allowed && !table.fieldByName(QStringLiteral("cb_text_url")).asString().isEmpty());
-    ShowTextDetailsButton->setEnabled(allowed
-                                      && !table.fieldByName(QStringLiteral("idcb_corpus_texts")).asString().isEmpty());
+    ShowTextDetailsButton->setEnabled(allowed &&
+                                      !table.fieldByName(QStringLiteral("idcb_corpus_texts")).asString().isEmpty());
 }
 
 void Form5ResultsPart::drawvisibleclouds()

@@ -15,8 +15,7 @@
 
 TForm6 *Form6 = nullptr;
 
-TForm6::TForm6(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TForm6::TForm6(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     Form6 = this;
     setObjectName(QStringLiteral("Form6"));
@@ -59,7 +58,10 @@ void TForm6::showEvent(QShowEvent *e)
     FormShow();
 }
 
-void TForm6::FormShow() { Image1->setPixmap(TForm7::programIcon(256)); }
+void TForm6::FormShow()
+{
+    Image1->setPixmap(TForm7::programIcon(256));
+}
 
 void TForm6::paintEvent(QPaintEvent *)
 {

@@ -24,7 +24,7 @@ namespace {
 constexpr int kDefaultCharset = 1;
 constexpr int kMinFontPoints = 3;
 constexpr int kMaxFontPoints = 60;
-constexpr int kRowPadding = 9;       // a grid's row is the font's text height plus this
+constexpr int kRowPadding = 9;         // a grid's row is the font's text height plus this
 constexpr int kTablesFeatureGroup = 6; // the Graphs page's "Tables" group
 
 // Rounds half away from zero, as the 96-dpi model's conversions always have.
@@ -105,8 +105,8 @@ bool stepfont(QFont &font, int step)
 QString Form5SettingsPart::fonttotext(const QFont &font, qint32 colour)
 {
     const QString crlf = QStringLiteral("\r\n");
-    return font.family() + crlf + QString::number(kDefaultCharset) + crlf + QString::number(fontpoints(font)) + crlf
-           + QString::number(stylebits(font)) + crlf + QString::number(colour) + crlf;
+    return font.family() + crlf + QString::number(kDefaultCharset) + crlf + QString::number(fontpoints(font)) + crlf +
+           QString::number(stylebits(font)) + crlf + QString::number(colour) + crlf;
 }
 
 void Form5SettingsPart::texttofont(const QString &text, QFont &font, qint32 &colour)
@@ -136,8 +136,8 @@ void Form5SettingsPart::texttofont(const QString &text, QFont &font, qint32 &col
 
 bool Form5SettingsPart::fontsdiffer(const QFont &a, const QFont &b, bool ignorename, bool ignorestyle, bool ignoresize)
 {
-    return (!ignorename && a.family() != b.family()) || (!ignoresize && fontpoints(a) != fontpoints(b))
-           || (!ignorestyle && stylebits(a) != stylebits(b));
+    return (!ignorename && a.family() != b.family()) || (!ignoresize && fontpoints(a) != fontpoints(b)) ||
+           (!ignorestyle && stylebits(a) != stylebits(b));
 }
 
 int Form5SettingsPart::fontpoints(const QFont &font)
@@ -238,13 +238,14 @@ void Form5SettingsPart::DecreaseFontSizeButtonClick(QObject *Sender)
     const int step = Sender == DecreaseFontSizeButton ? -1 : 1;
     QWidget *page = MainOfficePager->activePage();
     const int group = AdvPolyPager1 ? AdvPolyPager1->activeIndex() : -1;
-    const bool cloudview = (page == CollocationsTab && isdown(*this, "AdvSmoothToggleButton1"))
-                           || (page == TagsTab && isdown(*this, "AdvSmoothToggleButton3"))
-                           || (page == AssociatesTab && isdown(*this, "AdvSmoothToggleButton5"));
+    const bool cloudview = (page == CollocationsTab && isdown(*this, "AdvSmoothToggleButton1")) ||
+                           (page == TagsTab && isdown(*this, "AdvSmoothToggleButton3")) ||
+                           (page == AssociatesTab && isdown(*this, "AdvSmoothToggleButton5"));
     const bool freqtables = isdown(*this, "FreqTabTablesAdvSmoothToggleButton8");
-    const bool tablepage = (page == GraphsTab && group == kTablesFeatureGroup) || (page == FrequenciesTab && freqtables)
-                           || ((page == CollocationsTab || page == TagsTab || page == AssociatesTab) && !cloudview)
-                           || page == TextInfoTab || page == SearchTab;
+    const bool tablepage = (page == GraphsTab && group == kTablesFeatureGroup) ||
+                           (page == FrequenciesTab && freqtables) ||
+                           ((page == CollocationsTab || page == TagsTab || page == AssociatesTab) && !cloudview) ||
+                           page == TextInfoTab || page == SearchTab;
 
     if (page == KWICTab) {
         if (dialog) {
@@ -271,8 +272,8 @@ void Form5SettingsPart::DecreaseFontSizeButtonClick(QObject *Sender)
             ButtonItem3ItemButtonClick();
         else if (stepfont(SmallpanelFont, step))
             clearallcloudpanels();
-    } else if (page == FrequenciesTab || page == CorpusInfoTab
-               || (page == GraphsTab && group >= 0 && group < kTablesFeatureGroup)) {
+    } else if (page == FrequenciesTab || page == CorpusInfoTab ||
+               (page == GraphsTab && group >= 0 && group < kTablesFeatureGroup)) {
         if (dialog)
             ButtonItem12ItemButtonClick();
         else if (stepfont(ChartFont, step))

@@ -24,9 +24,9 @@
 #include <exception>
 
 using namespace kv::form;
-using kv::dataset::DataSet;
 using kv::dataset::ControlsDisabled;
 using kv::dataset::currentFieldText;
+using kv::dataset::DataSet;
 using kv::dataset::dropUnfinishedRecord;
 
 namespace {
@@ -85,15 +85,21 @@ void showresearchpage(Form5HistoryPart &w, const QString &caption)
 // The save dialog starts where the open dialog last was; false on Cancel.
 bool choosesavefile(Form5HistoryPart &w, QString &path)
 {
-    return kv::ui::chooseFile(&w, {"SaveDialog3", true, {kFileFilter}, QStringLiteral("KvoList"),
-                                   w.OpenDialog3InitialDir, w.OpenDialog3FileName},
-                              path);
+    return kv::ui::chooseFile(
+        &w,
+        {"SaveDialog3", true, {kFileFilter}, QStringLiteral("KvoList"), w.OpenDialog3InitialDir, w.OpenDialog3FileName},
+        path);
 }
 
 bool chooseopenfile(Form5HistoryPart &w, QString &path)
 {
-    if (!kv::ui::chooseFile(&w, {"OpenDialog3", false, {kFileFilter}, QStringLiteral("KvoList"),
-                                 w.OpenDialog3InitialDir, w.OpenDialog3FileName},
+    if (!kv::ui::chooseFile(&w,
+                            {"OpenDialog3",
+                             false,
+                             {kFileFilter},
+                             QStringLiteral("KvoList"),
+                             w.OpenDialog3InitialDir,
+                             w.OpenDialog3FileName},
                             path))
         return false;
     w.OpenDialog3FileName = path;

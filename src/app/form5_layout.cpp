@@ -65,10 +65,18 @@ void TForm5::buildLayout()
     buildProgressPage();
 
     const std::pair<QWidget *, const char *> pages[] = {
-        {SearchTab, "Search"},           {KWICTab, "Lines"},        {FrequenciesTab, "Frequencies"},
-        {GraphsTab, "Graphs"},           {CollocationsTab, "Collocations"}, {TagsTab, "Labels"},
-        {AssociatesTab, "Associates"},   {CorpusInfoTab, "Corpus Info."}, {PleaseWaitTab, "Wait..."},
-        {OptionsTab, "Options"},         {TextInfoTab, "Text Info."}, {ProgressTabAdvOfficePage, "Progress"},
+        {SearchTab, "Search"},
+        {KWICTab, "Lines"},
+        {FrequenciesTab, "Frequencies"},
+        {GraphsTab, "Graphs"},
+        {CollocationsTab, "Collocations"},
+        {TagsTab, "Labels"},
+        {AssociatesTab, "Associates"},
+        {CorpusInfoTab, "Corpus Info."},
+        {PleaseWaitTab, "Wait..."},
+        {OptionsTab, "Options"},
+        {TextInfoTab, "Text Info."},
+        {ProgressTabAdvOfficePage, "Progress"},
     };
     for (const auto &[page, caption] : pages)
         MainOfficePager->addPage(page, QString::fromLatin1(caption));

@@ -158,9 +158,9 @@ void Form5SettingsPart::KWICOptionsBandsCheckboxItemCheckChanged(bool checked)
 void Form5SettingsPart::ShowBandsonOtherGridsCheckItem9ItemCheckChanged(bool checked)
 {
     // Grids that the result pages have not made yet are looked up by name.
-    const QList<QTableView *> grids = {priminggrid,         CollocationsAdvStringGrid1, CollocationsAdvStringGrid2,
-                                       TagsAdvStringGrid1,  TagsAdvStringGrid2,         AssociatesAdvStringGrid1,
-                                       AssociatesAdvStringGrid2};
+    const QList<QTableView *> grids = {
+        priminggrid,        CollocationsAdvStringGrid1, CollocationsAdvStringGrid2, TagsAdvStringGrid1,
+        TagsAdvStringGrid2, AssociatesAdvStringGrid1,   AssociatesAdvStringGrid2};
     for (QTableView *g : grids)
         if (g)
             g->setAlternatingRowColors(checked);

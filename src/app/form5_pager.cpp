@@ -13,7 +13,10 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-bool TForm5::MainOfficePagerChanging(int, int) { return allowmaintabchanges; }
+bool TForm5::MainOfficePagerChanging(int, int)
+{
+    return allowmaintabchanges;
+}
 
 bool TForm5::isresultspage(int pageIndex)
 {
@@ -64,19 +67,19 @@ void TForm5::MainOfficePagerChange()
         const bool rightOpen = Form2->RightLinesClientDataSet1.isOpen();
         // The panel's own visible setting, whether or not its page is on screen.
         const bool rightShown = !KWICViewRightPanel->isHidden();
-        MarkConcordanceLinesLeft->setEnabled(
-            leftOpen
-            && (filtermode == lfsUnfilteredNoCheckboxes || filtermode == lfsUnfiltered
-                || filtermode == lfsRightfiltered || filtermode == lfsRightfilteredLeftNoCheckboxes)
-            && ResultSource != rsLeftDIY && ResultSource != rsBothDIY);
-        MarkConcordanceLinesRight->setEnabled(
-            !hidedualmode && rightOpen
-            && (filtermode == lfsUnfilteredNoCheckboxes || filtermode == lfsUnfiltered
-                || filtermode == lfsLeftfiltered || filtermode == lfsLeftFilteredRightNoCheckboxes)
-            && rightShown && ResultSource != rsRightDIY && ResultSource != rsBothDIY);
+        MarkConcordanceLinesLeft->setEnabled(leftOpen &&
+                                             (filtermode == lfsUnfilteredNoCheckboxes || filtermode == lfsUnfiltered ||
+                                              filtermode == lfsRightfiltered ||
+                                              filtermode == lfsRightfilteredLeftNoCheckboxes) &&
+                                             ResultSource != rsLeftDIY && ResultSource != rsBothDIY);
+        MarkConcordanceLinesRight->setEnabled(!hidedualmode && rightOpen &&
+                                              (filtermode == lfsUnfilteredNoCheckboxes || filtermode == lfsUnfiltered ||
+                                               filtermode == lfsLeftfiltered ||
+                                               filtermode == lfsLeftFilteredRightNoCheckboxes) &&
+                                              rightShown && ResultSource != rsRightDIY && ResultSource != rsBothDIY);
         MarkConcordanceLinesAdvGlowButton11->setEnabled(
-            !hidedualmode && rightOpen && (filtermode == lfsUnfilteredNoCheckboxes || filtermode == lfsUnfiltered)
-            && rightShown && ResultSource == rsNeitherDIY);
+            !hidedualmode && rightOpen && (filtermode == lfsUnfilteredNoCheckboxes || filtermode == lfsUnfiltered) &&
+            rightShown && ResultSource == rsNeitherDIY);
         needresizeorredraw = true;
     } else if (page == KWICTab) {
         if (DBAdvGrid1->selectionModel() && DBAdvGrid1->selectionModel()->hasSelection()) {

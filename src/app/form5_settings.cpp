@@ -35,14 +35,14 @@ namespace lo = kv::concordance;
 namespace {
 
 // The fields a settings file must have; extra fields are ignored.
-const char *const kSettingsFieldNames
-    = "DefaultIP;similar_meanings;ranking_method;hide_duplicates;default_tab;limit_setting;show_full_context;"
-      "show_citation;kwic_font;show_bands;other_tables_font;show_bands_on_other;ShowArrowIndicators;"
-      "large_cloud_font;small_cloud_font;show_tables;default_collocation_measure;chart_font;ChartColour1;"
-      "ChartColour2;ChartColour3;ChartColour4;ChartColour5;ChartColour6;FreqTabDefault;chart_fit_y;"
-      "chart_orientation;access_codes;GreyOutTags;PlotBucketCount;PlotLineWidth;PlotColours;DIYSkipTags;"
-      "DIYProcessEntities;DIYParagraph;DIYSingleLineSpace;DIYTagBreaks;DIYNoSentenceBreaks;DIYSpeakerTag;"
-      "DIYGreyOutTags;ExtraSetting1";
+const char *const kSettingsFieldNames =
+    "DefaultIP;similar_meanings;ranking_method;hide_duplicates;default_tab;limit_setting;show_full_context;"
+    "show_citation;kwic_font;show_bands;other_tables_font;show_bands_on_other;ShowArrowIndicators;"
+    "large_cloud_font;small_cloud_font;show_tables;default_collocation_measure;chart_font;ChartColour1;"
+    "ChartColour2;ChartColour3;ChartColour4;ChartColour5;ChartColour6;FreqTabDefault;chart_fit_y;"
+    "chart_orientation;access_codes;GreyOutTags;PlotBucketCount;PlotLineWidth;PlotColours;DIYSkipTags;"
+    "DIYProcessEntities;DIYParagraph;DIYSingleLineSpace;DIYTagBreaks;DIYNoSentenceBreaks;DIYSpeakerTag;"
+    "DIYGreyOutTags;ExtraSetting1";
 
 constexpr std::array<qint32, 6> kDefaultChartColours = {16752029, 14013696, 12936970, 4579322, 9238527, 500984};
 constexpr int kDefaultLineLimit = 200;
@@ -52,12 +52,12 @@ constexpr int kAlphabeticalTagRole = Qt::UserRole; // an alphabetical item's key
 // stands for it, and the DIY settings and access codes are left as they are.
 struct SettingsRecord {
     std::optional<qint32> similar_meanings, hide_duplicates, default_tab, limit_setting, show_full_context,
-        show_citation, show_bands, show_bands_on_other, ShowArrowIndicators, show_tables,
-        default_collocation_measure, FreqTabDefault, chart_fit_y, chart_orientation, GreyOutTags, PlotBucketCount,
-        PlotLineWidth, PlotColours, ExtraSetting1, ExtraSetting2;
+        show_citation, show_bands, show_bands_on_other, ShowArrowIndicators, show_tables, default_collocation_measure,
+        FreqTabDefault, chart_fit_y, chart_orientation, GreyOutTags, PlotBucketCount, PlotLineWidth, PlotColours,
+        ExtraSetting1, ExtraSetting2;
     std::array<std::optional<qint32>, 6> ChartColour;
-    std::optional<QString> ranking_method, kwic_font, other_tables_font, large_cloud_font, small_cloud_font,
-        chart_font, access_codes;
+    std::optional<QString> ranking_method, kwic_font, other_tables_font, large_cloud_font, small_cloud_font, chart_font,
+        access_codes;
     std::optional<qint32> DIYSkipTags, DIYProcessEntities, DIYParagraph, DIYSingleLineSpace;
     std::optional<QString> DIYTagBreaks, DIYNoSentenceBreaks;
 };
@@ -301,15 +301,19 @@ void applysettings(Form5SettingsPart &w, const SettingsRecord &r)
 
 bool isdefaultgridfont(const QFont &font, qint32 colour)
 {
-    return font.family() == QLatin1String("Tahoma") && TForm5::fontpoints(font) == 8 && !font.bold()
-           && !font.italic() && !font.underline() && !font.strikeOut() && colour == TForm5::clWindowText;
+    return font.family() == QLatin1String("Tahoma") && TForm5::fontpoints(font) == 8 && !font.bold() &&
+           !font.italic() && !font.underline() && !font.strikeOut() && colour == TForm5::clWindowText;
 }
 
 // The settings file's open and save dialogs start where the last one ended.
 kv::ui::FileChoice settingsfilechoice(const Form5SettingsPart &w, const char *objectName, bool save)
 {
-    return {objectName, save, {QStringLiteral("Kovaren user settings files (*.KvoConf)")},
-            QStringLiteral("KvoConf"), w.OpenDialog2InitialDir, w.OpenDialog2FileName};
+    return {objectName,
+            save,
+            {QStringLiteral("Kovaren user settings files (*.KvoConf)")},
+            QStringLiteral("KvoConf"),
+            w.OpenDialog2InitialDir,
+            w.OpenDialog2FileName};
 }
 
 } // namespace
@@ -402,8 +406,8 @@ void Form5SettingsPart::writeusersettings()
         if (on(measures[i]))
             measure = int(i) + 1;
     setnumber("default_collocation_measure", measure);
-    settext("chart_font", fontsdiffer(ChartFont, Form7->DefaultChartFont) ? fonttotext(ChartFont, ChartFontcolour)
-                                                                           : QString());
+    settext("chart_font",
+            fontsdiffer(ChartFont, Form7->DefaultChartFont) ? fonttotext(ChartFont, ChartFontcolour) : QString());
     const QList<QPushButton *> colours = chartcolourbuttons();
     for (int i = 0; i < colours.size(); ++i)
         setnumber(QStringLiteral("ChartColour%1").arg(i + 1).toLatin1().constData(), chartbuttoncolour(colours[i]));
@@ -474,11 +478,10 @@ void Form5SettingsPart::ButtonItem8ItemButtonClick()
         record = t.isEmpty() ? defaultsettings() : readsettings(t);
     } catch (const std::exception &) {
         t.close();
-        const QString text = QStringLiteral("Invalid user settings file:\r") + QDir::toNativeSeparators(file)
-                             + QStringLiteral("\rRestore all settings to dafaults?");
+        const QString text = QStringLiteral("Invalid user settings file:\r") + QDir::toNativeSeparators(file) +
+                             QStringLiteral("\rRestore all settings to dafaults?");
         if (kv::ui::messageBox(text, kv::ui::MsgType::Warning, kv::ui::Yes | kv::ui::No,
-                               QStringLiteral("Cannot open user settings file"))
-            == kv::ui::Yes) {
+                               QStringLiteral("Cannot open user settings file")) == kv::ui::Yes) {
             loaddefaultusersettings();
             applyusersettings();
         }
@@ -509,9 +512,8 @@ void Form5SettingsPart::ButtonItem9ItemButtonClick()
 
 void Form5SettingsPart::ButtonItem6ItemButtonClick()
 {
-    if (kv::ui::messageBox(QStringLiteral("Are you sure you want to reset all options?"),
-                           kv::ui::MsgType::Confirmation, kv::ui::Yes | kv::ui::No)
-        != kv::ui::Yes)
+    if (kv::ui::messageBox(QStringLiteral("Are you sure you want to reset all options?"), kv::ui::MsgType::Confirmation,
+                           kv::ui::Yes | kv::ui::No) != kv::ui::Yes)
         return;
     loaddefaultusersettings();
     applyusersettings();

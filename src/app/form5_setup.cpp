@@ -16,11 +16,11 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QPushButton>
 
 using kv::dataset::DataSet;
 using kv::search::Tsearchboxwords2;

@@ -33,7 +33,7 @@ public:
                 *HistorySendtoRightAdvGlowButton = nullptr, *HistoryDeleteAdvGlowButton = nullptr,
                 *HistoryDeleteNoPinsAdvGlowButton = nullptr, *HistoryInvertPinsAdvGlowButton = nullptr,
                 *HistoryPinallAdvGlowButton = nullptr;
-    kv::dataset::DataSetModel *SearchCacheModel = nullptr; // the list's view of SearchCacheClientDataSet
+    kv::dataset::DataSetModel *SearchCacheModel = nullptr;               // the list's view of SearchCacheClientDataSet
     QString OpenDialog3FileName = QStringLiteral("Kvo_History.KvoList"); // the history file last chosen
     // The back button's Tag (its property "Tag"): the results page to return to, -1 for none.
     int historybacktag() const;

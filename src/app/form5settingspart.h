@@ -19,16 +19,16 @@ public:
     // ---- the user's fonts
     QFont savedfont, kwicfont, Othergridfont, CollocationFont, SmallpanelFont, ChartFont;
 
-    // ---- the user's files: settings, the Options page, fonts (src/app/form5_settings.cpp, form5_options.cpp, form5_fonts.cpp)
-    // The settings table's record from the controls; the table is opened empty when it is closed.
+    // ---- the user's files: settings, the Options page, fonts (src/app/form5_settings.cpp, form5_options.cpp,
+    // form5_fonts.cpp) The settings table's record from the controls; the table is opened empty when it is closed.
     void writeusersettings();
     void getsimilarmeaningflags(); // languagefilter from the six similar-meaning items
     // The settings file named first on the command line, loaded without a word; false when
     // there is none or it cannot be used (the caller then loads the defaults).
     bool loadsettingsargument(const QStringList &args);
-    void ButtonItem8ItemButtonClick(); // "Load settings from file"
-    void ButtonItem9ItemButtonClick(); // "Save settings to file"
-    void ButtonItem6ItemButtonClick(); // "Reset"
+    void ButtonItem8ItemButtonClick();                                        // "Load settings from file"
+    void ButtonItem9ItemButtonClick();                                        // "Save settings to file"
+    void ButtonItem6ItemButtonClick();                                        // "Reset"
     QString OpenDialog2FileName = QStringLiteral("Kvo_UserSettings.KvoConf"); // last chosen; Save starts there
     // Colour values as the settings file holds them: $BBGGRR, negative for system colours.
     static QColor colourfromvalue(qint32 value);
@@ -40,7 +40,7 @@ public:
     QCheckBox *Similarmeaningcheckitem1 = nullptr, *Similarmeaningcheckitem2 = nullptr,
               *Similarmeaningcheckitem3 = nullptr, *Similarmeaningcheckitem4 = nullptr,
               *Similarmeaningcheckitem5 = nullptr, *Similarmeaningcheckitem6 = nullptr;
-    QPushButton *ButtonItem11 = nullptr; // "Clear all"
+    QPushButton *ButtonItem11 = nullptr;                                                         // "Clear all"
     QPushButton *AdvGlowButton2 = nullptr, *AdvGlowButton6 = nullptr, *AdvGlowButton9 = nullptr; // Slow, Fast, Default
     QRadioButton *jumptolinesplus = nullptr, *jumptocards = nullptr, *jumptolines = nullptr;
     QCheckBox *ShowCitationCheckItem = nullptr, *ShowFullContextOptionCheckItem = nullptr,
@@ -84,7 +84,7 @@ public:
     void KWICOptionsBandsCheckboxItemCheckChanged(bool checked);
     void ShowBandsonOtherGridsCheckItem9ItemCheckChanged(bool checked);
     void RadioItem2ItemCheckChanged(QRadioButton *item, bool checked); // all six measures
-    void ChartColor1ButtonClick(QPushButton *Sender);                 // all six colours
+    void ChartColor1ButtonClick(QPushButton *Sender);                  // all six colours
     void ButtonItem1ItemButtonClick();
     void ButtonItem5ItemButtonClick();
     void ButtonItem2ItemButtonClick();

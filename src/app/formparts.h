@@ -16,8 +16,7 @@
 
 namespace kv::form {
 
-template <typename W>
-W *named(W *w, const char *name)
+template <typename W> W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
@@ -47,7 +46,7 @@ inline QWidget *topBar(const char *name, QWidget *parent = nullptr)
 }
 
 inline QPushButton *button(const char *name, const QString &caption, QWidget *parent = nullptr,
-                    const QString &hint = {})
+                           const QString &hint = {})
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -106,6 +105,9 @@ inline QVBoxLayout *pageLayout(QWidget *page, QWidget *bar)
     return l;
 }
 
-inline QHBoxLayout *barLayout(QWidget *bar) { return static_cast<QHBoxLayout *>(bar->layout()); }
+inline QHBoxLayout *barLayout(QWidget *bar)
+{
+    return static_cast<QHBoxLayout *>(bar->layout());
+}
 
 } // namespace kv::form

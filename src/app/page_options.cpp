@@ -108,14 +108,12 @@ QHBoxLayout *commandrow(const QString &caption, QPushButton *b)
     return row;
 }
 
-template <typename F>
-void onclick(QObject *w, QAbstractButton *b, const char *name, F f)
+template <typename F> void onclick(QObject *w, QAbstractButton *b, const char *name, F f)
 {
     QObject::connect(b, &QAbstractButton::clicked, w, kv::system::guard(name, std::move(f)));
 }
 
-template <typename F>
-void ontoggle(QObject *w, QAbstractButton *b, const char *name, F f)
+template <typename F> void ontoggle(QObject *w, QAbstractButton *b, const char *name, F f)
 {
     QObject::connect(b, &QAbstractButton::toggled, w, kv::system::guard(name, std::move(f)));
 }
@@ -133,8 +131,9 @@ void Form5SettingsPart::buildOptionsTab()
         f.setBold(true);
         title->setFont(f);
         title->setContentsMargins(10, 6, 10, 6);
-        title->setStyleSheet(QStringLiteral("#OptionsSettingsHeading { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, "
-                                            "stop:0 #F7F9FC, stop:1 #E3E9F2); border-bottom: 1px solid #C5CEDB; }"));
+        title->setStyleSheet(
+            QStringLiteral("#OptionsSettingsHeading { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, "
+                           "stop:0 #F7F9FC, stop:1 #E3E9F2); border-bottom: 1px solid #C5CEDB; }"));
     }
     pagelayout->addWidget(title);
     AdvPolyPager2 = named(new kv::ui::PolyPager, "AdvPolyPager2");
@@ -152,10 +151,9 @@ void Form5SettingsPart::buildOptionsTab()
         if (auto *scroll = AdvPolyPager2->page(i)->findChild<QScrollArea *>())
             static_cast<QVBoxLayout *>(scroll->widget()->layout())->addStretch(1);
 
-    for (const auto &[b, hint] :
-         {std::pair{increaseFontSizeButton, "Increase the font size for text on this tab."},
-          std::pair{DecreaseFontSizeButton, "Decrease the font size for text on this tab."},
-          std::pair{FontDialogButton, "Change font settings for text on this tab."}}) {
+    for (const auto &[b, hint] : {std::pair{increaseFontSizeButton, "Increase the font size for text on this tab."},
+                                  std::pair{DecreaseFontSizeButton, "Decrease the font size for text on this tab."},
+                                  std::pair{FontDialogButton, "Change font settings for text on this tab."}}) {
         b->setToolTip(QString::fromLatin1(hint));
         QToolButton *sender = b;
         connect(b, &QToolButton::clicked, this, kv::system::guard("DecreaseFontSizeButtonClick", [this, sender] {
@@ -173,13 +171,13 @@ void Form5SettingsPart::buildOptionsSearchTopics()
         auto *suggestions = group("SearchSuggestionsGroupBox", QStringLiteral("Similar meaning suggestions"));
         QVBoxLayout *l = boxof(suggestions);
         Similarmeaningcheckitem1 = checkitem("Similarmeaningcheckitem1", QStringLiteral("English (WordNet)"), true);
-        Similarmeaningcheckitem2
-            = checkitem("Similarmeaningcheckitem2", QStringLiteral("English Using Stems (WordNet)"), true);
+        Similarmeaningcheckitem2 =
+            checkitem("Similarmeaningcheckitem2", QStringLiteral("English Using Stems (WordNet)"), true);
         Similarmeaningcheckitem6 = checkitem("Similarmeaningcheckitem6", QStringLiteral("English (FrameNet)"), true);
         Similarmeaningcheckitem3 = checkitem("Similarmeaningcheckitem3", QStringLiteral("Chinese"), true);
         Similarmeaningcheckitem4 = checkitem("Similarmeaningcheckitem4", QStringLiteral("Chinese Using Stems"), true);
-        Similarmeaningcheckitem5
-            = checkitem("Similarmeaningcheckitem5", QStringLiteral("Signposting and Connectors"), true);
+        Similarmeaningcheckitem5 =
+            checkitem("Similarmeaningcheckitem5", QStringLiteral("Signposting and Connectors"), true);
         for (QCheckBox *c : {Similarmeaningcheckitem1, Similarmeaningcheckitem2, Similarmeaningcheckitem6,
                              Similarmeaningcheckitem3, Similarmeaningcheckitem4, Similarmeaningcheckitem5}) {
             l->addWidget(c);
@@ -197,8 +195,8 @@ void Form5SettingsPart::buildOptionsSearchTopics()
         QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Ranking methods"));
         page->addWidget(group("RankingMethodsGroupBox", QString()));
         auto *exact = group("ExactMatchesGroupBox", QStringLiteral("Exact Matches"));
-        ScreenoutduplicatesCheckItem2
-            = checkitem("ScreenoutduplicatesCheckItem2", QStringLiteral("Hide duplicate sentences"), false);
+        ScreenoutduplicatesCheckItem2 =
+            checkitem("ScreenoutduplicatesCheckItem2", QStringLiteral("Hide duplicate sentences"), false);
         boxof(exact)->addWidget(ScreenoutduplicatesCheckItem2);
         page->addWidget(exact);
     }
@@ -261,13 +259,13 @@ void Form5SettingsPart::buildOptionsSearchTopics()
 
         auto *details = group("ResultsGroupBox", QStringLiteral("Details"));
         ShowCitationCheckItem = checkitem("ShowCitationCheckItem", QStringLiteral("Show citation"), true);
-        ShowFullContextOptionCheckItem
-            = checkitem("ShowFullContextOptionCheckItem", QStringLiteral("Show full context"), true);
-        ExtraSpaceforPunctCheckItem9
-            = checkitem("ExtraSpaceforPunctCheckItem9", QStringLiteral("Extra space for punctuation"), false);
+        ShowFullContextOptionCheckItem =
+            checkitem("ShowFullContextOptionCheckItem", QStringLiteral("Show full context"), true);
+        ExtraSpaceforPunctCheckItem9 =
+            checkitem("ExtraSpaceforPunctCheckItem9", QStringLiteral("Extra space for punctuation"), false);
         GreyoutCheckItem9 = checkitem("GreyoutCheckItem9", QStringLiteral("Use grey for # #"), true);
-        for (QCheckBox *c : {ShowCitationCheckItem, ShowFullContextOptionCheckItem, ExtraSpaceforPunctCheckItem9,
-                             GreyoutCheckItem9})
+        for (QCheckBox *c :
+             {ShowCitationCheckItem, ShowFullContextOptionCheckItem, ExtraSpaceforPunctCheckItem9, GreyoutCheckItem9})
             boxof(details)->addWidget(c);
         ontoggle(this, ShowCitationCheckItem, "ShowCitationCheckItemItemCheckChanged",
                  [this](bool on) { ShowCitationCheckItemItemCheckChanged(on); });
@@ -288,18 +286,18 @@ void Form5SettingsPart::buildOptionsTableTopics()
         auto *lines = group("LinesAndCardsGroupBox", QStringLiteral("Lines and Cards"));
         ButtonItem1 = button("ButtonItem1", QStringLiteral("Font..."));
         boxof(lines)->addLayout(commandrow(QStringLiteral("Font for lines and cards"), ButtonItem1));
-        KWICOptionsBandsCheckbox
-            = checkitem("KWICOptionsBandsCheckbox", QStringLiteral("Show bands on alternate lines"), true);
+        KWICOptionsBandsCheckbox =
+            checkitem("KWICOptionsBandsCheckbox", QStringLiteral("Show bands on alternate lines"), true);
         boxof(lines)->addWidget(KWICOptionsBandsCheckbox);
         page->addWidget(lines);
 
         auto *other = group("TablesGroupBox", QStringLiteral("Other tables"));
         ButtonItem5 = button("ButtonItem5", QStringLiteral("Font..."));
         boxof(other)->addLayout(commandrow(QStringLiteral("Font for other tables"), ButtonItem5));
-        ShowBandsonOtherGridsCheckItem9
-            = checkitem("ShowBandsonOtherGridsCheckItem9", QStringLiteral("Show bands on alternate lines"), true);
-        ShowArrowIndicatorsCheckItem10
-            = checkitem("ShowArrowIndicatorsCheckItem10", QStringLiteral("Show arrow indicators"), true);
+        ShowBandsonOtherGridsCheckItem9 =
+            checkitem("ShowBandsonOtherGridsCheckItem9", QStringLiteral("Show bands on alternate lines"), true);
+        ShowArrowIndicatorsCheckItem10 =
+            checkitem("ShowArrowIndicatorsCheckItem10", QStringLiteral("Show arrow indicators"), true);
         boxof(other)->addWidget(ShowBandsonOtherGridsCheckItem9);
         boxof(other)->addWidget(ShowArrowIndicatorsCheckItem10);
         page->addWidget(other);
@@ -329,8 +327,8 @@ void Form5SettingsPart::buildOptionsTableTopics()
         page->addWidget(clouds);
 
         auto *size = group("LLCloudSizeGroupBox", QStringLiteral("LL Cloud Size"));
-        UseLLStatforLLCloudRadioItem25
-            = radioitem("UseLLStatforLLCloudRadioItem25", QStringLiteral("Use LL statistic"), true);
+        UseLLStatforLLCloudRadioItem25 =
+            radioitem("UseLLStatforLLCloudRadioItem25", QStringLiteral("Use LL statistic"), true);
         RadioItem26 = radioitem("RadioItem26", QStringLiteral("Use frequency"), false);
         radiogroup(this, {UseLLStatforLLCloudRadioItem25, RadioItem26});
         boxof(size)->addLayout(radiorow({UseLLStatforLLCloudRadioItem25, RadioItem26}));
@@ -404,8 +402,8 @@ void Form5SettingsPart::buildOptionsChartTopics()
         page->addWidget(freq);
 
         auto *graphs = group("GraphsTabGroupBox", QStringLiteral("Graphs Tab"));
-        GraphsTabShowValuesforWholeCorpusCheckItem9 = checkitem(
-            "GraphsTabShowValuesforWholeCorpusCheckItem9", QStringLiteral("Show values for whole corpus"), false);
+        GraphsTabShowValuesforWholeCorpusCheckItem9 = checkitem("GraphsTabShowValuesforWholeCorpusCheckItem9",
+                                                                QStringLiteral("Show values for whole corpus"), false);
         fixyaxisCheckItem = checkitem("fixyaxisCheckItem", QStringLiteral("Fix Y-Axis maximum at 100%"), true);
         boxof(graphs)->addWidget(GraphsTabShowValuesforWholeCorpusCheckItem9);
         boxof(graphs)->addWidget(fixyaxisCheckItem);
@@ -445,10 +443,10 @@ void Form5SettingsPart::buildOptionsChartTopics()
                 kv::system::guard("PlotLineWidthSpinEditChange", [this] { PlotLineWidthSpinEditChange(); }));
 
         auto *colourgroup = group("PlotColoursGroupBox", QStringLiteral("Plot Colours"));
-        PlotColourSilversRadioItem25
-            = radioitem("PlotColourSilversRadioItem25", QStringLiteral("Silver to Black"), true);
-        PlotColourBluesRadioItem26
-            = radioitem("PlotColourBluesRadioItem26", QStringLiteral("Light Blue to Black"), false);
+        PlotColourSilversRadioItem25 =
+            radioitem("PlotColourSilversRadioItem25", QStringLiteral("Silver to Black"), true);
+        PlotColourBluesRadioItem26 =
+            radioitem("PlotColourBluesRadioItem26", QStringLiteral("Light Blue to Black"), false);
         radiogroup(this, {PlotColourSilversRadioItem25, PlotColourBluesRadioItem26});
         auto swatch = [](const char *name, const QString &from) {
             QWidget *s = panel(name);
@@ -505,8 +503,8 @@ void Form5SettingsPart::buildOptionsAccessTopics()
                              QStringLiteral("Every option back to the program's defaults."));
         l->addLayout(commandrow(QStringLiteral("Load settings from file"), ButtonItem8));
         l->addLayout(commandrow(QStringLiteral("Save settings to file"), ButtonItem9));
-        DIYSettingsImportExportCheckItem16
-            = checkitem("DIYSettingsImportExportCheckItem16", QStringLiteral("Include DIY Corpus Settings"), true);
+        DIYSettingsImportExportCheckItem16 =
+            checkitem("DIYSettingsImportExportCheckItem16", QStringLiteral("Include DIY Corpus Settings"), true);
         l->addWidget(DIYSettingsImportExportCheckItem16);
         l->addLayout(commandrow(QStringLiteral("All options back to their defaults"), ButtonItem6));
         onclick(this, ButtonItem8, "ButtonItem8ItemButtonClick", [this] { ButtonItem8ItemButtonClick(); });

@@ -25,10 +25,10 @@ void TForm5::buildWaitPage()
             return label;
         };
         l->addSpacing(16);
-        JustaMomentAdvSmoothLabel1
-            = waitLabel("JustaMomentAdvSmoothLabel1", QStringLiteral("Just a moment..."), 22, true);
-        SystemWorkingAdvSmoothLabel2 = waitLabel(
-            "SystemWorkingAdvSmoothLabel2", QStringLiteral("You should have some results shortly..."), 14, false);
+        JustaMomentAdvSmoothLabel1 =
+            waitLabel("JustaMomentAdvSmoothLabel1", QStringLiteral("Just a moment..."), 22, true);
+        SystemWorkingAdvSmoothLabel2 = waitLabel("SystemWorkingAdvSmoothLabel2",
+                                                 QStringLiteral("You should have some results shortly..."), 14, false);
         MainTipPanel = panel("MainTipPanel");
         MainTipPanel->setStyleSheet(QStringLiteral("#MainTipPanel { background: white; }"));
         auto *tl = new QHBoxLayout(MainTipPanel);

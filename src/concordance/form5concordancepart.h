@@ -57,7 +57,7 @@ public:
     void RankingmethodButtonItem7ItemButtonClick();
     // Selects side A's item named by a stored caption ("Alphabetical R3" also sets the key word).
     void selectrankingmethod(const QString &caption);
-    QLabel *DefaultRankingTextItem8 = nullptr;      // Options, "Default ranking method"
+    QLabel *DefaultRankingTextItem8 = nullptr;       // Options, "Default ranking method"
     QPushButton *RankingmethodButtonItem7 = nullptr; // "Set"
     // (line orders: end)
 
@@ -69,8 +69,8 @@ public:
     QWidget *KWICViewLeftPanel = nullptr, *KWICTabRightToolBar = nullptr;
     // Side B of the result pages, hidden in the one-sided layout.
     QWidget *CollocationsMainRightPanel = nullptr, *TagsMainRightPanel = nullptr, *AssociatesMainRightPanel = nullptr;
-    QWidget *AdvGridLeftHeaderPanel = nullptr, *AdvGridRightHeaderPanel = nullptr,
-            *AdvGridLeftFooterPanel = nullptr, *AdvGridRightFooterPanel = nullptr;
+    QWidget *AdvGridLeftHeaderPanel = nullptr, *AdvGridRightHeaderPanel = nullptr, *AdvGridLeftFooterPanel = nullptr,
+            *AdvGridRightFooterPanel = nullptr;
     QLabel *LeftLineCountLabel = nullptr, *RightLineCountLabel = nullptr;
     QPushButton *LeftGridLoadMoreButton = nullptr, *RightGridLoadMoreButton = nullptr;
     class QMenu *ViewOptionsAdvStickyPopupMenu = nullptr;

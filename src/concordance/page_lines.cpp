@@ -127,8 +127,8 @@ void Form5ConcordancePart::buildLinesPage()
             rl->addWidget(KWICTabRightToolBar);
             RightLinesHTMLabel4 = sideHeader("RightLinesHTMLabel4");
             RightLineCountLabel = countLabel("RightLineCountLabel");
-            AdvGridRightHeaderPanel
-                = sideHeaderPanel("AdvGridRightHeaderPanel", RightLinesHTMLabel4, RightLineCountLabel);
+            AdvGridRightHeaderPanel =
+                sideHeaderPanel("AdvGridRightHeaderPanel", RightLinesHTMLabel4, RightLineCountLabel);
             rl->addWidget(AdvGridRightHeaderPanel);
             DBAdvGrid2 = named(new kv::ui::DataGrid, "DBAdvGrid2");
             AdvSmoothPanel29 = cardPanel("AdvSmoothPanel29", DBHTMLabel3, "DBHTMLabel3");

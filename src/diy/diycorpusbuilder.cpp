@@ -19,10 +19,10 @@ using kv::dataset::DataSetError;
 using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
 using kv::dataset::intField;
-using kv::dataset::stringField;
 using kv::dataset::NumericColumn;
 using kv::dataset::RowId;
 using kv::dataset::RowState;
+using kv::dataset::stringField;
 using kv::dataset::TableStore;
 
 namespace {

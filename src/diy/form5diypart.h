@@ -10,8 +10,8 @@ public:
     using Form5ResultsPart::Form5ResultsPart;
 
     // ---- fields set at creation
-    QStringList currentcorpusgreyoutlist, comparecorpusgreyoutlist, diycorpusgreyoutlist,
-        diycomparecorpusgreyoutlist, diyprobefilenames, diyprobecards;
+    QStringList currentcorpusgreyoutlist, comparecorpusgreyoutlist, diycorpusgreyoutlist, diycomparecorpusgreyoutlist,
+        diyprobefilenames, diyprobecards;
 
     // ---- fields set by the one-time set-up
     QString DIYCorpusDisplayname;
@@ -65,9 +65,9 @@ public:
     QPushButton *DIYCreateWordlistfromFileAdvGlowButton = nullptr, *DIYAddFilestoWordlistAdvGlowButton = nullptr,
                 *DIYCreateWordlistfromFolderAdvGlowButton = nullptr, *DIYAddFoldertoWordlistAdvGlowButton = nullptr,
                 *DIYMemotoNewWordlistAdvGlowButton = nullptr, *DIYAddMemotoWordlistAdvGlowButton = nullptr;
-    QPushButton *ButtonItem7 = nullptr;                         // "Sentence && Paragraph..." -> Advanced Settings
+    QPushButton *ButtonItem7 = nullptr;                          // "Sentence && Paragraph..." -> Advanced Settings
     QPushButton *DIYAdvancedSettingsBackAdvGlowButton = nullptr; // "Back" to Import Text
-    QPlainTextEdit *PlainTextMemoForKeyWords = nullptr; // pasted text; files are loaded into it too
+    QPlainTextEdit *PlainTextMemoForKeyWords = nullptr;          // pasted text; files are loaded into it too
     QLineEdit *DIYPastedTextFilenameEdit1 = nullptr, *DIYCategoryEdit1 = nullptr;
     QCheckBox *DIYUseFolderNamesForCategoriesCheckBox1 = nullptr;
     // Shared by the file dialog and the encoding pick: 0 UTF-16LE, 1 UTF-8, 2 BOM else the locale.
@@ -82,7 +82,7 @@ public:
     void askprocessentities();
     // n zero-padded to the number of digits of linecount.
     static QString probecardnumber(int n, int linecount);
-    QObject *lastpopupsender = nullptr; // the control the shared right-click menu was opened on
+    QObject *lastpopupsender = nullptr;         // the control the shared right-click menu was opened on
     void AdvStickyPopupMenu1MenuItems13Click(); // "Make probe corpus..."
     // A probe card's text from a line's contexts and node; U+200B marks sentence and paragraph ends.
     static QString probecardtext(const QString &leftfull, const QString &node, const QString &rightfull,

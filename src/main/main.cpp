@@ -1,3 +1,6 @@
 #include "KovarenStartup.h"
 
-int main(int argc, char *argv[]) { return kv::app::runProgram(argc, argv); }
+int main(int argc, char *argv[])
+{
+    return kv::app::runProgram(argc, argv);
+}

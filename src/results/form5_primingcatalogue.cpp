@@ -143,8 +143,8 @@ constexpr CatalogueItem kItems[] = {
 constexpr int kTablesGroup = 6; // the last group of AdvPolyPager1: the features table
 
 // The features table's columns; 0 is the narrow fixed column, 4 holds side A's check boxes.
-const char *const kPrimingGridHeaders[] = {"",    "Type", "Subtype", "Feature", "",   "Node",
-                                           "Set Freq.", "Set%", "All%", "Norm%", "LL", "Bayes Factor"};
+const char *const kPrimingGridHeaders[] = {"",          "Type", "Subtype", "Feature", "",   "Node",
+                                           "Set Freq.", "Set%", "All%",    "Norm%",   "LL", "Bayes Factor"};
 
 QIcon picture(const QString &name)
 {
@@ -285,8 +285,8 @@ void Form5ResultsPart::buildPrimingCatalogue()
         for (const CataloguePage &p : kPages) {
             if (p.group != g)
                 continue;
-            kv::ui::CheckList *list
-                = addprimingfeaturepage(pages, text(p.caption), text(p.icon), p.code, text(p.dockIcon));
+            kv::ui::CheckList *list =
+                addprimingfeaturepage(pages, text(p.caption), text(p.icon), p.code, text(p.dockIcon));
             list->beginUpdate();
             for (const CatalogueItem &item : kItems)
                 if (item.page == p.code)

@@ -15,10 +15,10 @@ public:
 
     // ---- priming-feature catalogue and table
     kv::ui::PolyPager *addprimingfeaturegroup(const QString &caption, const QString &icon);
-    kv::ui::CheckList *addprimingfeaturepage(kv::ui::PolyPager *group, const QString &caption,
-                                             const QString &pageIcon, int pageCode, const QString &dockIcon);
-    void addprimingfeatureitem(kv::ui::CheckList *list, const QString &caption, const QString &icon,
-                               bool enabled, int kind, int code);
+    kv::ui::CheckList *addprimingfeaturepage(kv::ui::PolyPager *group, const QString &caption, const QString &pageIcon,
+                                             int pageCode, const QString &dockIcon);
+    void addprimingfeatureitem(kv::ui::CheckList *list, const QString &caption, const QString &icon, bool enabled,
+                               int kind, int code);
     void resetpriminggrid();
     void GraphTabcheckitem1ItemCheckChanged();
     void SelectAllFeaturesClick();
@@ -50,8 +50,8 @@ public:
     QPushButton *MarkConcordanceLinesLeft = nullptr, *MarkConcordanceLinesRight = nullptr,
                 *MarkConcordanceLinesAdvGlowButton11 = nullptr;
     QTableWidget *CollocationsAdvStringGrid1 = nullptr, *CollocationsAdvStringGrid2 = nullptr,
-                 *TagsAdvStringGrid1 = nullptr, *TagsAdvStringGrid2 = nullptr,
-                 *AssociatesAdvStringGrid1 = nullptr, *AssociatesAdvStringGrid2 = nullptr;
+                 *TagsAdvStringGrid1 = nullptr, *TagsAdvStringGrid2 = nullptr, *AssociatesAdvStringGrid1 = nullptr,
+                 *AssociatesAdvStringGrid2 = nullptr;
     QPushButton *MainCorpusWebsiteLinkButton = nullptr;
 
 protected:

@@ -147,8 +147,9 @@ void Form5ResultsPart::buildCollocationsPage()
           resultSide("CollocationsMainLeftPanel", LeftCollocationsHTMLabel5, "LeftCollocationsHTMLabel5",
                      hintView(QStringLiteral("The words that keep company with your search word appear here.")),
                      CollocationsAdvStringGrid1, "CollocationsAdvStringGrid1"),
-          CollocationsMainRightPanel = resultSide("CollocationsMainRightPanel", RightCollocationsHTMLabel6, "RightCollocationsHTMLabel6",
-                     new QWidget, CollocationsAdvStringGrid2, "CollocationsAdvStringGrid2"));
+          CollocationsMainRightPanel =
+              resultSide("CollocationsMainRightPanel", RightCollocationsHTMLabel6, "RightCollocationsHTMLabel6",
+                         new QWidget, CollocationsAdvStringGrid2, "CollocationsAdvStringGrid2"));
 }
 
 void Form5ResultsPart::buildLabelsPage()
@@ -162,7 +163,7 @@ void Form5ResultsPart::buildLabelsPage()
                          "The text, section and producer labels your search word is key for appear here.")),
                      TagsAdvStringGrid1, "TagsAdvStringGrid1"),
           TagsMainRightPanel = resultSide("TagsMainRightPanel", RightTagsHTMLabel8, "RightTagsHTMLabel8", new QWidget,
-                     TagsAdvStringGrid2, "TagsAdvStringGrid2"));
+                                          TagsAdvStringGrid2, "TagsAdvStringGrid2"));
 }
 
 void Form5ResultsPart::buildAssociatesPage()
@@ -178,7 +179,8 @@ void Form5ResultsPart::buildAssociatesPage()
           resultSide("AssociatesMainLeftPanel", LeftAssociatesHTMLabel9, "LeftAssociatesHTMLabel9",
                      categoryView(QStringLiteral("Left"), LeftAssociates), AssociatesAdvStringGrid1,
                      "AssociatesAdvStringGrid1"),
-          AssociatesMainRightPanel = resultSide("AssociatesMainRightPanel", RightAssociatesHTMLabel10, "RightAssociatesHTMLabel10",
-                     categoryView(QStringLiteral("Right"), RightAssociates), AssociatesAdvStringGrid2,
-                     "AssociatesAdvStringGrid2"));
+          AssociatesMainRightPanel =
+              resultSide("AssociatesMainRightPanel", RightAssociatesHTMLabel10, "RightAssociatesHTMLabel10",
+                         categoryView(QStringLiteral("Right"), RightAssociates), AssociatesAdvStringGrid2,
+                         "AssociatesAdvStringGrid2"));
 }

@@ -15,8 +15,8 @@ void Form5ResultsPart::buildGraphsPage()
         GraphTabTopPanel = topBar("GraphTabTopPanel");
         MarkConcordanceLinesLeft = button("MarkConcordanceLinesLeft", QStringLiteral("Mark left lines (A)"));
         MarkConcordanceLinesRight = button("MarkConcordanceLinesRight", QStringLiteral("Mark right lines (B)"));
-        MarkConcordanceLinesAdvGlowButton11
-            = button("MarkConcordanceLinesAdvGlowButton11", QStringLiteral("Mark both sides (A&&B)"));
+        MarkConcordanceLinesAdvGlowButton11 =
+            button("MarkConcordanceLinesAdvGlowButton11", QStringLiteral("Mark both sides (A&&B)"));
         SelectAllFeatures = button("SelectAllFeatures", QStringLiteral("Select all features"), nullptr,
                                    QStringLiteral("Select all features: Select all features again."));
         barLayout(GraphTabTopPanel)->addStretch(1);

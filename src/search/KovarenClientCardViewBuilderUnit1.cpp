@@ -3,9 +3,9 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
-#include "requestmachine.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "requestmachine.h"
 #include "system/guard.h"
 #include "ui/pager.h"
 #include "ui/timer.h"

@@ -1,7 +1,7 @@
 #include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
 
-#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenDataSnapClientClasses.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "Tsearchboxwords2.h"
 #include "requestmachine.h"
@@ -63,9 +63,9 @@ void LexiconSeveralLookup4::callserver(TServerMethods1Client &proxy, bool lan)
     rightsuggestions.clear();
     auto call = lan ? &TServerMethods1Client::checklexiconforseveralwords4L
                     : &TServerMethods1Client::checklexiconforseveralwords4;
-    (proxy.*call)(Kvoversioncode, theleftdb, therightdb, theleftstring, therightstring, theleftwords,
-                  therightwords, theleftdivider, therightdivider, leftnodestring, rightnodestring, leftcommand,
-                  rightcommand, lefterror, righterror, leftsuggestions, rightsuggestions);
+    (proxy.*call)(Kvoversioncode, theleftdb, therightdb, theleftstring, therightstring, theleftwords, therightwords,
+                  theleftdivider, therightdivider, leftnodestring, rightnodestring, leftcommand, rightcommand,
+                  lefterror, righterror, leftsuggestions, rightsuggestions);
 }
 
 void LexiconSeveralLookup4::afterservererror()
@@ -227,7 +227,9 @@ void LexiconSeveralLookup4::showoutcome(Half half, Outcome outcome, TLastSearchM
             // Not let through with an empty request: the check ends with its reason shown.
             settext(rightpanel, kNoSummary);
             break;
-        case Outcome::NotFound: settext(rightpanel, kNotFound); break;
+        case Outcome::NotFound:
+            settext(rightpanel, kNotFound);
+            break;
         }
         empty(leftpanel);
     } else {

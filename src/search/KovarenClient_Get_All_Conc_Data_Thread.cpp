@@ -175,12 +175,16 @@ void GetAllConcDataThread::loadothertables()
                     {right ? &h.MiCollocationsClientDataSet2 : &h.MiCollocationsClientDataSet1, &t.micollocations},
                     {right ? &h.DeltapCollocationsClientDataSet2 : &h.DeltapCollocationsClientDataSet1,
                      &t.deltapcollocations}};
-        case 8: return {{right ? &h.KeyTagClientDataSet2 : &h.KeyTagClientDataSet1, &t.keytags}};
-        case 16: return {{right ? &h.SemanticTagsClientDataSet2 : &h.SemanticTagsClientDataSet1, &t.semantictags}};
+        case 8:
+            return {{right ? &h.KeyTagClientDataSet2 : &h.KeyTagClientDataSet1, &t.keytags}};
+        case 16:
+            return {{right ? &h.SemanticTagsClientDataSet2 : &h.SemanticTagsClientDataSet1, &t.semantictags}};
         case 32:
             return {{right ? &h.CategorySummaryClientDataSet2 : &h.CategorySummaryClientDataSet1, &t.categorysummary}};
-        case 64: return {{right ? &h.KeyAssocClientDataSet2 : &h.KeyAssocClientDataSet1, &t.keyassoc}};
-        default: return {{right ? &h.ClustersClientDataSet2 : &h.ClustersClientDataSet1, &t.clusters}};
+        case 64:
+            return {{right ? &h.KeyAssocClientDataSet2 : &h.KeyAssocClientDataSet1, &t.keyassoc}};
+        default:
+            return {{right ? &h.ClustersClientDataSet2 : &h.ClustersClientDataSet1, &t.clusters}};
         }
     };
     const bool newsearch = isgetmorecommand() == gmcNotGetMore;
@@ -251,6 +255,6 @@ void GetAllConcDataThread::finalstep()
     TForm5 &w = *Form5;
     w.justhadasleepingcorpus = !sleepnotification.isEmpty();
     w.performinglookup = false;
-    w.lastsearchbutton
-        = kv::search::nextrequest(w.lastsearchbutton, {.event = kv::search::RequestEvent::LinesArrived}).next;
+    w.lastsearchbutton =
+        kv::search::nextrequest(w.lastsearchbutton, {.event = kv::search::RequestEvent::LinesArrived}).next;
 }

@@ -22,7 +22,7 @@ public:
     QString concinstructions; // lines joined by LF CR, without start and limit
     QString thenodeandcolids;
     QString thecoltype;
-    QString thefeature; // always empty
+    QString thefeature;               // always empty
     QString thelimitforconcs;         // "l:N" or empty
     QString thestartingpointforconcs; // "s:N" or empty
     int thelimitforothers = 20;

@@ -3,19 +3,19 @@
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
-#include "categoryranking.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "Tsearchboxwords2.h"
+#include "categoryranking.h"
 #include "querysyntax.h"
 #include "requestmachine.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
-#include "system/guard.h"
 #include "ui/timer.h"
 
 #include <QCheckBox>
@@ -272,10 +272,10 @@ kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
         if (!c.nocommand) {
             // Already satisfied: the side shows this very request with at least the lines asked for.
             const LinesRequestKey k = linesrequestkey(w, r);
-            c.alreadyshown = k.db == (right ? w.thelastrightdb : w.thelastleftdb)
-                             && k.instructions == (right ? w.thelastrightcommand : w.thelastleftcommand)
-                             && k.type == (right ? w.thelastrighttype : w.thelastlefttype)
-                             && datasetrecordcount(sidelines(side)) >= w.limitsetting() + 1;
+            c.alreadyshown = k.db == (right ? w.thelastrightdb : w.thelastleftdb) &&
+                             k.instructions == (right ? w.thelastrightcommand : w.thelastleftcommand) &&
+                             k.type == (right ? w.thelastrighttype : w.thelastlefttype) &&
+                             datasetrecordcount(sidelines(side)) >= w.limitsetting() + 1;
             if (!c.alreadyshown)
                 c.incache = w.searchcachehit(k.instructions, k.db, k.type, false, false);
         }
@@ -302,11 +302,20 @@ void Form5SearchPart::runsearchstep()
     const Side side = sideof(from);
     switch (t.action) {
     case RequestAction::None:
-    case RequestAction::Wait: break;
-    case RequestAction::EndOnError: endrequestonerror(); break;
-    case RequestAction::RejectQuery: rejectquery(from); break;
-    case RequestAction::CheckTerms: startsearchtermcheck(from); break;
-    case RequestAction::FinishSearch: finishsearch(jumptodualscreennext ? Side::Right : Side::Left); break;
+    case RequestAction::Wait:
+        break;
+    case RequestAction::EndOnError:
+        endrequestonerror();
+        break;
+    case RequestAction::RejectQuery:
+        rejectquery(from);
+        break;
+    case RequestAction::CheckTerms:
+        startsearchtermcheck(from);
+        break;
+    case RequestAction::FinishSearch:
+        finishsearch(jumptodualscreennext ? Side::Right : Side::Left);
+        break;
     case RequestAction::ReuseLines:
         requestconcordancedata(from);
         discardholder(thegetallconcdatathread);
@@ -319,12 +328,24 @@ void Form5SearchPart::runsearchstep()
         requestconcordancedata(from);
         sendconcordancerequest(side, t.action == RequestAction::LinesFromCache);
         break;
-    case RequestAction::BuildCards: startcardbuild(side, from); break;
-    case RequestAction::ShowSide: displayside(side, from, false); break;
-    case RequestAction::ShowSideAndFinish: displayside(side, from, true); break;
-    case RequestAction::LoadMore: loadmorelines(side); break;
-    case RequestAction::ClearClouds: clearallcloudpanels(); break;
-    case RequestAction::EndFlow: endstep(from); break;
+    case RequestAction::BuildCards:
+        startcardbuild(side, from);
+        break;
+    case RequestAction::ShowSide:
+        displayside(side, from, false);
+        break;
+    case RequestAction::ShowSideAndFinish:
+        displayside(side, from, true);
+        break;
+    case RequestAction::LoadMore:
+        loadmorelines(side);
+        break;
+    case RequestAction::ClearClouds:
+        clearallcloudpanels();
+        break;
+    case RequestAction::EndFlow:
+        endstep(from);
+        break;
     }
 }
 
@@ -353,7 +374,9 @@ void Form5SearchPart::rejectquery(TLastSearchMode from)
         panel->setText(QStringLiteral("Only queries with _ can have > 5 words"));
         BreakDownStringButton->show();
     }
-    (compare ? CompareWordsRightPanelText : right ? SearchWordsLeftPanelText : SearchWordsRightPanelText)
+    (compare ? CompareWordsRightPanelText
+     : right ? SearchWordsLeftPanelText
+             : SearchWordsRightPanelText)
         ->setText(QStringLiteral(" "));
 }
 
@@ -535,8 +558,10 @@ bool isreplaystate(TLastSearchMode state)
     case lsmHistoryTabMultiSearchSendtoLeftStep1Go54:
     case lsmHistoryTabMultiSearchSendToRightStep1Go83:
     case lsmHistoryTabWordListSearchSendtoLeftStep1Go58:
-    case lsmHistoryTabWordListSearchSendToRightStep1Go77: return true;
-    default: return false;
+    case lsmHistoryTabWordListSearchSendToRightStep1Go77:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -575,13 +600,14 @@ void Form5SearchPart::startcardbuild(Side side, TLastSearchMode state)
     if (!compare && isreplaystate(state)) {
         // A word-list or multiple-search record is shown under its own display text.
         // (The multiple-search page's controls that would rebuild that text do not exist yet.)
-        lastmultisearchorwordlistparams = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchParams"));
+        lastmultisearchorwordlistparams =
+            currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchParams"));
         QString &shown = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
         shown = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchDisplay"));
         b.thedisplay = shown;
         b.theparams = lastmultisearchorwordlistparams;
-        const bool wordlist = state == lsmHistoryTabWordListSearchSendtoLeftStep1Go58
-                              || state == lsmHistoryTabWordListSearchSendToRightStep1Go77;
+        const bool wordlist = state == lsmHistoryTabWordListSearchSendtoLeftStep1Go58 ||
+                              state == lsmHistoryTabWordListSearchSendToRightStep1Go77;
         if (wordlist && WordListCategoriesCheckItem8->isChecked())
             b.thecats = categoryboxid(WordlistCategoriesDBAdvSmoothComboBox3);
     }
@@ -590,8 +616,8 @@ void Form5SearchPart::startcardbuild(Side side, TLastSearchMode state)
         b.thedisplaycorpus = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchDisplayCorpus"));
         b.thenodestring = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchNodeString"));
     } else {
-        kv::dataset::DataSet &corpus = compare && right ? Form2->CorporaAvailableCloneClientDataSet2
-                                                        : Form2->CorporaAvailableClientDataSet;
+        kv::dataset::DataSet &corpus =
+            compare && right ? Form2->CorporaAvailableCloneClientDataSet2 : Form2->CorporaAvailableClientDataSet;
         b.thedisplaycorpus = currentFieldText(corpus, QStringLiteral("corpus_display_name"));
         b.thenodestring = r.searchnode;
     }
@@ -616,9 +642,9 @@ void Form5SearchPart::displayside(Side side, TLastSearchMode state, bool finish)
             leftsearchtermlist << display;
             leftcurrentsearchterm = int(leftsearchtermlist.size()) - 1;
         }
-    } else if (state == lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80
-               || state == lsmHistoryTabMultiSearchSendToRightStep3Collected85
-               || state == lsmHistoryTabWordListSearchSendToRightStep3Collected79) {
+    } else if (state == lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80 ||
+               state == lsmHistoryTabMultiSearchSendToRightStep3Collected85 ||
+               state == lsmHistoryTabWordListSearchSendToRightStep3Collected79) {
         // A word-list or multiple-search display is no search term to go back to.
         (right ? rightsidemicoldisplay : leftsidemicoldisplay).clear();
     } else {
@@ -651,8 +677,8 @@ void Form5SearchPart::finishsearch(Side side)
 void Form5SearchPart::endrequestonerror(const QString &what)
 {
     lastsearchbutton = lsmDoingNothing0;
-    for (QLabel *label : {SearchWordsLeftPanelText, SearchWordsRightPanelText, CompareWordsLeftPanelText,
-                          CompareWordsRightPanelText})
+    for (QLabel *label :
+         {SearchWordsLeftPanelText, SearchWordsRightPanelText, CompareWordsLeftPanelText, CompareWordsRightPanelText})
         if (label)
             label->setText(QStringLiteral(" "));
     allowmaintabchanges = true;
@@ -678,8 +704,8 @@ void Form5SearchPart::endrequestonerror(const QString &what)
 
 void Form5SearchPart::endstep(TLastSearchMode state)
 {
-    if (state == lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17
-        || state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18)
+    if (state == lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17 ||
+        state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18)
         clearallcloudpanels();
     form().setcomparelayout(!jumptodualscreennext);
     allowmaintabchanges = true;
@@ -708,10 +734,11 @@ void Form5SearchPart::endstep(TLastSearchMode state)
     } else if (state == lsmZeroResults99) {
         if (justhadasleepingcorpus) {
             justhadasleepingcorpus = false;
-            kv::ui::messageBox(QStringLiteral("The corpus you have chosen is receiving a high volume of queries.\r\n\r\n"
-                                              "No concordance lines can be retrieved at this time.\r\n\r\nYou may "
-                                              "want to try again later."),
-                               kv::ui::MsgType::Error, kv::ui::Ok);
+            kv::ui::messageBox(
+                QStringLiteral("The corpus you have chosen is receiving a high volume of queries.\r\n\r\n"
+                               "No concordance lines can be retrieved at this time.\r\n\r\nYou may "
+                               "want to try again later."),
+                kv::ui::MsgType::Error, kv::ui::Ok);
         } else {
             kv::ui::messageBox(QStringLiteral("Your query returned no results\r\n\r\nZero hits."),
                                kv::ui::MsgType::Information, kv::ui::Ok);

@@ -92,8 +92,8 @@ public:
     // ---- the request state machine
     bool lastcommandincache = false;
     bool jumptodualscreennext = false;
-    QString thelastleftcommand, thelastrightcommand, thelastleftdb, thelastrightdb, thelastlefttype,
-        thelastrighttype, thelastleftids, thelastrightids;
+    QString thelastleftcommand, thelastrightcommand, thelastleftdb, thelastrightdb, thelastlefttype, thelastrighttype,
+        thelastleftids, thelastrightids;
     quint8 leftmwulimit = 0, rightmwulimit = 0;
     QString leftsidesearchdisplaying, rightsidesearchdisplaying, leftsidecorpusdisplay, rightsidecorpusdisplay,
         leftsidemicoldisplay, rightsidemicoldisplay;
@@ -133,18 +133,18 @@ public:
     static void setfocussafely(QWidget *box);
 
     // ---- the search flow: concordance request, card build, display of a side
-    QSlider *LimitSetting = nullptr;                 // lines per request; at 200 no limit is sent
-    int limitsetting() const;                        // its position as a whole number
+    QSlider *LimitSetting = nullptr;                    // lines per request; at 200 no limit is sent
+    int limitsetting() const;                           // its position as a whole number
     QCheckBox *ScreenoutduplicatesCheckItem2 = nullptr; // "Hide duplicate sentences"
     QLabel *JustaMomentAdvSmoothLabel1 = nullptr, *SystemWorkingAdvSmoothLabel2 = nullptr; // the Wait page
     qint32 theconfirmedleftfrequency = 0, theconfirmedrightfrequency = 0;
     quint32 requestgeneration = 0; // renewed by every launcher and reset; steps of older flows do nothing
     // The side headers: lines, labels, associates, frequencies, collocations.
-    kv::ui::MiniHtmlLabel *LeftLinesHTMLabel3 = nullptr, *RightLinesHTMLabel4 = nullptr,
-                          *LeftTagsHTMLabel7 = nullptr, *RightTagsHTMLabel8 = nullptr,
-                          *LeftAssociatesHTMLabel9 = nullptr, *RightAssociatesHTMLabel10 = nullptr,
-                          *LeftFrequenciesHTMLabel1 = nullptr, *RightFrequenciesHTMLabel2 = nullptr,
-                          *LeftCollocationsHTMLabel5 = nullptr, *RightCollocationsHTMLabel6 = nullptr;
+    kv::ui::MiniHtmlLabel *LeftLinesHTMLabel3 = nullptr, *RightLinesHTMLabel4 = nullptr, *LeftTagsHTMLabel7 = nullptr,
+                          *RightTagsHTMLabel8 = nullptr, *LeftAssociatesHTMLabel9 = nullptr,
+                          *RightAssociatesHTMLabel10 = nullptr, *LeftFrequenciesHTMLabel1 = nullptr,
+                          *RightFrequenciesHTMLabel2 = nullptr, *LeftCollocationsHTMLabel5 = nullptr,
+                          *RightCollocationsHTMLabel6 = nullptr;
     // The category bars of each side (the Associates page).
     struct CategoryBars {
         QProgressBar *TopCategoryBar = nullptr, *SecondCategoryBar = nullptr, *OtherCategoryBar = nullptr;

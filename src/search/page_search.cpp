@@ -53,8 +53,7 @@ QHBoxLayout *helpers(QPushButton *&other, const char *otherName, QPushButton *&b
     return row;
 }
 
-const QString otherHint
-    = QStringLiteral("Check other corpora: Look this phrase up in the other available corpora.");
+const QString otherHint = QStringLiteral("Check other corpora: Look this phrase up in the other available corpora.");
 
 } // namespace
 
@@ -77,9 +76,9 @@ void Form5SearchPart::buildSearchPage()
         RightSideSearchBoxAdvGlowButton1 = button("RightSideSearchBoxAdvGlowButton1", QStringLiteral("Compare"));
         GoOnlineAdvGlowButton = button("GoOnlineAdvGlowButton", QStringLiteral("Go online"), nullptr,
                                        QStringLiteral("Opens the Connect Dialog box"));
-        ConnectionSettingsAdvGlowButton
-            = button("ConnectionSettingsAdvGlowButton", QStringLiteral("Check Connection"), nullptr,
-                     QStringLiteral("Check Connection: Open the dialog box to choose to work offline"));
+        ConnectionSettingsAdvGlowButton =
+            button("ConnectionSettingsAdvGlowButton", QStringLiteral("Check Connection"), nullptr,
+                   QStringLiteral("Check Connection: Open the dialog box to choose to work offline"));
         CorpusInfoAdvGlowButton11 = button("CorpusInfoAdvGlowButton11", QStringLiteral("Corpus Info"));
         ConnectionSettingsAdvGlowButton->hide(); // shown only online
         CorpusInfoAdvGlowButton11->hide();
@@ -145,8 +144,8 @@ void Form5SearchPart::buildSearchWordsPage()
         g->addWidget(RightSideSearchBoxAdvEdit, 4, 1);
         g->addWidget(RightClearTextGlowButton, 4, 2);
         g->addWidget(RightSideSearchBoxAdvGlowButton1, 4, 3);
-        g->addLayout(helpers(CheckOtherCorporaRightButton, "CheckOtherCorporaRightButton",
-                             RightBreakDownStringButton, "RightBreakDownStringButton", otherHint),
+        g->addLayout(helpers(CheckOtherCorporaRightButton, "CheckOtherCorporaRightButton", RightBreakDownStringButton,
+                             "RightBreakDownStringButton", otherHint),
                      5, 1, 1, 2);
         g->setColumnStretch(1, 1);
         pl->addLayout(g);
@@ -207,9 +206,9 @@ void Form5SearchPart::buildCompareCorpusPage()
         auto *go = panel("AdvSmoothPanel75");
         auto *gl = new QHBoxLayout(go);
         gl->setContentsMargins(0, 3, 0, 0);
-        CompareCorpusAdvGlowButton16
-            = button("CompareCorpusAdvGlowButton16", QStringLiteral("Compare"), nullptr,
-                     QStringLiteral("Compare: Look up the word(s) in both corpora and get the results"));
+        CompareCorpusAdvGlowButton16 =
+            button("CompareCorpusAdvGlowButton16", QStringLiteral("Compare"), nullptr,
+                   QStringLiteral("Compare: Look up the word(s) in both corpora and get the results"));
         gl->addWidget(CompareCorpusAdvGlowButton16);
         gl->addStretch(1);
         rl->addWidget(go);
@@ -217,8 +216,7 @@ void Form5SearchPart::buildCompareCorpusPage()
         sides->addWidget(right);
         cl->addLayout(sides);
 
-        CurrentCompareCorpusHTMLStaticText1
-            = named(new kv::ui::MiniHtmlLabel, "CurrentCompareCorpusHTMLStaticText1");
+        CurrentCompareCorpusHTMLStaticText1 = named(new kv::ui::MiniHtmlLabel, "CurrentCompareCorpusHTMLStaticText1");
         cl->addWidget(CurrentCompareCorpusHTMLStaticText1);
         cl->addStretch(1);
     }
@@ -239,13 +237,14 @@ void Form5SearchPart::buildResearchToolsPage()
             auto *ml = new QVBoxLayout(multi);
             auto *row = new QHBoxLayout;
             MultiSearchCatsDBAdvSmoothComboBox3 = named(new QComboBox, "MultiSearchCatsDBAdvSmoothComboBox3");
-            MultiSearchAdvGlowButton3 = button("MultiSearchAdvGlowButton3", QStringLiteral("Cards && Lines (Right Side B)"));
+            MultiSearchAdvGlowButton3 =
+                button("MultiSearchAdvGlowButton3", QStringLiteral("Cards && Lines (Right Side B)"));
             row->addWidget(new QLabel(QStringLiteral("Category:")));
             row->addWidget(MultiSearchCatsDBAdvSmoothComboBox3, 1);
             row->addWidget(MultiSearchAdvGlowButton3);
             ml->addLayout(row);
-            MultiSearchPrimingsFilterAdvSmoothListBox1
-                = named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
+            MultiSearchPrimingsFilterAdvSmoothListBox1 =
+                named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
             ml->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);
         }
         ResearchToolsAdvOfficePager1->addPage(multi, QStringLiteral("Multiple Searches"));
@@ -256,21 +255,20 @@ void Form5SearchPart::buildResearchToolsPage()
             HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
             wl->addWidget(HTMLabel2);
             auto *row = new QHBoxLayout;
-            WordListCategoriesCheckItem8 = named(new QCheckBox(QStringLiteral("Category Filter:")),
-                                                 "WordListCategoriesCheckItem8");
-            WordlistCategoriesDBAdvSmoothComboBox3
-                = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
+            WordListCategoriesCheckItem8 =
+                named(new QCheckBox(QStringLiteral("Category Filter:")), "WordListCategoriesCheckItem8");
+            WordlistCategoriesDBAdvSmoothComboBox3 = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
             row->addWidget(WordListCategoriesCheckItem8);
             row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
             wl->addLayout(row);
             auto *buttons = new QHBoxLayout;
-            WordListConclinesAdvGlowButtonLeft = button("WordListConclinesAdvGlowButtonLeft",
-                                                        QStringLiteral("Cards && Lines (Left Side A)"));
-            WordListConclinesAdvGlowButton4
-                = button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
+            WordListConclinesAdvGlowButtonLeft =
+                button("WordListConclinesAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));
+            WordListConclinesAdvGlowButton4 =
+                button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
             WordlistPlotsAdvGlowButton27 = button("WordlistPlotsAdvGlowButton27", QStringLiteral("Plots"));
-            CopyWordlistforDIYSearchAdvGlowButton33 = button("CopyWordlistforDIYSearchAdvGlowButton33",
-                                                             QStringLiteral("Copy Wordlist for DIY Search"));
+            CopyWordlistforDIYSearchAdvGlowButton33 =
+                button("CopyWordlistforDIYSearchAdvGlowButton33", QStringLiteral("Copy Wordlist for DIY Search"));
             for (QPushButton *b : {WordListConclinesAdvGlowButtonLeft, WordListConclinesAdvGlowButton4,
                                    WordlistPlotsAdvGlowButton27, CopyWordlistforDIYSearchAdvGlowButton33})
                 buttons->addWidget(b);
@@ -289,11 +287,11 @@ void Form5SearchPart::buildResearchToolsPage()
                 auto *cl = new QVBoxLayout(clusters);
                 AdvPolyList10 = named(new kv::ui::ButtonBar, "AdvPolyList10");
                 AdvPolyList11 = named(new kv::ui::ButtonBar, "AdvPolyList11");
-                ClustersCategoryFilterDBAdvSmoothComboBox3
-                    = named(new QComboBox, "ClustersCategoryFilterDBAdvSmoothComboBox3");
-                RefCorpusClusterMatchSingleCategoryCheckItem9 = named(
-                    new QCheckBox(QStringLiteral("Match a single category of the reference corpus")),
-                    "RefCorpusClusterMatchSingleCategoryCheckItem9");
+                ClustersCategoryFilterDBAdvSmoothComboBox3 =
+                    named(new QComboBox, "ClustersCategoryFilterDBAdvSmoothComboBox3");
+                RefCorpusClusterMatchSingleCategoryCheckItem9 =
+                    named(new QCheckBox(QStringLiteral("Match a single category of the reference corpus")),
+                          "RefCorpusClusterMatchSingleCategoryCheckItem9");
                 cl->addWidget(new QLabel(QStringLiteral("Cluster length:")));
                 cl->addWidget(AdvPolyList10);
                 cl->addWidget(new QLabel(QStringLiteral("Settings:")));
@@ -313,8 +311,8 @@ void Form5SearchPart::buildResearchToolsPage()
             auto *featureKeywords = panel("FeatureKeywordsAdvOfficePage");
             {
                 auto *fl = new QVBoxLayout(featureKeywords);
-                PrimingFeatureKeywordAdvSmoothListBox1
-                    = named(new kv::ui::SmoothListBox, "PrimingFeatureKeywordAdvSmoothListBox1");
+                PrimingFeatureKeywordAdvSmoothListBox1 =
+                    named(new kv::ui::SmoothListBox, "PrimingFeatureKeywordAdvSmoothListBox1");
                 fl->addWidget(PrimingFeatureKeywordAdvSmoothListBox1);
             }
             KeyWordToolsAdvOfficePager->addPage(clusters, QStringLiteral("Clusters"));
@@ -332,8 +330,8 @@ void Form5SearchPart::buildResearchToolsPage()
             GetCorpusTextListAdvGlowButton = button("GetCorpusTextListAdvGlowButton", QStringLiteral("Get Text List"));
             OpenTextURLButton = button("OpenTextURLButton", QStringLiteral("Open website..."));
             ShowTextDetailsButton = button("ShowTextDetailsButton", QStringLiteral("Show details"));
-            GetCorpusStatisticsAdvGlowButton43
-                = button("GetCorpusStatisticsAdvGlowButton43", QStringLiteral("Corpus Statistics"));
+            GetCorpusStatisticsAdvGlowButton43 =
+                button("GetCorpusStatisticsAdvGlowButton43", QStringLiteral("Corpus Statistics"));
             cl->addWidget(GetCorpusStatisticsAdvGlowButton43);
             cl->addWidget(GetCorpusTextListAdvGlowButton);
             cl->addWidget(OpenTextURLButton);

@@ -137,18 +137,30 @@ constexpr std::array kSides{
 bool holds(RequestCondition condition, const RequestConditions &c)
 {
     switch (condition) {
-    case C::Always: return true;
-    case C::RequestOut: return c.requestout;
-    case C::StepFailed: return c.stepfailed;
-    case C::QueryRejected: return c.queryrejected;
-    case C::NoCommand: return c.nocommand;
-    case C::AlreadyShown: return c.alreadyshown;
-    case C::InCache: return c.incache;
-    case C::NoLinesAfterGetMore: return c.nolines && c.getmore != gmcNotGetMore;
-    case C::NoLines: return c.nolines;
-    case C::GetMore: return c.getmore != gmcNotGetMore;
-    case C::GetMoreCollocations: return c.getmore == gmcGetMoreCollocations;
-    case C::GetMoreAssociates: return c.getmore == gmcGetMoreAssociates;
+    case C::Always:
+        return true;
+    case C::RequestOut:
+        return c.requestout;
+    case C::StepFailed:
+        return c.stepfailed;
+    case C::QueryRejected:
+        return c.queryrejected;
+    case C::NoCommand:
+        return c.nocommand;
+    case C::AlreadyShown:
+        return c.alreadyshown;
+    case C::InCache:
+        return c.incache;
+    case C::NoLinesAfterGetMore:
+        return c.nolines && c.getmore != gmcNotGetMore;
+    case C::NoLines:
+        return c.nolines;
+    case C::GetMore:
+        return c.getmore != gmcNotGetMore;
+    case C::GetMoreCollocations:
+        return c.getmore == gmcGetMoreCollocations;
+    case C::GetMoreAssociates:
+        return c.getmore == gmcGetMoreAssociates;
     }
     return false;
 }

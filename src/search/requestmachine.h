@@ -19,15 +19,15 @@ enum class RequestEvent : std::uint8_t { Tick, TermsChecked, LinesArrived, Cards
 // What a row asks of the window's conditions; rows of a state are tried in order.
 enum class RequestCondition : std::uint8_t {
     Always,
-    RequestOut, // a worker is out: the tick waits
-    StepFailed, // the step of this tick raised
-    QueryRejected, // the words of a box cannot be sent
-    NoCommand, // the term check left this side nothing to fetch
-    AlreadyShown, // the side shows this very request with the lines asked for
-    InCache, // the search history holds the answer
+    RequestOut,          // a worker is out: the tick waits
+    StepFailed,          // the step of this tick raised
+    QueryRejected,       // the words of a box cannot be sent
+    NoCommand,           // the term check left this side nothing to fetch
+    AlreadyShown,        // the side shows this very request with the lines asked for
+    InCache,             // the search history holds the answer
     NoLinesAfterGetMore, // a load-more answer brought no lines
-    NoLines, // the answer has no lines
-    GetMore, // the flow loads more of a side
+    NoLines,             // the answer has no lines
+    GetMore,             // the flow loads more of a side
     GetMoreCollocations,
     GetMoreAssociates,
 };
@@ -40,7 +40,7 @@ enum class RequestAction : std::uint8_t {
     RejectQuery, // says why the words cannot be sent
     CheckTerms,
     FinishSearch, // the results page of what has been shown
-    ReuseLines, // the side keeps its lines
+    ReuseLines,   // the side keeps its lines
     LinesFromCache,
     RequestLines,
     BuildCards,

@@ -1,7 +1,7 @@
 #include "requestthread.h"
 
-#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenDataSnapClientClasses.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenThreadConnectionErrorHandler.h"
 
@@ -17,9 +17,12 @@ namespace {
 kv::remote::SQLConnection &connectionof(RequestConnection c)
 {
     switch (c) {
-    case RequestConnection::SQLConnection2: return Form2->SQLConnection2;
-    case RequestConnection::SQLConnection3: return Form2->SQLConnection3;
-    case RequestConnection::SQLConnection1: break;
+    case RequestConnection::SQLConnection2:
+        return Form2->SQLConnection2;
+    case RequestConnection::SQLConnection3:
+        return Form2->SQLConnection3;
+    case RequestConnection::SQLConnection1:
+        break;
     }
     return Form2->SQLConnection1;
 }
@@ -27,9 +30,12 @@ kv::remote::SQLConnection &connectionof(RequestConnection c)
 bool ensureopen(RequestConnection c)
 {
     switch (c) {
-    case RequestConnection::SQLConnection2: return ensureconnection2open();
-    case RequestConnection::SQLConnection3: return ensureconnection3open();
-    case RequestConnection::SQLConnection1: break;
+    case RequestConnection::SQLConnection2:
+        return ensureconnection2open();
+    case RequestConnection::SQLConnection3:
+        return ensureconnection3open();
+    case RequestConnection::SQLConnection1:
+        break;
     }
     return ensureconnection1open();
 }

@@ -91,16 +91,14 @@ private:
 
 // The launcher's half of the pattern: a thread made (not started) into its holder, reused when
 // an earlier launcher left one there; then started with the holder emptied again.
-template <class T>
-T &createsuspended(T *&holder)
+template <class T> T &createsuspended(T *&holder)
 {
     if (!holder)
         holder = new T;
     return *holder;
 }
 
-template <class T>
-void startfromholder(T *&holder)
+template <class T> void startfromholder(T *&holder)
 {
     T *thread = holder;
     holder = nullptr;
@@ -108,8 +106,7 @@ void startfromholder(T *&holder)
 }
 
 // A launcher that decides not to run the request frees the unstarted thread.
-template <class T>
-void discardholder(T *&holder)
+template <class T> void discardholder(T *&holder)
 {
     delete holder;
     holder = nullptr;

@@ -26,8 +26,8 @@ bool readallinone(const QString &line, TermMatch &m)
     if (items.size() < 4)
         return false;
     const qsizetype n = items.size();
-    if (!readinteger(items[0], m.table) || !readinteger(items[1], m.type) || !readinteger(items[2], m.ids[0])
-        || !readinteger(items[3], m.ids[1]))
+    if (!readinteger(items[0], m.table) || !readinteger(items[1], m.type) || !readinteger(items[2], m.ids[0]) ||
+        !readinteger(items[3], m.ids[1]))
         return false;
     // Ids 3 to 5 only as far as both the table and the list reach.
     for (int i = 4; i < 7; ++i) {

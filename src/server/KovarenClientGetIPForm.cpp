@@ -283,9 +283,9 @@ void TForm9::AdvGlowButton1Click()
     if (Form5) {
         TForm5 &w = *Form5;
         w.ConnectionStatus = 255;
-        for (QWidget *hide : {static_cast<QWidget *>(w.ConnectionSettingsAdvGlowButton),
-                              static_cast<QWidget *>(w.DBAdvSmoothComboBox1),
-                              static_cast<QWidget *>(w.CorpusInfoAdvGlowButton11)})
+        for (QWidget *hide :
+             {static_cast<QWidget *>(w.ConnectionSettingsAdvGlowButton), static_cast<QWidget *>(w.DBAdvSmoothComboBox1),
+              static_cast<QWidget *>(w.CorpusInfoAdvGlowButton11)})
             if (hide)
                 hide->setVisible(false);
         if (w.GoOnlineAdvGlowButton)

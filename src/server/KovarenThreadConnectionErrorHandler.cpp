@@ -57,11 +57,16 @@ ResultsPage pageOfRequest(TLastSearchMode state, TGetMoreCommand getmore)
 QWidget *pageWidget(const TForm5 &w, ResultsPage page)
 {
     switch (page) {
-    case ResultsPage::Search: return w.SearchTab;
-    case ResultsPage::Lines: return w.KWICTab;
-    case ResultsPage::Collocations: return w.CollocationsTab;
-    case ResultsPage::Associates: return w.AssociatesTab;
-    case ResultsPage::Unchanged: break;
+    case ResultsPage::Search:
+        return w.SearchTab;
+    case ResultsPage::Lines:
+        return w.KWICTab;
+    case ResultsPage::Collocations:
+        return w.CollocationsTab;
+    case ResultsPage::Associates:
+        return w.AssociatesTab;
+    case ResultsPage::Unchanged:
+        break;
     }
     return nullptr;
 }
@@ -93,8 +98,7 @@ void resetwindow(TForm5 &w, quint8 code)
         if (label)
             label->setText(QStringLiteral(" "));
     w.allowmaintabchanges = true;
-    if (QWidget *page = pageWidget(w, pageOfRequest(w.lastsearchbutton, w.isgetmorecommand));
-        page && w.MainOfficePager)
+    if (QWidget *page = pageWidget(w, pageOfRequest(w.lastsearchbutton, w.isgetmorecommand)); page && w.MainOfficePager)
         w.MainOfficePager->setActivePage(page);
     w.lastsearchbutton = lsmDoingNothing0;
     ++w.requestgeneration; // answers to the failed flow's requests change nothing now

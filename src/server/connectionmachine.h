@@ -24,10 +24,10 @@ enum class ConnectionState : std::uint8_t {
 
 enum class ConnectionAction : std::uint8_t {
     None,
-    Dialog, // the connection dialog, after the screen and folder checks
+    Dialog,  // the connection dialog, after the screen and folder checks
     Connect, // the server's version, then its start-up data
     Message, // why the program cannot go on; it ends
-    Show, // the window, online or offline
+    Show,    // the window, online or offline
 };
 
 // What a step reports; rows of a state are told apart by it.
@@ -36,10 +36,10 @@ enum class ConnectionOutcome : std::uint8_t {
     Declined, // the user stopped at the screen or folder warning: the window closes
     DialogOpened,
     DialogAccepted,
-    DialogClosed, // cancelled or left otherwise: the state is what the dialog made it
+    DialogClosed,   // cancelled or left otherwise: the state is what the dialog made it
     VersionRefused, // the server turned this version away
-    Unreachable, // no version came, or the program began closing meanwhile
-    Abandoned, // the program began closing during the start-up data
+    Unreachable,    // no version came, or the program began closing meanwhile
+    Abandoned,      // the program began closing during the start-up data
     StartupDataFailed,
     NoCorpora,
     Connected,

@@ -92,7 +92,8 @@ void hidesplash()
 }
 
 // A message box of the connection steps, never under the splash.
-int connectionmessage(const QString &text, ui::MsgType type, ui::Buttons buttons, ui::Button defaultButton = ui::NoButton)
+int connectionmessage(const QString &text, ui::MsgType type, ui::Buttons buttons,
+                      ui::Button defaultButton = ui::NoButton)
 {
     hidesplash();
     return ui::messageBox(text, type, buttons, {}, defaultButton);
@@ -116,8 +117,8 @@ bool serverreachable(TForm5 &w, const QString &port)
         thesimpleconnect = probe;
         probe->start();
     }
-    while (w.simpleconnectionstatus != scsConnectionSuccessful && w.simpleconnectionstatus != scsConnectionFailed
-           && !w.applicationisclosing)
+    while (w.simpleconnectionstatus != scsConnectionSuccessful && w.simpleconnectionstatus != scsConnectionFailed &&
+           !w.applicationisclosing)
         kv::system::waiter().processEventsAndSleep(100);
     thesimpleconnect = nullptr;
     const bool ok = w.simpleconnectionstatus == scsConnectionSuccessful;
@@ -137,8 +138,7 @@ public:
 
     ConnectionCallThread(std::function<void()> call, std::shared_ptr<Outcome> outcome)
         : m_call(std::move(call)), m_outcome(std::move(outcome))
-    {
-    }
+    {}
 
 protected:
     void execute() override
@@ -204,11 +204,10 @@ bool askversion(TForm5 &w, const LimitFactors &factors)
     c.adopt(a->connection);
     w.serverversion = a->version;
     w.serversetmaxallowedfiles = scaledlimit(w.serversetmaxallowedfiles, a->files, factors.files);
-    w.serversetmaxallowedpairsorinstances
-        = scaledlimit(w.serversetmaxallowedpairsorinstances, a->pairs, factors.pairs);
+    w.serversetmaxallowedpairsorinstances = scaledlimit(w.serversetmaxallowedpairsorinstances, a->pairs, factors.pairs);
     w.serversetmaxallowedheadwords = scaledlimit(w.serversetmaxallowedheadwords, a->headwords, factors.headwords);
-    w.serversetmaxallowedmultisearchterms
-        = scaledlimit(w.serversetmaxallowedmultisearchterms, a->multisearch, factors.multisearch);
+    w.serversetmaxallowedmultisearchterms =
+        scaledlimit(w.serversetmaxallowedmultisearchterms, a->multisearch, factors.multisearch);
     return true;
 }
 
@@ -296,8 +295,9 @@ void Form5ServerPart::createconnectioncontrols()
     connect(GoOnlineAdvGlowButton, &QPushButton::clicked, this,
             kv::system::guard("GoOnlineAdvGlowButtonClick", [this] { GoOnlineAdvGlowButtonClick(); }));
     button(ConnectionSettingsAdvGlowButton, "ConnectionSettingsAdvGlowButton", QStringLiteral("Check Connection"));
-    connect(ConnectionSettingsAdvGlowButton, &QPushButton::clicked, this,
-            kv::system::guard("ConnectionSettingsAdvGlowButtonClick", [this] { ConnectionSettingsAdvGlowButtonClick(); }));
+    connect(
+        ConnectionSettingsAdvGlowButton, &QPushButton::clicked, this,
+        kv::system::guard("ConnectionSettingsAdvGlowButtonClick", [this] { ConnectionSettingsAdvGlowButtonClick(); }));
     button(CorpusInfoAdvGlowButton11, "CorpusInfoAdvGlowButton11", QString());
     button(GetCorpusStatisticsAdvGlowButton43, "GetCorpusStatisticsAdvGlowButton43", QString());
     auto label = [this](QLabel *&l, const char *name) {
@@ -364,11 +364,10 @@ void dialogstep(TForm5 &w, quint8 from)
             else
                 dims = QStringLiteral("%1 high").arg(minimum.height());
             if (connectionmessage(QStringLiteral("You seem to be running this progam on a screen with low resolution.\r"
-                                              "Kovaren may not work correctly if it is run on a screen resolution "
-                                              "smaller than ")
-                                   + dims + QStringLiteral(".\r\rAre you sure you want to continue?"),
-                               ui::MsgType::Warning, ui::Yes | ui::No)
-                != ui::Yes) {
+                                                 "Kovaren may not work correctly if it is run on a screen resolution "
+                                                 "smaller than ") +
+                                      dims + QStringLiteral(".\r\rAre you sure you want to continue?"),
+                                  ui::MsgType::Warning, ui::Yes | ui::No) != ui::Yes) {
                 w.close();
                 settle(w, from, ConnectionOutcome::Declined);
                 return;
@@ -377,13 +376,12 @@ void dialogstep(TForm5 &w, quint8 from)
             // A program started from inside an archive runs from the system's temporary folder.
             const QString temp = QDir::cleanPath(QDir::tempPath()).toLower() + u'/';
             const QString path = QDir::cleanPath(w.programfolder).toLower() + u'/';
-            if (path.startsWith(temp)
-                && connectionmessage(QStringLiteral("You seem to be running this progam from inside a temporary "
+            if (path.startsWith(temp) &&
+                connectionmessage(QStringLiteral("You seem to be running this progam from inside a temporary "
                                                  "folder.\rKovaren may not work correctly if it is run from inside "
                                                  "a ZIP folder.  Please UNZIP first.\r\rAre you sure you want to "
                                                  "continue?"),
-                                  ui::MsgType::Warning, ui::Yes | ui::No)
-                       != ui::Yes) {
+                                  ui::MsgType::Warning, ui::Yes | ui::No) != ui::Yes) {
                 w.close();
                 settle(w, from, ConnectionOutcome::Declined);
                 return;
@@ -399,9 +397,9 @@ void dialogstep(TForm5 &w, quint8 from)
     if (!w.everskippedconnectiondialog) {
         w.everskippedconnectiondialog = true;
         const QStringList &args = w.settingsArguments;
-        if (!args.isEmpty() && args.first() != QLatin1String("/ip")
-            && (hasextension(args.first(), QLatin1String(".KvoList"))
-                || hasextension(args.first(), QLatin1String(".KvoDIY"))))
+        if (!args.isEmpty() && args.first() != QLatin1String("/ip") &&
+            (hasextension(args.first(), QLatin1String(".KvoList")) ||
+             hasextension(args.first(), QLatin1String(".KvoDIY"))))
             dialog->AdvGlowButton1Click();
     }
     int result = TForm9::mrNone;
@@ -491,8 +489,8 @@ void connectstep(TForm5 &w, quint8 from)
             return;
         if (!w.applicationisclosing)
             connectionmessage(QStringLiteral("Unable to connect to the server.  \r\n\r\nThere could be a problem with "
-                                          "your network settings, or the server may be temporarily unavailable."),
-                           ui::MsgType::Error, ui::Ok);
+                                             "your network settings, or the server may be temporarily unavailable."),
+                              ui::MsgType::Error, ui::Ok);
         settle(w, from, ConnectionOutcome::Unreachable);
         return;
     }
@@ -558,9 +556,9 @@ void connectstep(TForm5 &w, quint8 from)
 
     if (w.startupdatafailed) {
         connectionmessage(QStringLiteral("There was a problem connecting to the server.  \r\n\r\nThere could be a "
-                                      "problem with your network settings, or the server may be temporarily "
-                                      "unavailable."),
-                       ui::MsgType::Error, ui::Ok);
+                                         "problem with your network settings, or the server may be temporarily "
+                                         "unavailable."),
+                          ui::MsgType::Error, ui::Ok);
         settle(w, from, ConnectionOutcome::StartupDataFailed);
         return;
     }
@@ -579,10 +577,12 @@ void connectstep(TForm5 &w, quint8 from)
 
 void messagestep(TForm5 &w, quint8 from)
 {
-    const QString text = w.ConnectionStatus == 99
-        ? QStringLiteral("Sorry, but your version of Kvo is out of date.  You need to upgrade to a newer version of "
-                         "the software.")
-        : QStringLiteral("Unfortunately, all corpora are off-line.  No data available.");
+    const QString text =
+        w.ConnectionStatus == 99
+            ? QStringLiteral(
+                  "Sorry, but your version of Kvo is out of date.  You need to upgrade to a newer version of "
+                  "the software.")
+            : QStringLiteral("Unfortunately, all corpora are off-line.  No data available.");
     connectionmessage(text, ui::MsgType::Error, ui::Close, ui::Close);
     settle(w, from, ConnectionOutcome::Done);
     w.close();
@@ -593,9 +593,9 @@ void messagestep(TForm5 &w, quint8 from)
 void showonline(TForm5 &w)
 {
     TForm2 &hub = *Form2;
-    for (QPushButton *b : {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
-                           w.DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                           w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
+    for (QPushButton *b :
+         {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
+          w.DIYWordListGetWordListStatsPerTextAdvGlowButton, w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
         b->setEnabled(true);
     w.DBAdvSmoothComboBox1->setVisible(true);
     w.ConnectionSettingsAdvGlowButton->setVisible(true);
@@ -655,8 +655,8 @@ void showoffline(TForm5 &w)
 {
     w.RefCorpusClusterMatchSingleCategoryCheckItem9->setEnabled(false);
     w.RefCorpusClusterMatchSingleCategoryCheckItem9->setChecked(false);
-    const bool nohistory = !w.SearchCacheClientDataSet || !w.SearchCacheClientDataSet->isOpen()
-        || w.SearchCacheClientDataSet->isEmpty();
+    const bool nohistory =
+        !w.SearchCacheClientDataSet || !w.SearchCacheClientDataSet->isOpen() || w.SearchCacheClientDataSet->isEmpty();
     if (!nohistory)
         return;
     ui::Pager *search = w.SearchWordsorTagsAdvOfficePager1;
@@ -710,10 +710,19 @@ void Form5ServerPart::AuthenticationTimer1Timer()
     createconnectioncontrols();
     const quint8 from = ConnectionStatus;
     switch (kv::server::connectionstep(from)) {
-    case kv::server::ConnectionAction::Dialog: dialogstep(form(), from); break;
-    case kv::server::ConnectionAction::Connect: connectstep(form(), from); break;
-    case kv::server::ConnectionAction::Message: messagestep(form(), from); break;
-    case kv::server::ConnectionAction::Show: showstep(form(), from); break;
-    case kv::server::ConnectionAction::None: break;
+    case kv::server::ConnectionAction::Dialog:
+        dialogstep(form(), from);
+        break;
+    case kv::server::ConnectionAction::Connect:
+        connectstep(form(), from);
+        break;
+    case kv::server::ConnectionAction::Message:
+        messagestep(form(), from);
+        break;
+    case kv::server::ConnectionAction::Show:
+        showstep(form(), from);
+        break;
+    case kv::server::ConnectionAction::None:
+        break;
     }
 }

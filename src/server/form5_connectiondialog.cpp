@@ -26,9 +26,9 @@ void setcorpusboxesenabled(TForm5 &w, bool on)
 
 void disablediyserverbuttons(TForm5 &w)
 {
-    for (QPushButton *b : {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
-                           w.DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                           w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
+    for (QPushButton *b :
+         {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
+          w.DIYWordListGetWordListStatsPerTextAdvGlowButton, w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
         if (b)
             b->setEnabled(false);
 }
@@ -114,8 +114,8 @@ void Form5ServerPart::ConnectionSettingsAdvGlowButtonClick()
         kv::system::waiter().sleep(1000);
         QApplication::restoreOverrideCursor();
         if (kv::ui::messageBox(QStringLiteral("Another lookup is currently being processed.  Try again?"),
-                               kv::ui::MsgType::Confirmation, kv::ui::Yes | kv::ui::No, {}, kv::ui::No)
-            != kv::ui::Yes) {
+                               kv::ui::MsgType::Confirmation, kv::ui::Yes | kv::ui::No, {},
+                               kv::ui::No) != kv::ui::Yes) {
             answeredno = true;
             break;
         }

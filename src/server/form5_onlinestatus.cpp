@@ -53,8 +53,7 @@ void createonlinestatuscontrols(TForm5 &w)
             b->setObjectName(QString::fromLatin1(name));
             b->hide();
         }
-        QObject::connect(b, &QPushButton::clicked, &w,
-                         kv::system::guard(name, [&w, handler] { (w.*handler)(); }));
+        QObject::connect(b, &QPushButton::clicked, &w, kv::system::guard(name, [&w, handler] { (w.*handler)(); }));
     };
     button(w.AdvGlowButton12, "AdvGlowButton12", QStringLiteral("OK"), &TForm5::AdvGlowButton12Click);
     button(w.AdvGlowButton22, "AdvGlowButton22", QStringLiteral("Clear"), &TForm5::AdvGlowButton22Click);
@@ -64,9 +63,9 @@ void createonlinestatuscontrols(TForm5 &w)
         QObject::connect(w.AdvGlowButton10, &QPushButton::clicked, &w,
                          kv::system::guard("AdvGlowButton10Click", [&w] { w.AdvGlowButton10Click(); }));
     if (w.CorpusInfoAdvGlowButton11)
-        QObject::connect(w.CorpusInfoAdvGlowButton11, &QPushButton::clicked, &w,
-                         kv::system::guard("CorpusInfoAdvGlowButton11Click",
-                                           [&w] { w.CorpusInfoAdvGlowButton11Click(); }));
+        QObject::connect(
+            w.CorpusInfoAdvGlowButton11, &QPushButton::clicked, &w,
+            kv::system::guard("CorpusInfoAdvGlowButton11Click", [&w] { w.CorpusInfoAdvGlowButton11Click(); }));
 }
 
 QString Form5ServerPart::leadingdigits(const QString &text)
@@ -122,9 +121,12 @@ void Form5ServerPart::AdvGlowButton24Click()
 {
     QString file;
     if (kv::ui::chooseFile(this,
-                           {"OpenDialog1", false,
+                           {"OpenDialog1",
+                            false,
                             {QStringLiteral("Text files (*.TXT *.txt)"), QStringLiteral("Any files (*)")},
-                            QStringLiteral("TXT"), {}, {}},
+                            QStringLiteral("TXT"),
+                            {},
+                            {}},
                            file))
         loadaccesscodesfile(file);
 }
@@ -134,8 +136,7 @@ void Form5ServerPart::AdvGlowButton10Click()
     AdvGlowButton10Tag = 0;
     const QString question = QStringLiteral("Do you want to open the website now?");
     const QString text = newsalert.isEmpty() ? question : newsalert + QStringLiteral("\r\r") + question;
-    const auto type = AdvGlowButton10ImageIndex == kNewsImage ? kv::ui::MsgType::Warning
-                                                              : kv::ui::MsgType::Information;
+    const auto type = AdvGlowButton10ImageIndex == kNewsImage ? kv::ui::MsgType::Warning : kv::ui::MsgType::Information;
     if (kv::ui::messageBox(text, type, kv::ui::Yes | kv::ui::No, {}, kv::ui::No) == kv::ui::Yes)
         QDesktopServices::openUrl(QUrl(websiteaddress()));
 }

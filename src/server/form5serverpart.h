@@ -28,7 +28,7 @@ public:
     int AdvGlowButton10Tag = 0;
 
     // ---- connection dialog
-    bool tryhomenetwork = false; // the dialog's home-network choice at its last "Connect"
+    bool tryhomenetwork = false;                            // the dialog's home-network choice at its last "Connect"
     QPushButton *GoOnlineAdvGlowButton = nullptr;           // "Go online", shown only offline
     QPushButton *ConnectionSettingsAdvGlowButton = nullptr; // "Check Connection", shown only online
     QPushButton *CorpusInfoAdvGlowButton11 = nullptr, *GetCorpusStatisticsAdvGlowButton43 = nullptr;

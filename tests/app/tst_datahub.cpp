@@ -31,18 +31,31 @@ const std::pair<const char *, std::vector<Key>> kOrders[] = {
     {"Text Order", {{"node_sent", false}, {"cb_word_number", false}}},
     {"Collocations (Both)", {{"cb_conc_mwu_rank", true}, {"cb_conc_set_bonding", true}, {"idcb_corpus_words", false}}},
     {"Collocations (Left)",
-     {{"cb_conc_mwu_rank_left", true}, {"cb_conc_set_bonding_left", true}, {"cb_conc_mwu_rank_right", true},
-      {"cb_conc_set_bonding_right", true}, {"idcb_corpus_words", false}}},
+     {{"cb_conc_mwu_rank_left", true},
+      {"cb_conc_set_bonding_left", true},
+      {"cb_conc_mwu_rank_right", true},
+      {"cb_conc_set_bonding_right", true},
+      {"idcb_corpus_words", false}}},
     {"Collocations (Right)",
-     {{"cb_conc_mwu_rank_right", true}, {"cb_conc_set_bonding_right", true}, {"cb_conc_mwu_rank_left", true},
-      {"cb_conc_set_bonding_left", true}, {"idcb_corpus_words", false}}},
-    {"Links Across Texts (Both)", {{"cb_conc_set_bonding", true}, {"cb_conc_mwu_rank", true}, {"idcb_corpus_words", false}}},
+     {{"cb_conc_mwu_rank_right", true},
+      {"cb_conc_set_bonding_right", true},
+      {"cb_conc_mwu_rank_left", true},
+      {"cb_conc_set_bonding_left", true},
+      {"idcb_corpus_words", false}}},
+    {"Links Across Texts (Both)",
+     {{"cb_conc_set_bonding", true}, {"cb_conc_mwu_rank", true}, {"idcb_corpus_words", false}}},
     {"Links Across Texts (Left)",
-     {{"cb_conc_set_bonding_left", true}, {"cb_conc_mwu_rank_left", true}, {"cb_conc_set_bonding_right", true},
-      {"cb_conc_mwu_rank_right", true}, {"idcb_corpus_words", false}}},
+     {{"cb_conc_set_bonding_left", true},
+      {"cb_conc_mwu_rank_left", true},
+      {"cb_conc_set_bonding_right", true},
+      {"cb_conc_mwu_rank_right", true},
+      {"idcb_corpus_words", false}}},
     {"Links Across Texts (Right)",
-     {{"cb_conc_set_bonding_right", true}, {"cb_conc_mwu_rank_right", true}, {"cb_conc_set_bonding_left", true},
-      {"cb_conc_mwu_rank_left", true}, {"idcb_corpus_words", false}}},
+     {{"cb_conc_set_bonding_right", true},
+      {"cb_conc_mwu_rank_right", true},
+      {"cb_conc_set_bonding_left", true},
+      {"cb_conc_mwu_rank_left", true},
+      {"idcb_corpus_words", false}}},
     {"Links Within Texts", {{"cb_cohesive_bonds", true}, {"idcb_corpus_words", false}}},
     {"Dictionary Style", {{"cb_good_for_dictionary", true}, {"idcb_corpus_words", false}}},
     {"Alphabetical L1", {{"ReversedLeftContext", false}, {"node_sent", false}, {"cb_word_number", false}}},
@@ -55,9 +68,16 @@ const std::pair<const char *, std::vector<Key>> kOrders[] = {
     {"Alphabetical R4", {{"R4", false}, {"node_sent", false}, {"cb_word_number", false}}},
 };
 
-const char *const kIntKeys[] = {"idcb_corpus_words", "node_sent", "cb_word_number", "cb_conc_mwu_rank",
-                                "cb_conc_set_bonding", "cb_conc_mwu_rank_left", "cb_conc_set_bonding_left",
-                                "cb_conc_mwu_rank_right", "cb_conc_set_bonding_right", "cb_cohesive_bonds",
+const char *const kIntKeys[] = {"idcb_corpus_words",
+                                "node_sent",
+                                "cb_word_number",
+                                "cb_conc_mwu_rank",
+                                "cb_conc_set_bonding",
+                                "cb_conc_mwu_rank_left",
+                                "cb_conc_set_bonding_left",
+                                "cb_conc_mwu_rank_right",
+                                "cb_conc_set_bonding_right",
+                                "cb_cohesive_bonds",
                                 "cb_good_for_dictionary"};
 const char *const kTextKeys[] = {"ReversedLeftContext", "RightKWIC", "RevL2", "RevL3", "RevL4", "R2", "R3", "R4"};
 
@@ -186,9 +206,10 @@ void TestDataHub::lineOrders()
     QList<int> actual;
     for (t.first(); !t.eof(); t.next()) {
         const int id = t.fieldByName(QStringLiteral("idcb_corpus_words")).asInteger();
-        actual << int(std::find_if(lines.begin(), lines.end(),
-                                   [&](const Line &l) { return l[QStringLiteral("idcb_corpus_words")].toInt() == id; })
-                      - lines.begin());
+        actual << int(
+            std::find_if(lines.begin(), lines.end(),
+                         [&](const Line &l) { return l[QStringLiteral("idcb_corpus_words")].toInt() == id; }) -
+            lines.begin());
     }
     QCOMPARE(actual, expected);
 }

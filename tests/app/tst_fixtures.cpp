@@ -28,15 +28,17 @@ void TestFixtures::fixtureTroubleFailsTheTest_data()
     QTest::addRow("prompt the fixture's script does not expect")
         << "scriptedUnexpected" << false
         << "the fixture's dialog script: unexpected message box \"Kovaren\": \"Nobody answers this.\" "
-           "(expected message box containing \"Nobody asks this.\"); never asked: message box containing \"Nobody asks this.\"";
+           "(expected message box containing \"Nobody asks this.\"); never asked: message box containing \"Nobody asks "
+           "this.\"";
     QTest::addRow("expected prompt never asked") << "scriptedNeverAsked" << false
                                                  << "the fixture's dialog script: never asked: message box containing "
                                                     "\"Nobody asks this.\"";
-    QTest::addRow("line table breaks the model contract") << "brokenModel" << false
-                                                          << "'topLeft.isValid()' returned FALSE.";
+    QTest::addRow("line table breaks the model contract")
+        << "brokenModel" << false << "'topLeft.isValid()' returned FALSE.";
     // The program asks whether to go on on so small a screen; the fixture's script answers No,
     // and the window never shows.
-    QTest::addRow("window never shown") << "noWindow" << true << "the main window was not shown within 10 s of start-up";
+    QTest::addRow("window never shown") << "noWindow" << true
+                                        << "the main window was not shown within 10 s of start-up";
 }
 
 void TestFixtures::fixtureTroubleFailsTheTest()

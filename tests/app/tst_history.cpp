@@ -18,13 +18,13 @@
 #include "ui/pager.h"
 #include "ui/timer.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QCheckBox>
 
 #include <limits>
 
@@ -74,7 +74,8 @@ void addrecord(TForm5 &w, const QString &command, const QString &db, const QStri
     h.fieldByName(QStringLiteral("SearchDisplay")).setString(display);
     h.fieldByName(QStringLiteral("SearchDisplayCorpus")).setString(QStringLiteral("Corpus ") + db);
     h.fieldByName(QStringLiteral("SearchLimit")).setInteger(200);
-    h.fieldByName(QStringLiteral("SearchResults")).setBytes(linespacket({display + QStringLiteral(" one"), display + QStringLiteral(" two")}));
+    h.fieldByName(QStringLiteral("SearchResults"))
+        .setBytes(linespacket({display + QStringLiteral(" one"), display + QStringLiteral(" two")}));
     h.fieldByName(QStringLiteral("SearchResultsCount")).setInteger(2);
     h.fieldByName(QStringLiteral("UserRanking")).setInteger(pin);
     h.fieldByName(QStringLiteral("CatID")).setInteger(-1);
@@ -650,7 +651,8 @@ void TestHistory::damagedFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, cut);
-    const QString file = m_dir.filePath(QStringLiteral("damaged_%1.KvoList").arg(QString::fromLatin1(QTest::currentDataTag())));
+    const QString file =
+        m_dir.filePath(QStringLiteral("damaged_%1.KvoList").arg(QString::fromLatin1(QTest::currentDataTag())));
     QFile::remove(file);
 
     MainWindowFixture f;
@@ -688,7 +690,8 @@ void TestHistory::damagedFile()
         other.createDataSet();
         for (const char *limit : {"200", "many"}) {
             other.append();
-            other.fieldByName(QStringLiteral("SearchCommand")).setString(QStringLiteral("w:") + QString::fromLatin1(limit));
+            other.fieldByName(QStringLiteral("SearchCommand"))
+                .setString(QStringLiteral("w:") + QString::fromLatin1(limit));
             other.fieldByName(QStringLiteral("SearchDb")).setString(QStringLiteral("db:z"));
             other.fieldByName(QStringLiteral("SearchLimit")).setString(QString::fromLatin1(limit));
             other.post();

@@ -59,8 +59,8 @@ void TestResultsPager::dockFollowsResultsPages()
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
-    QVERIFY(!TForm5::isresultspage(0) && !TForm5::isresultspage(8) && !TForm5::isresultspage(9)
-            && !TForm5::isresultspage(11));
+    QVERIFY(!TForm5::isresultspage(0) && !TForm5::isresultspage(8) && !TForm5::isresultspage(9) &&
+            !TForm5::isresultspage(11));
     for (int i : {1, 2, 3, 4, 5, 6, 7, 10})
         QVERIFY(TForm5::isresultspage(i));
     w.MainOfficePager->setActivePage(w.CollocationsTab);
@@ -148,10 +148,10 @@ void TestResultsPager::fontPanelMovesToTheShownPage()
     MainWindowFixture f;
     TForm5 &w = f.window();
     const std::pair<QWidget *, QWidget *> pages[] = {
-        {w.GraphsTab, w.GraphTabTopPanel},         {w.FrequenciesTab, w.FrequencyTabTopPanel},
+        {w.GraphsTab, w.GraphTabTopPanel},           {w.FrequenciesTab, w.FrequencyTabTopPanel},
         {w.CollocationsTab, w.CollocationsTopPanel}, {w.TagsTab, w.LabelsTabTopPanel},
-        {w.AssociatesTab, w.AssociatesTabTopPanel}, {w.CorpusInfoTab, w.CorpusInfoTopPanel},
-        {w.TextInfoTab, w.TextInfoTopPanel},       {w.KWICTab, w.KWICTabToolbar},
+        {w.AssociatesTab, w.AssociatesTabTopPanel},  {w.CorpusInfoTab, w.CorpusInfoTopPanel},
+        {w.TextInfoTab, w.TextInfoTopPanel},         {w.KWICTab, w.KWICTabToolbar},
     };
     for (const auto &[page, bar] : pages) {
         w.MainOfficePager->setActivePage(page);

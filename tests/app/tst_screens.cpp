@@ -68,12 +68,16 @@ void TestScreens::pagesRenderWithoutSqueezing()
     QCOMPARE(shot.size(), w.size());
     const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
     if (!dir.isEmpty())
-        shot.save(QStringLiteral("%1/page%2_%3.png").arg(dir).arg(page, 2, 10, QLatin1Char('0'))
+        shot.save(QStringLiteral("%1/page%2_%3.png")
+                      .arg(dir)
+                      .arg(page, 2, 10, QLatin1Char('0'))
                       .arg(w.MainOfficePager->page(page)->objectName()));
 
     checkRoom(w.MainOfficePager->page(page));
-    const QStringList captions = {QStringLiteral("Search"), QStringLiteral("Lines"), QStringLiteral("Frequencies"), QStringLiteral("Graphs"), QStringLiteral("Collocations"), QStringLiteral("Labels"),
-                                  QStringLiteral("Associates"), QStringLiteral("Options")};
+    const QStringList captions = {QStringLiteral("Search"),       QStringLiteral("Lines"),
+                                  QStringLiteral("Frequencies"),  QStringLiteral("Graphs"),
+                                  QStringLiteral("Collocations"), QStringLiteral("Labels"),
+                                  QStringLiteral("Associates"),   QStringLiteral("Options")};
     QStringList shownCaptions;
     for (int i = 0; i < w.MainOfficePager->tabBar()->count(); ++i)
         if (w.MainOfficePager->tabBar()->isTabVisible(i))

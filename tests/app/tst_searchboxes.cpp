@@ -75,8 +75,11 @@ private:
     }
     QList<QPushButton *> helperbuttons() const
     {
-        return {w().CheckothercorporaLeftbutton, w().BreakDownStringButton, w().CheckOtherCorporaRightButton,
-                w().RightBreakDownStringButton, w().CompareCorpusCheckOtherAdvGlowButton16,
+        return {w().CheckothercorporaLeftbutton,
+                w().BreakDownStringButton,
+                w().CheckOtherCorporaRightButton,
+                w().RightBreakDownStringButton,
+                w().CompareCorpusCheckOtherAdvGlowButton16,
                 w().CompareBreakDownStringButton};
     }
     // The state a finished search with a failed term check leaves behind.
@@ -126,8 +129,8 @@ void TestSearchBoxes::init()
         p->setText(kBlank);
     for (QPushButton *b : helperbuttons())
         b->hide();
-    for (QPushButton *b : {w().LeftSideSearchBoxAdvGlowButton1, w().RightSideSearchBoxAdvGlowButton1,
-                           w().CompareCorpusAdvGlowButton16})
+    for (QPushButton *b :
+         {w().LeftSideSearchBoxAdvGlowButton1, w().RightSideSearchBoxAdvGlowButton1, w().CompareCorpusAdvGlowButton16})
         b->setEnabled(true);
     w().KeyPressTimer1->setEnabled(false);
 }
@@ -141,18 +144,29 @@ void TestSearchBoxes::markunknownwords_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("length");
 
-    QTest::addRow("a word inside") << "the cat sat" << "cat" << 0 << 0 << 4 << 3;
-    QTest::addRow("the whole text") << "cat" << "cat" << 0 << 0 << 0 << 3;
-    QTest::addRow("case differs") << "Cat sat" << "cat" << 0 << 0 << 0 << 0;
-    QTest::addRow("first of the list, not of the text") << "dog and cat" << "cat\ndog" << 0 << 0 << 8 << 3;
-    QTest::addRow("a word not in the box is skipped") << "the cat sat" << "dog\r\nsat" << 0 << 0 << 8 << 3;
-    QTest::addRow("part of a longer word is no match") << "cats sat" << "cat" << 5 << 3 << 0 << 0;
-    QTest::addRow("a phrase of the list") << "on the big cat" << "big cat" << 0 << 0 << 7 << 7;
-    QTest::addRow("no word found drops the old marker") << "the cat" << "dog" << 4 << 3 << 0 << 0;
-    QTest::addRow("an empty list keeps the marker") << "the cat" << "" << 4 << 3 << 4 << 3;
-    QTest::addRow("an empty box keeps the marker") << "" << "cat" << 1 << 2 << 1 << 2;
+    QTest::addRow("a word inside") << "the cat sat"
+                                   << "cat" << 0 << 0 << 4 << 3;
+    QTest::addRow("the whole text") << "cat"
+                                    << "cat" << 0 << 0 << 0 << 3;
+    QTest::addRow("case differs") << "Cat sat"
+                                  << "cat" << 0 << 0 << 0 << 0;
+    QTest::addRow("first of the list, not of the text") << "dog and cat"
+                                                        << "cat\ndog" << 0 << 0 << 8 << 3;
+    QTest::addRow("a word not in the box is skipped") << "the cat sat"
+                                                      << "dog\r\nsat" << 0 << 0 << 8 << 3;
+    QTest::addRow("part of a longer word is no match") << "cats sat"
+                                                       << "cat" << 5 << 3 << 0 << 0;
+    QTest::addRow("a phrase of the list") << "on the big cat"
+                                          << "big cat" << 0 << 0 << 7 << 7;
+    QTest::addRow("no word found drops the old marker") << "the cat"
+                                                        << "dog" << 4 << 3 << 0 << 0;
+    QTest::addRow("an empty list keeps the marker") << "the cat"
+                                                    << "" << 4 << 3 << 4 << 3;
+    QTest::addRow("an empty box keeps the marker") << ""
+                                                   << "cat" << 1 << 2 << 1 << 2;
     // U+1D400 is one character in two UTF-16 units.
-    QTest::addRow("positions count characters") << "\U0001D400 cat" << "cat" << 0 << 0 << 2 << 3;
+    QTest::addRow("positions count characters") << "\U0001D400 cat"
+                                                << "cat" << 0 << 0 << 2 << 3;
 }
 
 void TestSearchBoxes::markunknownwords()

@@ -209,108 +209,101 @@ void TestSettings::storedValue_data()
                f.setUnderline(true);
                w.Othergridfont = f;
            })
-        << "other_tables_font" << QVariant(fonttext("DejaVu Serif", 12, 5, 0)) << nothing
-        << WindowCheck([](TForm5 &w) {
-               return w.Othergridfont.family() == QStringLiteral("DejaVu Serif") && TForm5::fontpoints(w.Othergridfont) == 12
-                      && w.Othergridfont.bold() && w.Othergridfont.underline() && !w.Othergridfont.italic()
-                      && w.CollocationsAdvStringGrid1->font().family() == QStringLiteral("DejaVu Serif");
+        << "other_tables_font" << QVariant(fonttext("DejaVu Serif", 12, 5, 0)) << nothing << WindowCheck([](TForm5 &w) {
+               return w.Othergridfont.family() == QStringLiteral("DejaVu Serif") &&
+                      TForm5::fontpoints(w.Othergridfont) == 12 && w.Othergridfont.bold() &&
+                      w.Othergridfont.underline() && !w.Othergridfont.italic() &&
+                      w.CollocationsAdvStringGrid1->font().family() == QStringLiteral("DejaVu Serif");
            });
-    QTest::addRow("DIY settings not included, loaded with them included")
-        << WindowStep([](TForm5 &w) {
-               w.DIYSettingsImportExportCheckItem16->setChecked(false);
-               w.DIYSkipTagsCheckItem->setChecked(true);
-           })
-        << "DIYSkipTags" << QVariant() << WindowStep([](TForm5 &w) {
-               w.DIYSettingsImportExportCheckItem16->setChecked(true);
-               w.ProcessEntitiesCheckItem9->setChecked(true);
-               w.DIYSingleLineSpaceCheckItem15->setChecked(true);
-               w.DIYSentenceBreakMemo2->setPlainText(QStringLiteral("Mr."));
-               w.DIYTagSentenceBreakMemo3->setPlainText(QStringLiteral("h1"));
-           })
-        << WindowCheck([](TForm5 &w) {
-               return !w.DIYSkipTagsCheckItem->isChecked() && !w.ProcessEntitiesCheckItem9->isChecked()
-                      && !w.DIYSingleLineSpaceCheckItem15->isChecked() && w.DIYParagraphRadioItem25->isChecked()
-                      && w.DIYSentenceBreakMemo2->toPlainText().isEmpty()
-                      && w.DIYTagSentenceBreakMemo3->toPlainText().isEmpty();
-           });
-    QTest::addRow("DIY settings included")
-        << WindowStep([](TForm5 &w) {
-               w.DIYSkipTagsCheckItem->setChecked(true);
-               w.DIYParagraphRadioItem26->setChecked(true);
-               w.DIYTagSentenceBreakMemo3->setPlainText(QStringLiteral("h1\nli"));
-           })
-        << "DIYParagraph" << QVariant(1) << WindowStep([](TForm5 &w) {
-               w.DIYSkipTagsCheckItem->setChecked(false);
-               w.DIYParagraphRadioItem25->setChecked(true);
-               w.DIYTagSentenceBreakMemo3->clear();
-           })
-        << WindowCheck([](TForm5 &w) {
-               return w.DIYSkipTagsCheckItem->isChecked() && w.DIYParagraphRadioItem26->isChecked()
-                      && w.DIYTagSentenceBreakMemo3->toPlainText() == QStringLiteral("h1\nli");
-           });
-    QTest::addRow("DIY settings in the file, not applied when not included")
-        << WindowStep([](TForm5 &w) { w.DIYSkipTagsCheckItem->setChecked(true); }) << "DIYSkipTags" << QVariant(1)
-        << WindowStep([](TForm5 &w) {
-               w.DIYSkipTagsCheckItem->setChecked(false);
-               w.DIYSettingsImportExportCheckItem16->setChecked(false);
-           })
-        << WindowCheck([](TForm5 &w) { return !w.DIYSkipTagsCheckItem->isChecked(); });
+    QTest::addRow("DIY settings not included, loaded with them included") << WindowStep([](TForm5 &w) {
+        w.DIYSettingsImportExportCheckItem16->setChecked(false);
+        w.DIYSkipTagsCheckItem->setChecked(true);
+    }) << "DIYSkipTags" << QVariant() << WindowStep([](TForm5 &w) {
+        w.DIYSettingsImportExportCheckItem16->setChecked(true);
+        w.ProcessEntitiesCheckItem9->setChecked(true);
+        w.DIYSingleLineSpaceCheckItem15->setChecked(true);
+        w.DIYSentenceBreakMemo2->setPlainText(QStringLiteral("Mr."));
+        w.DIYTagSentenceBreakMemo3->setPlainText(QStringLiteral("h1"));
+    }) << WindowCheck([](TForm5 &w) {
+        return !w.DIYSkipTagsCheckItem->isChecked() && !w.ProcessEntitiesCheckItem9->isChecked() &&
+               !w.DIYSingleLineSpaceCheckItem15->isChecked() && w.DIYParagraphRadioItem25->isChecked() &&
+               w.DIYSentenceBreakMemo2->toPlainText().isEmpty() && w.DIYTagSentenceBreakMemo3->toPlainText().isEmpty();
+    });
+    QTest::addRow("DIY settings included") << WindowStep([](TForm5 &w) {
+        w.DIYSkipTagsCheckItem->setChecked(true);
+        w.DIYParagraphRadioItem26->setChecked(true);
+        w.DIYTagSentenceBreakMemo3->setPlainText(QStringLiteral("h1\nli"));
+    }) << "DIYParagraph" << QVariant(1) << WindowStep([](TForm5 &w) {
+        w.DIYSkipTagsCheckItem->setChecked(false);
+        w.DIYParagraphRadioItem25->setChecked(true);
+        w.DIYTagSentenceBreakMemo3->clear();
+    }) << WindowCheck([](TForm5 &w) {
+        return w.DIYSkipTagsCheckItem->isChecked() && w.DIYParagraphRadioItem26->isChecked() &&
+               w.DIYTagSentenceBreakMemo3->toPlainText() == QStringLiteral("h1\nli");
+    });
+    QTest::addRow("DIY settings in the file, not applied when not included") << WindowStep([](TForm5 &w) {
+        w.DIYSkipTagsCheckItem->setChecked(true);
+    }) << "DIYSkipTags" << QVariant(1) << WindowStep([](TForm5 &w) {
+        w.DIYSkipTagsCheckItem->setChecked(false);
+        w.DIYSettingsImportExportCheckItem16->setChecked(false);
+    }) << WindowCheck([](TForm5 &w) { return !w.DIYSkipTagsCheckItem->isChecked(); });
     QTest::addRow("Alphabetical R3")
         << WindowStep([](TForm5 &w) { w.DefaultRankingTextItem8->setText(QStringLiteral("Alphabetical R3")); })
         << "ranking_method" << QVariant(QStringLiteral("Alphabetical R3")) << nothing << WindowCheck([](TForm5 &w) {
                QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
-               return a->currentIndex() == 11 && a->itemText(11) == QStringLiteral("Alphabetical R3")
-                      && a->itemData(11).toInt() == 3 && a->itemData(10).toInt() == 1
-                      && w.DefaultRankingTextItem8->text() == QStringLiteral("Alphabetical R3");
+               return a->currentIndex() == 11 && a->itemText(11) == QStringLiteral("Alphabetical R3") &&
+                      a->itemData(11).toInt() == 3 && a->itemData(10).toInt() == 1 &&
+                      w.DefaultRankingTextItem8->text() == QStringLiteral("Alphabetical R3");
            });
-    QTest::addRow("an ordinary sort order keeps the alphabetical captions")
-        << WindowStep([](TForm5 &w) { w.DefaultRankingTextItem8->setText(QStringLiteral("Collocations")); })
-        << "ranking_method" << QVariant(QStringLiteral("Collocations")) << WindowStep([](TForm5 &w) {
-               QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
-               a->setItemText(10, QStringLiteral("Alphabetical L3"));
-               a->setItemData(10, 3);
-               a->setItemText(11, QStringLiteral("Alphabetical R2"));
-               a->setItemData(11, 2);
-           })
-        << WindowCheck([](TForm5 &w) {
-               QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
-               return a->currentText() == QStringLiteral("Collocations") && a->itemText(10) == QStringLiteral("Alphabetical L3")
-                      && a->itemText(11) == QStringLiteral("Alphabetical R2") && a->itemData(10).toInt() == 1
-                      && a->itemData(11).toInt() == 1 && w.DefaultRankingTextItem8->text() == QStringLiteral("Collocations");
-           });
-    QTest::addRow("similar meanings 5 with Chinese disabled")
-        << WindowStep([](TForm5 &w) {
-               w.ButtonItem11->click();
-               w.Similarmeaningcheckitem1->setChecked(true);
-               w.Similarmeaningcheckitem3->setChecked(true);
-           })
-        << "similar_meanings" << QVariant(5)
-        << WindowStep([](TForm5 &w) { w.Similarmeaningcheckitem3->setEnabled(false); }) << WindowCheck([](TForm5 &w) {
-               return w.Similarmeaningcheckitem1->isChecked() && !w.Similarmeaningcheckitem2->isChecked()
-                      && !w.Similarmeaningcheckitem3->isChecked() && !w.Similarmeaningcheckitem6->isChecked()
-                      && w.languagefilter == 1;
-           });
-    QTest::addRow("chart_fit_y 2")
-        << WindowStep([](TForm5 &w) {
-               w.fixyaxisCheckItem->setChecked(false);
-               w.GraphsTabShowValuesforWholeCorpusCheckItem9->setChecked(true);
-           })
-        << "chart_fit_y" << QVariant(2) << nothing << WindowCheck([](TForm5 &w) {
-               return !w.fixyaxisCheckItem->isChecked() && w.GraphsTabShowValuesforWholeCorpusCheckItem9->isChecked();
-           });
+    QTest::addRow("an ordinary sort order keeps the alphabetical captions") << WindowStep([](TForm5 &w) {
+        w.DefaultRankingTextItem8->setText(QStringLiteral("Collocations"));
+    }) << "ranking_method" << QVariant(QStringLiteral("Collocations")) << WindowStep([](TForm5 &w) {
+        QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
+        a->setItemText(10, QStringLiteral("Alphabetical L3"));
+        a->setItemData(10, 3);
+        a->setItemText(11, QStringLiteral("Alphabetical R2"));
+        a->setItemData(11, 2);
+    }) << WindowCheck([](TForm5 &w) {
+        QComboBox *a = w.RankingMethodAdvSmoothComboBox1;
+        return a->currentText() == QStringLiteral("Collocations") &&
+               a->itemText(10) == QStringLiteral("Alphabetical L3") &&
+               a->itemText(11) == QStringLiteral("Alphabetical R2") && a->itemData(10).toInt() == 1 &&
+               a->itemData(11).toInt() == 1 && w.DefaultRankingTextItem8->text() == QStringLiteral("Collocations");
+    });
+    QTest::addRow("similar meanings 5 with Chinese disabled") << WindowStep([](TForm5 &w) {
+        w.ButtonItem11->click();
+        w.Similarmeaningcheckitem1->setChecked(true);
+        w.Similarmeaningcheckitem3->setChecked(true);
+    }) << "similar_meanings" << QVariant(5) << WindowStep([](TForm5 &w) {
+        w.Similarmeaningcheckitem3->setEnabled(false);
+    }) << WindowCheck([](TForm5 &w) {
+        return w.Similarmeaningcheckitem1->isChecked() && !w.Similarmeaningcheckitem2->isChecked() &&
+               !w.Similarmeaningcheckitem3->isChecked() && !w.Similarmeaningcheckitem6->isChecked() &&
+               w.languagefilter == 1;
+    });
+    QTest::addRow("chart_fit_y 2") << WindowStep([](TForm5 &w) {
+        w.fixyaxisCheckItem->setChecked(false);
+        w.GraphsTabShowValuesforWholeCorpusCheckItem9->setChecked(true);
+    }) << "chart_fit_y" << QVariant(2)
+                                   << nothing << WindowCheck([](TForm5 &w) {
+                                          return !w.fixyaxisCheckItem->isChecked() &&
+                                                 w.GraphsTabShowValuesforWholeCorpusCheckItem9->isChecked();
+                                      });
     QTest::addRow("access codes taken when none are entered")
         << WindowStep([](TForm5 &w) { w.corpusaccesscodes = QStringLiteral("111,222"); }) << "access_codes"
         << QVariant(QStringLiteral("111,222")) << WindowStep([](TForm5 &w) { w.corpusaccesscodes.clear(); })
         << WindowCheck([](TForm5 &w) {
-               return w.corpusaccesscodes == QStringLiteral("111,222") && w.Memo1->toPlainText() == QStringLiteral("111,222");
+               return w.corpusaccesscodes == QStringLiteral("111,222") &&
+                      w.Memo1->toPlainText() == QStringLiteral("111,222");
            });
     QTest::addRow("access codes entered are never replaced")
         << WindowStep([](TForm5 &w) { w.corpusaccesscodes = QStringLiteral("111,222"); }) << "access_codes"
-        << QVariant(QStringLiteral("111,222")) << WindowStep([](TForm5 &w) { w.corpusaccesscodes = QStringLiteral("999"); })
-        << WindowCheck([](TForm5 &w) { return w.corpusaccesscodes == QStringLiteral("999") && w.Memo1->toPlainText() == QStringLiteral("999"); });
-    QTest::addRow("no access codes: no value")
-        << nothing << "access_codes" << QVariant() << nothing
-        << WindowCheck([](TForm5 &w) { return w.corpusaccesscodes.isEmpty(); });
+        << QVariant(QStringLiteral("111,222"))
+        << WindowStep([](TForm5 &w) { w.corpusaccesscodes = QStringLiteral("999"); }) << WindowCheck([](TForm5 &w) {
+               return w.corpusaccesscodes == QStringLiteral("999") && w.Memo1->toPlainText() == QStringLiteral("999");
+           });
+    QTest::addRow("no access codes: no value") << nothing << "access_codes" << QVariant() << nothing
+                                               << WindowCheck([](TForm5 &w) { return w.corpusaccesscodes.isEmpty(); });
     const struct {
         const char *name;
         QRadioButton *TForm5::*item;
@@ -334,13 +327,14 @@ void TestSettings::storedValue_data()
         << WindowStep([](TForm5 &w) { w.jumptocards->setChecked(true); }) << "default_tab" << QVariant(2)
         << WindowStep([](TForm5 &w) { w.jumptolines->setChecked(true); })
         << WindowCheck([](TForm5 &w) { return w.jumptocards->isChecked() && viewitem(w, 2); });
-    QTest::addRow("line limit")
-        << WindowStep([](TForm5 &w) { w.LimitSetting->setValue(350); }) << "limit_setting" << QVariant(350) << nothing
-        << WindowCheck([](TForm5 &w) { return w.LimitSetting->value() == 350; });
-    QTest::addRow("chart colour")
-        << WindowStep([](TForm5 &w) { TForm5::setchartbuttoncolour(w.ChartColor3Button, 0x123456); })
-        << "ChartColour3" << QVariant(0x123456) << nothing
-        << WindowCheck([](TForm5 &w) { return TForm5::chartbuttoncolour(w.ChartColor3Button) == 0x123456; });
+    QTest::addRow("line limit") << WindowStep([](TForm5 &w) { w.LimitSetting->setValue(350); }) << "limit_setting"
+                                << QVariant(350) << nothing
+                                << WindowCheck([](TForm5 &w) { return w.LimitSetting->value() == 350; });
+    QTest::addRow("chart colour") << WindowStep(
+                                         [](TForm5 &w) { TForm5::setchartbuttoncolour(w.ChartColor3Button, 0x123456); })
+                                  << "ChartColour3" << QVariant(0x123456) << nothing << WindowCheck([](TForm5 &w) {
+                                         return TForm5::chartbuttoncolour(w.ChartColor3Button) == 0x123456;
+                                     });
     QTest::addRow("horizontal charts, categories, per million") << WindowStep([](TForm5 &w) {
         w.ChartHorizontal->setChecked(true);
         w.RadioItem21->setChecked(true);
@@ -348,28 +342,26 @@ void TestSettings::storedValue_data()
     }) << "chart_orientation" << QVariant(2) << nothing << WindowCheck([](TForm5 &w) {
         return w.ChartHorizontal->isChecked() && w.RadioItem21->isChecked() && w.PermillionRadioItem26->isChecked();
     });
-    QTest::addRow("plots")
-        << WindowStep([](TForm5 &w) {
-               w.BucketCountSpinEdit->setValue(40);
-               w.PlotLineWidthSpinEdit->setValue(6);
-               w.PlotColourBluesRadioItem26->setChecked(true);
-           })
-        << "PlotLineWidth" << QVariant(6) << nothing << WindowCheck([](TForm5 &w) {
-               return w.BucketCountSpinEdit->value() == 40 && w.PlotLineWidthSpinEdit->value() == 6
-                      && w.PlotColourBluesRadioItem26->isChecked();
-           });
-    QTest::addRow("tables as the default view, no bands")
-        << WindowStep([](TForm5 &w) {
-               w.DefaulttoTablesRadioItem16->setChecked(true);
-               w.KWICOptionsBandsCheckbox->setChecked(false);
-               w.ShowArrowIndicatorsCheckItem10->setChecked(false);
-               w.ExtraSpaceforPunctCheckItem9->setChecked(true);
-           })
-        << "show_tables" << QVariant(1) << nothing << WindowCheck([](TForm5 &w) {
-               return w.DefaulttoTablesRadioItem16->isChecked() && !w.KWICOptionsBandsCheckbox->isChecked()
-                      && !w.DBAdvGrid1->alternatingRowColors() && !w.ShowArrowIndicatorsCheckItem10->isChecked()
-                      && w.ExtraSpaceforPunctCheckItem9->isChecked();
-           });
+    QTest::addRow("plots") << WindowStep([](TForm5 &w) {
+        w.BucketCountSpinEdit->setValue(40);
+        w.PlotLineWidthSpinEdit->setValue(6);
+        w.PlotColourBluesRadioItem26->setChecked(true);
+    }) << "PlotLineWidth" << QVariant(6)
+                           << nothing << WindowCheck([](TForm5 &w) {
+                                  return w.BucketCountSpinEdit->value() == 40 &&
+                                         w.PlotLineWidthSpinEdit->value() == 6 &&
+                                         w.PlotColourBluesRadioItem26->isChecked();
+                              });
+    QTest::addRow("tables as the default view, no bands") << WindowStep([](TForm5 &w) {
+        w.DefaulttoTablesRadioItem16->setChecked(true);
+        w.KWICOptionsBandsCheckbox->setChecked(false);
+        w.ShowArrowIndicatorsCheckItem10->setChecked(false);
+        w.ExtraSpaceforPunctCheckItem9->setChecked(true);
+    }) << "show_tables" << QVariant(1) << nothing << WindowCheck([](TForm5 &w) {
+        return w.DefaulttoTablesRadioItem16->isChecked() && !w.KWICOptionsBandsCheckbox->isChecked() &&
+               !w.DBAdvGrid1->alternatingRowColors() && !w.ShowArrowIndicatorsCheckItem10->isChecked() &&
+               w.ExtraSpaceforPunctCheckItem9->isChecked();
+    });
 }
 
 void TestSettings::storedValue()
@@ -381,7 +373,8 @@ void TestSettings::storedValue()
     QFETCH(WindowCheck, applied);
 
     setup(w());
-    const QString file = path(QStringLiteral("%1.KvoConf").arg(QString::fromLatin1(QTest::currentDataTag())).replace(u' ', u'_'));
+    const QString file =
+        path(QStringLiteral("%1.KvoConf").arg(QString::fromLatin1(QTest::currentDataTag())).replace(u' ', u'_'));
     save(file);
     QVERIFY(QFile::exists(file));
     const std::unique_ptr<DataSet> saved = readfile(file);
@@ -505,8 +498,8 @@ void TestSettings::damagedFile()
     const QList<kv::ui::DialogScript::Prompt> prompts = script.prompts();
     QVERIFY(!prompts.isEmpty());
     QCOMPARE(prompts.last().caption, QStringLiteral("Cannot open user settings file"));
-    QCOMPARE(prompts.last().text, QStringLiteral("Invalid user settings file:\n") + file
-                                      + QStringLiteral("\nRestore all settings to dafaults?"));
+    QCOMPARE(prompts.last().text, QStringLiteral("Invalid user settings file:\n") + file +
+                                      QStringLiteral("\nRestore all settings to dafaults?"));
     QVERIFY(prompts.last().buttons == (kv::ui::Yes | kv::ui::No));
     // Nothing of the bad file was applied, whatever the answer.
     QVERIFY(!w().ScreenoutduplicatesCheckItem2->isChecked());
@@ -550,8 +543,9 @@ void TestSettings::fileWithoutLaterFieldUsesItsDefault()
     DataSet empty;
     kv::dataset::loadBuiltinPacket(91, empty);
     QList<kv::dataset::FieldDef> defs = empty.fieldDefs();
-    defs.removeIf(
-        [](const auto &d) { return d.name.startsWith(QLatin1String("ExtraSetting")) && d.name != QStringLiteral("ExtraSetting1"); });
+    defs.removeIf([](const auto &d) {
+        return d.name.startsWith(QLatin1String("ExtraSetting")) && d.name != QStringLiteral("ExtraSetting1");
+    });
     for (auto &d : defs)
         d.properties.clear();
     DataSet t;
@@ -672,12 +666,16 @@ void TestSettings::fontText_data()
     QTest::addColumn<bool>("italic");
     QTest::addColumn<int>("colour");
     // From Tahoma 8, black.
-    QTest::addRow("all five lines") << "Verdana\r\n0\r\n14\r\n10\r\n255\r\n" << "Verdana" << 14 << false << true << 255;
-    QTest::addRow("only a name") << "Courier New" << "Courier New" << 8 << false << false << 0;
-    QTest::addRow("empty text") << "" << "Tahoma" << 8 << false << false << 0;
-    QTest::addRow("size not a number") << "Arial\r\n1\r\nbig\r\n3\r\n-16777208\r\n" << "Arial" << 8 << true << true
-                                       << -16777208;
-    QTest::addRow("character set not read") << "Arial\r\nfoo\r\n9\r\n" << "Arial" << 9 << false << false << 0;
+    QTest::addRow("all five lines") << "Verdana\r\n0\r\n14\r\n10\r\n255\r\n"
+                                    << "Verdana" << 14 << false << true << 255;
+    QTest::addRow("only a name") << "Courier New"
+                                 << "Courier New" << 8 << false << false << 0;
+    QTest::addRow("empty text") << ""
+                                << "Tahoma" << 8 << false << false << 0;
+    QTest::addRow("size not a number") << "Arial\r\n1\r\nbig\r\n3\r\n-16777208\r\n"
+                                       << "Arial" << 8 << true << true << -16777208;
+    QTest::addRow("character set not read") << "Arial\r\nfoo\r\n9\r\n"
+                                            << "Arial" << 9 << false << false << 0;
 }
 
 void TestSettings::fontText()
@@ -811,8 +809,8 @@ void TestSettings::fontSizeButtonsFollowThePage_data()
     QTest::addColumn<int>("group"); // the Graphs page's feature group, -1 elsewhere
     QTest::addColumn<FontMember>("changed");
     using Page = PageOf;
-    QTest::addRow("Graphs, Tables")
-        << Page([](TForm5 &w) { return w.GraphsTab; }) << 6 << FontMember(&TForm5::Othergridfont);
+    QTest::addRow("Graphs, Tables") << Page([](TForm5 &w) { return w.GraphsTab; }) << 6
+                                    << FontMember(&TForm5::Othergridfont);
     QTest::addRow("Graphs, a feature group")
         << Page([](TForm5 &w) { return w.GraphsTab; }) << 0 << FontMember(&TForm5::ChartFont);
     QTest::addRow("Collocations as tables")

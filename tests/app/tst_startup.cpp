@@ -8,11 +8,11 @@
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 
-#include <QElapsedTimer>
 #include <QComboBox>
-#include <QPushButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,7 +42,8 @@ void TestStartup::startsOnTheSearchPage()
     MainWindowFixture f;
     TForm5 &w = f.window();
     QCOMPARE(Form6->shownTexts,
-             QStringList({QStringLiteral("Initializing..."), QStringLiteral("Initializing..."), QStringLiteral("Loading icons..."), QStringLiteral("Preparing main screen...")}));
+             QStringList({QStringLiteral("Initializing..."), QStringLiteral("Initializing..."),
+                          QStringLiteral("Loading icons..."), QStringLiteral("Preparing main screen...")}));
     QVERIFY(!Form6->isVisible());
     QCOMPARE(Form6->Label1->text(), QStringLiteral("Connecting..."));
     QCOMPARE(Form6->Label2->text(), QStringLiteral("Trying Kvo home network..."));

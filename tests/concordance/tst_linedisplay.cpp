@@ -41,30 +41,30 @@ void TestLineDisplay::thinSpaces_data()
                                             << "plain words, no marks.";
     QTest::addRow("empty") << ""
                            << "";
-    QTest::addRow("parenthesis after a blank, before a letter") << "a (b"
-                                                                << QStringLiteral("a (") + thin + QStringLiteral("b");
-    QTest::addRow("parenthesis after a letter") << "a(b"
-                                                << QStringLiteral("a") + thin + QStringLiteral("(") + thin + QStringLiteral("b");
-    QTest::addRow("hyphen between letters") << "well-known"
-                                            << QStringLiteral("well") + hair + QStringLiteral("-") + hair + QStringLiteral("known");
-    QTest::addRow("apostrophe between letters") << "don't"
-                                                << QStringLiteral("don") + hair + QStringLiteral("'") + hair + QStringLiteral("t");
+    QTest::addRow("parenthesis after a blank, before a letter")
+        << "a (b" << QStringLiteral("a (") + thin + QStringLiteral("b");
+    QTest::addRow("parenthesis after a letter")
+        << "a(b" << QStringLiteral("a") + thin + QStringLiteral("(") + thin + QStringLiteral("b");
+    QTest::addRow("hyphen between letters")
+        << "well-known" << QStringLiteral("well") + hair + QStringLiteral("-") + hair + QStringLiteral("known");
+    QTest::addRow("apostrophe between letters")
+        << "don't" << QStringLiteral("don") + hair + QStringLiteral("'") + hair + QStringLiteral("t");
     QTest::addRow("hyphen between blanks") << "a - b"
                                            << "a - b";
-    QTest::addRow("quotation marks round a word") << "say \"hi\" now"
-                                                  << QStringLiteral("say \"") + thin + QStringLiteral("hi") + thin + QStringLiteral("\" now");
-    QTest::addRow("asterisk at the start") << "*x"
-                                           << QStringLiteral("*") + thin + QStringLiteral("x");
+    QTest::addRow("quotation marks round a word")
+        << "say \"hi\" now" << QStringLiteral("say \"") + thin + QStringLiteral("hi") + thin + QStringLiteral("\" now");
+    QTest::addRow("asterisk at the start") << "*x" << QStringLiteral("*") + thin + QStringLiteral("x");
     QTest::addRow("one character") << "("
                                    << "(";
-    QTest::addRow("last character gets nothing after it") << "ab("
-                                                          << QStringLiteral("ab") + thin + QStringLiteral("(");
+    QTest::addRow("last character gets nothing after it") << "ab(" << QStringLiteral("ab") + thin + QStringLiteral("(");
     QTest::addRow("quotation mark inside a tag") << "<FONT color=\"#000080\">x</FONT>"
                                                  << "<FONT color=\"#000080\">x</FONT>";
-    QTest::addRow("parenthesis inside a tag") << "<A(b>"
-                                              << QStringLiteral("<A") + thin + QStringLiteral("(") + thin + QStringLiteral("b>");
-    QTest::addRow("tag then quoted word") << "<B>\"x\"</B>"
-                                          << QStringLiteral("<B>") + thin + QStringLiteral("\"") + thin + QStringLiteral("x") + thin + QStringLiteral("\"") + thin + QStringLiteral("</B>");
+    QTest::addRow("parenthesis inside a tag")
+        << "<A(b>" << QStringLiteral("<A") + thin + QStringLiteral("(") + thin + QStringLiteral("b>");
+    QTest::addRow("tag then quoted word")
+        << "<B>\"x\"</B>"
+        << QStringLiteral("<B>") + thin + QStringLiteral("\"") + thin + QStringLiteral("x") + thin +
+               QStringLiteral("\"") + thin + QStringLiteral("</B>");
 }
 
 void TestLineDisplay::thinSpaces()
@@ -102,18 +102,19 @@ void TestLineDisplay::sentenceOnly_data()
     QTest::addColumn<QString>("expectedLeft");
     QTest::addColumn<QString>("expectedRight");
     QTest::addRow("both joined") << QStringLiteral("It rained.") + zwsp + QStringLiteral("We had ")
-                                 << QStringLiteral(" for hours.") + zwsp + QStringLiteral("Then we left.") << zwsp + QStringLiteral("We had  ")
-                                 << QStringLiteral(" for hours.") + zwsp + zwsp;
-    QTest::addRow("paragraph marks stay next to the join") << QStringLiteral("Heading") + zwsp + QStringLiteral("/We had ")
-                                                           << QStringLiteral(" for hours./") + zwsp + QStringLiteral("Next") << zwsp + QStringLiteral("/We had  ")
-                                                           << QStringLiteral(" for hours./") + zwsp + zwsp;
+                                 << QStringLiteral(" for hours.") + zwsp + QStringLiteral("Then we left.")
+                                 << zwsp + QStringLiteral("We had  ") << QStringLiteral(" for hours.") + zwsp + zwsp;
+    QTest::addRow("paragraph marks stay next to the join")
+        << QStringLiteral("Heading") + zwsp + QStringLiteral("/We had ")
+        << QStringLiteral(" for hours./") + zwsp + QStringLiteral("Next") << zwsp + QStringLiteral("/We had  ")
+        << QStringLiteral(" for hours./") + zwsp + zwsp;
     QTest::addRow("no join: unchanged") << "We had "
                                         << " for hours."
                                         << "We had "
                                         << " for hours.";
-    QTest::addRow("join at the very start and end") << zwsp + QStringLiteral("We had ")
-                                                    << QStringLiteral(" for hours.") + zwsp << zwsp + QStringLiteral("We had  ")
-                                                    << QStringLiteral(" for hours.") + zwsp + zwsp;
+    QTest::addRow("join at the very start and end")
+        << zwsp + QStringLiteral("We had ") << QStringLiteral(" for hours.") + zwsp << zwsp + QStringLiteral("We had  ")
+        << QStringLiteral(" for hours.") + zwsp + zwsp;
 }
 
 void TestLineDisplay::sentenceOnly()

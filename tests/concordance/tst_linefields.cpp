@@ -56,8 +56,8 @@ struct Line {
     int categoryId = 1;
 };
 
-const char *const kServer16BitFields[] = {"cb_word_start",       "cb_word_end",         "cb_kwic_start",
-                                          "cb_kwic_end",         "cb_paragraph_number", "m1_paragraph_number",
+const char *const kServer16BitFields[] = {"cb_word_start",      "cb_word_end",         "cb_kwic_start",
+                                          "cb_kwic_end",        "cb_paragraph_number", "m1_paragraph_number",
                                           "p1_paragraph_number"};
 
 // The program's own line layout, read from the readable source of its built-in packet; or the
@@ -278,31 +278,34 @@ void TestLineFields::splitnodecontext_data()
     QTest::addRow("curly quotes and hyphen") << "\u201Cwell-known"
                                              << "x"
                                              << "\u2019s end" << 0x18 << "known x \u2019"
-                                             << "known - well \u201C"
-                                             << QStringLiteral("\u2019 s end ") + n;
+                                             << "known - well \u201C" << QStringLiteral("\u2019 s end ") + n;
     QTest::addRow("gaps between chosen words")
         << "one two three four"
         << "NODE"
         << "five six seven eight" << (0x01 | 0x08 | 0x20 | 0x80) << "one .. four NODE .. six .. eight"
         << "four three two one"
         << "five six seven eight";
-    QTest::addRow("no bits: the node alone") << "one two"
-                                             << "NODE"
-                                             << "three" << 0 << "NODE"
-                                             << QStringLiteral("two one ") + n + QStringLiteral(" ") + n << QStringLiteral("three ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n;
+    QTest::addRow("no bits: the node alone")
+        << "one two"
+        << "NODE"
+        << "three" << 0 << "NODE" << QStringLiteral("two one ") + n + QStringLiteral(" ") + n
+        << QStringLiteral("three ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n;
     QTest::addRow("empty right text: fillers, no right words")
         << "x y"
         << "NODE"
-        << "" << 0xFF << "x y NODE"
-        << QStringLiteral("y x ") + n + QStringLiteral(" ") + n << n + QStringLiteral(" ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n;
-    QTest::addRow("bit of a slot without a word") << "x"
-                                                  << "NODE"
-                                                  << "z" << (0x04 | 0x20) << "NODE"
-                                                  << QStringLiteral("x ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n << QStringLiteral("z ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n;
-    QTest::addRow("outer blanks and double blanks") << "  a  b "
-                                                    << "NODE"
-                                                    << " c  d  " << (0x0C | 0x30) << "a b NODE c d"
-                                                    << QStringLiteral("b a ") + n + QStringLiteral(" ") + n << QStringLiteral("c d ") + n + QStringLiteral(" ") + n;
+        << "" << 0xFF << "x y NODE" << QStringLiteral("y x ") + n + QStringLiteral(" ") + n
+        << n + QStringLiteral(" ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n;
+    QTest::addRow("bit of a slot without a word")
+        << "x"
+        << "NODE"
+        << "z" << (0x04 | 0x20) << "NODE"
+        << QStringLiteral("x ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n
+        << QStringLiteral("z ") + n + QStringLiteral(" ") + n + QStringLiteral(" ") + n;
+    QTest::addRow("outer blanks and double blanks")
+        << "  a  b "
+        << "NODE"
+        << " c  d  " << (0x0C | 0x30) << "a b NODE c d" << QStringLiteral("b a ") + n + QStringLiteral(" ") + n
+        << QStringLiteral("c d ") + n + QStringLiteral(" ") + n;
 }
 
 void TestLineFields::splitnodecontext()
@@ -501,11 +504,16 @@ void TestLineFields::cardLayouts_data()
     c.line.paragraph = c.line.previousParagraph = c.line.nextParagraph = 4;
     c.line.previousPosition = 0x14; // first sentence of the text's first paragraph
     c.line.speaker = QStringLiteral("Ann");
-    c.expected = {QStringLiteral(""),         QStringLiteral("<BR>") + kInd + QStringLiteral("It was late."),
-                  h,          QStringLiteral("Then it slept.") + kTailOn,
-                  QStringLiteral(""),         QStringLiteral(""),
-                  QStringLiteral("Ann:<BR>"), QStringLiteral("Ann:<BR>"),
-                  QStringLiteral(""),         leftFull,
+    c.expected = {QStringLiteral(""),
+                  QStringLiteral("<BR>") + kInd + QStringLiteral("It was late."),
+                  h,
+                  QStringLiteral("Then it slept.") + kTailOn,
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral("Ann:<BR>"),
+                  QStringLiteral("Ann:<BR>"),
+                  QStringLiteral(""),
+                  leftFull,
                   rightFull};
     QTest::addRow("A1: one paragraph") << c;
 
@@ -534,8 +542,17 @@ void TestLineFields::cardLayouts_data()
     c.line.nextParagraph = 5;
     c.line.nextPosition = 0x10;
     c.line.nextSpeaker = QStringLiteral("Bob");
-    c.expected = {QStringLiteral(""),       kLeadOn + QStringLiteral("It was late."), h, QStringLiteral(""), kInd + QStringLiteral("Then it slept.") + kTailOn, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("Bob:<BR>"),
-                  leftFull, newParagraphRight};
+    c.expected = {QStringLiteral(""),
+                  kLeadOn + QStringLiteral("It was late."),
+                  h,
+                  QStringLiteral(""),
+                  kInd + QStringLiteral("Then it slept.") + kTailOn,
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral("Bob:<BR>"),
+                  leftFull,
+                  newParagraphRight};
     QTest::addRow("A2: the next sentence starts a paragraph") << c;
 
     c = CardCase();
@@ -642,7 +659,16 @@ void TestLineFields::cardLayouts_data()
     c.line.paragraph = 2;
     c.line.previousPosition = 0x12;
     c.line.position = 0x60; // follows a heading, last in its paragraph
-    c.expected = {QStringLiteral("<B>") + kInd + QStringLiteral("Chapter One</B>"),       QStringLiteral(""), kInd + h, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), afterHeading,
+    c.expected = {QStringLiteral("<B>") + kInd + QStringLiteral("Chapter One</B>"),
+                  QStringLiteral(""),
+                  kInd + h,
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  afterHeading,
                   QStringLiteral(" on the mat./") + kZwsp};
     QTest::addRow("B2: no next sentence") << c;
 
@@ -827,7 +853,8 @@ void TestLineFields::preparedInNaturalOrder()
         rowids << lines.fieldByName(QStringLiteral("rowid")).asLargeInt();
         QVERIFY(!text(lines, "LeftFull").isEmpty() && !text(lines, "LineContainingNode").isEmpty());
     }
-    QCOMPARE(rights, (QStringList{QStringLiteral("zebra"), QStringLiteral("mango"), QStringLiteral("apple"), QStringLiteral("kiwi")}));
+    QCOMPARE(rights, (QStringList{QStringLiteral("zebra"), QStringLiteral("mango"), QStringLiteral("apple"),
+                                  QStringLiteral("kiwi")}));
     QCOMPARE(rowids, (QList<qint64>{1, 2, 3, 4}));
 }
 

@@ -332,14 +332,16 @@ void TestLineGrids::displayText_data()
     QTest::addColumn<QList<int>>("items");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("expected");
-    QTest::addRow("wider: a blank after the left context") << QList<int>{} << int(colLeft) << kLeft + QStringLiteral(" ");
+    QTest::addRow("wider: a blank after the left context")
+        << QList<int>{} << int(colLeft) << kLeft + QStringLiteral(" ");
     QTest::addRow("wider: right context as it is") << QList<int>{} << int(colRight) << kRight;
     QTest::addRow("node shown") << QList<int>{} << int(colNode) << "waited";
     QTest::addRow("node hidden: eight blanks") << QList<int>{14} << int(colNode) << "        ";
     QTest::addRow("sentence only, left") << QList<int>{5} << int(colLeft) << Z + QStringLiteral("We (all) had  ");
     QTest::addRow("sentence only, right") << QList<int>{5} << int(colRight) << QStringLiteral(" for hours.") + Z + Z;
     QTest::addRow("extra spacing, left") << QList<int>{11} << int(colLeft)
-                                         << QStringLiteral("It was late.") + Z + QStringLiteral("We (") + thin + QStringLiteral("all) had  ");
+                                         << QStringLiteral("It was late.") + Z + QStringLiteral("We (") + thin +
+                                                QStringLiteral("all) had  ");
     QTest::addRow("sentence only with extra spacing")
         << QList<int>{5, 11} << int(colLeft) << Z + QStringLiteral("We (") + thin + QStringLiteral("all) had  ");
     QTest::addRow("citation column untouched") << QList<int>{5, 11, 14} << int(colCitation) << "Harbour Lights, 1991";

@@ -26,14 +26,20 @@ struct Line {
 };
 
 const QList<Line> kLines = {
-    {50, 3, 7, 5, 1, 4, 0, 1, 0, 0, 3, QStringLiteral("the cat sat on"), QStringLiteral("mat on the cat"), QStringLiteral("b"), QStringLiteral("on the"), QStringLiteral(", and then ."), QStringLiteral("b"), QStringLiteral("q"),
-     QStringLiteral("\u00E9")},
-    {10, 2, 9, 5, 3, 4, 2, 0, 0, 2, 0, QStringLiteral("a dog ran to"), QStringLiteral("same key here ."), QStringLiteral("c"), QStringLiteral("on"), QStringLiteral("and so on ."), QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("e")},
-    {40, 2, 4, 2, 0, 1, 0, 9, 9, 2, 1, QStringLiteral("the cat sat on"), QStringLiteral("same key here ."), QStringLiteral("a"), QStringLiteral("one"), QStringLiteral("and so on ."), QStringLiteral("a b"), QStringLiteral("s"),
-     QStringLiteral("\u00A0")},
-    {20, 1, 5, 5, 3, 4, 2, 6, 0, 5, 0, QStringLiteral("The end of it"), QStringLiteral("end of it The"), QStringLiteral("e"), QStringLiteral("o"), QStringLiteral("Zebra crossing here now"), QStringLiteral("c"), QStringLiteral("p"),
-     QStringLiteral("f")},
-    {30, 3, 2, 8, 0, 7, 0, 0, 1, 0, 3, kNbsp4, kNbsp4, QStringLiteral("d"), QStringLiteral("zz"), kNbsp4, QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("E")},
+    {50, 3, 7, 5, 1, 4, 0, 1, 0, 0, 3, QStringLiteral("the cat sat on"), QStringLiteral("mat on the cat"),
+     QStringLiteral("b"), QStringLiteral("on the"), QStringLiteral(", and then ."), QStringLiteral("b"),
+     QStringLiteral("q"), QStringLiteral("\u00E9")},
+    {10, 2, 9, 5, 3, 4, 2, 0, 0, 2, 0, QStringLiteral("a dog ran to"), QStringLiteral("same key here ."),
+     QStringLiteral("c"), QStringLiteral("on"), QStringLiteral("and so on ."), QStringLiteral("a"), QStringLiteral("r"),
+     QStringLiteral("e")},
+    {40, 2, 4, 2, 0, 1, 0, 9, 9, 2, 1, QStringLiteral("the cat sat on"), QStringLiteral("same key here ."),
+     QStringLiteral("a"), QStringLiteral("one"), QStringLiteral("and so on ."), QStringLiteral("a b"),
+     QStringLiteral("s"), QStringLiteral("\u00A0")},
+    {20, 1, 5, 5, 3, 4, 2, 6, 0, 5, 0, QStringLiteral("The end of it"), QStringLiteral("end of it The"),
+     QStringLiteral("e"), QStringLiteral("o"), QStringLiteral("Zebra crossing here now"), QStringLiteral("c"),
+     QStringLiteral("p"), QStringLiteral("f")},
+    {30, 3, 2, 8, 0, 7, 0, 0, 1, 0, 3, kNbsp4, kNbsp4, QStringLiteral("d"), QStringLiteral("zz"), kNbsp4,
+     QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("E")},
 };
 
 void makelines(DataSet &t)
@@ -157,11 +163,11 @@ private slots:
         QTest::addColumn<bool>("rightside");
         QTest::addColumn<QStringList>("names");
         QTest::addRow("left") << false
-                              << QStringList{QStringLiteral("Alphabetical L2"), QStringLiteral("Alphabetical L3"), QStringLiteral("Alphabetical L4"),
-                                             QStringLiteral("Alphabetical L1")};
+                              << QStringList{QStringLiteral("Alphabetical L2"), QStringLiteral("Alphabetical L3"),
+                                             QStringLiteral("Alphabetical L4"), QStringLiteral("Alphabetical L1")};
         QTest::addRow("right") << true
-                               << QStringList{QStringLiteral("Alphabetical R2"), QStringLiteral("Alphabetical R3"), QStringLiteral("Alphabetical R4"),
-                                              QStringLiteral("Alphabetical R1")};
+                               << QStringList{QStringLiteral("Alphabetical R2"), QStringLiteral("Alphabetical R3"),
+                                              QStringLiteral("Alphabetical R4"), QStringLiteral("Alphabetical R1")};
     }
     // Four moves of the key word come back to the first word; each name is an order of the table.
     void keyword()

@@ -120,10 +120,12 @@ private:
 
 void TestLineOrdersWindow::boxes()
 {
-    const QStringList captions{
-        QStringLiteral("Random Order"),       QStringLiteral("Text Order"),         QStringLiteral("Collocations"),           QStringLiteral("Collocations (L)"),
-        QStringLiteral("Collocations (R)"),   QStringLiteral("Links Across Texts"), QStringLiteral("Links Across Texts (L)"), QStringLiteral("Links Across Texts (R)"),
-        QStringLiteral("Links Within Texts"), QStringLiteral("Dictionary Style"),   QStringLiteral("Alphabetical L1"),        QStringLiteral("Alphabetical R1")};
+    const QStringList captions{QStringLiteral("Random Order"),           QStringLiteral("Text Order"),
+                               QStringLiteral("Collocations"),           QStringLiteral("Collocations (L)"),
+                               QStringLiteral("Collocations (R)"),       QStringLiteral("Links Across Texts"),
+                               QStringLiteral("Links Across Texts (L)"), QStringLiteral("Links Across Texts (R)"),
+                               QStringLiteral("Links Within Texts"),     QStringLiteral("Dictionary Style"),
+                               QStringLiteral("Alphabetical L1"),        QStringLiteral("Alphabetical R1")};
     const QStringList hints{QStringLiteral("Random Order"),
                             QStringLiteral("Text Order"),
                             QStringLiteral("Collocations (Both)"),
@@ -277,7 +279,8 @@ void TestLineOrdersWindow::keywordcycle()
         QCOMPARE(right().indexName(), seen.last()); // side B matches side A
         QCOMPARE(rowids(left()), kOneToFour);
     }
-    QCOMPARE(seen, (QStringList{QStringLiteral("Alphabetical L2"), QStringLiteral("Alphabetical L3"), QStringLiteral("Alphabetical L4"), QStringLiteral("Alphabetical L1")}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("Alphabetical L2"), QStringLiteral("Alphabetical L3"),
+                                QStringLiteral("Alphabetical L4"), QStringLiteral("Alphabetical L1")}));
     QCOMPARE(a()->itemData(10).toInt(), 1);
 
     choose(a(), 1);

@@ -195,9 +195,8 @@ inline void checkInvariants(const kv::diy::DIYCorpusTables &c, qint64 tokens)
     for (std::size_t i = 0; i < places.size(); ++i) {
         const bool first = i == 0 || places[i - 1].first != places[i].first;
         if (places[i].second != (first ? 1 : places[i - 1].second + 1))
-            QFAIL(qPrintable(QStringLiteral("sentence %1: word_number %2 out of turn")
-                                 .arg(places[i].first)
-                                 .arg(places[i].second)));
+            QFAIL(qPrintable(
+                QStringLiteral("sentence %1: word_number %2 out of turn").arg(places[i].first).arg(places[i].second)));
     }
 
     const std::vector<qint32> pairId = ints(*c.pairs, "pair_id");

@@ -3,10 +3,10 @@
 // 499 against all 500 at once. Skips without the Brown texts (bench/brown_to_text.py writes them
 // into <build>/brown-text; KOVAREN_BROWN_TEXT_DIR names another folder).
 
-#include "tempdir.h"
 #include "checks.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
+#include "tempdir.h"
 
 #include "ui/dialogs.h"
 #include "ui/pager.h"

@@ -1,23 +1,23 @@
-#include "tempdir.h"
 #include "checks.h"
 #include "diycorpusbuilder.h"
 #include "diytablechecks.h"
+#include "tempdir.h"
 
-#include "mainwindowfixture.h"
 #include "dataset/column.h"
+#include "mainwindowfixture.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QLabel>
 #include <algorithm>
 #include <numeric>
 
@@ -181,8 +181,9 @@ void TestDiyBuilder::yesCorpus()
     QMap<int, QList<int>> places; // lex_id -> start, end, kwic start, kwic end, word_number
     for (const QVariantMap &i : rowsOf(c.instances))
         places.insert(i.value(QStringLiteral("lex_id")).toInt(),
-                      {i.value(QStringLiteral("word_start")).toInt(), i.value(QStringLiteral("word_end")).toInt(), i.value(QStringLiteral("kwic_start")).toInt(),
-                       i.value(QStringLiteral("kwic_end")).toInt(), i.value(QStringLiteral("word_number")).toInt()});
+                      {i.value(QStringLiteral("word_start")).toInt(), i.value(QStringLiteral("word_end")).toInt(),
+                       i.value(QStringLiteral("kwic_start")).toInt(), i.value(QStringLiteral("kwic_end")).toInt(),
+                       i.value(QStringLiteral("word_number")).toInt()});
     QCOMPARE(places.value(2), QList<int>({1, 3, 0, 4, 1}));
     QCOMPARE(places.value(1), QList<int>({4, 4, 0, 4, 2}));
 
@@ -220,7 +221,8 @@ void TestDiyBuilder::thirdTextContinuesIds()
                   {QStringLiteral("The cat sat."), QStringLiteral("A dog sat.")}, true));
     // Forms in code-unit order: ".", "a", "cat", "dog", "sat", "the".
     const QMap<int, QString> first = formsById(c.words);
-    QCOMPARE(first.values(), QStringList({QStringLiteral("."), QStringLiteral("a"), QStringLiteral("cat"), QStringLiteral("dog"), QStringLiteral("sat"), QStringLiteral("the")}));
+    QCOMPARE(first.values(), QStringList({QStringLiteral("."), QStringLiteral("a"), QStringLiteral("cat"),
+                                          QStringLiteral("dog"), QStringLiteral("sat"), QStringLiteral("the")}));
     QCOMPARE(first.keys(), QList<int>({1, 2, 3, 4, 5, 6}));
     QCOMPARE(maxOf(c.texts, "idcorpustexts"), 2);
     const int pairsBefore = maxOf(c.pairs, "pair_id");
@@ -243,7 +245,8 @@ void TestDiyBuilder::thirdTextContinuesIds()
     // A pair met before keeps its id and counts on; a new pair takes an id after the largest.
     const QList<QVariantMap> pairs = rowsOf(c.pairs);
     for (const QVariantMap &p : pairs) {
-        const QString f1 = p.value(QStringLiteral("lex_form1")).toString(), f2 = p.value(QStringLiteral("lex_form2")).toString();
+        const QString f1 = p.value(QStringLiteral("lex_form1")).toString(),
+                      f2 = p.value(QStringLiteral("lex_form2")).toString();
         if (f1 == QStringLiteral("cat") && f2 == QStringLiteral("sat")) {
             QVERIFY(p.value(QStringLiteral("pair_id")).toInt() <= pairsBefore);
             QCOMPARE(p.value(QStringLiteral("freq5")).toInt(), 1);
@@ -389,11 +392,17 @@ void TestDiyBuilder::categorySubtotals_data()
     QList<int> tokens13(12, 10);
     tokens13[11] = 20;
     QTest::addRow("two categories, one repeated")
-        << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")} << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
+        << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")}
+        << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral(""),  QStringLiteral(""),  QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral(""),  QStringLiteral(""),  QStringLiteral(""), QStringLiteral("")}
         << QList<int>{20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     QTest::addRow("thirteen categories") << thirteen << twelvePlusOther << tokens13;
     QTest::addRow("an empty category keeps its slot for the next")
-        << QStringList{QStringLiteral(""), QStringLiteral("B"), QStringLiteral("A")} << QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
+        << QStringList{QStringLiteral(""), QStringLiteral("B"), QStringLiteral("A")}
+        << QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral(""),  QStringLiteral(""),  QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral(""),  QStringLiteral(""),  QStringLiteral(""), QStringLiteral("")}
         << QList<int>{20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
@@ -438,13 +447,14 @@ void TestDiyBuilder::hubLayoutsAreTheBuilders()
 {
     window();
     TForm2 &h = m_fixture->hub();
-    const std::pair<DataSet *, DIYTable> tables[] = {{&h.DIYCorpusTextsClientDataSet1, DIYTable::Texts},
-                                                     {&h.DIYCorpusSentencesClientDataSet1, DIYTable::Sentences},
-                                                     {&h.DIYCorpusWordsClientDataSet1, DIYTable::Words},
-                                                     {&h.DIYCorpusWordInstancesClientDataSet1, DIYTable::WordInstances},
-                                                     {&h.DIYCorpusPairsClientDataSet1, DIYTable::Pairs},
-                                                     {&h.DIYCorpusPairInstancesClientDataSet1, DIYTable::PairInstances},
-                                                     {&h.DIYCorpusSubTotalCountsClientDataSet1, DIYTable::SubTotalCounts}};
+    const std::pair<DataSet *, DIYTable> tables[] = {
+        {&h.DIYCorpusTextsClientDataSet1, DIYTable::Texts},
+        {&h.DIYCorpusSentencesClientDataSet1, DIYTable::Sentences},
+        {&h.DIYCorpusWordsClientDataSet1, DIYTable::Words},
+        {&h.DIYCorpusWordInstancesClientDataSet1, DIYTable::WordInstances},
+        {&h.DIYCorpusPairsClientDataSet1, DIYTable::Pairs},
+        {&h.DIYCorpusPairInstancesClientDataSet1, DIYTable::PairInstances},
+        {&h.DIYCorpusSubTotalCountsClientDataSet1, DIYTable::SubTotalCounts}};
     auto describe = [](const QList<FieldDef> &fields) {
         QStringList out;
         for (const FieldDef &f : fields)
@@ -547,10 +557,14 @@ void TestDiyBuilder::windowRunIgnoresDisabledParents_data()
 {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("dialog"); // the dialog whose answer disables the parent
-    QTest::addRow("window, from the file dialog") << "" << "OpenTextFileDialog1";
-    QTest::addRow("window, from the encoding dialog") << "" << "Form4";
-    QTest::addRow("Progress page, from the file dialog") << "ProgressTabAdvOfficePage" << "OpenTextFileDialog1";
-    QTest::addRow("Progress page, from the encoding dialog") << "ProgressTabAdvOfficePage" << "Form4";
+    QTest::addRow("window, from the file dialog") << ""
+                                                  << "OpenTextFileDialog1";
+    QTest::addRow("window, from the encoding dialog") << ""
+                                                      << "Form4";
+    QTest::addRow("Progress page, from the file dialog") << "ProgressTabAdvOfficePage"
+                                                         << "OpenTextFileDialog1";
+    QTest::addRow("Progress page, from the encoding dialog") << "ProgressTabAdvOfficePage"
+                                                             << "Form4";
 }
 
 // A parent of "Stop Process" disabled while the run goes on (so the button reads as disabled)
@@ -574,17 +588,17 @@ void TestDiyBuilder::windowRunIgnoresDisabledParents()
     }
     kv::ui::DialogScript script;
     script
-        .expectDialog(QStringLiteral("OpenTextFileDialog1"),
-                      [&](QDialog *d) {
-                          auto *files = static_cast<QFileDialog *>(d);
-                          files->findChild<QComboBox *>(QStringLiteral("OpenTextFileDialog1Encoding"))
-                              ->setCurrentIndex(1);
-                          files->setDirectory(dir.path());
-                          files->selectFile(QStringLiteral("\"one.txt\" \"two.txt\""));
-                          if (dialog == d->objectName())
-                              disabled->setEnabled(false);
-                          return int(QDialog::Accepted);
-                      })
+        .expectDialog(
+            QStringLiteral("OpenTextFileDialog1"),
+            [&](QDialog *d) {
+                auto *files = static_cast<QFileDialog *>(d);
+                files->findChild<QComboBox *>(QStringLiteral("OpenTextFileDialog1Encoding"))->setCurrentIndex(1);
+                files->setDirectory(dir.path());
+                files->selectFile(QStringLiteral("\"one.txt\" \"two.txt\""));
+                if (dialog == d->objectName())
+                    disabled->setEnabled(false);
+                return int(QDialog::Accepted);
+            })
         .expectDialog(QStringLiteral("Form4"), [&](QDialog *d) {
             if (dialog == d->objectName())
                 disabled->setEnabled(false);

@@ -25,8 +25,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QTableView>
 
 using kv::dataset::DataSet;
@@ -220,8 +220,8 @@ void TestDiyImport::probecardtexts_data()
     QTest::addRow("sentence only keeps the node's sentence")
         << QStringLiteral("It rained.") + z + QStringLiteral(" The cat ")
         << QStringLiteral(" on the mat.") + z + QStringLiteral(" Then") << true << crlf2 << "The cat NODE on the mat.";
-    QTest::addRow("sentence only keeps a first character") << QStringLiteral("Before.") + z + QStringLiteral("The cat ")
-                                                           << "." << true << crlf2 << "The cat NODE.";
+    QTest::addRow("sentence only keeps a first character")
+        << QStringLiteral("Before.") + z + QStringLiteral("The cat ") << "." << true << crlf2 << "The cat NODE.";
     QTest::addRow("sentence only after a paragraph mark")
         << QStringLiteral("Before.") + z + QStringLiteral("/New paragraph ")
         << QStringLiteral(" ends./") + z + QStringLiteral("Next") << true << crlf2 << "New paragraph NODE ends.";
@@ -234,9 +234,10 @@ void TestDiyImport::probecardtexts_data()
         << QStringLiteral("One.") + z + QStringLiteral("/Two ") + z + QStringLiteral("three ")
         << QStringLiteral(" four./") + z + QStringLiteral("Five.") + z + QStringLiteral(" Six") << false << crlf2
         << "One.\r\n\r\nTwo three NODE four.\r\n\r\nFive. Six";
-    QTest::addRow("full context with <p> as the joiner") << QStringLiteral("One.") + z + QStringLiteral("/Two ")
-                                                         << QStringLiteral(" three./") + z + QStringLiteral("Four") << false << "<p>"
-                                                         << "One.<p>Two NODE three.<p>Four";
+    QTest::addRow("full context with <p> as the joiner")
+        << QStringLiteral("One.") + z + QStringLiteral("/Two ")
+        << QStringLiteral(" three./") + z + QStringLiteral("Four") << false << "<p>"
+        << "One.<p>Two NODE three.<p>Four";
 }
 
 void TestDiyImport::probecardtexts()
@@ -264,8 +265,9 @@ void TestDiyImport::readsencodings_data()
     QTest::addRow("system default, Latin-1 without a mark")
         << QByteArray("Caf\xE9 of the na\xEFve bear") << 2 << QStringLiteral("Caf\u00E9 of the na\u00EFve bear");
     QTest::addRow("system default, Windows-1252 quotes and signs")
-        << QByteArray("\x93" "bear\x94 \x80 \x85 \x9F \x81") << 2
-        << QStringLiteral("\u201Cbear\u201D \u20AC \u2026 \u0178 \u0081");
+        << QByteArray("\x93"
+                      "bear\x94 \x80 \x85 \x9F \x81")
+        << 2 << QStringLiteral("\u201Cbear\u201D \u20AC \u2026 \u0178 \u0081");
     QTest::addRow("empty file") << QByteArray() << 1 << QString();
 }
 
@@ -343,13 +345,22 @@ void TestDiyImport::wordlistfilters_data()
     QTest::addColumn<bool>("hidenumbers");
     QTest::addColumn<QStringList>("expected");
     // Falling frequency, ties in ascending form order, numbered as shown.
-    QTest::addRow("words only") << true << true << QStringList{QStringLiteral("1 the"), QStringLiteral("2 sat"), QStringLiteral("3 a"), QStringLiteral("4 cat"), QStringLiteral("5 dog")};
+    QTest::addRow("words only") << true << true
+                                << QStringList{QStringLiteral("1 the"), QStringLiteral("2 sat"), QStringLiteral("3 a"),
+                                               QStringLiteral("4 cat"), QStringLiteral("5 dog")};
     QTest::addRow("words and numbers") << true << false
-                                       << QStringList{QStringLiteral("1 the"), QStringLiteral("2 2"), QStringLiteral("3 sat"), QStringLiteral("4 1990"), QStringLiteral("5 a"), QStringLiteral("6 cat"), QStringLiteral("7 dog")};
+                                       << QStringList{QStringLiteral("1 the"), QStringLiteral("2 2"),
+                                                      QStringLiteral("3 sat"), QStringLiteral("4 1990"),
+                                                      QStringLiteral("5 a"),   QStringLiteral("6 cat"),
+                                                      QStringLiteral("7 dog")};
     QTest::addRow("words and punctuation")
-        << false << true << QStringList{QStringLiteral("1 ,"), QStringLiteral("2 ."), QStringLiteral("3 the"), QStringLiteral("4 sat"), QStringLiteral("5 a"), QStringLiteral("6 cat"), QStringLiteral("7 dog")};
-    QTest::addRow("everything") << false << false << QStringList{QStringLiteral("1 ,"),    QStringLiteral("2 ."), QStringLiteral("3 the"), QStringLiteral("4 2"),  QStringLiteral("5 sat"),
-                                                                 QStringLiteral("6 1990"), QStringLiteral("7 a"), QStringLiteral("8 cat"), QStringLiteral("9 dog")};
+        << false << true
+        << QStringList{QStringLiteral("1 ,"), QStringLiteral("2 ."),   QStringLiteral("3 the"), QStringLiteral("4 sat"),
+                       QStringLiteral("5 a"), QStringLiteral("6 cat"), QStringLiteral("7 dog")};
+    QTest::addRow("everything") << false << false
+                                << QStringList{QStringLiteral("1 ,"), QStringLiteral("2 ."),   QStringLiteral("3 the"),
+                                               QStringLiteral("4 2"), QStringLiteral("5 sat"), QStringLiteral("6 1990"),
+                                               QStringLiteral("7 a"), QStringLiteral("8 cat"), QStringLiteral("9 dog")};
 }
 
 void TestDiyImport::wordlistfilters()
@@ -371,10 +382,14 @@ void TestDiyImport::wordlistcheckboxesrenumber()
     QVERIFY(w().DIYWordListHidePunctuationCheckBox1->isChecked());
     QVERIFY(w().DIYWordListHideDigitsCheckBox1->isChecked());
     w().DIYWordListHideDigitsCheckBox1->click();
-    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1),
-             (QStringList{QStringLiteral("1 the"), QStringLiteral("2 2"), QStringLiteral("3 sat"), QStringLiteral("4 1990"), QStringLiteral("5 a"), QStringLiteral("6 cat"), QStringLiteral("7 dog")}));
+    QCOMPARE(
+        shownlist(hub().DIYWordsCloneClientDataSet1),
+        (QStringList{QStringLiteral("1 the"), QStringLiteral("2 2"), QStringLiteral("3 sat"), QStringLiteral("4 1990"),
+                     QStringLiteral("5 a"), QStringLiteral("6 cat"), QStringLiteral("7 dog")}));
     w().DIYWordListHideDigitsCheckBox1->click();
-    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1), (QStringList{QStringLiteral("1 the"), QStringLiteral("2 sat"), QStringLiteral("3 a"), QStringLiteral("4 cat"), QStringLiteral("5 dog")}));
+    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1),
+             (QStringList{QStringLiteral("1 the"), QStringLiteral("2 sat"), QStringLiteral("3 a"),
+                          QStringLiteral("4 cat"), QStringLiteral("5 dog")}));
     // A number hidden again keeps the place it was last shown at.
     DataSet &words = hub().DIYCorpusWordsClientDataSet1;
     QVERIFY(words.locate(QStringLiteral("lex_form"), {QStringLiteral("1990")}));
@@ -452,7 +467,8 @@ void TestDiyImport::pastedtextmakesnewcorpus()
     QCOMPARE(w().DIYWordlistSummaryLabelTag, 10);
     QCOMPARE(w().DIYWordlistSummaryLabel->text(), QStringLiteral("DIY Wordlist has 10 words and 7 types"));
     QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1),
-             (QStringList{QStringLiteral("1 sat"), QStringLiteral("2 the"), QStringLiteral("3 cat"), QStringLiteral("4 dog"), QStringLiteral("5 times")}));
+             (QStringList{QStringLiteral("1 sat"), QStringLiteral("2 the"), QStringLiteral("3 cat"),
+                          QStringLiteral("4 dog"), QStringLiteral("5 times")}));
     QCOMPARE(w().DIYTextToolsAdvOfficePager1->activePage(), w().DIYTextToolWordListAdvOfficePage);
     QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
     QVERIFY(w().allowmaintabchanges);
@@ -504,7 +520,9 @@ void TestDiyImport::tokenisercasesintables()
     DataSet &sentenceTable = h.DIYCorpusSentencesClientDataSet1;
     QStringList storedSentences;
     for (int r = 0; r < sentenceTable.recordCount(); ++r) {
-        auto value = [&](const char *f) { return sentenceTable.valueAt(r, sentenceTable.fieldByName(QString::fromLatin1(f)).index()); };
+        auto value = [&](const char *f) {
+            return sentenceTable.valueAt(r, sentenceTable.fieldByName(QString::fromLatin1(f)).index());
+        };
         QCOMPARE(value("idcorpustexts").toInt(), 1);
         QCOMPARE(value("sentenceno").toInt(), r + 1);
         storedSentences << QStringLiteral("%1 %2 %3")
@@ -527,7 +545,9 @@ void TestDiyImport::tokenisercasesintables()
     QMap<int, QString> inText;
     QMap<QString, int> counted;
     for (int r = 0; r < instances.recordCount(); ++r) {
-        auto value = [&](const char *f) { return instances.valueAt(r, instances.fieldByName(QString::fromLatin1(f)).index()).toInt(); };
+        auto value = [&](const char *f) {
+            return instances.valueAt(r, instances.fieldByName(QString::fromLatin1(f)).index()).toInt();
+        };
         const auto form = lexicon.value(value("lex_id"));
         ++counted[form.first];
         inText.insert(value("word_number_in_text"), QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
@@ -585,16 +605,21 @@ void TestDiyImport::importbuttonmodes_data()
     QTest::addColumn<QString>("buttonName");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("displayname");
-    QTest::addRow("Create new corpus...") << "DIYCreateWordlistfromFileAdvGlowButton" << QStringList{QStringLiteral("a")} << "a";
-    QTest::addRow("Add to corpus...") << "DIYAddFilestoWordlistAdvGlowButton" << QStringList{QStringLiteral("Pasted Text"), QStringLiteral("a")}
+    QTest::addRow("Create new corpus...")
+        << "DIYCreateWordlistfromFileAdvGlowButton" << QStringList{QStringLiteral("a")} << "a";
+    QTest::addRow("Add to corpus...") << "DIYAddFilestoWordlistAdvGlowButton"
+                                      << QStringList{QStringLiteral("Pasted Text"), QStringLiteral("a")}
                                       << "DIY Corpus";
-    QTest::addRow("Create from folder...")
-        << "DIYCreateWordlistfromFolderAdvGlowButton" << QStringList{QStringLiteral("a"), QStringLiteral("b")} << "DIY Corpus";
-    QTest::addRow("Add from folder...") << "DIYAddFoldertoWordlistAdvGlowButton" << QStringList{QStringLiteral("Pasted Text"), QStringLiteral("a"), QStringLiteral("b")}
+    QTest::addRow("Create from folder...") << "DIYCreateWordlistfromFolderAdvGlowButton"
+                                           << QStringList{QStringLiteral("a"), QStringLiteral("b")} << "DIY Corpus";
+    QTest::addRow("Add from folder...") << "DIYAddFoldertoWordlistAdvGlowButton"
+                                        << QStringList{QStringLiteral("Pasted Text"), QStringLiteral("a"),
+                                                       QStringLiteral("b")}
                                         << "DIY Corpus";
-    QTest::addRow("Make new corpus") << "DIYMemotoNewWordlistAdvGlowButton" << QStringList{QStringLiteral("Pasted Text")}
-                                     << "Pasted Text";
-    QTest::addRow("Add to corpus") << "DIYAddMemotoWordlistAdvGlowButton" << QStringList{QStringLiteral("Pasted Text"), QStringLiteral("Pasted Text")}
+    QTest::addRow("Make new corpus") << "DIYMemotoNewWordlistAdvGlowButton"
+                                     << QStringList{QStringLiteral("Pasted Text")} << "Pasted Text";
+    QTest::addRow("Add to corpus") << "DIYAddMemotoWordlistAdvGlowButton"
+                                   << QStringList{QStringLiteral("Pasted Text"), QStringLiteral("Pasted Text")}
                                    << "DIY Corpus";
 }
 
@@ -610,7 +635,8 @@ void TestDiyImport::importbuttonmodes()
 
     DialogScript script;
     if (buttonName.contains(QLatin1String("Files")) || buttonName.endsWith(QLatin1String("fromFileAdvGlowButton")))
-        script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({m_dir->filePath(QStringLiteral("a.txt"))}, 1));
+        script.expectDialog(QStringLiteral("OpenTextFileDialog1"),
+                            choosefiles({m_dir->filePath(QStringLiteral("a.txt"))}, 1));
     if (buttonName.contains(QLatin1String("Folder")))
         script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
             .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
@@ -627,8 +653,12 @@ void TestDiyImport::foldernamesascategories_data()
 {
     QTest::addColumn<bool>("usefolders");
     QTest::addColumn<QStringList>("categories");
-    QTest::addRow("folder names") << true << QStringList{QStringLiteral("fiction"), QStringLiteral("fiction"), QStringLiteral("news")};
-    QTest::addRow("the typed category") << false << QStringList{QStringLiteral("Mine"), QStringLiteral("Mine"), QStringLiteral("Mine")};
+    QTest::addRow("folder names") << true
+                                  << QStringList{QStringLiteral("fiction"), QStringLiteral("fiction"),
+                                                 QStringLiteral("news")};
+    QTest::addRow("the typed category") << false
+                                        << QStringList{QStringLiteral("Mine"), QStringLiteral("Mine"),
+                                                       QStringLiteral("Mine")};
 }
 
 void TestDiyImport::foldernamesascategories()
@@ -646,7 +676,8 @@ void TestDiyImport::foldernamesascategories()
         .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
     w().DIYCreateWordlistfromFolderAdvGlowButton->click();
     KV_CALL(kvtest::verifyprompts(script));
-    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"),
+             (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
     QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "textcategory"), categories);
 }
 
@@ -714,12 +745,14 @@ void TestDiyImport::wrongencodingpreviewed_data()
     QTest::addRow("Latin-1 read as UTF-8, Windows Default chosen")
         << QByteArray("Caf\xE9 of the day.") << 1 << QStringLiteral("Caf\uFFFD of the day.") << 2 << cafe;
     QTest::addRow("Windows-1252 read as UTF-16, Windows Default chosen")
-        << QByteArray("\x93" "Caf\xE9\x94 of the day.") << 0 << QString() << 2
-        << QStringLiteral("\u201C" "Caf\u00E9\u201D of the day.");
-    QTest::addRow("UTF-16 read as UTF-8, Unicode chosen")
-        << utf16le(cafe, false) << 1 << QString() << 0 << cafe;
-    QTest::addRow("Latin-1 read as UTF-8, cancelled") << QByteArray("Caf\xE9 of the day.") << 1
-                                                      << QStringLiteral("Caf\uFFFD of the day.") << -1 << QString();
+        << QByteArray("\x93"
+                      "Caf\xE9\x94 of the day.")
+        << 0 << QString() << 2
+        << QStringLiteral("\u201C"
+                          "Caf\u00E9\u201D of the day.");
+    QTest::addRow("UTF-16 read as UTF-8, Unicode chosen") << utf16le(cafe, false) << 1 << QString() << 0 << cafe;
+    QTest::addRow("Latin-1 read as UTF-8, cancelled")
+        << QByteArray("Caf\xE9 of the day.") << 1 << QStringLiteral("Caf\uFFFD of the day.") << -1 << QString();
 }
 
 // A file that is not valid in the chosen encoding brings the encoding check with a preview,
@@ -828,7 +861,8 @@ void TestDiyImport::retryrereadsthesamefile()
     w().DIYAddFilestoWordlistAdvGlowButton->click();
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().at(unreadable ? 1 : 2).caption, QStringLiteral("Cannot open file"));
-    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{QStringLiteral("Pasted Text"), QStringLiteral("good")}));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"),
+             (QStringList{QStringLiteral("Pasted Text"), QStringLiteral("good")}));
 }
 
 void TestDiyImport::cancelleddialogkeepscorpus_data()

@@ -124,13 +124,20 @@ void TestDiyTokeniser::pairs_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("pairs");
 
-    QTest::addRow("form paired with itself") << "b a a" << QStringList{QStringLiteral("a a 4"), QStringLiteral("a b 3"), QStringLiteral("a b 4")};
+    QTest::addRow("form paired with itself")
+        << "b a a" << QStringList{QStringLiteral("a a 4"), QStringLiteral("a b 3"), QStringLiteral("a b 4")};
     QTest::addRow("no pair across a sentence end") << "b. A" << QStringList{QStringLiteral(". b 4")};
-    QTest::addRow("only four back") << "e d c b a" << QStringList{QStringLiteral("a b 4"), QStringLiteral("a c 3"), QStringLiteral("a d 2"), QStringLiteral("a e 1"), QStringLiteral("b c 4"),
-                                                                  QStringLiteral("b d 3"), QStringLiteral("b e 2"), QStringLiteral("c d 4"), QStringLiteral("c e 3"), QStringLiteral("d e 4")};
+    QTest::addRow("only four back") << "e d c b a" << QStringList{QStringLiteral("a b 4"), QStringLiteral("a c 3"),
+                                                                  QStringLiteral("a d 2"), QStringLiteral("a e 1"),
+                                                                  QStringLiteral("b c 4"), QStringLiteral("b d 3"),
+                                                                  QStringLiteral("b e 2"), QStringLiteral("c d 4"),
+                                                                  QStringLiteral("c e 3"), QStringLiteral("d e 4")};
     QTest::addRow("second form to the right")
-        << "a b c d e f" << QStringList{QStringLiteral("a b 5"), QStringLiteral("a c 6"), QStringLiteral("a d 7"), QStringLiteral("a e 8"), QStringLiteral("b c 5"), QStringLiteral("b d 6"), QStringLiteral("b e 7"),
-                                        QStringLiteral("b f 8"), QStringLiteral("c d 5"), QStringLiteral("c e 6"), QStringLiteral("c f 7"), QStringLiteral("d e 5"), QStringLiteral("d f 6"), QStringLiteral("e f 5")};
+        << "a b c d e f" << QStringList{QStringLiteral("a b 5"), QStringLiteral("a c 6"), QStringLiteral("a d 7"),
+                                        QStringLiteral("a e 8"), QStringLiteral("b c 5"), QStringLiteral("b d 6"),
+                                        QStringLiteral("b e 7"), QStringLiteral("b f 8"), QStringLiteral("c d 5"),
+                                        QStringLiteral("c e 6"), QStringLiteral("c f 7"), QStringLiteral("d e 5"),
+                                        QStringLiteral("d f 6"), QStringLiteral("e f 5")};
 }
 
 void TestDiyTokeniser::pairs()
@@ -297,7 +304,8 @@ void TestDiyTokeniser::settingsLists()
     QCOMPARE(defaults.paragraphMode, 27);
     QVERIFY(defaults.singleLineSpace);
 
-    QCOMPARE(DIYTokeniserSettings::setFromLines(QStringLiteral("Mr.\r\nDr.\nMr.\r\n\r\nmr.\r")), (QSet<QString>{QStringLiteral("Mr."), QStringLiteral("Dr."), QStringLiteral("mr.")}));
+    QCOMPARE(DIYTokeniserSettings::setFromLines(QStringLiteral("Mr.\r\nDr.\nMr.\r\n\r\nmr.\r")),
+             (QSet<QString>{QStringLiteral("Mr."), QStringLiteral("Dr."), QStringLiteral("mr.")}));
 }
 
 QTEST_APPLESS_MAIN(TestDiyTokeniser)

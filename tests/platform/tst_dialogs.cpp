@@ -80,8 +80,8 @@ void TestDialogs::scriptedAnswers()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
 
-    QCOMPARE(messageBox(QStringLiteral("Are you sure you want to reset all options?"), MsgType::Confirmation,
-                        Yes | No, {}, No),
+    QCOMPARE(messageBox(QStringLiteral("Are you sure you want to reset all options?"), MsgType::Confirmation, Yes | No,
+                        {}, No),
              int(Yes));
 
     QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(QStringLiteral("; "))));
@@ -106,23 +106,20 @@ void TestDialogs::scriptedAnswers()
 
 void TestDialogs::unexpectedMessage_data()
 {
-    QTest::addColumn<QString>("scripted");   // expected text; empty: nothing queued
+    QTest::addColumn<QString>("scripted"); // expected text; empty: nothing queued
     QTest::addColumn<int>("scriptedAnswer");
     QTest::addColumn<Buttons>("buttons");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("unmet");
 
     QTest::addRow("nothing queued, Yes/No") << "" << 0 << Buttons(Yes | No) << int(No) << 0;
-    QTest::addRow("nothing queued, Yes/No/Cancel") << "" << 0 << Buttons(Yes | No | Cancel)
-                                                   << int(Cancel) << 0;
+    QTest::addRow("nothing queued, Yes/No/Cancel") << "" << 0 << Buttons(Yes | No | Cancel) << int(Cancel) << 0;
     QTest::addRow("nothing queued, OK only") << "" << 0 << Buttons(Ok) << int(Ok) << 0;
-    QTest::addRow("nothing queued, Abort/Retry/Ignore") << "" << 0 << Buttons(Abort | Retry | Ignore)
-                                                        << int(Abort) << 0;
+    QTest::addRow("nothing queued, Abort/Retry/Ignore")
+        << "" << 0 << Buttons(Abort | Retry | Ignore) << int(Abort) << 0;
     QTest::addRow("nothing queued, Close") << "" << 0 << Buttons(Close) << int(Close) << 0;
-    QTest::addRow("other text queued") << "Zero hits." << int(Ok) << Buttons(Ok | Cancel)
-                                       << int(Cancel) << 1;
-    QTest::addRow("scripted answer not a button") << "Operation cancelled." << int(Yes)
-                                                  << Buttons(Ok) << int(Ok) << 0;
+    QTest::addRow("other text queued") << "Zero hits." << int(Ok) << Buttons(Ok | Cancel) << int(Cancel) << 1;
+    QTest::addRow("scripted answer not a button") << "Operation cancelled." << int(Yes) << Buttons(Ok) << int(Ok) << 0;
 }
 
 void TestDialogs::unexpectedMessage()
@@ -190,9 +187,12 @@ void TestDialogs::lineBreaks_data()
                                       << "Unable to connect to the server.  \n\nThere could be";
     QTest::addRow("LF CR paragraphs") << "multiple lines of text.\n\r\n\rDo you want"
                                       << "multiple lines of text.\n\nDo you want";
-    QTest::addRow("lone CRs") << "Error opening file:\rC:\\a.txt\r" << "Error opening file:\nC:\\a.txt\n";
-    QTest::addRow("double CR") << "Too much data.\r\rThese functions" << "Too much data.\n\nThese functions";
-    QTest::addRow("no breaks") << "No items to save." << "No items to save.";
+    QTest::addRow("lone CRs") << "Error opening file:\rC:\\a.txt\r"
+                              << "Error opening file:\nC:\\a.txt\n";
+    QTest::addRow("double CR") << "Too much data.\r\rThese functions"
+                               << "Too much data.\n\nThese functions";
+    QTest::addRow("no breaks") << "No items to save."
+                               << "No items to save.";
 }
 
 void TestDialogs::lineBreaks()
@@ -268,7 +268,9 @@ void TestDialogs::unscriptedPromptHandler()
     QStringList told;
     const UnscriptedPromptHandler before = setUnscriptedPromptHandler([&told](const QString &d) { told << d; });
     QVERIFY(!before);
-    QCOMPARE(messageBox(QStringLiteral("Save the changes?"), MsgType::Confirmation, Yes | No | Cancel, QStringLiteral("Closing")), int(Cancel));
+    QCOMPARE(messageBox(QStringLiteral("Save the changes?"), MsgType::Confirmation, Yes | No | Cancel,
+                        QStringLiteral("Closing")),
+             int(Cancel));
     QCOMPARE(messageBox(QStringLiteral("Done."), MsgType::Information, Ok), int(Ok));
     QDialog dialog;
     dialog.setObjectName("FontDialog");
@@ -281,7 +283,8 @@ void TestDialogs::unscriptedPromptHandler()
     }
     QVERIFY(!guard.fired());
     QCOMPARE(told, QStringList({QStringLiteral("message box \"Closing\": \"Save the changes?\""),
-                                QStringLiteral("message box \"Kovaren\": \"Done.\""), QStringLiteral("dialog FontDialog \"Font\"")}));
+                                QStringLiteral("message box \"Kovaren\": \"Done.\""),
+                                QStringLiteral("dialog FontDialog \"Font\"")}));
     QVERIFY(setUnscriptedPromptHandler(before));
     QVERIFY(!setUnscriptedPromptHandler({}));
 }

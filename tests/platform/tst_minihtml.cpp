@@ -14,16 +14,16 @@ using namespace kv::ui;
 
 namespace {
 
-const QString cardTemplateWithCitations = QStringLiteral(
-    "<P align=\"center\"><FONT bgcolor=\"#80DFFF\"><B><#CardCaption></B></FONT></P><P align=\"left\">"
-    "<BR><B><#category></B><BR><#citationfield><HR><BR><FONT color=\"clNavy\"><B><#TopLineSpeaker>"
-    "</B></FONT><#TopLine><BR><FONT color=\"clNavy\"><B><#NodeSpeaker></B></FONT>"
-    "<#LineContainingNodeLeft><#LineContainingNode><#LineContainingNodeRight><BR>"
-    "<FONT color=\"clNavy\"><B><#BottomLineSpeaker></B></FONT><#BottomLine></P><BR>");
+const QString cardTemplateWithCitations =
+    QStringLiteral("<P align=\"center\"><FONT bgcolor=\"#80DFFF\"><B><#CardCaption></B></FONT></P><P align=\"left\">"
+                   "<BR><B><#category></B><BR><#citationfield><HR><BR><FONT color=\"clNavy\"><B><#TopLineSpeaker>"
+                   "</B></FONT><#TopLine><BR><FONT color=\"clNavy\"><B><#NodeSpeaker></B></FONT>"
+                   "<#LineContainingNodeLeft><#LineContainingNode><#LineContainingNodeRight><BR>"
+                   "<FONT color=\"clNavy\"><B><#BottomLineSpeaker></B></FONT><#BottomLine></P><BR>");
 
-const QString tipTemplate = QStringLiteral(
-    "<BR><BR><FONT face=\"Tahoma\"><b><FONT size=\"16\"><#heading></FONT></b><BR><HR><BR>"
-    "<FONT size=\"12\"><#message></FONT></FONT>");
+const QString tipTemplate =
+    QStringLiteral("<BR><BR><FONT face=\"Tahoma\"><b><FONT size=\"16\"><#heading></FONT></b><BR><HR><BR>"
+                   "<FONT size=\"12\"><#message></FONT></FONT>");
 
 const QColor nodeHighlight(0x80, 0xDF, 0xFF);
 const QColor navy(0, 0, 0x80);
@@ -122,23 +122,27 @@ void TestMiniHtml::expandTemplate_data()
     QTest::addColumn<QStringList>("namesAsked");
 
     QTest::addRow("fields next to each other")
-        << "<#NodeSpeaker><#LineContainingNodeLeft>" << "Tom: We had "
-        << QStringList{QStringLiteral("NodeSpeaker"), QStringLiteral("LineContainingNodeLeft")};
-    QTest::addRow("name asked as written")
-        << "<B><#CATEGORY></B><BR><#category>" << "<B>Written: fiction</B><BR>Written: fiction"
-        << QStringList{QStringLiteral("CATEGORY"), QStringLiteral("category")};
+        << "<#NodeSpeaker><#LineContainingNodeLeft>"
+        << "Tom: We had " << QStringList{QStringLiteral("NodeSpeaker"), QStringLiteral("LineContainingNodeLeft")};
+    QTest::addRow("name asked as written") << "<B><#CATEGORY></B><BR><#category>"
+                                           << "<B>Written: fiction</B><BR>Written: fiction"
+                                           << QStringList{QStringLiteral("CATEGORY"), QStringLiteral("category")};
     QTest::addRow("value keeps its mini-HTML")
-        << "[<#LineContainingNode>]" << "[<FONT bgcolor=\"#80DFFF\">waited</FONT>]"
-        << QStringList{QStringLiteral("LineContainingNode")};
+        << "[<#LineContainingNode>]"
+        << "[<FONT bgcolor=\"#80DFFF\">waited</FONT>]" << QStringList{QStringLiteral("LineContainingNode")};
     QTest::addRow("value holding a data tag is not expanded again")
-        << "<#Trap>!" << "<#TopLine>!" << QStringList{QStringLiteral("Trap")};
-    QTest::addRow("unknown field gives nothing") << "a<#nosuch>b" << "ab" << QStringList{QStringLiteral("nosuch")};
-    QTest::addRow("unterminated data tag stays") << "x <#TopLine y" << "x <#TopLine y" << QStringList{};
-    QTest::addRow("tag cut by another '<'")
-        << "<#Top<#TopLine>" << "<#TopIt was late." << QStringList{QStringLiteral("TopLine")};
-    QTest::addRow("empty name stays") << "<#>" << "<#>" << QStringList{};
-    QTest::addRow("no tags") << "<P align=\"left\">plain</P>" << "<P align=\"left\">plain</P>"
-                             << QStringList{};
+        << "<#Trap>!"
+        << "<#TopLine>!" << QStringList{QStringLiteral("Trap")};
+    QTest::addRow("unknown field gives nothing") << "a<#nosuch>b"
+                                                 << "ab" << QStringList{QStringLiteral("nosuch")};
+    QTest::addRow("unterminated data tag stays") << "x <#TopLine y"
+                                                 << "x <#TopLine y" << QStringList{};
+    QTest::addRow("tag cut by another '<'") << "<#Top<#TopLine>"
+                                            << "<#TopIt was late." << QStringList{QStringLiteral("TopLine")};
+    QTest::addRow("empty name stays") << "<#>"
+                                      << "<#>" << QStringList{};
+    QTest::addRow("no tags") << "<P align=\"left\">plain</P>"
+                             << "<P align=\"left\">plain</P>" << QStringList{};
 }
 
 void TestMiniHtml::expandTemplate()
@@ -161,17 +165,18 @@ void TestMiniHtml::expandTemplate()
 void TestMiniHtml::cardTemplate()
 {
     const QHash<QString, QString> record = cardRecord();
-    const QString expanded = kv::ui::expandTemplate(
-        cardTemplateWithCitations, [&](const QString &name) { return lookUp(record, name); });
+    const QString expanded =
+        kv::ui::expandTemplate(cardTemplateWithCitations, [&](const QString &name) { return lookUp(record, name); });
     const auto doc = render(expanded);
 
     // Each <BR> starts a line; blanks inside and between values stay as written.
     const QStringList lines = plainLines(*doc);
-    for (const QString &line : {QStringLiteral("Text K5M 1042"), QStringLiteral("Written: fiction"),
-                                QStringLiteral("Harbour Lights, 1991"), QStringLiteral("Ann: It was late."),
-                                QStringLiteral("Tom: We had waited for hours (or so)."),
-                                QStringLiteral("Ann: Then we left.")})
-        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not a line of: ") + lines.join(QStringLiteral(" | "))));
+    for (const QString &line :
+         {QStringLiteral("Text K5M 1042"), QStringLiteral("Written: fiction"), QStringLiteral("Harbour Lights, 1991"),
+          QStringLiteral("Ann: It was late."), QStringLiteral("Tom: We had waited for hours (or so)."),
+          QStringLiteral("Ann: Then we left.")})
+        QVERIFY2(lines.contains(line),
+                 qPrintable(line + QStringLiteral(" not a line of: ") + lines.join(QStringLiteral(" | "))));
     QVERIFY(lines.indexOf(QStringLiteral("Written: fiction")) < lines.indexOf(QStringLiteral("Harbour Lights, 1991")));
     QVERIFY(lines.indexOf(QStringLiteral("Harbour Lights, 1991")) < lines.indexOf(QStringLiteral("Ann: It was late.")));
 
@@ -215,8 +220,7 @@ void TestMiniHtml::hiddenNodeTurnsWhite()
     tmpl.replace(QStringLiteral(" bgcolor=\"#80DFFF\""), QStringLiteral("\" color=\"#FFFFFF\""));
     for (QString &v : record)
         v.replace(QStringLiteral(" bgcolor=\"#80DFFF\""), QStringLiteral("\" color=\"#FFFFFF\""));
-    const auto doc = render(
-        kv::ui::expandTemplate(tmpl, [&](const QString &name) { return lookUp(record, name); }));
+    const auto doc = render(kv::ui::expandTemplate(tmpl, [&](const QString &name) { return lookUp(record, name); }));
 
     QVERIFY(doc->toPlainText().contains(QStringLiteral("We had waited for hours")));
     QCOMPARE(formatOf(*doc, QStringLiteral("Text K5M")).foreground().color(), QColor(Qt::white));
@@ -235,21 +239,23 @@ void TestMiniHtml::tipText_data()
     QTest::addColumn<bool>("italic");
     QTest::addColumn<bool>("bold");
 
-    QTest::addRow("italic in heading")
-        << "What can I use <I>Kovaren</I> for?"
-        << "Look up words,\r\nphrases and labels.<BR>Compare two corpora."
-        << "What can I use Kovaren for?"
-        << QStringList{QStringLiteral("Look up words, phrases and labels."), QStringLiteral("Compare two corpora.")} << "Kovaren"
-        << true << true;
-    QTest::addRow("lower-case tags")
-        << "Engineering or Engin<i>eee</i> ring?"
-        << "A search for <b>Engin*</b> finds both.<BR><BR>Try it."
-        << "Engineering or Engineee ring?"
-        << QStringList{QStringLiteral("A search for Engin* finds both."), QStringLiteral(""), QStringLiteral("Try it.")} << "Engin*" << false << true;
-    QTest::addRow("CR LF only")
-        << "Search History" << "Every search is kept.\r\n\r\nOpen it again later."
-        << "Search History" << QStringList{QStringLiteral("Every search is kept.  Open it again later.")}
-        << "kept" << false << false;
+    QTest::addRow("italic in heading") << "What can I use <I>Kovaren</I> for?"
+                                       << "Look up words,\r\nphrases and labels.<BR>Compare two corpora."
+                                       << "What can I use Kovaren for?"
+                                       << QStringList{QStringLiteral("Look up words, phrases and labels."),
+                                                      QStringLiteral("Compare two corpora.")}
+                                       << "Kovaren" << true << true;
+    QTest::addRow("lower-case tags") << "Engineering or Engin<i>eee</i> ring?"
+                                     << "A search for <b>Engin*</b> finds both.<BR><BR>Try it."
+                                     << "Engineering or Engineee ring?"
+                                     << QStringList{QStringLiteral("A search for Engin* finds both."),
+                                                    QStringLiteral(""), QStringLiteral("Try it.")}
+                                     << "Engin*" << false << true;
+    QTest::addRow("CR LF only") << "Search History"
+                                << "Every search is kept.\r\n\r\nOpen it again later."
+                                << "Search History"
+                                << QStringList{QStringLiteral("Every search is kept.  Open it again later.")} << "kept"
+                                << false << false;
 }
 
 void TestMiniHtml::tipText()
@@ -263,8 +269,8 @@ void TestMiniHtml::tipText()
     QFETCH(bool, bold);
 
     const QHash<QString, QString> tip{{QStringLiteral("heading"), heading}, {QStringLiteral("message"), message}};
-    const auto doc = render(
-        kv::ui::expandTemplate(tipTemplate, [&](const QString &name) { return lookUp(tip, name); }));
+    const auto doc =
+        render(kv::ui::expandTemplate(tipTemplate, [&](const QString &name) { return lookUp(tip, name); }));
 
     const QStringList lines = plainLines(*doc);
     QCOMPARE(lines.value(2), headingLine);
@@ -301,20 +307,32 @@ void TestMiniHtml::malformedKeepsText_data()
 
     QTest::addRow("unclosed tags") << "<P align=\"center\"><B>bold <FONT color=\"clRed\">and red"
                                    << "bold and red";
-    QTest::addRow("stray less-than") << "a < b, c<d and 3<4" << "a < b, c<d and 3<4";
-    QTest::addRow("less-than before a tag") << "x<y<B>z</B>" << "x<yz";
-    QTest::addRow("less-than at the end") << "end <" << "end <";
-    QTest::addRow("tag never closed") << "text <FONT color=\"clRed\"" << "text <FONT color=\"clRed\"";
-    QTest::addRow("unknown tags") << "<BLINK>keep</BLINK> <XBR>this<!-- -->" << "keep this<!-- -->";
-    QTest::addRow("closing tags never opened") << "</B>te</FONT>xt</P></UL>" << "text";
-    QTest::addRow("unexpanded data tag") << "a<#field>b" << "ab";
-    QTest::addRow("quote never closed") << "<FONT color=\">text" << "text";
+    QTest::addRow("stray less-than") << "a < b, c<d and 3<4"
+                                     << "a < b, c<d and 3<4";
+    QTest::addRow("less-than before a tag") << "x<y<B>z</B>"
+                                            << "x<yz";
+    QTest::addRow("less-than at the end") << "end <"
+                                          << "end <";
+    QTest::addRow("tag never closed") << "text <FONT color=\"clRed\""
+                                      << "text <FONT color=\"clRed\"";
+    QTest::addRow("unknown tags") << "<BLINK>keep</BLINK> <XBR>this<!-- -->"
+                                  << "keep this<!-- -->";
+    QTest::addRow("closing tags never opened") << "</B>te</FONT>xt</P></UL>"
+                                               << "text";
+    QTest::addRow("unexpanded data tag") << "a<#field>b"
+                                         << "ab";
+    QTest::addRow("quote never closed") << "<FONT color=\">text"
+                                        << "text";
     QTest::addRow("entities") << "&amp; &lt;B&gt; &quot;q&quot; a&nbsp;b caf&#233; &#x41;"
                               << "& <B> \"q\" a\u00A0b caf\u00E9 A";
-    QTest::addRow("not entities") << "AT&T & co; &copy; &#xZZ; &" << "AT&T & co; &copy; &#xZZ; &";
-    QTest::addRow("CR, LF and CR LF are blanks") << "one\r\ntwo\nthree\rfour" << "one two three four";
-    QTest::addRow("blanks kept as written") << "a  b\u2009(c d\u200A-e" << "a  b\u2009(c d\u200A-e";
-    QTest::addRow("empty") << "" << "";
+    QTest::addRow("not entities") << "AT&T & co; &copy; &#xZZ; &"
+                                  << "AT&T & co; &copy; &#xZZ; &";
+    QTest::addRow("CR, LF and CR LF are blanks") << "one\r\ntwo\nthree\rfour"
+                                                 << "one two three four";
+    QTest::addRow("blanks kept as written") << "a  b\u2009(c d\u200A-e"
+                                            << "a  b\u2009(c d\u200A-e";
+    QTest::addRow("empty") << ""
+                           << "";
 }
 
 void TestMiniHtml::malformedKeepsText()
@@ -331,29 +349,27 @@ void TestMiniHtml::styles_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("italic");
     QTest::addColumn<bool>("underline");
-    QTest::addColumn<QColor>("colour");     // invalid: none set
-    QTest::addColumn<double>("pointSize");  // 0: none set
+    QTest::addColumn<QColor>("colour");    // invalid: none set
+    QTest::addColumn<double>("pointSize"); // 0: none set
 
-    QTest::addRow("unclosed tags run to the end")
-        << "<B>bold<I>both" << "both" << true << true << false << QColor() << 0.0;
-    QTest::addRow("mis-nested tags end where closed")
-        << "<B><I>x</B>y</I>z" << "y" << false << true << false << QColor() << 0.0;
-    QTest::addRow("after both closed") << "<B><I>x</B>y</I>z" << "z" << false << false << false
-                                       << QColor() << 0.0;
-    QTest::addRow("underline") << "<U>under</U>" << "under" << false << false << true << QColor()
-                               << 0.0;
-    QTest::addRow("#RRGGBB is red first") << "<FONT color=\"#800000\">dark</FONT>" << "dark" << false
-                                          << false << false << QColor(0x80, 0, 0) << 0.0;
-    QTest::addRow("unknown colour ignored") << "<FONT color=\"clNoSuch\">x</FONT>" << "x" << false
-                                            << false << false << QColor() << 0.0;
-    QTest::addRow("inner font inherits outer")
-        << "<FONT size=\"14\"><FONT color=\"clNavy\">in</FONT>out</FONT>" << "in" << false << false
-        << false << navy << 14.0;
+    QTest::addRow("unclosed tags run to the end") << "<B>bold<I>both"
+                                                  << "both" << true << true << false << QColor() << 0.0;
+    QTest::addRow("mis-nested tags end where closed") << "<B><I>x</B>y</I>z"
+                                                      << "y" << false << true << false << QColor() << 0.0;
+    QTest::addRow("after both closed") << "<B><I>x</B>y</I>z"
+                                       << "z" << false << false << false << QColor() << 0.0;
+    QTest::addRow("underline") << "<U>under</U>"
+                               << "under" << false << false << true << QColor() << 0.0;
+    QTest::addRow("#RRGGBB is red first") << "<FONT color=\"#800000\">dark</FONT>"
+                                          << "dark" << false << false << false << QColor(0x80, 0, 0) << 0.0;
+    QTest::addRow("unknown colour ignored") << "<FONT color=\"clNoSuch\">x</FONT>"
+                                            << "x" << false << false << false << QColor() << 0.0;
+    QTest::addRow("inner font inherits outer") << "<FONT size=\"14\"><FONT color=\"clNavy\">in</FONT>out</FONT>"
+                                               << "in" << false << false << false << navy << 14.0;
     QTest::addRow("inner font closed") << "<FONT size=\"14\"><FONT color=\"clNavy\">in</FONT>out</FONT>"
                                        << "out" << false << false << false << QColor() << 14.0;
-    QTest::addRow("style crosses a paragraph")
-        << "<B>one<P align=\"right\">two</P></B>" << "two" << true << false << false << QColor()
-        << 0.0;
+    QTest::addRow("style crosses a paragraph") << "<B>one<P align=\"right\">two</P></B>"
+                                               << "two" << true << false << false << QColor() << 0.0;
 }
 
 void TestMiniHtml::styles()
@@ -418,9 +434,9 @@ void TestMiniHtml::colourNames()
 
 void TestMiniHtml::blocks()
 {
-    const auto doc = render(
-        QStringLiteral("<P align=\"right\">right</P><P align=\"center\">mid<HR>still mid</P><P>plain"
-                       "<UL><LI>one<LI>two</UL>after<LI>lone item"));
+    const auto doc =
+        render(QStringLiteral("<P align=\"right\">right</P><P align=\"center\">mid<HR>still mid</P><P>plain"
+                              "<UL><LI>one<LI>two</UL>after<LI>lone item"));
     QVERIFY(doc->find(QStringLiteral("right")).block().blockFormat().alignment() & Qt::AlignRight);
     QVERIFY(doc->find(QStringLiteral("still mid")).block().blockFormat().alignment() & Qt::AlignHCenter);
     QVERIFY(!(doc->find(QStringLiteral("plain")).block().blockFormat().alignment() & Qt::AlignHCenter));
@@ -463,7 +479,7 @@ void TestMiniHtml::labelTemplate()
     QHash<QString, QString> record = cardRecord();
     MiniHtmlLabel label;
     label.setTemplate(QStringLiteral("<P align=\"center\"><B><#CardCaption></B></P><#LineContainingNodeLeft>"
-                      "<#LineContainingNode><#LineContainingNodeRight>"));
+                                     "<#LineContainingNode><#LineContainingNodeRight>"));
     QVERIFY(label.wordWrap());
 
     auto shown = [&label] {

@@ -24,8 +24,10 @@ struct Fixture {
     Fixture()
     {
         pager.setObjectName("MainOfficePager");
-        for (const auto &[name, caption] : {std::pair{"SearchTab", "Search"}, {"KWICTab", "Lines"},
-                                            {"PleaseWaitTab", "Wait..."}, {"OptionsTab", "Options"}}) {
+        for (const auto &[name, caption] : {std::pair{"SearchTab", "Search"},
+                                            {"KWICTab", "Lines"},
+                                            {"PleaseWaitTab", "Wait..."},
+                                            {"OptionsTab", "Options"}}) {
             auto *page = new QWidget;
             page->setObjectName(name);
             pager.addPage(page, QString::fromLatin1(caption));
@@ -162,11 +164,16 @@ void TestPager::captions_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tabBarText"); // QTabBar shows "&&" as one '&'
 
-    QTest::addRow("doubled ampersand") << "Cards && Lines" << "Cards && Lines";
-    QTest::addRow("doubled in brackets") << "Mark both sides (A&&B)" << "Mark both sides (A&&B)";
-    QTest::addRow("single ampersand") << "Salt & Pepper" << "Salt && Pepper";
-    QTest::addRow("single before a letter") << "Q&A" << "Q&&A";
-    QTest::addRow("plain") << "Lines +" << "Lines +";
+    QTest::addRow("doubled ampersand") << "Cards && Lines"
+                                       << "Cards && Lines";
+    QTest::addRow("doubled in brackets") << "Mark both sides (A&&B)"
+                                         << "Mark both sides (A&&B)";
+    QTest::addRow("single ampersand") << "Salt & Pepper"
+                                      << "Salt && Pepper";
+    QTest::addRow("single before a letter") << "Q&A"
+                                            << "Q&&A";
+    QTest::addRow("plain") << "Lines +"
+                           << "Lines +";
 }
 
 void TestPager::captions()

@@ -81,13 +81,14 @@ private slots:
         QObject sender;
         QString received;
         connect(&sender, &QObject::objectNameChanged, this, kv::system::guard("rename", [&](const QString &name) {
-                    received = name;
-                    throw std::runtime_error("refused");
-                }));
+            received = name;
+            throw std::runtime_error("refused");
+        }));
         connect(&sender, &QObject::objectNameChanged, this, kv::system::guard("no arguments", [] { throw 1; }));
         sender.setObjectName("Form5");
         QCOMPARE(received, QString(QStringLiteral("Form5")));
-        QCOMPARE(seen, (QStringList{QStringLiteral("rename: refused"), QStringLiteral("no arguments: unknown exception")}));
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("rename: refused"), QStringLiteral("no arguments: unknown exception")}));
     }
 
     // --- waiter
@@ -100,11 +101,10 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<QList<int>>("waits");
         QTest::addRow("true at once") << 500 << 60000 << 0 << true << QList<int>{};
-        QTest::addRow("true at the third look after the first") << 500 << 60000 << 3 << true
-                                                                 << QList<int>{500, 500, 500};
+        QTest::addRow("true at the third look after the first")
+            << 500 << 60000 << 3 << true << QList<int>{500, 500, 500};
         QTest::addRow("never: 120 waits of 500 ms") << 500 << 60000 << -1 << false << QList<int>(120, 500);
-        QTest::addRow("limit not a multiple of the interval") << 100 << 250 << -1 << false
-                                                              << QList<int>{100, 100, 50};
+        QTest::addRow("limit not a multiple of the interval") << 100 << 250 << -1 << false << QList<int>{100, 100, 50};
         QTest::addRow("no limit") << 100 << -1 << 7 << true << QList<int>(7, 100);
         QTest::addRow("limit 0: one look only") << 100 << 0 << -1 << false << QList<int>{};
     }
@@ -135,7 +135,8 @@ private slots:
         ImmediateWaiter waiter;
         kv::system::setWaiter(&waiter);
         bool busy = true;
-        QMetaObject::invokeMethod(this, [&] { busy = false; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { busy = false; }, Qt::QueuedConnection);
         QVERIFY(kv::system::pollUntil([&] { return !busy; }, 500, 60000));
         QCOMPARE(waiter.waits(), eventWaits({500}));
     }
@@ -149,7 +150,8 @@ private slots:
         QVERIFY(&kv::system::waiter() != &fake);
 
         bool handled = false;
-        QMetaObject::invokeMethod(this, [&] { handled = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { handled = true; }, Qt::QueuedConnection);
         QElapsedTimer clock;
         clock.start();
         kv::system::waiter().sleep(20);

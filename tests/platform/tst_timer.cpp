@@ -77,9 +77,11 @@ private slots:
         const int after = timer.remainingTime();
         if (restarts) {
             const int interval = change == Change::NewInterval ? kLongInterval * 2 : kLongInterval;
-            QVERIFY2(after > interval - 150, qPrintable(QString(QStringLiteral("%1 ms left after the change")).arg(after)));
+            QVERIFY2(after > interval - 150,
+                     qPrintable(QString(QStringLiteral("%1 ms left after the change")).arg(after)));
         } else {
-            QVERIFY2(after <= before, qPrintable(QString(QStringLiteral("%1 ms left, %2 before")).arg(after).arg(before)));
+            QVERIFY2(after <= before,
+                     qPrintable(QString(QStringLiteral("%1 ms left, %2 before")).arg(after).arg(before)));
         }
     }
 

@@ -190,7 +190,8 @@ private slots:
         worker->start();
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
         QCOMPARE(reports->take(), QStringList{message});
-        QCOMPARE(*stepsRun, workerGoesOn ? (QStringList{QStringLiteral("first"), QStringLiteral("after")}) : QStringList{QStringLiteral("first")});
+        QCOMPARE(*stepsRun, workerGoesOn ? (QStringList{QStringLiteral("first"), QStringLiteral("after")})
+                                         : QStringList{QStringLiteral("first")});
     }
 
     void abandonedWorkerDoesNotHoldUpExit()

@@ -36,9 +36,8 @@ const int kItemsPerPage[17] = {2, 3, 3, 3, 3, 5, 2, 5, 3, 4, 4, 2, 8, 4, 2, 5, 3
 
 // Dock Tags in page order: group number + 256 * page number within the group. The groups
 // hold 2, 6, 4, 3, 1 and 1 pages.
-const int kDockTags[17] = {1 + 256,     1 + 512,      2 + 256,  2 + 512,  2 + 768, 2 + 1024,
-                           2 + 1280,    2 + 1536,     3 + 256,  3 + 512,  3 + 768, 3 + 1024,
-                           4 + 256,     4 + 512,      4 + 768,  5 + 256,  6 + 256};
+const int kDockTags[17] = {1 + 256, 1 + 512, 2 + 256,  2 + 512, 2 + 768, 2 + 1024, 2 + 1280, 2 + 1536, 3 + 256,
+                           3 + 512, 3 + 768, 3 + 1024, 4 + 256, 4 + 512, 4 + 768,  5 + 256,  6 + 256};
 
 } // namespace
 
@@ -93,8 +92,8 @@ void TestPrimingCatalogue::initTestCase()
     for (QAbstractItemModel *model :
          {w->AdvPolyPager1->listWidget()->model(), w->MultiSearchPrimingsFilterAdvSmoothListBox1->listWidget()->model(),
           w->PrimingFeatureKeywordAdvSmoothListBox1->listWidget()->model(), w->priminggrid->model()})
-        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
-            model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        m_testers.push_back(
+            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
     w->domainformsetup();
 }
 
@@ -133,8 +132,10 @@ void TestPrimingCatalogue::groupsAndPages()
 {
     PolyPager *groups = m_window->AdvPolyPager1;
     QCOMPARE(groups->itemCount(), 7);
-    const QStringList captions{QStringLiteral("Title/ Heading"), QStringLiteral("Position"), QStringLiteral("Sentence Type"), QStringLiteral("Grammar"),
-                               QStringLiteral("Feeling"),        QStringLiteral("Repetition"), QStringLiteral("Tables")};
+    const QStringList captions{QStringLiteral("Title/ Heading"), QStringLiteral("Position"),
+                               QStringLiteral("Sentence Type"),  QStringLiteral("Grammar"),
+                               QStringLiteral("Feeling"),        QStringLiteral("Repetition"),
+                               QStringLiteral("Tables")};
     for (int g = 0; g < 7; ++g)
         QCOMPARE(groups->itemCaption(g), captions[g]);
 
@@ -294,8 +295,10 @@ void TestPrimingCatalogue::resetGivesEmptyTable()
 
     QCOMPARE(grid->columnCount(), 12);
     QCOMPARE(grid->rowCount(), 1);
-    const QStringList headers{QStringLiteral(""),          QStringLiteral("Type"), QStringLiteral("Subtype"), QStringLiteral("Feature"), QStringLiteral(""),   QStringLiteral("Node"),
-                              QStringLiteral("Set Freq."), QStringLiteral("Set%"), QStringLiteral("All%"),    QStringLiteral("Norm%"),   QStringLiteral("LL"), QStringLiteral("Bayes Factor")};
+    const QStringList headers{QStringLiteral(""),          QStringLiteral("Type"), QStringLiteral("Subtype"),
+                              QStringLiteral("Feature"),   QStringLiteral(""),     QStringLiteral("Node"),
+                              QStringLiteral("Set Freq."), QStringLiteral("Set%"), QStringLiteral("All%"),
+                              QStringLiteral("Norm%"),     QStringLiteral("LL"),   QStringLiteral("Bayes Factor")};
     for (int c = 0; c < 12; ++c) {
         QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
         const QTableWidgetItem *cell = grid->item(0, c);
@@ -494,8 +497,7 @@ void TestPrimingCatalogue::dockClickReportsCurrentIndex()
 void TestPrimingCatalogue::listBoxKeepsItemsUnderTheirCategory()
 {
     SmoothListBox box;
-    QAbstractItemModelTester tester(box.listWidget()->model(),
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(box.listWidget()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     box.addCategory(1, QStringLiteral("One"));
     box.addCategory(2, QStringLiteral("Two"));
     QVERIFY(!box.addCategory(1, QStringLiteral("Again")));

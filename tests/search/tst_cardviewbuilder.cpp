@@ -102,13 +102,17 @@ const QList<SideTable> &resulttables()
     static const QList<SideTable> tables{
         {QStringLiteral("SearchResults"), &TForm2::LeftLinesClientDataSet1, &TForm2::RightLinesClientDataSet1},
         {QStringLiteral("SearchPrimingsBlob"), &TForm2::PrimingsClientDataSet1, &TForm2::PrimingsClientDataSet2},
-        {QStringLiteral("SearchPrimingSummaryBlob"), &TForm2::PrimingSummaryClientDataSet1, &TForm2::PrimingSummaryClientDataSet2},
+        {QStringLiteral("SearchPrimingSummaryBlob"), &TForm2::PrimingSummaryClientDataSet1,
+         &TForm2::PrimingSummaryClientDataSet2},
         {QStringLiteral("SearchMWUListBlob"), &TForm2::MWUListClientDataSet1, &TForm2::MWUListClientDataSet2},
         {QStringLiteral("SearchTagsBlob"), &TForm2::KeyTagClientDataSet1, &TForm2::KeyTagClientDataSet2},
-        {QStringLiteral("SearchSemanticTagsBlob"), &TForm2::SemanticTagsClientDataSet1, &TForm2::SemanticTagsClientDataSet2},
-        {QStringLiteral("SearchCategoriesBlob"), &TForm2::CategorySummaryClientDataSet1, &TForm2::CategorySummaryClientDataSet2},
+        {QStringLiteral("SearchSemanticTagsBlob"), &TForm2::SemanticTagsClientDataSet1,
+         &TForm2::SemanticTagsClientDataSet2},
+        {QStringLiteral("SearchCategoriesBlob"), &TForm2::CategorySummaryClientDataSet1,
+         &TForm2::CategorySummaryClientDataSet2},
         {QStringLiteral("SearchAssociatesBlob"), &TForm2::KeyAssocClientDataSet1, &TForm2::KeyAssocClientDataSet2},
-        {QStringLiteral("SearchMICollocationsBlob"), &TForm2::MiCollocationsClientDataSet1, &TForm2::MiCollocationsClientDataSet2},
+        {QStringLiteral("SearchMICollocationsBlob"), &TForm2::MiCollocationsClientDataSet1,
+         &TForm2::MiCollocationsClientDataSet2},
         {QStringLiteral("SearchDeltaPCollocationsBlob"), &TForm2::DeltapCollocationsClientDataSet1,
          &TForm2::DeltapCollocationsClientDataSet2},
         {QStringLiteral("SearchClustersBlob"), &TForm2::ClustersClientDataSet1, &TForm2::ClustersClientDataSet2},
@@ -197,7 +201,8 @@ void TestCardViewBuilder::cleanup()
 void TestCardViewBuilder::fillside(int side, const QString &prefix, int lines)
 {
     for (const SideTable &t : resulttables())
-        sidetable(t, side).setData(packet(prefix + QLatin1Char(' ') + t.field, t.field == QStringLiteral("SearchResults") ? lines : 2));
+        sidetable(t, side).setData(
+            packet(prefix + QLatin1Char(' ') + t.field, t.field == QStringLiteral("SearchResults") ? lines : 2));
     sidetable(resulttables().last(), side).close();
 }
 
@@ -295,16 +300,18 @@ void TestCardViewBuilder::newSearchWritesOneRecord()
     for (const SideTable &t : resulttables()) {
         const QString expected = t.field == QStringLiteral("SearchClustersBlob") ? QString() // closed: left empty
                                  : t.field == QStringLiteral("SearchResults")    ? QStringLiteral("new SearchResults/3")
-                                                                 : QStringLiteral("new %1/2").arg(t.field);
+                                                                              : QStringLiteral("new %1/2").arg(t.field);
         QCOMPARE(blob(h, t.field), expected);
     }
     const bool main = corpus == QLatin1String("main");
-    QCOMPARE(blob(h, QStringLiteral("CorpusPrimingFreqsBlob")), QString(main ? QStringLiteral("main freqs/3") : QStringLiteral("compare freqs/5")));
+    QCOMPARE(blob(h, QStringLiteral("CorpusPrimingFreqsBlob")),
+             QString(main ? QStringLiteral("main freqs/3") : QStringLiteral("compare freqs/5")));
     QCOMPARE(blob(h, QStringLiteral("CorpusCategoriesBlob")),
              QString(main ? QStringLiteral("main categories/4") : QStringLiteral("compare categories/6")));
     QCOMPARE(h.fieldByName(QStringLiteral("CorpusImageBlob")).asBytes(),
              QByteArray(main ? "main icon" : "compare icon"));
-    QCOMPARE(text("CorpusInfoText"), QString(main ? QStringLiteral("The main corpus") : QStringLiteral("The compare corpus")));
+    QCOMPARE(text("CorpusInfoText"),
+             QString(main ? QStringLiteral("The main corpus") : QStringLiteral("The compare corpus")));
 
     // The side's copies of the corpus tables, ready for the side's views.
     DataSet &freqs = left ? hub().LeftCorpusPrimingFreqsClientDataSet1 : hub().RightCorpusPrimingFreqsClientDataSet2;
@@ -337,7 +344,8 @@ void TestCardViewBuilder::extensionsRewriteTheirTables_data()
     QTest::addColumn<int>("mwulimit");
 
     const QStringList lines{QStringLiteral("SearchResults")};
-    const QStringList collocations{QStringLiteral("SearchMWUListBlob"), QStringLiteral("SearchMICollocationsBlob"), QStringLiteral("SearchClustersBlob"),
+    const QStringList collocations{QStringLiteral("SearchMWUListBlob"), QStringLiteral("SearchMICollocationsBlob"),
+                                   QStringLiteral("SearchClustersBlob"),
                                    QStringLiteral("SearchDeltaPCollocationsBlob")};
     const QStringList associates{QStringLiteral("SearchAssociatesBlob")};
     const int buildingA = lsmMainSearchTabLeftStep6BuildingCardDisplay11;
@@ -377,7 +385,8 @@ void TestCardViewBuilder::extensionsRewriteTheirTables()
 
     // The extension's request has replaced the side's tables; the clusters arrive this time.
     for (const SideTable &t : resulttables())
-        sidetable(t, side).setData(packet(QStringLiteral("more ") + t.field, t.field == QStringLiteral("SearchResults") ? 5 : 4));
+        sidetable(t, side).setData(
+            packet(QStringLiteral("more ") + t.field, t.field == QStringLiteral("SearchResults") ? 5 : 4));
     if (w().LoadMoreAssociatesAdvGlowButton10)
         w().LoadMoreAssociatesAdvGlowButton10->setEnabled(true);
     w().lastsearchbutton = TLastSearchMode(building);
@@ -390,9 +399,11 @@ void TestCardViewBuilder::extensionsRewriteTheirTables()
     for (const SideTable &t : resulttables()) {
         QString expected;
         if (rewritten.contains(t.field))
-            expected = QStringLiteral("more %1/%2").arg(t.field).arg(t.field == QStringLiteral("SearchResults") ? 5 : 4);
+            expected =
+                QStringLiteral("more %1/%2").arg(t.field).arg(t.field == QStringLiteral("SearchResults") ? 5 : 4);
         else if (t.field != QStringLiteral("SearchClustersBlob"))
-            expected = QStringLiteral("first %1/%2").arg(t.field).arg(t.field == QStringLiteral("SearchResults") ? 3 : 2);
+            expected =
+                QStringLiteral("first %1/%2").arg(t.field).arg(t.field == QStringLiteral("SearchResults") ? 3 : 2);
         QCOMPARE(blob(h, t.field), expected);
     }
     QCOMPARE(h.fieldByName(QStringLiteral("SearchResultsCount")).asInteger(),
@@ -620,29 +631,38 @@ void TestCardViewBuilder::searchcachehit_data()
     const QString c = QStringLiteral("r:5\n\rc:house");
     const QString db = QStringLiteral("db:testcorpus");
     QTest::addRow("exact command and corpus")
-        << QList<Record>{{QStringLiteral("other"), QStringLiteral("r:5\n\rc:home"), db, QStringLiteral("1")}, {QStringLiteral("it"), c, db, QStringLiteral("1"), 200, true, 5}} << c << "1" << false
-        << false << 200 << "it";
+        << QList<Record>{{QStringLiteral("other"), QStringLiteral("r:5\n\rc:home"), db, QStringLiteral("1")},
+                         {QStringLiteral("it"), c, db, QStringLiteral("1"), 200, true, 5}}
+        << c << "1" << false << false << 200 << "it";
     QTest::addRow("command differs in case")
-        << QList<Record>{{QStringLiteral("it"), QStringLiteral("r:5\n\rc:House"), db, QStringLiteral("1")}} << c << "1" << false << false << 200 << "";
-    QTest::addRow("corpus differs") << QList<Record>{{QStringLiteral("it"), c, QStringLiteral("db:othercorpus"), QStringLiteral("1")}} << c << "1" << false << false
-                                    << 200 << "";
+        << QList<Record>{{QStringLiteral("it"), QStringLiteral("r:5\n\rc:House"), db, QStringLiteral("1")}} << c << "1"
+        << false << false << 200 << "";
+    QTest::addRow("corpus differs") << QList<Record>{{QStringLiteral("it"), c, QStringLiteral("db:othercorpus"),
+                                                      QStringLiteral("1")}}
+                                    << c << "1" << false << false << 200 << "";
     QTest::addRow("corpus differs in case")
-        << QList<Record>{{QStringLiteral("it"), c, QStringLiteral("db:TestCorpus"), QStringLiteral("1")}} << c << "1" << false << false << 200 << "";
-    const QList<Record> twotypes{{QStringLiteral("type 1"), c, db, QStringLiteral("1"), 200, true, 10}, {QStringLiteral("type 2"), c, db, QStringLiteral("2"), 200, true, 1}};
+        << QList<Record>{{QStringLiteral("it"), c, QStringLiteral("db:TestCorpus"), QStringLiteral("1")}} << c << "1"
+        << false << false << 200 << "";
+    const QList<Record> twotypes{{QStringLiteral("type 1"), c, db, QStringLiteral("1"), 200, true, 10},
+                                 {QStringLiteral("type 2"), c, db, QStringLiteral("2"), 200, true, 1}};
     QTest::addRow("the type asked for") << twotypes << c << "1" << false << false << 200 << "type 1";
     QTest::addRow("type ignored: newest viewed") << twotypes << c << "1" << true << false << 200 << "type 2";
     QTest::addRow("no record of the type") << twotypes << c << "3" << false << false << 200 << "";
     QTest::addRow("fewer lines than the limit now")
-        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 200}} << c << "1" << false << false << 500 << "";
+        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 200}} << c << "1" << false << false << 500
+        << "";
     QTest::addRow("fewer lines, limit ignored")
-        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 200}} << c << "1" << false << true << 500 << "it";
+        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 200}} << c << "1" << false << true << 500
+        << "it";
     QTest::addRow("as many lines as the limit")
-        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 500}} << c << "1" << false << false << 500 << "it";
-    QTest::addRow("more lines than the limit")
-        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 600}} << c << "1" << false << false << 500 << "it";
+        << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 500}} << c << "1" << false << false << 500
+        << "it";
+    QTest::addRow("more lines than the limit") << QList<Record>{{QStringLiteral("it"), c, db, QStringLiteral("1"), 600}}
+                                               << c << "1" << false << false << 500 << "it";
     QTest::addRow("no lines kept: skipped")
-        << QList<Record>{{QStringLiteral("no lines"), c, db, QStringLiteral("1"), 200, false, 1}, {QStringLiteral("lines"), c, db, QStringLiteral("1"), 200, true, 9}} << c << "1"
-        << false << false << 200 << "lines";
+        << QList<Record>{{QStringLiteral("no lines"), c, db, QStringLiteral("1"), 200, false, 1},
+                         {QStringLiteral("lines"), c, db, QStringLiteral("1"), 200, true, 9}}
+        << c << "1" << false << false << 200 << "lines";
     QTest::addRow("newest viewed first, whatever the insertion order")
         << QList<Record>{{QStringLiteral("old"), c, db, QStringLiteral("1"), 200, true, 30},
                          {QStringLiteral("newest"), c, db, QStringLiteral("1"), 200, true, 2},

@@ -22,8 +22,10 @@ private slots:
 
 namespace {
 
-const QStringList kNames = {QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News"),     QStringLiteral("Spoken"), QStringLiteral("Letters"),  QStringLiteral("Law"),
-                            QStringLiteral("Science"),  QStringLiteral("Poetry"),  QStringLiteral("Religion"), QStringLiteral("Sport"),  QStringLiteral("Business"), QStringLiteral("Travel")};
+const QStringList kNames = {QStringLiteral("Academic"), QStringLiteral("Fiction"),  QStringLiteral("News"),
+                            QStringLiteral("Spoken"),   QStringLiteral("Letters"),  QStringLiteral("Law"),
+                            QStringLiteral("Science"),  QStringLiteral("Poetry"),   QStringLiteral("Religion"),
+                            QStringLiteral("Sport"),    QStringLiteral("Business"), QStringLiteral("Travel")};
 
 // The names of the categories other than `except` (1-based ids), each with CR LF, in id order.
 QString emptyexcept(const QStringList &names, std::initializer_list<int> except)

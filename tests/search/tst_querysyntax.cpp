@@ -149,24 +149,56 @@ void TestQuerySyntax::splitquerywords_data()
     QTest::addRow("blanks only") << "    " << false << L{} << 0;
     QTest::addRow("one word, trimmed") << "  house  " << true << L{QStringLiteral("house")} << 0;
     QTest::addRow("control characters trimmed") << "\thouse\r\n" << true << L{QStringLiteral("house")} << 0;
-    QTest::addRow("plain words") << "the big house" << true << L{QStringLiteral("the"), QStringLiteral("big"), QStringLiteral("house")} << 1;
+    QTest::addRow("plain words") << "the big house" << true
+                                 << L{QStringLiteral("the"), QStringLiteral("big"), QStringLiteral("house")} << 1;
     QTest::addRow("alternatives") << "big | large" << true << L{QStringLiteral("big"), QStringLiteral("large")} << 2;
-    QTest::addRow("hyphen is a token") << "well-known" << true << L{QStringLiteral("well"), QStringLiteral("-"), QStringLiteral("known")} << 1;
-    QTest::addRow("brackets are tokens") << "(house)" << true << L{QStringLiteral("("), QStringLiteral("house"), QStringLiteral(")")} << 1;
-    QTest::addRow("quotes are tokens") << "\"big house\"" << true << L{QStringLiteral("\""), QStringLiteral("big"), QStringLiteral("house"), QStringLiteral("\"")} << 1;
+    QTest::addRow("hyphen is a token") << "well-known" << true
+                                       << L{QStringLiteral("well"), QStringLiteral("-"), QStringLiteral("known")} << 1;
+    QTest::addRow("brackets are tokens") << "(house)" << true
+                                         << L{QStringLiteral("("), QStringLiteral("house"), QStringLiteral(")")} << 1;
+    QTest::addRow("quotes are tokens") << "\"big house\"" << true
+                                       << L{QStringLiteral("\""), QStringLiteral("big"), QStringLiteral("house"),
+                                            QStringLiteral("\"")}
+                                       << 1;
     QTest::addRow("dots dropped") << "a .. b" << true << L{QStringLiteral("a"), QStringLiteral("b")} << 1;
-    QTest::addRow("last divider wins") << "a _ b * c" << true << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << 4;
-    QTest::addRow("trailing divider ignored") << "big | large *" << true << L{QStringLiteral("big"), QStringLiteral("large")} << 2;
+    QTest::addRow("last divider wins") << "a _ b * c" << true
+                                       << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << 4;
+    QTest::addRow("trailing divider ignored")
+        << "big | large *" << true << L{QStringLiteral("big"), QStringLiteral("large")} << 2;
     QTest::addRow("divider alone") << "|" << true << L{} << 0;
-    QTest::addRow("words case-folded") << "NATO London iPhone" << true << L{QStringLiteral("nato"), QStringLiteral("london"), QStringLiteral("iPhone")} << 1;
-    QTest::addRow("five plain words") << "a b c d e" << true << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")} << 1;
-    QTest::addRow("six plain words") << "a b c d e f" << false << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")} << 1;
-    QTest::addRow("separator as fifth token") << "a b c d ," << true << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral(",")} << 1;
-    QTest::addRow("separator as sixth token") << "a b c d e," << false << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral(",")} << 1;
-    QTest::addRow("cluster of eight") << "a _ b c d e f g h" << true << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")} << 3;
-    QTest::addRow("cluster of nine") << "a _ b c d e f g h i" << false << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")}
+    QTest::addRow("words case-folded") << "NATO London iPhone" << true
+                                       << L{QStringLiteral("nato"), QStringLiteral("london"), QStringLiteral("iPhone")}
+                                       << 1;
+    QTest::addRow("five plain words") << "a b c d e" << true
+                                      << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                           QStringLiteral("d"), QStringLiteral("e")}
+                                      << 1;
+    QTest::addRow("six plain words") << "a b c d e f" << false
+                                     << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                          QStringLiteral("d"), QStringLiteral("e")}
+                                     << 1;
+    QTest::addRow("separator as fifth token")
+        << "a b c d ," << true
+        << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral(",")}
+        << 1;
+    QTest::addRow("separator as sixth token")
+        << "a b c d e," << false << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                      QStringLiteral("d"), QStringLiteral("e"), QStringLiteral(",")}
+        << 1;
+    QTest::addRow("cluster of eight") << "a _ b c d e f g h" << true
+                                      << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                           QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
+                                           QStringLiteral("g"), QStringLiteral("h")}
+                                      << 3;
+    QTest::addRow("cluster of nine") << "a _ b c d e f g h i" << false
+                                     << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                          QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
+                                          QStringLiteral("g"), QStringLiteral("h")}
                                      << 3;
-    QTest::addRow("limit reached before cluster") << "a b c d e _ f" << false << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")} << 1;
+    QTest::addRow("limit reached before cluster")
+        << "a b c d e _ f" << false
+        << L{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}
+        << 1;
 }
 
 void TestQuerySyntax::splitquerywords()

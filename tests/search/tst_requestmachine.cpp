@@ -86,7 +86,8 @@ void TestRequestMachine::nextrequest_data()
 
     using A = RequestAction;
     auto row = [](const char *name, TLastSearchMode state, RequestConditions c, RequestAction action,
-                  TLastSearchMode next, SideOrNone side) { QTest::newRow(name) << state << c << action << next << side; };
+                  TLastSearchMode next,
+                  SideOrNone side) { QTest::newRow(name) << state << c << action << next << side; };
 
     // At rest, waiting for a worker, and the states no flow of the tick handles yet.
     row("idle -> idle", lsmDoingNothing0, none(), A::None, lsmDoingNothing0, S::None);
@@ -104,8 +105,8 @@ void TestRequestMachine::nextrequest_data()
     // A worker out holds every state; a step that raised ends any flow.
     row("left go, request out -> waits", lsmMainSearchTabLeftStep1Go1, requestout(), A::Wait,
         lsmMainSearchTabLeftStep1Go1, S::None);
-    row("left terms checked, request out -> waits", lsmMainSearchTabLeftStep3SearchTermChecked5, requestout(),
-        A::Wait, lsmMainSearchTabLeftStep3SearchTermChecked5, S::Left);
+    row("left terms checked, request out -> waits", lsmMainSearchTabLeftStep3SearchTermChecked5, requestout(), A::Wait,
+        lsmMainSearchTabLeftStep3SearchTermChecked5, S::Left);
     row("zero results, request out -> waits", lsmZeroResults99, requestout(), A::Wait, lsmZeroResults99, S::None);
     row("right lines arrived, step failed -> idle", lsmMainSearchTabRightStep5AllConcDataRetrieved10, stepfailed(),
         A::EndOnError, lsmDoingNothing0, S::Right);
@@ -121,8 +122,8 @@ void TestRequestMachine::nextrequest_data()
         S::None);
     row("right go -> right term check", lsmMainSearchTabRightStep1Go2, none(), A::CheckTerms,
         lsmMainSearchTabRightStep2CheckSearchTerm4, S::None);
-    row("right go, words rejected -> idle", lsmMainSearchTabRightStep1Go2, rejected(), A::RejectQuery,
-        lsmDoingNothing0, S::None);
+    row("right go, words rejected -> idle", lsmMainSearchTabRightStep1Go2, rejected(), A::RejectQuery, lsmDoingNothing0,
+        S::None);
     row("compare go -> compare term check", lsmCompareCorpusTabStep1Go41, none(), A::CheckTerms,
         lsmCompareCorpusTabStep2CheckSearchTerm44, S::None);
     row("compare go, words rejected -> idle", lsmCompareCorpusTabStep1Go41, rejected(), A::RejectQuery,
@@ -137,12 +138,12 @@ void TestRequestMachine::nextrequest_data()
         RequestConditions{.alreadyshown = true, .incache = true}, A::ReuseLines,
         lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17, S::Left);
     row("left terms checked, no command -> finish", lsmMainSearchTabLeftStep3SearchTermChecked5,
-        RequestConditions{.nocommand = true, .alreadyshown = true, .incache = true}, A::FinishSearch,
-        lsmDoingNothing0, S::Left);
-    row("right terms checked -> right lines out", lsmMainSearchTabRightStep3SearchTermChecked6, none(),
-        A::RequestLines, lsmMainSearchTabRightStep4RequestingConcData8, S::Right);
-    row("right terms checked, in cache -> right lines arrived", lsmMainSearchTabRightStep3SearchTermChecked6,
-        incache(), A::LinesFromCache, lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::Right);
+        RequestConditions{.nocommand = true, .alreadyshown = true, .incache = true}, A::FinishSearch, lsmDoingNothing0,
+        S::Left);
+    row("right terms checked -> right lines out", lsmMainSearchTabRightStep3SearchTermChecked6, none(), A::RequestLines,
+        lsmMainSearchTabRightStep4RequestingConcData8, S::Right);
+    row("right terms checked, in cache -> right lines arrived", lsmMainSearchTabRightStep3SearchTermChecked6, incache(),
+        A::LinesFromCache, lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::Right);
     row("right terms checked, already shown -> left terms checked", lsmMainSearchTabRightStep3SearchTermChecked6,
         shown(), A::ReuseLines, lsmMainSearchTabLeftStep3SearchTermChecked5, S::Right);
     row("right terms checked, no command -> left terms checked", lsmMainSearchTabRightStep3SearchTermChecked6,
@@ -191,26 +192,26 @@ void TestRequestMachine::nextrequest_data()
     // Display of a built side.
     row("left cards shown -> finish", lsmMainSearchTabLeftStep7CardDisplayCompleted13, none(), A::ShowSideAndFinish,
         lsmDoingNothing0, S::Left);
-    row("history left cards shown -> finish", lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80,
-        none(), A::ShowSideAndFinish, lsmDoingNothing0, S::Left);
+    row("history left cards shown -> finish", lsmHistoryTabMultiSearchOrWordlistLeftStep3CardDisplayCompleted80, none(),
+        A::ShowSideAndFinish, lsmDoingNothing0, S::Left);
     row("right cards shown -> left terms checked", lsmMainSearchTabRightStep7CardDisplayCompleted14, none(),
         A::ShowSide, lsmMainSearchTabLeftStep3SearchTermChecked5, S::Right);
-    row("history multi search right collected -> finish", lsmHistoryTabMultiSearchSendToRightStep3Collected85,
-        none(), A::ShowSideAndFinish, lsmDoingNothing0, S::Right);
-    row("history main search right completed -> finish", lsmHistoryTabMainSearchSendtoRightStep3Completed224,
-        none(), A::ShowSideAndFinish, lsmDoingNothing0, S::Right);
-    row("history word list right collected -> finish", lsmHistoryTabWordListSearchSendToRightStep3Collected79,
-        none(), A::ShowSideAndFinish, lsmDoingNothing0, S::Right);
+    row("history multi search right collected -> finish", lsmHistoryTabMultiSearchSendToRightStep3Collected85, none(),
+        A::ShowSideAndFinish, lsmDoingNothing0, S::Right);
+    row("history main search right completed -> finish", lsmHistoryTabMainSearchSendtoRightStep3Completed224, none(),
+        A::ShowSideAndFinish, lsmDoingNothing0, S::Right);
+    row("history word list right collected -> finish", lsmHistoryTabWordListSearchSendToRightStep3Collected79, none(),
+        A::ShowSideAndFinish, lsmDoingNothing0, S::Right);
 
     // Load more lines.
     row("load more left, in cache -> left lines out", lsmResultsTabLoadMoreLeftStep1RequestingConcData15, incache(),
         A::LoadMore, lsmMainSearchTabLeftStep4RequestingConcData7, S::Left);
     row("load more left, not in cache -> idle", lsmResultsTabLoadMoreLeftStep1RequestingConcData15, none(), A::None,
         lsmDoingNothing0, S::Left);
-    row("load more right, in cache -> right lines out", lsmResultsTabLoadMoreRightStep1RequestingConcData16,
-        incache(), A::LoadMore, lsmMainSearchTabRightStep4RequestingConcData8, S::Right);
-    row("load more right, not in cache -> idle", lsmResultsTabLoadMoreRightStep1RequestingConcData16, none(),
-        A::None, lsmDoingNothing0, S::Right);
+    row("load more right, in cache -> right lines out", lsmResultsTabLoadMoreRightStep1RequestingConcData16, incache(),
+        A::LoadMore, lsmMainSearchTabRightStep4RequestingConcData8, S::Right);
+    row("load more right, not in cache -> idle", lsmResultsTabLoadMoreRightStep1RequestingConcData16, none(), A::None,
+        lsmDoingNothing0, S::Right);
 
     // The end of a flow.
     row("zero results -> idle", lsmZeroResults99, none(), A::EndFlow, lsmDoingNothing0, S::None);
@@ -235,8 +236,8 @@ void TestRequestMachine::nextrequest_data()
         A::None, lsmMainSearchTabLeftStep3SearchTermChecked5, S::None);
     row("right term check, answer arrived -> right terms checked", lsmMainSearchTabRightStep2CheckSearchTerm4, terms,
         A::None, lsmMainSearchTabRightStep3SearchTermChecked6, S::None);
-    row("compare term check, answer arrived -> compare terms checked", lsmCompareCorpusTabStep2CheckSearchTerm44,
-        terms, A::None, lsmCompareCorpusTabStep3SearchTermChecked46, S::None);
+    row("compare term check, answer arrived -> compare terms checked", lsmCompareCorpusTabStep2CheckSearchTerm44, terms,
+        A::None, lsmCompareCorpusTabStep3SearchTermChecked46, S::None);
     row("DIY lookup, answer arrived -> DIY request", lsmDIYCompareWithOnlineCorpusStep2Lookup, terms, A::None,
         lsmDIYCompareWithOnlineCorpusStep3Request, S::None);
     row("idle, terms answer arrived -> stays", lsmDoingNothing0, terms, A::None, lsmDoingNothing0, S::None);

@@ -12,9 +12,9 @@
 #include "ui/pager.h"
 #include "ui/timer.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QLabel>
 
 #include <stdexcept>
 
@@ -35,10 +35,7 @@ QByteArray onerowpacket(const QString &value)
 
 class ProbeRequest : public RequestThread {
 public:
-    ProbeRequest()
-        : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "ProbeRequest")
-    {
-    }
+    ProbeRequest() : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "ProbeRequest") {}
 
     enum class Fail { None, InCall, InResults, InStep };
     Fail fail = Fail::None;
@@ -140,7 +137,8 @@ void TestRequestThread::run(ProbeRequest::Fail fail, const QByteArray &packet)
 void TestRequestThread::stepsRunOnTheMainThreadInOrder()
 {
     run();
-    QCOMPARE(ProbeRequest::log, (QStringList{QStringLiteral("call"), QStringLiteral("step0"), QStringLiteral("step1"), QStringLiteral("step2"), QStringLiteral("final")}));
+    QCOMPARE(ProbeRequest::log, (QStringList{QStringLiteral("call"), QStringLiteral("step0"), QStringLiteral("step1"),
+                                             QStringLiteral("step2"), QStringLiteral("final")}));
     for (QThread *t : ProbeRequest::steppers)
         QCOMPARE(t, qApp->thread());
     QVERIFY(!m_f->hub().SQLConnection1.connected()); // closed after every request

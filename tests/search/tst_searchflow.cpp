@@ -1,9 +1,9 @@
 // A search from the button to the results page, through the real main window against the
 // loopback server: the request state machine, the concordance request and the history record.
 
-#include "tempdir.h"
 #include "checks.h"
 #include "onlinewindow.h"
+#include "tempdir.h"
 
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
 #include "KovarenThreadConnectionErrorHandler.h"
@@ -138,9 +138,8 @@ void TestSearchFlow::search(const QString &text)
 
 void TestSearchFlow::waitfinished()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup
-                                 && RequestThread::count() == 0,
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup && RequestThread::count() == 0, 15000);
 }
 
 void TestSearchFlow::searchShowsWaitPageThenResults()
@@ -180,8 +179,8 @@ void TestSearchFlow::searchShowsWaitPageThenResults()
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].getwhat, 383);
     QCOMPARE(calls[0].limitforothers, 20);
-    QCOMPARE(calls[0].instructions, QStringLiteral("r:5") + kLFCR + w.leftsearchrequest->searchcommand + kLFCR
-                                        + QStringLiteral("incdup:y"));
+    QCOMPARE(calls[0].instructions,
+             QStringLiteral("r:5") + kLFCR + w.leftsearchrequest->searchcommand + kLFCR + QStringLiteral("incdup:y"));
     QCOMPARE(m_f->window().SearchCacheClientDataSet->recordCount(), 1);
 }
 
@@ -253,8 +252,8 @@ void TestSearchFlow::orQueryFetchesSideBFirst()
     TForm5 &w = m_f->window();
     // The boxes as the Search button fills them (the words need not exist for this part).
     kvtest::MethodBehaviour notfound;
-    notfound.answer = QVariantList{QString(), QString(), QString(), QString(), QString(), QString(), QByteArray(),
-                                   QByteArray()};
+    notfound.answer =
+        QVariantList{QString(), QString(), QString(), QString(), QString(), QString(), QByteArray(), QByteArray()};
     m_f->server().setBehaviour(kCheck, notfound);
     search(QStringLiteral("the big OR large house"));
     waitfinished();
@@ -276,8 +275,8 @@ void TestSearchFlow::orQueryFetchesSideBFirst()
     QCOMPARE(calls.size(), 2);
     QVERIFY(calls[0].instructions.contains(w.rightsearchrequest->searchcommand)); // side B first
     QVERIFY(calls[1].instructions.contains(w.leftsearchrequest->searchcommand));
-    QVERIFY(states.indexOf(lsmMainSearchTabRightStep7CardDisplayCompleted14)
-            < states.indexOf(lsmMainSearchTabLeftStep7CardDisplayCompleted13));
+    QVERIFY(states.indexOf(lsmMainSearchTabRightStep7CardDisplayCompleted14) <
+            states.indexOf(lsmMainSearchTabLeftStep7CardDisplayCompleted13));
     QVERIFY(w.RightLinesHTMLabel4->html().contains(QLatin1String("<b>sleep</b>")));
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
     QVERIFY(m_f->hub().RightLinesClientDataSet1.recordCount() > 0);
@@ -312,8 +311,8 @@ void TestSearchFlow::compareCorpusSearch()
     const QString othername = field(h.CorporaAvailableCloneClientDataSet2, "corpus_display_name");
     QVERIFY2(w.RightLinesHTMLabel4->html().contains(othername + QStringLiteral(": <b>water</b>")),
              qPrintable(w.RightLinesHTMLabel4->html()));
-    QVERIFY(w.LeftLinesHTMLabel3->html().contains(field(h.CorporaAvailableClientDataSet, "corpus_display_name")
-                                                  + QStringLiteral(": <b>water</b>")));
+    QVERIFY(w.LeftLinesHTMLabel3->html().contains(field(h.CorporaAvailableClientDataSet, "corpus_display_name") +
+                                                  QStringLiteral(": <b>water</b>")));
     // The history records side B with the compare corpus.
     QCOMPARE(w.SearchCacheClientDataSet->recordCount(), 2);
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
@@ -452,10 +451,10 @@ void TestSearchFlow::moreAssociatesKeepsTheOtherTables()
     search(QStringLiteral("water OR sleep"));
     waitfinished();
     const QList<kv::dataset::DataSet *> kept{
-        &h.RightLinesClientDataSet1,         &h.PrimingsClientDataSet2,           &h.PrimingSummaryClientDataSet2,
-        &h.MWUListClientDataSet2,            &h.MiCollocationsClientDataSet2,     &h.DeltapCollocationsClientDataSet2,
-        &h.KeyTagClientDataSet2,             &h.SemanticTagsClientDataSet2,       &h.CategorySummaryClientDataSet2,
-        &h.ClustersClientDataSet2,           &h.KeyAssocClientDataSet1,           &h.LeftLinesClientDataSet1};
+        &h.RightLinesClientDataSet1, &h.PrimingsClientDataSet2,       &h.PrimingSummaryClientDataSet2,
+        &h.MWUListClientDataSet2,    &h.MiCollocationsClientDataSet2, &h.DeltapCollocationsClientDataSet2,
+        &h.KeyTagClientDataSet2,     &h.SemanticTagsClientDataSet2,   &h.CategorySummaryClientDataSet2,
+        &h.ClustersClientDataSet2,   &h.KeyAssocClientDataSet1,       &h.LeftLinesClientDataSet1};
     auto counts = [&kept] {
         QList<int> c;
         for (kv::dataset::DataSet *t : kept)
@@ -528,8 +527,10 @@ void TestSearchFlow::zeroLinesAndBusyCorpus_data()
 {
     QTest::addColumn<QString>("sleep");
     QTest::addColumn<QString>("message");
-    QTest::addRow("zero hits") << "" << "Zero hits.";
-    QTest::addRow("busy corpus") << "sleeping" << "receiving a high volume of queries";
+    QTest::addRow("zero hits") << ""
+                               << "Zero hits.";
+    QTest::addRow("busy corpus") << "sleeping"
+                                 << "receiving a high volume of queries";
 }
 
 void TestSearchFlow::zeroLinesAndBusyCorpus()
@@ -596,8 +597,9 @@ void TestSearchFlow::serverErrorMidSearch()
     kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
     QVERIFY(lines.recordCount() > 0);
     for (lines.first(); !lines.eof(); lines.next())
-        QVERIFY(lines.fieldByName(QStringLiteral("cb_sentence_string")).asString().contains(QLatin1String("water"),
-                                                                                              Qt::CaseInsensitive));
+        QVERIFY(lines.fieldByName(QStringLiteral("cb_sentence_string"))
+                    .asString()
+                    .contains(QLatin1String("water"), Qt::CaseInsensitive));
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
 }
 
@@ -682,9 +684,9 @@ void TestSearchFlow::lateAnswerOfAnEarlierSearch()
         resetserverconnection(1);
         QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
         // Online again with the corpus searched last.
-        QTRY_COMPARE_WITH_TIMEOUT(m_f->hub().CorporaAvailableClientDataSet.fieldByName(QStringLiteral("corpus_schema"))
-                                      .asString(),
-                                  QStringLiteral("kvosample"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_f->hub().CorporaAvailableClientDataSet.fieldByName(QStringLiteral("corpus_schema")).asString(),
+            QStringLiteral("kvosample"), 10000);
     }
     m_f->server().clearBehaviour(kConc);
     // A new search, answered while the first one's lines are still on their way.
@@ -695,8 +697,9 @@ void TestSearchFlow::lateAnswerOfAnEarlierSearch()
     kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
     QVERIFY(lines.recordCount() > 0);
     for (lines.first(); !lines.eof(); lines.next())
-        QVERIFY(lines.fieldByName(QStringLiteral("cb_sentence_string")).asString().contains(QLatin1String("sleep"),
-                                                                                              Qt::CaseInsensitive));
+        QVERIFY(lines.fieldByName(QStringLiteral("cb_sentence_string"))
+                    .asString()
+                    .contains(QLatin1String("sleep"), Qt::CaseInsensitive));
     QCOMPARE(w.SearchCacheClientDataSet->recordCount(), 1); // only the new search made a record
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
 }

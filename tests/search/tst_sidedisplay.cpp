@@ -7,13 +7,13 @@
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
 #include <QtTest>
-#include <QCheckBox>
 
 #include <memory>
 
@@ -28,8 +28,10 @@ using Rows = QList<Row>;
 
 namespace {
 
-const QStringList kNames = {QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News"),     QStringLiteral("Spoken"), QStringLiteral("Letters"),  QStringLiteral("Law"),
-                            QStringLiteral("Science"),  QStringLiteral("Poetry"),  QStringLiteral("Religion"), QStringLiteral("Sport"),  QStringLiteral("Business"), QStringLiteral("Travel")};
+const QStringList kNames = {QStringLiteral("Academic"), QStringLiteral("Fiction"),  QStringLiteral("News"),
+                            QStringLiteral("Spoken"),   QStringLiteral("Letters"),  QStringLiteral("Law"),
+                            QStringLiteral("Science"),  QStringLiteral("Poetry"),   QStringLiteral("Religion"),
+                            QStringLiteral("Sport"),    QStringLiteral("Business"), QStringLiteral("Travel")};
 
 struct Category {
     int id;
@@ -334,7 +336,8 @@ void TestSideDisplay::sideHeader()
         QCOMPARE(h->html(), expected);
     for (MiniHtmlLabel *h : side == kv::Side::Left ? right : left)
         QCOMPARE(h->html(), before);
-    QCOMPARE((side == kv::Side::Left ? w().LeftCollocationsHTMLabel5 : w().RightCollocationsHTMLabel6)->html(), QString());
+    QCOMPARE((side == kv::Side::Left ? w().LeftCollocationsHTMLabel5 : w().RightCollocationsHTMLabel6)->html(),
+             QString());
     QCOMPARE((side == kv::Side::Left ? w().RightCollocationsHTMLabel6 : w().LeftCollocationsHTMLabel5)->html(), before);
 }
 

@@ -6,8 +6,8 @@
 
 #include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
 #include "Tsearchboxwords2.h"
-#include "requestthread.h"
 #include "dataset/dataset.h"
+#include "requestthread.h"
 #include "ui/advedit.h"
 #include "ui/pager.h"
 #include "ui/timer.h"
@@ -226,18 +226,28 @@ void TestTermCheck::dividerErrorsSendNothing_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("breakdown");
-    QTest::addRow("bar touching") << "cat|dog" << "Divider (|) cannot be used in this way" << false;
-    QTest::addRow("underscore at start") << "_ cat" << "Divider (_) cannot be used in this way" << false;
-    QTest::addRow("star touching") << "cat*" << "Divider (*) cannot be used in this way" << false;
-    QTest::addRow("bar and underscore") << "a | b _ c" << "Dividers (| and _) cannot be used together" << false;
-    QTest::addRow("bar and star") << "a | b * c" << "Dividers (| and *) cannot be used together" << false;
-    QTest::addRow("underscore and star") << "a _ b * c" << "Dividers (_ and *) cannot be used together" << false;
-    QTest::addRow("all three") << "a | b _ c * d" << "Dividers (|, _ and *) cannot be used together" << false;
-    QTest::addRow("two dots touching") << "a..b" << "Two dots (..) cannot be used in this way" << false;
-    QTest::addRow("six plain words") << "one two three four five six" << "Only queries with _ can have > 5 words"
-                                     << true;
-    QTest::addRow("nine words in a cluster") << "a _ b c d e f g h i" << "Clusters must have <9 words" << false;
-    QTest::addRow("only blanks") << "   " << "You need to enter at least one word" << false;
+    QTest::addRow("bar touching") << "cat|dog"
+                                  << "Divider (|) cannot be used in this way" << false;
+    QTest::addRow("underscore at start") << "_ cat"
+                                         << "Divider (_) cannot be used in this way" << false;
+    QTest::addRow("star touching") << "cat*"
+                                   << "Divider (*) cannot be used in this way" << false;
+    QTest::addRow("bar and underscore") << "a | b _ c"
+                                        << "Dividers (| and _) cannot be used together" << false;
+    QTest::addRow("bar and star") << "a | b * c"
+                                  << "Dividers (| and *) cannot be used together" << false;
+    QTest::addRow("underscore and star") << "a _ b * c"
+                                         << "Dividers (_ and *) cannot be used together" << false;
+    QTest::addRow("all three") << "a | b _ c * d"
+                               << "Dividers (|, _ and *) cannot be used together" << false;
+    QTest::addRow("two dots touching") << "a..b"
+                                       << "Two dots (..) cannot be used in this way" << false;
+    QTest::addRow("six plain words") << "one two three four five six"
+                                     << "Only queries with _ can have > 5 words" << true;
+    QTest::addRow("nine words in a cluster") << "a _ b c d e f g h i"
+                                             << "Clusters must have <9 words" << false;
+    QTest::addRow("only blanks") << "   "
+                                 << "You need to enter at least one word" << false;
 }
 
 void TestTermCheck::dividerErrorsSendNothing()
@@ -277,11 +287,14 @@ void TestTermCheck::tokensSent_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("words");
     QTest::addColumn<int>("divider");
-    QTest::addRow("eight words in a cluster")
-        << "a _ b c d e f g h" << "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh" << 3;
-    QTest::addRow("hyphenated word") << "well-known" << "well\r\n-\r\nknown" << 1;
-    QTest::addRow("upper case folded") << "NATO" << "nato" << 0;
-    QTest::addRow("non-ASCII letters kept") << "ÉCOLE" << "École" << 0;
+    QTest::addRow("eight words in a cluster") << "a _ b c d e f g h"
+                                              << "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh" << 3;
+    QTest::addRow("hyphenated word") << "well-known"
+                                     << "well\r\n-\r\nknown" << 1;
+    QTest::addRow("upper case folded") << "NATO"
+                                       << "nato" << 0;
+    QTest::addRow("non-ASCII letters kept") << "ÉCOLE"
+                                            << "École" << 0;
 }
 
 void TestTermCheck::tokensSent()
@@ -355,23 +368,59 @@ void TestTermCheck::oneBoxOutcomes_data()
     const QString looking = QStringLiteral("Looking up words in the selected corpus...");
     const QString notfound = QStringLiteral("This combination not found");
     const QList<int> none{0, 0, 0, 0, 0};
-    Answer idn{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:42"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
+    Answer idn{QStringLiteral("cat"),
+               QStringLiteral(""),
+               QStringLiteral("idn:42"),
+               QStringLiteral(""),
+               QStringLiteral(""),
+               QStringLiteral(""),
+               {},
+               {}};
     QTest::addRow("idn match") << idn << looking << false << false << int(lsmMainSearchTabLeftStep3SearchTermChecked5)
                                << "idn:42" << 1 << -1 << 0 << QList<int>{42, 0, 0, 0, 0};
-    Answer all{QStringLiteral("the big cat"), QStringLiteral(""), QStringLiteral("allinone:3,7,11,12,13"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
+    Answer all{QStringLiteral("the big cat"),
+               QStringLiteral(""),
+               QStringLiteral("allinone:3,7,11,12,13"),
+               QStringLiteral(""),
+               QStringLiteral(""),
+               QStringLiteral(""),
+               {},
+               {}};
     QTest::addRow("allinone match") << all << looking << false << false
                                     << int(lsmMainSearchTabLeftStep3SearchTermChecked5) << "allinone:3,7,11,12,13" << 3
                                     << 7 << 1 << QList<int>{11, 12, 13, 0, 0};
-    Answer summary{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), suggestionspacket(), {}};
-    QTest::addRow("no summary") << summary << "No priming summary available.  Try with |, _ or *" << true << false
-                                << 0 << "" << 0 << -1 << 0 << none;
+    Answer summary{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),  QStringLiteral(""),
+                   QStringLiteral(""), QStringLiteral(""), suggestionspacket(), {}};
+    QTest::addRow("no summary") << summary << "No priming summary available.  Try with |, _ or *" << true << false << 0
+                                << "" << 0 << -1 << 0 << none;
     Answer nothing{};
     QTest::addRow("not found") << nothing << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
-    Answer shortall{QStringLiteral("x"), QStringLiteral(""), QStringLiteral("allinone:3,7,11"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
+    Answer shortall{QStringLiteral("x"),
+                    QStringLiteral(""),
+                    QStringLiteral("allinone:3,7,11"),
+                    QStringLiteral(""),
+                    QStringLiteral(""),
+                    QStringLiteral(""),
+                    {},
+                    {}};
     QTest::addRow("allinone too short") << shortall << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
-    Answer badall{QStringLiteral("x"), QStringLiteral(""), QStringLiteral("allinone:3,seven,11,12"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
+    Answer badall{QStringLiteral("x"),
+                  QStringLiteral(""),
+                  QStringLiteral("allinone:3,seven,11,12"),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  {},
+                  {}};
     QTest::addRow("allinone not a number") << badall << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
-    Answer badidn{QStringLiteral("x"), QStringLiteral(""), QStringLiteral("idn:cat"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}};
+    Answer badidn{QStringLiteral("x"),
+                  QStringLiteral(""),
+                  QStringLiteral("idn:cat"),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  {},
+                  {}};
     QTest::addRow("idn not a number") << badidn << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
 }
 
@@ -435,26 +484,82 @@ void TestTermCheck::twoBoxOutcomes_data()
 
     const QString check = QStringLiteral("Check spelling or other corpora");
     const QString notfound = QStringLiteral("This combination not found");
-    QTest::addRow("left unknown, right found") << Answer{QStringLiteral(""), QStringLiteral("dog"), QStringLiteral(""), QStringLiteral("idn:5"), QStringLiteral("zzqxv"), QStringLiteral(""), {}, {}} << check << " "
-                                               << false << 5 << 0 << true << "the big dog" << true;
-    QTest::addRow("right word unknown") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("zzqxv"), {}, {}} << " " << check
-                                        << false << 0 << 5 << false << "zzqxv" << false;
-    QTest::addRow("right combination unknown") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("big"), {}, {}} << " "
-                                               << notfound << true << 0 << 3 << false << "the big dog" << false;
-    QTest::addRow("right no summary") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, suggestionspacket()} << " "
-                                      << "No priming summary available.  Try with |, _ or *" << true << 0 << 0
-                                      << false << "the big dog" << false;
-    QTest::addRow("right not found") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}} << " " << notfound << true
-                                     << 0 << 0 << false << "the big dog" << false;
+    QTest::addRow("left unknown, right found") << Answer{QStringLiteral(""),
+                                                         QStringLiteral("dog"),
+                                                         QStringLiteral(""),
+                                                         QStringLiteral("idn:5"),
+                                                         QStringLiteral("zzqxv"),
+                                                         QStringLiteral(""),
+                                                         {},
+                                                         {}}
+                                               << check << " " << false << 5 << 0 << true << "the big dog" << true;
+    QTest::addRow("right word unknown") << Answer{QStringLiteral("cat"),
+                                                  QStringLiteral(""),
+                                                  QStringLiteral("idn:4"),
+                                                  QStringLiteral(""),
+                                                  QStringLiteral(""),
+                                                  QStringLiteral("zzqxv"),
+                                                  {},
+                                                  {}}
+                                        << " " << check << false << 0 << 5 << false << "zzqxv" << false;
+    QTest::addRow("right combination unknown") << Answer{QStringLiteral("cat"),
+                                                         QStringLiteral(""),
+                                                         QStringLiteral("idn:4"),
+                                                         QStringLiteral(""),
+                                                         QStringLiteral(""),
+                                                         QStringLiteral("big"),
+                                                         {},
+                                                         {}}
+                                               << " " << notfound << true << 0 << 3 << false << "the big dog" << false;
+    QTest::addRow("right no summary") << Answer{QStringLiteral("cat"),
+                                                QStringLiteral(""),
+                                                QStringLiteral("idn:4"),
+                                                QStringLiteral(""),
+                                                QStringLiteral(""),
+                                                QStringLiteral(""),
+                                                {},
+                                                suggestionspacket()}
+                                      << " "
+                                      << "No priming summary available.  Try with |, _ or *" << true << 0 << 0 << false
+                                      << "the big dog" << false;
+    QTest::addRow("right not found") << Answer{QStringLiteral("cat"),
+                                               QStringLiteral(""),
+                                               QStringLiteral("idn:4"),
+                                               QStringLiteral(""),
+                                               QStringLiteral(""),
+                                               QStringLiteral(""),
+                                               {},
+                                               {}}
+                                     << " " << notfound << true << 0 << 0 << false << "the big dog" << false;
     // A phrase match is dropped when the other half failed; a word match is kept.
-    QTest::addRow("left unknown, right phrase found")
-        << Answer{QStringLiteral(""), QStringLiteral("big dog"), QStringLiteral(""), QStringLiteral("allinone:2,0,8,9"), QStringLiteral("zzqxv"), QStringLiteral(""), {}, {}} << check << " " << false << 5 << 0
-        << false << "big dog" << true;
-    QTest::addRow("right phrase answer too short") << Answer{QStringLiteral("cat"), QStringLiteral("big dog"), QStringLiteral("idn:4"), QStringLiteral("allinone:2,0,8"), QStringLiteral(""), QStringLiteral(""), {}, {}}
+    QTest::addRow("left unknown, right phrase found") << Answer{QStringLiteral(""),
+                                                                QStringLiteral("big dog"),
+                                                                QStringLiteral(""),
+                                                                QStringLiteral("allinone:2,0,8,9"),
+                                                                QStringLiteral("zzqxv"),
+                                                                QStringLiteral(""),
+                                                                {},
+                                                                {}}
+                                                      << check << " " << false << 5 << 0 << false << "big dog" << true;
+    QTest::addRow("right phrase answer too short") << Answer{QStringLiteral("cat"),
+                                                             QStringLiteral("big dog"),
+                                                             QStringLiteral("idn:4"),
+                                                             QStringLiteral("allinone:2,0,8"),
+                                                             QStringLiteral(""),
+                                                             QStringLiteral(""),
+                                                             {},
+                                                             {}}
                                                    << " " << notfound << true << 0 << 0 << false << "big dog" << false;
     QTest::addRow("left phrase answer not a number, right found")
-        << Answer{QStringLiteral("x"), QStringLiteral("dog"), QStringLiteral("allinone:2,0,x,9"), QStringLiteral("idn:5"), QStringLiteral(""), QStringLiteral(""), {}, {}} << notfound << " " << false << 0 << 0
-        << true << "dog" << true;
+        << Answer{QStringLiteral("x"),
+                  QStringLiteral("dog"),
+                  QStringLiteral("allinone:2,0,x,9"),
+                  QStringLiteral("idn:5"),
+                  QStringLiteral(""),
+                  QStringLiteral(""),
+                  {},
+                  {}}
+        << notfound << " " << false << 0 << 0 << true << "dog" << true;
 }
 
 void TestTermCheck::twoBoxOutcomes()
@@ -500,7 +605,15 @@ void TestTermCheck::compareCorpusMissingWord()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour b;
-    b.answer = Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("cat\r\nsat"), {}, {}}.list();
+    b.answer = Answer{
+        QStringLiteral("cat"),
+        QStringLiteral(""),
+        QStringLiteral("idn:4"),
+        QStringLiteral(""),
+        QStringLiteral(""),
+        QStringLiteral("cat\r\nsat"),
+        {},
+        {}}.list();
     m_f->server().setBehaviour(kMethod, b);
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchCompareCorpusOfficePage);
     w.CompareCorpusAdvEdit2->setText(QStringLiteral("cat sat"));
@@ -528,17 +641,44 @@ void TestTermCheck::compareCorpusOutcomes_data()
 
     const QString nosummary = QStringLiteral("No priming summary available.  Try with |, _ or *");
     const QString notfound = QStringLiteral("This combination not found");
-    QTest::addRow("left unknown") << Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("zzqxv"), QStringLiteral(""), {}, {}} << "the zzqxv"
+    QTest::addRow("left unknown") << Answer{QStringLiteral(""),
+                                            QStringLiteral(""),
+                                            QStringLiteral(""),
+                                            QStringLiteral(""),
+                                            QStringLiteral("zzqxv"),
+                                            QStringLiteral(""),
+                                            {},
+                                            {}}
+                                  << "the zzqxv"
                                   << "Check spelling or other corpora"
                                   << " " << false << false << 4 << true;
-    QTest::addRow("left no summary") << Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), suggestionspacket(), {}} << "the cat" << nosummary
-                                     << " " << true << false << -1 << true;
+    QTest::addRow("left no summary") << Answer{QStringLiteral(""),  QStringLiteral(""),
+                                               QStringLiteral(""),  QStringLiteral(""),
+                                               QStringLiteral(""),  QStringLiteral(""),
+                                               suggestionspacket(), {}}
+                                     << "the cat" << nosummary << " " << true << false << -1 << true;
     QTest::addRow("left not found") << Answer{} << "the cat" << notfound << " " << true << true << -1 << true;
     // Not let through to a request without a command: the check ends with its reason.
-    QTest::addRow("right no summary") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, suggestionspacket()} << "the cat"
+    QTest::addRow("right no summary") << Answer{QStringLiteral("cat"),
+                                                QStringLiteral(""),
+                                                QStringLiteral("idn:4"),
+                                                QStringLiteral(""),
+                                                QStringLiteral(""),
+                                                QStringLiteral(""),
+                                                {},
+                                                suggestionspacket()}
+                                      << "the cat"
                                       << " " << nosummary << false << false << -1 << false;
-    QTest::addRow("right not found") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}} << "the cat" << " " << notfound
-                                     << false << false << -1 << false;
+    QTest::addRow("right not found") << Answer{QStringLiteral("cat"),
+                                               QStringLiteral(""),
+                                               QStringLiteral("idn:4"),
+                                               QStringLiteral(""),
+                                               QStringLiteral(""),
+                                               QStringLiteral(""),
+                                               {},
+                                               {}}
+                                     << "the cat"
+                                     << " " << notfound << false << false << -1 << false;
 }
 
 void TestTermCheck::compareCorpusOutcomes()
@@ -586,7 +726,15 @@ void TestTermCheck::damagedSuggestionsEndTheCheck()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour b;
-    b.answer = Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QByteArray("not a data packet"), {}}.list();
+    b.answer = Answer{
+        QStringLiteral(""),
+        QStringLiteral(""),
+        QStringLiteral(""),
+        QStringLiteral(""),
+        QStringLiteral(""),
+        QStringLiteral(""),
+        QByteArray("not a data packet"),
+        {}}.list();
     m_f->server().setBehaviour(kMethod, b);
     kv::ui::DialogScript script;
     script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
@@ -606,10 +754,29 @@ void TestTermCheck::diyComparisonCheck_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<int>("state");
-    QTest::addRow("found") << Answer{QStringLiteral("cat"), QStringLiteral(""), QStringLiteral("idn:4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), {}, {}}
+    QTest::addRow("found") << Answer{QStringLiteral("cat"),
+                                     QStringLiteral(""),
+                                     QStringLiteral("idn:4"),
+                                     QStringLiteral(""),
+                                     QStringLiteral(""),
+                                     QStringLiteral(""),
+                                     {},
+                                     {}}
                            << int(lsmDIYCompareWithOnlineCorpusStep3Request);
-    QTest::addRow("no summary") << Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), suggestionspacket(), {}} << 0;
-    QTest::addRow("unknown word") << Answer{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("cat"), QStringLiteral(""), {}, {}} << 0;
+    QTest::addRow("no summary") << Answer{QStringLiteral(""),  QStringLiteral(""),
+                                          QStringLiteral(""),  QStringLiteral(""),
+                                          QStringLiteral(""),  QStringLiteral(""),
+                                          suggestionspacket(), {}}
+                                << 0;
+    QTest::addRow("unknown word") << Answer{QStringLiteral(""),
+                                            QStringLiteral(""),
+                                            QStringLiteral(""),
+                                            QStringLiteral(""),
+                                            QStringLiteral("cat"),
+                                            QStringLiteral(""),
+                                            {},
+                                            {}}
+                                  << 0;
 }
 
 // The DIY corpus compared with an online corpus checks its word the same way, started by the

@@ -1,9 +1,9 @@
 #include "fakeserver.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -71,9 +71,16 @@ private:
                 reply = m_shared->handler(call);
         }
         switch (reply.mode) {
-        case RawReply::Drop: s->abort(); s->deleteLater(); break;
-        case RawReply::Hold: m_held.append({QPointer<QTcpSocket>(s), reply}); break;
-        case RawReply::Answer: send(s, reply); break;
+        case RawReply::Drop:
+            s->abort();
+            s->deleteLater();
+            break;
+        case RawReply::Hold:
+            m_held.append({QPointer<QTcpSocket>(s), reply});
+            break;
+        case RawReply::Answer:
+            send(s, reply);
+            break;
         }
     }
 
@@ -89,8 +96,8 @@ private:
                                   : reply.status == 500 ? "Internal Server Error"
                                                         : "Error";
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reason + "\r\n";
-        out += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size())
-               + "\r\nConnection: close\r\n\r\n" + reply.body;
+        out += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+               "\r\nConnection: close\r\n\r\n" + reply.body;
         s->write(out);
         s->disconnectFromHost();
     }
@@ -107,7 +114,8 @@ FakeServer::FakeServer() : m_shared(std::make_shared<Shared>()), m_thread(std::m
     m_worker->moveToThread(m_thread.get());
     QObject::connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start();
-    QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
     if (m_port == 0)
         qFatal("FakeServer: cannot listen on 127.0.0.1");
 }
@@ -132,7 +140,8 @@ QList<RawCall> FakeServer::calls() const
 
 void FakeServer::release()
 {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->release(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->release(); }, Qt::QueuedConnection);
 }
 
 } // namespace kvtest

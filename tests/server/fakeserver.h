@@ -20,7 +20,7 @@ struct RawCall {
     QByteArray path;
     QByteArray authorization; // the Authorization header's value
     QByteArray body;
-    QJsonArray inputs;        // "_parameters"
+    QJsonArray inputs; // "_parameters"
 };
 
 struct RawReply {

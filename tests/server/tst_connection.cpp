@@ -6,22 +6,22 @@
 
 #include "KovarenThreadConnectionErrorHandler.h"
 #include "corpusserver.h"
-#include "system/settingsstore.h"
 #include "remote/sqlconnection.h"
+#include "system/settingsstore.h"
 #include "ui/pager.h"
 #include "ui/timer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTcpServer>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -204,10 +204,12 @@ void TestConnection::portsAndLimits_data()
     QTest::addColumn<QList<qint32>>("limits");
     // Server limits 10000, 10000000, 10000000, 20: home x10/x40/x10/x1, off-site x5/x5/x5/x1.
     const QList<qint32> offsite{50000, 50000000, 50000000, 20};
-    QTest::addRow("home unticked") << true << false << "Remote Server: 3.30.1" << "getstartupdata2" << offsite;
-    QTest::addRow("home answering") << true << true << "Local Server: 3.30.1" << "getstartupdata2L"
-                                    << QList<qint32>{100000, 400000000, 100000000, 20};
-    QTest::addRow("home closed") << false << true << "Remote Server: 3.30.1" << "getstartupdata2" << offsite;
+    QTest::addRow("home unticked") << true << false << "Remote Server: 3.30.1"
+                                   << "getstartupdata2" << offsite;
+    QTest::addRow("home answering") << true << true << "Local Server: 3.30.1"
+                                    << "getstartupdata2L" << QList<qint32>{100000, 400000000, 100000000, 20};
+    QTest::addRow("home closed") << false << true << "Remote Server: 3.30.1"
+                                 << "getstartupdata2" << offsite;
 }
 
 void TestConnection::portsAndLimits()
@@ -279,8 +281,10 @@ void TestConnection::homeFaultThenOffsite()
     QVERIFY(Form6->shownTexts.contains(QStringLiteral("Remote Server: 3.30.1")));
     QStringList calls;
     for (const kvtest::ServerCall &c : m_server->calls())
-        calls << QStringLiteral("%1 %2").arg(c.method, c.port == m_home ? QStringLiteral("home") : QStringLiteral("off-site"));
-    QCOMPARE(calls, (QStringList{QStringLiteral("echoserver2 home"), QStringLiteral("echoserver2 off-site"), QStringLiteral("getstartupdata2 off-site")}));
+        calls << QStringLiteral("%1 %2").arg(c.method,
+                                             c.port == m_home ? QStringLiteral("home") : QStringLiteral("off-site"));
+    QCOMPARE(calls, (QStringList{QStringLiteral("echoserver2 home"), QStringLiteral("echoserver2 off-site"),
+                                 QStringLiteral("getstartupdata2 off-site")}));
 }
 
 void TestConnection::silentServerKeepsWindowAlive_data()
@@ -330,8 +334,10 @@ void TestConnection::silentServerEndsInDialog_data()
 {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("message");
-    QTest::addRow("version call") << "echoserver2" << "Unable to connect to the server.";
-    QTest::addRow("start-up data") << "getstartupdata2" << "There was a problem connecting to the server.";
+    QTest::addRow("version call") << "echoserver2"
+                                  << "Unable to connect to the server.";
+    QTest::addRow("start-up data") << "getstartupdata2"
+                                   << "There was a problem connecting to the server.";
 }
 
 void TestConnection::silentServerEndsInDialog()
@@ -408,10 +414,14 @@ void TestConnection::splashHiddenUnderEveryPrompt_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message");
-    QTest::addRow("no server") << "no server" << "Unable to connect to the server.";
-    QTest::addRow("start-up data failed") << "start-up data" << "There was a problem connecting to the server.";
-    QTest::addRow("refused version") << "refused" << "Sorry, but your version of Kvo is out of date.";
-    QTest::addRow("no corpora") << "no corpora" << "Unfortunately, all corpora are off-line.";
+    QTest::addRow("no server") << "no server"
+                               << "Unable to connect to the server.";
+    QTest::addRow("start-up data failed") << "start-up data"
+                                          << "There was a problem connecting to the server.";
+    QTest::addRow("refused version") << "refused"
+                                     << "Sorry, but your version of Kvo is out of date.";
+    QTest::addRow("no corpora") << "no corpora"
+                                << "Unfortunately, all corpora are off-line.";
 }
 
 // The splash stays on top of everything: whenever a message or the connection dialog comes,
@@ -452,7 +462,8 @@ void TestConnection::splashHiddenUnderEveryPrompt()
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY2(splash.wasShown(), "the attempt never showed the splash");
     for (qsizetype k = 1; k < script.prompts().size(); ++k)
-        QVERIFY2(!splash.visibleAt(k), qPrintable(QStringLiteral("the splash covered %1").arg(script.prompts()[k].text)));
+        QVERIFY2(!splash.visibleAt(k),
+                 qPrintable(QStringLiteral("the splash covered %1").arg(script.prompts()[k].text)));
 }
 
 void TestConnection::fatalOutcomes_data()
@@ -478,8 +489,8 @@ void TestConnection::fatalOutcomes()
         m_server->setBehaviour(QStringLiteral("echoserver2"), b);
     } else if (failure == QLatin1String("empty output")) {
         kvtest::MethodBehaviour b;
-        b.answer = QVariantList{QByteArray(), QByteArray(), QByteArray(), QByteArray(),
-                                QByteArray(), QByteArray(), QString()};
+        b.answer =
+            QVariantList{QByteArray(), QByteArray(), QByteArray(), QByteArray(), QByteArray(), QByteArray(), QString()};
         m_server->setBehaviour(QStringLiteral("getstartupdata2"), b);
     } else {
         m_server->setListings({});
@@ -533,9 +544,14 @@ void TestConnection::corpusChoice_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("compare"); // empty: the compare page is disabled
-    QTest::addRow("three corpora") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")} << "Gamma" << "Beta";
-    QTest::addRow("one corpus") << QStringList{QStringLiteral("Alpha")} << "Alpha" << "";
-    QTest::addRow("quote in a name") << QStringList{QStringLiteral("O'Brien"), QStringLiteral("Zed's")} << "Zed's" << "O'Brien";
+    QTest::addRow("three corpora") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                                  QStringLiteral("Gamma")}
+                                   << "Gamma"
+                                   << "Beta";
+    QTest::addRow("one corpus") << QStringList{QStringLiteral("Alpha")} << "Alpha"
+                                << "";
+    QTest::addRow("quote in a name") << QStringList{QStringLiteral("O'Brien"), QStringLiteral("Zed's")} << "Zed's"
+                                     << "O'Brien";
 }
 
 void TestConnection::corpusChoice()
@@ -575,9 +591,9 @@ void TestConnection::workOffline()
     QCOMPARE(w.ConnectionStatus, quint8(255));
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), w.HistoryTab);
     QVERIFY(w.GoOnlineAdvGlowButton->isVisibleTo(&w));
-    for (QPushButton *b : {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
-                           w.DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                           w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
+    for (QPushButton *b :
+         {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
+          w.DIYWordListGetWordListStatsPerTextAdvGlowButton, w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
         QVERIFY(!b->isEnabled());
     QVERIFY(!w.firsttimeopening);
 }
@@ -591,8 +607,7 @@ void TestConnection::limitsKeptOrCapped_data()
     QTest::addRow("all zero") << QList<qint32>{0, 0, 0, 0} << QList<qint32>{10000, 10000000, 10000000, 20};
     QTest::addRow("negative and zero mixed") << QList<qint32>{-1, 1, 0, -20} << QList<qint32>{10000, 5, 10000000, 20};
     QTest::addRow("huge") << QList<qint32>{top, 500000000, 429496730, top} << QList<qint32>{top, top, top, top};
-    QTest::addRow("just below the cap") << QList<qint32>{429496729, 1, 1, 1}
-                                        << QList<qint32>{2147483645, 5, 5, 1};
+    QTest::addRow("just below the cap") << QList<qint32>{429496729, 1, 1, 1} << QList<qint32>{2147483645, 5, 5, 1};
 }
 
 void TestConnection::limitsKeptOrCapped()
@@ -655,8 +670,8 @@ void TestConnection::newsAlert_data()
     QTest::addColumn<QString>("shown"); // as shown: the CRs become line breaks
     QTest::addColumn<int>("type");
     const QString question = QStringLiteral("Do you want to open the website now?");
-    QTest::addRow("news") << "Maintenance on Friday." << 1 << 11 << QStringLiteral("Maintenance on Friday.\n\n") + question
-                          << int(kv::ui::MsgType::Warning);
+    QTest::addRow("news") << "Maintenance on Friday." << 1 << 11
+                          << QStringLiteral("Maintenance on Friday.\n\n") + question << int(kv::ui::MsgType::Warning);
     QTest::addRow("no news") << "" << 0 << 10
                              << QStringLiteral("There are no news alert messages at this time.\n\n") + question
                              << int(kv::ui::MsgType::Information);

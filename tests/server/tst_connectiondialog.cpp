@@ -167,9 +167,13 @@ void TestConnectionDialog::commandLineSelectsServer_data()
     const QStringList builtin = TForm9::defaultServers();
     QCOMPARE(builtin.size(), 5);
     QTest::addRow("none") << QStringList() << 5 << builtin.first() << builtin.first();
-    QTest::addRow("/ip and a host") << QStringList{QStringLiteral("/ip"), QStringLiteral("10.20.30.40")} << 6 << "10.20.30.40" << "10.20.30.40";
-    QTest::addRow("a file alone") << QStringList{QStringLiteral("/home/u/a.KvoList")} << 5 << builtin.first() << builtin.last();
-    QTest::addRow("two, not /ip") << QStringList{QStringLiteral("-x"), QStringLiteral("10.20.30.40")} << 5 << builtin.last() << builtin.last();
+    QTest::addRow("/ip and a host") << QStringList{QStringLiteral("/ip"), QStringLiteral("10.20.30.40")} << 6
+                                    << "10.20.30.40"
+                                    << "10.20.30.40";
+    QTest::addRow("a file alone") << QStringList{QStringLiteral("/home/u/a.KvoList")} << 5 << builtin.first()
+                                  << builtin.last();
+    QTest::addRow("two, not /ip") << QStringList{QStringLiteral("-x"), QStringLiteral("10.20.30.40")} << 5
+                                  << builtin.last() << builtin.last();
 }
 
 void TestConnectionDialog::commandLineSelectsServer()
@@ -357,9 +361,9 @@ void TestConnectionDialog::layoutShowsEverythingUnclipped()
         }
         const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
         if (!dir.isEmpty())
-            QVERIFY(shot.save(QStringLiteral("%1/connectiondialog_%2.png")
-                                  .arg(dir, status == 2 ? QStringLiteral("connected")
-                                                        : QStringLiteral("notconnected"))));
+            QVERIFY(
+                shot.save(QStringLiteral("%1/connectiondialog_%2.png")
+                              .arg(dir, status == 2 ? QStringLiteral("connected") : QStringLiteral("notconnected"))));
     }
 }
 

@@ -1,7 +1,7 @@
 // Opening the server connections on demand, and the reset after a failed request.
 
-#include "ports.h"
 #include "mainwindowfixture.h"
+#include "ports.h"
 
 #include "KovarenThreadConnectionErrorHandler.h"
 #include "ui/pager.h"
@@ -16,7 +16,6 @@
 using kv::remote::SQLConnection;
 
 namespace {
-
 
 void pointAt(SQLConnection &c, quint16 port)
 {

@@ -4,8 +4,8 @@
 #include "checks.h"
 #include "mainwindowfixture.h"
 
-#include "system/settingsstore.h"
 #include "KovarenClientIcons.h"
+#include "system/settingsstore.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
 
@@ -14,10 +14,10 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTabBar>
 
 #include <memory>
 
@@ -84,13 +84,20 @@ void TestOnlineStatus::leadingdigits_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("digits");
-    QTest::addRow("digits only") << "4711" << "4711";
-    QTest::addRow("digits then text") << "815 staff" << "815";
-    QTest::addRow("single digit") << "7" << "7";
-    QTest::addRow("letters first") << "a12" << "";
-    QTest::addRow("blank first") << " 12" << "";
-    QTest::addRow("empty") << "" << "";
-    QTest::addRow("two codes") << "12,34" << "12";
+    QTest::addRow("digits only") << "4711"
+                                 << "4711";
+    QTest::addRow("digits then text") << "815 staff"
+                                      << "815";
+    QTest::addRow("single digit") << "7"
+                                  << "7";
+    QTest::addRow("letters first") << "a12"
+                                   << "";
+    QTest::addRow("blank first") << " 12"
+                                 << "";
+    QTest::addRow("empty") << ""
+                           << "";
+    QTest::addRow("two codes") << "12,34"
+                               << "12";
     QTest::addRow("other script digit") << QStringLiteral("\u0663") << "";
 }
 
@@ -110,12 +117,16 @@ void TestOnlineStatus::okTakesCodes_data()
         many.append(QString::number(100 + i));
     QStringList first20 = many.mid(0, 20);
 
-    QTest::addRow("mixed lines") << "4711\n815 staff only\nabc\n" << "4711,815";
-    QTest::addRow("single digit") << "5" << "5";
+    QTest::addRow("mixed lines") << "4711\n815 staff only\nabc\n"
+                                 << "4711,815";
+    QTest::addRow("single digit") << "5"
+                                  << "5";
     QTest::addRow("25 codes") << many.join(u'\n') << first20.join(u',');
     QTest::addRow("20 codes after skipped lines") << QStringLiteral("x\n\n") + many.join(u'\n') << first20.join(u',');
-    QTest::addRow("two on a line") << "12,34" << "12";
-    QTest::addRow("empty memo replaces old codes") << "" << "";
+    QTest::addRow("two on a line") << "12,34"
+                                   << "12";
+    QTest::addRow("empty memo replaces old codes") << ""
+                                                   << "";
 }
 
 void TestOnlineStatus::okTakesCodes()

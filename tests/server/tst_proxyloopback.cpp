@@ -17,10 +17,14 @@ namespace {
 QVariant sample(DataType t, int k, bool output)
 {
     switch (t) {
-    case DataType::Int32: return QVariant::fromValue<qint32>((output ? 500 : 1) + k);
-    case DataType::WideString: return QStringLiteral("%1%2").arg(output ? u"out" : u"in").arg(k);
-    case DataType::Boolean: return k % 2 == 0;
-    case DataType::Packet: return output ? QByteArray("pk") + QByteArray::number(k) : QByteArray();
+    case DataType::Int32:
+        return QVariant::fromValue<qint32>((output ? 500 : 1) + k);
+    case DataType::WideString:
+        return QStringLiteral("%1%2").arg(output ? u"out" : u"in").arg(k);
+    case DataType::Boolean:
+        return k % 2 == 0;
+    case DataType::Packet:
+        return output ? QByteArray("pk") + QByteArray::number(k) : QByteArray();
     }
     return {};
 }
@@ -81,7 +85,8 @@ private slots:
         QTest::addColumn<bool>("unauthorised");
         QTest::addColumn<QString>("exceptionText");
         QTest::addColumn<QString>("message");
-        QTest::addRow("exception") << false << QStringLiteral("Lost the database") << QStringLiteral("Lost the database");
+        QTest::addRow("exception") << false << QStringLiteral("Lost the database")
+                                   << QStringLiteral("Lost the database");
         QTest::addRow("401") << true << QString() << QStringLiteral("HTTP/1.1 401 Unauthorized");
     }
     void serverErrors()

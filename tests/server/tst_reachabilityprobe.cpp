@@ -1,8 +1,8 @@
 // The reachability probe against real sockets: refused, answering with an error status,
 // accepting and saying nothing, hanging up, and a name that does not resolve.
 
-#include "ports.h"
 #include "mainwindowfixture.h"
+#include "ports.h"
 
 #include "InitialConnnectionCheckUnit1.h"
 
@@ -53,7 +53,6 @@ private:
     Reply m_reply;
     QByteArray m_buffer;
 };
-
 
 } // namespace
 

@@ -1,8 +1,8 @@
 // The server transport: the connection component, the request on the wire, and every way an
 // answer can fail.
 
-#include "ports.h"
 #include "fakeserver.h"
+#include "ports.h"
 #include "remote/dbxconnection.h"
 #include "remote/httppost.h"
 #include "remote/serverports.h"
@@ -32,7 +32,6 @@ const ParameterSpec kSpecs[] = {
     {ParameterDirection::Output, DataType::Int32, "count"},
     {ParameterDirection::Output, DataType::Boolean, "exists"},
 };
-
 
 } // namespace
 
@@ -173,9 +172,7 @@ private slots:
 
     void answerFillsTheOutputs()
     {
-        server->setHandler([](const RawCall &) {
-            return RawReply{200, R"({"result":["\u00fcber","",-7,false]})"};
-        });
+        server->setHandler([](const RawCall &) { return RawReply{200, R"({"result":["\u00fcber","",-7,false]})"}; });
         sql->open();
         auto c = command();
         c->parameters()[3].value().setPacket(QByteArray()); // an empty packet travels as ""
@@ -194,8 +191,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("fragment");
         const int answer = RawReply::Answer;
-        QTest::addRow("dropped connection") << int(RawReply::Drop) << 200 << QByteArray()
-                                            << QStringLiteral("closed before the answer was complete");
+        QTest::addRow("dropped connection")
+            << int(RawReply::Drop) << 200 << QByteArray() << QStringLiteral("closed before the answer was complete");
         QTest::addRow("not JSON") << answer << 200 << QByteArray("<html>") << QStringLiteral("not valid JSON");
         QTest::addRow("no result list") << answer << 200 << QByteArray(R"({"x":1})")
                                         << QStringLiteral("no \"result\" list");
@@ -205,15 +202,14 @@ private slots:
                                          << QStringLiteral("holds 5 values; 4 were expected");
         QTest::addRow("number as text") << answer << 200 << QByteArray(R"({"result":["a","","1",true]})")
                                         << QStringLiteral("ordinal 6");
-        QTest::addRow("fraction for Integer") << answer << 200 << QByteArray(R"({"result":["a","",1.5,true]})")
-                                              << QStringLiteral("ordinal 6");
-        QTest::addRow("Integer out of range") << answer << 200
-                                              << QByteArray(R"({"result":["a","",2147483648,true]})")
-                                              << QStringLiteral("ordinal 6");
+        QTest::addRow("fraction for Integer")
+            << answer << 200 << QByteArray(R"({"result":["a","",1.5,true]})") << QStringLiteral("ordinal 6");
+        QTest::addRow("Integer out of range")
+            << answer << 200 << QByteArray(R"({"result":["a","",2147483648,true]})") << QStringLiteral("ordinal 6");
         QTest::addRow("damaged packet") << answer << 200 << QByteArray(R"({"result":["a","@@@",1,true]})")
                                         << QStringLiteral("ordinal 5");
-        QTest::addRow("500 without message") << answer << 500 << QByteArray("oops")
-                                             << QStringLiteral("HTTP/1.1 500 Internal Server Error");
+        QTest::addRow("500 without message")
+            << answer << 500 << QByteArray("oops") << QStringLiteral("HTTP/1.1 500 Internal Server Error");
         QTest::addRow("404") << answer << 404 << QByteArray() << QStringLiteral("HTTP/1.1 404");
     }
     void badAnswers()
@@ -255,8 +251,8 @@ private slots:
     void framedAnswers_data()
     {
         QTest::addColumn<QByteArray>("raw");
-        QTest::addColumn<QByteArray>("body");     // expected when taken
-        QTest::addColumn<QString>("fragment");    // expected in the error when refused
+        QTest::addColumn<QByteArray>("body");  // expected when taken
+        QTest::addColumn<QString>("fragment"); // expected in the error when refused
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
         const QByteArray chunkedHead = head + "Transfer-Encoding: chunked\r\n\r\n";
         const QByteArray atLimit(kLimit, 'a');
@@ -279,27 +275,28 @@ private slots:
         QTest::addRow("length far over the limit, body short")
             << head + "Content-Length: 4000000000\r\n\r\n" + atLimit << QByteArray() << tooLong;
         QTest::addRow("no length, at the limit") << head + "\r\n" + atLimit << atLimit << QString();
-        QTest::addRow("no length, over the limit") << head + "\r\n" + QByteArray(50 * kLimit, 'c') << QByteArray()
-                                                   << tooLong;
+        QTest::addRow("no length, over the limit")
+            << head + "\r\n" + QByteArray(50 * kLimit, 'c') << QByteArray() << tooLong;
         QTest::addRow("chunked, at the limit in one-byte chunks") << inChunks(atLimit, 1) << atLimit << QString();
-        QTest::addRow("chunked, over the limit in small chunks") << inChunks(overLimit, 7) << QByteArray()
-                                                                 << tooLong;
+        QTest::addRow("chunked, over the limit in small chunks") << inChunks(overLimit, 7) << QByteArray() << tooLong;
         QTest::addRow("chunked, one chunk announced over the limit")
             << chunkedHead + QByteArray::number(kLimit + 1, 16) + "\r\nxyz" << QByteArray() << tooLong;
         QTest::addRow("chunked, extensions and trailers")
-            << chunkedHead + "3;name=value\r\nabc\r\n2\r\nde\r\n0\r\nExpires: never\r\n\r\n" << QByteArray("abcde")
-            << QString();
+            << chunkedHead + "3;name=value\r\nabc\r\n2\r\nde\r\n0\r\nExpires: never\r\n\r\n"
+            << QByteArray("abcde") << QString();
         QTest::addRow("chunked and a length: the chunks count")
             << head + "Content-Length: 4000000000\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n"
             << QByteArray("ok") << QString();
-        QTest::addRow("chunked, size not a number") << chunkedHead + "zz\r\nabc\r\n0\r\n\r\n" << QByteArray()
-                                                    << QStringLiteral("damaged chunked answer");
-        QTest::addRow("chunked, chunk longer than announced") << chunkedHead + "2\r\nabc\r\n0\r\n\r\n" << QByteArray()
-                                                              << QStringLiteral("damaged chunked answer");
-        QTest::addRow("chunked, size line without end") << chunkedHead + QByteArray(9000, '1') << QByteArray()
-                                                        << QStringLiteral("damaged chunked answer");
-        QTest::addRow("chunked, no last chunk") << chunkedHead + "2\r\nok\r\n" << QByteArray()
-                                                << QStringLiteral("closed before the answer was complete");
+        QTest::addRow("chunked, size not a number") << chunkedHead + "zz\r\nabc\r\n0\r\n\r\n"
+                                                    << QByteArray() << QStringLiteral("damaged chunked answer");
+        QTest::addRow("chunked, chunk longer than announced")
+            << chunkedHead + "2\r\nabc\r\n0\r\n\r\n"
+            << QByteArray() << QStringLiteral("damaged chunked answer");
+        QTest::addRow("chunked, size line without end")
+            << chunkedHead + QByteArray(9000, '1') << QByteArray() << QStringLiteral("damaged chunked answer");
+        QTest::addRow("chunked, no last chunk")
+            << chunkedHead + "2\r\nok\r\n"
+            << QByteArray() << QStringLiteral("closed before the answer was complete");
         QTest::addRow("header without end") << "HTTP/1.1 200 OK\r\nX: " + QByteArray(70000, 'h') << QByteArray()
                                             << QStringLiteral("header longer than 65536 bytes");
     }

@@ -26,10 +26,14 @@ namespace {
 QVariant inputValue(DataType t, int k)
 {
     switch (t) {
-    case DataType::Int32: return QVariant::fromValue<qint32>(k % 2 ? -(100 + k) : 100 + k);
-    case DataType::WideString: return QStringLiteral("in%1 \u00fc\u20ac").arg(k);
-    case DataType::Boolean: return k % 2 == 1;
-    case DataType::Packet: return QByteArray("\x00\xffpk", 4) + QByteArray::number(k);
+    case DataType::Int32:
+        return QVariant::fromValue<qint32>(k % 2 ? -(100 + k) : 100 + k);
+    case DataType::WideString:
+        return QStringLiteral("in%1 \u00fc\u20ac").arg(k);
+    case DataType::Boolean:
+        return k % 2 == 1;
+    case DataType::Packet:
+        return QByteArray("\x00\xffpk", 4) + QByteArray::number(k);
     }
     return {};
 }
@@ -37,10 +41,14 @@ QVariant inputValue(DataType t, int k)
 QVariant outputValue(DataType t, int k)
 {
     switch (t) {
-    case DataType::Int32: return QVariant::fromValue<qint32>(7000 + k);
-    case DataType::WideString: return QStringLiteral("out%1 \u00f1").arg(k);
-    case DataType::Boolean: return k % 2 == 0;
-    case DataType::Packet: return QByteArray("\x01pkt", 4) + QByteArray::number(k);
+    case DataType::Int32:
+        return QVariant::fromValue<qint32>(7000 + k);
+    case DataType::WideString:
+        return QStringLiteral("out%1 \u00f1").arg(k);
+    case DataType::Boolean:
+        return k % 2 == 0;
+    case DataType::Packet:
+        return QByteArray("\x01pkt", 4) + QByteArray::number(k);
     }
     return {};
 }
@@ -219,10 +227,16 @@ private slots:
             const DataType t = m.parameters[k].type;
             const QJsonValue v = calls[0].inputs[k];
             switch (t) {
-            case DataType::Int32: QVERIFY(v.isDouble()); break;
+            case DataType::Int32:
+                QVERIFY(v.isDouble());
+                break;
             case DataType::WideString:
-            case DataType::Packet: QVERIFY(v.isString()); break;
-            case DataType::Boolean: QVERIFY(v.isBool()); break;
+            case DataType::Packet:
+                QVERIFY(v.isString());
+                break;
+            case DataType::Boolean:
+                QVERIFY(v.isBool());
+                break;
             }
             QCOMPARE(v, json(t, inputs[k]));
         }
@@ -259,8 +273,7 @@ private slots:
         QCOMPARE(server->calls().last().inputs.size(), 0);
 
         QCOMPARE(proxy.getcorpusstatistics(3301, QStringLiteral("a"), QStringLiteral("b"), true), QByteArray("stats"));
-        QCOMPARE(server->calls().last().inputs,
-                 (QJsonArray{3301, QStringLiteral("a"), QStringLiteral("b"), true}));
+        QCOMPARE(server->calls().last().inputs, (QJsonArray{3301, QStringLiteral("a"), QStringLiteral("b"), true}));
     }
 
     void commandTexts_data()
@@ -323,7 +336,8 @@ private slots:
             TServerMethods1Client proxy(sql->dbxConnection());
             QFAIL("a proxy was made on a closed connection");
         } catch (const kv::remote::InvalidOperation &e) {
-            QCOMPARE(e.message(), QStringLiteral("Connection cannot be nil.  Make sure the connection has been opened."));
+            QCOMPARE(e.message(),
+                     QStringLiteral("Connection cannot be nil.  Make sure the connection has been opened."));
         }
     }
 

@@ -11,11 +11,11 @@ class DialogScript;
 }
 
 // Runs a helper call and returns from the calling test (or helper) if it failed the test.
-#define KV_CALL(...)                                                                               \
-    do {                                                                                           \
-        __VA_ARGS__;                                                                               \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
+#define KV_CALL(...)                                                                                                   \
+    do {                                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
     } while (false)
 
 namespace kvtest {

@@ -28,8 +28,7 @@ void fixturefailed(const QString &message)
 UnscriptedPromptsFail::UnscriptedPromptsFail()
     : m_previous(kv::ui::setUnscriptedPromptHandler(
           [](const QString &what) { failrunningtest(QStringLiteral("no dialog script answers the ") + what); }))
-{
-}
+{}
 
 UnscriptedPromptsFail::~UnscriptedPromptsFail()
 {

@@ -16,8 +16,7 @@
 
 // The program's windows for a fixture: a window that is gone fails the test instead of
 // handing it a null pointer.
-template <typename Window>
-Window &fixtureobject(Window *object, const char *what)
+template <typename Window> Window &fixtureobject(Window *object, const char *what)
 {
     if (!object)
         fixturefailed(QStringLiteral("the %1 is gone").arg(QLatin1String(what)));

@@ -2,9 +2,9 @@
 
 #include "modeltesters.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QtCore/qtestsupport_core.h>
-#include <QCheckBox>
 
 std::function<int(QDialog *)> connecttoloopback(bool home)
 {

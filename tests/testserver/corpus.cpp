@@ -145,12 +145,12 @@ Corpus Corpus::loadFolder(const QString &folder)
     addCategory(root, QFileInfo(root.absolutePath()).fileName());
     if (corpus.m_texts.isEmpty())
         throw CorpusError(
-            QStringLiteral("Corpus folder %1 holds no text (expected <Category>/<title>.txt or <title>.txt)").arg(folder));
+            QStringLiteral("Corpus folder %1 holds no text (expected <Category>/<title>.txt or <title>.txt)")
+                .arg(folder));
     return corpus;
 }
 
-void Corpus::appendText(int category, const QString &title, const QString &path,
-                        const QList<QStringList> &paragraphs)
+void Corpus::appendText(int category, const QString &title, const QString &path, const QList<QStringList> &paragraphs)
 {
     CorpusText text;
     text.id = int(m_texts.size()) + 1;
@@ -229,7 +229,7 @@ QString brownSentence(QStringView taggedLine)
         }
     }
     QString out;
-    bool glue = true; // no space before the next word
+    bool glue = true;           // no space before the next word
     bool inSingleQuote = false; // the tagged form writes opening and closing single quotes alike
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QStringView word = words[i];
@@ -272,7 +272,8 @@ Corpus Corpus::loadBrown(const QString &folder)
             genres.append({m.captured(1).at(0), m.captured(2)});
     }
     if (genres.isEmpty())
-        throw CorpusError(QStringLiteral("%1 names no genre (expected lines like \"A. PRESS: REPORTAGE\")").arg(contentsPath));
+        throw CorpusError(
+            QStringLiteral("%1 names no genre (expected lines like \"A. PRESS: REPORTAGE\")").arg(contentsPath));
 
     static const QRegularExpression textName(QStringLiteral("^c([a-z])\\d\\d$"));
     QMap<QChar, QStringList> filesByGenre;
@@ -282,7 +283,8 @@ Corpus Corpus::loadBrown(const QString &folder)
             filesByGenre[m.captured(1).at(0).toUpper()] << name;
     }
     for (auto it = filesByGenre.cbegin(); it != filesByGenre.cend(); ++it) {
-        const bool known = std::any_of(genres.cbegin(), genres.cend(), [&](const auto &g) { return g.first == it.key(); });
+        const bool known =
+            std::any_of(genres.cbegin(), genres.cend(), [&](const auto &g) { return g.first == it.key(); });
         if (!known)
             throw CorpusError(QStringLiteral("Brown text %1 is of genre %2, which %3 does not name")
                                   .arg(root.filePath(it.value().first()), it.key(), contentsPath));
@@ -318,7 +320,8 @@ Corpus Corpus::loadBrown(const QString &folder)
         }
     }
     if (corpus.m_texts.isEmpty())
-        throw CorpusError(QStringLiteral("Brown corpus folder %1 holds no text (expected files like ca01)").arg(folder));
+        throw CorpusError(
+            QStringLiteral("Brown corpus folder %1 holds no text (expected files like ca01)").arg(folder));
     return corpus;
 }
 

@@ -31,7 +31,7 @@ using kv::dataset::FieldType;
 struct CorpusServer::State {
     std::shared_ptr<const Corpus> corpus;
     std::shared_ptr<const Corpus> brown; // null when not served
-    QByteArray icon; // the corpora's display_icon, a small PNG
+    QByteArray icon;                     // the corpora's display_icon, a small PNG
 
     mutable QMutex mutex; // guards everything below
     QString user = QStringLiteral("kvoread");
@@ -137,11 +137,15 @@ CorpusListing brownListing()
 QList<WordList> defaultWordLists()
 {
     return {
-        {1, QStringLiteral("Everyday verbs"), QStringLiteral("Common verbs of everyday English."),
+        {1,
+         QStringLiteral("Everyday verbs"),
+         QStringLiteral("Common verbs of everyday English."),
          QStringLiteral("public"),
          {QStringLiteral("walk"), QStringLiteral("open"), QStringLiteral("read"), QStringLiteral("find"),
           QStringLiteral("take"), QStringLiteral("bring"), QStringLiteral("keep")}},
-        {2, QStringLiteral("Weather and water"), QStringLiteral("Words about rain, rivers and the sea."),
+        {2,
+         QStringLiteral("Weather and water"),
+         QStringLiteral("Words about rain, rivers and the sea."),
          QStringLiteral("public"),
          {QStringLiteral("rain"), QStringLiteral("river"), QStringLiteral("storm"), QStringLiteral("flood"),
           QStringLiteral("water"), QStringLiteral("drought"), QStringLiteral("sea")}},
@@ -165,8 +169,7 @@ QByteArray corporaPacketOf(const QList<CorpusListing> &listings, const QByteArra
 {
     QList<QVariantList> rows;
     for (const CorpusListing &l : listings) {
-        rows.append({l.schema, l.displayName, l.category, l.details, l.language, l.status, l.url, l.greyOutList,
-                     icon});
+        rows.append({l.schema, l.displayName, l.category, l.details, l.language, l.status, l.url, l.greyOutList, icon});
     }
     return packetOf({{QStringLiteral("corpus_schema"), FieldType::String, 45},
                      {QStringLiteral("corpus_display_name"), FieldType::String, 100},
@@ -277,8 +280,8 @@ QVariantList decodeInputs(const ServerMethod &method, const QJsonArray &params)
         case ParamType::Packet: {
             if (!v.isString())
                 break;
-            auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+            auto decoded =
+                QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             ok = bool(decoded);
             if (ok)
                 inputs << *decoded;
@@ -755,8 +758,7 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
 
 // ---- CorpusServer
 
-CorpusServer::CorpusServer(const QString &corpusFolder, const QString &brownFolder)
-    : m_state(std::make_shared<State>())
+CorpusServer::CorpusServer(const QString &corpusFolder, const QString &brownFolder) : m_state(std::make_shared<State>())
 {
     m_state->corpus = std::make_shared<const Corpus>(Corpus::loadFolder(corpusFolder));
     m_state->icon = makeIcon();
@@ -819,8 +821,7 @@ quint16 CorpusServer::openAnotherPort()
 {
     quint16 port = 0;
     QMetaObject::invokeMethod(
-        m_front, [this, &port] { port = m_front->listen(QHostAddress::LocalHost, 0); },
-        Qt::BlockingQueuedConnection);
+        m_front, [this, &port] { port = m_front->listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
     if (port == 0)
         throw std::runtime_error("The test corpus server could not listen on 127.0.0.1");
     return port;

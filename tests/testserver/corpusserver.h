@@ -57,16 +57,16 @@ struct MethodBehaviour {
     // Replaces the outputs and result; QByteArray travels as a packet, int, QString and bool
     // as themselves.
     std::optional<QVariantList> answer;
-    bool damagePackets = false;  // every packet of the answer cut short
-    bool silent = false;         // take the request and never answer; comes after the delay
+    bool damagePackets = false; // every packet of the answer cut short
+    bool silent = false;        // take the request and never answer; comes after the delay
     // Changes the answer (given or computed) before it is sent: a table without some of its
     // fields, say. Runs on the server's thread.
     std::function<void(QVariantList &outputs)> alter;
 };
 
 struct ServerCall {
-    QString method;   // the name as called, also an unknown one
-    quint16 port = 0; // the server port the request came in on
+    QString method;      // the name as called, also an unknown one
+    quint16 port = 0;    // the server port the request came in on
     QVariantList inputs; // int, QString, bool, QByteArray (packet); raw JSON values when they did not fit
 };
 

@@ -51,8 +51,7 @@ constexpr Row kRows[] = {
      "K, I getwhat, S thedb, S concinstructions, S thenodeandcolids, S thecoltype, S thefeature, I thelimit",
      "S sleepnotification, P textconc, P primings, P primingsummaries, P mwulist, P keytags, P semantictags, "
      "P categorysummary, P keyassoc, P micollocations, P deltapcollocations, P clusters"},
-    {"getinfofromsentenceid", "getinfofromsentenceidL",
-     "K, S thedb, S thesentenceid, I theneighbourhoodbondlevel",
+    {"getinfofromsentenceid", "getinfofromsentenceidL", "K, S thedb, S thesentenceid, I theneighbourhoodbondlevel",
      "P thecorpustextdetails, P thecorpustextmetadata"},
     {"", "getmoresourcetextL", "K, S thedb, I thetextid, I thesentenceid", "P result"},
     {"getmultisearchconcordancedata2", "getmultisearchconcordancedata2L",

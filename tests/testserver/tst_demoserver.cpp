@@ -75,8 +75,8 @@ private slots:
                                            QRegularExpression::MultilineOption);
         QRegularExpressionMatch ports;
         QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput(),
-                                  ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch())
-                                     || server.state() == QProcess::NotRunning,
+                                  ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch()) ||
+                                     server.state() == QProcess::NotRunning,
                                  60000);
         QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
         QVERIFY2(out.contains(flat ? "2 texts" : " texts"), out.constData());
@@ -88,7 +88,7 @@ private slots:
             QCOMPARE(call(port, QStringLiteral("echoserver2"), {}).at(0).toString(), QStringLiteral("3.30.1"));
             const QJsonArray check = call(port, QStringLiteral("checklexiconforseveralwords4L"),
                                           {3301, db, db, word, QString(), word, QString(), 0, 0});
-            QCOMPARE(check.at(0).toString(), word);              // leftnodestring
+            QCOMPARE(check.at(0).toString(), word);                             // leftnodestring
             QVERIFY2(check.at(2).toString().startsWith(QStringLiteral("idn:")), // leftmatch
                      qPrintable(check.at(2).toString()));
         }

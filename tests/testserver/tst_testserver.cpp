@@ -197,8 +197,8 @@ void TestServer::cleanup()
     m_server->clearCalls();
 }
 
-Answer TestServer::call(const QString &method, const QJsonArray &params, quint16 port,
-                        const QByteArray &credentials, const QByteArray &verb)
+Answer TestServer::call(const QString &method, const QJsonArray &params, quint16 port, const QByteArray &credentials,
+                        const QByteArray &verb)
 {
     QUrl url(QStringLiteral("http://127.0.0.1/datasnap/rest/TServerMethods1/%22") + method + QStringLiteral("%22"));
     if (method.startsWith(u'/'))
@@ -229,11 +229,17 @@ void TestServer::tokenise_data()
     QTest::addColumn<QString>("sentence");
     QTest::addColumn<QStringList>("words");
     QTest::addRow("apostrophes and hyphens inside words")
-        << "Don't stop at nine o'clock, well-known!" << QStringList{QStringLiteral("don't"), QStringLiteral("stop"), QStringLiteral("at"), QStringLiteral("nine"), QStringLiteral("o'clock"), QStringLiteral("well-known")};
+        << "Don't stop at nine o'clock, well-known!"
+        << QStringList{QStringLiteral("don't"), QStringLiteral("stop"),    QStringLiteral("at"),
+                       QStringLiteral("nine"),  QStringLiteral("o'clock"), QStringLiteral("well-known")};
     QTest::addRow("joiners at the edges are not words")
-        << "'quoted' -dash- rock'n" << QStringList{QStringLiteral("quoted"), QStringLiteral("dash"), QStringLiteral("rock'n")};
-    QTest::addRow("digits and punctuation split") << "Route 66, A4-paper" << QStringList{QStringLiteral("route"), QStringLiteral("a"), QStringLiteral("paper")};
-    QTest::addRow("folds A to Z only") << QString::fromUtf8("ÄRGER Über ZEBRA") << QStringList{QString::fromUtf8("Ärger"), QString::fromUtf8("Über"), QStringLiteral("zebra")};
+        << "'quoted' -dash- rock'n"
+        << QStringList{QStringLiteral("quoted"), QStringLiteral("dash"), QStringLiteral("rock'n")};
+    QTest::addRow("digits and punctuation split")
+        << "Route 66, A4-paper" << QStringList{QStringLiteral("route"), QStringLiteral("a"), QStringLiteral("paper")};
+    QTest::addRow("folds A to Z only") << QString::fromUtf8("ÄRGER Über ZEBRA")
+                                       << QStringList{QString::fromUtf8("Ärger"), QString::fromUtf8("Über"),
+                                                      QStringLiteral("zebra")};
     QTest::addRow("empty") << "" << QStringList{};
 }
 
@@ -248,10 +254,14 @@ void TestServer::splitSentences_data()
 {
     QTest::addColumn<QString>("paragraph");
     QTest::addColumn<QStringList>("sentences");
-    QTest::addRow("three kinds of end") << "One two. Three? Four!" << QStringList{QStringLiteral("One two."), QStringLiteral("Three?"), QStringLiteral("Four!")};
+    QTest::addRow("three kinds of end") << "One two. Three? Four!"
+                                        << QStringList{QStringLiteral("One two."), QStringLiteral("Three?"),
+                                                       QStringLiteral("Four!")};
     QTest::addRow("closing quote stays with its sentence")
-        << "He said \"stop.\" Then he left." << QStringList{QStringLiteral("He said \"stop.\""), QStringLiteral("Then he left.")};
-    QTest::addRow("a point inside a token does not end") << "It cost 4.5 pounds. Fine" << QStringList{QStringLiteral("It cost 4.5 pounds."), QStringLiteral("Fine")};
+        << "He said \"stop.\" Then he left."
+        << QStringList{QStringLiteral("He said \"stop.\""), QStringLiteral("Then he left.")};
+    QTest::addRow("a point inside a token does not end")
+        << "It cost 4.5 pounds. Fine" << QStringList{QStringLiteral("It cost 4.5 pounds."), QStringLiteral("Fine")};
     QTest::addRow("ellipsis") << "Wait... Go." << QStringList{QStringLiteral("Wait..."), QStringLiteral("Go.")};
 }
 
@@ -319,11 +329,14 @@ void TestServer::brownSentence_data()
     QTest::addRow("brackets, colon, semicolon and dash")
         << "Costs/nns (/( see/vb above/rb )/) :/: high/jj ;/. low/jj --/-- maybe/rb ?/."
         << "Costs (see above): high; low -- maybe?";
-    QTest::addRow("single quotes open and close alike")
-        << "a/at '/' dust/nn '/' period/nn ,/, '/' why/wrb '/' ./." << "a 'dust' period, 'why'.";
-    QTest::addRow("tag split at the last slash") << "1/2/cd inch/nn" << "1/2 inch";
-    QTest::addRow("headline tags") << "Merger/nn-hl proposed/vbn-hl ./.-hl" << "Merger proposed.";
-    QTest::addRow("blank line") << " \t " << "";
+    QTest::addRow("single quotes open and close alike") << "a/at '/' dust/nn '/' period/nn ,/, '/' why/wrb '/' ./."
+                                                        << "a 'dust' period, 'why'.";
+    QTest::addRow("tag split at the last slash") << "1/2/cd inch/nn"
+                                                 << "1/2 inch";
+    QTest::addRow("headline tags") << "Merger/nn-hl proposed/vbn-hl ./.-hl"
+                                   << "Merger proposed.";
+    QTest::addRow("blank line") << " \t "
+                                << "";
 }
 
 void TestServer::brownSentence()
@@ -383,7 +396,8 @@ void TestServer::brownFolderLayout()
     writeFile(dir.filePath(QStringLiteral("CONTENTS")), kContents);
     writeFile(dir.filePath(QStringLiteral("README")), "not a text\n");
     // Genre K before A in the folder listing must not matter: categories follow CONTENTS.
-    writeFile(dir.filePath(QStringLiteral("ck01")), "\n\n\tIt/pps rained/vbd ./.\n\n\n\tShe/pps ran/vbd ./.\nHe/pps sat/vbd ./.\n");
+    writeFile(dir.filePath(QStringLiteral("ck01")),
+              "\n\n\tIt/pps rained/vbd ./.\n\n\n\tShe/pps ran/vbd ./.\nHe/pps sat/vbd ./.\n");
     writeFile(dir.filePath(QStringLiteral("ca02")), "\tB/np ./.\n");
     writeFile(dir.filePath(QStringLiteral("ca01")), "\tA/np said/vbd ./.\n");
 
@@ -411,8 +425,8 @@ void TestServer::brokenBrownFolderIsReported_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("errorPart");
     QTest::addRow("no CONTENTS") << QByteArray() << "ca01" << QByteArray("A/np ./.\n") << "CONTENTS";
-    QTest::addRow("CONTENTS without genres") << QByteArray("LIST OF TEXTS\nA. x\n") << "ca01"
-                                             << QByteArray("A/np ./.\n") << "genre";
+    QTest::addRow("CONTENTS without genres")
+        << QByteArray("LIST OF TEXTS\nA. x\n") << "ca01" << QByteArray("A/np ./.\n") << "genre";
     QTest::addRow("genre not named") << kContents << "cr01" << QByteArray("A/np ./.\n") << "cr01";
     QTest::addRow("untagged text") << kContents << "ca01" << QByteArray("\tA/np ./.\n\nPlain words here.\n")
                                    << "ca01, line 3";
@@ -525,11 +539,16 @@ void TestServer::startupData_data()
     QTest::addColumn<int>("wordListRows");
     const QStringList two{QStringLiteral("kvofiction"), QStringLiteral("kvosample")};
     const QStringList three{QStringLiteral("kvofiction"), QStringLiteral("kvoacademic"), QStringLiteral("kvosample")};
-    QTest::addRow("plain, no codes") << "getstartupdata2" << "" << true << two << 1 << 2;
-    QTest::addRow("L form") << "getstartupdata2L" << "" << true << two << 1 << 2;
-    QTest::addRow("no word lists wanted") << "getstartupdata2" << "" << false << two << 1 << 0;
-    QTest::addRow("access code unlocks a corpus") << "getstartupdata2" << "12,4711" << true << three << 1 << 2;
-    QTest::addRow("unknown code") << "getstartupdata2L" << "471" << true << two << 1 << 2;
+    QTest::addRow("plain, no codes") << "getstartupdata2"
+                                     << "" << true << two << 1 << 2;
+    QTest::addRow("L form") << "getstartupdata2L"
+                            << "" << true << two << 1 << 2;
+    QTest::addRow("no word lists wanted") << "getstartupdata2"
+                                          << "" << false << two << 1 << 0;
+    QTest::addRow("access code unlocks a corpus") << "getstartupdata2"
+                                                  << "12,4711" << true << three << 1 << 2;
+    QTest::addRow("unknown code") << "getstartupdata2L"
+                                  << "471" << true << two << 1 << 2;
 }
 
 void TestServer::startupData()
@@ -549,9 +568,11 @@ void TestServer::startupData()
 
     DataSet list;
     list.setData(packetAt(a.json, 0));
-    QCOMPARE(list.fieldNames(),
-             (QStringList{QStringLiteral("corpus_schema"), QStringLiteral("corpus_display_name"), QStringLiteral("corpus_category"), QStringLiteral("corpus_details"),
-                          QStringLiteral("corpus_language"), QStringLiteral("corpus_status"), QStringLiteral("corpus_url"), QStringLiteral("grey_out_list"), QStringLiteral("display_icon")}));
+    QCOMPARE(list.fieldNames(), (QStringList{QStringLiteral("corpus_schema"), QStringLiteral("corpus_display_name"),
+                                             QStringLiteral("corpus_category"), QStringLiteral("corpus_details"),
+                                             QStringLiteral("corpus_language"), QStringLiteral("corpus_status"),
+                                             QStringLiteral("corpus_url"), QStringLiteral("grey_out_list"),
+                                             QStringLiteral("display_icon")}));
     QStringList schemas;
     for (list.first(); !list.eof(); list.next()) {
         schemas << list.fieldByName(QStringLiteral("corpus_schema")).value().toString();
@@ -561,11 +582,13 @@ void TestServer::startupData()
 
     DataSet priming, categories, priming2, categories2;
     priming.setData(packetAt(a.json, 1));
-    QCOMPARE(priming.fieldNames(), (QStringList{QStringLiteral("feature"), QStringLiteral("proportion"), QStringLiteral("freq")}));
+    QCOMPARE(priming.fieldNames(),
+             (QStringList{QStringLiteral("feature"), QStringLiteral("proportion"), QStringLiteral("freq")}));
     QCOMPARE(priming.recordCount(), 51);
     categories.setData(packetAt(a.json, 2));
     QCOMPARE(categories.fieldNames(),
-             (QStringList{QStringLiteral("idcb_text_categories"), QStringLiteral("cb_category"), QStringLiteral("cb_token_count"), QStringLiteral("cb_overall_proportion")}));
+             (QStringList{QStringLiteral("idcb_text_categories"), QStringLiteral("cb_category"),
+                          QStringLiteral("cb_token_count"), QStringLiteral("cb_overall_proportion")}));
     QCOMPARE(categories.recordCount(), 3); // the main corpus holds every category
     priming2.setData(packetAt(a.json, 3));
     QCOMPARE(priming2.recordCount(), 51);
@@ -577,7 +600,8 @@ void TestServer::startupData()
     } else {
         DataSet lists;
         lists.setData(packetAt(a.json, 5));
-        QCOMPARE(lists.fieldNames(), (QStringList{QStringLiteral("idword_lists"), QStringLiteral("display_name"), QStringLiteral("details"), QStringLiteral("status")}));
+        QCOMPARE(lists.fieldNames(), (QStringList{QStringLiteral("idword_lists"), QStringLiteral("display_name"),
+                                                  QStringLiteral("details"), QStringLiteral("status")}));
         QCOMPARE(lists.recordCount(), wordListRows);
     }
 }
@@ -621,16 +645,21 @@ void TestServer::badCalls_data()
     QTest::addColumn<QJsonArray>("params");
     QTest::addColumn<QString>("errorPart");
     QTest::addRow("unknown name") << "getnothing" << QJsonArray{} << "getnothing";
-    QTest::addRow("L form in the wrong case") << "getwordfamilysuggestionsL" << QJsonArray{3301, QStringLiteral("db:x"), QStringLiteral("a")}
-                                              << "getwordfamilysuggestionsL";
-    QTest::addRow("no plain form") << "getmoresourcetext" << QJsonArray{3301, QStringLiteral("db:x"), 1, 2} << "getmoresourcetext";
-    QTest::addRow("too few parameters") << "getstartupdata2" << QJsonArray{3301, QStringLiteral("")} << "getstartupdata2";
-    QTest::addRow("string for a Boolean") << "getstartupdata2" << QJsonArray{3301, QStringLiteral(""), QStringLiteral("true")} << "getwordlists";
+    QTest::addRow("L form in the wrong case")
+        << "getwordfamilysuggestionsL" << QJsonArray{3301, QStringLiteral("db:x"), QStringLiteral("a")}
+        << "getwordfamilysuggestionsL";
+    QTest::addRow("no plain form") << "getmoresourcetext" << QJsonArray{3301, QStringLiteral("db:x"), 1, 2}
+                                   << "getmoresourcetext";
+    QTest::addRow("too few parameters") << "getstartupdata2" << QJsonArray{3301, QStringLiteral("")}
+                                        << "getstartupdata2";
+    QTest::addRow("string for a Boolean")
+        << "getstartupdata2" << QJsonArray{3301, QStringLiteral(""), QStringLiteral("true")} << "getwordlists";
     QTest::addRow("fraction for an Integer") << "getawordlist" << QJsonArray{3301, 1.5} << "wordlistid";
-    QTest::addRow("known name without an answer yet") << "getcollocationscoreranges" << QJsonArray{3301, QStringLiteral("db:x")}
-                                                      << "no answer";
-    QTest::addRow("packet not base64") << "getkeywordsforadataset" << QJsonArray{3301, QStringLiteral("db:x"), 5, QStringLiteral("@@@")}
-                                     << "lexicondataset";
+    QTest::addRow("known name without an answer yet")
+        << "getcollocationscoreranges" << QJsonArray{3301, QStringLiteral("db:x")} << "no answer";
+    QTest::addRow("packet not base64") << "getkeywordsforadataset"
+                                       << QJsonArray{3301, QStringLiteral("db:x"), 5, QStringLiteral("@@@")}
+                                       << "lexicondataset";
 }
 
 void TestServer::badCalls()
@@ -660,7 +689,8 @@ void TestServer::failureModes()
     QFETCH(QString, mode);
     // The term check's left half gets suggestions, so that it has a packet to damage.
     const bool lexicon = method.startsWith(u"checklexicon");
-    const QJsonArray params = lexicon ? lexiconParams(QStringLiteral("db:kvosample"), QStringLiteral("db:kvosample"), QStringLiteral("lamp lens"), QStringLiteral("lamp"), 1, 0)
+    const QJsonArray params = lexicon ? lexiconParams(QStringLiteral("db:kvosample"), QStringLiteral("db:kvosample"),
+                                                      QStringLiteral("lamp lens"), QStringLiteral("lamp"), 1, 0)
                                       : QJsonArray{3301, QString(), true};
     const int packetOrdinal = lexicon ? 6 : 0;
     const QByteArray packet("\x01\x02packet", 8);
@@ -675,8 +705,17 @@ void TestServer::failureModes()
                                        : QVariantList{QByteArray(), QByteArray(), QByteArray(),          QByteArray(),
                                                       QByteArray(), QByteArray(), QStringLiteral("news")};
     const QString packetText = QString::fromLatin1(packet.toBase64());
-    const QJsonArray givenJson = lexicon ? QJsonArray{QStringLiteral("lamp"), QStringLiteral(""), QStringLiteral("idn:x"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("lamp"), packetText, QStringLiteral("")}
-                                         : QJsonArray{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("news")};
+    const QJsonArray givenJson =
+        lexicon ? QJsonArray{QStringLiteral("lamp"),
+                             QStringLiteral(""),
+                             QStringLiteral("idn:x"),
+                             QStringLiteral(""),
+                             QStringLiteral(""),
+                             QStringLiteral("lamp"),
+                             packetText,
+                             QStringLiteral("")}
+                : QJsonArray{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),    QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), QStringLiteral("news")};
 
     MethodBehaviour b;
     b.exceptionText = mode == u"exception" ? QStringLiteral("Corpus offline for maintenance") : QString();
@@ -721,11 +760,16 @@ void TestServer::faultOnOnePort_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("error"); // empty: an answer whose packets do not load
-    QTest::addRow("500") << "exception" << "Home server failing";
-    QTest::addRow("401") << "unauthorised" << "HTTP/1.1 401 Unauthorized";
-    QTest::addRow("drop") << "drop" << "closed before the answer was complete";
-    QTest::addRow("silence") << "silent" << "did not answer within 300 ms";
-    QTest::addRow("damaged packet") << "damaged" << "";
+    QTest::addRow("500") << "exception"
+                         << "Home server failing";
+    QTest::addRow("401") << "unauthorised"
+                         << "HTTP/1.1 401 Unauthorized";
+    QTest::addRow("drop") << "drop"
+                          << "closed before the answer was complete";
+    QTest::addRow("silence") << "silent"
+                             << "did not answer within 300 ms";
+    QTest::addRow("damaged packet") << "damaged"
+                                    << "";
 }
 
 // A fault set for one port leaves the same method whole on the server's other ports.
@@ -796,8 +840,8 @@ void TestServer::logRecordsNamePortAndInputs()
     call(QStringLiteral("echoserver2"), {});
     call(QStringLiteral("getstartupdata2L"), {3301, QStringLiteral("4711"), true}, second);
     const QByteArray packet("\x96\x19\xE0\xBD", 4);
-    call(QStringLiteral("getkeywordsforadataset"), {3301, QStringLiteral("db:kvosample"), 12,
-                                                    QString::fromLatin1(packet.toBase64())}, second);
+    call(QStringLiteral("getkeywordsforadataset"),
+         {3301, QStringLiteral("db:kvosample"), 12, QString::fromLatin1(packet.toBase64())}, second);
     call(QStringLiteral("nosuchmethod"), {7}, 0, "kvoread:wrong");
 
     const QList<ServerCall> calls = m_server->calls();
@@ -858,42 +902,83 @@ void TestServer::lexiconCheck_data()
     const QStringList none;
     auto id = [this](const char *word) { return m_server->corpus().wordId(QString::fromLatin1(word)); };
 
-    QTest::addRow("unknown word, as sent") << plain << lexiconParams(sample, fiction, QStringLiteral("iPhone"), QStringLiteral(""), 0, 0)
-                                           << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("iPhone"), QStringLiteral("")} << none << none;
+    QTest::addRow("unknown word, as sent")
+        << plain << lexiconParams(sample, fiction, QStringLiteral("iPhone"), QStringLiteral(""), 0, 0)
+        << QStringList{QStringLiteral(""), QStringLiteral(""),       QStringLiteral(""),
+                       QStringLiteral(""), QStringLiteral("iPhone"), QStringLiteral("")}
+        << none << none;
     QTest::addRow("only the unknown words, in query order")
         << plain << lexiconParams(sample, fiction, QStringLiteral("blorp the zyzzyva lamp"), QStringLiteral(""), 1, 0)
-        << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("blorp") + crlf + QStringLiteral("zyzzyva"), QStringLiteral("")} << none << none;
+        << QStringList{QStringLiteral(""),
+                       QStringLiteral(""),
+                       QStringLiteral(""),
+                       QStringLiteral(""),
+                       QStringLiteral("blorp") + crlf + QStringLiteral("zyzzyva"),
+                       QStringLiteral("")}
+        << none << none;
     // The opening words of the first text have the first ids (see wordIdsFollowFirstAppearance).
-    QTest::addRow("one known word") << plain << lexiconParams(sample, fiction, QStringLiteral("learn"), QStringLiteral(""), 0, 0)
-                                    << QStringList{QStringLiteral("learn"), QStringLiteral(""), QStringLiteral("idn:3"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
+    QTest::addRow("one known word") << plain
+                                    << lexiconParams(sample, fiction, QStringLiteral("learn"), QStringLiteral(""), 0, 0)
+                                    << QStringList{QStringLiteral("learn"), QStringLiteral(""), QStringLiteral("idn:3"),
+                                                   QStringLiteral(""),      QStringLiteral(""), QStringLiteral("")}
+                                    << none << none;
     QTest::addRow("one word, one id in both listings")
         << plain << lexiconParams(sample, fiction, QStringLiteral("lamp"), QStringLiteral("lamp"), 0, 0)
-        << QStringList{QStringLiteral("lamp"), QStringLiteral("lamp"), idn("lamp"), idn("lamp"), QStringLiteral(""), QStringLiteral("")} << none << none;
-    QTest::addRow("one word in brackets") << plain << lexiconParams(sample, fiction, QStringLiteral("( lamp )"), QStringLiteral(""), 1, 0)
-                                          << QStringList{QStringLiteral("lamp"), QStringLiteral(""), idn("lamp"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
-    QTest::addRow("phrase of the text")
-        << plain << lexiconParams(sample, fiction, QStringLiteral("learn a second language"), QStringLiteral(""), 1, 0)
-        << QStringList{QStringLiteral("learn a second language"), QStringLiteral(""), QStringLiteral("allinone:4,0,3,4,5,6"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
+        << QStringList{QStringLiteral("lamp"), QStringLiteral("lamp"), idn("lamp"), idn("lamp"),
+                       QStringLiteral(""),     QStringLiteral("")}
+        << none << none;
+    QTest::addRow("one word in brackets")
+        << plain << lexiconParams(sample, fiction, QStringLiteral("( lamp )"), QStringLiteral(""), 1, 0)
+        << QStringList{QStringLiteral("lamp"), QStringLiteral(""), idn("lamp"),
+                       QStringLiteral(""),     QStringLiteral(""), QStringLiteral("")}
+        << none << none;
+    QTest::addRow("phrase of the text") << plain
+                                        << lexiconParams(sample, fiction, QStringLiteral("learn a second language"),
+                                                         QStringLiteral(""), 1, 0)
+                                        << QStringList{QStringLiteral("learn a second language"),
+                                                       QStringLiteral(""),
+                                                       QStringLiteral("allinone:4,0,3,4,5,6"),
+                                                       QStringLiteral(""),
+                                                       QStringLiteral(""),
+                                                       QStringLiteral("")}
+                                        << none << none;
     QTest::addRow("punctuation in a phrase is left out")
         << plain << lexiconParams(sample, fiction, QStringLiteral("( second , language )"), QStringLiteral(""), 1, 0)
-        << QStringList{QStringLiteral("second language"), QStringLiteral(""), QStringLiteral("allinone:2,0,5,6"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
+        << QStringList{QStringLiteral("second language"),
+                       QStringLiteral(""),
+                       QStringLiteral("allinone:2,0,5,6"),
+                       QStringLiteral(""),
+                       QStringLiteral(""),
+                       QStringLiteral("")}
+        << none << none;
     // "At the top she wiped the great lens with a soft cloth and lit the lamp." and "Tom had never
     // seen the lamp up close, so Ada showed him how the lens turned and how the light was thrown
     // for miles across the sea." are the only sentences with both words.
     QTest::addRow("words of one sentence, not a phrase")
-        << plain << lexiconParams(sample, fiction, QStringLiteral("lamp lens"), QStringLiteral(""), 1, 0) << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
+        << plain << lexiconParams(sample, fiction, QStringLiteral("lamp lens"), QStringLiteral(""), 1, 0)
+        << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
         << QStringList{QStringLiteral("the lamp=2"), QStringLiteral("lamp up=1")} << none;
     QTest::addRow("at most ten suggestions, then in ordinal order")
-        << plain << lexiconParams(sample, fiction, QStringLiteral("the lamp lens"), QStringLiteral(""), 1, 0) << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
-        << QStringList{QStringLiteral("across the sea=1"),   QStringLiteral("and how the=1"),   QStringLiteral("and lit the=1"),   QStringLiteral("at the top=1"),
-                       QStringLiteral("him how the=1"),      QStringLiteral("how the lens=1"),  QStringLiteral("how the light=1"), QStringLiteral("lit the lamp=1"),
+        << plain << lexiconParams(sample, fiction, QStringLiteral("the lamp lens"), QStringLiteral(""), 1, 0)
+        << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
+        << QStringList{QStringLiteral("across the sea=1"),   QStringLiteral("and how the=1"),
+                       QStringLiteral("and lit the=1"),      QStringLiteral("at the top=1"),
+                       QStringLiteral("him how the=1"),      QStringLiteral("how the lens=1"),
+                       QStringLiteral("how the light=1"),    QStringLiteral("lit the lamp=1"),
                        QStringLiteral("miles across the=1"), QStringLiteral("never seen the=1")}
         << none;
     // "... whether they have started too late. It is widely believed ..."
-    QTest::addRow("no phrase across a sentence end") << plain << lexiconParams(sample, fiction, QStringLiteral("late it"), QStringLiteral(""), 1, 0)
-                                                     << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
+    QTest::addRow("no phrase across a sentence end")
+        << plain << lexiconParams(sample, fiction, QStringLiteral("late it"), QStringLiteral(""), 1, 0)
+        << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
+        << none << none;
     QTest::addRow("words never in one sentence")
-        << plain << lexiconParams(sample, fiction, QStringLiteral("lighthouse sleep"), QStringLiteral(""), 1, 0) << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
+        << plain << lexiconParams(sample, fiction, QStringLiteral("lighthouse sleep"), QStringLiteral(""), 1, 0)
+        << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
         << none << none;
     // "The old harbour bridge" is news; the fiction has both words, never in one sentence.
     QTest::addRow("phrase of texts outside the listing")
@@ -905,34 +990,59 @@ void TestServer::lexiconCheck_data()
                        QStringLiteral(""),
                        QStringLiteral("")}
         << none << none;
-    QTest::addRow("divided by |")
-        << plain << lexiconParams(sample, fiction, QStringLiteral("lamp | lens"), QStringLiteral(""), 2, 0)
-        << QStringList{QStringLiteral("lamp | lens"), QStringLiteral(""), idn("lamp") + crlf + QStringLiteral("|") + crlf + idn("lens"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
+    QTest::addRow("divided by |") << plain
+                                  << lexiconParams(sample, fiction, QStringLiteral("lamp | lens"), QStringLiteral(""),
+                                                   2, 0)
+                                  << QStringList{QStringLiteral("lamp | lens"),
+                                                 QStringLiteral(""),
+                                                 idn("lamp") + crlf + QStringLiteral("|") + crlf + idn("lens"),
+                                                 QStringLiteral(""),
+                                                 QStringLiteral(""),
+                                                 QStringLiteral("")}
+                                  << none << none;
     QTest::addRow("divided, dividers left out")
         << plain << lexiconParams(sample, fiction, QStringLiteral("lamp lens"), QStringLiteral(""), 2, 0)
-        << QStringList{QStringLiteral("lamp lens"), QStringLiteral(""), idn("lamp") + crlf + idn("lens"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none << none;
+        << QStringList{QStringLiteral("lamp lens"), QStringLiteral(""), idn("lamp") + crlf + idn("lens"),
+                       QStringLiteral(""),          QStringLiteral(""), QStringLiteral("")}
+        << none << none;
     QTest::addRow("_ and * with punctuation")
-        << plain << lexiconParams(sample, fiction, QStringLiteral("sea - water _ road"), QStringLiteral("moon * sea"), 3, 4)
+        << plain
+        << lexiconParams(sample, fiction, QStringLiteral("sea - water _ road"), QStringLiteral("moon * sea"), 3, 4)
         << QStringList{QStringLiteral("sea - water _ road"),
                        QStringLiteral("moon * sea"),
-                       idn("sea") + crlf + QStringLiteral("-") + crlf + idn("water") + crlf + QStringLiteral("_") + crlf + idn("road"),
+                       idn("sea") + crlf + QStringLiteral("-") + crlf + idn("water") + crlf + QStringLiteral("_") +
+                           crlf + idn("road"),
                        idn("moon") + crlf + QStringLiteral("*") + crlf + idn("sea"),
                        QStringLiteral(""),
                        QStringLiteral("")}
         << none << none;
     QTest::addRow("unknown word in a divided query")
         << plain << lexiconParams(sample, fiction, QStringLiteral("lamp | zyzzyva"), QStringLiteral(""), 2, 0)
-        << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("zyzzyva"), QStringLiteral("")} << none << none;
+        << QStringList{QStringLiteral(""), QStringLiteral(""),        QStringLiteral(""),
+                       QStringLiteral(""), QStringLiteral("zyzzyva"), QStringLiteral("")}
+        << none << none;
     QTest::addRow("a word of the left listing only")
         << plain << lexiconParams(academic, fiction, QStringLiteral("sleep"), QStringLiteral("sleep"), 0, 0)
-        << QStringList{QStringLiteral("sleep"), QStringLiteral(""), idn("sleep"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("sleep")} << none << none;
+        << QStringList{QStringLiteral("sleep"), QStringLiteral(""), idn("sleep"),
+                       QStringLiteral(""),      QStringLiteral(""), QStringLiteral("sleep")}
+        << none << none;
     QTest::addRow("L form") << QStringLiteral("checklexiconforseveralwords4L")
-                            << lexiconParams(sample, fiction, QStringLiteral("learn a second language"), QStringLiteral("lamp lens"), 1, 1)
-                            << QStringList{QStringLiteral("learn a second language"), QStringLiteral(""), QStringLiteral("allinone:4,0,3,4,5,6"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none
-                            << QStringList{QStringLiteral("the lamp=2"), QStringLiteral("lamp up=1")};
+                            << lexiconParams(sample, fiction, QStringLiteral("learn a second language"),
+                                             QStringLiteral("lamp lens"), 1, 1)
+                            << QStringList{QStringLiteral("learn a second language"),
+                                           QStringLiteral(""),
+                                           QStringLiteral("allinone:4,0,3,4,5,6"),
+                                           QStringLiteral(""),
+                                           QStringLiteral(""),
+                                           QStringLiteral("")}
+                            << none << QStringList{QStringLiteral("the lamp=2"), QStringLiteral("lamp up=1")};
     QTest::addRow("halves without words are not looked at")
-        << plain << lexiconParams(QStringLiteral("db:nosuch"), QStringLiteral("db:nosuch"), QStringLiteral(""), QStringLiteral(""), 0, 9) << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << none
-        << none;
+        << plain
+        << lexiconParams(QStringLiteral("db:nosuch"), QStringLiteral("db:nosuch"), QStringLiteral(""),
+                         QStringLiteral(""), 0, 9)
+        << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}
+        << none << none;
 }
 
 void TestServer::lexiconCheck()
@@ -961,14 +1071,18 @@ void TestServer::lexiconCheckErrors_data()
     QTest::addColumn<QJsonArray>("params");
     QTest::addColumn<QStringList>("errorParts");
     const QString sample = QStringLiteral("db:kvosample");
-    QTest::addRow("unknown left db") << lexiconParams(QStringLiteral("db:nosuch"), sample, QStringLiteral("lamp"), QStringLiteral("lamp"), 0, 0)
+    QTest::addRow("unknown left db") << lexiconParams(QStringLiteral("db:nosuch"), sample, QStringLiteral("lamp"),
+                                                      QStringLiteral("lamp"), 0, 0)
                                      << QStringList{QStringLiteral("\"db:nosuch\""), QStringLiteral("theleftdb")};
-    QTest::addRow("unknown right db") << lexiconParams(sample, QStringLiteral("db:nosuch"), QStringLiteral("lamp"), QStringLiteral("lamp"), 0, 0)
+    QTest::addRow("unknown right db") << lexiconParams(sample, QStringLiteral("db:nosuch"), QStringLiteral("lamp"),
+                                                       QStringLiteral("lamp"), 0, 0)
                                       << QStringList{QStringLiteral("\"db:nosuch\""), QStringLiteral("therightdb")};
-    QTest::addRow("schema without db:") << lexiconParams(QStringLiteral("kvosample"), sample, QStringLiteral("lamp"), QStringLiteral(""), 0, 0)
+    QTest::addRow("schema without db:") << lexiconParams(QStringLiteral("kvosample"), sample, QStringLiteral("lamp"),
+                                                         QStringLiteral(""), 0, 0)
                                         << QStringList{QStringLiteral("\"kvosample\""), QStringLiteral("theleftdb")};
     QTest::addRow("divider mode out of range")
-        << lexiconParams(sample, sample, QStringLiteral("lamp"), QStringLiteral("lamp"), 0, 5) << QStringList{QStringLiteral("therightdivider 5")};
+        << lexiconParams(sample, sample, QStringLiteral("lamp"), QStringLiteral("lamp"), 0, 5)
+        << QStringList{QStringLiteral("therightdivider 5")};
 }
 
 void TestServer::lexiconCheckErrors()
@@ -1002,7 +1116,8 @@ void TestServer::lexiconCheckReachesTheClient()
     };
     check();
     QCOMPARE((QStringList{leftNode, rightNode, leftMatch, rightMatch, leftError, rightError}),
-             (QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("zyzzyva")}));
+             (QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                          QStringLiteral(""), QStringLiteral("zyzzyva")}));
     QCOMPARE(suggestionRows(leftSuggestions), (QStringList{QStringLiteral("the lamp=2"), QStringLiteral("lamp up=1")}));
     QCOMPARE(rightSuggestions, QByteArray());
     QCOMPARE(m_server->calls().last().port, home);
@@ -1016,7 +1131,8 @@ void TestServer::lexiconCheckReachesTheClient()
     m_server->setBehaviour(QStringLiteral("checklexiconforseveralwords4L"), b);
     check();
     QCOMPARE((QStringList{leftNode, rightNode, leftMatch, rightMatch, leftError, rightError}),
-             (QStringList{QStringLiteral("lamp"), QStringLiteral(""), QStringLiteral("allinone:x"), QStringLiteral("idn:"), QStringLiteral(""), QStringLiteral("ü")}));
+             (QStringList{QStringLiteral("lamp"), QStringLiteral(""), QStringLiteral("allinone:x"),
+                          QStringLiteral("idn:"), QStringLiteral(""), QStringLiteral("ü")}));
     QCOMPARE(leftSuggestions, QByteArray());
     QCOMPARE(rightSuggestions, packet);
 }
@@ -1108,7 +1224,8 @@ std::unique_ptr<CorpusServer> fixtureServer(const QTemporaryDir &dir)
 
 QStringList concordanceFieldNames(int packet)
 {
-    QStringList window{QStringLiteral("l4"), QStringLiteral("l3"), QStringLiteral("l2"), QStringLiteral("l1"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r4")};
+    QStringList window{QStringLiteral("l4"), QStringLiteral("l3"), QStringLiteral("l2"), QStringLiteral("l1"),
+                       QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r4")};
     QStringList f;
     switch (packet) {
     case 1:
@@ -1120,25 +1237,32 @@ QStringList concordanceFieldNames(int packet)
     case 3:
         return {QStringLiteral("themwu"), QStringLiteral("ll"), QStringLiteral("cb_freq"), QStringLiteral("cb_class")};
     case 4:
-        return {QStringLiteral("featurevalue"), QStringLiteral("meta_text"), QStringLiteral("freq"), QStringLiteral("ll")};
+        return {QStringLiteral("featurevalue"), QStringLiteral("meta_text"), QStringLiteral("freq"),
+                QStringLiteral("ll")};
     case 5:
         f << QStringLiteral("semtagdetails");
         for (int k = 2; k <= 8; ++k)
             f << QStringLiteral("freq%1").arg(k) << QStringLiteral("ll%1").arg(k) << QStringLiteral("Bayes%1").arg(k);
         return f;
     case 6:
-        f = QStringList{QStringLiteral("issearchterm"), QStringLiteral("themwu"), QStringLiteral("cb_freq"), QStringLiteral("text_range"), QStringLiteral("text_range_note"), QStringLiteral("ll"), QStringLiteral("cb_class")};
+        f = QStringList{QStringLiteral("issearchterm"), QStringLiteral("themwu"),          QStringLiteral("cb_freq"),
+                        QStringLiteral("text_range"),   QStringLiteral("text_range_note"), QStringLiteral("ll"),
+                        QStringLiteral("cb_class")};
         for (int k = 1; k <= 12; ++k)
             f << QStringLiteral("category%1").arg(k);
         return f;
     case 7:
-        return {QStringLiteral("categoryid"), QStringLiteral("themwu"), QStringLiteral("cb_text_count"), QStringLiteral("cb_associate_type")};
+        return {QStringLiteral("categoryid"), QStringLiteral("themwu"), QStringLiteral("cb_text_count"),
+                QStringLiteral("cb_associate_type")};
     case 8:
-        return QStringList{QStringLiteral("lex_form"), QStringLiteral("cb_freq")} + window + QStringList{QStringLiteral("tscore"), QStringLiteral("mi3score"), QStringLiteral("dicescore")};
+        return QStringList{QStringLiteral("lex_form"), QStringLiteral("cb_freq")} + window +
+               QStringList{QStringLiteral("tscore"), QStringLiteral("mi3score"), QStringLiteral("dicescore")};
     case 9:
-        return QStringList{QStringLiteral("thecollocation"), QStringLiteral("cb_freq")} + window + QStringList{QStringLiteral("deltap"), QStringLiteral("islr")};
+        return QStringList{QStringLiteral("thecollocation"), QStringLiteral("cb_freq")} + window +
+               QStringList{QStringLiteral("deltap"), QStringLiteral("islr")};
     case 10:
-        return {QStringLiteral("cluster"), QStringLiteral("freq"), QStringLiteral("length"), QStringLiteral("texts"), QStringLiteral("categories")};
+        return {QStringLiteral("cluster"), QStringLiteral("freq"), QStringLiteral("length"), QStringLiteral("texts"),
+                QStringLiteral("categories")};
     }
     return {};
 }
@@ -1160,11 +1284,13 @@ void TestServer::concordanceLineCounts_data()
     QVERIFY(the > 200);
     QTest::addRow("a word: one line per occurrence")
         << plain << "kvosample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")} << the;
-    QTest::addRow("a rare word") << plain << "kvosample" << QStringList{idn("lighthouse")} << QStringList{QStringLiteral("lighthouse")}
+    QTest::addRow("a rare word") << plain << "kvosample" << QStringList{idn("lighthouse")}
+                                 << QStringList{QStringLiteral("lighthouse")}
                                  << textCount(QStringLiteral("lighthouse"));
     QTest::addRow("a phrase") << plain << "kvosample"
                               << QStringList{QStringLiteral("allinone:2,0,%1,%2").arg(id("second")).arg(id("language"))}
-                              << QStringList{QStringLiteral("second language")} << textCount(QStringLiteral("second language"));
+                              << QStringList{QStringLiteral("second language")}
+                              << textCount(QStringLiteral("second language"));
     QTest::addRow("a phrase of four") << plain << "kvosample"
                                       << QStringList{QStringLiteral("allinone:4,0,%1,%2,%3,%4")
                                                          .arg(id("learn"))
@@ -1173,14 +1299,17 @@ void TestServer::concordanceLineCounts_data()
                                                          .arg(id("language"))}
                                       << QStringList{QStringLiteral("learn a second language")}
                                       << textCount(QStringLiteral("learn a second language"));
-    QTest::addRow("alternatives") << plain << "kvosample" << QStringList{idn("lamp") + crlf + QStringLiteral("|") + crlf + idn("water")}
+    QTest::addRow("alternatives") << plain << "kvosample"
+                                  << QStringList{idn("lamp") + crlf + QStringLiteral("|") + crlf + idn("water")}
                                   << QStringList{QStringLiteral("lamp"), QStringLiteral("water")}
                                   << textCount(QStringLiteral("lamp")) + textCount(QStringLiteral("water"));
-    QTest::addRow("a listing's texts only") << plain << "kvofiction" << QStringList{idn("the")} + all
-                                            << QStringList{QStringLiteral("the")} << textCount(QStringLiteral("the"), {QStringLiteral("Fiction")});
-    QTest::addRow("200 lines by default")
-        << plain << "kvosample" << QStringList{idn("the"), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("the")} << 200;
-    QTest::addRow("a limit above 200") << plain << "kvosample" << QStringList{idn("the"), QStringLiteral("incdup:y"), QStringLiteral("l:250")}
+    QTest::addRow("a listing's texts only")
+        << plain << "kvofiction" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")}
+        << textCount(QStringLiteral("the"), {QStringLiteral("Fiction")});
+    QTest::addRow("200 lines by default") << plain << "kvosample" << QStringList{idn("the"), QStringLiteral("incdup:y")}
+                                          << QStringList{QStringLiteral("the")} << 200;
+    QTest::addRow("a limit above 200") << plain << "kvosample"
+                                       << QStringList{idn("the"), QStringLiteral("incdup:y"), QStringLiteral("l:250")}
                                        << QStringList{QStringLiteral("the")} << 250;
     QTest::addRow("special corpus: first letter s")
         << plain << "ssample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")} << 200;
@@ -1189,7 +1318,8 @@ void TestServer::concordanceLineCounts_data()
     QTest::addRow("an upper-case S is not special")
         << plain << "Sample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")} << the;
     QTest::addRow("L form") << "getallconcordancedata2L"
-                            << "kvosample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")} << the;
+                            << "kvosample" << QStringList{idn("the")} + all << QStringList{QStringLiteral("the")}
+                            << the;
 }
 
 void TestServer::concordanceLineCounts()
@@ -1233,26 +1363,46 @@ void TestServer::concordanceMatchForms_data()
     QTest::addColumn<QStringList>("instructions");
     QTest::addColumn<QStringList>("lines"); // "sentence:node" in order
     const QString crlf = QStringLiteral("\r\n");
-    const QStringList every{QStringLiteral("1:cat"), QStringLiteral("2:cat"), QStringLiteral("4:cat"), QStringLiteral("5:Cat"), QStringLiteral("5:cat")};
-    QTest::addRow("a word, duplicates included") << QStringList{QStringLiteral("idn:2"), QStringLiteral("incdup:y")} << every;
+    const QStringList every{QStringLiteral("1:cat"), QStringLiteral("2:cat"), QStringLiteral("4:cat"),
+                            QStringLiteral("5:Cat"), QStringLiteral("5:cat")};
+    QTest::addRow("a word, duplicates included")
+        << QStringList{QStringLiteral("idn:2"), QStringLiteral("incdup:y")} << every;
     QTest::addRow("a duplicate sentence gives one line")
-        << QStringList{QStringLiteral("idn:2")} << QStringList{QStringLiteral("1:cat"), QStringLiteral("4:cat"), QStringLiteral("5:Cat"), QStringLiteral("5:cat")};
-    QTest::addRow("a phrase") << QStringList{QStringLiteral("allinone:2,0,2,3"), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("1:cat sat"), QStringLiteral("2:cat sat")};
-    QTest::addRow("a phrase needs its words together") << QStringList{QStringLiteral("allinone:2,0,3,2")} << QStringList{};
-    QTest::addRow("| : any of the words") << QStringList{QStringLiteral("idn:2") + crlf + QStringLiteral("|") + crlf + QStringLiteral("idn:7"), QStringLiteral("incdup:y")}
-                                          << QStringList{QStringLiteral("1:cat"), QStringLiteral("2:cat"), QStringLiteral("3:dog"), QStringLiteral("4:cat"), QStringLiteral("4:dog"), QStringLiteral("5:Cat"), QStringLiteral("5:cat")};
+        << QStringList{QStringLiteral("idn:2")}
+        << QStringList{QStringLiteral("1:cat"), QStringLiteral("4:cat"), QStringLiteral("5:Cat"),
+                       QStringLiteral("5:cat")};
+    QTest::addRow("a phrase") << QStringList{QStringLiteral("allinone:2,0,2,3"), QStringLiteral("incdup:y")}
+                              << QStringList{QStringLiteral("1:cat sat"), QStringLiteral("2:cat sat")};
+    QTest::addRow("a phrase needs its words together")
+        << QStringList{QStringLiteral("allinone:2,0,3,2")} << QStringList{};
+    QTest::addRow("| : any of the words")
+        << QStringList{QStringLiteral("idn:2") + crlf + QStringLiteral("|") + crlf + QStringLiteral("idn:7"),
+                       QStringLiteral("incdup:y")}
+        << QStringList{QStringLiteral("1:cat"), QStringLiteral("2:cat"), QStringLiteral("3:dog"),
+                       QStringLiteral("4:cat"), QStringLiteral("4:dog"), QStringLiteral("5:Cat"),
+                       QStringLiteral("5:cat")};
     QTest::addRow("| : a place found twice counts once")
-        << QStringList{QStringLiteral("idn:7") + crlf + QStringLiteral("|") + crlf + QStringLiteral("idn:7")} << QStringList{QStringLiteral("3:dog"), QStringLiteral("4:dog")};
+        << QStringList{QStringLiteral("idn:7") + crlf + QStringLiteral("|") + crlf + QStringLiteral("idn:7")}
+        << QStringList{QStringLiteral("3:dog"), QStringLiteral("4:dog")};
     QTest::addRow("_ : in order, gaps allowed")
-        << QStringList{QStringLiteral("idn:2") + crlf + QStringLiteral("_") + crlf + QStringLiteral("idn:3"), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("1:cat"), QStringLiteral("2:cat"), QStringLiteral("4:cat")};
+        << QStringList{QStringLiteral("idn:2") + crlf + QStringLiteral("_") + crlf + QStringLiteral("idn:3"),
+                       QStringLiteral("incdup:y")}
+        << QStringList{QStringLiteral("1:cat"), QStringLiteral("2:cat"), QStringLiteral("4:cat")};
     QTest::addRow("* : at least one word between")
-        << QStringList{QStringLiteral("idn:2") + crlf + QStringLiteral("*") + crlf + QStringLiteral("idn:3"), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("4:cat")};
-    QTest::addRow("_ : never across sentences") << QStringList{QStringLiteral("idn:9") + crlf + QStringLiteral("_") + crlf + QStringLiteral("idn:2")} << QStringList{};
+        << QStringList{QStringLiteral("idn:2") + crlf + QStringLiteral("*") + crlf + QStringLiteral("idn:3"),
+                       QStringLiteral("incdup:y")}
+        << QStringList{QStringLiteral("4:cat")};
+    QTest::addRow("_ : never across sentences")
+        << QStringList{QStringLiteral("idn:9") + crlf + QStringLiteral("_") + crlf + QStringLiteral("idn:2")}
+        << QStringList{};
     QTest::addRow("punctuation takes no part")
-        << QStringList{QStringLiteral("idn:7") + crlf + QStringLiteral(",") + crlf + QStringLiteral("("), QStringLiteral("incdup:y")} << QStringList{QStringLiteral("3:dog"), QStringLiteral("4:dog")};
+        << QStringList{QStringLiteral("idn:7") + crlf + QStringLiteral(",") + crlf + QStringLiteral("("),
+                       QStringLiteral("incdup:y")}
+        << QStringList{QStringLiteral("3:dog"), QStringLiteral("4:dog")};
     QTest::addRow("a word id the corpus lacks") << QStringList{QStringLiteral("idn:99")} << QStringList{};
-    QTest::addRow("line breaks of any kind")
-        << QStringList{QStringLiteral("idn:7\r|\nidn:4\n\rincdup:y")} << QStringList{QStringLiteral("1:on"), QStringLiteral("2:on"), QStringLiteral("3:dog"), QStringLiteral("4:dog")};
+    QTest::addRow("line breaks of any kind") << QStringList{QStringLiteral("idn:7\r|\nidn:4\n\rincdup:y")}
+                                             << QStringList{QStringLiteral("1:on"), QStringLiteral("2:on"),
+                                                            QStringLiteral("3:dog"), QStringLiteral("4:dog")};
 }
 
 void TestServer::concordanceMatchForms()
@@ -1290,11 +1440,13 @@ void TestServer::concordancePaging()
     QFETCH(int, skip);
     QFETCH(int, limit);
     const QString the = idn("the");
-    const QList<QVariantMap> all = rowsOf(packetAt(concordance(conc({the, QStringLiteral("incdup:y"), QStringLiteral("l:1000")})).json, 1));
+    const QList<QVariantMap> all =
+        rowsOf(packetAt(concordance(conc({the, QStringLiteral("incdup:y"), QStringLiteral("l:1000")})).json, 1));
     QCOMPARE(all.size(), textCount(QStringLiteral("the")));
 
     const Answer a = concordance(
-        conc({the, QStringLiteral("incdup:y"), QStringLiteral("s:%1").arg(skip), QStringLiteral("l:%1").arg(limit)}), getwhat);
+        conc({the, QStringLiteral("incdup:y"), QStringLiteral("s:%1").arg(skip), QStringLiteral("l:%1").arg(limit)}),
+        getwhat);
     QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
     const QList<QVariantMap> page = rowsOf(packetAt(a.json, 1));
     QCOMPARE(page.size(), qBound(0, int(all.size()) - skip, limit));
@@ -1381,8 +1533,9 @@ void TestServer::concordanceLineFields()
     QCOMPARE(cats[1].value(QStringLiteral("p1_sentence_position_set")), QVariant());
 
     // A phrase's further words; a sentence that is there twice.
-    const Answer phrase = concordance(conc({QStringLiteral("allinone:2,0,2,3"), QStringLiteral("incdup:y")}), 1, QStringLiteral("db:kvosample"), 20,
-                                      QStringLiteral("getallconcordancedata2"), server->port());
+    const Answer phrase =
+        concordance(conc({QStringLiteral("allinone:2,0,2,3"), QStringLiteral("incdup:y")}), 1,
+                    QStringLiteral("db:kvosample"), 20, QStringLiteral("getallconcordancedata2"), server->port());
     const QVariantMap line = rowsOf(packetAt(phrase.json, 1)).value(0);
     QCOMPARE(nodeOf(line), QStringLiteral("cat sat"));
     QCOMPARE(line.value(QStringLiteral("m1_sentence_string")), QVariant());
@@ -1407,8 +1560,10 @@ void TestServer::concordanceLineLayoutIsTheClients()
     QCOMPARE(lines.fieldCount(), 105);
     QCOMPARE(lines.fieldNames(), layout.fieldNames());
     // As the real server, it keeps positions and paragraph numbers in 16 bits.
-    const QStringList sixteenbits{QStringLiteral("cb_word_start"),       QStringLiteral("cb_word_end"),         QStringLiteral("cb_kwic_start"),      QStringLiteral("cb_kwic_end"),
-                                  QStringLiteral("cb_paragraph_number"), QStringLiteral("m1_paragraph_number"), QStringLiteral("p1_paragraph_number")};
+    const QStringList sixteenbits{QStringLiteral("cb_word_start"),       QStringLiteral("cb_word_end"),
+                                  QStringLiteral("cb_kwic_start"),       QStringLiteral("cb_kwic_end"),
+                                  QStringLiteral("cb_paragraph_number"), QStringLiteral("m1_paragraph_number"),
+                                  QStringLiteral("p1_paragraph_number")};
     for (int i = 0; i < layout.fieldCount(); ++i) {
         const FieldDef &want = layout.fieldDefs()[i];
         const FieldDef &got = lines.fieldDefs()[i];
@@ -1483,7 +1638,8 @@ void TestServer::concordanceCategorySummary_data()
     QTest::addRow("a word in every category") << "db:kvosample" << QStringList{idn("the")} << "the" << QStringList{};
     QTest::addRow("a word in one listing") << "db:kvofiction" << QStringList{idn("the")} << "the" << QStringList{};
     QTest::addRow("paging does not change the count")
-        << "db:kvosample" << QStringList{idn("water"), QStringLiteral("s:3"), QStringLiteral("l:1")} << "water" << QStringList{};
+        << "db:kvosample" << QStringList{idn("water"), QStringLiteral("s:3"), QStringLiteral("l:1")} << "water"
+        << QStringList{};
     QTest::addRow("a phrase and its words")
         << "db:kvosample" << QStringList{QStringLiteral("allinone:2,0,%1,%2").arg(id("the")).arg(id("water"))}
         << "the water" << QStringList{QStringLiteral("the"), QStringLiteral("water")};
@@ -1546,25 +1702,31 @@ void TestServer::concordanceCollocationTables()
     QStringList mwus;
     for (const QVariantMap &r : rowsOf(packetAt(cat, 4)))
         mwus << rowText(r, {QStringLiteral("themwu"), QStringLiteral("cb_freq")});
-    QCOMPARE(mwus, (QStringList{QStringLiteral("the cat 3"), QStringLiteral("cat cat 2"), QStringLiteral("cat sat 2"), QStringLiteral("cat and 1")}));
+    QCOMPARE(mwus, (QStringList{QStringLiteral("the cat 3"), QStringLiteral("cat cat 2"), QStringLiteral("cat sat 2"),
+                                QStringLiteral("cat and 1")}));
 
     const QJsonObject dog = tables(7);
     QStringList clusters;
     for (const QVariantMap &r : rowsOf(packetAt(dog, 11)))
-        clusters << rowText(r, {QStringLiteral("cluster"), QStringLiteral("freq"), QStringLiteral("length"), QStringLiteral("texts"), QStringLiteral("categories")});
-    QCOMPARE(clusters,
-             (QStringList{QStringLiteral("a dog sat 1 3 1 1"), QStringLiteral("and the dog 1 3 1 1"), QStringLiteral("dog sat down 1 3 1 1"), QStringLiteral("the dog sat 1 3 1 1")}));
+        clusters << rowText(r, {QStringLiteral("cluster"), QStringLiteral("freq"), QStringLiteral("length"),
+                                QStringLiteral("texts"), QStringLiteral("categories")});
+    QCOMPARE(clusters, (QStringList{QStringLiteral("a dog sat 1 3 1 1"), QStringLiteral("and the dog 1 3 1 1"),
+                                    QStringLiteral("dog sat down 1 3 1 1"), QStringLiteral("the dog sat 1 3 1 1")}));
 
-    const QStringList window{QStringLiteral("cb_freq"), QStringLiteral("l4"), QStringLiteral("l3"), QStringLiteral("l2"), QStringLiteral("l1"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r4")};
+    const QStringList window{QStringLiteral("cb_freq"), QStringLiteral("l4"), QStringLiteral("l3"),
+                             QStringLiteral("l2"),      QStringLiteral("l1"), QStringLiteral("r1"),
+                             QStringLiteral("r2"),      QStringLiteral("r3"), QStringLiteral("r4")};
     QMap<QString, QString> mi;
     for (const QVariantMap &r : rowsOf(packetAt(dog, 9)))
         mi.insert(r.value(QStringLiteral("lex_form")).toString(), rowText(r, window));
-    QCOMPARE(mi.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("and"), QStringLiteral("cat"), QStringLiteral("down"), QStringLiteral("sat"), QStringLiteral("the")}));
+    QCOMPARE(mi.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("and"), QStringLiteral("cat"),
+                                     QStringLiteral("down"), QStringLiteral("sat"), QStringLiteral("the")}));
     QCOMPARE(mi.value(QStringLiteral("sat")), QStringLiteral("2 0 0 0 0 2 0 0 0"));
     QCOMPARE(mi.value(QStringLiteral("the")), QStringLiteral("2 1 0 0 1 0 0 0 0"));
     QMap<QString, QString> deltaP;
     for (const QVariantMap &r : rowsOf(packetAt(dog, 10)))
-        deltaP.insert(r.value(QStringLiteral("thecollocation")).toString(), rowText(r, window + QStringList{QStringLiteral("islr")}));
+        deltaP.insert(r.value(QStringLiteral("thecollocation")).toString(),
+                      rowText(r, window + QStringList{QStringLiteral("islr")}));
     QCOMPARE(deltaP.value(QStringLiteral("sat")), QStringLiteral("2 0 0 0 0 2 0 0 0 1"));
     QCOMPARE(deltaP.value(QStringLiteral("the")), QStringLiteral("2 1 0 0 1 0 0 0 0 0"));
 }
@@ -1579,8 +1741,10 @@ void TestServer::concordanceErrors_data()
     QTest::addRow("no word") << "db:kvosample" << conc({QStringLiteral("incdup:y")}) << "no word";
     QTest::addRow("a limit that is no number") << "db:kvosample" << conc({lamp, QStringLiteral("l:many")}) << "l:many";
     QTest::addRow("a negative offset") << "db:kvosample" << conc({lamp, QStringLiteral("s:-1")}) << "s:-1";
-    QTest::addRow("allinone with too few ids") << "db:kvosample" << conc({QStringLiteral("allinone:3,0,1,2")}) << "allinone:3,0,1,2";
-    QTest::addRow("an instruction the server does not know") << "db:kvosample" << conc({lamp, QStringLiteral("x:1")}) << "x:1";
+    QTest::addRow("allinone with too few ids")
+        << "db:kvosample" << conc({QStringLiteral("allinone:3,0,1,2")}) << "allinone:3,0,1,2";
+    QTest::addRow("an instruction the server does not know")
+        << "db:kvosample" << conc({lamp, QStringLiteral("x:1")}) << "x:1";
 }
 
 void TestServer::concordanceErrors()
@@ -1623,10 +1787,10 @@ void TestServer::concordanceReachesTheClient()
     TServerMethods1Client proxy(sql.dbxConnection());
     QString notice = QStringLiteral("unset");
     QByteArray p[11];
-    proxy.getallconcordancedata2L(3301, 1 | 32, QStringLiteral("db:kvosample"), conc({idn("water"), QStringLiteral("l:4")}),
-                                  QString::number(id("water")) + QStringLiteral("\r\n\r\n\r\n\r\n"),
-                                  QStringLiteral("0"), QString(), 20, notice, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
-                                  p[7], p[8], p[9], p[10]);
+    proxy.getallconcordancedata2L(
+        3301, 1 | 32, QStringLiteral("db:kvosample"), conc({idn("water"), QStringLiteral("l:4")}),
+        QString::number(id("water")) + QStringLiteral("\r\n\r\n\r\n\r\n"), QStringLiteral("0"), QString(), 20, notice,
+        p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10]);
     QCOMPARE(notice, QString());
     QCOMPARE(rowsOf(p[0]).size(), 4);
     QCOMPARE(rowsOf(p[6]).value(0).value(QStringLiteral("cb_freq")).toInt(), textCount(QStringLiteral("water")));

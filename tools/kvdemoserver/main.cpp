@@ -14,16 +14,15 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: kvdemoserver [FOLDER]\n"
-    "       kvdemoserver --help\n"
-    "\n"
-    "Serves the texts of FOLDER (<Category>/<title>.txt, or <title>.txt files right in it) as a\n"
-    "corpus on 127.0.0.1 until it is stopped. Without FOLDER: the Brown corpus's plain texts in\n"
-    "build/brown-text when they are there, else the tests' own small corpus.\n"
-    "The last line printed at start-up, KOVAREN_SERVER_PORTS=HOME,OFFSITE, is the setting that\n"
-    "points the program at it (with the program's arguments /ip 127.0.0.1).\n"
-    "docs/testserver.md describes what it answers.\n";
+const char kUsage[] = "Usage: kvdemoserver [FOLDER]\n"
+                      "       kvdemoserver --help\n"
+                      "\n"
+                      "Serves the texts of FOLDER (<Category>/<title>.txt, or <title>.txt files right in it) as a\n"
+                      "corpus on 127.0.0.1 until it is stopped. Without FOLDER: the Brown corpus's plain texts in\n"
+                      "build/brown-text when they are there, else the tests' own small corpus.\n"
+                      "The last line printed at start-up, KOVAREN_SERVER_PORTS=HOME,OFFSITE, is the setting that\n"
+                      "points the program at it (with the program's arguments /ip 127.0.0.1).\n"
+                      "docs/testserver.md describes what it answers.\n";
 
 QString defaultFolder()
 {

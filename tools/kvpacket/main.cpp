@@ -13,16 +13,15 @@ using namespace kv::dataset;
 
 namespace {
 
-const char kUsage[] =
-    "Usage: kvpacket FILE\n"
-    "       kvpacket --write TEXT OUT\n"
-    "       kvpacket --help\n"
-    "\n"
-    "  kvpacket FILE              prints the data packet in FILE as text on standard output\n"
-    "  kvpacket --write TEXT OUT  reads the text form in TEXT and writes the packet to OUT;\n"
-    "                             OUT is replaced only once the whole packet is written\n"
-    "\n"
-    "docs/packet-text.md describes the text form.\n";
+const char kUsage[] = "Usage: kvpacket FILE\n"
+                      "       kvpacket --write TEXT OUT\n"
+                      "       kvpacket --help\n"
+                      "\n"
+                      "  kvpacket FILE              prints the data packet in FILE as text on standard output\n"
+                      "  kvpacket --write TEXT OUT  reads the text form in TEXT and writes the packet to OUT;\n"
+                      "                             OUT is replaced only once the whole packet is written\n"
+                      "\n"
+                      "docs/packet-text.md describes the text form.\n";
 
 struct Failure {
     QString message;
@@ -49,8 +48,8 @@ int printPacket(const QString &path)
         throw Failure{QStringLiteral("%1: not a readable data packet: %2").arg(path, e.message())};
     }
     const QByteArray utf8 = text.toUtf8();
-    if (std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout) != std::size_t(utf8.size())
-        || std::fflush(stdout) != 0)
+    if (std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout) != std::size_t(utf8.size()) ||
+        std::fflush(stdout) != 0)
         throw Failure{QStringLiteral("cannot write to standard output")};
     return 0;
 }

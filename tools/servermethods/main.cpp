@@ -160,10 +160,14 @@ std::vector<Method> readTable(const std::string &path)
 const char *cppType(Type t)
 {
     switch (t) {
-    case Type::Integer: return "qint32";
-    case Type::String: return "QString";
-    case Type::Boolean: return "bool";
-    case Type::OleVariant: return "QByteArray";
+    case Type::Integer:
+        return "qint32";
+    case Type::String:
+        return "QString";
+    case Type::Boolean:
+        return "bool";
+    case Type::OleVariant:
+        return "QByteArray";
     }
     return "";
 }
@@ -171,10 +175,14 @@ const char *cppType(Type t)
 const char *specType(Type t)
 {
     switch (t) {
-    case Type::Integer: return "DataType::Int32";
-    case Type::String: return "DataType::WideString";
-    case Type::Boolean: return "DataType::Boolean";
-    case Type::OleVariant: return "DataType::Packet";
+    case Type::Integer:
+        return "DataType::Int32";
+    case Type::String:
+        return "DataType::WideString";
+    case Type::Boolean:
+        return "DataType::Boolean";
+    case Type::OleVariant:
+        return "DataType::Packet";
     }
     return "";
 }
@@ -182,10 +190,14 @@ const char *specType(Type t)
 const char *setter(Type t)
 {
     switch (t) {
-    case Type::Integer: return "setInt32";
-    case Type::String: return "setWideString";
-    case Type::Boolean: return "setBoolean";
-    case Type::OleVariant: return "setPacket";
+    case Type::Integer:
+        return "setInt32";
+    case Type::String:
+        return "setWideString";
+    case Type::Boolean:
+        return "setBoolean";
+    case Type::OleVariant:
+        return "setPacket";
     }
     return "";
 }
@@ -193,10 +205,14 @@ const char *setter(Type t)
 const char *getter(Type t)
 {
     switch (t) {
-    case Type::Integer: return "getInt32";
-    case Type::String: return "getWideString";
-    case Type::Boolean: return "getBoolean";
-    case Type::OleVariant: return "getPacket";
+    case Type::Integer:
+        return "getInt32";
+    case Type::String:
+        return "getWideString";
+    case Type::Boolean:
+        return "getBoolean";
+    case Type::OleVariant:
+        return "getPacket";
     }
     return "";
 }
@@ -204,15 +220,22 @@ const char *getter(Type t)
 const char *variantGetter(Type t)
 {
     switch (t) {
-    case Type::Integer: return ".toInt()";
-    case Type::String: return ".toString()";
-    case Type::Boolean: return ".toBool()";
-    case Type::OleVariant: return ".toByteArray()";
+    case Type::Integer:
+        return ".toInt()";
+    case Type::String:
+        return ".toString()";
+    case Type::Boolean:
+        return ".toBool()";
+    case Type::OleVariant:
+        return ".toByteArray()";
     }
     return "";
 }
 
-bool byReferenceOutput(Type t) { return t == Type::String || t == Type::OleVariant; }
+bool byReferenceOutput(Type t)
+{
+    return t == Type::String || t == Type::OleVariant;
+}
 
 std::string signature(const Method &m, bool withNames)
 {
@@ -233,7 +256,10 @@ std::string signature(const Method &m, bool withNames)
     return s;
 }
 
-std::string returnType(const Method &m) { return m.hasResult ? cppType(m.resultType) : "void"; }
+std::string returnType(const Method &m)
+{
+    return m.hasResult ? cppType(m.resultType) : "void";
+}
 
 const char *kBanner = "// Generated from src/server/servermethods.tsv by tools/servermethods; do not edit.\n";
 
@@ -398,8 +424,8 @@ using kv::remote::ParameterSpec;
     }
     o << "\nconst std::array<ServerMethod, " << ms.size() << "> kMethods = {{\n";
     for (const Method &m : ms) {
-        const char *f = m.form == "plain" ? "MethodForm::Plain"
-                        : m.form == "L"   ? "MethodForm::L"
+        const char *f = m.form == "plain"  ? "MethodForm::Plain"
+                        : m.form == "L"    ? "MethodForm::L"
                         : m.form == "base" ? "MethodForm::Base"
                                            : "MethodForm::BaseL";
         o << "    {\"" << m.name << "\", " << f << ", " << (m.called ? "true" : "false") << ", ";

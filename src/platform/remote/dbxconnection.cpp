@@ -19,10 +19,14 @@ const QString kServerMethodType = QStringLiteral("DataSnap.ServerMethod");
 QString typeName(DataType t)
 {
     switch (t) {
-    case DataType::Int32: return QStringLiteral("Integer");
-    case DataType::WideString: return QStringLiteral("string");
-    case DataType::Boolean: return QStringLiteral("Boolean");
-    case DataType::Packet: return QStringLiteral("data packet");
+    case DataType::Int32:
+        return QStringLiteral("Integer");
+    case DataType::WideString:
+        return QStringLiteral("string");
+    case DataType::Boolean:
+        return QStringLiteral("Boolean");
+    case DataType::Packet:
+        return QStringLiteral("data packet");
     }
     return {};
 }
@@ -31,10 +35,14 @@ QJsonValue toJson(const DBXParameter &p)
 {
     const DBXWritableValue &v = p.value();
     switch (p.dataType()) {
-    case DataType::Int32: return v.getInt32();
-    case DataType::WideString: return v.getWideString();
-    case DataType::Boolean: return v.getBoolean();
-    case DataType::Packet: return QString::fromLatin1(v.getPacket().toBase64());
+    case DataType::Int32:
+        return v.getInt32();
+    case DataType::WideString:
+        return v.getWideString();
+    case DataType::Boolean:
+        return v.getBoolean();
+    case DataType::Packet:
+        return QString::fromLatin1(v.getPacket().toBase64());
     }
     return {};
 }
@@ -42,17 +50,18 @@ QJsonValue toJson(const DBXParameter &p)
 void fromJson(const QJsonValue &j, DBXParameter &p, const QString &method, int ordinal)
 {
     const auto bad = [&] {
-        return RemoteError(QStringLiteral("The server's answer to %1 holds a wrong value at ordinal %2 (%3 %4 expected)")
-                               .arg(method)
-                               .arg(ordinal)
-                               .arg(typeName(p.dataType()), p.name()));
+        return RemoteError(
+            QStringLiteral("The server's answer to %1 holds a wrong value at ordinal %2 (%3 %4 expected)")
+                .arg(method)
+                .arg(ordinal)
+                .arg(typeName(p.dataType()), p.name()));
     };
     DBXWritableValue &v = p.value();
     switch (p.dataType()) {
     case DataType::Int32: {
         const double d = j.toDouble(std::nan(""));
-        if (!j.isDouble() || d != std::floor(d) || d < std::numeric_limits<qint32>::min()
-            || d > std::numeric_limits<qint32>::max())
+        if (!j.isDouble() || d != std::floor(d) || d < std::numeric_limits<qint32>::min() ||
+            d > std::numeric_limits<qint32>::max())
             throw bad();
         v.setInt32(qint32(d));
         break;
@@ -70,8 +79,8 @@ void fromJson(const QJsonValue &j, DBXParameter &p, const QString &method, int o
     case DataType::Packet: {
         if (!j.isString())
             throw bad();
-        const auto decoded = QByteArray::fromBase64Encoding(j.toString().toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(j.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw bad();
         v.setPacket(*decoded);
@@ -91,7 +100,8 @@ std::unique_ptr<DBXCommand> DBXConnection::createCommand()
 DBXParameter &DBXParameterList::operator[](int ordinal)
 {
     if (ordinal < 0 || ordinal >= count())
-        throw RemoteError(QStringLiteral("Parameter ordinal %1 is out of range (%2 parameters)").arg(ordinal).arg(count()));
+        throw RemoteError(
+            QStringLiteral("Parameter ordinal %1 is out of range (%2 parameters)").arg(ordinal).arg(count()));
     return m_items[size_t(ordinal)];
 }
 
@@ -120,7 +130,8 @@ void DBXCommand::prepare()
     for (const ParameterSpec &s : m_specs) {
         const int k = s.direction == ParameterDirection::Input ? 0 : s.direction == ParameterDirection::Output ? 1 : 2;
         if (k < stage || (k == 2 && stage == 2))
-            throw RemoteError(QStringLiteral("The parameters of %1 are not in the order inputs, outputs, result").arg(m_text));
+            throw RemoteError(
+                QStringLiteral("The parameters of %1 are not in the order inputs, outputs, result").arg(m_text));
         stage = k;
     }
     m_parameters.m_items.clear();
@@ -142,10 +153,10 @@ void DBXCommand::executeUpdate()
         else
             ++expected;
     }
-    const QByteArray path = "/datasnap/rest/" + QUrl::toPercentEncoding(m_className) + "/%22"
-                            + QUrl::toPercentEncoding(m_methodName) + "%22";
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), inputs}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray path = "/datasnap/rest/" + QUrl::toPercentEncoding(m_className) + "/%22" +
+                            QUrl::toPercentEncoding(m_methodName) + "%22";
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), inputs}}).toJson(QJsonDocument::Compact);
 
     const HttpAnswer answer = httpPost(m_connection->settings(), path, body);
 
@@ -161,7 +172,8 @@ void DBXCommand::executeUpdate()
     if (answer.status != 200)
         throw RemoteError(QStringLiteral("HTTP/1.1 %1 %2").arg(answer.status).arg(QString::fromLatin1(answer.reason)));
     if (err.error != QJsonParseError::NoError || !doc.isObject())
-        throw RemoteError(QStringLiteral("The server's answer to %1 is not valid JSON: %2").arg(m_text, err.errorString()));
+        throw RemoteError(
+            QStringLiteral("The server's answer to %1 is not valid JSON: %2").arg(m_text, err.errorString()));
     const QJsonValue result = doc.object().value(QStringLiteral("result"));
     if (!result.isArray())
         throw RemoteError(QStringLiteral("The server's answer to %1 holds no \"result\" list").arg(m_text));

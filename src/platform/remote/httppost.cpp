@@ -9,7 +9,10 @@ namespace kv::remote {
 
 namespace {
 
-QString endpoint(const ConnectionSettings &s) { return QStringLiteral("%1:%2").arg(s.host).arg(s.port); }
+QString endpoint(const ConnectionSettings &s)
+{
+    return QStringLiteral("%1:%2").arg(s.host).arg(s.port);
+}
 
 void connectSocket(QTcpSocket &socket, const ConnectionSettings &s)
 {
@@ -248,8 +251,8 @@ HttpAnswer httpPost(const ConnectionSettings &s, const QByteArray &path, const Q
             // Without a length the answer ends when the server closes the connection.
             if (p.headerDone && !p.chunked && p.contentLength < 0)
                 break;
-            throw RemoteError(QStringLiteral("The connection to the server at %1 closed before the answer was complete")
-                                  .arg(where));
+            throw RemoteError(
+                QStringLiteral("The connection to the server at %1 closed before the answer was complete").arg(where));
         }
         if (deadline.hasExpired())
             throw timedOut();
@@ -257,10 +260,10 @@ HttpAnswer httpPost(const ConnectionSettings &s, const QByteArray &path, const Q
             if (socket.error() == QAbstractSocket::SocketTimeoutError && deadline.hasExpired())
                 throw timedOut();
             // Otherwise the peer closed or failed: loop once more to take what arrived.
-            if (socket.state() == QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0
-                && socket.error() != QAbstractSocket::SocketTimeoutError)
-                throw RemoteError(QStringLiteral("The connection to the server at %1 failed: %2")
-                                      .arg(where, socket.errorString()));
+            if (socket.state() == QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0 &&
+                socket.error() != QAbstractSocket::SocketTimeoutError)
+                throw RemoteError(
+                    QStringLiteral("The connection to the server at %1 failed: %2").arg(where, socket.errorString()));
         }
     }
     socket.abort();

@@ -38,7 +38,7 @@ private:
     qint64 m_limit;
     qint64 m_remaining = 0; // of the current chunk
     qint64 m_examined = 0;
-    QByteArray m_line;      // a size, chunk-end or trailer line not yet complete
+    QByteArray m_line; // a size, chunk-end or trailer line not yet complete
     QByteArray m_body;
     Result m_failure = Result::Damaged;
 };

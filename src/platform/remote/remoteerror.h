@@ -10,10 +10,7 @@ namespace kv::remote {
 
 class RemoteError : public std::runtime_error {
 public:
-    explicit RemoteError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    explicit RemoteError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const { return m_message; }
 
 private:

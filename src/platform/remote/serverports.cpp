@@ -41,7 +41,13 @@ const Ports &ports()
 
 } // namespace
 
-QString homePort() { return ports().home; }
-QString offsitePort() { return ports().offsite; }
+QString homePort()
+{
+    return ports().home;
+}
+QString offsitePort()
+{
+    return ports().offsite;
+}
 
 } // namespace kv::remote

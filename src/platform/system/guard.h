@@ -26,11 +26,9 @@ void guarded(const char *where, const std::function<void()> &fn);
 
 // Wraps a callable for connect(): the result calls fn with the signal's arguments (or the
 // leading ones fn accepts) inside guarded().
-template <typename F>
-auto guard(const char *where, F fn)
+template <typename F> auto guard(const char *where, F fn)
 {
-    return [where, fn = std::move(fn)](auto &&...args)
-        requires std::is_invocable_v<const F &, decltype(args)...>
+    return [ where, fn = std::move(fn) ](auto &&...args) requires std::is_invocable_v<const F &, decltype(args)...>
     {
         guarded(where, [&] { fn(std::forward<decltype(args)>(args)...); });
     };

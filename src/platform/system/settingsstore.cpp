@@ -36,13 +36,11 @@ SettingsStore::SettingsStore()
     : m_settings(overrideFile().isEmpty()
                      ? std::make_unique<QSettings>(QStringLiteral("Kovaren"), QStringLiteral("Kovaren"))
                      : std::make_unique<QSettings>(overrideFile(), QSettings::IniFormat))
-{
-}
+{}
 
 SettingsStore::SettingsStore(const QString &iniFile)
     : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
-{
-}
+{}
 
 SettingsStore::~SettingsStore() = default;
 

@@ -54,8 +54,7 @@ void watchApplication()
 // Hooks every application object as it is built, before any worker can exist.
 Q_COREAPP_STARTUP_FUNCTION(watchApplication)
 
-WorkerThread::WorkerThread(QObject *parent)
-    : QThread(parent)
+WorkerThread::WorkerThread(QObject *parent) : QThread(parent)
 {
     // Queued to the main thread; when the loop has already ended it never runs and the object
     // is leaked, which is harmless at exit and never destroys a running thread.

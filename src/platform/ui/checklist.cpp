@@ -95,8 +95,7 @@ CheckList::CheckList(QWidget *parent) : QListWidget(parent)
     setItemDelegate(new CheckItemDelegate(this));
 }
 
-QListWidgetItem *CheckList::addCheckItem(const QString &caption, const QIcon &icon, int tag, bool checked,
-                                         bool enabled)
+QListWidgetItem *CheckList::addCheckItem(const QString &caption, const QIcon &icon, int tag, bool checked, bool enabled)
 {
     // Dressed before it joins the list, so that its first state is no change.
     auto *item = new CheckItem(icon, caption);

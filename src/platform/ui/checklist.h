@@ -16,8 +16,8 @@ public:
 
     explicit CheckList(QWidget *parent = nullptr);
 
-    QListWidgetItem *addCheckItem(const QString &caption, const QIcon &icon = {}, int tag = 0,
-                                  bool checked = false, bool enabled = true);
+    QListWidgetItem *addCheckItem(const QString &caption, const QIcon &icon = {}, int tag = 0, bool checked = false,
+                                  bool enabled = true);
 
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

@@ -96,8 +96,8 @@ private:
     QList<DataGridColumn> m_columns;
     QHash<int, QString> m_templates;
     QList<int> m_fieldIndexes;
-    mutable QHash<QString, int> m_templateFields; // lower-case name -> field index
-    mutable QHash<QByteArray, QPixmap> m_pictures;  // decoded pictures by their bytes
+    mutable QHash<QString, int> m_templateFields;  // lower-case name -> field index
+    mutable QHash<QByteArray, QPixmap> m_pictures; // decoded pictures by their bytes
     QList<QMetaObject::Connection> m_sourceConnections;
 };
 

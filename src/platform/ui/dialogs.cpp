@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QVBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -32,10 +32,14 @@ struct ButtonMap {
 };
 
 constexpr ButtonMap buttonMap[] = {
-    {Ok, QMessageBox::Ok, "Ok"},          {Cancel, QMessageBox::Cancel, "Cancel"},
-    {Yes, QMessageBox::Yes, "Yes"},       {No, QMessageBox::No, "No"},
-    {Abort, QMessageBox::Abort, "Abort"}, {Retry, QMessageBox::Retry, "Retry"},
-    {Ignore, QMessageBox::Ignore, "Ignore"}, {Close, QMessageBox::Close, "Close"},
+    {Ok, QMessageBox::Ok, "Ok"},
+    {Cancel, QMessageBox::Cancel, "Cancel"},
+    {Yes, QMessageBox::Yes, "Yes"},
+    {No, QMessageBox::No, "No"},
+    {Abort, QMessageBox::Abort, "Abort"},
+    {Retry, QMessageBox::Retry, "Retry"},
+    {Ignore, QMessageBox::Ignore, "Ignore"},
+    {Close, QMessageBox::Close, "Close"},
 };
 
 QString buttonName(int button)
@@ -90,8 +94,7 @@ QString messageText(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\r' || c == u'\n') {
-            if (i + 1 < text.size() && (text[i + 1] == u'\r' || text[i + 1] == u'\n')
-                && text[i + 1] != c)
+            if (i + 1 < text.size() && (text[i + 1] == u'\r' || text[i + 1] == u'\n') && text[i + 1] != c)
                 ++i;
             out += u'\n';
         } else {
@@ -101,8 +104,7 @@ QString messageText(const QString &text)
     return out;
 }
 
-int messageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption,
-               Button defaultButton)
+int messageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption, Button defaultButton)
 {
     if (buttons == NoButton)
         buttons = Ok;
@@ -127,8 +129,7 @@ int messageBox(const QString &text, MsgType type, Buttons buttons, const QString
         return safeDefaultButton(buttons);
     }
 
-    QMessageBox box(iconOf(type), prompt.caption, prompt.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(iconOf(type), prompt.caption, prompt.text, QMessageBox::NoButton, QApplication::activeWindow());
     // Texts such as "The text contains <p> tags." must not be taken for rich text.
     box.setTextFormat(Qt::PlainText);
     for (const ButtonMap &m : buttonMap) {
@@ -250,8 +251,7 @@ DialogScript &DialogScript::expectMessage(const QRegularExpression &pattern, But
     return *this;
 }
 
-DialogScript &DialogScript::expectDialog(const QString &objectName,
-                                         std::function<int(QDialog *)> answer)
+DialogScript &DialogScript::expectDialog(const QString &objectName, std::function<int(QDialog *)> answer)
 {
     Expectation e;
     e.kind = Kind::Dialog;
@@ -275,8 +275,7 @@ int DialogScript::answerMessage(Prompt prompt)
     const Button safe = safeDefaultButton(prompt.buttons);
     const QString shown = QStringLiteral("message box \"%1\": \"%2\"").arg(prompt.caption, prompt.text);
     prompt.answer = safe;
-    if (!m_queue.isEmpty() && m_queue.first().kind == Kind::Message
-        && m_queue.first().matches(prompt.text)) {
+    if (!m_queue.isEmpty() && m_queue.first().kind == Kind::Message && m_queue.first().matches(prompt.text)) {
         const Expectation e = m_queue.takeFirst();
         if (prompt.buttons.testFlag(e.answer) && e.answer != NoButton) {
             prompt.answer = e.answer;
@@ -285,9 +284,10 @@ int DialogScript::answerMessage(Prompt prompt)
             m_unexpected << QStringLiteral("%1 has no button %2").arg(shown, buttonName(e.answer));
         }
     } else {
-        m_unexpected << QStringLiteral("unexpected %1%2").arg(
-            shown, m_queue.isEmpty() ? QString()
-                                     : QStringLiteral(" (expected %1)").arg(m_queue.first().description));
+        m_unexpected << QStringLiteral("unexpected %1%2")
+                            .arg(shown, m_queue.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral(" (expected %1)").arg(m_queue.first().description));
     }
     m_prompts << prompt;
     return prompt.answer;
@@ -304,13 +304,11 @@ int DialogScript::answerDialog(QDialog *dialog)
     const qsizetype at = m_prompts.size();
     m_prompts << prompt;
 
-    if (m_queue.isEmpty() || m_queue.first().kind != Kind::Dialog
-        || !m_queue.first().matches(prompt.text)) {
+    if (m_queue.isEmpty() || m_queue.first().kind != Kind::Dialog || !m_queue.first().matches(prompt.text)) {
         m_unexpected << QStringLiteral("unexpected dialog %1 \"%2\"%3")
                             .arg(prompt.text, prompt.caption,
                                  m_queue.isEmpty() ? QString()
-                                                   : QStringLiteral(" (expected %1)")
-                                                         .arg(m_queue.first().description));
+                                                   : QStringLiteral(" (expected %1)").arg(m_queue.first().description));
         dialog->setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }

@@ -105,9 +105,9 @@ public:
     // the result code.
     DialogScript &expectDialog(const QString &objectName, std::function<int(QDialog *)> answer);
 
-    QList<Prompt> prompts() const { return m_prompts; }      // every prompt, in order
+    QList<Prompt> prompts() const { return m_prompts; } // every prompt, in order
     QStringList unexpectedPrompts() const { return m_unexpected; }
-    QStringList unmetExpectations() const;                  // queued but never asked
+    QStringList unmetExpectations() const; // queued but never asked
 
     // The script in force, or nullptr.
     static DialogScript *current();

@@ -24,8 +24,7 @@ public:
     // Return the new item's index.
     int addItem(const QString &caption, const QIcon &image, int tag = 0, QObject *object = nullptr);
     // An index out of range appends.
-    int insertItem(int index, const QString &caption, const QIcon &image, int tag = 0,
-                   QObject *object = nullptr);
+    int insertItem(int index, const QString &caption, const QIcon &image, int tag = 0, QObject *object = nullptr);
     // A separator is shown from the start.
     int addSeparator();
 

@@ -13,7 +13,10 @@ inline QFont pixelFont(const QString &family, int pixelHeight)
 }
 
 // The layouts' own face.
-inline QFont tahoma(int pixelHeight) { return pixelFont(QStringLiteral("Tahoma"), pixelHeight); }
+inline QFont tahoma(int pixelHeight)
+{
+    return pixelFont(QStringLiteral("Tahoma"), pixelHeight);
+}
 
 // Makes the Tahoma-compatible face that Debian ships with Wine's fonts known to the program;
 // the layouts were drawn against Tahoma's metrics. Without it, the usual substitute serves.

@@ -103,14 +103,14 @@ QString colourValue(const QString &value)
         return v.toLower();
     }
     static const QHash<QString, QString> names = {
-        {QStringLiteral("black"), QStringLiteral("#000000")}, {QStringLiteral("maroon"), QStringLiteral("#800000")},
-        {QStringLiteral("green"), QStringLiteral("#008000")}, {QStringLiteral("olive"), QStringLiteral("#808000")},
-        {QStringLiteral("navy"), QStringLiteral("#000080")}, {QStringLiteral("purple"), QStringLiteral("#800080")},
-        {QStringLiteral("teal"), QStringLiteral("#008080")}, {QStringLiteral("gray"), QStringLiteral("#808080")},
+        {QStringLiteral("black"), QStringLiteral("#000000")},  {QStringLiteral("maroon"), QStringLiteral("#800000")},
+        {QStringLiteral("green"), QStringLiteral("#008000")},  {QStringLiteral("olive"), QStringLiteral("#808000")},
+        {QStringLiteral("navy"), QStringLiteral("#000080")},   {QStringLiteral("purple"), QStringLiteral("#800080")},
+        {QStringLiteral("teal"), QStringLiteral("#008080")},   {QStringLiteral("gray"), QStringLiteral("#808080")},
         {QStringLiteral("silver"), QStringLiteral("#c0c0c0")}, {QStringLiteral("red"), QStringLiteral("#ff0000")},
-        {QStringLiteral("lime"), QStringLiteral("#00ff00")}, {QStringLiteral("yellow"), QStringLiteral("#ffff00")},
-        {QStringLiteral("blue"), QStringLiteral("#0000ff")}, {QStringLiteral("fuchsia"), QStringLiteral("#ff00ff")},
-        {QStringLiteral("aqua"), QStringLiteral("#00ffff")}, {QStringLiteral("white"), QStringLiteral("#ffffff")},
+        {QStringLiteral("lime"), QStringLiteral("#00ff00")},   {QStringLiteral("yellow"), QStringLiteral("#ffff00")},
+        {QStringLiteral("blue"), QStringLiteral("#0000ff")},   {QStringLiteral("fuchsia"), QStringLiteral("#ff00ff")},
+        {QStringLiteral("aqua"), QStringLiteral("#00ffff")},   {QStringLiteral("white"), QStringLiteral("#ffffff")},
     };
     QString key = v.toLower();
     if (key.startsWith(QLatin1String("cl")))
@@ -126,7 +126,7 @@ qsizetype decodeEntity(const QString &s, qsizetype i, QString &out)
         return 0;
     const QString name = s.mid(i + 1, semi - i - 1);
     static const QHash<QString, QChar> named = {
-        {QStringLiteral("amp"), u'&'}, {QStringLiteral("lt"), u'<'}, {QStringLiteral("gt"), u'>'},
+        {QStringLiteral("amp"), u'&'},  {QStringLiteral("lt"), u'<'},    {QStringLiteral("gt"), u'>'},
         {QStringLiteral("quot"), u'"'}, {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0x00A0)},
     };
     if (const auto it = named.constFind(name.toLower()); it != named.cend()) {
@@ -135,8 +135,8 @@ qsizetype decodeEntity(const QString &s, qsizetype i, QString &out)
     }
     if (name.startsWith(u'#') && name.size() > 1) {
         bool ok = false;
-        const uint code = (name[1] == u'x' || name[1] == u'X') ? name.mid(2).toUInt(&ok, 16)
-                                                               : name.mid(1).toUInt(&ok, 10);
+        const uint code =
+            (name[1] == u'x' || name[1] == u'X') ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return 0;
         const char32_t c = code;
@@ -212,8 +212,7 @@ QString Converter::run(const QString &s)
                         qsizetype k = j;
                         while (k < end && isAsciiLetterOrDigit(s[k]))
                             ++k;
-                        handleTag(s.mid(j, k - j).toLower(), closing,
-                                  QStringView(s).mid(k, end - k));
+                        handleTag(s.mid(j, k - j).toLower(), closing, QStringView(s).mid(k, end - k));
                     }
                     i = end;
                     continue;
@@ -294,11 +293,10 @@ void Converter::flushText()
         css += QLatin1String("color:") + color + u';';
     if (!background.isEmpty())
         css += QLatin1String("background-color:") + background + u';';
-    QString html = QLatin1String("<span style=\"") + css + QLatin1String("\">")
-                   + m_text.toHtmlEscaped() + QLatin1String("</span>");
+    QString html = QLatin1String("<span style=\"") + css + QLatin1String("\">") + m_text.toHtmlEscaped() +
+                   QLatin1String("</span>");
     if (link)
-        html = QLatin1String("<a href=\"") + href.toHtmlEscaped() + QLatin1String("\">") + html
-               + QLatin1String("</a>");
+        html = QLatin1String("<a href=\"") + href.toHtmlEscaped() + QLatin1String("\">") + html + QLatin1String("</a>");
     m_text.clear();
     emitInline(html);
 }
@@ -359,8 +357,8 @@ void Converter::popInline(const QString &tag)
 
 void Converter::handleTag(const QString &name, bool closing, QStringView rest)
 {
-    if (!closing && m_inline.size() >= maxInlineDepth
-        && (name == u"b" || name == u"i" || name == u"u" || name == u"font" || name == u"a"))
+    if (!closing && m_inline.size() >= maxInlineDepth &&
+        (name == u"b" || name == u"i" || name == u"u" || name == u"font" || name == u"a"))
         return;
     if (name == u"b" || name == u"i" || name == u"u") {
         if (closing)
@@ -458,8 +456,7 @@ void Converter::handleTag(const QString &name, bool closing, QStringView rest)
 
 } // namespace
 
-QString expandTemplate(const QString &html,
-                       const std::function<QString(const QString &fieldName)> &fieldValue)
+QString expandTemplate(const QString &html, const std::function<QString(const QString &fieldName)> &fieldValue)
 {
     QString out;
     out.reserve(html.size());

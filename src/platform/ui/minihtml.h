@@ -15,8 +15,7 @@ namespace kv::ui {
 // not expanded again) and raw (values may carry mini-HTML of their own). The callback gets
 // the name as written in the template; field names are compared without regard to case, so
 // the callback must look them up case-insensitively. Other tags are left as they are.
-QString expandTemplate(const QString &html,
-                       const std::function<QString(const QString &fieldName)> &fieldValue);
+QString expandTemplate(const QString &html, const std::function<QString(const QString &fieldName)> &fieldValue);
 
 // Converts mini-HTML into the HTML subset that QTextDocument renders. Blanks are kept as
 // written (thin and hair spaces included) and CR, LF or a CR LF pair read as one blank: the

@@ -1,12 +1,12 @@
 #include "pager.h"
 
+#include <QHBoxLayout>
 #include <QHash>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace kv::ui {

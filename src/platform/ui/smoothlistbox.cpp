@@ -25,8 +25,8 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.data(HeaderRole).toBool())
             return;
-        option->decorationPosition = index.data(IconLeftRole).toBool() ? QStyleOptionViewItem::Left
-                                                                        : QStyleOptionViewItem::Right;
+        option->decorationPosition =
+            index.data(IconLeftRole).toBool() ? QStyleOptionViewItem::Left : QStyleOptionViewItem::Right;
     }
 };
 

@@ -8,10 +8,7 @@
 
 namespace kv::ui {
 
-Timer::Timer(QObject *parent)
-    : QObject(parent)
-{
-}
+Timer::Timer(QObject *parent) : QObject(parent) {}
 
 Timer::~Timer() = default;
 

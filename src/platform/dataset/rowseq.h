@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace kv::dataset {
@@ -47,9 +48,102 @@ public:
     }
 };
 
+// Plain values in one piece from a pool, with free room at both ends: a value put in or taken
+// out moves the shorter side of the run rather than always its tail.
+template <typename T>
+class Run {
+public:
+    explicit Run(std::pmr::memory_resource *mr) : m_mr(mr) {}
+    Run(Run &&o) noexcept
+        : m_mr(o.m_mr), m_base(std::exchange(o.m_base, nullptr)), m_head(std::exchange(o.m_head, 0)),
+          m_size(std::exchange(o.m_size, 0)), m_cap(std::exchange(o.m_cap, 0))
+    {
+    }
+    Run &operator=(Run &&o) noexcept
+    {
+        if (this != &o) {
+            release();
+            m_mr = o.m_mr;
+            m_base = std::exchange(o.m_base, nullptr);
+            m_head = std::exchange(o.m_head, 0);
+            m_size = std::exchange(o.m_size, 0);
+            m_cap = std::exchange(o.m_cap, 0);
+        }
+        return *this;
+    }
+    ~Run() { release(); }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::size_t capacity() const { return m_cap; }
+    T *data() { return m_base + m_head; }
+    const T *data() const { return m_base + m_head; }
+    const T *begin() const { return data(); }
+    const T *end() const { return data() + m_size; }
+    T &operator[](std::size_t i) { return data()[i]; }
+    const T &operator[](std::size_t i) const { return data()[i]; }
+    const T &front() const { return data()[0]; }
+    const T &back() const { return data()[m_size - 1]; }
+
+    // `n` values (copied from `from` unless null) in room for `cap`, `head` of it before them.
+    void assign(const T *from, std::size_t n, std::size_t cap, std::size_t head)
+    {
+        T *p = static_cast<T *>(m_mr->allocate(cap * sizeof(T), alignof(T)));
+        if (from)
+            std::memcpy(p + head, from, n * sizeof(T));
+        release();
+        m_base = p;
+        m_head = std::uint32_t(head);
+        m_size = std::uint32_t(n);
+        m_cap = std::uint32_t(cap);
+    }
+    void shrink(std::size_t n) { m_size = std::uint32_t(n); }
+
+    void insert(std::size_t at, T v)
+    {
+        if (m_head == 0 && m_size == m_cap) {
+            const std::size_t cap = std::max<std::size_t>(2 * m_cap, 4);
+            assign(data(), m_size, cap, (cap - m_size) / 2);
+        }
+        if (m_head > 0 && (2 * at < m_size || m_head + m_size == m_cap)) {
+            --m_head;
+            std::memmove(data(), data() + 1, at * sizeof(T));
+        } else {
+            std::memmove(data() + at + 1, data() + at, (m_size - at) * sizeof(T));
+        }
+        data()[at] = v;
+        ++m_size;
+    }
+    void erase(std::size_t at)
+    {
+        if (2 * at < m_size) {
+            std::memmove(data() + 1, data(), at * sizeof(T));
+            ++m_head;
+        } else {
+            std::memmove(data() + at, data() + at + 1, (m_size - at - 1) * sizeof(T));
+        }
+        --m_size;
+    }
+
+private:
+    void release()
+    {
+        if (m_base)
+            m_mr->deallocate(m_base, m_cap * sizeof(T), alignof(T));
+        m_base = nullptr;
+    }
+
+    std::pmr::memory_resource *m_mr;
+    T *m_base = nullptr;
+    std::uint32_t m_head = 0;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_cap = 0;
+};
+
 class RowSeq {
-    using Rows = std::pmr::vector<RowId>;
-    using Images = std::pmr::vector<std::uint64_t>;
+    using Rows = Run<RowId>;
+    using Images = Run<std::uint64_t>;
+    using Samples = std::pmr::vector<std::uint64_t>;
 
 public:
     RowSeq() = default;
@@ -201,7 +295,7 @@ private:
         __builtin_prefetch(&m_images[b]);
         __builtin_prefetch(&m_starts[b]);
         __builtin_prefetch(&m_groupStarts[b / kGroup]);
-        const Images &samples = m_samples[b];
+        const Samples &samples = m_samples[b];
         const RowId *blk = m_blocks[b].data();
         const std::size_t blkSize = m_blocks[b].size();
         const std::uint64_t *imgs = m_images[b].data();
@@ -260,9 +354,7 @@ private:
         for (std::size_t at = 0; at < n; at += kBlock) {
             const std::size_t len = std::min(kBlock, n - at);
             // Room for a few inserts, so that the first insert into each block does not move it.
-            Rows &blk = m_blocks.emplace_back(&m_pool);
-            blk.reserve(len + kSlack);
-            blk.assign(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + len));
+            m_blocks.emplace_back(&m_pool).assign(rows.data() + at, len, len + kSlack, kSlack / 2);
         }
         m_size = n;
         ++m_generation;
@@ -274,7 +366,7 @@ private:
     {
         ++m_generation;
         if (m_blocks.empty()) {
-            m_blocks.emplace_back(1, row, &m_pool);
+            m_blocks.emplace_back(&m_pool).assign(&row, 1, kSlack, kSlack / 2);
             m_size = 1;
             restart(0);
             refence();
@@ -283,9 +375,9 @@ private:
         const std::size_t b = pos >= m_size ? m_blocks.size() - 1 : blockOf(pos);
         auto &blk = m_blocks[b];
         const std::size_t at = pos - start(b);
-        blk.insert(blk.begin() + std::ptrdiff_t(at), row);
+        blk.insert(at, row);
         if (m_imageFn) {
-            m_images[b].insert(m_images[b].begin() + std::ptrdiff_t(at), img);
+            m_images[b].insert(at, img);
             resample(b, at);
         }
         ++m_size;
@@ -296,20 +388,19 @@ private:
         } else {
             const std::size_t half = blk.size() / 2;
             // Both halves keep room to grow without moving.
+            const std::size_t rest = blk.size() - half;
             Rows upper(&m_pool);
-            upper.reserve(2 * kBlock);
-            upper.assign(blk.begin() + std::ptrdiff_t(half), blk.end());
-            blk.resize(half);
+            upper.assign(blk.data() + half, rest, 2 * kBlock, (2 * kBlock - rest) / 2);
+            blk.shrink(half);
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(b + 1), std::move(upper));
             restart(b);
             if (m_imageFn) {
                 auto &imgs = m_images[b];
                 Images upperImages(&m_pool);
-                upperImages.reserve(2 * kBlock);
-                upperImages.assign(imgs.begin() + std::ptrdiff_t(half), imgs.end());
-                imgs.resize(half);
+                upperImages.assign(imgs.data() + half, rest, 2 * kBlock, (2 * kBlock - rest) / 2);
+                imgs.shrink(half);
                 m_images.insert(m_images.begin() + std::ptrdiff_t(b + 1), std::move(upperImages));
-                m_samples.insert(m_samples.begin() + std::ptrdiff_t(b + 1), Images(&m_pool));
+                m_samples.insert(m_samples.begin() + std::ptrdiff_t(b + 1), Samples(&m_pool));
                 m_fence.insert(m_fence.begin() + std::ptrdiff_t(b + 1), 0);
                 m_fenceRow.insert(m_fenceRow.begin() + std::ptrdiff_t(b + 1), 0);
                 fence(b + 1);
@@ -325,9 +416,9 @@ private:
         const std::size_t b = blockOf(pos);
         auto &blk = m_blocks[b];
         const std::size_t at = pos - start(b);
-        blk.erase(blk.begin() + std::ptrdiff_t(at));
+        blk.erase(at);
         if (m_imageFn) {
-            m_images[b].erase(m_images[b].begin() + std::ptrdiff_t(at));
+            m_images[b].erase(at);
             resample(b, at);
         }
         --m_size;
@@ -394,7 +485,7 @@ public:
             n += b.capacity() * sizeof(std::uint64_t);
         for (const auto &b : m_samples)
             n += b.capacity() * sizeof(std::uint64_t);
-        n += m_samples.capacity() * sizeof(Images);
+        n += m_samples.capacity() * sizeof(Samples);
         return n;
     }
 
@@ -421,8 +512,7 @@ private:
             m_samples.emplace_back(&m_pool);
         }
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-            m_images[b].reserve(m_blocks[b].size() + kSlack);
-            m_images[b].resize(m_blocks[b].size());
+            m_images[b].assign(nullptr, m_blocks[b].size(), m_blocks[b].size() + kSlack, kSlack / 2);
             for (std::size_t i = 0; i < m_blocks[b].size(); ++i)
                 m_images[b][i] = image(m_blocks[b][i]);
             fence(b);
@@ -501,7 +591,7 @@ private:
     std::vector<std::uint64_t> m_fence; // image of each block's first row
     std::vector<RowId> m_fenceRow;      // and that row
     std::vector<Images> m_images; // per block, its rows' images
-    std::vector<Images> m_samples; // per block, every kSample-th image
+    std::vector<Samples> m_samples; // per block, every kSample-th image
     ImageFn m_imageFn = nullptr;
     const void *m_imageContext = nullptr;
     std::size_t m_size = 0;

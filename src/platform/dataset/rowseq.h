@@ -76,6 +76,9 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     std::size_t capacity() const { return m_cap; }
+    // Where the values start in the room, and the room itself.
+    std::size_t head() const { return m_head; }
+    const T *room() const { return m_base; }
     T *data() { return m_base + m_head; }
     const T *data() const { return m_base + m_head; }
     const T *begin() const { return data(); }
@@ -298,7 +301,8 @@ private:
         const Samples &samples = m_samples[b];
         const RowId *blk = m_blocks[b].data();
         const std::size_t blkSize = m_blocks[b].size();
-        const std::uint64_t *imgs = m_images[b].data();
+        const Images &images = m_images[b];
+        const std::uint64_t *imgs = images.data();
         if constexpr (how == Seek::RowAtOrAfter) {
             // A row is sought to be put in or taken out: either shifts the block's tail,
             // starting at its last row.
@@ -313,20 +317,22 @@ private:
             }
             return seekBefore<how>(i, RowId(0xFFFFFFFFu), img, row);
         };
-        // Every kSample-th image of the block, a few cache lines fetched at once, narrows the
-        // search to kSample images; the block's first image is before the sought place.
-        const std::uint64_t *sample = samples.data();
-        n = samples.size();
+        // The samples of the block, a few cache lines fetched at once, narrow the search to
+        // kSample images; the block's first image is before the sought place.
+        const std::size_t head = images.head();
+        const std::size_t first = head / kSample;
+        const std::uint64_t *sample = samples.data() + first;
+        n = (head + blkSize - 1) / kSample - first + 1;
         for (std::size_t i = 0; i < n; i += 8)
             __builtin_prefetch(sample + i);
         std::size_t j = 0; // sample[j] is before
         while (n > 1) {
             const std::size_t half = n / 2;
-            j = before(sample[j + half], (j + half) * kSample) ? j + half : j;
+            j = before(sample[j + half], (first + j + half) * kSample - head) ? j + half : j;
             n -= half;
         }
-        std::size_t a = j * kSample + 1;
-        const std::size_t end = std::min(a + kSample - 1, blkSize);
+        std::size_t a = std::max((first + j) * kSample, head) + 1 - head;
+        const std::size_t end = std::min((first + j + 1) * kSample - head, blkSize);
         // The row found is read next: fetched beside its images.
         __builtin_prefetch(imgs + a);
         __builtin_prefetch(imgs + end - 1);
@@ -377,8 +383,9 @@ private:
         const std::size_t at = pos - start(b);
         blk.insert(at, row);
         if (m_imageFn) {
+            const std::size_t head = m_images[b].head(), cap = m_images[b].capacity();
             m_images[b].insert(at, img);
-            resample(b, at);
+            resampleAfter(b, at, head, cap);
         }
         ++m_size;
         if (at == 0)
@@ -404,8 +411,8 @@ private:
                 m_fence.insert(m_fence.begin() + std::ptrdiff_t(b + 1), 0);
                 m_fenceRow.insert(m_fenceRow.begin() + std::ptrdiff_t(b + 1), 0);
                 fence(b + 1);
-                resample(b, 0);
-                resample(b + 1, 0);
+                resample(b);
+                resample(b + 1);
             }
         }
     }
@@ -418,8 +425,9 @@ private:
         const std::size_t at = pos - start(b);
         blk.erase(at);
         if (m_imageFn) {
+            const std::size_t head = m_images[b].head(), cap = m_images[b].capacity();
             m_images[b].erase(at);
-            resample(b, at);
+            resampleAfter(b, at, head, cap);
         }
         --m_size;
         if (blk.empty()) {
@@ -516,7 +524,7 @@ private:
             for (std::size_t i = 0; i < m_blocks[b].size(); ++i)
                 m_images[b][i] = image(m_blocks[b][i]);
             fence(b);
-            resample(b, 0);
+            resample(b);
         }
     }
     // Block b grew or shrank by one row: the starts after it in its group, and the groups after.
@@ -558,14 +566,32 @@ private:
         }
     }
     std::size_t start(std::size_t b) const { return m_groupStarts[b / kGroup] + m_starts[b]; }
-    // The samples of block b from the one covering position `from` on.
-    void resample(std::size_t b, std::size_t from)
+    // The samples of block b: the image of every kSample-th slot of its room, and of its first
+    // row, so that a row put in or taken out changes only samples of slots that moved.
+    void resample(std::size_t b, std::size_t from = 0, std::size_t to = std::size_t(-1))
     {
-        const auto &imgs = m_images[b];
+        const Images &imgs = m_images[b];
         auto &sample = m_samples[b];
-        sample.resize((imgs.size() + kSample - 1) / kSample);
-        for (std::size_t k = from / kSample; k < sample.size(); ++k)
-            sample[k] = imgs[k * kSample];
+        sample.resize((imgs.capacity() + kSample - 1) / kSample);
+        const std::size_t head = imgs.head(), end = std::min(head + imgs.size(), to);
+        if (imgs.empty())
+            return;
+        const std::uint64_t *room = imgs.room();
+        sample[head / kSample] = room[head];
+        for (std::size_t k = (std::max(from, head + 1) + kSample - 1) / kSample; k * kSample < end; ++k)
+            sample[k] = room[k * kSample];
+    }
+    // After a row was put in or taken out at `at` of block b, whose images began at `head` of
+    // room for `cap`: the slots from the change to the side that moved.
+    void resampleAfter(std::size_t b, std::size_t at, std::size_t head, std::size_t cap)
+    {
+        const Images &imgs = m_images[b];
+        if (imgs.capacity() != cap)
+            resample(b);
+        else if (imgs.head() != head)
+            resample(b, imgs.head(), imgs.head() + at + 1);
+        else
+            resample(b, head + at);
     }
 
     std::size_t blockOf(std::size_t pos) const

@@ -304,10 +304,12 @@ private:
         const Images &images = m_images[b];
         const std::uint64_t *imgs = images.data();
         if constexpr (how == Seek::RowAtOrAfter) {
-            // A row is sought to be put in or taken out: either shifts the block's tail,
-            // starting at its last row.
+            // A row is sought to be put in or taken out: either moves one side of the block,
+            // starting at its last row or at its first.
             __builtin_prefetch(blk + blkSize - 1, 1);
             __builtin_prefetch(imgs + blkSize - 1, 1);
+            __builtin_prefetch(blk, 1);
+            __builtin_prefetch(imgs, 1);
         }
         // The row id decides only between equal images, which are rare.
         const auto before = [&](std::uint64_t i, std::size_t k) {

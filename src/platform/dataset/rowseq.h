@@ -49,30 +49,11 @@ public:
 };
 
 // Plain values in one piece from a pool, with free room at both ends: a value put in or taken
-// out moves the shorter side of the run rather than always its tail.
+// out moves the shorter side of the run rather than always its tail. Small, as a view keeps one
+// per block: the owner passes the pool and gives the piece back (or drops the pool).
 template <typename T>
 class Run {
 public:
-    explicit Run(std::pmr::memory_resource *mr) : m_mr(mr) {}
-    Run(Run &&o) noexcept
-        : m_mr(o.m_mr), m_base(std::exchange(o.m_base, nullptr)), m_head(std::exchange(o.m_head, 0)),
-          m_size(std::exchange(o.m_size, 0)), m_cap(std::exchange(o.m_cap, 0))
-    {
-    }
-    Run &operator=(Run &&o) noexcept
-    {
-        if (this != &o) {
-            release();
-            m_mr = o.m_mr;
-            m_base = std::exchange(o.m_base, nullptr);
-            m_head = std::exchange(o.m_head, 0);
-            m_size = std::exchange(o.m_size, 0);
-            m_cap = std::exchange(o.m_cap, 0);
-        }
-        return *this;
-    }
-    ~Run() { release(); }
-
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     std::size_t capacity() const { return m_cap; }
@@ -89,24 +70,30 @@ public:
     const T &back() const { return data()[m_size - 1]; }
 
     // `n` values (copied from `from` unless null) in room for `cap`, `head` of it before them.
-    void assign(const T *from, std::size_t n, std::size_t cap, std::size_t head)
+    void assign(std::pmr::memory_resource *mr, const T *from, std::size_t n, std::size_t cap, std::size_t head)
     {
-        T *p = static_cast<T *>(m_mr->allocate(cap * sizeof(T), alignof(T)));
+        T *p = static_cast<T *>(mr->allocate(cap * sizeof(T), alignof(T)));
         if (from)
             std::memcpy(p + head, from, n * sizeof(T));
-        release();
+        release(mr);
         m_base = p;
         m_head = std::uint32_t(head);
         m_size = std::uint32_t(n);
         m_cap = std::uint32_t(cap);
     }
+    void release(std::pmr::memory_resource *mr)
+    {
+        if (m_base)
+            mr->deallocate(m_base, m_cap * sizeof(T), alignof(T));
+        m_base = nullptr;
+    }
     void shrink(std::size_t n) { m_size = std::uint32_t(n); }
 
-    void insert(std::size_t at, T v)
+    void insert(std::pmr::memory_resource *mr, std::size_t at, T v)
     {
         if (m_head == 0 && m_size == m_cap) {
             const std::size_t cap = std::max<std::size_t>(2 * m_cap, 4);
-            assign(data(), m_size, cap, (cap - m_size) / 2);
+            assign(mr, data(), m_size, cap, (cap - m_size) / 2);
         }
         if (m_head > 0 && (2 * at < m_size || m_head + m_size == m_cap)) {
             --m_head;
@@ -129,14 +116,6 @@ public:
     }
 
 private:
-    void release()
-    {
-        if (m_base)
-            m_mr->deallocate(m_base, m_cap * sizeof(T), alignof(T));
-        m_base = nullptr;
-    }
-
-    std::pmr::memory_resource *m_mr;
     T *m_base = nullptr;
     std::uint32_t m_head = 0;
     std::uint32_t m_size = 0;
@@ -217,7 +196,7 @@ public:
         m_fence.shrink_to_fit();
         m_fenceRow.clear();
         m_fenceRow.shrink_to_fit();
-        m_images.clear();
+        m_images.clear(); // their memory goes with the pool's
         m_images.shrink_to_fit();
         m_samples.clear();
         m_samples.shrink_to_fit();
@@ -320,13 +299,15 @@ private:
             return seekBefore<how>(i, RowId(0xFFFFFFFFu), img, row);
         };
         // The samples of the block, a few cache lines fetched at once, narrow the search to
-        // kSample images; the block's first image is before the sought place.
-        const std::size_t head = images.head();
-        const std::size_t first = head / kSample;
-        const std::uint64_t *sample = samples.data() + first;
-        n = (head + blkSize - 1) / kSample - first + 1;
+        // kSample images; the block's first image is before the sought place. They are searched
+        // before the block's head is known: the head decides only between equal images.
+        const std::uint64_t *sample = samples.data();
+        n = samples.size();
         for (std::size_t i = 0; i < n; i += 8)
             __builtin_prefetch(sample + i);
+        __builtin_prefetch(sample + n - 1);
+        const std::size_t head = images.head();
+        const std::size_t first = head / kSample;
         std::size_t j = 0; // sample[j] is before
         while (n > 1) {
             const std::size_t half = n / 2;
@@ -362,7 +343,7 @@ private:
         for (std::size_t at = 0; at < n; at += kBlock) {
             const std::size_t len = std::min(kBlock, n - at);
             // Room for a few inserts, so that the first insert into each block does not move it.
-            m_blocks.emplace_back(&m_pool).assign(rows.data() + at, len, len + kSlack, kSlack / 2);
+            m_blocks.emplace_back().assign(&m_pool, rows.data() + at, len, len + kSlack, kSlack / 2);
         }
         m_size = n;
         ++m_generation;
@@ -374,7 +355,7 @@ private:
     {
         ++m_generation;
         if (m_blocks.empty()) {
-            m_blocks.emplace_back(&m_pool).assign(&row, 1, kSlack, kSlack / 2);
+            m_blocks.emplace_back().assign(&m_pool, &row, 1, kSlack, kSlack / 2);
             m_size = 1;
             restart(0);
             refence();
@@ -383,10 +364,10 @@ private:
         const std::size_t b = pos >= m_size ? m_blocks.size() - 1 : blockOf(pos);
         auto &blk = m_blocks[b];
         const std::size_t at = pos - start(b);
-        blk.insert(at, row);
+        blk.insert(&m_pool, at, row);
         if (m_imageFn) {
             const std::size_t head = m_images[b].head(), cap = m_images[b].capacity();
-            m_images[b].insert(at, img);
+            m_images[b].insert(&m_pool, at, img);
             resampleAfter(b, at, head, cap);
         }
         ++m_size;
@@ -398,15 +379,15 @@ private:
             const std::size_t half = blk.size() / 2;
             // Both halves keep room to grow without moving.
             const std::size_t rest = blk.size() - half;
-            Rows upper(&m_pool);
-            upper.assign(blk.data() + half, rest, 2 * kBlock, (2 * kBlock - rest) / 2);
+            Rows upper;
+            upper.assign(&m_pool, blk.data() + half, rest, 2 * kBlock, (2 * kBlock - rest) / 2);
             blk.shrink(half);
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(b + 1), std::move(upper));
             restart(b);
             if (m_imageFn) {
                 auto &imgs = m_images[b];
-                Images upperImages(&m_pool);
-                upperImages.assign(imgs.data() + half, rest, 2 * kBlock, (2 * kBlock - rest) / 2);
+                Images upperImages;
+                upperImages.assign(&m_pool, imgs.data() + half, rest, 2 * kBlock, (2 * kBlock - rest) / 2);
                 imgs.shrink(half);
                 m_images.insert(m_images.begin() + std::ptrdiff_t(b + 1), std::move(upperImages));
                 m_samples.insert(m_samples.begin() + std::ptrdiff_t(b + 1), Samples(&m_pool));
@@ -433,9 +414,11 @@ private:
         }
         --m_size;
         if (blk.empty()) {
+            blk.release(&m_pool);
             m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(b));
             restart(b);
             if (m_imageFn) {
+                m_images[b].release(&m_pool);
                 m_images.erase(m_images.begin() + std::ptrdiff_t(b));
                 m_samples.erase(m_samples.begin() + std::ptrdiff_t(b));
                 m_fence.erase(m_fence.begin() + std::ptrdiff_t(b));
@@ -511,6 +494,8 @@ private:
     {
         m_fence.clear();
         m_fenceRow.clear();
+        for (Images &imgs : m_images)
+            imgs.release(&m_pool);
         m_images.clear();
         m_samples.clear();
         if (!m_imageFn)
@@ -518,11 +503,11 @@ private:
         m_fence.resize(m_blocks.size());
         m_fenceRow.resize(m_blocks.size());
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-            m_images.emplace_back(&m_pool);
+            m_images.emplace_back();
             m_samples.emplace_back(&m_pool);
         }
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-            m_images[b].assign(nullptr, m_blocks[b].size(), m_blocks[b].size() + kSlack, kSlack / 2);
+            m_images[b].assign(&m_pool, nullptr, m_blocks[b].size(), m_blocks[b].size() + kSlack, kSlack / 2);
             for (std::size_t i = 0; i < m_blocks[b].size(); ++i)
                 m_images[b][i] = image(m_blocks[b][i]);
             fence(b);
@@ -568,27 +553,31 @@ private:
         }
     }
     std::size_t start(std::size_t b) const { return m_groupStarts[b / kGroup] + m_starts[b]; }
-    // The samples of block b: the image of every kSample-th slot of its room, and of its first
-    // row, so that a row put in or taken out changes only samples of slots that moved.
+    // The samples of block b: its first image, then that of every kSample-th slot of its room
+    // after it, so that a row put in or taken out changes only samples of slots that moved.
+    // Sample 0 is that of the slot group where the images start; the slots from `from` to `to`
+    // are read again (all of them when the images start in another group than before).
     void resample(std::size_t b, std::size_t from = 0, std::size_t to = std::size_t(-1))
     {
         const Images &imgs = m_images[b];
         auto &sample = m_samples[b];
-        sample.resize((imgs.capacity() + kSample - 1) / kSample);
-        const std::size_t head = imgs.head(), end = std::min(head + imgs.size(), to);
-        if (imgs.empty())
+        if (imgs.empty()) {
+            sample.clear();
             return;
+        }
+        const std::size_t head = imgs.head(), first = head / kSample, end = head + imgs.size();
+        sample.resize((end - 1) / kSample - first + 1);
         const std::uint64_t *room = imgs.room();
-        sample[head / kSample] = room[head];
-        for (std::size_t k = (std::max(from, head + 1) + kSample - 1) / kSample; k * kSample < end; ++k)
-            sample[k] = room[k * kSample];
+        sample[0] = room[head];
+        for (std::size_t k = (std::max(from, head + 1) + kSample - 1) / kSample; k * kSample < std::min(end, to); ++k)
+            sample[k - first] = room[k * kSample];
     }
     // After a row was put in or taken out at `at` of block b, whose images began at `head` of
     // room for `cap`: the slots from the change to the side that moved.
     void resampleAfter(std::size_t b, std::size_t at, std::size_t head, std::size_t cap)
     {
         const Images &imgs = m_images[b];
-        if (imgs.capacity() != cap)
+        if (imgs.capacity() != cap || imgs.head() / kSample != head / kSample)
             resample(b);
         else if (imgs.head() != head)
             resample(b, imgs.head(), imgs.head() + at + 1);

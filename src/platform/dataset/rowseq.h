@@ -608,7 +608,7 @@ private:
     std::vector<std::uint64_t> m_fence; // image of each block's first row
     std::vector<RowId> m_fenceRow;      // and that row
     std::vector<Images> m_images; // per block, its rows' images
-    std::vector<Samples> m_samples; // per block, every kSample-th image
+    std::vector<Samples> m_samples; // per block, its first image and every kSample-th of its room
     ImageFn m_imageFn = nullptr;
     const void *m_imageContext = nullptr;
     std::size_t m_size = 0;

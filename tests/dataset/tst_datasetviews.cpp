@@ -569,9 +569,14 @@ QString mismatch(const RowSeq &seq, const std::vector<RowId> &model, const Keys 
 void TestDataSetViews::longViewEdges_data()
 {
     QTest::addColumn<int>("order");
-    QTest::newRow("rows put in at the end") << 0;
-    QTest::newRow("rows put in at the front") << 1;
-    QTest::newRow("rows put in anywhere, with equal keys") << 2;
+    // Half the rows taken in at once and cut into blocks, the rest put in one by one.
+    QTest::addColumn<bool>("cutFirst");
+    for (bool cutFirst : {false, true}) {
+        const char *how = cutFirst ? ", half of them cut at once" : "";
+        QTest::addRow("rows put in at the end%s", how) << 0 << cutFirst;
+        QTest::addRow("rows put in at the front%s", how) << 1 << cutFirst;
+        QTest::addRow("rows put in anywhere, with equal keys%s", how) << 2 << cutFirst;
+    }
 }
 
 // A view of some hundred blocks built row by row, emptied at the front, the back and over a long
@@ -579,6 +584,7 @@ void TestDataSetViews::longViewEdges_data()
 void TestDataSetViews::longViewEdges()
 {
     QFETCH(int, order);
+    QFETCH(bool, cutFirst);
     constexpr std::size_t n = 150000;
     Keys keys(n);
     std::mt19937 rng(7);
@@ -587,11 +593,19 @@ void TestDataSetViews::longViewEdges()
     RowSeq seq;
     seq.setImage(&keyOf, &keys);
     const auto put = [&](RowId r) { seq.insert(seq.seek(keys[r], r, RowSeq::Seek::RowAtOrAfter), r); };
-    for (RowId r = 0; r < n; ++r)
+    const auto byKey = [&](RowId a, RowId b) { return keys[a] != keys[b] ? keys[a] < keys[b] : a < b; };
+    RowId first = 0;
+    if (cutFirst) {
+        std::vector<RowId> half(n / 2);
+        std::iota(half.begin(), half.end(), RowId(0));
+        std::sort(half.begin(), half.end(), byKey);
+        seq.assign(std::move(half));
+        first = RowId(n / 2);
+    }
+    for (RowId r = first; r < n; ++r)
         put(r);
     std::vector<RowId> model(n);
     std::iota(model.begin(), model.end(), RowId(0));
-    const auto byKey = [&](RowId a, RowId b) { return keys[a] != keys[b] ? keys[a] < keys[b] : a < b; };
     std::sort(model.begin(), model.end(), byKey);
     QCOMPARE(mismatch(seq, model, keys), QString());
 

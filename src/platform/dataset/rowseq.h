@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace kv::dataset {
@@ -47,9 +48,84 @@ public:
     }
 };
 
+// Plain values in one piece from a pool, with free room at both ends: a value put in or taken
+// out moves the shorter side of the run rather than always its tail. Small, as a view keeps one
+// per block: the owner passes the pool and gives the piece back (or drops the pool).
+template <typename T>
+class Run {
+public:
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::size_t capacity() const { return m_cap; }
+    // Where the values start in the room, and the room itself.
+    std::size_t head() const { return m_head; }
+    const T *room() const { return m_base; }
+    T *data() { return m_base + m_head; }
+    const T *data() const { return m_base + m_head; }
+    const T *begin() const { return data(); }
+    const T *end() const { return data() + m_size; }
+    T &operator[](std::size_t i) { return data()[i]; }
+    const T &operator[](std::size_t i) const { return data()[i]; }
+    const T &front() const { return data()[0]; }
+    const T &back() const { return data()[m_size - 1]; }
+
+    // `n` values (copied from `from` unless null) in room for `cap`, `head` of it before them.
+    void assign(std::pmr::memory_resource *mr, const T *from, std::size_t n, std::size_t cap, std::size_t head)
+    {
+        T *p = static_cast<T *>(mr->allocate(cap * sizeof(T), alignof(T)));
+        if (from)
+            std::memcpy(p + head, from, n * sizeof(T));
+        release(mr);
+        m_base = p;
+        m_head = std::uint32_t(head);
+        m_size = std::uint32_t(n);
+        m_cap = std::uint32_t(cap);
+    }
+    void release(std::pmr::memory_resource *mr)
+    {
+        if (m_base)
+            mr->deallocate(m_base, m_cap * sizeof(T), alignof(T));
+        m_base = nullptr;
+    }
+    void shrink(std::size_t n) { m_size = std::uint32_t(n); }
+
+    void insert(std::pmr::memory_resource *mr, std::size_t at, T v)
+    {
+        if (m_head == 0 && m_size == m_cap) {
+            const std::size_t cap = std::max<std::size_t>(2 * m_cap, 4);
+            assign(mr, data(), m_size, cap, (cap - m_size) / 2);
+        }
+        if (m_head > 0 && (2 * at < m_size || m_head + m_size == m_cap)) {
+            --m_head;
+            std::memmove(data(), data() + 1, at * sizeof(T));
+        } else {
+            std::memmove(data() + at + 1, data() + at, (m_size - at) * sizeof(T));
+        }
+        data()[at] = v;
+        ++m_size;
+    }
+    void erase(std::size_t at)
+    {
+        if (2 * at < m_size) {
+            std::memmove(data() + 1, data(), at * sizeof(T));
+            ++m_head;
+        } else {
+            std::memmove(data() + at, data() + at + 1, (m_size - at - 1) * sizeof(T));
+        }
+        --m_size;
+    }
+
+private:
+    T *m_base = nullptr;
+    std::uint32_t m_head = 0;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_cap = 0;
+};
+
 class RowSeq {
-    using Rows = std::pmr::vector<RowId>;
-    using Images = std::pmr::vector<std::uint64_t>;
+    using Rows = Run<RowId>;
+    using Images = Run<std::uint64_t>;
+    using Samples = std::pmr::vector<std::uint64_t>;
 
 public:
     RowSeq() = default;
@@ -120,7 +196,7 @@ public:
         m_fence.shrink_to_fit();
         m_fenceRow.clear();
         m_fenceRow.shrink_to_fit();
-        m_images.clear();
+        m_images.clear(); // their memory goes with the pool's
         m_images.shrink_to_fit();
         m_samples.clear();
         m_samples.shrink_to_fit();
@@ -201,15 +277,18 @@ private:
         __builtin_prefetch(&m_images[b]);
         __builtin_prefetch(&m_starts[b]);
         __builtin_prefetch(&m_groupStarts[b / kGroup]);
-        const Images &samples = m_samples[b];
+        const Samples &samples = m_samples[b];
         const RowId *blk = m_blocks[b].data();
         const std::size_t blkSize = m_blocks[b].size();
-        const std::uint64_t *imgs = m_images[b].data();
+        const Images &images = m_images[b];
+        const std::uint64_t *imgs = images.data();
         if constexpr (how == Seek::RowAtOrAfter) {
-            // A row is sought to be put in or taken out: either shifts the block's tail,
-            // starting at its last row.
+            // A row is sought to be put in or taken out: either moves one side of the block,
+            // starting at its last row or at its first.
             __builtin_prefetch(blk + blkSize - 1, 1);
             __builtin_prefetch(imgs + blkSize - 1, 1);
+            __builtin_prefetch(blk, 1);
+            __builtin_prefetch(imgs, 1);
         }
         // The row id decides only between equal images, which are rare.
         const auto before = [&](std::uint64_t i, std::size_t k) {
@@ -219,20 +298,24 @@ private:
             }
             return seekBefore<how>(i, RowId(0xFFFFFFFFu), img, row);
         };
-        // Every kSample-th image of the block, a few cache lines fetched at once, narrows the
-        // search to kSample images; the block's first image is before the sought place.
+        // The samples of the block, a few cache lines fetched at once, narrow the search to
+        // kSample images; the block's first image is before the sought place. They are searched
+        // before the block's head is known: the head decides only between equal images.
         const std::uint64_t *sample = samples.data();
         n = samples.size();
         for (std::size_t i = 0; i < n; i += 8)
             __builtin_prefetch(sample + i);
+        __builtin_prefetch(sample + n - 1);
+        const std::size_t head = images.head();
+        const std::size_t first = head / kSample;
         std::size_t j = 0; // sample[j] is before
         while (n > 1) {
             const std::size_t half = n / 2;
-            j = before(sample[j + half], (j + half) * kSample) ? j + half : j;
+            j = before(sample[j + half], (first + j + half) * kSample - head) ? j + half : j;
             n -= half;
         }
-        std::size_t a = j * kSample + 1;
-        const std::size_t end = std::min(a + kSample - 1, blkSize);
+        std::size_t a = std::max((first + j) * kSample, head) + 1 - head;
+        const std::size_t end = std::min((first + j + 1) * kSample - head, blkSize);
         // The row found is read next: fetched beside its images.
         __builtin_prefetch(imgs + a);
         __builtin_prefetch(imgs + end - 1);
@@ -260,9 +343,7 @@ private:
         for (std::size_t at = 0; at < n; at += kBlock) {
             const std::size_t len = std::min(kBlock, n - at);
             // Room for a few inserts, so that the first insert into each block does not move it.
-            Rows &blk = m_blocks.emplace_back(&m_pool);
-            blk.reserve(len + kSlack);
-            blk.assign(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + len));
+            m_blocks.emplace_back().assign(&m_pool, rows.data() + at, len, len + kSlack, kSlack / 2);
         }
         m_size = n;
         ++m_generation;
@@ -274,7 +355,7 @@ private:
     {
         ++m_generation;
         if (m_blocks.empty()) {
-            m_blocks.emplace_back(1, row, &m_pool);
+            m_blocks.emplace_back().assign(&m_pool, &row, 1, kSlack, kSlack / 2);
             m_size = 1;
             restart(0);
             refence();
@@ -283,10 +364,11 @@ private:
         const std::size_t b = pos >= m_size ? m_blocks.size() - 1 : blockOf(pos);
         auto &blk = m_blocks[b];
         const std::size_t at = pos - start(b);
-        blk.insert(blk.begin() + std::ptrdiff_t(at), row);
+        blk.insert(&m_pool, at, row);
         if (m_imageFn) {
-            m_images[b].insert(m_images[b].begin() + std::ptrdiff_t(at), img);
-            resample(b, at);
+            const std::size_t head = m_images[b].head(), cap = m_images[b].capacity();
+            m_images[b].insert(&m_pool, at, img);
+            resampleAfter(b, at, head, cap);
         }
         ++m_size;
         if (at == 0)
@@ -296,25 +378,24 @@ private:
         } else {
             const std::size_t half = blk.size() / 2;
             // Both halves keep room to grow without moving.
-            Rows upper(&m_pool);
-            upper.reserve(2 * kBlock);
-            upper.assign(blk.begin() + std::ptrdiff_t(half), blk.end());
-            blk.resize(half);
+            const std::size_t rest = blk.size() - half;
+            Rows upper;
+            upper.assign(&m_pool, blk.data() + half, rest, 2 * kBlock, (2 * kBlock - rest) / 2);
+            blk.shrink(half);
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(b + 1), std::move(upper));
             restart(b);
             if (m_imageFn) {
                 auto &imgs = m_images[b];
-                Images upperImages(&m_pool);
-                upperImages.reserve(2 * kBlock);
-                upperImages.assign(imgs.begin() + std::ptrdiff_t(half), imgs.end());
-                imgs.resize(half);
+                Images upperImages;
+                upperImages.assign(&m_pool, imgs.data() + half, rest, 2 * kBlock, (2 * kBlock - rest) / 2);
+                imgs.shrink(half);
                 m_images.insert(m_images.begin() + std::ptrdiff_t(b + 1), std::move(upperImages));
-                m_samples.insert(m_samples.begin() + std::ptrdiff_t(b + 1), Images(&m_pool));
+                m_samples.insert(m_samples.begin() + std::ptrdiff_t(b + 1), Samples(&m_pool));
                 m_fence.insert(m_fence.begin() + std::ptrdiff_t(b + 1), 0);
                 m_fenceRow.insert(m_fenceRow.begin() + std::ptrdiff_t(b + 1), 0);
                 fence(b + 1);
-                resample(b, 0);
-                resample(b + 1, 0);
+                resample(b);
+                resample(b + 1);
             }
         }
     }
@@ -325,16 +406,19 @@ private:
         const std::size_t b = blockOf(pos);
         auto &blk = m_blocks[b];
         const std::size_t at = pos - start(b);
-        blk.erase(blk.begin() + std::ptrdiff_t(at));
+        blk.erase(at);
         if (m_imageFn) {
-            m_images[b].erase(m_images[b].begin() + std::ptrdiff_t(at));
-            resample(b, at);
+            const std::size_t head = m_images[b].head(), cap = m_images[b].capacity();
+            m_images[b].erase(at);
+            resampleAfter(b, at, head, cap);
         }
         --m_size;
         if (blk.empty()) {
+            blk.release(&m_pool);
             m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(b));
             restart(b);
             if (m_imageFn) {
+                m_images[b].release(&m_pool);
                 m_images.erase(m_images.begin() + std::ptrdiff_t(b));
                 m_samples.erase(m_samples.begin() + std::ptrdiff_t(b));
                 m_fence.erase(m_fence.begin() + std::ptrdiff_t(b));
@@ -394,7 +478,7 @@ public:
             n += b.capacity() * sizeof(std::uint64_t);
         for (const auto &b : m_samples)
             n += b.capacity() * sizeof(std::uint64_t);
-        n += m_samples.capacity() * sizeof(Images);
+        n += m_samples.capacity() * sizeof(Samples);
         return n;
     }
 
@@ -410,6 +494,8 @@ private:
     {
         m_fence.clear();
         m_fenceRow.clear();
+        for (Images &imgs : m_images)
+            imgs.release(&m_pool);
         m_images.clear();
         m_samples.clear();
         if (!m_imageFn)
@@ -417,16 +503,15 @@ private:
         m_fence.resize(m_blocks.size());
         m_fenceRow.resize(m_blocks.size());
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-            m_images.emplace_back(&m_pool);
+            m_images.emplace_back();
             m_samples.emplace_back(&m_pool);
         }
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-            m_images[b].reserve(m_blocks[b].size() + kSlack);
-            m_images[b].resize(m_blocks[b].size());
+            m_images[b].assign(&m_pool, nullptr, m_blocks[b].size(), m_blocks[b].size() + kSlack, kSlack / 2);
             for (std::size_t i = 0; i < m_blocks[b].size(); ++i)
                 m_images[b][i] = image(m_blocks[b][i]);
             fence(b);
-            resample(b, 0);
+            resample(b);
         }
     }
     // Block b grew or shrank by one row: the starts after it in its group, and the groups after.
@@ -468,14 +553,36 @@ private:
         }
     }
     std::size_t start(std::size_t b) const { return m_groupStarts[b / kGroup] + m_starts[b]; }
-    // The samples of block b from the one covering position `from` on.
-    void resample(std::size_t b, std::size_t from)
+    // The samples of block b: its first image, then that of every kSample-th slot of its room
+    // after it, so that a row put in or taken out changes only samples of slots that moved.
+    // Sample 0 is that of the slot group where the images start; the slots from `from` to `to`
+    // are read again (all of them when the images start in another group than before).
+    void resample(std::size_t b, std::size_t from = 0, std::size_t to = std::size_t(-1))
     {
-        const auto &imgs = m_images[b];
+        const Images &imgs = m_images[b];
         auto &sample = m_samples[b];
-        sample.resize((imgs.size() + kSample - 1) / kSample);
-        for (std::size_t k = from / kSample; k < sample.size(); ++k)
-            sample[k] = imgs[k * kSample];
+        if (imgs.empty()) {
+            sample.clear();
+            return;
+        }
+        const std::size_t head = imgs.head(), first = head / kSample, end = head + imgs.size();
+        sample.resize((end - 1) / kSample - first + 1);
+        const std::uint64_t *room = imgs.room();
+        sample[0] = room[head];
+        for (std::size_t k = (std::max(from, head + 1) + kSample - 1) / kSample; k * kSample < std::min(end, to); ++k)
+            sample[k - first] = room[k * kSample];
+    }
+    // After a row was put in or taken out at `at` of block b, whose images began at `head` of
+    // room for `cap`: the slots from the change to the side that moved.
+    void resampleAfter(std::size_t b, std::size_t at, std::size_t head, std::size_t cap)
+    {
+        const Images &imgs = m_images[b];
+        if (imgs.capacity() != cap || imgs.head() / kSample != head / kSample)
+            resample(b);
+        else if (imgs.head() != head)
+            resample(b, imgs.head(), imgs.head() + at + 1);
+        else
+            resample(b, head + at);
     }
 
     std::size_t blockOf(std::size_t pos) const
@@ -501,7 +608,7 @@ private:
     std::vector<std::uint64_t> m_fence; // image of each block's first row
     std::vector<RowId> m_fenceRow;      // and that row
     std::vector<Images> m_images; // per block, its rows' images
-    std::vector<Images> m_samples; // per block, every kSample-th image
+    std::vector<Samples> m_samples; // per block, its first image and every kSample-th of its room
     ImageFn m_imageFn = nullptr;
     const void *m_imageContext = nullptr;
     std::size_t m_size = 0;

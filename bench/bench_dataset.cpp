@@ -8,11 +8,11 @@
 #include "dataset/packettext.h"
 #include "dataset/tablestore.h"
 
-#include <benchmark/benchmark.h>
 #include <QFile>
+#include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <unistd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,13 +87,15 @@ std::shared_ptr<TableStore> emptyStore(const QList<FieldDef> &defs, std::size_t 
     return st;
 }
 
-template <typename T>
-NumericColumn<T> &num(TableStore &st, int c)
+template <typename T> NumericColumn<T> &num(TableStore &st, int c)
 {
     return static_cast<NumericColumn<T> &>(*st.columns[std::size_t(c)]);
 }
 
-BytesColumn &bytes(TableStore &st, int c) { return static_cast<BytesColumn &>(*st.columns[std::size_t(c)]); }
+BytesColumn &bytes(TableStore &st, int c)
+{
+    return static_cast<BytesColumn &>(*st.columns[std::size_t(c)]);
+}
 
 // ------------------------------------------------------------------ SQLite anchor
 
@@ -141,13 +143,17 @@ std::string sqlType(FieldType t)
 {
     switch (t) {
     case FieldType::Float:
-    case FieldType::DateTime: return "REAL";
+    case FieldType::DateTime:
+        return "REAL";
     case FieldType::String:
     case FieldType::Memo:
     case FieldType::WideString:
-    case FieldType::WideMemo: return "TEXT";
-    case FieldType::Blob: return "BLOB";
-    default: return "INTEGER";
+    case FieldType::WideMemo:
+        return "TEXT";
+    case FieldType::Blob:
+        return "BLOB";
+    default:
+        return "INTEGER";
     }
 }
 
@@ -172,23 +178,39 @@ void sqliteLoad(Sqlite &db, const TableStore &st)
                 continue;
             }
             switch (col.type()) {
-            case FieldType::Int8: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<qint8> &>(col).get(r)); break;
-            case FieldType::Int16: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<qint16> &>(col).get(r)); break;
+            case FieldType::Int8:
+                sqlite3_bind_int(ins, p, static_cast<const NumericColumn<qint8> &>(col).get(r));
+                break;
+            case FieldType::Int16:
+                sqlite3_bind_int(ins, p, static_cast<const NumericColumn<qint16> &>(col).get(r));
+                break;
             case FieldType::Int32:
-            case FieldType::AutoInc: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<qint32> &>(col).get(r)); break;
-            case FieldType::Int64: sqlite3_bind_int64(ins, p, static_cast<const NumericColumn<qint64> &>(col).get(r)); break;
+            case FieldType::AutoInc:
+                sqlite3_bind_int(ins, p, static_cast<const NumericColumn<qint32> &>(col).get(r));
+                break;
+            case FieldType::Int64:
+                sqlite3_bind_int64(ins, p, static_cast<const NumericColumn<qint64> &>(col).get(r));
+                break;
             case FieldType::UInt8:
-            case FieldType::Boolean: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<quint8> &>(col).get(r)); break;
-            case FieldType::UInt16: sqlite3_bind_int(ins, p, static_cast<const NumericColumn<quint16> &>(col).get(r)); break;
+            case FieldType::Boolean:
+                sqlite3_bind_int(ins, p, static_cast<const NumericColumn<quint8> &>(col).get(r));
+                break;
+            case FieldType::UInt16:
+                sqlite3_bind_int(ins, p, static_cast<const NumericColumn<quint16> &>(col).get(r));
+                break;
             case FieldType::Float:
-            case FieldType::DateTime: sqlite3_bind_double(ins, p, static_cast<const NumericColumn<double> &>(col).get(r)); break;
+            case FieldType::DateTime:
+                sqlite3_bind_double(ins, p, static_cast<const NumericColumn<double> &>(col).get(r));
+                break;
             case FieldType::String:
             case FieldType::Memo: {
                 const QByteArrayView b = static_cast<const BytesColumn &>(col).get(r);
                 sqlite3_bind_text(ins, p, b.constData(), int(b.size()), SQLITE_STATIC);
                 break;
             }
-            default: sqlite3_bind_null(ins, p); break;
+            default:
+                sqlite3_bind_null(ins, p);
+                break;
             }
         }
         if (sqlite3_step(ins) != SQLITE_DONE)
@@ -203,13 +225,13 @@ void sqliteLoad(Sqlite &db, const TableStore &st)
 
 // One workload: a table shape, its size, and the operations run on it.
 struct Workload {
-    std::string shape;            // "words" or "lines"
+    std::string shape; // "words" or "lines"
     std::size_t rows = 0;
     QString indexFields, indexDesc;
-    std::string sqlIndex;         // the same index for SQLite
+    std::string sqlIndex; // the same index for SQLite
     QString filter;
     std::string sqlFilter;
-    std::vector<int> keyColumns;  // the index fields, as column numbers
+    std::vector<int> keyColumns; // the index fields, as column numbers
 
     std::shared_ptr<TableStore> source;
     QByteArray packet;
@@ -266,15 +288,32 @@ void buildLines(Workload &w)
         bool required = false;
     };
     std::vector<Col> cols = {
-        {"node_sent", I32}, {"cb_rank", I32, 0, 0, 0, true}, {"idcb_corpus_words", I32, 0, 0, 0, true},
-        {"cb_word_number", I32}, {"cb_lexical_item", I32}, {"cb_word_start", I16}, {"cb_word_end", I16},
-        {"cb_kwic_start", I16}, {"cb_kwic_end", I16}, {"cb_word_feature_set", Real},
-        {"cb_context_feature_set", Real}, {"cb_bracket_quote_levels", Real},
-        {"cb_additional_feature_set", Real}, {"cb_word_position_set", Real}, {"cb_good_for_dictionary", I8},
-        {"cb_cohesive_bonds", I8}, {"cb_conc_set_bonding", I32}, {"cb_conc_set_bonding_stems", I8},
-        {"cb_conc_mwu_rank", I32}, {"cb_conc_mi_rank", I32}, {"cb_conc_set_bonding_left", I32},
-        {"cb_conc_set_bonding_right", I32}, {"user_rating", I32, 0, 0, 0, true},
-        {"cb_conc_mwu_rank_left", I32}, {"cb_conc_mwu_rank_right", I32}, {"cb_left_right", Real},
+        {"node_sent", I32},
+        {"cb_rank", I32, 0, 0, 0, true},
+        {"idcb_corpus_words", I32, 0, 0, 0, true},
+        {"cb_word_number", I32},
+        {"cb_lexical_item", I32},
+        {"cb_word_start", I16},
+        {"cb_word_end", I16},
+        {"cb_kwic_start", I16},
+        {"cb_kwic_end", I16},
+        {"cb_word_feature_set", Real},
+        {"cb_context_feature_set", Real},
+        {"cb_bracket_quote_levels", Real},
+        {"cb_additional_feature_set", Real},
+        {"cb_word_position_set", Real},
+        {"cb_good_for_dictionary", I8},
+        {"cb_cohesive_bonds", I8},
+        {"cb_conc_set_bonding", I32},
+        {"cb_conc_set_bonding_stems", I8},
+        {"cb_conc_mwu_rank", I32},
+        {"cb_conc_mi_rank", I32},
+        {"cb_conc_set_bonding_left", I32},
+        {"cb_conc_set_bonding_right", I32},
+        {"user_rating", I32, 0, 0, 0, true},
+        {"cb_conc_mwu_rank_left", I32},
+        {"cb_conc_mwu_rank_right", I32},
+        {"cb_left_right", Real},
     };
     static const char *const colSuffix[] = {"word_feature_set", "context_feature_set", "bracket_quote_levels",
                                             "additional_feature_set", "word_position_set"};
@@ -286,26 +325,60 @@ void buildLines(Workload &w)
     for (const std::string &nm : colNames)
         cols.push_back({nm.c_str(), I32, 0, 0, 0, true});
     const std::vector<Col> rest = {
-        {"cb_corpus_text", I32}, {"cb_text_length", I32}, {"cb_categoryid", I8},
-        {"citationfield", Text, 6144, 300, 600}, {"cb_exact_matches", I8}, {"cb_sentence_number", I32},
-        {"cb_paragraph_number", I16}, {"cb_sentence_position_set", I32}, {"cb_sentence_feature_set", I32},
-        {"cb_sentence_string", Text, 0, 300, 600}, {"cb_speaker", Text, 45, 5, 20},
-        {"m1_paragraph_number", I16}, {"m1_sentence_position_set", I32}, {"m1_sentence_feature_set", I32},
-        {"m1_sentence_string", Text, 0, 300, 600}, {"m1_speaker", Text, 45, 5, 20},
-        {"p1_paragraph_number", I16}, {"p1_sentence_position_set", I32}, {"p1_sentence_feature_set", I32},
-        {"p1_sentence_string", Text, 0, 300, 600}, {"p1_speaker", Text, 45, 5, 20},
-        {"CardCaption", Text, 415, 100, 300}, {"ReversedLeftContext", Text, 185, 60, 180},
-        {"RevL2", Text, 185, 60, 180}, {"RevL3", Text, 185, 60, 180}, {"RevL4", Text, 185, 60, 180},
-        {"R2", Text, 185, 60, 180}, {"R3", Text, 185, 60, 180}, {"R4", Text, 185, 60, 180},
-        {"NodeString", Text, 45, 0, 0}, {"TopLineSpeaker", Text, 45, 5, 20}, {"NodeSpeaker", Text, 45, 5, 20},
-        {"NodeAloneSpeaker", Text, 45, 5, 20}, {"BottomLineSpeaker", Text, 45, 5, 20},
-        {"LeftKWIC", Text, 185, 60, 180}, {"RightKWIC", Text, 185, 60, 180}, {"Category", Text, 32, 5, 25},
-        {"LeftFull", Text, 4096, 300, 600}, {"RightFull", Text, 4096, 300, 600},
-        {"TopLine", Text, 4096, 300, 600}, {"LineContainingNodeLeft", Text, 4096, 300, 600},
-        {"LineContainingNode", Text, 4096, 300, 600}, {"LineContainingNodeRight", Text, 4096, 300, 600},
-        {"BottomLine", Text, 4096, 300, 600}, {"rowid", I64}, {"filteredout", I64},
-        {"l4colid", I32}, {"l3colid", I32}, {"l2colid", I32}, {"l1colid", I32},
-        {"r1colid", I32}, {"r2colid", I32}, {"r3colid", I32}, {"r4colid", I32},
+        {"cb_corpus_text", I32},
+        {"cb_text_length", I32},
+        {"cb_categoryid", I8},
+        {"citationfield", Text, 6144, 300, 600},
+        {"cb_exact_matches", I8},
+        {"cb_sentence_number", I32},
+        {"cb_paragraph_number", I16},
+        {"cb_sentence_position_set", I32},
+        {"cb_sentence_feature_set", I32},
+        {"cb_sentence_string", Text, 0, 300, 600},
+        {"cb_speaker", Text, 45, 5, 20},
+        {"m1_paragraph_number", I16},
+        {"m1_sentence_position_set", I32},
+        {"m1_sentence_feature_set", I32},
+        {"m1_sentence_string", Text, 0, 300, 600},
+        {"m1_speaker", Text, 45, 5, 20},
+        {"p1_paragraph_number", I16},
+        {"p1_sentence_position_set", I32},
+        {"p1_sentence_feature_set", I32},
+        {"p1_sentence_string", Text, 0, 300, 600},
+        {"p1_speaker", Text, 45, 5, 20},
+        {"CardCaption", Text, 415, 100, 300},
+        {"ReversedLeftContext", Text, 185, 60, 180},
+        {"RevL2", Text, 185, 60, 180},
+        {"RevL3", Text, 185, 60, 180},
+        {"RevL4", Text, 185, 60, 180},
+        {"R2", Text, 185, 60, 180},
+        {"R3", Text, 185, 60, 180},
+        {"R4", Text, 185, 60, 180},
+        {"NodeString", Text, 45, 0, 0},
+        {"TopLineSpeaker", Text, 45, 5, 20},
+        {"NodeSpeaker", Text, 45, 5, 20},
+        {"NodeAloneSpeaker", Text, 45, 5, 20},
+        {"BottomLineSpeaker", Text, 45, 5, 20},
+        {"LeftKWIC", Text, 185, 60, 180},
+        {"RightKWIC", Text, 185, 60, 180},
+        {"Category", Text, 32, 5, 25},
+        {"LeftFull", Text, 4096, 300, 600},
+        {"RightFull", Text, 4096, 300, 600},
+        {"TopLine", Text, 4096, 300, 600},
+        {"LineContainingNodeLeft", Text, 4096, 300, 600},
+        {"LineContainingNode", Text, 4096, 300, 600},
+        {"LineContainingNodeRight", Text, 4096, 300, 600},
+        {"BottomLine", Text, 4096, 300, 600},
+        {"rowid", I64},
+        {"filteredout", I64},
+        {"l4colid", I32},
+        {"l3colid", I32},
+        {"l2colid", I32},
+        {"l1colid", I32},
+        {"r1colid", I32},
+        {"r2colid", I32},
+        {"r3colid", I32},
+        {"r4colid", I32},
     };
     cols.insert(cols.end(), rest.begin(), rest.end());
 
@@ -313,12 +386,24 @@ void buildLines(Workload &w)
     for (const Col &c : cols) {
         FieldType t = FieldType::Int32;
         switch (c.kind) {
-        case I8: t = FieldType::Int8; break;
-        case I16: t = FieldType::Int16; break;
-        case I32: t = FieldType::Int32; break;
-        case I64: t = FieldType::Int64; break;
-        case Real: t = FieldType::Float; break;
-        case Text: t = c.width ? FieldType::String : FieldType::Memo; break;
+        case I8:
+            t = FieldType::Int8;
+            break;
+        case I16:
+            t = FieldType::Int16;
+            break;
+        case I32:
+            t = FieldType::Int32;
+            break;
+        case I64:
+            t = FieldType::Int64;
+            break;
+        case Real:
+            t = FieldType::Float;
+            break;
+        case Text:
+            t = c.width ? FieldType::String : FieldType::Memo;
+            break;
         }
         defs << FieldDef(QString::fromLatin1(c.name), t, c.kind == Text ? c.width : 0, c.required);
     }
@@ -326,8 +411,8 @@ void buildLines(Workload &w)
     // Running text to cut the cells from: words of a small vocabulary, some of them not ASCII.
     Rng rng(7);
     std::vector<QByteArray> vocab;
-    static const char *const seeds[] = {"the", "of", "and", "to", "in", "was", "he", "that", "it", "for",
-                                        "café", "naïve", "über", "façade", "corpus", "line", "word"};
+    static const char *const seeds[] = {"the", "of",   "and",   "to",   "in",     "was",    "he",   "that", "it",
+                                        "for", "café", "naïve", "über", "façade", "corpus", "line", "word"};
     for (const char *s : seeds)
         vocab.emplace_back(s);
     while (vocab.size() < 5000) {
@@ -364,16 +449,24 @@ void buildLines(Workload &w)
         for (std::size_t r = 0; r < n; ++r) {
             const RowId id = RowId(r);
             switch (col.kind) {
-            case I8: num<qint8>(*st, c).set(id, qint8(rng.below(100))); break;
-            case I16: num<qint16>(*st, c).set(id, qint16(rng.below(3000))); break;
+            case I8:
+                num<qint8>(*st, c).set(id, qint8(rng.below(100)));
+                break;
+            case I16:
+                num<qint16>(*st, c).set(id, qint16(rng.below(3000)));
+                break;
             case I32:
                 if (name == "cb_rank")
                     num<qint32>(*st, c).set(id, qint32(r + 1));
                 else
                     num<qint32>(*st, c).set(id, rng.below(1000));
                 break;
-            case I64: num<qint64>(*st, c).set(id, name == "rowid" ? qint64(r) : 0); break;
-            case Real: num<double>(*st, c).set(id, rng.real() * 1e6); break;
+            case I64:
+                num<qint64>(*st, c).set(id, name == "rowid" ? qint64(r) : 0);
+                break;
+            case Real:
+                num<double>(*st, c).set(id, rng.real() * 1e6);
+                break;
             case Text:
                 if (name == "NodeString")
                     bytes(*st, c).set(id, vocab[std::size_t(rng.below(2000))]);
@@ -691,8 +784,9 @@ TextRows &textRows()
     if (held)
         return *held;
     held = std::make_unique<TextRows>();
-    auto st = emptyStore({FieldDef(QStringLiteral("i"), FieldType::Int32), FieldDef(QStringLiteral("t"), FieldType::String, 20)},
-                         kTextRows);
+    auto st = emptyStore(
+        {FieldDef(QStringLiteral("i"), FieldType::Int32), FieldDef(QStringLiteral("t"), FieldType::String, 20)},
+        kTextRows);
     Rng rng(5);
     for (std::size_t r = 0; r < kTextRows; ++r) {
         const int v = rng.below(100);
@@ -774,10 +868,10 @@ void fillLines(DataSet &ds, int lines, std::size_t &textBytes)
             Field f = ds.field(c);
             if (d.type == FieldType::String || d.type == FieldType::Memo) {
                 const int width = d.size ? d.size : 6144;
-                const int len = width >= 4096 ? rng.between(300, 600)
-                    : width >= 400            ? rng.between(100, 300)
-                    : width >= 180            ? rng.between(60, 180)
-                                              : rng.between(5, std::min(20, width));
+                const int len = width >= 4096  ? rng.between(300, 600)
+                                : width >= 400 ? rng.between(100, 300)
+                                : width >= 180 ? rng.between(60, 180)
+                                               : rng.between(5, std::min(20, width));
                 QByteArray text(len, 'a');
                 for (char &ch : text)
                     ch = char('a' + rng.below(26));
@@ -810,8 +904,14 @@ void bmLineTableMemory(benchmark::State &state, int lines)
     }
 }
 
-void bmEmptyLineTable(benchmark::State &state, Workload *(*)()) { bmLineTableMemory(state, 0); }
-void bmThousandLines(benchmark::State &state, Workload *(*)()) { bmLineTableMemory(state, 1000); }
+void bmEmptyLineTable(benchmark::State &state, Workload *(*)())
+{
+    bmLineTableMemory(state, 0);
+}
+void bmThousandLines(benchmark::State &state, Workload *(*)())
+{
+    bmLineTableMemory(state, 1000);
+}
 
 // ------------------------------------------------------------------ results and summary
 
@@ -880,8 +980,8 @@ std::string timeText(double s)
     return fmt("%.0f ns", s * 1e9);
 }
 
-void summaryLine(const std::string &what, const std::string &ours, const std::string &sqlite,
-                 const std::string &ratio, const std::string &target, const char *met)
+void summaryLine(const std::string &what, const std::string &ours, const std::string &sqlite, const std::string &ratio,
+                 const std::string &target, const char *met)
 {
     std::printf("%-30s %-14s %-14s %-11s %-22s %s\n", what.c_str(), ours.c_str(), sqlite.c_str(), ratio.c_str(),
                 target.c_str(), met);
@@ -911,15 +1011,16 @@ void printSummary(const std::vector<std::string> &labels)
         auto versus = [&](const std::string &what, const std::string &ours, const std::string &theirs) {
             const Result *a = result(l + "/" + ours), *b = result(l + "/" + theirs);
             if (!a || !b) {
-                const bool failed = (!a && g_results.count(l + "/" + ours)) || (!b && g_results.count(l + "/" + theirs));
+                const bool failed =
+                    (!a && g_results.count(l + "/" + ours)) || (!b && g_results.count(l + "/" + theirs));
                 summaryLine(l + " " + what, a ? timeText(a->seconds) : missing(l + "/" + ours),
                             b ? timeText(b->seconds) : missing(l + "/" + theirs), "", ">= 5x SQLite",
                             failed ? "NO" : "");
                 return;
             }
             const double ratio = b->seconds / a->seconds;
-            summaryLine(l + " " + what, timeText(a->seconds), timeText(b->seconds), fmt("%.1fx", ratio),
-                        ">= 5x SQLite", verdict(ratio >= 5));
+            summaryLine(l + " " + what, timeText(a->seconds), timeText(b->seconds), fmt("%.1fx", ratio), ">= 5x SQLite",
+                        verdict(ratio >= 5));
         };
         versus("load", "load", "sqlite_load");
         versus("index+sort", "index", "sqlite_index");
@@ -993,7 +1094,7 @@ int main(int argc, char **argv)
     for (const Size &s : sizes) {
         const std::string l = s.shape + "/" + rowsLabel(s.rows);
         labels.push_back(l);
-        auto reg = [&](const std::string &what, void (*fn)(benchmark::State &, Workload *(*)())) {
+        auto reg = [&](const std::string &what, void (*fn)(benchmark::State &, Workload * (*)())) {
             return benchmark::RegisterBenchmark((l + "/" + what).c_str(), fn, s.get)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
@@ -1012,7 +1113,7 @@ int main(int argc, char **argv)
     }
     registerIndexBenchmarks();
 
-    auto own = [](const char *name, void (*fn)(benchmark::State &, Workload *(*)())) {
+    auto own = [](const char *name, void (*fn)(benchmark::State &, Workload * (*)())) {
         return benchmark::RegisterBenchmark(name, fn, nullptr)->Unit(benchmark::kMillisecond)->UseRealTime();
     };
     own("text/1M/filter_text", bmTextFilter);
@@ -1041,7 +1142,8 @@ constexpr int kIxLookups = 100000;
 
 std::shared_ptr<TableStore> ixStore(std::size_t n)
 {
-    const QList<FieldDef> defs{FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("k"), FieldType::Int32),
+    const QList<FieldDef> defs{FieldDef(QStringLiteral("id"), FieldType::Int32),
+                               FieldDef(QStringLiteral("k"), FieldType::Int32),
                                FieldDef(QStringLiteral("user_rating"), FieldType::Int32),
                                FieldDef(QStringLiteral("word"), FieldType::String, 20)};
     auto st = emptyStore(defs, n);
@@ -1396,8 +1498,8 @@ const std::vector<IxCase> &ixCases()
 void registerIndexBenchmarks()
 {
     for (const IxCase &c : ixCases()) {
-        const bool once = std::string(c.ours).find("findkey") == std::string::npos
-            && std::string(c.ours).find("locate") == std::string::npos;
+        const bool once = std::string(c.ours).find("findkey") == std::string::npos &&
+                          std::string(c.ours).find("locate") == std::string::npos;
         for (const auto &[name, fn] : {std::pair{c.ours, c.fn}, std::pair{c.theirs, c.sqlFn}}) {
             auto *b = benchmark::RegisterBenchmark(name, fn)->Arg(c.rows)->Unit(benchmark::kMillisecond)->UseRealTime();
             if (once)

@@ -15,12 +15,13 @@ QStringList words(const char *spaceSeparated)
 
 QStringList historyFields()
 {
-    return words("HistoryID SearchCommand SearchDb SearchDisplay SearchDisplayCorpus SearchParams SearchLimit "
-                 "SearchResultsCount SearchDateTime LastViewDateTime SearchResults SearchPrimingsBlob "
-                 "SearchPrimingSummaryBlob SearchMWUListBlob SearchTagsBlob SearchSemanticTagsBlob SearchCategoriesBlob "
-                 "SearchAssociatesBlob SearchMICollocationsBlob SearchDeltaPCollocationsBlob SearchClustersBlob "
-                 "UserRanking ConfirmedFreq SearchIDs SearchType MWULimit CatID PrimingFilters AdvancedFilters "
-                 "CorpusPrimingFreqsBlob CorpusCategoriesBlob CorpusImageBlob CorpusInfoText SearchNodeString");
+    return words(
+        "HistoryID SearchCommand SearchDb SearchDisplay SearchDisplayCorpus SearchParams SearchLimit "
+        "SearchResultsCount SearchDateTime LastViewDateTime SearchResults SearchPrimingsBlob "
+        "SearchPrimingSummaryBlob SearchMWUListBlob SearchTagsBlob SearchSemanticTagsBlob SearchCategoriesBlob "
+        "SearchAssociatesBlob SearchMICollocationsBlob SearchDeltaPCollocationsBlob SearchClustersBlob "
+        "UserRanking ConfirmedFreq SearchIDs SearchType MWULimit CatID PrimingFilters AdvancedFilters "
+        "CorpusPrimingFreqsBlob CorpusCategoriesBlob CorpusImageBlob CorpusInfoText SearchNodeString");
 }
 
 QStringList settingsFields()
@@ -77,19 +78,56 @@ QStringList workingLineFields()
 }
 
 const char *const kTipHeadings[] = {
-    "Frequency Information", "Research Base", "Home Network Access", "Suggestions and Comments?",
-    "Using Kovaren for a paper?", "News Alerts", "Meanings", "Part of Speech", "Quotations", "Repeating words",
-    "Prepositions", "Articles and possessives", "Is or Is Not?", "will, would shall", "must, should, need, ought",
-    "can, could, may, might", "Modal verbs", "Passive voice?", "Simple or Complex Sentences?",
-    "The start or end of a sentence", "Theme or Rheme", "The start or end of a paragraph",
-    "The start or end of a text", "Titles and Headings", "Just a moment", "Just a moment",
-    "Always check it out for yourself", "The Collocations Tab", "One sentence only?", "The Lines Tab",
-    "Cards and Lines", "Source Information", "The British National Corpus", "Choose the corpus",
-    "Collocations without priming summaries", "Collocations", "Collocations with priming summary information",
-    "Collocations with priming summary information", "What is a word?", "Search suggestions", "Search History",
-    "What are associates?", "Labels Tab", "Graphs Tab", "What can I use <I>Kovaren</I> for?",
-    "Can I copy that word, please?", "Give me a copy of that!", "Engineering or Engin<i>eee</i> ring?",
-    "Red lines may not be spelling mistakes...", "Let me guess what you are typing...",
+    "Frequency Information",
+    "Research Base",
+    "Home Network Access",
+    "Suggestions and Comments?",
+    "Using Kovaren for a paper?",
+    "News Alerts",
+    "Meanings",
+    "Part of Speech",
+    "Quotations",
+    "Repeating words",
+    "Prepositions",
+    "Articles and possessives",
+    "Is or Is Not?",
+    "will, would shall",
+    "must, should, need, ought",
+    "can, could, may, might",
+    "Modal verbs",
+    "Passive voice?",
+    "Simple or Complex Sentences?",
+    "The start or end of a sentence",
+    "Theme or Rheme",
+    "The start or end of a paragraph",
+    "The start or end of a text",
+    "Titles and Headings",
+    "Just a moment",
+    "Just a moment",
+    "Always check it out for yourself",
+    "The Collocations Tab",
+    "One sentence only?",
+    "The Lines Tab",
+    "Cards and Lines",
+    "Source Information",
+    "The British National Corpus",
+    "Choose the corpus",
+    "Collocations without priming summaries",
+    "Collocations",
+    "Collocations with priming summary information",
+    "Collocations with priming summary information",
+    "What is a word?",
+    "Search suggestions",
+    "Search History",
+    "What are associates?",
+    "Labels Tab",
+    "Graphs Tab",
+    "What can I use <I>Kovaren</I> for?",
+    "Can I copy that word, please?",
+    "Give me a copy of that!",
+    "Engineering or Engin<i>eee</i> ring?",
+    "Red lines may not be spelling mistakes...",
+    "Let me guess what you are typing...",
 };
 
 struct Tip {
@@ -270,12 +308,18 @@ void TestBuiltinPackets::tellingTips_data()
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("imagefilelist");
 
-    QTest::addRow("97") << 97 << 0 << "Searching" << "Home Network Access" << "ConnectHomeNetwork_256.png";
-    QTest::addRow("39") << 39 << 1 << "Searching" << "Search History"
+    QTest::addRow("97") << 97 << 0 << "Searching"
+                        << "Home Network Access"
+                        << "ConnectHomeNetwork_256.png";
+    QTest::addRow("39") << 39 << 1 << "Searching"
+                        << "Search History"
                         << "GeneralMessage:12;GeneralMessage:12;GeneralMessage:12";
-    QTest::addRow("33") << 33 << 2 << "Tags and Associates" << "Labels Tab"
+    QTest::addRow("33") << 33 << 2 << "Tags and Associates"
+                        << "Labels Tab"
                         << "GeneralMessage:33;RightClick:16;RightClick:18;RightClick:17;RightClick:19";
-    QTest::addRow("59") << 59 << 3 << "Cards and Lines" << "Cards and Lines" << "Size32:00;Size32:05;Size32:08;Size32:18";
+    QTest::addRow("59") << 59 << 3 << "Cards and Lines"
+                        << "Cards and Lines"
+                        << "Size32:00;Size32:05;Size32:08;Size32:18";
 }
 
 void TestBuiltinPackets::tellingTips()
@@ -297,11 +341,10 @@ void TestBuiltinPackets::tellingTips()
 
 void TestBuiltinPackets::tipValues()
 {
-    const QStringList allowedTopics = {
-        QStringLiteral("Searching"),           QStringLiteral("Cards and Lines"),
-        QStringLiteral("Collocations"),        QStringLiteral("Primings"),
-        QStringLiteral("Tags and Associates"), QStringLiteral("Settings and Exporting"),
-        QStringLiteral("Linguistic Theory"),   QStringLiteral("Statistical Formulae")};
+    const QStringList allowedTopics = {QStringLiteral("Searching"),           QStringLiteral("Cards and Lines"),
+                                       QStringLiteral("Collocations"),        QStringLiteral("Primings"),
+                                       QStringLiteral("Tags and Associates"), QStringLiteral("Settings and Exporting"),
+                                       QStringLiteral("Linguistic Theory"),   QStringLiteral("Statistical Formulae")};
     const QRegularExpression picture(
         QStringLiteral("^((GeneralMessage|RightClick|Size32):\\d\\d|[A-Za-z0-9_]+\\.png)$"));
 

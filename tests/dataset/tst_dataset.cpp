@@ -33,12 +33,17 @@ QString column(DataSet &ds, const QString &field = QStringLiteral("id"))
     return out.join(u' ');
 }
 
-int currentId(DataSet &ds) { return ds.fieldByName(QStringLiteral("id")).asInteger(); }
+int currentId(DataSet &ds)
+{
+    return ds.fieldByName(QStringLiteral("id")).asInteger();
+}
 
 // id, a, k, s: ties on every key, nulls in a and s, mixed case in s.
 void fillIndexTable(DataSet &ds)
 {
-    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("a"), FieldType::Int32}, {QStringLiteral("k"), FieldType::Int32},
+    create(ds, {{QStringLiteral("id"), FieldType::Int32},
+                {QStringLiteral("a"), FieldType::Int32},
+                {QStringLiteral("k"), FieldType::Int32},
                 {QStringLiteral("s"), FieldType::String, 20}});
     const QVariant null;
     ds.appendRecord({1, 2, 5, QStringLiteral("b")});
@@ -52,7 +57,9 @@ void fillIndexTable(DataSet &ds)
 
 void fillSimple(DataSet &ds, int rows)
 {
-    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("name"), FieldType::String, 20}, {QStringLiteral("v"), FieldType::Int32}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32},
+                {QStringLiteral("name"), FieldType::String, 20},
+                {QStringLiteral("v"), FieldType::Int32}});
     for (int i = 1; i <= rows; ++i)
         ds.appendRecord({i, QStringLiteral("n%1").arg(i), (i * 7) % 5});
 }
@@ -114,8 +121,7 @@ QString expectedIds(const std::function<bool(const FilterRow &)> &pred)
     return out.join(u' ');
 }
 
-template <typename F>
-QString errorOf(F &&f)
+template <typename F> QString errorOf(F &&f)
 {
     try {
         f();
@@ -233,12 +239,24 @@ void TestDataSet::navigation()
     fillSimple(ds, 3);
     for (const QString &s : steps.split(u' ')) {
         switch (s.at(0).toLatin1()) {
-        case 'f': ds.first(); break;
-        case 'l': ds.last(); break;
-        case 'n': ds.next(); break;
-        case 'p': ds.prior(); break;
-        case 'm': ds.moveBy(s.mid(1).toInt()); break;
-        case 'r': ds.setRecNo(s.mid(1).toInt()); break;
+        case 'f':
+            ds.first();
+            break;
+        case 'l':
+            ds.last();
+            break;
+        case 'n':
+            ds.next();
+            break;
+        case 'p':
+            ds.prior();
+            break;
+        case 'm':
+            ds.moveBy(s.mid(1).toInt());
+            break;
+        case 'r':
+            ds.setRecNo(s.mid(1).toInt());
+            break;
         }
     }
     QCOMPARE(ds.recNo(), recNo);
@@ -403,21 +421,30 @@ void TestDataSet::textWidth_data()
     const QString e = QStringLiteral("\u00e9");         // 2 bytes in UTF-8
     const QString euro = QStringLiteral("\u20ac");      // 3 bytes
     const QString smile = QStringLiteral("\U0001F600"); // 4 bytes, a surrogate pair
-    QTest::addRow("ascii fits") << FieldType::String << 5 << "hello" << "hello";
-    QTest::addRow("ascii cut") << FieldType::String << 3 << "hello" << "hel";
+    QTest::addRow("ascii fits") << FieldType::String << 5 << "hello"
+                                << "hello";
+    QTest::addRow("ascii cut") << FieldType::String << 3 << "hello"
+                               << "hel";
     QTest::addRow("2-byte char dropped") << FieldType::String << 5 << QStringLiteral("abcd") + e << "abcd";
-    QTest::addRow("2-byte char fits") << FieldType::String << 6 << QStringLiteral("abcd") + e << QStringLiteral("abcd") + e;
+    QTest::addRow("2-byte char fits") << FieldType::String << 6 << QStringLiteral("abcd") + e
+                                      << QStringLiteral("abcd") + e;
     QTest::addRow("3-byte char, one byte short") << FieldType::String << 4 << QStringLiteral("ab") + euro << "ab";
     QTest::addRow("3-byte char, two bytes short") << FieldType::String << 3 << QStringLiteral("ab") + euro << "ab";
-    QTest::addRow("3-byte char fits") << FieldType::String << 5 << QStringLiteral("ab") + euro << QStringLiteral("ab") + euro;
+    QTest::addRow("3-byte char fits") << FieldType::String << 5 << QStringLiteral("ab") + euro
+                                      << QStringLiteral("ab") + euro;
     QTest::addRow("4-byte char, one byte short") << FieldType::String << 4 << QStringLiteral("a") + smile << "a";
     QTest::addRow("4-byte char, three bytes short") << FieldType::String << 2 << QStringLiteral("a") + smile << "a";
-    QTest::addRow("4-byte char fits") << FieldType::String << 5 << QStringLiteral("a") + smile + QStringLiteral("b") << QStringLiteral("a") + smile;
-    QTest::addRow("wide cut") << FieldType::WideString << 6 << "abcd" << "abc";
+    QTest::addRow("4-byte char fits") << FieldType::String << 5 << QStringLiteral("a") + smile + QStringLiteral("b")
+                                      << QStringLiteral("a") + smile;
+    QTest::addRow("wide cut") << FieldType::WideString << 6 << "abcd"
+                              << "abc";
     QTest::addRow("wide keeps non-ascii") << FieldType::WideString << 4 << e + euro + QStringLiteral("x") << e + euro;
     QTest::addRow("wide pair not split") << FieldType::WideString << 6 << QStringLiteral("ab") + smile << "ab";
-    QTest::addRow("wide pair fits") << FieldType::WideString << 8 << QStringLiteral("ab") + smile << QStringLiteral("ab") + smile;
-    QTest::addRow("wide cut after pair") << FieldType::WideString << 6 << QStringLiteral("a") + smile + QStringLiteral("b") << QStringLiteral("a") + smile;
+    QTest::addRow("wide pair fits") << FieldType::WideString << 8 << QStringLiteral("ab") + smile
+                                    << QStringLiteral("ab") + smile;
+    QTest::addRow("wide cut after pair") << FieldType::WideString << 6
+                                         << QStringLiteral("a") + smile + QStringLiteral("b")
+                                         << QStringLiteral("a") + smile;
 }
 
 void TestDataSet::textWidth()
@@ -567,10 +594,14 @@ void TestDataSet::checkFieldNames_data()
 {
     QTest::addColumn<QString>("names");
     QTest::addColumn<QString>("missing"); // empty when the check passes
-    QTest::addRow("all present") << "id;name;v;extra" << "";
-    QTest::addRow("extra fields in the table") << "id;v" << "";
-    QTest::addRow("one missing") << "id;colour;v" << "colour";
-    QTest::addRow("last missing") << "id;name;v;extra;size" << "size";
+    QTest::addRow("all present") << "id;name;v;extra"
+                                 << "";
+    QTest::addRow("extra fields in the table") << "id;v"
+                                               << "";
+    QTest::addRow("one missing") << "id;colour;v"
+                                 << "colour";
+    QTest::addRow("last missing") << "id;name;v;extra;size"
+                                  << "size";
 }
 
 void TestDataSet::checkFieldNames()
@@ -578,7 +609,9 @@ void TestDataSet::checkFieldNames()
     QFETCH(QString, names);
     QFETCH(QString, missing);
     DataSet ds;
-    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("name"), FieldType::String, 10}, {QStringLiteral("v"), FieldType::Int32},
+    create(ds, {{QStringLiteral("id"), FieldType::Int32},
+                {QStringLiteral("name"), FieldType::String, 10},
+                {QStringLiteral("v"), FieldType::Int32},
                 {QStringLiteral("extra"), FieldType::Memo}});
     bool raised = false;
     try {
@@ -600,20 +633,32 @@ void TestDataSet::indexOrder_data()
     QTest::addColumn<bool>("byFieldNames"); // setIndexFieldNames instead of a named index
     QTest::addColumn<QString>("order");
     // Rows (id: a k s): 1: 2 5 b, 2: 1 7 B, 3: null 5 a, 4: 2 9 A, 5: 1 7 b, 6: 3 1 null, 7: 1 5 B
-    QTest::addRow("natural") << "" << 0u << "" << "" << true << "1 2 3 4 5 6 7";
-    QTest::addRow("int, nulls first, ties stable") << "a" << 0u << "" << "" << false << "3 2 5 7 1 4 6";
-    QTest::addRow("descending option") << "k" << unsigned(ixDescending) << "" << "" << false << "4 2 5 1 3 7 6";
-    QTest::addRow("first field descending") << "k;a" << 0u << "k" << "" << false << "4 2 5 3 7 1 6";
-    QTest::addRow("second field descending") << "a;k" << 0u << "k" << "" << false << "3 2 5 7 4 1 6";
-    QTest::addRow("descFields case-insensitive names") << "a;k" << 0u << "K" << "" << false << "3 2 5 7 4 1 6";
-    QTest::addRow("text ordinal") << "s" << 0u << "" << "" << false << "6 4 2 7 3 1 5";
-    QTest::addRow("text caseInsFields") << "s" << 0u << "" << "s" << false << "6 3 4 1 2 5 7";
-    QTest::addRow("text case-insensitive option") << "s" << unsigned(ixCaseInsensitive) << "" << "" << false
-                                                  << "6 3 4 1 2 5 7";
-    QTest::addRow("text case-insensitive then int") << "s;k" << 0u << "" << "s" << false << "6 3 4 1 7 2 5";
-    QTest::addRow("field names k;a") << "k;a" << 0u << "" << "" << true << "6 3 7 1 2 5 4";
-    QTest::addRow("field names a;k") << "a;k" << 0u << "" << "" << true << "3 7 2 5 1 4 6";
-    QTest::addRow("field names ignore case") << "S" << 0u << "" << "" << true << "6 4 2 7 3 1 5";
+    QTest::addRow("natural") << "" << 0u << ""
+                             << "" << true << "1 2 3 4 5 6 7";
+    QTest::addRow("int, nulls first, ties stable") << "a" << 0u << ""
+                                                   << "" << false << "3 2 5 7 1 4 6";
+    QTest::addRow("descending option") << "k" << unsigned(ixDescending) << ""
+                                       << "" << false << "4 2 5 1 3 7 6";
+    QTest::addRow("first field descending") << "k;a" << 0u << "k"
+                                            << "" << false << "4 2 5 3 7 1 6";
+    QTest::addRow("second field descending") << "a;k" << 0u << "k"
+                                             << "" << false << "3 2 5 7 4 1 6";
+    QTest::addRow("descFields case-insensitive names") << "a;k" << 0u << "K"
+                                                       << "" << false << "3 2 5 7 4 1 6";
+    QTest::addRow("text ordinal") << "s" << 0u << ""
+                                  << "" << false << "6 4 2 7 3 1 5";
+    QTest::addRow("text caseInsFields") << "s" << 0u << ""
+                                        << "s" << false << "6 3 4 1 2 5 7";
+    QTest::addRow("text case-insensitive option") << "s" << unsigned(ixCaseInsensitive) << ""
+                                                  << "" << false << "6 3 4 1 2 5 7";
+    QTest::addRow("text case-insensitive then int") << "s;k" << 0u << ""
+                                                    << "s" << false << "6 3 4 1 7 2 5";
+    QTest::addRow("field names k;a") << "k;a" << 0u << ""
+                                     << "" << true << "6 3 7 1 2 5 4";
+    QTest::addRow("field names a;k") << "a;k" << 0u << ""
+                                     << "" << true << "3 7 2 5 1 4 6";
+    QTest::addRow("field names ignore case") << "S" << 0u << ""
+                                             << "" << true << "6 4 2 7 3 1 5";
 }
 
 void TestDataSet::indexOrder()
@@ -656,13 +701,16 @@ void TestDataSet::numericKeyOrder_data()
     QTest::addRow("uint8") << FieldType::UInt8 << QVariantList{200, 7, null, 0, 255, 7} << false << asc;
     QTest::addRow("int16") << FieldType::Int16 << QVariantList{300, -300, null, -32768, 32767, -300} << false << asc;
     QTest::addRow("uint16") << FieldType::UInt16 << QVariantList{60000, 7, null, 0, 65535, 7} << false << asc;
-    QTest::addRow("int32") << FieldType::Int32
-                           << QVariantList{70000, -1, null, std::numeric_limits<qint32>::min(),
-                                           std::numeric_limits<qint32>::max(), -1}
-                           << false << asc;
+    QTest::addRow("int32")
+        << FieldType::Int32
+        << QVariantList{70000, -1, null, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), -1}
+        << false << asc;
     QTest::addRow("int64") << FieldType::Int64
-                           << QVariantList{Q_INT64_C(5000000000), Q_INT64_C(-5000000000), null,
-                                           std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                           << QVariantList{Q_INT64_C(5000000000),
+                                           Q_INT64_C(-5000000000),
+                                           null,
+                                           std::numeric_limits<qint64>::min(),
+                                           std::numeric_limits<qint64>::max(),
                                            Q_INT64_C(-5000000000)}
                            << false << asc;
     // Neighbours that differ only in the lowest bit, in a column with a null.
@@ -674,21 +722,24 @@ void TestDataSet::numericKeyOrder_data()
     QTest::addRow("float zero signs") << FieldType::Float << QVariantList{0.0, -0.0, null, -1e-300, 1e-300, 0.0}
                                       << false << "3 4 1 2 6 5";
     QTest::addRow("datetime") << FieldType::DateTime
-                              << QVariantList{day(2020, 1, 1), day(1999, 12, 31), null, day(1700, 1, 1),
-                                              day(9999, 12, 31), day(1999, 12, 31)}
+                              << QVariantList{day(2020, 1, 1), day(1999, 12, 31), null,
+                                              day(1700, 1, 1), day(9999, 12, 31), day(1999, 12, 31)}
                               << false << asc;
     QTest::addRow("boolean") << FieldType::Boolean << QVariantList{true, false, null, false, true, false} << false
                              << "3 2 4 6 1 5";
     // Descending, no nulls: the maximum first, ties still in natural order.
     const QString desc = QStringLiteral("5 1 3 2 6 4");
-    QTest::addRow("int32 desc") << FieldType::Int32
-                                << QVariantList{70000, -1, 0, std::numeric_limits<qint32>::min(),
-                                                std::numeric_limits<qint32>::max(), -1}
-                                << true << desc;
+    QTest::addRow("int32 desc")
+        << FieldType::Int32
+        << QVariantList{70000, -1, 0, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), -1}
+        << true << desc;
     QTest::addRow("int64 desc") << FieldType::Int64
-                                << QVariantList{Q_INT64_C(5000000000), Q_INT64_C(-5000000000), 0,
+                                << QVariantList{Q_INT64_C(5000000000),
+                                                Q_INT64_C(-5000000000),
+                                                0,
                                                 std::numeric_limits<qint64>::min(),
-                                                std::numeric_limits<qint64>::max(), Q_INT64_C(-5000000000)}
+                                                std::numeric_limits<qint64>::max(),
+                                                Q_INT64_C(-5000000000)}
                                 << true << desc;
     QTest::addRow("float desc") << FieldType::Float << QVariantList{2.5, -0.5, 0.0, -1e300, 1e300, -0.5} << true
                                 << desc;
@@ -818,18 +869,30 @@ void TestDataSet::locate_data()
     QTest::addColumn<unsigned>("options");
     QTest::addColumn<int>("id"); // 0 = not found
     // Natural: 1 Cherry 4, 2 apple 1, 3 Apricot 2, 4 banana 4, 5 apple 2
-    QTest::addRow("exact") << "" << "name" << QVariantList{QStringLiteral("apple")} << 0u << 2;
-    QTest::addRow("exact is case-sensitive") << "" << "name" << QVariantList{QStringLiteral("APPLE")} << 0u << 0;
-    QTest::addRow("case-insensitive") << "" << "name" << QVariantList{QStringLiteral("APPLE")} << unsigned(loCaseInsensitive) << 2;
-    QTest::addRow("no prefix without partial") << "" << "name" << QVariantList{QStringLiteral("app")} << 0u << 0;
-    QTest::addRow("partial") << "" << "name" << QVariantList{QStringLiteral("Apr")} << unsigned(loPartialKey) << 3;
-    QTest::addRow("partial case-insensitive") << "" << "name" << QVariantList{QStringLiteral("AP")}
-                                              << unsigned(loPartialKey | loCaseInsensitive) << 2;
-    QTest::addRow("several fields") << "" << "name;n" << QVariantList{QStringLiteral("apple"), 2} << 0u << 5;
-    QTest::addRow("several fields, names any case") << "" << "N;Name" << QVariantList{4, QStringLiteral("banana")} << 0u << 4;
-    QTest::addRow("several fields, none") << "" << "name;n" << QVariantList{QStringLiteral("banana"), 2} << 0u << 0;
-    QTest::addRow("integer") << "" << "n" << QVariantList{2} << 0u << 3;
-    QTest::addRow("view order") << "name" << "name" << QVariantList{QStringLiteral("AP")}
+    QTest::addRow("exact") << ""
+                           << "name" << QVariantList{QStringLiteral("apple")} << 0u << 2;
+    QTest::addRow("exact is case-sensitive") << ""
+                                             << "name" << QVariantList{QStringLiteral("APPLE")} << 0u << 0;
+    QTest::addRow("case-insensitive") << ""
+                                      << "name" << QVariantList{QStringLiteral("APPLE")} << unsigned(loCaseInsensitive)
+                                      << 2;
+    QTest::addRow("no prefix without partial") << ""
+                                               << "name" << QVariantList{QStringLiteral("app")} << 0u << 0;
+    QTest::addRow("partial") << ""
+                             << "name" << QVariantList{QStringLiteral("Apr")} << unsigned(loPartialKey) << 3;
+    QTest::addRow("partial case-insensitive")
+        << ""
+        << "name" << QVariantList{QStringLiteral("AP")} << unsigned(loPartialKey | loCaseInsensitive) << 2;
+    QTest::addRow("several fields") << ""
+                                    << "name;n" << QVariantList{QStringLiteral("apple"), 2} << 0u << 5;
+    QTest::addRow("several fields, names any case") << ""
+                                                    << "N;Name" << QVariantList{4, QStringLiteral("banana")} << 0u << 4;
+    QTest::addRow("several fields, none") << ""
+                                          << "name;n" << QVariantList{QStringLiteral("banana"), 2} << 0u << 0;
+    QTest::addRow("integer") << ""
+                             << "n" << QVariantList{2} << 0u << 3;
+    QTest::addRow("view order") << "name"
+                                << "name" << QVariantList{QStringLiteral("AP")}
                                 << unsigned(loPartialKey | loCaseInsensitive) << 3;
 }
 
@@ -841,7 +904,9 @@ void TestDataSet::locate()
     QFETCH(unsigned, options);
     QFETCH(int, id);
     DataSet ds;
-    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("name"), FieldType::String, 20}, {QStringLiteral("n"), FieldType::Int32}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32},
+                {QStringLiteral("name"), FieldType::String, 20},
+                {QStringLiteral("n"), FieldType::Int32}});
     ds.appendRecord({1, QStringLiteral("Cherry"), 4});
     ds.appendRecord({2, QStringLiteral("apple"), 1});
     ds.appendRecord({3, QStringLiteral("Apricot"), 2});
@@ -1101,7 +1166,9 @@ void TestDataSet::changeLog()
 void TestDataSet::wholeTable()
 {
     DataSet ds;
-    create(ds, {{QStringLiteral("id"), FieldType::Int32, 0, true}, {QStringLiteral("name"), FieldType::WideString, 40}, {QStringLiteral("note"), FieldType::Memo}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32, 0, true},
+                {QStringLiteral("name"), FieldType::WideString, 40},
+                {QStringLiteral("note"), FieldType::Memo}});
     QVERIFY(ds.isOpen());
     QCOMPARE(ds.fieldNames(), QStringList({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("note")}));
     QCOMPARE(ds.fieldByName(QStringLiteral("name")).size(), 40);
@@ -1130,11 +1197,23 @@ void TestDataSet::failedLoadKeepsTable_data()
     QTest::addColumn<QString>("index");      // index definition's fields, "" for none
     QTest::addColumn<QString>("fieldNames"); // sort order by field names, "" for none
     QTest::addColumn<QString>("filter");
-    QTest::addColumn<QString>("missing");    // the field the new rows lack, named in the message
-    QTest::addRow("a field of the index") << "v;name" << "" << "" << "v";
-    QTest::addRow("a field of the sort order") << "" << "v" << "" << "v";
-    QTest::addRow("a field of the filter") << "" << "" << "v > 1" << "v";
-    QTest::addRow("the filter's field with an index kept") << "name" << "" << "v < 5" << "v";
+    QTest::addColumn<QString>("missing"); // the field the new rows lack, named in the message
+    QTest::addRow("a field of the index") << "v;name"
+                                          << ""
+                                          << ""
+                                          << "v";
+    QTest::addRow("a field of the sort order") << ""
+                                               << "v"
+                                               << ""
+                                               << "v";
+    QTest::addRow("a field of the filter") << ""
+                                           << ""
+                                           << "v > 1"
+                                           << "v";
+    QTest::addRow("the filter's field with an index kept") << "name"
+                                                           << ""
+                                                           << "v < 5"
+                                                           << "v";
 }
 
 // Rows that lack a field of the cursor's index or filter are refused before anything changes:
@@ -1204,8 +1283,8 @@ void TestDataSet::dataRoundTrip()
                  {QStringLiteral("blob"), FieldType::Blob}});
     const QVariant null;
     src.appendRecord({null, -5, Q_INT64_C(-9000000000), 65535, true, 2.25, when, QStringLiteral("d\u00e9j\u00e0"),
-                      QStringLiteral("\U0001F600x"), QString(QStringLiteral("long ")).repeated(100), QStringLiteral("\u4e2d"),
-                      QByteArray("\0\1\2", 3)});
+                      QStringLiteral("\U0001F600x"), QString(QStringLiteral("long ")).repeated(100),
+                      QStringLiteral("\u4e2d"), QByteArray("\0\1\2", 3)});
     src.appendRecord({null, null, null, null, null, null, null, QStringLiteral("x"), null, null, null, null});
     src.mergeChangeLog();
 
@@ -1236,7 +1315,8 @@ void TestDataSet::dataRoundTrip()
         }
     }
     dst.first();
-    QCOMPARE(dst.fieldByName(QStringLiteral("when")).asDateTime().toString(Qt::ISODateWithMs), when.toString(Qt::ISODateWithMs));
+    QCOMPARE(dst.fieldByName(QStringLiteral("when")).asDateTime().toString(Qt::ISODateWithMs),
+             when.toString(Qt::ISODateWithMs));
 
     dst.setData({});
     QVERIFY(!dst.isOpen());
@@ -1301,7 +1381,10 @@ void TestDataSet::largeIndexAndFilter()
         r = {int(gen() % 20) - 10, int(gen() % 20) - 10, int(gen() % 100)};
 
     DataSet ds;
-    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("a"), FieldType::Int32}, {QStringLiteral("b"), FieldType::Int32}, {QStringLiteral("c"), FieldType::Int32}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32},
+                {QStringLiteral("a"), FieldType::Int32},
+                {QStringLiteral("b"), FieldType::Int32},
+                {QStringLiteral("c"), FieldType::Int32}});
     ds.setLogChanges(false);
     for (int i = 0; i < rows; ++i)
         ds.appendRecord({i, data[i].a, data[i].b, data[i].c});
@@ -1309,8 +1392,8 @@ void TestDataSet::largeIndexAndFilter()
 
     ds.addIndex(QStringLiteral("abc"), QStringLiteral("a;b;c"), ixNone, QStringLiteral("b"));
     ds.setIndexName(QStringLiteral("abc"));
-    const Field id = ds.fieldByName(QStringLiteral("id")), a = ds.fieldByName(QStringLiteral("a")), b = ds.fieldByName(QStringLiteral("b")),
-                c = ds.fieldByName(QStringLiteral("c"));
+    const Field id = ds.fieldByName(QStringLiteral("id")), a = ds.fieldByName(QStringLiteral("a")),
+                b = ds.fieldByName(QStringLiteral("b")), c = ds.fieldByName(QStringLiteral("c"));
     // a up, b down, c up, then natural order (stable).
     auto key = [](int ka, int kb, int kc, int kid) { return std::tuple(ka, -kb, kc, kid); };
     int seen = 0;
@@ -1327,8 +1410,7 @@ void TestDataSet::largeIndexAndFilter()
     }
     QCOMPARE(seen, rows);
 
-    const auto expected =
-        std::count_if(data.begin(), data.end(), [](const Row &r) { return r.a == 3 || r.c >= 50; });
+    const auto expected = std::count_if(data.begin(), data.end(), [](const Row &r) { return r.a == 3 || r.c >= 50; });
     ds.setFilter(QStringLiteral("a=3 OR c>=50"));
     ds.setFiltered(true);
     QCOMPARE(ds.recordCount(), int(expected));

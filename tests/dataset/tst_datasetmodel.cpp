@@ -16,7 +16,8 @@ using Op = std::function<void(DataSet &)>;
 // Five records whose natural order differs from their key order, so a change of index shows.
 void fillFixture(DataSet &ds)
 {
-    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("name"), FieldType::String, 20)};
+    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32),
+                      FieldDef(QStringLiteral("name"), FieldType::String, 20)};
     ds.createDataSet();
     ds.appendRecord({3, QStringLiteral("c")});
     ds.appendRecord({1, QStringLiteral("a")});
@@ -31,8 +32,7 @@ struct Fixture {
     DataSetModel model;
     QAbstractItemModelTester tester;
 
-    Fixture()
-        : tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest)
+    Fixture() : tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest)
     {
         fillFixture(ds);
         model.setDataSet(&ds);
@@ -81,7 +81,8 @@ void TestDataSetModel::followsTable_data()
     QTest::addColumn<QStringList>("names");
 
     const QList<int> natural{3, 1, 5, 2, 4};
-    const QStringList naturalNames{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("b"), QStringLiteral("d")};
+    const QStringList naturalNames{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("b"),
+                                   QStringLiteral("d")};
 
     QTest::addRow("unchanged") << Op([](DataSet &) {}) << 2 << natural << naturalNames;
     QTest::addRow("append+post") << Op([](DataSet &ds) {
@@ -89,20 +90,26 @@ void TestDataSetModel::followsTable_data()
         ds.fieldByName(QStringLiteral("id")).setInteger(6);
         ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("f"));
         ds.post();
-    }) << 2 << QList<int>{3, 1, 5, 2, 4, 6} << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("f")};
+    }) << 2 << QList<int>{3, 1, 5, 2, 4, 6}
+                                 << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e"),
+                                                QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("f")};
     QTest::addRow("insert before the current record") << Op([](DataSet &ds) {
         ds.setRecNo(2);
         ds.insert();
         ds.fieldByName(QStringLiteral("id")).setInteger(9);
         ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("z"));
         ds.post();
-    }) << 2 << QList<int>{3, 9, 1, 5, 2, 4} << QStringList{QStringLiteral("c"), QStringLiteral("z"), QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("b"), QStringLiteral("d")};
+    }) << 2 << QList<int>{3, 9, 1, 5, 2, 4} << QStringList{QStringLiteral("c"), QStringLiteral("z"),
+                                                           QStringLiteral("a"), QStringLiteral("e"),
+                                                           QStringLiteral("b"), QStringLiteral("d")};
     QTest::addRow("edit+post") << Op([](DataSet &ds) {
         ds.setRecNo(3);
         ds.edit();
         ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("E!"));
         ds.post();
-    }) << 2 << natural << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("E!"), QStringLiteral("b"), QStringLiteral("d")};
+    }) << 2 << natural
+                               << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("E!"),
+                                              QStringLiteral("b"), QStringLiteral("d")};
     QTest::addRow("edit+cancel") << Op([](DataSet &ds) {
         ds.setRecNo(3);
         ds.edit();
@@ -112,7 +119,9 @@ void TestDataSetModel::followsTable_data()
     QTest::addRow("delete") << Op([](DataSet &ds) {
         ds.setRecNo(3);
         ds.deleteRecord();
-    }) << 2 << QList<int>{3, 1, 2, 4} << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")};
+    }) << 2 << QList<int>{3, 1, 2, 4}
+                            << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"),
+                                           QStringLiteral("d")};
     QTest::addRow("delete last remaining") << Op([](DataSet &ds) {
         while (!ds.isEmpty())
             ds.deleteRecord();
@@ -120,7 +129,8 @@ void TestDataSetModel::followsTable_data()
     QTest::addRow("filter on") << Op([](DataSet &ds) {
         ds.setFilter(QStringLiteral("id > 2"));
         ds.setFiltered(true);
-    }) << 2 << QList<int>{3, 5, 4} << QStringList{QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("d")};
+    }) << 2 << QList<int>{3, 5, 4}
+                               << QStringList{QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("d")};
     QTest::addRow("filter on, then off") << Op([](DataSet &ds) {
         ds.setFilter(QStringLiteral("id > 2"));
         ds.setFiltered(true);
@@ -142,14 +152,19 @@ void TestDataSetModel::followsTable_data()
     QTest::addRow("index") << Op([](DataSet &ds) {
         ds.addIndex(QStringLiteral("byId"), QStringLiteral("id"));
         ds.setIndexName(QStringLiteral("byId"));
-    }) << 2 << QList<int>{1, 2, 3, 4, 5} << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")};
+    }) << 2 << QList<int>{1, 2, 3, 4, 5}
+                           << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                          QStringLiteral("d"), QStringLiteral("e")};
     QTest::addRow("descending index") << Op([](DataSet &ds) {
         ds.addIndex(QStringLiteral("byIdDown"), QStringLiteral("id"), ixNone, QStringLiteral("id"));
         ds.setIndexName(QStringLiteral("byIdDown"));
-    }) << 2 << QList<int>{5, 4, 3, 2, 1} << QStringList{QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
-    QTest::addRow("index field names") << Op([](DataSet &ds) {
-        ds.setIndexFieldNames(QStringLiteral("name"));
-    }) << 2 << QList<int>{1, 2, 3, 4, 5} << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")};
+    }) << 2 << QList<int>{5, 4, 3, 2, 1}
+                                      << QStringList{QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("c"),
+                                                     QStringLiteral("b"), QStringLiteral("a")};
+    QTest::addRow("index field names") << Op([](DataSet &ds) { ds.setIndexFieldNames(QStringLiteral("name")); }) << 2
+                                       << QList<int>{1, 2, 3, 4, 5}
+                                       << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                                      QStringLiteral("d"), QStringLiteral("e")};
     QTest::addRow("index, then natural order") << Op([](DataSet &ds) {
         ds.addIndex(QStringLiteral("byId"), QStringLiteral("id"));
         ds.setIndexName(QStringLiteral("byId"));
@@ -159,18 +174,20 @@ void TestDataSetModel::followsTable_data()
         ds.addIndex(QStringLiteral("byId"), QStringLiteral("id"));
         ds.setIndexName(QStringLiteral("byId"));
         ds.appendRecord({0, QStringLiteral("_")});
-    }) << 2 << QList<int>{0, 1, 2, 3, 4, 5} << QStringList{QStringLiteral("_"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")};
+    }) << 2 << QList<int>{0, 1, 2, 3, 4, 5} << QStringList{QStringLiteral("_"), QStringLiteral("a"),
+                                                           QStringLiteral("b"), QStringLiteral("c"),
+                                                           QStringLiteral("d"), QStringLiteral("e")};
     QTest::addRow("range") << Op([](DataSet &ds) {
         ds.setIndexFieldNames(QStringLiteral("id"));
         ds.setRange({2}, {4});
-    }) << 2 << QList<int>{2, 3, 4} << QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
-    QTest::addRow("emptyDataSet") << Op([](DataSet &ds) { ds.emptyDataSet(); })
-                                  << 2 << QList<int>{} << QStringList{};
-    QTest::addRow("close") << Op([](DataSet &ds) { ds.close(); }) << 0 << QList<int>{}
-                           << QStringList{};
+    }) << 2 << QList<int>{2, 3, 4}
+                           << QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    QTest::addRow("emptyDataSet") << Op([](DataSet &ds) { ds.emptyDataSet(); }) << 2 << QList<int>{} << QStringList{};
+    QTest::addRow("close") << Op([](DataSet &ds) { ds.close(); }) << 0 << QList<int>{} << QStringList{};
     QTest::addRow("reopened with other fields") << Op([](DataSet &ds) {
         ds.close();
-        ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("w"), FieldType::Int16),
+        ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32),
+                          FieldDef(QStringLiteral("w"), FieldType::Int16),
                           FieldDef(QStringLiteral("name"), FieldType::String, 10)};
         ds.createDataSet();
         ds.appendRecord({7, 1, QStringLiteral("x")});
@@ -266,7 +283,8 @@ void TestDataSetModel::disabledControlsResetOnce()
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(removed.count(), 0);
     QCOMPARE(modelIds(f.model), (QList<int>{1, 2, 4, 5, 6, 7}));
-    QCOMPARE(modelNames(f.model), (QStringList{QStringLiteral("A!"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g")}));
+    QCOMPARE(modelNames(f.model), (QStringList{QStringLiteral("A!"), QStringLiteral("b"), QStringLiteral("d"),
+                                               QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g")}));
 }
 
 void TestDataSetModel::currentRowFollowsNavigation_data()
@@ -332,8 +350,7 @@ void TestDataSetModel::detachesFromTable()
     b.appendRecord({6, QStringLiteral("f")});
 
     auto model = std::make_unique<DataSetModel>();
-    new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                 model.get());
+    new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, model.get());
     model->setDataSet(&a);
     QCOMPARE(model->rowCount(), 5);
     model->setDataSet(&b);

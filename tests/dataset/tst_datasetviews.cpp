@@ -78,7 +78,8 @@ void setUp(DataSet &ds, int kind)
         ds.setIndexFieldNames(QStringLiteral("k"));
         ds.setRange({2}, {4});
         break;
-    case 2: break;
+    case 2:
+        break;
     case 3:
         ds.setFilter(QStringLiteral("f = 1"));
         ds.setFiltered(true);
@@ -94,7 +95,7 @@ void setUp(DataSet &ds, int kind)
 
 class Model {
 public:
-    std::vector<Rec> recs; // natural order
+    std::vector<Rec> recs;    // natural order
     std::vector<int> current; // per cursor: the id it stands on, -1 when its view is empty
 
     std::vector<int> order(int kind) const
@@ -149,7 +150,10 @@ public:
     }
 };
 
-QVariant sValue(const Rec &r) { return r.sNull ? QVariant() : QVariant(r.s); }
+QVariant sValue(const Rec &r)
+{
+    return r.sNull ? QVariant() : QVariant(r.s);
+}
 
 QString describe(const std::vector<int> &ids)
 {
@@ -169,7 +173,8 @@ bool matches(std::vector<std::unique_ptr<DataSet>> &cursors, const Model &m, QSt
             have.push_back(ds.valueAt(i, 0).toInt());
         const std::vector<int> want = m.order(int(c));
         if (have != want) {
-            *why = QStringLiteral("%1: order %2, expected %3").arg(cursorKinds()[int(c)].name, describe(have), describe(want));
+            *why = QStringLiteral("%1: order %2, expected %3")
+                       .arg(cursorKinds()[int(c)].name, describe(have), describe(want));
             return false;
         }
         const int at = ds.viewRowOfCurrent();
@@ -188,8 +193,11 @@ bool matches(std::vector<std::unique_ptr<DataSet>> &cursors, const Model &m, QSt
 
 QList<FieldDef> tableFields()
 {
-    return {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("k"), FieldType::Int32}, {QStringLiteral("f"), FieldType::Int16},
-            {QStringLiteral("s"), FieldType::String, 10}, {QStringLiteral("req"), FieldType::Int32, 0, true}};
+    return {{QStringLiteral("id"), FieldType::Int32},
+            {QStringLiteral("k"), FieldType::Int32},
+            {QStringLiteral("f"), FieldType::Int16},
+            {QStringLiteral("s"), FieldType::String, 10},
+            {QStringLiteral("req"), FieldType::Int32, 0, true}};
 }
 
 } // namespace
@@ -225,7 +233,8 @@ void TestDataSetViews::randomChanges()
     QFETCH(bool, naturalShown);
     std::mt19937 rng(seed);
     const auto below = [&](int n) { return int(rng() % unsigned(n)); };
-    static const QStringList texts{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("Ab"), QStringLiteral("ab"), QStringLiteral("c")};
+    static const QStringList texts{QStringLiteral("a"),  QStringLiteral("B"),  QStringLiteral("b"),
+                                   QStringLiteral("Ab"), QStringLiteral("ab"), QStringLiteral("c")};
     Model m;
     int nextId = 1;
     const auto randomRec = [&] {
@@ -358,14 +367,16 @@ void TestDataSetViews::randomChanges()
             other.appendRecord({r.id, r.k, r.f, sValue(r), 1});
             m.recs.push_back(r);
             m.follow(before, (actor + 1) % cursorKinds().size(), r.id);
-            QVERIFY2(matches(cursors, m, &why), qPrintable(QStringLiteral("step %1, during a failed post: %2").arg(step).arg(why)));
+            QVERIFY2(matches(cursors, m, &why),
+                     qPrintable(QStringLiteral("step %1, during a failed post: %2").arg(step).arg(why)));
             ds.cancel();
             what = QStringLiteral("failed post %1").arg(cur);
             break;
         }
         }
-        QVERIFY2(matches(cursors, m, &why),
-                 qPrintable(QStringLiteral("step %1, %2 by %3: %4").arg(step).arg(what, cursorKinds()[actor].name, why)));
+        QVERIFY2(
+            matches(cursors, m, &why),
+            qPrintable(QStringLiteral("step %1, %2 by %3: %4").arg(step).arg(what, cursorKinds()[actor].name, why)));
     }
 }
 
@@ -480,14 +491,16 @@ void TestDataSetViews::manyRowsKeepOrder()
     }
     for (int i = 0; i < 1200; ++i) {
         ds.setRecNo(1 + int(rng() % unsigned(ds.recordCount())));
-        const int k = ds.fieldByName(QStringLiteral("k")).asInteger(), id = ds.fieldByName(QStringLiteral("id")).asInteger();
+        const int k = ds.fieldByName(QStringLiteral("k")).asInteger(),
+                  id = ds.fieldByName(QStringLiteral("id")).asInteger();
         ds.deleteRecord();
         model.erase(std::find(model.begin(), model.end(), std::make_pair(k, id)));
     }
     // Keys moved through the integer index.
     for (int i = 0; i < 3000; ++i) {
         byK.setRecNo(1 + int(rng() % unsigned(byK.recordCount())));
-        const int k = byK.fieldByName(QStringLiteral("k")).asInteger(), id = byK.fieldByName(QStringLiteral("id")).asInteger();
+        const int k = byK.fieldByName(QStringLiteral("k")).asInteger(),
+                  id = byK.fieldByName(QStringLiteral("id")).asInteger();
         const int to = int(rng() % 100000u);
         byK.edit();
         byK.fieldByName(QStringLiteral("k")).setInteger(to);
@@ -545,7 +558,10 @@ namespace {
 
 using Keys = std::vector<std::uint64_t>;
 
-std::uint64_t keyOf(const void *keys, RowId row) { return (*static_cast<const Keys *>(keys))[row]; }
+std::uint64_t keyOf(const void *keys, RowId row)
+{
+    return (*static_cast<const Keys *>(keys))[row];
+}
 
 // Empty when the view holds the model's rows in its order and finds each of them where it is.
 QString mismatch(const RowSeq &seq, const std::vector<RowId> &model, const Keys &keys)

@@ -1,5 +1,5 @@
-#include "tempdir.h"
 #include "failingdevice.h"
+#include "tempdir.h"
 
 #include "dataset/blobstream.h"
 #include "dataset/dataset.h"
@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
-#include <limits>
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -51,7 +51,10 @@ QByteArray prop(const QByteArray &name, quint16 valueLength, quint16 valueType, 
     return char(name.size()) + name + le16(valueLength) + le16(valueType) + value;
 }
 
-QByteArray widthProp(quint16 width) { return prop("WIDTH", 2, 2, le16(width)); }
+QByteArray widthProp(quint16 width)
+{
+    return prop("WIDTH", 2, 2, le16(width));
+}
 
 QByteArray subtypeProp(const QByteArray &text)
 {
@@ -61,8 +64,8 @@ QByteArray subtypeProp(const QByteArray &text)
 QByteArray column(const QByteArray &name, quint16 fieldLength, quint16 type, const QList<QByteArray> &props = {},
                   quint16 attributes = 0)
 {
-    QByteArray d = char(name.size()) + name + le16(fieldLength) + le16(type) + le16(attributes)
-        + le16(quint16(props.size()));
+    QByteArray d =
+        char(name.size()) + name + le16(fieldLength) + le16(type) + le16(attributes) + le16(quint16(props.size()));
     for (const QByteArray &p : props)
         d += p;
     return d;
@@ -70,8 +73,8 @@ QByteArray column(const QByteArray &name, quint16 fieldLength, quint16 type, con
 
 QByteArray header(quint16 columns, quint32 rows, quint16 metadataLength)
 {
-    return QByteArray::fromHex("9619E0BD") + le32(1) + le32(24) + le16(columns) + le32(rows) + le32(3)
-        + le16(metadataLength);
+    return QByteArray::fromHex("9619E0BD") + le32(1) + le32(24) + le16(columns) + le32(rows) + le32(3) +
+           le16(metadataLength);
 }
 
 QByteArray packet(const QList<QByteArray> &columns, quint32 rowCount, const QByteArray &rows,
@@ -115,7 +118,10 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // Bytes asked of the global allocator so far, to see that a refused packet was never sized.
 std::atomic<std::size_t> g_allocated{0};
-std::size_t allocatedBytes() { return g_allocated.load(); }
+std::size_t allocatedBytes()
+{
+    return g_allocated.load();
+}
 
 } // namespace
 
@@ -126,11 +132,26 @@ void *operator new(std::size_t n)
         return p;
     throw std::bad_alloc();
 }
-void *operator new[](std::size_t n) { return ::operator new(n); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+void *operator new[](std::size_t n)
+{
+    return ::operator new(n);
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -138,7 +159,8 @@ namespace {
 QByteArray nestedTablePacket()
 {
     DataSet inner;
-    inner.fieldDefs() = {FieldDef(QStringLiteral("word"), FieldType::String, 30), FieldDef(QStringLiteral("freq"), FieldType::Int32)};
+    inner.fieldDefs() = {FieldDef(QStringLiteral("word"), FieldType::String, 30),
+                         FieldDef(QStringLiteral("freq"), FieldType::Int32)};
     inner.createDataSet();
     inner.appendRecord({QStringLiteral("Wörter"), 12});
     inner.appendRecord({QStringLiteral("dog"), QVariant()});
@@ -208,15 +230,15 @@ void TestPacket::roundTripOfEveryType()
     defineEveryType(ds);
     ds.createDataSet();
     const QList<QVariantList> input = {
-        {QVariant(), -128, -32768, std::numeric_limits<qint32>::min(), std::numeric_limits<qint64>::min(), 255,
-         65535, true, -1.5e300, stamp, QStringLiteral("Grüße – 😀"), QString(300, QChar(u'ü')),
-         QStringLiteral("日本語 😀"), QStringLiteral("line one\nline two ✓"), QStringLiteral("Ωμέγα 😀"), nested,
-         QStringLiteral("abc")},
+        {QVariant(), -128, -32768, std::numeric_limits<qint32>::min(), std::numeric_limits<qint64>::min(), 255, 65535,
+         true, -1.5e300, stamp, QStringLiteral("Grüße – 😀"), QString(300, QChar(u'ü')), QStringLiteral("日本語 😀"),
+         QStringLiteral("line one\nline two ✓"), QStringLiteral("Ωμέγα 😀"), nested, QStringLiteral("abc")},
         {QVariant(), QVariant(), QVariant(), 7, QVariant(), QVariant(), QVariant(), false, QVariant(), QVariant(),
          QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
         {QVariant(), 127, 32767, std::numeric_limits<qint32>::max(), std::numeric_limits<qint64>::max(), 0, 0,
-         QVariant(), 0.1, QDateTime(QDate(1, 1, 1), QTime(0, 0)), QString(QStringLiteral("")), QString(QStringLiteral("")), QString(QStringLiteral("")),
-         QString(QStringLiteral("")), QString(QStringLiteral("")), QByteArray(""), QString(QStringLiteral(""))},
+         QVariant(), 0.1, QDateTime(QDate(1, 1, 1), QTime(0, 0)), QString(QStringLiteral("")),
+         QString(QStringLiteral("")), QString(QStringLiteral("")), QString(QStringLiteral("")),
+         QString(QStringLiteral("")), QByteArray(""), QString(QStringLiteral(""))},
     };
     for (const QVariantList &row : input)
         ds.appendRecord(row);
@@ -263,7 +285,8 @@ void TestPacket::roundTripOfEveryType()
     again.first();
     loadFromBlob(again.fieldByName(QStringLiteral("nested")), inner);
     QVERIFY(inner.isOpen());
-    QCOMPARE(tableRows(inner), (QList<QVariantList>{{QStringLiteral("Wörter"), 12}, {QStringLiteral("dog"), QVariant()}}));
+    QCOMPARE(tableRows(inner),
+             (QList<QVariantList>{{QStringLiteral("Wörter"), 12}, {QStringLiteral("dog"), QVariant()}}));
 }
 
 void TestPacket::savedAfterEditsHasPlainRows()
@@ -272,7 +295,8 @@ void TestPacket::savedAfterEditsHasPlainRows()
     const QString path = dir.filePath(QStringLiteral("edited.KvoList"));
 
     DataSet ds;
-    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("n"), FieldType::Int16)};
+    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32),
+                      FieldDef(QStringLiteral("n"), FieldType::Int16)};
     ds.createDataSet();
     ds.setLogChanges(true);
     for (int i = 1; i <= 5; ++i)
@@ -321,11 +345,10 @@ void TestPacket::valueEncodings_data()
 
     QTest::addRow("double 1.5") << floatCol << QByteArray::fromHex("000000000000F83F") << QVariant(1.5) << true;
     QTest::addRow("double -2") << floatCol << QByteArray::fromHex("00000000000000C0") << QVariant(-2.0) << true;
-    QTest::addRow("stamp 1 ms after the epoch")
-        << stampCol << QByteArray::fromHex("000000000000F03F")
-        << QVariant(QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 1))) << true;
-    QTest::addRow("stamp 2000-01-01 noon") << stampCol << leDouble(noon2000)
-                                           << QVariant(QDateTime(QDate(2000, 1, 1), QTime(12, 0))) << true;
+    QTest::addRow("stamp 1 ms after the epoch") << stampCol << QByteArray::fromHex("000000000000F03F")
+                                                << QVariant(QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 1))) << true;
+    QTest::addRow("stamp 2000-01-01 noon")
+        << stampCol << leDouble(noon2000) << QVariant(QDateTime(QDate(2000, 1, 1), QTime(12, 0))) << true;
     QTest::addRow("boolean 0") << boolCol << QByteArray::fromHex("0000") << QVariant(false) << true;
     QTest::addRow("boolean 1") << boolCol << QByteArray::fromHex("0100") << QVariant(true) << true;
     QTest::addRow("boolean FFFF") << boolCol << QByteArray::fromHex("FFFF") << QVariant(true) << false;
@@ -334,21 +357,23 @@ void TestPacket::valueEncodings_data()
     QTest::addRow("int64") << column("v", 8, 1) << QByteArray::fromHex("0100000000000080")
                            << QVariant(std::numeric_limits<qint64>::min() + 1) << true;
     QTest::addRow("uint16 max") << column("v", 2, 2) << QByteArray::fromHex("FFFF") << QVariant(65535) << true;
-    QTest::addRow("utf-8 text") << textCol << QByteArray::fromHex("03C3A978") << QVariant(QStringLiteral("éx"))
-                                << true;
-    QTest::addRow("one zero byte") << textCol << QByteArray::fromHex("0100") << QVariant(QString(QStringLiteral(""))) << false;
-    QTest::addRow("text up to zero") << textCol << QByteArray("\x05" "ab\0cd", 6) << QVariant(QStringLiteral("ab"))
-                                     << false;
-    QTest::addRow("utf-16 text") << wideCol << QByteArray::fromHex("06E9003DD800DE")
-                                 << QVariant(QStringLiteral("é😀")) << true;
+    QTest::addRow("utf-8 text") << textCol << QByteArray::fromHex("03C3A978") << QVariant(QStringLiteral("éx")) << true;
+    QTest::addRow("one zero byte") << textCol << QByteArray::fromHex("0100") << QVariant(QString(QStringLiteral("")))
+                                   << false;
+    QTest::addRow("text up to zero") << textCol
+                                     << QByteArray("\x05"
+                                                   "ab\0cd",
+                                                   6)
+                                     << QVariant(QStringLiteral("ab")) << false;
+    QTest::addRow("utf-16 text") << wideCol << QByteArray::fromHex("06E9003DD800DE") << QVariant(QStringLiteral("é😀"))
+                                 << true;
     QTest::addRow("memo 2-byte prefix read")
         << column("v", 2, 0x4B, {subtypeProp("Text")}) << QByteArray::fromHex("02006869")
         << QVariant(QStringLiteral("hi")) << false;
     QTest::addRow("memo") << column("v", 4, 0x4B, {subtypeProp("Text")}) << QByteArray::fromHex("020000006869")
                           << QVariant(QStringLiteral("hi")) << true;
     QTest::addRow("wide memo") << column("v", 4, 0x4B, {subtypeProp("WideText")})
-                               << QByteArray::fromHex("0400000048006900")
-                               << QVariant(QStringLiteral("Hi")) << true;
+                               << QByteArray::fromHex("0400000048006900") << QVariant(QStringLiteral("Hi")) << true;
 }
 
 void TestPacket::valueEncodings()
@@ -370,15 +395,19 @@ void TestPacket::writerEncodings()
 {
     // Columns made in code: generated properties, prefix widths, value encodings.
     DataSet ds;
-    ds.fieldDefs() = {FieldDef(QStringLiteral("b"), FieldType::Boolean), FieldDef(QStringLiteral("t"), FieldType::DateTime),
-                      FieldDef(QStringLiteral("s"), FieldType::String, 255), FieldDef(QStringLiteral("m"), FieldType::Memo)};
+    ds.fieldDefs() = {
+        FieldDef(QStringLiteral("b"), FieldType::Boolean), FieldDef(QStringLiteral("t"), FieldType::DateTime),
+        FieldDef(QStringLiteral("s"), FieldType::String, 255), FieldDef(QStringLiteral("m"), FieldType::Memo)};
     ds.createDataSet();
     ds.appendRecord({true, QDateTime(QDate(1, 1, 2), QTime(0, 0)), QStringLiteral("é"), QVariant()});
 
-    const QByteArray expected
-        = packet({column("b", 2, 3), column("t", 8, 8), column("s", 2, 0x49, {widthProp(255)}),
-                  column("m", 4, 0x4B, {subtypeProp("Text")})},
-                 1, QByteArray::fromHex("00" "40" "0100") + leDouble(86400000.0) + QByteArray::fromHex("0200C3A9"));
+    const QByteArray expected = packet({column("b", 2, 3), column("t", 8, 8), column("s", 2, 0x49, {widthProp(255)}),
+                                        column("m", 4, 0x4B, {subtypeProp("Text")})},
+                                       1,
+                                       QByteArray::fromHex("00"
+                                                           "40"
+                                                           "0100") +
+                                           leDouble(86400000.0) + QByteArray::fromHex("0200C3A9"));
     // The null memo is the fourth column: flag code 1 in the top bits of the flag byte.
     QCOMPARE(ds.data().toHex(), expected.toHex());
 }
@@ -393,16 +422,16 @@ void TestPacket::flagPairs_data()
     const QVariant n;
     QTest::addRow("all present") << QByteArray::fromHex("0000") << QByteArray::fromHex("0102030405")
                                  << QVariantList{1, 2, 3, 4, 5} << true;
-    QTest::addRow("first column in the low bits") << QByteArray::fromHex("0100") << QByteArray::fromHex("02030405")
-                                                  << QVariantList{n, 2, 3, 4, 5} << true;
+    QTest::addRow("first column in the low bits")
+        << QByteArray::fromHex("0100") << QByteArray::fromHex("02030405") << QVariantList{n, 2, 3, 4, 5} << true;
     QTest::addRow("second column") << QByteArray::fromHex("0400") << QByteArray::fromHex("01030405")
                                    << QVariantList{1, n, 3, 4, 5} << true;
-    QTest::addRow("fourth column in the top bits") << QByteArray::fromHex("4000") << QByteArray::fromHex("01020305")
-                                                   << QVariantList{1, 2, 3, n, 5} << true;
-    QTest::addRow("fifth column in the second byte") << QByteArray::fromHex("0001") << QByteArray::fromHex("01020304")
-                                                     << QVariantList{1, 2, 3, 4, n} << true;
-    QTest::addRow("codes 2 and 3 carry no value") << QByteArray::fromHex("E000") << QByteArray::fromHex("010205")
-                                                  << QVariantList{1, 2, n, n, 5} << false;
+    QTest::addRow("fourth column in the top bits")
+        << QByteArray::fromHex("4000") << QByteArray::fromHex("01020305") << QVariantList{1, 2, 3, n, 5} << true;
+    QTest::addRow("fifth column in the second byte")
+        << QByteArray::fromHex("0001") << QByteArray::fromHex("01020304") << QVariantList{1, 2, 3, 4, n} << true;
+    QTest::addRow("codes 2 and 3 carry no value")
+        << QByteArray::fromHex("E000") << QByteArray::fromHex("010205") << QVariantList{1, 2, n, n, 5} << false;
     QTest::addRow("all null") << QByteArray::fromHex("5501") << QByteArray() << QVariantList{n, n, n, n, n} << true;
 }
 
@@ -417,7 +446,8 @@ void TestPacket::flagPairs()
     for (char c = 'a'; c <= 'e'; ++c)
         cols.append(column(QByteArray(1, c), 1, 1));
     // A second row after the first shows that no value bytes were skipped or over-read.
-    const QByteArray bytes = packet(cols, 2, '\0' + flags + values + QByteArray::fromHex("000000") + "\x09\x08\x07\x06\x05");
+    const QByteArray bytes =
+        packet(cols, 2, '\0' + flags + values + QByteArray::fromHex("000000") + "\x09\x08\x07\x06\x05");
     DataSet ds;
     ds.setData(bytes);
     const QList<QVariantList> rows = tableRows(ds);
@@ -429,8 +459,8 @@ void TestPacket::flagPairs()
 
 void TestPacket::nextKeyAfterLargestStored_data()
 {
-    QTest::addColumn<QList<int>>("keys");    // stored keys, -1 for a null key
-    QTest::addColumn<int>("autoIncValue");   // the packet's AUTOINCVALUE; 0: no property
+    QTest::addColumn<QList<int>>("keys");  // stored keys, -1 for a null key
+    QTest::addColumn<int>("autoIncValue"); // the packet's AUTOINCVALUE; 0: no property
     QTest::addColumn<int>("next");
     QTest::addRow("property above the keys") << QList<int>{1, 2, 3} << 10 << 10;
     QTest::addRow("property at a stored key") << QList<int>{1, 5, 3} << 3 << 6;
@@ -470,19 +500,37 @@ void TestPacket::nextKeyAfterLargestStored()
 void TestPacket::rowStatuses()
 {
     // Plain, deleted, original of a modified row, modified, inserted.
-    const QByteArray rows = QByteArray::fromHex("00" "00" "01" "08" "00" "02" "01" "00" "03" "04" "00" "04" "02" "00" "05");
+    const QByteArray rows = QByteArray::fromHex("00"
+                                                "00"
+                                                "01"
+                                                "08"
+                                                "00"
+                                                "02"
+                                                "01"
+                                                "00"
+                                                "03"
+                                                "04"
+                                                "00"
+                                                "04"
+                                                "02"
+                                                "00"
+                                                "05");
     DataSet ds;
     ds.setData(packet({column("id", 1, 1)}, 5, rows));
     QCOMPARE(tableRows(ds), (QList<QVariantList>{{1}, {4}, {5}}));
 
     const QByteArray saved = ds.data();
-    QCOMPARE(saved, packet({column("id", 1, 1)}, 3, QByteArray::fromHex("000001" "000004" "000005")));
+    QCOMPARE(saved, packet({column("id", 1, 1)}, 3,
+                           QByteArray::fromHex("000001"
+                                               "000004"
+                                               "000005")));
 }
 
 void TestPacket::nestedPacketRules()
 {
     DataSet holder;
-    holder.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("payload"), FieldType::Blob)};
+    holder.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32),
+                          FieldDef(QStringLiteral("payload"), FieldType::Blob)};
     holder.createDataSet();
     holder.appendRecord({1, QByteArray("keep me")});
 
@@ -532,8 +580,8 @@ void TestPacket::blobStream_data()
                           << QVariant(QByteArray("\x00\x01\xFF", 3));
     QTest::addRow("memo as utf-8") << int(FieldType::Memo) << QByteArray("\xC3\xA9t\xC3\xA9")
                                    << QVariant(QStringLiteral("été"));
-    QTest::addRow("wide memo as utf-16le") << int(FieldType::WideMemo)
-                                           << QByteArray::fromHex("E9007400E900") << QVariant(QStringLiteral("été"));
+    QTest::addRow("wide memo as utf-16le")
+        << int(FieldType::WideMemo) << QByteArray::fromHex("E9007400E900") << QVariant(QStringLiteral("été"));
 }
 
 void TestPacket::blobStream()
@@ -563,8 +611,13 @@ void TestPacket::damagedPackets_data()
     QTest::addColumn<QString>("complaint");
 
     const QByteArray idCol = column("id", 4, 1);
-    const QByteArray good = packet({idCol}, 1, QByteArray::fromHex("00" "00" "2A000000"));
-    auto patched = [&](int offset, const QByteArray &with) { return QByteArray(good).replace(offset, with.size(), with); };
+    const QByteArray good = packet({idCol}, 1,
+                                   QByteArray::fromHex("00"
+                                                       "00"
+                                                       "2A000000"));
+    auto patched = [&](int offset, const QByteArray &with) {
+        return QByteArray(good).replace(offset, with.size(), with);
+    };
     const int metadata = 24 + idCol.size() + 2;
 
     QTest::addRow("empty") << QByteArray() << "header";
@@ -588,26 +641,32 @@ void TestPacket::damagedPackets_data()
     QTest::addRow("array column") << packet({column("x", 4, 0x81)}, 0, {}) << "type";
     QTest::addRow("odd integer width") << packet({column("x", 3, 1)}, 0, {}) << "field length";
     QTest::addRow("text prefix width 3") << packet({column("x", 3, 0x49)}, 0, {}) << "field length";
-    QTest::addRow("absurd property count") << packet({column("x", 4, 1).left(8) + le16(0xFFFF)}, 0, {})
-                                           << "properties";
+    QTest::addRow("absurd property count") << packet({column("x", 4, 1).left(8) + le16(0xFFFF)}, 0, {}) << "properties";
     QTest::addRow("property value past the end")
         << packet({column("x", 4, 1, {prop("P", 0xFFFF, 1, "")})}, 0, {}) << "property";
     QTest::addRow("property prefix past the end")
         << packet({column("x", 4, 1, {prop("P", 2, 0x49, le16(0xFFFF))})}, 0, {}) << "property";
     QTest::addRow("property array count past the end")
         << packet({column("x", 4, 1, {prop("P", 4, 0x81, le32(0x40000000))})}, 0, {}) << "property";
-    QTest::addRow("property prefix width 0") << packet({column("x", 4, 1, {prop("P", 0, 0x49, "")})}, 0, {})
-                                             << "prefix";
+    QTest::addRow("property prefix width 0")
+        << packet({column("x", 4, 1, {prop("P", 0, 0x49, "")})}, 0, {}) << "prefix";
     QTest::addRow("packet property past the end")
         << packet({idCol}, 0, {}, {prop("AUTOINCVALUE", 4, 1, le32(5)).left(10)}) << "property";
-    QTest::addRow("text value past the end")
-        << packet({column("t", 2, 0x49, {widthProp(300)})}, 1, QByteArray::fromHex("0000" "2C01") + "abc")
-        << "past the end";
-    QTest::addRow("blob length past the end")
-        << packet({column("b", 4, 0x4B)}, 1, QByteArray::fromHex("0000" "FFFFFFFF") + "abc") << "past the end";
+    QTest::addRow("text value past the end") << packet({column("t", 2, 0x49, {widthProp(300)})}, 1,
+                                                       QByteArray::fromHex("0000"
+                                                                           "2C01") +
+                                                           "abc")
+                                             << "past the end";
+    QTest::addRow("blob length past the end") << packet({column("b", 4, 0x4B)}, 1,
+                                                        QByteArray::fromHex("0000"
+                                                                            "FFFFFFFF") +
+                                                            "abc")
+                                              << "past the end";
     QTest::addRow("fixed value cut short") << good.left(good.size() - 2) << "past the end";
-    QTest::addRow("odd utf-16 length")
-        << packet({column("w", 1, 0x4A, {widthProp(20)})}, 1, QByteArray::fromHex("0000" "03414243")) << "odd";
+    QTest::addRow("odd utf-16 length") << packet({column("w", 1, 0x4A, {widthProp(20)})}, 1,
+                                                 QByteArray::fromHex("0000"
+                                                                     "03414243"))
+                                       << "odd";
 }
 
 void TestPacket::damagedPackets()
@@ -634,11 +693,13 @@ void TestPacket::rowsBeyondWhatTheBytesHold_data()
         QByteArray subtype;
         bool nullRowsTooBig; // null rows of many such columns need more than the bytes can hold
     } kinds[] = {
-        {"Int8", 1, 1, {}, false},        {"Int16", 2, 1, {}, false},        {"Int32", 4, 1, {}, false},
-        {"AutoInc", 4, 1, "Autoinc", false}, {"Int64", 8, 1, {}, false},    {"UInt8", 1, 2, {}, false},
-        {"UInt16", 2, 2, {}, false},      {"Boolean", 2, 3, {}, false},      {"Float", 8, 4, {}, false},
-        {"DateTime", 8, 8, {}, false},    {"String", 1, 0x49, {}, true},     {"WideString", 2, 0x4A, {}, true},
-        {"Memo", 4, 0x4B, "Text", true},  {"WideMemo", 4, 0x4B, "WideText", true},
+        {"Int8", 1, 1, {}, false},         {"Int16", 2, 1, {}, false},
+        {"Int32", 4, 1, {}, false},        {"AutoInc", 4, 1, "Autoinc", false},
+        {"Int64", 8, 1, {}, false},        {"UInt8", 1, 2, {}, false},
+        {"UInt16", 2, 2, {}, false},       {"Boolean", 2, 3, {}, false},
+        {"Float", 8, 4, {}, false},        {"DateTime", 8, 8, {}, false},
+        {"String", 1, 0x49, {}, true},     {"WideString", 2, 0x4A, {}, true},
+        {"Memo", 4, 0x4B, "Text", true},   {"WideMemo", 4, 0x4B, "WideText", true},
         {"Blob", 4, 0x4B, "Binary", true},
     };
     for (const auto &k : kinds) {
@@ -650,8 +711,10 @@ void TestPacket::rowsBeyondWhatTheBytesHold_data()
             return cols;
         };
         // One column, a claim of two thousand million rows and the bytes of two.
-        QTest::addRow("%s: a claim far beyond the rows present", k.kind)
-            << packet(columns(1), 0x7FFFFFFF, QByteArray::fromHex("0001" "0001")) << "cannot fit";
+        QTest::addRow("%s: a claim far beyond the rows present", k.kind) << packet(columns(1), 0x7FFFFFFF,
+                                                                                   QByteArray::fromHex("0001"
+                                                                                                       "0001"))
+                                                                         << "cannot fit";
         if (!k.nullRowsTooBig)
             continue;
         // 256 columns, every value null: 65 bytes a row in the packet, over 3 KB in a table.
@@ -698,15 +761,17 @@ void TestPacket::loadedTableHoldsLittleMoreThanItsBytes_data()
     for (int i = 0; i < n; ++i)
         values += QByteArray::fromHex("0100000061"); // a 4-byte length and "a"
     const QByteArray one = '\0' + QByteArray(n / 4, '\0');
-    QTest::addRow("a short text in each of 512 columns")
-        << packet(columns(n, 1, 0x49, {}), 1, one + QByteArray("\x01" "a").repeated(n)) << 1;
+    QTest::addRow("a short text in each of 512 columns") << packet(columns(n, 1, 0x49, {}), 1,
+                                                                   one + QByteArray("\x01"
+                                                                                    "a")
+                                                                             .repeated(n))
+                                                         << 1;
     QTest::addRow("a short memo in each of 512 columns") << packet(columns(n, 4, 0x4B, "Text"), 1, one + values) << 1;
-    QTest::addRow("a short blob in each of 512 columns")
-        << packet(columns(n, 4, 0x4B, "Binary"), 1, one + values) << 1;
+    QTest::addRow("a short blob in each of 512 columns") << packet(columns(n, 4, 0x4B, "Binary"), 1, one + values) << 1;
     // Null rows of the widest numbers still load.
     const QByteArray nullRow = '\0' + QByteArray(64 / 4, '\x55');
-    QTest::addRow("null rows of 64 float columns") << packet(columns(64, 8, 4, {}), 40000, nullRow.repeated(40000))
-                                                   << 40000;
+    QTest::addRow("null rows of 64 float columns")
+        << packet(columns(64, 8, 4, {}), 40000, nullRow.repeated(40000)) << 40000;
 }
 
 void TestPacket::loadedTableHoldsLittleMoreThanItsBytes()
@@ -715,8 +780,9 @@ void TestPacket::loadedTableHoldsLittleMoreThanItsBytes()
     QFETCH(int, rows);
     const std::shared_ptr<TableStore> store = readPacket(bytes);
     QCOMPARE(int(store->natural.size()), rows);
-    QVERIFY2(store->memoryBytes() <= loadMemoryLimit(std::size_t(bytes.size())),
-             qPrintable(QStringLiteral("%1 bytes held for a packet of %2").arg(store->memoryBytes()).arg(bytes.size())));
+    QVERIFY2(
+        store->memoryBytes() <= loadMemoryLimit(std::size_t(bytes.size())),
+        qPrintable(QStringLiteral("%1 bytes held for a packet of %2").arg(store->memoryBytes()).arg(bytes.size())));
 }
 
 void TestPacket::truncatedAtEveryCut()
@@ -758,11 +824,14 @@ void TestPacket::failedSaveKeepsOldFile()
 
     const kvtest::TempDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.KvoConf"));
-    const QByteArray old = packet({column("id", 4, 1)}, 1, QByteArray::fromHex("0000" "07000000"));
+    const QByteArray old = packet({column("id", 4, 1)}, 1,
+                                  QByteArray::fromHex("0000"
+                                                      "07000000"));
     QVERIFY(writeFile(path, old));
 
     DataSet ds;
-    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("note"), FieldType::Memo)};
+    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32),
+                      FieldDef(QStringLiteral("note"), FieldType::Memo)};
     QString target = path;
     if (failure == QStringLiteral("unwritable")) {
         // A name longer than a descriptor can hold: the packet cannot be made.
@@ -773,7 +842,8 @@ void TestPacket::failedSaveKeepsOldFile()
     }
     ds.createDataSet();
     // Large enough to be written in three pieces.
-    ds.appendRecord(failure == QStringLiteral("device") ? QVariantList{99, QString(150000, QChar(u'x'))} : QVariantList{99});
+    ds.appendRecord(failure == QStringLiteral("device") ? QVariantList{99, QString(150000, QChar(u'x'))}
+                                                        : QVariantList{99});
 
     std::optional<FailingSaves> failing;
     if (failAt > 0)
@@ -790,7 +860,8 @@ void TestPacket::failedSaveKeepsOldFile()
     if (failing)
         QCOMPARE(failing->writes(), failAt);
     QCOMPARE(readFile(path), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("settings.KvoConf")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("settings.KvoConf")});
     if (failure == QStringLiteral("folder"))
         QVERIFY(QFileInfo(target).isDir());
 

@@ -22,13 +22,18 @@ public:
         store->natural.push_back(r);
         return r;
     }
-    template <typename T>
-    void set(RowId r, int c, T v)
+    template <typename T> void set(RowId r, int c, T v)
     {
         static_cast<NumericColumn<T> &>(*store->columns[std::size_t(c)]).set(r, v);
     }
-    void bytes(RowId r, int c, const QByteArray &v) { static_cast<BytesColumn &>(*store->columns[std::size_t(c)]).set(r, v); }
-    void wide(RowId r, int c, const QString &v) { static_cast<WideColumn &>(*store->columns[std::size_t(c)]).set(r, v); }
+    void bytes(RowId r, int c, const QByteArray &v)
+    {
+        static_cast<BytesColumn &>(*store->columns[std::size_t(c)]).set(r, v);
+    }
+    void wide(RowId r, int c, const QString &v)
+    {
+        static_cast<WideColumn &>(*store->columns[std::size_t(c)]).set(r, v);
+    }
     QByteArray packet() const { return writePacket(*store); }
 
     std::shared_ptr<TableStore> store;
@@ -51,7 +56,8 @@ QByteArray innerPacket()
     Builder innermost({FieldDef(QStringLiteral("z"), FieldType::Float)});
     innermost.set(innermost.row(), 0, 2.5);
 
-    Builder inner({FieldDef(QStringLiteral("k"), FieldType::Int32), FieldDef(QStringLiteral("t"), FieldType::String, 10),
+    Builder inner({FieldDef(QStringLiteral("k"), FieldType::Int32),
+                   FieldDef(QStringLiteral("t"), FieldType::String, 10),
                    FieldDef(QStringLiteral("b"), FieldType::Blob)});
     const RowId r = inner.row();
     inner.set(r, 0, qint32(1));
@@ -100,7 +106,7 @@ QByteArray richPacket()
         prop("ON", 0x0003, 2, "0100"),
         prop("LABEL", 0x0049, 1, "0e6c696e650a627265616b20c3a900"), // "line\nbreak é" + terminator
         prop("BLOBBY", 0x004B, 4, "0200000000ff"),
-        prop("RAWTEXT", 0x0049, 1, "03616263"),                     // no terminator
+        prop("RAWTEXT", 0x0049, 1, "03616263"), // no terminator
         prop("PROV", 0x8002, 4, "09000000"),
         prop("BOOL3", 0x0003, 1, "03"),
     };
@@ -158,7 +164,10 @@ QByteArray richPacket()
     b.set(r, 3, qint32(4));
     b.set(r, 8, 0.1);
     b.set(r, 9, 0.0);
-    b.bytes(r, 15, QByteArray("\x00\x01" "binary", 8));
+    b.bytes(r, 15,
+            QByteArray("\x00\x01"
+                       "binary",
+                       8));
 
     // A packet the reader does not give back byte for byte (text past a zero byte) stays hex.
     Builder lossy({FieldDef(QStringLiteral("t"), FieldType::String, 10)});
@@ -174,7 +183,8 @@ QByteArray nestedChain(int levels)
 {
     QByteArray bytes;
     for (int level = levels; level >= 1; --level) {
-        Builder b({FieldDef(QStringLiteral("level"), FieldType::Int32), FieldDef(QStringLiteral("child"), FieldType::Blob)});
+        Builder b(
+            {FieldDef(QStringLiteral("level"), FieldType::Int32), FieldDef(QStringLiteral("child"), FieldType::Blob)});
         const RowId r = b.row();
         b.set(r, 0, qint32(level));
         if (!bytes.isEmpty())
@@ -253,10 +263,9 @@ void TestPacketText::readableForms_data()
     add("UTF-16 with pair, lone surrogate, controls", QStringLiteral(R"(wide = "ü€😀\uD800\x01\u2028")"));
     add("autoinc column", QStringLiteral("column id autoinc readonly\n"));
     add("fixed char column", QStringLiteral("column code string 300 prefix 2 fixedchar\n"));
-    add("quoted name, extra attributes",
-        QStringLiteral("column \"odd name\" int32 attributes 0x0010\n"
-                       "    property DISPLAY type 0x004A length 1 = \"Zähler\"\n"
-                       "    property ODD type 0x0005 length 3 = raw x\"010203\"\n"));
+    add("quoted name, extra attributes", QStringLiteral("column \"odd name\" int32 attributes 0x0010\n"
+                                                        "    property DISPLAY type 0x004A length 1 = \"Zähler\"\n"
+                                                        "    property ODD type 0x0005 length 3 = raw x\"010203\"\n"));
     add("null", QStringLiteral("    i8 = null\n"));
     add("negative zero", QStringLiteral("real = -0\n"));
     add("NaN keeps its bits", QStringLiteral("real = bits:0x7FF8000000000123\n"));
@@ -277,15 +286,15 @@ void TestPacketText::readableForms_data()
     add("boolean property", QStringLiteral("packet property ON type 0x0003 length 2 = true\n"));
     add("text property", QStringLiteral("packet property LABEL type 0x0049 length 1 = \"line\\nbreak é\"\n"));
     add("bytes property", QStringLiteral("packet property BLOBBY type 0x004B length 4 = x\"00ff\"\n"));
-    add("unterminated text property", QStringLiteral("packet property RAWTEXT type 0x0049 length 1 = raw x\"03616263\"\n"));
+    add("unterminated text property",
+        QStringLiteral("packet property RAWTEXT type 0x0049 length 1 = raw x\"03616263\"\n"));
     add("provider flags", QStringLiteral("packet property PROV type 0x8002 length 4 = 9\n"));
     add("boolean neither 0 nor 1", QStringLiteral("packet property BOOL3 type 0x0003 length 1 = raw x\"03\"\n"));
     add("packet attributes", QStringLiteral("packet attributes 5\n"));
 
     // Eight levels print as nested blocks; the ninth level's blob stays hex.
     const QByteArray chain = nestedChain(10);
-    QTest::addRow("depth limit") << chain
-                                 << QString(8 * 8 + 4, QLatin1Char(' ')) + QStringLiteral("child = x\"96");
+    QTest::addRow("depth limit") << chain << QString(8 * 8 + 4, QLatin1Char(' ')) + QStringLiteral("child = x\"96");
 }
 
 void TestPacketText::readableForms()
@@ -299,23 +308,22 @@ void TestPacketText::readableForms()
 void TestPacketText::handWrittenCanonicalText()
 {
     // Written out in full, the text is exactly what printing the packet gives back.
-    const QString text = QStringLiteral(
-        "packet attributes 3\n"
-        "column id autoinc readonly\n"
-        "    property SUBTYPE type 0x0049 length 2 = \"Autoinc\"\n"
-        "column name string 20 prefix 1 required\n"
-        "    property WIDTH type 0x0002 length 2 = 20\n"
-        "column \"the note\" widememo prefix 4\n"
-        "    property SUBTYPE type 0x0049 length 2 = \"WideText\"\n"
-        "packet property AUTOINCVALUE type 0x0001 length 4 = 3\n"
-        "row\n"
-        "    id = 1\n"
-        "    name = \"first\"\n"
-        "    \"the note\" = \"wide \\\"text\\\"\"\n"
-        "row\n"
-        "    id = 2\n"
-        "    name = \"\"\n"
-        "    \"the note\" = null\n");
+    const QString text = QStringLiteral("packet attributes 3\n"
+                                        "column id autoinc readonly\n"
+                                        "    property SUBTYPE type 0x0049 length 2 = \"Autoinc\"\n"
+                                        "column name string 20 prefix 1 required\n"
+                                        "    property WIDTH type 0x0002 length 2 = 20\n"
+                                        "column \"the note\" widememo prefix 4\n"
+                                        "    property SUBTYPE type 0x0049 length 2 = \"WideText\"\n"
+                                        "packet property AUTOINCVALUE type 0x0001 length 4 = 3\n"
+                                        "row\n"
+                                        "    id = 1\n"
+                                        "    name = \"first\"\n"
+                                        "    \"the note\" = \"wide \\\"text\\\"\"\n"
+                                        "row\n"
+                                        "    id = 2\n"
+                                        "    name = \"\"\n"
+                                        "    \"the note\" = null\n");
     const QByteArray packet = textToPacket(text);
     QCOMPARE(packetToText(packet), text);
 
@@ -328,22 +336,21 @@ void TestPacketText::handWrittenValues()
 {
     // Comments, blank lines, fields in any order, CR LF line ends; \x means a byte in
     // 8-bit text and a code unit in UTF-16 text.
-    const QString text = QStringLiteral(
-        "# a comment\r\n"
-        "column s string 20\r\n"
-        "column w widestring 20\r\n"
-        "column t datetime\r\n"
-        "\r\n"
-        "column b blob\r\n"
-        "row\r\n"
-        "    b = packet {\r\n"
-        "        column n int16\r\n"
-        "        row\r\n"
-        "            n = -2\r\n"
-        "    }\r\n"
-        "    w = \"\\xE9\\u00E9é\"\r\n"
-        "    s = \"\\xE9é\"\r\n"
-        "    t = 2024-05-01T13:45:00.250\r\n");
+    const QString text = QStringLiteral("# a comment\r\n"
+                                        "column s string 20\r\n"
+                                        "column w widestring 20\r\n"
+                                        "column t datetime\r\n"
+                                        "\r\n"
+                                        "column b blob\r\n"
+                                        "row\r\n"
+                                        "    b = packet {\r\n"
+                                        "        column n int16\r\n"
+                                        "        row\r\n"
+                                        "            n = -2\r\n"
+                                        "    }\r\n"
+                                        "    w = \"\\xE9\\u00E9é\"\r\n"
+                                        "    s = \"\\xE9é\"\r\n"
+                                        "    t = 2024-05-01T13:45:00.250\r\n");
     const auto store = readPacket(textToPacket(text));
     QCOMPARE(store->natural.size(), std::size_t(1));
     const RowId r = store->natural.front();
@@ -361,8 +368,8 @@ void TestPacketText::conciseColumns_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<FieldType>("type");
-    QTest::addColumn<int>("width");     // the WIDTH property, -1 for none
-    QTest::addColumn<int>("prefix");    // field length of a varying column
+    QTest::addColumn<int>("width");  // the WIDTH property, -1 for none
+    QTest::addColumn<int>("prefix"); // field length of a varying column
     QTest::addColumn<QByteArray>("subtype");
     QTest::addColumn<quint16>("attributes");
 
@@ -432,7 +439,8 @@ void TestPacketText::parseErrors_data()
     QTest::addRow("column after the rows") << "column a int32\nrow\ncolumn b int32\n" << 3;
     QTest::addRow("column defined twice") << "column a int32\ncolumn A int16\n" << 2;
     QTest::addRow("column after the packet properties")
-        << "packet property LCID type 0x0001 length 4 = 0\ncolumn a int32\n" << 2;
+        << "packet property LCID type 0x0001 length 4 = 0\ncolumn a int32\n"
+        << 2;
     QTest::addRow("boolean as a number") << "column a boolean\nrow\n    a = 1\n" << 3;
     QTest::addRow("property before any column") << "property WIDTH type 0x0002 length 2 = 5\n" << 1;
     QTest::addRow("WIDTH against size") << "column a string 20\n    property WIDTH type 0x0002 length 2 = 30\n" << 2;
@@ -441,8 +449,9 @@ void TestPacketText::parseErrors_data()
     QTest::addRow("bad date") << "column a datetime\nrow\n    a = 2024-02-30T00:00:00\n" << 3;
     QTest::addRow("property value needs raw") << "packet property X type 0x0005 length 2 = 3\n" << 1;
     QTest::addRow("nested packet not closed") << "column b blob\nrow\n    b = packet {\n        column n int16\n" << 3;
-    QTest::addRow("error inside nested packet") << "column b blob\nrow\n    b = packet {\n        column n int99\n    }\n"
-                                                << 4;
+    QTest::addRow("error inside nested packet")
+        << "column b blob\nrow\n    b = packet {\n        column n int99\n    }\n"
+        << 4;
     QTest::addRow("stray brace") << "column a int32\n}\n" << 2;
     QTest::addRow("trailing words") << "column a int32\nrow extra\n" << 2;
     QString deep = QStringLiteral("column b blob\nrow\n");

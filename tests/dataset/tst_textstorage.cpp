@@ -98,7 +98,8 @@ void TestTextStorage::editsReclaimSpace()
     const bool wide = isWideType(type);
     constexpr int kRows = 1000, kLength = 200, kRounds = 20;
     DataSet ds;
-    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), type, type == FieldType::String || type == FieldType::WideString ? 4000 : 0}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32},
+                {QStringLiteral("s"), type, type == FieldType::String || type == FieldType::WideString ? 4000 : 0}});
     QStringList expected;
     for (int r = 0; r < kRows; ++r) {
         expected << textOf(r, kLength, wide);
@@ -132,8 +133,10 @@ void TestTextStorage::editsReclaimSpace()
         }
         // Without reclaiming, every round would add a copy of every edited value. Reclaimed,
         // the overwritten values never outweigh the live ones, and blocks grow by doubling.
-        QVERIFY2(ds.memoryBytes() < 5 * filled,
-                 qPrintable(QStringLiteral("round %1: %2 bytes held, %3 when filled").arg(round).arg(ds.memoryBytes()).arg(filled)));
+        QVERIFY2(ds.memoryBytes() < 5 * filled, qPrintable(QStringLiteral("round %1: %2 bytes held, %3 when filled")
+                                                               .arg(round)
+                                                               .arg(ds.memoryBytes())
+                                                               .arg(filled)));
     }
     int r = 0;
     for (ds.first(); !ds.eof(); ds.next(), ++r)
@@ -163,7 +166,9 @@ void TestTextStorage::loadedTextOutlivesPacket()
     QByteArray packet;
     {
         DataSet source;
-        create(source, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), FieldType::String, 400}, {QStringLiteral("m"), FieldType::Memo},
+        create(source, {{QStringLiteral("id"), FieldType::Int32},
+                        {QStringLiteral("s"), FieldType::String, 400},
+                        {QStringLiteral("m"), FieldType::Memo},
                         {QStringLiteral("b"), FieldType::Blob}});
         for (int r = 0; r < kRows; ++r) {
             expected << textOf(r, 300, false);
@@ -221,13 +226,13 @@ void TestTextStorage::wideTextRoundTrips_data()
     QTest::addColumn<FieldType>("type");
     QTest::addColumn<QVariant>("value");
     const QVariant values[] = {
-        QVariant(),                                                // null
-        QVariant(QStringLiteral("")),                              // empty, not null
+        QVariant(),                   // null
+        QVariant(QStringLiteral("")), // empty, not null
         QVariant(QStringLiteral("plain")),
         QVariant(QStringLiteral("caf\u00e9 \u03b1\u03b2\u03b3 \u4e2d\u6587")),
         QVariant(QString::fromUcs4(U"clef \U0001D11E and emoji \U0001F600")), // surrogate pairs
-        QVariant(QStringLiteral("odd").repeated(33)),              // 99 units: an odd count
-        QVariant(textOf(3, 5000, true)),                           // a long text
+        QVariant(QStringLiteral("odd").repeated(33)),                         // 99 units: an odd count
+        QVariant(textOf(3, 5000, true)),                                      // a long text
     };
     const char *names[] = {"null", "empty", "ascii", "bmp", "surrogate pairs", "odd length", "long"};
     for (FieldType t : {FieldType::WideString, FieldType::WideMemo}) {
@@ -246,7 +251,8 @@ void TestTextStorage::wideTextRoundTrips()
     QFETCH(QVariant, value);
     const bool null = !value.isValid();
     DataSet ds;
-    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("w"), type, type == FieldType::WideString ? 510 : 0}});
+    create(ds, {{QStringLiteral("id"), FieldType::Int32},
+                {QStringLiteral("w"), type, type == FieldType::WideString ? 510 : 0}});
     // The value sits between rows that are edited over and over, so that the column's
     // storage is compacted around it.
     for (int r = 0; r < 50; ++r)
@@ -332,8 +338,7 @@ void TestTextStorage::textFilters_data()
         row("field against field, not equal", QStringLiteral("s<>t"), "1 2 4 6 7 8");
         // UTF-8 orders by code point, UTF-16 by code unit: a supplementary character sorts
         // above U+FFFD in one and below it in the other.
-        row("supplementary against U+FFFD", QStringLiteral("s>'\ufffd'"),
-            t == FieldType::WideString ? "" : "6");
+        row("supplementary against U+FFFD", QStringLiteral("s>'\ufffd'"), t == FieldType::WideString ? "" : "6");
     }
 }
 
@@ -344,11 +349,16 @@ void TestTextStorage::textFilters()
     QFETCH(QString, ids);
     DataSet ds;
     const int width = type == FieldType::Memo ? 0 : 40;
-    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), type, width}, {QStringLiteral("t"), type, width}});
-    const QVariant values[] = {QStringLiteral("\u00e9"), QStringLiteral("\u00c9"), QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("z"),
-                               QString::fromUcs4(U"\U0001D11E"), QStringLiteral("\ufffd"), QVariant(),
-                               QStringLiteral(""), QStringLiteral("\u00e9")};
-    const QVariant others[] = {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("e"), QStringLiteral("e"), QStringLiteral("z"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral(""), QStringLiteral("\u00e9")};
+    create(ds, {{QStringLiteral("id"), FieldType::Int32},
+                {QStringLiteral("s"), type, width},
+                {QStringLiteral("t"), type, width}});
+    const QVariant values[] = {
+        QStringLiteral("\u00e9"), QStringLiteral("\u00c9"),         QStringLiteral("e"),      QStringLiteral("E"),
+        QStringLiteral("z"),      QString::fromUcs4(U"\U0001D11E"), QStringLiteral("\ufffd"), QVariant(),
+        QStringLiteral(""),       QStringLiteral("\u00e9")};
+    const QVariant others[] = {QStringLiteral("x"), QStringLiteral("x"),     QStringLiteral("e"), QStringLiteral("e"),
+                               QStringLiteral("z"), QStringLiteral("x"),     QStringLiteral("x"), QStringLiteral("x"),
+                               QStringLiteral(""),  QStringLiteral("\u00e9")};
     for (int i = 0; i < 10; ++i)
         ds.appendRecord({i + 1, values[i], others[i]});
     ds.setFilter(expression);
@@ -390,7 +400,8 @@ void TestTextStorage::comparisonsDoNotAllocatePerRow()
     QFETCH(unsigned, options);
     constexpr int kRows = 5000;
     DataSet ds;
-    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), type, type == FieldType::Memo ? 0 : 20}});
+    create(ds,
+           {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("s"), type, type == FieldType::Memo ? 0 : 20}});
     for (int r = 0; r < kRows; ++r)
         ds.appendRecord({r, QStringLiteral("w%1").arg(r % 100 + 10)}); // never w5
     ds.appendRecord({kRows, QStringLiteral("w5")});
@@ -412,7 +423,8 @@ void TestTextStorage::comparisonsDoNotAllocatePerRow()
         after = g_mallocs.load();
         QVERIFY(count > 0);
     }
-    QVERIFY2(after - before < kRows / 50, qPrintable(QStringLiteral("%1 allocations for %2 rows").arg(after - before).arg(kRows)));
+    QVERIFY2(after - before < kRows / 50,
+             qPrintable(QStringLiteral("%1 allocations for %2 rows").arg(after - before).arg(kRows)));
 #endif
 }
 

@@ -65,9 +65,8 @@ std::unique_ptr<QIODevice> createBlobStream(Field field, QIODevice::OpenMode mod
         throw DataSetError(QStringLiteral("A blob stream needs a field"));
     const FieldType t = field.type();
     if (t != FieldType::Blob && !isTextType(t))
-        throw DataSetError(
-            QStringLiteral("Field \"%1\" is of type %2; a blob stream needs a blob or text field")
-                .arg(field.name(), fieldTypeName(t)));
+        throw DataSetError(QStringLiteral("Field \"%1\" is of type %2; a blob stream needs a blob or text field")
+                               .arg(field.name(), fieldTypeName(t)));
 
     if (!(mode & QIODevice::WriteOnly)) {
         auto stream = std::make_unique<QBuffer>();

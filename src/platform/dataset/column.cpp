@@ -10,11 +10,16 @@ namespace kv::dataset {
 namespace {
 const QDate kEpoch(1, 1, 1);
 
-inline quint8 foldAZ(quint8 c) { return (c >= 'A' && c <= 'Z') ? quint8(c + 32) : c; }
-inline char16_t foldAZ16(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+inline quint8 foldAZ(quint8 c)
+{
+    return (c >= 'A' && c <= 'Z') ? quint8(c + 32) : c;
+}
+inline char16_t foldAZ16(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 
-template <typename A>
-int sign(A a, A b)
+template <typename A> int sign(A a, A b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -160,8 +165,7 @@ void Column::reserve(std::size_t rows)
 
 // ---- numeric columns
 
-template <typename T>
-QVariant NumericColumn<T>::value(RowId r) const
+template <typename T> QVariant NumericColumn<T>::value(RowId r) const
 {
     if (isNull(r))
         return {};
@@ -180,8 +184,7 @@ QVariant NumericColumn<T>::value(RowId r) const
     }
 }
 
-template <typename T>
-void NumericColumn<T>::setValue(RowId r, const QVariant &v)
+template <typename T> void NumericColumn<T>::setValue(RowId r, const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {
         m_values[r] = T{};
@@ -194,8 +197,7 @@ void NumericColumn<T>::setValue(RowId r, const QVariant &v)
         out = T(v.toBool() ? 1 : 0);
         break;
     case FieldType::DateTime:
-        out = T(v.metaType().id() == QMetaType::QDateTime ? dateTimeToMs(v.toDateTime())
-                                                           : v.toDouble());
+        out = T(v.metaType().id() == QMetaType::QDateTime ? dateTimeToMs(v.toDateTime()) : v.toDouble());
         break;
     case FieldType::Float:
         out = T(v.toDouble());
@@ -210,8 +212,7 @@ void NumericColumn<T>::setValue(RowId r, const QVariant &v)
     set(r, out);
 }
 
-template <typename T>
-void NumericColumn<T>::copyCellFrom(const Column &src, RowId from, RowId to)
+template <typename T> void NumericColumn<T>::copyCellFrom(const Column &src, RowId from, RowId to)
 {
     if (src.type() == type()) {
         const auto &s = static_cast<const NumericColumn<T> &>(src);
@@ -222,8 +223,7 @@ void NumericColumn<T>::copyCellFrom(const Column &src, RowId from, RowId to)
     }
 }
 
-template <typename T>
-int NumericColumn<T>::compareToValue(RowId r, const QVariant &v, bool) const
+template <typename T> int NumericColumn<T>::compareToValue(RowId r, const QVariant &v, bool) const
 {
     const bool nv = !v.isValid() || v.isNull();
     const bool nr = isNull(r);
@@ -231,8 +231,8 @@ int NumericColumn<T>::compareToValue(RowId r, const QVariant &v, bool) const
         return int(nv) - int(nr);
     if constexpr (std::is_floating_point_v<T>) {
         const double other = (type() == FieldType::DateTime && v.metaType().id() == QMetaType::QDateTime)
-            ? dateTimeToMs(v.toDateTime())
-            : v.toDouble();
+                                 ? dateTimeToMs(v.toDateTime())
+                                 : v.toDouble();
         return sign(double(m_values[r]), other);
     } else {
         if (type() == FieldType::Boolean)
@@ -281,7 +281,10 @@ char *newBlock(std::size_t bytes, std::size_t *size)
 }
 } // namespace
 
-ArenaColumn::~ArenaColumn() { freeBlocks(m_blocks); }
+ArenaColumn::~ArenaColumn()
+{
+    freeBlocks(m_blocks);
+}
 
 void ArenaColumn::freeBlocks(std::vector<Block> &blocks)
 {
@@ -309,8 +312,8 @@ const char *ArenaColumn::store(const char *data, std::size_t n)
     }
     if (m_blocks.empty() || m_blockUsed + n > m_blocks.back().size) {
         // Blocks grow with the column, so that a column of a few short values holds little.
-        const std::size_t want
-            = std::clamp(std::max({n, m_arenaBytes, std::exchange(m_blockHint, 0)}), kFirstBlockBytes, kBlockBytes);
+        const std::size_t want =
+            std::clamp(std::max({n, m_arenaBytes, std::exchange(m_blockHint, 0)}), kFirstBlockBytes, kBlockBytes);
         std::size_t size = 0;
         char *block = newBlock(want, &size);
         m_blocks.push_back(Block{block, size});
@@ -455,8 +458,8 @@ void ArenaColumn::reserveValues(std::size_t rows)
 
 std::size_t ArenaColumn::memoryBytes() const
 {
-    return m_data.capacity() * sizeof(const char *) + m_length.capacity() * sizeof(std::uint32_t) + m_arenaBytes
-        + m_borrowedBytes;
+    return m_data.capacity() * sizeof(const char *) + m_length.capacity() * sizeof(std::uint32_t) + m_arenaBytes +
+           m_borrowedBytes;
 }
 
 // ---- byte columns
@@ -571,21 +574,30 @@ int WideColumn::compareToValue(RowId r, const QVariant &v, bool caseInsensitive)
 std::unique_ptr<Column> makeColumn(FieldType t)
 {
     switch (t) {
-    case FieldType::Int8: return std::make_unique<NumericColumn<qint8>>(t);
-    case FieldType::Int16: return std::make_unique<NumericColumn<qint16>>(t);
+    case FieldType::Int8:
+        return std::make_unique<NumericColumn<qint8>>(t);
+    case FieldType::Int16:
+        return std::make_unique<NumericColumn<qint16>>(t);
     case FieldType::Int32:
-    case FieldType::AutoInc: return std::make_unique<NumericColumn<qint32>>(t);
-    case FieldType::Int64: return std::make_unique<NumericColumn<qint64>>(t);
+    case FieldType::AutoInc:
+        return std::make_unique<NumericColumn<qint32>>(t);
+    case FieldType::Int64:
+        return std::make_unique<NumericColumn<qint64>>(t);
     case FieldType::UInt8:
-    case FieldType::Boolean: return std::make_unique<NumericColumn<quint8>>(t);
-    case FieldType::UInt16: return std::make_unique<NumericColumn<quint16>>(t);
+    case FieldType::Boolean:
+        return std::make_unique<NumericColumn<quint8>>(t);
+    case FieldType::UInt16:
+        return std::make_unique<NumericColumn<quint16>>(t);
     case FieldType::Float:
-    case FieldType::DateTime: return std::make_unique<NumericColumn<double>>(t);
+    case FieldType::DateTime:
+        return std::make_unique<NumericColumn<double>>(t);
     case FieldType::String:
     case FieldType::Memo:
-    case FieldType::Blob: return std::make_unique<BytesColumn>(t);
+    case FieldType::Blob:
+        return std::make_unique<BytesColumn>(t);
     case FieldType::WideString:
-    case FieldType::WideMemo: return std::make_unique<WideColumn>(t);
+    case FieldType::WideMemo:
+        return std::make_unique<WideColumn>(t);
     }
     return nullptr;
 }

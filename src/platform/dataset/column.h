@@ -9,8 +9,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QStringView>
 #include <QDateTime>
+#include <QStringView>
 #include <QVariant>
 #include <algorithm>
 #include <cstdint>
@@ -49,7 +49,7 @@ public:
     std::size_t size() const { return m_size; }
     void clear() { resize(0); }
 
-    virtual QVariant value(RowId r) const = 0;   // null -> invalid QVariant
+    virtual QVariant value(RowId r) const = 0;             // null -> invalid QVariant
     virtual void setValue(RowId r, const QVariant &v) = 0; // invalid/null QVariant -> null
     // An integer written or read without a variant, converted as setValue and value convert
     // one; integerAt answers false where the column holds no integers.
@@ -73,8 +73,7 @@ private:
     std::vector<std::uint64_t> m_nulls;
 };
 
-template <typename T>
-class NumericColumn final : public Column {
+template <typename T> class NumericColumn final : public Column {
 public:
     using value_type = T;
     explicit NumericColumn(FieldType t) : Column(t) {}
@@ -188,7 +187,7 @@ private:
 
     GrowArray<const char *> m_data;
     GrowArray<std::uint32_t> m_length;
-    std::vector<Block> m_blocks;  // the open block (new small values go there) is last
+    std::vector<Block> m_blocks; // the open block (new small values go there) is last
     std::size_t m_blockUsed = 0, m_arenaBytes = 0;
     std::size_t m_blockHint = 0;   // the size the next block should at least have
     std::size_t m_storedBytes = 0; // bytes of every value written since the last compaction
@@ -221,7 +220,10 @@ public:
         return QStringView(reinterpret_cast<const char16_t *>(rawData(r)), qsizetype(rawLength(r) / 2));
     }
     QString get(RowId r) const { return view(r).toString(); }
-    void set(RowId r, QStringView v) { setRaw(r, reinterpret_cast<const char *>(v.utf16()), std::size_t(v.size()) * 2); }
+    void set(RowId r, QStringView v)
+    {
+        setRaw(r, reinterpret_cast<const char *>(v.utf16()), std::size_t(v.size()) * 2);
+    }
     QVariant value(RowId r) const override;
     void setValue(RowId r, const QVariant &v) override;
     void copyCellFrom(const Column &src, RowId from, RowId to) override;

@@ -40,15 +40,20 @@ int keyBits(FieldType t)
     switch (t) {
     case FieldType::Int8:
     case FieldType::UInt8:
-    case FieldType::Boolean: return 8;
+    case FieldType::Boolean:
+        return 8;
     case FieldType::Int16:
-    case FieldType::UInt16: return 16;
+    case FieldType::UInt16:
+        return 16;
     case FieldType::Int32:
-    case FieldType::AutoInc: return 32;
+    case FieldType::AutoInc:
+        return 32;
     case FieldType::Int64:
     case FieldType::Float:
-    case FieldType::DateTime: return 64;
-    default: return 0;
+    case FieldType::DateTime:
+        return 64;
+    default:
+        return 0;
     }
 }
 
@@ -56,11 +61,15 @@ int keyBits(FieldType t)
 std::uint64_t keyImage(const Column &c, RowId r)
 {
     switch (c.type()) {
-    case FieldType::Int8: return std::uint64_t(int(static_cast<const NumericColumn<qint8> &>(c).get(r)) + 0x80);
+    case FieldType::Int8:
+        return std::uint64_t(int(static_cast<const NumericColumn<qint8> &>(c).get(r)) + 0x80);
     case FieldType::UInt8:
-    case FieldType::Boolean: return static_cast<const NumericColumn<quint8> &>(c).get(r);
-    case FieldType::Int16: return std::uint64_t(int(static_cast<const NumericColumn<qint16> &>(c).get(r)) + 0x8000);
-    case FieldType::UInt16: return static_cast<const NumericColumn<quint16> &>(c).get(r);
+    case FieldType::Boolean:
+        return static_cast<const NumericColumn<quint8> &>(c).get(r);
+    case FieldType::Int16:
+        return std::uint64_t(int(static_cast<const NumericColumn<qint16> &>(c).get(r)) + 0x8000);
+    case FieldType::UInt16:
+        return static_cast<const NumericColumn<quint16> &>(c).get(r);
     case FieldType::Int32:
     case FieldType::AutoInc:
         return std::uint64_t(std::uint32_t(static_cast<const NumericColumn<qint32> &>(c).get(r)) ^ 0x80000000u);
@@ -75,7 +84,8 @@ std::uint64_t keyImage(const Column &c, RowId r)
         std::memcpy(&b, &d, 8);
         return (b >> 63) ? ~b : (b | (std::uint64_t(1) << 63));
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -91,8 +101,7 @@ struct Key128 {
 };
 
 // Stable LSD radix sort on 16-bit digits; passes whose digit never varies are skipped.
-template <typename Item, typename Digit>
-void radixSort(std::vector<Item> &items, int totalBits, Digit digitOf)
+template <typename Item, typename Digit> void radixSort(std::vector<Item> &items, int totalBits, Digit digitOf)
 {
     std::vector<Item> buffer;
     resizeOnHugePages(buffer, items.size());
@@ -117,14 +126,12 @@ namespace {
 
 using Kind = ValueKind;
 
-template <typename A>
-int sign(A a, A b)
+template <typename A> int sign(A a, A b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-template <typename T>
-T num(const Column &c, RowId r)
+template <typename T> T num(const Column &c, RowId r)
 {
     return static_cast<const NumericColumn<T> &>(c).get(r);
 }
@@ -142,12 +149,18 @@ struct Cell {
 qint64 intOf(const Column &c, Kind k, RowId r)
 {
     switch (k) {
-    case Kind::I8: return num<qint8>(c, r);
-    case Kind::I16: return num<qint16>(c, r);
-    case Kind::I32: return num<qint32>(c, r);
-    case Kind::I64: return num<qint64>(c, r);
-    case Kind::U16: return num<quint16>(c, r);
-    default: return num<quint8>(c, r);
+    case Kind::I8:
+        return num<qint8>(c, r);
+    case Kind::I16:
+        return num<qint16>(c, r);
+    case Kind::I32:
+        return num<qint32>(c, r);
+    case Kind::I64:
+        return num<qint64>(c, r);
+    case Kind::U16:
+        return num<quint16>(c, r);
+    default:
+        return num<quint8>(c, r);
     }
 }
 
@@ -158,10 +171,18 @@ Cell readCell(const Column &c, Kind k, RowId r)
     if (out.null)
         return out;
     switch (k) {
-    case Kind::F64: out.d = num<double>(c, r); break;
-    case Kind::Bytes: out.bytes = static_cast<const BytesColumn &>(c).bytes(r); break;
-    case Kind::Wide: out.wide = static_cast<const WideColumn &>(c).get(r); break;
-    default: out.i = intOf(c, k, r); break;
+    case Kind::F64:
+        out.d = num<double>(c, r);
+        break;
+    case Kind::Bytes:
+        out.bytes = static_cast<const BytesColumn &>(c).bytes(r);
+        break;
+    case Kind::Wide:
+        out.wide = static_cast<const WideColumn &>(c).get(r);
+        break;
+    default:
+        out.i = intOf(c, k, r);
+        break;
     }
     return out;
 }
@@ -173,16 +194,34 @@ void writeCell(Column &c, Kind k, RowId r, const Cell &v)
         return;
     }
     switch (k) {
-    case Kind::I8: static_cast<NumericColumn<qint8> &>(c).set(r, qint8(v.i)); break;
-    case Kind::I16: static_cast<NumericColumn<qint16> &>(c).set(r, qint16(v.i)); break;
-    case Kind::I32: static_cast<NumericColumn<qint32> &>(c).set(r, qint32(v.i)); break;
-    case Kind::I64: static_cast<NumericColumn<qint64> &>(c).set(r, v.i); break;
-    case Kind::U16: static_cast<NumericColumn<quint16> &>(c).set(r, quint16(v.i)); break;
+    case Kind::I8:
+        static_cast<NumericColumn<qint8> &>(c).set(r, qint8(v.i));
+        break;
+    case Kind::I16:
+        static_cast<NumericColumn<qint16> &>(c).set(r, qint16(v.i));
+        break;
+    case Kind::I32:
+        static_cast<NumericColumn<qint32> &>(c).set(r, qint32(v.i));
+        break;
+    case Kind::I64:
+        static_cast<NumericColumn<qint64> &>(c).set(r, v.i);
+        break;
+    case Kind::U16:
+        static_cast<NumericColumn<quint16> &>(c).set(r, quint16(v.i));
+        break;
     case Kind::U8:
-    case Kind::Bool: static_cast<NumericColumn<quint8> &>(c).set(r, quint8(v.i)); break;
-    case Kind::F64: static_cast<NumericColumn<double> &>(c).set(r, v.d); break;
-    case Kind::Bytes: static_cast<BytesColumn &>(c).set(r, v.bytes); break;
-    case Kind::Wide: static_cast<WideColumn &>(c).set(r, v.wide); break;
+    case Kind::Bool:
+        static_cast<NumericColumn<quint8> &>(c).set(r, quint8(v.i));
+        break;
+    case Kind::F64:
+        static_cast<NumericColumn<double> &>(c).set(r, v.d);
+        break;
+    case Kind::Bytes:
+        static_cast<BytesColumn &>(c).set(r, v.bytes);
+        break;
+    case Kind::Wide:
+        static_cast<WideColumn &>(c).set(r, v.wide);
+        break;
     }
 }
 
@@ -194,7 +233,9 @@ Cell keyCell(FieldType t, Kind k, const QVariant &v)
     if (out.null)
         return out;
     switch (k) {
-    case Kind::Bool: out.i = v.toBool() ? 1 : 0; break;
+    case Kind::Bool:
+        out.i = v.toBool() ? 1 : 0;
+        break;
     case Kind::F64:
         out.d = (t == FieldType::DateTime && v.metaType().id() == QMetaType::QDateTime) ? dateTimeToMs(v.toDateTime())
                                                                                         : v.toDouble();
@@ -202,7 +243,9 @@ Cell keyCell(FieldType t, Kind k, const QVariant &v)
     case Kind::Bytes:
         out.bytes = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
         break;
-    case Kind::Wide: out.wide = v.toString(); break;
+    case Kind::Wide:
+        out.wide = v.toString();
+        break;
     default:
         if (v.metaType().id() == QMetaType::Double) {
             out.isDouble = true;
@@ -221,10 +264,14 @@ int compareCell(const Column &c, Kind k, RowId r, const Cell &v, bool ci)
     if (nr || v.null)
         return int(v.null) - int(nr);
     switch (k) {
-    case Kind::Bool: return sign(int(num<quint8>(c, r) != 0), int(v.i != 0));
-    case Kind::F64: return sign(num<double>(c, r), v.d);
-    case Kind::Bytes: return compareBytes(static_cast<const BytesColumn &>(c).get(r), v.bytes, ci);
-    case Kind::Wide: return compareWide(static_cast<const WideColumn &>(c).view(r), v.wide, ci);
+    case Kind::Bool:
+        return sign(int(num<quint8>(c, r) != 0), int(v.i != 0));
+    case Kind::F64:
+        return sign(num<double>(c, r), v.d);
+    case Kind::Bytes:
+        return compareBytes(static_cast<const BytesColumn &>(c).get(r), v.bytes, ci);
+    case Kind::Wide:
+        return compareWide(static_cast<const WideColumn &>(c).view(r), v.wide, ci);
     default: {
         const qint64 x = intOf(c, k, r);
         return v.isDouble ? sign(double(x), v.d) : sign(x, v.i);
@@ -238,14 +285,21 @@ int compareCells(const Column &c, Kind k, RowId a, RowId b, bool ci)
     if (na || nb)
         return int(nb) - int(na);
     switch (k) {
-    case Kind::I8: return sign(num<qint8>(c, a), num<qint8>(c, b));
-    case Kind::I16: return sign(num<qint16>(c, a), num<qint16>(c, b));
-    case Kind::I32: return sign(num<qint32>(c, a), num<qint32>(c, b));
-    case Kind::I64: return sign(num<qint64>(c, a), num<qint64>(c, b));
-    case Kind::U16: return sign(num<quint16>(c, a), num<quint16>(c, b));
+    case Kind::I8:
+        return sign(num<qint8>(c, a), num<qint8>(c, b));
+    case Kind::I16:
+        return sign(num<qint16>(c, a), num<qint16>(c, b));
+    case Kind::I32:
+        return sign(num<qint32>(c, a), num<qint32>(c, b));
+    case Kind::I64:
+        return sign(num<qint64>(c, a), num<qint64>(c, b));
+    case Kind::U16:
+        return sign(num<quint16>(c, a), num<quint16>(c, b));
     case Kind::U8:
-    case Kind::Bool: return sign(num<quint8>(c, a), num<quint8>(c, b));
-    case Kind::F64: return sign(num<double>(c, a), num<double>(c, b));
+    case Kind::Bool:
+        return sign(num<quint8>(c, a), num<quint8>(c, b));
+    case Kind::F64:
+        return sign(num<double>(c, a), num<double>(c, b));
     case Kind::Bytes:
         return compareBytes(static_cast<const BytesColumn &>(c).get(a), static_cast<const BytesColumn &>(c).get(b), ci);
     case Kind::Wide:
@@ -275,8 +329,10 @@ bool imageable(const std::vector<KeyPart> &parts)
     case Kind::I32:
     case Kind::U8:
     case Kind::U16:
-    case Kind::Bool: return true;
-    default: return false;
+    case Kind::Bool:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -382,7 +438,10 @@ void DataSet::requireOpen() const
                                .arg(m_name.isEmpty() ? QStringLiteral("Table") : m_name));
 }
 
-DataSetState DataSet::state() const { return m_store ? m_state : DataSetState::Inactive; }
+DataSetState DataSet::state() const
+{
+    return m_store ? m_state : DataSetState::Inactive;
+}
 
 void DataSet::createDataSet()
 {
@@ -402,8 +461,8 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
         try {
             filter = FilterExpression::compile(m_filterText, *store);
         } catch (const DataSetError &e) {
-            throw DataSetError(QStringLiteral("%1: %2").arg(m_name.isEmpty() ? QStringLiteral("Table") : m_name,
-                                                            e.message()));
+            throw DataSetError(
+                QStringLiteral("%1: %2").arg(m_name.isEmpty() ? QStringLiteral("Table") : m_name, e.message()));
         }
     }
 
@@ -519,7 +578,10 @@ DataSet::SaveDeviceFactory &saveDeviceFactory()
 }
 } // namespace
 
-void DataSet::setSaveDeviceFactory(SaveDeviceFactory factory) { saveDeviceFactory() = std::move(factory); }
+void DataSet::setSaveDeviceFactory(SaveDeviceFactory factory)
+{
+    saveDeviceFactory() = std::move(factory);
+}
 
 void DataSet::saveToFile(const QString &path) const
 {
@@ -563,7 +625,10 @@ void DataSet::saveToStream(QIODevice &out) const
 
 // ---------------------------------------------------------------- fields
 
-int DataSet::fieldCount() const { return int(m_fieldDefs.size()); }
+int DataSet::fieldCount() const
+{
+    return int(m_fieldDefs.size());
+}
 
 Field DataSet::field(int index)
 {
@@ -770,9 +835,8 @@ int DataSet::positionOf(std::uint32_t row) const
         if (c->m_state == DataSetState::Edit && c->m_editRow == row)
             searchable = false; // its fields may hold values the view was not ordered by
     if (searchable) {
-        const std::size_t p = m_view->hasImage()
-            ? m_view->seek(m_view->image(row), row, RowSeq::Seek::RowAtOrAfter)
-            : m_view->partitionPoint([&](RowId r) { return rowBefore(r, row); });
+        const std::size_t p = m_view->hasImage() ? m_view->seek(m_view->image(row), row, RowSeq::Seek::RowAtOrAfter)
+                                                 : m_view->partitionPoint([&](RowId r) { return rowBefore(r, row); });
         return p < m_view->size() && m_view->at(p) == row ? int(p) : -1;
     }
     const std::size_t p = m_view->find(row);
@@ -883,11 +947,12 @@ void DataSet::buildView() const
     if (m_range) {
         const auto bound = [&](const QVariantList &key, bool upper) {
             const KeyValues kv = keyValues(key);
-            return std::size_t(std::partition_point(rows.begin(), rows.end(), [&](RowId r) {
-                                   const int c = compareRowToKeyValues(r, kv);
-                                   return c < 0 || (upper && c == 0);
-                               })
-                               - rows.begin());
+            return std::size_t(std::partition_point(rows.begin(), rows.end(),
+                                                    [&](RowId r) {
+                                                        const int c = compareRowToKeyValues(r, kv);
+                                                        return c < 0 || (upper && c == 0);
+                                                    }) -
+                               rows.begin());
         };
         const std::size_t lo = m_range->start.isEmpty() ? 0 : bound(m_range->start, false);
         const std::size_t hi = m_range->end.isEmpty() ? rows.size() : bound(m_range->end, true);
@@ -952,8 +1017,8 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, bool
     }
     for (std::size_t i = 0; i < s.cursors.size(); ++i) {
         const DataSet *c = s.cursors[i];
-        fresh[i] = !c->usesNaturalView() && c->viewFresh(false) && naturalKept && c->naturalSorted()
-            && !(c->m_filtered && c->m_filterCallback);
+        fresh[i] = !c->usesNaturalView() && c->viewFresh(false) && naturalKept && c->naturalSorted() &&
+                   !(c->m_filtered && c->m_filterCallback);
     }
     if (change != Change::Edited)
         ++s.rowsVersion;
@@ -1016,15 +1081,15 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                     p = v.seek(img, row, RowSeq::Seek::RowAtOrAfter);
                 else
                     p = v.partitionPoint([&](RowId r) {
-                    if (r == row)
-                        return false; // it holds its new values: it equals its old place
-                    for (std::size_t k = 0; k < parts.size(); ++k) {
-                        const int d = compareCell(*parts[k].column, parts[k].kind, r, before[k], parts[k].caseIns);
-                        if (d != 0)
-                            return parts[k].desc ? d > 0 : d < 0;
-                    }
-                    return r < row;
-                });
+                        if (r == row)
+                            return false; // it holds its new values: it equals its old place
+                        for (std::size_t k = 0; k < parts.size(); ++k) {
+                            const int d = compareCell(*parts[k].column, parts[k].kind, r, before[k], parts[k].caseIns);
+                            if (d != 0)
+                                return parts[k].desc ? d > 0 : d < 0;
+                        }
+                        return r < row;
+                    });
             } else if (v.hasImage()) {
                 p = v.seek(v.image(row), row, RowSeq::Seek::RowAtOrAfter);
             } else {
@@ -1124,10 +1189,12 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
                 items[k] = it;
             }
             const int loBits = std::min(bits, 64), hiBits = std::max(0, bits - 64);
-            radixSort(items, loBits, [](const Item &it, int shift) { return std::uint32_t((it.lo >> shift) & 0xFFFF); });
+            radixSort(items, loBits,
+                      [](const Item &it, int shift) { return std::uint32_t((it.lo >> shift) & 0xFFFF); });
             if (hiBits > 0)
-                radixSort(items, hiBits,
-                          [](const Item &it, int shift) { return std::uint32_t((std::uint64_t(it.hi) >> shift) & 0xFFFF); });
+                radixSort(items, hiBits, [](const Item &it, int shift) {
+                    return std::uint32_t((std::uint64_t(it.hi) >> shift) & 0xFFFF);
+                });
             std::vector<std::uint32_t> out;
             resizeOnHugePages(out, items.size());
             for (std::size_t k = 0; k < items.size(); ++k)
@@ -1331,9 +1398,15 @@ void DataSet::moveBy(int distance)
     notifyScroll();
 }
 
-bool DataSet::eof() const { return !m_store || m_eof || recordCount() == 0; }
+bool DataSet::eof() const
+{
+    return !m_store || m_eof || recordCount() == 0;
+}
 
-bool DataSet::bof() const { return !m_store || m_bof || recordCount() == 0; }
+bool DataSet::bof() const
+{
+    return !m_store || m_bof || recordCount() == 0;
+}
 
 int DataSet::recordCount() const
 {
@@ -1393,8 +1466,8 @@ Bookmark DataSet::bookmark() const
 
 bool DataSet::bookmarkValid(const Bookmark &b) const
 {
-    if (!m_store || b.m_store != m_store.get() || b.m_row >= m_store->physicalRows()
-        || m_store->rowState[b.m_row] != RowState::Live)
+    if (!m_store || b.m_store != m_store.get() || b.m_row >= m_store->physicalRows() ||
+        m_store->rowState[b.m_row] != RowState::Live)
         return false;
     ensureView();
     return positionOf(b.m_row) >= 0;
@@ -1481,8 +1554,8 @@ void DataSet::post()
     // Everything that can refuse the record is checked before any view or index changes.
     for (int i = 0; i < s.fields.size(); ++i) {
         const FieldDef &d = s.fields[i];
-        if (d.type == FieldType::AutoInc && m_state == DataSetState::Insert
-            && s.columns[std::size_t(i)]->isNull(m_editRow)) {
+        if (d.type == FieldType::AutoInc && m_state == DataSetState::Insert &&
+            s.columns[std::size_t(i)]->isNull(m_editRow)) {
             if (s.autoIncValue == std::numeric_limits<std::int32_t>::max())
                 throw DataSetError(QStringLiteral("%1: No auto-increment value is left for '%2'").arg(m_name, d.name));
             static_cast<NumericColumn<qint32> &>(*s.columns[std::size_t(i)]).set(m_editRow, s.autoIncValue++);
@@ -1590,8 +1663,8 @@ void DataSet::deleteRecord()
     const std::uint32_t row = m_row;
     auto &nat = s.natural;
     int natPos = -1;
-    const bool naturalShown = std::any_of(s.cursors.begin(), s.cursors.end(),
-                                          [](const DataSet *c) { return c->usesNaturalView(); });
+    const bool naturalShown =
+        std::any_of(s.cursors.begin(), s.cursors.end(), [](const DataSet *c) { return c->usesNaturalView(); });
     if (naturalShown) {
         settleNatural(s);
         if (usesNaturalView() && m_pos < int(nat.size()) && nat[std::size_t(m_pos)] == row)
@@ -1662,11 +1735,20 @@ void DataSet::copyFieldsFrom(DataSet &source)
 
 // ---------------------------------------------------------------- change log
 
-bool DataSet::logChanges() const { return m_logChanges; }
+bool DataSet::logChanges() const
+{
+    return m_logChanges;
+}
 
-void DataSet::setLogChanges(bool on) { m_logChanges = on; }
+void DataSet::setLogChanges(bool on)
+{
+    m_logChanges = on;
+}
 
-int DataSet::changeCount() const { return m_store ? m_store->changeCount : 0; }
+int DataSet::changeCount() const
+{
+    return m_store ? m_store->changeCount : 0;
+}
 
 void DataSet::mergeChangeLog()
 {
@@ -1676,13 +1758,12 @@ void DataSet::mergeChangeLog()
 
 // ---------------------------------------------------------------- indexes
 
-void DataSet::addIndex(const QString &name, const QString &fields, unsigned options,
-                       const QString &descFields, const QString &caseInsFields)
+void DataSet::addIndex(const QString &name, const QString &fields, unsigned options, const QString &descFields,
+                       const QString &caseInsFields)
 {
     IndexDef d{name, fields, options, descFields, caseInsFields};
-    const auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(), [&](const IndexDef &x) {
-        return x.name.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    const auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(),
+                                 [&](const IndexDef &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
     if (it != m_indexDefs.end())
         *it = d;
     else
@@ -1705,9 +1786,15 @@ void DataSet::clearIndexDefs()
         setIndexName(QString());
 }
 
-void DataSet::setIndexName(const QString &name) { selectIndex(name, QString()); }
+void DataSet::setIndexName(const QString &name)
+{
+    selectIndex(name, QString());
+}
 
-void DataSet::setIndexFieldNames(const QString &names) { selectIndex(QString(), names); }
+void DataSet::setIndexFieldNames(const QString &names)
+{
+    selectIndex(QString(), names);
+}
 
 // Selects an index by name or by field names; an index that cannot be resolved leaves the
 // previous one in force.
@@ -1754,8 +1841,8 @@ bool DataSet::findKey(const QVariantList &key)
         return false;
     const KeyOrder &order = keyOrder();
     std::uint64_t img;
-    if (m_view->hasImage() && key.size() == 1
-        && cellImage(order.parts[0], keyCell(order.parts[0].type, order.parts[0].kind, key[0]), img)) {
+    if (m_view->hasImage() && key.size() == 1 &&
+        cellImage(order.parts[0], keyCell(order.parts[0].type, order.parts[0].kind, key[0]), img)) {
         if (m_view->imageAt(std::size_t(pos)) != img)
             return false;
     } else if (compareRowToKeyValues(m_view->at(std::size_t(pos)), keyValues(key)) != 0) {
@@ -1780,9 +1867,15 @@ void DataSet::findNearest(const QVariantList &key)
     notifyScroll();
 }
 
-void DataSet::setKey(const QVariantList &key) { m_searchKey = key; }
+void DataSet::setKey(const QVariantList &key)
+{
+    m_searchKey = key;
+}
 
-bool DataSet::gotoKey() { return findKey(m_searchKey); }
+bool DataSet::gotoKey()
+{
+    return findKey(m_searchKey);
+}
 
 void DataSet::setRange(const QVariantList &start, const QVariantList &end)
 {
@@ -1827,9 +1920,9 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, unsigned
         const Column *column;
         Kind kind;
         Cell cell;
-        bool prefix;       // a partial match on a text field
-        QString text;      // the prefix sought
-        QByteArray text8;  // and in UTF-8
+        bool prefix;      // a partial match on a text field
+        QString text;     // the prefix sought
+        QByteArray text8; // and in UTF-8
         bool ascii;
     };
     std::vector<Want> wants;
@@ -1847,11 +1940,12 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, unsigned
     const auto startsWith = [&](const Want &w, RowId r) {
         if (w.kind == Kind::Wide)
             return static_cast<const WideColumn &>(*w.column).view(r).startsWith(w.text, ci ? Qt::CaseInsensitive
-                                                                                             : Qt::CaseSensitive);
+                                                                                            : Qt::CaseSensitive);
         const QByteArrayView have = static_cast<const BytesColumn &>(*w.column).get(r);
         if (w.ascii) {
             const qsizetype n = std::min(have.size(), w.text8.size());
-            const bool asciiHead = std::all_of(have.begin(), have.begin() + n, [](char ch) { return quint8(ch) < 0x80; });
+            const bool asciiHead =
+                std::all_of(have.begin(), have.begin() + n, [](char ch) { return quint8(ch) < 0x80; });
             if (asciiHead) {
                 // ASCII against ASCII: folding A-Z is all that case-insensitivity means here.
                 if (have.size() < w.text8.size())
@@ -1978,7 +2072,10 @@ bool DataSet::sharesRowsWith(const DataSet &other) const
 
 // ---------------------------------------------------------------- display control and events
 
-void DataSet::disableControls() { ++m_disableCount; }
+void DataSet::disableControls()
+{
+    ++m_disableCount;
+}
 
 void DataSet::enableControls()
 {

@@ -26,16 +26,16 @@ enum IndexOption : unsigned {
     ixNone = 0,
     ixPrimary = 1,
     ixUnique = 2,
-    ixDescending = 4,       // every field descending
-    ixCaseInsensitive = 8,  // every text field compared with A-Z folded
+    ixDescending = 4,      // every field descending
+    ixCaseInsensitive = 8, // every text field compared with A-Z folded
 };
 
 struct IndexDef {
     QString name;
-    QString fields;          // field names joined by ";"
+    QString fields; // field names joined by ";"
     unsigned options = ixNone;
-    QString descFields;      // of `fields`, those sorted descending
-    QString caseInsFields;   // of `fields`, those compared without regard to case
+    QString descFields;    // of `fields`, those sorted descending
+    QString caseInsFields; // of `fields`, those compared without regard to case
     bool operator==(const IndexDef &) const = default;
 };
 
@@ -45,7 +45,7 @@ enum LocateOption : unsigned { loNone = 0, loCaseInsensitive = 1, loPartialKey =
 class DataSetObserver {
 public:
     virtual ~DataSetObserver() = default;
-    virtual void dataSetReset(DataSet &) = 0;             // open, close, reorder, many changes
+    virtual void dataSetReset(DataSet &) = 0;               // open, close, reorder, many changes
     virtual void recordChanged(DataSet &, int viewRow) = 0; // one record's values changed
     virtual void scrolled(DataSet &) {}
     virtual void dataSetDestroyed(DataSet &) {} // the table is going away: forget it
@@ -74,13 +74,13 @@ public:
 
     // ---- structure and whole-table operations
     QList<FieldDef> &fieldDefs() { return m_fieldDefs; } // edited while the table is closed
-    void createDataSet();                 // an empty open table from fieldDefs()
+    void createDataSet();                                // an empty open table from fieldDefs()
     bool isOpen() const { return m_store != nullptr; }
     DataSetState state() const;
     void close();
-    void emptyDataSet();                  // every row removed, fields kept
+    void emptyDataSet(); // every row removed, fields kept
 
-    QByteArray data() const;              // the whole table as one binary packet
+    QByteArray data() const;                // the whole table as one binary packet
     void setData(const QByteArray &packet); // replaces fields and rows; empty closes
     void loadFromFile(const QString &path);
     void saveToFile(const QString &path) const; // temporary file renamed over the target
@@ -112,8 +112,8 @@ public:
     bool eof() const;
     bool bof() const;
     bool isEmpty() const { return recordCount() == 0; }
-    int recordCount() const;   // rows visible through this cursor's index, range and filter
-    int recNo() const;         // 1-based position, 0 when empty
+    int recordCount() const; // rows visible through this cursor's index, range and filter
+    int recNo() const;       // 1-based position, 0 when empty
     void setRecNo(int recNo);
     Bookmark bookmark() const;
     bool bookmarkValid(const Bookmark &b) const;
@@ -140,20 +140,20 @@ public:
     // ---- indexes
     QList<IndexDef> &indexDefs() { return m_indexDefs; }
     const QList<IndexDef> &indexDefs() const { return m_indexDefs; }
-    void addIndex(const QString &name, const QString &fields, unsigned options = ixNone,
-                  const QString &descFields = {}, const QString &caseInsFields = {});
+    void addIndex(const QString &name, const QString &fields, unsigned options = ixNone, const QString &descFields = {},
+                  const QString &caseInsFields = {});
     void deleteIndex(const QString &name);
     void clearIndexDefs();
-    void setIndexName(const QString &name);        // "" = natural order; case-insensitive
+    void setIndexName(const QString &name); // "" = natural order; case-insensitive
     QString indexName() const { return m_indexName; }
     void setIndexFieldNames(const QString &names); // ascending on the listed fields
     QString indexFieldNames() const { return m_indexFieldNames; }
     QStringList currentIndexFields() const;
 
     // ---- key search and ranges on the current index
-    bool findKey(const QVariantList &key);   // exact match on the leading index fields
+    bool findKey(const QVariantList &key);     // exact match on the leading index fields
     void findNearest(const QVariantList &key); // first record at or after the key
-    void setKey(const QVariantList &key);    // remembered for gotoKey
+    void setKey(const QVariantList &key);      // remembered for gotoKey
     bool gotoKey();
     void setRange(const QVariantList &start, const QVariantList &end);
     void cancelRange();
@@ -203,8 +203,8 @@ private:
     struct Range {
         QVariantList start, end;
     };
-    struct Snapshot; // original values of the fields written under edit
-    struct KeyOrder; // the current index's fields compiled to typed comparisons
+    struct Snapshot;  // original values of the fields written under edit
+    struct KeyOrder;  // the current index's fields compiled to typed comparisons
     struct KeyValues; // a key converted once to the index fields' types
 
     void requireOpen() const;
@@ -213,13 +213,13 @@ private:
     void rebuildView() const;
     void buildView() const;
     bool viewFresh(bool sync) const; // the kept view still reflects the rows and columns it uses
-    bool columnUsed(int c) const; // by this cursor's index or filter
+    bool columnUsed(int c) const;    // by this cursor's index or filter
     bool filtering() const;
     bool naturalSorted() const;
     int viewSize() const;
     std::uint32_t viewAt(int pos) const;
     int positionOf(std::uint32_t row) const; // in this cursor's view; -1 when not there
-    bool editPending() const; // a cursor on these rows has written fields of a record under edit
+    bool editPending() const;                // a cursor on these rows has written fields of a record under edit
     // Keeps every cursor's view up to date with one inserted, removed or posted row.
     enum class Change { Inserted, Removed, Edited };
     void rowsChanged(std::uint32_t row, Change change, int naturalPos, bool naturalKept);
@@ -279,7 +279,7 @@ private:
     std::uint32_t m_editRow = 0;
     std::unique_ptr<Snapshot> m_snapshot;
     std::vector<bool> m_dirty;
-    int m_insertBeforePos = -1;       // natural position for insert(); -1 = append
+    int m_insertBeforePos = -1; // natural position for insert(); -1 = append
     bool m_logChanges = true;
 
     QList<IndexDef> m_indexDefs;
@@ -294,7 +294,7 @@ private:
     std::unique_ptr<FilterExpression> m_filterExpr;
     bool m_filtered = false;
     FilterCallback m_filterCallback;
-    mutable bool m_evaluating = false;     // the filter callback reads m_evalRow
+    mutable bool m_evaluating = false; // the filter callback reads m_evalRow
     mutable std::uint32_t m_evalRow = 0;
 
     std::vector<TextHandler> m_textHandlers;

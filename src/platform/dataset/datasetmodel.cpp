@@ -91,8 +91,8 @@ void DataSetModel::dataSetReset(DataSet &ds)
 void DataSetModel::recordChanged(DataSet &ds, int viewRow)
 {
     // A change that also moved rows in or out of view cannot be told as one row.
-    if (!ds.isOpen() || ds.recordCount() != m_rows || ds.fieldCount() != m_columns || viewRow < 0
-        || viewRow >= m_rows) {
+    if (!ds.isOpen() || ds.recordCount() != m_rows || ds.fieldCount() != m_columns || viewRow < 0 ||
+        viewRow >= m_rows) {
         dataSetReset(ds);
         return;
     }

@@ -8,7 +8,10 @@
 namespace kv::dataset {
 
 namespace {
-QString numberText(double d) { return QString::number(d, 'g', 15); }
+QString numberText(double d)
+{
+    return QString::number(d, 'g', 15);
+}
 
 // Copies `s` into `out` when every character is ASCII.
 bool asciiInto(const QString &s, char *out)
@@ -129,7 +132,10 @@ qint64 Field::asLargeInt() const
     }
 }
 
-qint32 Field::asInteger() const { return qint32(asLargeInt()); }
+qint32 Field::asInteger() const
+{
+    return qint32(asLargeInt());
+}
 
 double Field::asFloat() const
 {
@@ -140,7 +146,8 @@ double Field::asFloat() const
         const QString s = asString().trimmed();
         const double d = s.toDouble(&ok);
         if (!ok)
-            throw DataSetError(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(s, name()));
+            throw DataSetError(
+                QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(s, name()));
         return d;
     }
     if (type() == FieldType::DateTime)
@@ -286,7 +293,10 @@ void Field::setBytes(const QByteArray &b)
                                       d.type == FieldType::String && d.size > 0 ? truncateUtf8(b, d.size) : b);
 }
 
-void Field::setInteger(qint32 v) { setLargeInt(v); }
+void Field::setInteger(qint32 v)
+{
+    setLargeInt(v);
+}
 
 void Field::setLargeInt(qint64 v)
 {
@@ -299,9 +309,18 @@ void Field::setLargeInt(qint64 v)
     m_ds->columnsStore()->columns[std::size_t(m_index)]->setInteger(m_ds->currentRowId(), v);
 }
 
-void Field::setFloat(double v) { setValue(QVariant(v)); }
-void Field::setBoolean(bool v) { setValue(QVariant(v)); }
-void Field::setDateTime(const QDateTime &v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
+void Field::setFloat(double v)
+{
+    setValue(QVariant(v));
+}
+void Field::setBoolean(bool v)
+{
+    setValue(QVariant(v));
+}
+void Field::setDateTime(const QDateTime &v)
+{
+    setValue(v.isValid() ? QVariant(v) : QVariant());
+}
 
 void Field::clear()
 {

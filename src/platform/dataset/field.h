@@ -25,15 +25,15 @@ public:
     int size() const { return def().size; }
 
     bool isNull() const;
-    QVariant value() const;        // invalid when null
-    QString asString() const;      // "" when null; numbers in plain C-locale form
-    qint32 asInteger() const;      // 0 when null; text converted when it is a number
+    QVariant value() const;   // invalid when null
+    QString asString() const; // "" when null; numbers in plain C-locale form
+    qint32 asInteger() const; // 0 when null; text converted when it is a number
     qint64 asLargeInt() const;
     double asFloat() const;
     bool asBoolean() const;
     QDateTime asDateTime() const;
-    QByteArray asBytes() const;    // the stored bytes: UTF-8 for 8-bit text, blob bytes
-    QString displayText() const;   // through the field's text handler when one is set
+    QByteArray asBytes() const;  // the stored bytes: UTF-8 for 8-bit text, blob bytes
+    QString displayText() const; // through the field's text handler when one is set
 
     // Writing needs the table in edit or insert state. Text longer than the
     // field's WIDTH is cut at a character boundary.

@@ -6,8 +6,7 @@ DataSetError::DataSetError(const QString &message) : std::runtime_error(message.
 
 bool isTextType(FieldType t)
 {
-    return t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo
-        || t == FieldType::WideMemo;
+    return t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo || t == FieldType::WideMemo;
 }
 
 bool isIntegerType(FieldType t)
@@ -31,26 +30,39 @@ bool isBytesType(FieldType t)
     return t == FieldType::String || t == FieldType::Memo || t == FieldType::Blob;
 }
 
-bool isWideType(FieldType t) { return t == FieldType::WideString || t == FieldType::WideMemo; }
+bool isWideType(FieldType t)
+{
+    return t == FieldType::WideString || t == FieldType::WideMemo;
+}
 
 ValueKind kindOf(FieldType t)
 {
     switch (t) {
-    case FieldType::Int8: return ValueKind::I8;
-    case FieldType::Int16: return ValueKind::I16;
+    case FieldType::Int8:
+        return ValueKind::I8;
+    case FieldType::Int16:
+        return ValueKind::I16;
     case FieldType::Int32:
-    case FieldType::AutoInc: return ValueKind::I32;
-    case FieldType::Int64: return ValueKind::I64;
-    case FieldType::UInt8: return ValueKind::U8;
-    case FieldType::UInt16: return ValueKind::U16;
-    case FieldType::Boolean: return ValueKind::Bool;
+    case FieldType::AutoInc:
+        return ValueKind::I32;
+    case FieldType::Int64:
+        return ValueKind::I64;
+    case FieldType::UInt8:
+        return ValueKind::U8;
+    case FieldType::UInt16:
+        return ValueKind::U16;
+    case FieldType::Boolean:
+        return ValueKind::Bool;
     case FieldType::Float:
-    case FieldType::DateTime: return ValueKind::F64;
+    case FieldType::DateTime:
+        return ValueKind::F64;
     case FieldType::String:
     case FieldType::Memo:
-    case FieldType::Blob: return ValueKind::Bytes;
+    case FieldType::Blob:
+        return ValueKind::Bytes;
     case FieldType::WideString:
-    case FieldType::WideMemo: return ValueKind::Wide;
+    case FieldType::WideMemo:
+        return ValueKind::Wide;
     }
     return ValueKind::Bytes;
 }
@@ -58,21 +70,36 @@ ValueKind kindOf(FieldType t)
 QString fieldTypeName(FieldType t)
 {
     switch (t) {
-    case FieldType::Int8: return QStringLiteral("int8");
-    case FieldType::Int16: return QStringLiteral("int16");
-    case FieldType::Int32: return QStringLiteral("int32");
-    case FieldType::Int64: return QStringLiteral("int64");
-    case FieldType::UInt8: return QStringLiteral("uint8");
-    case FieldType::UInt16: return QStringLiteral("uint16");
-    case FieldType::Boolean: return QStringLiteral("boolean");
-    case FieldType::Float: return QStringLiteral("float");
-    case FieldType::DateTime: return QStringLiteral("datetime");
-    case FieldType::AutoInc: return QStringLiteral("autoinc");
-    case FieldType::String: return QStringLiteral("string");
-    case FieldType::WideString: return QStringLiteral("widestring");
-    case FieldType::Memo: return QStringLiteral("memo");
-    case FieldType::WideMemo: return QStringLiteral("widememo");
-    case FieldType::Blob: return QStringLiteral("blob");
+    case FieldType::Int8:
+        return QStringLiteral("int8");
+    case FieldType::Int16:
+        return QStringLiteral("int16");
+    case FieldType::Int32:
+        return QStringLiteral("int32");
+    case FieldType::Int64:
+        return QStringLiteral("int64");
+    case FieldType::UInt8:
+        return QStringLiteral("uint8");
+    case FieldType::UInt16:
+        return QStringLiteral("uint16");
+    case FieldType::Boolean:
+        return QStringLiteral("boolean");
+    case FieldType::Float:
+        return QStringLiteral("float");
+    case FieldType::DateTime:
+        return QStringLiteral("datetime");
+    case FieldType::AutoInc:
+        return QStringLiteral("autoinc");
+    case FieldType::String:
+        return QStringLiteral("string");
+    case FieldType::WideString:
+        return QStringLiteral("widestring");
+    case FieldType::Memo:
+        return QStringLiteral("memo");
+    case FieldType::WideMemo:
+        return QStringLiteral("widememo");
+    case FieldType::Blob:
+        return QStringLiteral("blob");
     }
     return QStringLiteral("unknown");
 }

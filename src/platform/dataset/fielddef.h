@@ -33,10 +33,10 @@ enum class FieldType : quint8 {
     Blob,       // bytes; often a nested packet
 };
 
-bool isTextType(FieldType t);     // String, WideString, Memo, WideMemo
-bool isIntegerType(FieldType t);  // Int8..UInt16, AutoInc
-bool isBytesType(FieldType t);    // String, Memo, Blob: stored as bytes
-bool isWideType(FieldType t);     // WideString, WideMemo
+bool isTextType(FieldType t);    // String, WideString, Memo, WideMemo
+bool isIntegerType(FieldType t); // Int8..UInt16, AutoInc
+bool isBytesType(FieldType t);   // String, Memo, Blob: stored as bytes
+bool isWideType(FieldType t);    // WideString, WideMemo
 QString fieldTypeName(FieldType t);
 
 // How a column holds its values: the engine's typed code switches on this. Bytes is String, Memo
@@ -59,27 +59,29 @@ struct PacketProperty {
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Int32;
-    int size = 0;           // WIDTH in bytes for String and WideString, else 0
+    int size = 0; // WIDTH in bytes for String and WideString, else 0
     bool required = false;
     bool readOnly = false;
     bool fixedChar = false; // SUBTYPE "FixedChar" on a String
 
     // Packet details of a loaded column; a column defined in code leaves them
     // empty and the writer derives them from the fields above.
-    quint16 extraAttributes = 0;       // attribute bits other than read-only and required
-    quint16 prefixWidth = 0;           // length-prefix width of a varying value, 0 = default rule
-    QList<PacketProperty> properties;  // all column properties in packet order
+    quint16 extraAttributes = 0;      // attribute bits other than read-only and required
+    quint16 prefixWidth = 0;          // length-prefix width of a varying value, 0 = default rule
+    QList<PacketProperty> properties; // all column properties in packet order
 
     FieldDef() = default;
     FieldDef(QString n, FieldType t, int sz = 0, bool req = false)
         : name(std::move(n)), type(t), size(sz), required(req)
-    {
-    }
+    {}
     bool operator==(const FieldDef &) const = default;
 };
 
 // The two field kinds most layouts written in code are made of.
-inline FieldDef intField(const char *name) { return FieldDef(QString::fromLatin1(name), FieldType::Int32); }
+inline FieldDef intField(const char *name)
+{
+    return FieldDef(QString::fromLatin1(name), FieldType::Int32);
+}
 inline FieldDef stringField(const char *name, int width)
 {
     return FieldDef(QString::fromLatin1(name), FieldType::String, width);

@@ -13,12 +13,18 @@ enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
 bool applyOp(Op op, int c)
 {
     switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Gt: return c > 0;
-    case Op::Le: return c <= 0;
-    case Op::Ge: return c >= 0;
+    case Op::Eq:
+        return c == 0;
+    case Op::Ne:
+        return c != 0;
+    case Op::Lt:
+        return c < 0;
+    case Op::Gt:
+        return c > 0;
+    case Op::Le:
+        return c <= 0;
+    case Op::Ge:
+        return c >= 0;
     }
     return false;
 }
@@ -26,11 +32,16 @@ bool applyOp(Op op, int c)
 Op mirror(Op op)
 {
     switch (op) {
-    case Op::Lt: return Op::Gt;
-    case Op::Gt: return Op::Lt;
-    case Op::Le: return Op::Ge;
-    case Op::Ge: return Op::Le;
-    default: return op;
+    case Op::Lt:
+        return Op::Gt;
+    case Op::Gt:
+        return Op::Lt;
+    case Op::Le:
+        return Op::Ge;
+    case Op::Ge:
+        return Op::Le;
+    default:
+        return op;
     }
 }
 
@@ -95,8 +106,7 @@ struct NotNode final : Node {
 };
 
 // A numeric field against a number: the hot path of every line and DIY filter.
-template <typename T>
-struct NumConstNode final : Node {
+template <typename T> struct NumConstNode final : Node {
     const NumericColumn<T> *col;
     Op op;
     double kd;
@@ -119,8 +129,7 @@ struct NumConstNode final : Node {
         return applyOp(op, c);
     }
 
-    template <typename Cmp>
-    void scan(const RowId *in, std::size_t n, std::vector<RowId> &out, Cmp keep) const
+    template <typename Cmp> void scan(const RowId *in, std::size_t n, std::vector<RowId> &out, Cmp keep) const
     {
         const T *values = col->data();
         const bool nulls = col->hasNulls();
@@ -148,18 +157,29 @@ struct NumConstNode final : Node {
         }
     }
 
-    template <typename K>
-    void dispatch(const RowId *in, std::size_t n, std::vector<RowId> &out, K k) const
+    template <typename K> void dispatch(const RowId *in, std::size_t n, std::vector<RowId> &out, K k) const
     {
         using W = std::conditional_t<std::is_floating_point_v<K> || std::is_floating_point_v<T>, double, qint64>;
         const W kw = W(k);
         switch (op) {
-        case Op::Eq: scan(in, n, out, [kw](T v) { return W(v) == kw; }); break;
-        case Op::Ne: scan(in, n, out, [kw](T v) { return W(v) != kw; }); break;
-        case Op::Lt: scan(in, n, out, [kw](T v) { return W(v) < kw; }); break;
-        case Op::Gt: scan(in, n, out, [kw](T v) { return W(v) > kw; }); break;
-        case Op::Le: scan(in, n, out, [kw](T v) { return W(v) <= kw; }); break;
-        case Op::Ge: scan(in, n, out, [kw](T v) { return W(v) >= kw; }); break;
+        case Op::Eq:
+            scan(in, n, out, [kw](T v) { return W(v) == kw; });
+            break;
+        case Op::Ne:
+            scan(in, n, out, [kw](T v) { return W(v) != kw; });
+            break;
+        case Op::Lt:
+            scan(in, n, out, [kw](T v) { return W(v) < kw; });
+            break;
+        case Op::Gt:
+            scan(in, n, out, [kw](T v) { return W(v) > kw; });
+            break;
+        case Op::Le:
+            scan(in, n, out, [kw](T v) { return W(v) <= kw; });
+            break;
+        case Op::Ge:
+            scan(in, n, out, [kw](T v) { return W(v) >= kw; });
+            break;
         }
     }
 };
@@ -235,8 +255,7 @@ struct WideConstNode final : Node {
 };
 
 // Two text fields of one kind, compared where they lie.
-template <typename C>
-struct TextFieldFieldNode final : Node {
+template <typename C> struct TextFieldFieldNode final : Node {
     const C *a;
     const C *b;
     Op op;
@@ -298,9 +317,8 @@ public:
 private:
     [[noreturn]] void fail(const QString &why) const
     {
-        throw DataSetError(QStringLiteral("Filter expression \"%1\": %2 at position %3")
-                               .arg(m_text, why)
-                               .arg(m_tok.pos + 1));
+        throw DataSetError(
+            QStringLiteral("Filter expression \"%1\": %2 at position %3").arg(m_text, why).arg(m_tok.pos + 1));
     }
 
     void advance()
@@ -328,12 +346,12 @@ private:
             }
             m_tok.kind = Tok::Op;
             m_tok.text = t;
-            m_tok.op = t == u"=" ? Op::Eq
-                : t == u"<>" ? Op::Ne
-                : t == u"<" ? Op::Lt
-                : t == u">" ? Op::Gt
-                : t == u"<=" ? Op::Le
-                : Op::Ge;
+            m_tok.op = t == u"="    ? Op::Eq
+                       : t == u"<>" ? Op::Ne
+                       : t == u"<"  ? Op::Lt
+                       : t == u">"  ? Op::Gt
+                       : t == u"<=" ? Op::Le
+                                    : Op::Ge;
             return;
         }
         if (c == u'\'') {
@@ -357,13 +375,12 @@ private:
             m_tok.text = s;
             return;
         }
-        if (c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && m_i + 1 < n
-                            && (m_text[m_i + 1].isDigit() || m_text[m_i + 1] == u'.'))) {
+        if (c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && m_i + 1 < n &&
+                            (m_text[m_i + 1].isDigit() || m_text[m_i + 1] == u'.'))) {
             int j = m_i + 1;
-            while (j < n && (m_text[j].isDigit() || m_text[j] == u'.' || m_text[j] == u'e'
-                             || m_text[j] == u'E'
-                             || ((m_text[j] == u'-' || m_text[j] == u'+')
-                                 && (m_text[j - 1] == u'e' || m_text[j - 1] == u'E'))))
+            while (j < n &&
+                   (m_text[j].isDigit() || m_text[j] == u'.' || m_text[j] == u'e' || m_text[j] == u'E' ||
+                    ((m_text[j] == u'-' || m_text[j] == u'+') && (m_text[j - 1] == u'e' || m_text[j - 1] == u'E'))))
                 ++j;
             m_tok.kind = Tok::Number;
             m_tok.text = m_text.mid(m_i, j - m_i);
@@ -386,10 +403,7 @@ private:
             m_tok.text = m_text.mid(m_i, j - m_i);
             m_i = j;
             const QString up = m_tok.text.toUpper();
-            m_tok.kind = up == u"AND" ? Tok::And
-                : up == u"OR" ? Tok::Or
-                : up == u"NOT" ? Tok::Not
-                : Tok::Ident;
+            m_tok.kind = up == u"AND" ? Tok::And : up == u"OR" ? Tok::Or : up == u"NOT" ? Tok::Not : Tok::Ident;
             return;
         }
         m_tok.text = c;
@@ -485,8 +499,7 @@ private:
         return o;
     }
 
-    template <typename T>
-    std::unique_ptr<Node> numNode(const Column *col, Op op, const QVariant &k)
+    template <typename T> std::unique_ptr<Node> numNode(const Column *col, Op op, const QVariant &k)
     {
         auto n = std::make_unique<NumConstNode<T>>();
         n->col = static_cast<const NumericColumn<T> *>(col);
@@ -502,16 +515,24 @@ private:
         const Column *col = m_store.columns[std::size_t(column)].get();
         if (k.isNumber) {
             switch (col->type()) {
-            case FieldType::Int8: return numNode<qint8>(col, op, k.constant);
-            case FieldType::Int16: return numNode<qint16>(col, op, k.constant);
+            case FieldType::Int8:
+                return numNode<qint8>(col, op, k.constant);
+            case FieldType::Int16:
+                return numNode<qint16>(col, op, k.constant);
             case FieldType::Int32:
-            case FieldType::AutoInc: return numNode<qint32>(col, op, k.constant);
-            case FieldType::Int64: return numNode<qint64>(col, op, k.constant);
+            case FieldType::AutoInc:
+                return numNode<qint32>(col, op, k.constant);
+            case FieldType::Int64:
+                return numNode<qint64>(col, op, k.constant);
             case FieldType::UInt8:
-            case FieldType::Boolean: return numNode<quint8>(col, op, k.constant);
-            case FieldType::UInt16: return numNode<quint16>(col, op, k.constant);
-            case FieldType::Float: return numNode<double>(col, op, k.constant);
-            default: break;
+            case FieldType::Boolean:
+                return numNode<quint8>(col, op, k.constant);
+            case FieldType::UInt16:
+                return numNode<quint16>(col, op, k.constant);
+            case FieldType::Float:
+                return numNode<double>(col, op, k.constant);
+            default:
+                break;
             }
         }
         if (isBytesType(col->type())) {
@@ -542,8 +563,7 @@ private:
         return n;
     }
 
-    template <typename C>
-    static std::unique_ptr<Node> textPair(const Column *a, const Column *b, Op op)
+    template <typename C> static std::unique_ptr<Node> textPair(const Column *a, const Column *b, Op op)
     {
         auto n = std::make_unique<TextFieldFieldNode<C>>();
         n->a = static_cast<const C *>(a);
@@ -578,9 +598,9 @@ private:
         if (right.column >= 0)
             return fieldConst(right.column, mirror(op), left);
         auto n = std::make_unique<ConstConstNode>();
-        const int c = QVariant::compare(left.constant, right.constant) == QPartialOrdering::Less ? -1
-            : QVariant::compare(left.constant, right.constant) == QPartialOrdering::Greater      ? 1
-                                                                                                  : 0;
+        const int c = QVariant::compare(left.constant, right.constant) == QPartialOrdering::Less      ? -1
+                      : QVariant::compare(left.constant, right.constant) == QPartialOrdering::Greater ? 1
+                                                                                                      : 0;
         n->result = applyOp(op, c);
         return n;
     }

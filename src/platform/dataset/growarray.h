@@ -22,8 +22,7 @@
 
 namespace kv::dataset {
 
-template <typename T>
-class GrowArray {
+template <typename T> class GrowArray {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:

@@ -29,8 +29,7 @@ inline void adviseHugePages(const void *data, std::size_t bytes)
 }
 
 // Sizes a vector for n elements with its storage advised first, then value-initialised.
-template <typename Vector>
-void resizeOnHugePages(Vector &v, std::size_t n)
+template <typename Vector> void resizeOnHugePages(Vector &v, std::size_t n)
 {
     if (v.capacity() < n) {
         v.reserve(n);

@@ -16,8 +16,8 @@ inline constexpr quint8 kPacketSignature[4] = {0x96, 0x19, 0xE0, 0xBD};
 inline constexpr int kPacketHeaderSize = 24;
 
 // Type words of a column descriptor or property.
-inline constexpr quint16 kTypeSigned = 1, kTypeUnsigned = 2, kTypeBoolean = 3, kTypeFloat = 4,
-                         kTypeDateTime = 8, kTypeString = 9, kTypeWideString = 10, kTypeBytes = 11;
+inline constexpr quint16 kTypeSigned = 1, kTypeUnsigned = 2, kTypeBoolean = 3, kTypeFloat = 4, kTypeDateTime = 8,
+                         kTypeString = 9, kTypeWideString = 10, kTypeBytes = 11;
 inline constexpr quint16 kTypeVarying = 0x40, kTypeArray = 0x80, kTypeProviderFlags = 0x8000;
 
 // Column attribute bits.

@@ -1,9 +1,9 @@
-#include "packet.h"
 #include "hugepages.h"
+#include "packet.h"
 
 #include <QSet>
-#include <QVarLengthArray>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
@@ -20,8 +20,7 @@ namespace {
     throw DataSetError(QStringLiteral("Damaged data packet: ") + what);
 }
 
-template <typename T>
-T readLE(const uchar *p)
+template <typename T> T readLE(const uchar *p)
 {
     return qFromLittleEndian<T>(p);
 }
@@ -64,10 +63,14 @@ private:
 quint64 readUnsigned(const uchar *p, int width)
 {
     switch (width) {
-    case 1: return *p;
-    case 2: return readLE<quint16>(p);
-    case 4: return readLE<quint32>(p);
-    case 8: return readLE<quint64>(p);
+    case 1:
+        return *p;
+    case 2:
+        return readLE<quint16>(p);
+    case 4:
+        return readLE<quint32>(p);
+    case 8:
+        return readLE<quint64>(p);
     }
     return 0;
 }
@@ -75,23 +78,30 @@ quint64 readUnsigned(const uchar *p, int width)
 qint64 readSigned(const uchar *p, int width)
 {
     switch (width) {
-    case 1: return qint8(*p);
-    case 2: return readLE<qint16>(p);
-    case 4: return readLE<qint32>(p);
-    case 8: return readLE<qint64>(p);
+    case 1:
+        return qint8(*p);
+    case 2:
+        return readLE<qint16>(p);
+    case 4:
+        return readLE<qint32>(p);
+    case 8:
+        return readLE<qint64>(p);
     }
     return 0;
 }
 
-bool isPrefixWidth(quint32 w) { return w == 1 || w == 2 || w == 4; }
+bool isPrefixWidth(quint32 w)
+{
+    return w == 1 || w == 2 || w == 4;
+}
 
 // One property of a column or of the packet, kept raw.
 PacketProperty readProperty(MetaReader &in, const QString &owner)
 {
     PacketProperty prop;
     const quint8 nameLength = in.u8(owner + QStringLiteral(": property name length"));
-    prop.name = QByteArray(reinterpret_cast<const char *>(in.take(nameLength, owner + QStringLiteral(": property name"))),
-                           nameLength);
+    prop.name = QByteArray(
+        reinterpret_cast<const char *>(in.take(nameLength, owner + QStringLiteral(": property name"))), nameLength);
     const QString what = owner + QStringLiteral(": property \"%1\"").arg(QString::fromLatin1(prop.name));
     prop.valueLength = in.u16(what + QStringLiteral(" value length"));
     prop.valueType = in.u16(what + QStringLiteral(" value type"));
@@ -104,8 +114,8 @@ PacketProperty readProperty(MetaReader &in, const QString &owner)
     } else if (type & kTypeVarying) {
         if (!isPrefixWidth(prop.valueLength))
             damaged(what + QStringLiteral(" has a length prefix of %1 bytes").arg(prop.valueLength));
-        const quint64 length = readUnsigned(in.take(prop.valueLength, what + QStringLiteral(" length prefix")),
-                                            prop.valueLength);
+        const quint64 length =
+            readUnsigned(in.take(prop.valueLength, what + QStringLiteral(" length prefix")), prop.valueLength);
         in.take(qsizetype(length), what + QStringLiteral(" value"));
     } else {
         in.take(prop.valueLength, what + QStringLiteral(" value"));
@@ -161,7 +171,8 @@ FieldDef readColumn(MetaReader &in, int index, QSet<QString> &names)
     const uchar *nameBytes = in.take(nameLength, owner + QStringLiteral(" name"));
 
     FieldDef def;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     def.name = utf8(QByteArrayView(nameBytes, nameLength));
     if (utf8.hasError())
         damaged(owner + QStringLiteral(" has a name that is not valid UTF-8"));
@@ -192,31 +203,43 @@ FieldDef readColumn(MetaReader &in, int index, QSet<QString> &names)
     const auto isSubtype = [&](const char *s) { return subtype.compare(s, Qt::CaseInsensitive) == 0; };
 
     const auto badLength = [&]() {
-        damaged(owner + QStringLiteral(" has field length %1 for type 0x%2")
-                            .arg(fieldLength)
-                            .arg(typeWord, 0, 16));
+        damaged(owner + QStringLiteral(" has field length %1 for type 0x%2").arg(fieldLength).arg(typeWord, 0, 16));
     };
     const quint16 base = typeWord & 0x3F;
     const bool varying = typeWord & kTypeVarying;
-    if ((typeWord & ~(0x3F | kTypeVarying)) != 0
-        || varying != (base == kTypeString || base == kTypeWideString || base == kTypeBytes))
+    if ((typeWord & ~(0x3F | kTypeVarying)) != 0 ||
+        varying != (base == kTypeString || base == kTypeWideString || base == kTypeBytes))
         damaged(owner + QStringLiteral(" has the unsupported type 0x%1").arg(typeWord, 0, 16));
 
     switch (base) {
     case kTypeSigned:
         switch (fieldLength) {
-        case 1: def.type = FieldType::Int8; break;
-        case 2: def.type = FieldType::Int16; break;
-        case 4: def.type = isSubtype("Autoinc") ? FieldType::AutoInc : FieldType::Int32; break;
-        case 8: def.type = FieldType::Int64; break;
-        default: badLength();
+        case 1:
+            def.type = FieldType::Int8;
+            break;
+        case 2:
+            def.type = FieldType::Int16;
+            break;
+        case 4:
+            def.type = isSubtype("Autoinc") ? FieldType::AutoInc : FieldType::Int32;
+            break;
+        case 8:
+            def.type = FieldType::Int64;
+            break;
+        default:
+            badLength();
         }
         break;
     case kTypeUnsigned:
         switch (fieldLength) {
-        case 1: def.type = FieldType::UInt8; break;
-        case 2: def.type = FieldType::UInt16; break;
-        default: badLength();
+        case 1:
+            def.type = FieldType::UInt8;
+            break;
+        case 2:
+            def.type = FieldType::UInt16;
+            break;
+        default:
+            badLength();
         }
         break;
     case kTypeBoolean:
@@ -241,7 +264,9 @@ FieldDef readColumn(MetaReader &in, int index, QSet<QString> &names)
             badLength();
         def.prefixWidth = fieldLength;
         if (base == kTypeBytes) {
-            def.type = isSubtype("Text") ? FieldType::Memo : isSubtype("WideText") ? FieldType::WideMemo : FieldType::Blob;
+            def.type = isSubtype("Text")       ? FieldType::Memo
+                       : isSubtype("WideText") ? FieldType::WideMemo
+                                               : FieldType::Blob;
             break;
         }
         def.type = base == kTypeString ? FieldType::String : FieldType::WideString;
@@ -267,14 +292,13 @@ using Kind = ValueKind;
 struct ColumnReader {
     Kind kind;
     bool text8 = false; // String or Memo, not Blob
-    int prefix = 0; // length-prefix width of a varying value
+    int prefix = 0;     // length-prefix width of a varying value
     Column *column = nullptr;
     void *data = nullptr; // value array of a numeric column
     bool borrow = false;  // values stay in the packet
 };
 
-template <typename T>
-void *numericData(Column *c)
+template <typename T> void *numericData(Column *c)
 {
     return static_cast<NumericColumn<T> *>(c)->data();
 }
@@ -282,15 +306,23 @@ void *numericData(Column *c)
 void *valueArray(Column *c, Kind kind)
 {
     switch (kind) {
-    case Kind::I8: return numericData<qint8>(c);
-    case Kind::I16: return numericData<qint16>(c);
-    case Kind::I32: return numericData<qint32>(c);
-    case Kind::I64: return numericData<qint64>(c);
+    case Kind::I8:
+        return numericData<qint8>(c);
+    case Kind::I16:
+        return numericData<qint16>(c);
+    case Kind::I32:
+        return numericData<qint32>(c);
+    case Kind::I64:
+        return numericData<qint64>(c);
     case Kind::U8:
-    case Kind::Bool: return numericData<quint8>(c);
-    case Kind::U16: return numericData<quint16>(c);
-    case Kind::F64: return numericData<double>(c);
-    default: return nullptr;
+    case Kind::Bool:
+        return numericData<quint8>(c);
+    case Kind::U16:
+        return numericData<quint16>(c);
+    case Kind::F64:
+        return numericData<double>(c);
+    default:
+        return nullptr;
     }
 }
 
@@ -300,13 +332,18 @@ std::size_t storageWidth(Kind kind)
     switch (kind) {
     case Kind::I8:
     case Kind::U8:
-    case Kind::Bool: return 1;
+    case Kind::Bool:
+        return 1;
     case Kind::I16:
-    case Kind::U16: return 2;
-    case Kind::I32: return 4;
+    case Kind::U16:
+        return 2;
+    case Kind::I32:
+        return 4;
     case Kind::I64:
-    case Kind::F64: return 8;
-    default: return 0;
+    case Kind::F64:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -316,8 +353,10 @@ std::size_t slotWidth(Kind kind)
 {
     switch (kind) {
     case Kind::Bytes:
-    case Kind::Wide: return sizeof(const char *) + sizeof(std::uint32_t);
-    default: return storageWidth(kind);
+    case Kind::Wide:
+        return sizeof(const char *) + sizeof(std::uint32_t);
+    default:
+        return storageWidth(kind);
     }
 }
 
@@ -346,7 +385,8 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
     if (metadataLength > size)
         damaged(QStringLiteral("the metadata length %1 exceeds the packet's %2 bytes").arg(metadataLength).arg(size));
     if (headerSize > metadataLength)
-        damaged(QStringLiteral("the header size %1 exceeds the metadata length %2").arg(headerSize).arg(metadataLength));
+        damaged(
+            QStringLiteral("the header size %1 exceeds the metadata length %2").arg(headerSize).arg(metadataLength));
     if (columnCount == 0 && rowCount != 0)
         damaged(QStringLiteral("%1 rows but no columns").arg(rowCount));
 

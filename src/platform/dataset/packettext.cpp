@@ -26,7 +26,10 @@ QString hexDigits(quint64 v, int digits)
     return QStringLiteral("0x") + QString::number(v, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
 
-QString hex4(quint32 v) { return hexDigits(v, 4); }
+QString hex4(quint32 v)
+{
+    return hexDigits(v, 4);
+}
 
 quint64 readUnsignedLE(const char *p, int width)
 {
@@ -51,7 +54,10 @@ void appendLE(QByteArray &out, quint64 v, int width)
         out.append(char((v >> (8 * i)) & 0xFF));
 }
 
-bool isIntWidth(int w) { return w == 1 || w == 2 || w == 4 || w == 8; }
+bool isIntWidth(int w)
+{
+    return w == 1 || w == 2 || w == 4 || w == 8;
+}
 
 bool isIdentifier(QStringView s)
 {
@@ -75,12 +81,23 @@ void appendHexEscape(QString &out, uint v, int digits)
 bool appendNamedEscape(QString &out, uint c)
 {
     switch (c) {
-    case '\\': out += QLatin1String("\\\\"); return true;
-    case '"': out += QLatin1String("\\\""); return true;
-    case '\r': out += QLatin1String("\\r"); return true;
-    case '\n': out += QLatin1String("\\n"); return true;
-    case '\t': out += QLatin1String("\\t"); return true;
-    default: return false;
+    case '\\':
+        out += QLatin1String("\\\\");
+        return true;
+    case '"':
+        out += QLatin1String("\\\"");
+        return true;
+    case '\r':
+        out += QLatin1String("\\r");
+        return true;
+    case '\n':
+        out += QLatin1String("\\n");
+        return true;
+    case '\t':
+        out += QLatin1String("\\t");
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -173,7 +190,10 @@ QString hexLiteral(const QByteArray &b)
     return QStringLiteral("x\"") + QString::fromLatin1(b.toHex()) + QLatin1Char('"');
 }
 
-QString nameText(const QString &name) { return isIdentifier(name) ? name : quoteWide(name); }
+QString nameText(const QString &name)
+{
+    return isIdentifier(name) ? name : quoteWide(name);
+}
 QString nameText(const QByteArray &name)
 {
     const QString s = QString::fromLatin1(name);
@@ -236,8 +256,8 @@ std::optional<QString> prettyPropertyValue(const PacketProperty &p)
     const int len = p.valueLength;
     const QByteArray &v = p.value;
     if (p.valueType & kTypeArray) {
-        if ((p.valueType & kTypeVarying) || (base != kTypeSigned && base != kTypeUnsigned) || !isIntWidth(len)
-            || v.size() < 4)
+        if ((p.valueType & kTypeVarying) || (base != kTypeSigned && base != kTypeUnsigned) || !isIntWidth(len) ||
+            v.size() < 4)
             return std::nullopt;
         const quint64 count = readUnsignedLE(v.constData(), 4);
         if (quint64(v.size() - 4) != count * quint64(len))
@@ -310,8 +330,7 @@ QString propertyText(const PacketProperty &p)
              pretty ? *pretty : QStringLiteral("raw ") + hexLiteral(p.value));
 }
 
-template <typename T>
-const NumericColumn<T> &numeric(const Column &c)
+template <typename T> const NumericColumn<T> &numeric(const Column &c)
 {
     return static_cast<const NumericColumn<T> &>(c);
 }
@@ -373,19 +392,35 @@ private:
             return;
         }
         switch (def.type) {
-        case FieldType::Int8: line(indent, head + QString::number(numeric<qint8>(col).get(r))); return;
-        case FieldType::Int16: line(indent, head + QString::number(numeric<qint16>(col).get(r))); return;
+        case FieldType::Int8:
+            line(indent, head + QString::number(numeric<qint8>(col).get(r)));
+            return;
+        case FieldType::Int16:
+            line(indent, head + QString::number(numeric<qint16>(col).get(r)));
+            return;
         case FieldType::Int32:
-        case FieldType::AutoInc: line(indent, head + QString::number(numeric<qint32>(col).get(r))); return;
-        case FieldType::Int64: line(indent, head + QString::number(numeric<qint64>(col).get(r))); return;
-        case FieldType::UInt8: line(indent, head + QString::number(numeric<quint8>(col).get(r))); return;
-        case FieldType::UInt16: line(indent, head + QString::number(numeric<quint16>(col).get(r))); return;
+        case FieldType::AutoInc:
+            line(indent, head + QString::number(numeric<qint32>(col).get(r)));
+            return;
+        case FieldType::Int64:
+            line(indent, head + QString::number(numeric<qint64>(col).get(r)));
+            return;
+        case FieldType::UInt8:
+            line(indent, head + QString::number(numeric<quint8>(col).get(r)));
+            return;
+        case FieldType::UInt16:
+            line(indent, head + QString::number(numeric<quint16>(col).get(r)));
+            return;
         case FieldType::Boolean: {
             line(indent, head + (numeric<quint8>(col).get(r) ? QStringLiteral("true") : QStringLiteral("false")));
             return;
         }
-        case FieldType::Float: line(indent, head + formatDouble(numeric<double>(col).get(r))); return;
-        case FieldType::DateTime: line(indent, head + formatDateTime(numeric<double>(col).get(r))); return;
+        case FieldType::Float:
+            line(indent, head + formatDouble(numeric<double>(col).get(r)));
+            return;
+        case FieldType::DateTime:
+            line(indent, head + formatDateTime(numeric<double>(col).get(r)));
+            return;
         case FieldType::String:
         case FieldType::Memo:
             line(indent, head + quoteBytes(static_cast<const BytesColumn &>(col).bytes(r)));
@@ -430,9 +465,9 @@ private:
 
 struct Token {
     enum Kind { Word, String, Hex, Punct } kind = Word;
-    QString text;        // a word or punctuation as written
-    QByteArray bytes;    // a string as 8-bit text, or the bytes of a hex literal
-    QString wide;        // a string as UTF-16 text
+    QString text;          // a word or punctuation as written
+    QByteArray bytes;      // a string as 8-bit text, or the bytes of a hex literal
+    QString wide;          // a string as UTF-16 text
     bool wideOnly = false; // the string holds a \u escape, which 8-bit text cannot take
 };
 
@@ -440,7 +475,10 @@ struct ParseError {
     QString message;
 };
 
-[[noreturn]] void fail(const QString &message) { throw ParseError{message}; }
+[[noreturn]] void fail(const QString &message)
+{
+    throw ParseError{message};
+}
 
 int hexValue(QChar c)
 {
@@ -496,11 +534,21 @@ Token readString(const QString &s, qsizetype &i)
         const QChar e = s.at(i++);
         char plain = 0;
         switch (e.unicode()) {
-        case '\\': plain = '\\'; break;
-        case '"': plain = '"'; break;
-        case 'r': plain = '\r'; break;
-        case 'n': plain = '\n'; break;
-        case 't': plain = '\t'; break;
+        case '\\':
+            plain = '\\';
+            break;
+        case '"':
+            plain = '"';
+            break;
+        case 'r':
+            plain = '\r';
+            break;
+        case 'n':
+            plain = '\n';
+            break;
+        case 't':
+            plain = '\t';
+            break;
         case 'x': {
             const uint v = readHexEscape(s, i, 2);
             t.bytes += char(v);
@@ -583,8 +631,8 @@ public:
     bool peekIs(const char *word, int ahead = 0) const
     {
         const Token *t = peek(ahead);
-        return t && (t->kind == Token::Word || t->kind == Token::Punct)
-            && t->text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return t && (t->kind == Token::Word || t->kind == Token::Punct) &&
+               t->text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
     const Token &take(const char *what)
     {
@@ -613,9 +661,12 @@ public:
     static QString describe(const Token &t)
     {
         switch (t.kind) {
-        case Token::String: return QStringLiteral("string");
-        case Token::Hex: return QStringLiteral("hex bytes");
-        default: return t.text;
+        case Token::String:
+            return QStringLiteral("string");
+        case Token::Hex:
+            return QStringLiteral("hex bytes");
+        default:
+            return t.text;
         }
     }
 
@@ -691,9 +742,18 @@ quint64 takeUnsigned(Line &line, const char *what, quint64 max)
     return uv;
 }
 
-quint64 maxUnsigned(int width) { return width == 8 ? ~quint64(0) : (quint64(1) << (8 * width)) - 1; }
-qint64 maxSigned(int width) { return qint64(maxUnsigned(width) >> 1); }
-qint64 minSigned(int width) { return -maxSigned(width) - 1; }
+quint64 maxUnsigned(int width)
+{
+    return width == 8 ? ~quint64(0) : (quint64(1) << (8 * width)) - 1;
+}
+qint64 maxSigned(int width)
+{
+    return qint64(maxUnsigned(width) >> 1);
+}
+qint64 minSigned(int width)
+{
+    return -maxSigned(width) - 1;
+}
 
 double parseDouble(const QString &w)
 {
@@ -734,8 +794,7 @@ double parseDateTime(const QString &w)
     const int h = m.captured(4).toInt(), min = m.captured(5).toInt(), sec = m.captured(6).toInt();
     if (!date.isValid() || h > 23 || min > 59 || sec > 59)
         fail(QStringLiteral("'%1' is not a date and time like 2024-05-01T13:45:00.250 or ms:123.5").arg(w));
-    const qint64 ms = epochDate().daysTo(date) * kMsPerDay + ((h * 60 + min) * 60 + sec) * 1000
-        + m.captured(7).toInt();
+    const qint64 ms = epochDate().daysTo(date) * kMsPerDay + ((h * 60 + min) * 60 + sec) * 1000 + m.captured(7).toInt();
     return double(ms);
 }
 
@@ -799,7 +858,8 @@ PacketProperty parseProperty(Line &line)
         else if (base == kTypeBytes && t.kind == Token::Hex)
             data = t.bytes;
         else
-            fail(base == kTypeBytes ? QStringLiteral("hex bytes expected") : QStringLiteral("a quoted string expected"));
+            fail(base == kTypeBytes ? QStringLiteral("hex bytes expected")
+                                    : QStringLiteral("a quoted string expected"));
         if (quint64(data.size()) > maxUnsigned(len))
             fail(QStringLiteral("the value is too long for a length prefix of %1 bytes").arg(len));
         appendLE(p.value, quint64(data.size()), len);
@@ -884,8 +944,8 @@ FieldDef parseColumn(Line &line)
 std::optional<qint64> fixedIntegerValue(const PacketProperty &p)
 {
     const quint16 base = p.valueType & 0x3F;
-    if ((p.valueType & (kTypeArray | kTypeVarying)) || (base != kTypeSigned && base != kTypeUnsigned)
-        || !isIntWidth(p.valueLength) || p.value.size() != p.valueLength)
+    if ((p.valueType & (kTypeArray | kTypeVarying)) || (base != kTypeSigned && base != kTypeUnsigned) ||
+        !isIntWidth(p.valueLength) || p.value.size() != p.valueLength)
         return std::nullopt;
     if (base == kTypeSigned)
         return readSignedLE(p.value.constData(), p.valueLength);
@@ -912,8 +972,7 @@ void checkColumnProperties(FieldDef &def)
     }
 }
 
-template <typename T>
-void setNumeric(Column &c, RowId r, T v)
+template <typename T> void setNumeric(Column &c, RowId r, T v)
 {
     static_cast<NumericColumn<T> &>(c).set(r, v);
 }
@@ -1063,15 +1122,25 @@ private:
             return;
         }
         switch (def.type) {
-        case FieldType::Int8: setNumeric(col, row, qint8(takeSigned(line, "an int8", -128, 127))); break;
-        case FieldType::Int16: setNumeric(col, row, qint16(takeSigned(line, "an int16", -32768, 32767))); break;
+        case FieldType::Int8:
+            setNumeric(col, row, qint8(takeSigned(line, "an int8", -128, 127)));
+            break;
+        case FieldType::Int16:
+            setNumeric(col, row, qint16(takeSigned(line, "an int16", -32768, 32767)));
+            break;
         case FieldType::Int32:
         case FieldType::AutoInc:
             setNumeric(col, row, qint32(takeSigned(line, "an int32", minSigned(4), maxSigned(4))));
             break;
-        case FieldType::Int64: setNumeric(col, row, takeSigned(line, "an int64", minSigned(8), maxSigned(8))); break;
-        case FieldType::UInt8: setNumeric(col, row, quint8(takeUnsigned(line, "a uint8", 0xFF))); break;
-        case FieldType::UInt16: setNumeric(col, row, quint16(takeUnsigned(line, "a uint16", 0xFFFF))); break;
+        case FieldType::Int64:
+            setNumeric(col, row, takeSigned(line, "an int64", minSigned(8), maxSigned(8)));
+            break;
+        case FieldType::UInt8:
+            setNumeric(col, row, quint8(takeUnsigned(line, "a uint8", 0xFF)));
+            break;
+        case FieldType::UInt16:
+            setNumeric(col, row, quint16(takeUnsigned(line, "a uint16", 0xFFFF)));
+            break;
         case FieldType::Boolean: {
             if (!line.peekIs("true") && !line.peekIs("false"))
                 fail(QStringLiteral("true or false expected"));
@@ -1079,8 +1148,12 @@ private:
             line.take("true or false");
             break;
         }
-        case FieldType::Float: setNumeric(col, row, parseDouble(line.word("a number"))); break;
-        case FieldType::DateTime: setNumeric(col, row, parseDateTime(line.word("a date and time"))); break;
+        case FieldType::Float:
+            setNumeric(col, row, parseDouble(line.word("a number")));
+            break;
+        case FieldType::DateTime:
+            setNumeric(col, row, parseDateTime(line.word("a date and time")));
+            break;
         case FieldType::String:
         case FieldType::Memo: {
             const Token &t = line.take("a string");

@@ -1,5 +1,5 @@
-#include "packet.h"
 #include "hugepages.h"
+#include "packet.h"
 
 #include <QtEndian>
 #include <cstdint>
@@ -80,12 +80,23 @@ QList<PacketProperty> generatedProperties(const FieldDef &def)
     }
     const char *subtype = nullptr;
     switch (def.type) {
-    case FieldType::Memo: subtype = "Text"; break;
-    case FieldType::WideMemo: subtype = "WideText"; break;
-    case FieldType::Blob: subtype = "Binary"; break;
-    case FieldType::AutoInc: subtype = "Autoinc"; break;
-    case FieldType::String: subtype = def.fixedChar ? "FixedChar" : nullptr; break;
-    default: break;
+    case FieldType::Memo:
+        subtype = "Text";
+        break;
+    case FieldType::WideMemo:
+        subtype = "WideText";
+        break;
+    case FieldType::Blob:
+        subtype = "Binary";
+        break;
+    case FieldType::AutoInc:
+        subtype = "Autoinc";
+        break;
+    case FieldType::String:
+        subtype = def.fixedChar ? "FixedChar" : nullptr;
+        break;
+    default:
+        break;
     }
     if (subtype)
         props.append(textProperty("SUBTYPE", subtype));
@@ -123,7 +134,7 @@ using Kind = ValueKind;
 
 struct ColumnWriter {
     Kind kind;
-    int width = 0;  // bytes of a fixed value, or of a varying value's length prefix
+    int width = 0;      // bytes of a fixed value, or of a varying value's length prefix
     bool clamp = false; // String and WideString values are cut to what the prefix can count
     bool nulls = false;
     const Column *column = nullptr;
@@ -133,24 +144,38 @@ struct ColumnWriter {
 const void *valueArray(const Column *c, Kind kind)
 {
     switch (kind) {
-    case Kind::I8: return static_cast<const NumericColumn<qint8> *>(c)->data();
-    case Kind::I16: return static_cast<const NumericColumn<qint16> *>(c)->data();
-    case Kind::I32: return static_cast<const NumericColumn<qint32> *>(c)->data();
-    case Kind::I64: return static_cast<const NumericColumn<qint64> *>(c)->data();
+    case Kind::I8:
+        return static_cast<const NumericColumn<qint8> *>(c)->data();
+    case Kind::I16:
+        return static_cast<const NumericColumn<qint16> *>(c)->data();
+    case Kind::I32:
+        return static_cast<const NumericColumn<qint32> *>(c)->data();
+    case Kind::I64:
+        return static_cast<const NumericColumn<qint64> *>(c)->data();
     case Kind::U8:
-    case Kind::Bool: return static_cast<const NumericColumn<quint8> *>(c)->data();
-    case Kind::U16: return static_cast<const NumericColumn<quint16> *>(c)->data();
-    case Kind::F64: return static_cast<const NumericColumn<double> *>(c)->data();
-    default: return nullptr;
+    case Kind::Bool:
+        return static_cast<const NumericColumn<quint8> *>(c)->data();
+    case Kind::U16:
+        return static_cast<const NumericColumn<quint16> *>(c)->data();
+    case Kind::F64:
+        return static_cast<const NumericColumn<double> *>(c)->data();
+    default:
+        return nullptr;
     }
 }
 
 void putPrefix(uchar *p, int width, quint64 v)
 {
     switch (width) {
-    case 1: *p = uchar(v); break;
-    case 2: qToLittleEndian(quint16(v), p); break;
-    default: qToLittleEndian(quint32(v), p); break;
+    case 1:
+        *p = uchar(v);
+        break;
+    case 2:
+        qToLittleEndian(quint16(v), p);
+        break;
+    default:
+        qToLittleEndian(quint32(v), p);
+        break;
     }
 }
 
@@ -163,17 +188,25 @@ quint16 packetTypeWord(const FieldDef &def)
     case FieldType::Int16:
     case FieldType::Int32:
     case FieldType::Int64:
-    case FieldType::AutoInc: return kTypeSigned;
+    case FieldType::AutoInc:
+        return kTypeSigned;
     case FieldType::UInt8:
-    case FieldType::UInt16: return kTypeUnsigned;
-    case FieldType::Boolean: return kTypeBoolean;
-    case FieldType::Float: return kTypeFloat;
-    case FieldType::DateTime: return kTypeDateTime;
-    case FieldType::String: return kTypeString | kTypeVarying;
-    case FieldType::WideString: return kTypeWideString | kTypeVarying;
+    case FieldType::UInt16:
+        return kTypeUnsigned;
+    case FieldType::Boolean:
+        return kTypeBoolean;
+    case FieldType::Float:
+        return kTypeFloat;
+    case FieldType::DateTime:
+        return kTypeDateTime;
+    case FieldType::String:
+        return kTypeString | kTypeVarying;
+    case FieldType::WideString:
+        return kTypeWideString | kTypeVarying;
     case FieldType::Memo:
     case FieldType::WideMemo:
-    case FieldType::Blob: return kTypeBytes | kTypeVarying;
+    case FieldType::Blob:
+        return kTypeBytes | kTypeVarying;
     }
     return kTypeBytes | kTypeVarying;
 }
@@ -182,15 +215,19 @@ quint16 packetFieldLength(const FieldDef &def)
 {
     switch (def.type) {
     case FieldType::Int8:
-    case FieldType::UInt8: return 1;
+    case FieldType::UInt8:
+        return 1;
     case FieldType::Int16:
     case FieldType::UInt16:
-    case FieldType::Boolean: return 2;
+    case FieldType::Boolean:
+        return 2;
     case FieldType::Int32:
-    case FieldType::AutoInc: return 4;
+    case FieldType::AutoInc:
+        return 4;
     case FieldType::Int64:
     case FieldType::Float:
-    case FieldType::DateTime: return 8;
+    case FieldType::DateTime:
+        return 8;
     case FieldType::String:
     case FieldType::WideString:
         if (def.prefixWidth == 1 || def.prefixWidth == 2 || def.prefixWidth == 4)
@@ -198,7 +235,8 @@ quint16 packetFieldLength(const FieldDef &def)
         return def.size < 255 ? 1 : 2;
     case FieldType::Memo:
     case FieldType::WideMemo:
-    case FieldType::Blob: return 4;
+    case FieldType::Blob:
+        return 4;
     }
     return 4;
 }
@@ -229,7 +267,8 @@ QByteArray writePacket(const TableStore &store)
         meta.name(def.name.toUtf8(), owner);
         meta.u16(packetFieldLength(def));
         meta.u16(packetTypeWord(def));
-        meta.u16(quint16((def.readOnly ? kAttrReadOnly : 0) | (def.required ? kAttrRequired : 0) | def.extraAttributes));
+        meta.u16(
+            quint16((def.readOnly ? kAttrReadOnly : 0) | (def.required ? kAttrRequired : 0) | def.extraAttributes));
         const QList<PacketProperty> props = def.properties.isEmpty() ? generatedProperties(def) : def.properties;
         meta.u16(quint16(props.size()));
         for (const PacketProperty &p : props)
@@ -244,11 +283,13 @@ QByteArray writePacket(const TableStore &store)
     } else {
         for (PacketProperty &p : packetProps) {
             const quint16 type = p.valueType & ~kTypeProviderFlags;
-            const bool plainInteger = (type & (kTypeArray | kTypeVarying)) == 0
-                && ((type & 0x3F) == kTypeSigned || (type & 0x3F) == kTypeUnsigned)
-                && (p.valueLength == 1 || p.valueLength == 2 || p.valueLength == 4 || p.valueLength == 8);
+            const bool plainInteger =
+                (type & (kTypeArray | kTypeVarying)) == 0 &&
+                ((type & 0x3F) == kTypeSigned || (type & 0x3F) == kTypeUnsigned) &&
+                (p.valueLength == 1 || p.valueLength == 2 || p.valueLength == 4 || p.valueLength == 8);
             if (plainInteger && p.name.compare("AUTOINCVALUE", Qt::CaseInsensitive) == 0)
-                p = integerProperty(p.name.constData(), p.valueType, p.valueLength, quint64(qint64(store.autoIncValue)));
+                p = integerProperty(p.name.constData(), p.valueType, p.valueLength,
+                                    quint64(qint64(store.autoIncValue)));
         }
     }
     meta.u16(quint16(packetProps.size()));

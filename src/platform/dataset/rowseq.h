@@ -51,8 +51,7 @@ public:
 // Plain values in one piece from a pool, with free room at both ends: a value put in or taken
 // out moves the shorter side of the run rather than always its tail. Small, as a view keeps one
 // per block: the owner passes the pool and gives the piece back (or drops the pool).
-template <typename T>
-class Run {
+template <typename T> class Run {
 public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -132,8 +131,8 @@ public:
     RowSeq(const RowSeq &) = delete;
     RowSeq &operator=(const RowSeq &) = delete;
 
-    static constexpr std::size_t kBlock = 512; // rows per block when built; split at twice that
-    static constexpr std::size_t kSample = 16;  // every kSample-th image is kept apart
+    static constexpr std::size_t kBlock = 512;        // rows per block when built; split at twice that
+    static constexpr std::size_t kSample = 16;        // every kSample-th image is kept apart
     static constexpr std::size_t kSlack = kBlock / 8; // room left in each block when cut
     static constexpr std::size_t kGroup = 64;         // blocks whose starts are kept together
 
@@ -163,9 +162,12 @@ public:
     std::size_t seek(std::uint64_t img, RowId row, Seek how) const
     {
         switch (how) {
-        case Seek::RowAtOrAfter: return seekAs<Seek::RowAtOrAfter>(img, row);
-        case Seek::KeyAtOrAfter: return seekAs<Seek::KeyAtOrAfter>(img, row);
-        case Seek::KeyAfter: return seekAs<Seek::KeyAfter>(img, row);
+        case Seek::RowAtOrAfter:
+            return seekAs<Seek::RowAtOrAfter>(img, row);
+        case Seek::KeyAtOrAfter:
+            return seekAs<Seek::KeyAtOrAfter>(img, row);
+        case Seek::KeyAfter:
+            return seekAs<Seek::KeyAfter>(img, row);
         }
         return 0;
     }
@@ -241,8 +243,7 @@ public:
     }
 
 private:
-    template <Seek how>
-    static bool seekBefore(std::uint64_t i, RowId r, std::uint64_t img, RowId row)
+    template <Seek how> static bool seekBefore(std::uint64_t i, RowId r, std::uint64_t img, RowId row)
     {
         if constexpr (how == Seek::RowAtOrAfter)
             return r != row && (i < img || (i == img && r < row));
@@ -252,8 +253,7 @@ private:
             return i <= img;
     }
 
-    template <Seek how>
-    std::size_t seekAs(std::uint64_t img, RowId row) const
+    template <Seek how> std::size_t seekAs(std::uint64_t img, RowId row) const
     {
         const std::uint64_t *fence = m_fence.data();
         const RowId *fenceRow = m_fenceRow.data();
@@ -434,8 +434,7 @@ private:
 
 public:
     // First position whose row is not before the sought place (`before(row)` is false there).
-    template <typename Before>
-    std::size_t partitionPoint(Before before) const
+    template <typename Before> std::size_t partitionPoint(Before before) const
     {
         if (m_flat)
             return std::size_t(std::partition_point(m_rows.begin(), m_rows.end(), before) - m_rows.begin());
@@ -468,10 +467,10 @@ public:
 
     std::size_t memoryBytes() const
     {
-        std::size_t n = m_blocks.capacity() * sizeof(Rows)
-            + (m_starts.capacity() + m_groupStarts.capacity()) * sizeof(std::uint32_t)
-            + m_fence.capacity() * sizeof(std::uint64_t) + m_fenceRow.capacity() * sizeof(RowId)
-            + m_images.capacity() * sizeof(Images) + m_rows.capacity() * sizeof(RowId);
+        std::size_t n = m_blocks.capacity() * sizeof(Rows) +
+                        (m_starts.capacity() + m_groupStarts.capacity()) * sizeof(std::uint32_t) +
+                        m_fence.capacity() * sizeof(std::uint64_t) + m_fenceRow.capacity() * sizeof(RowId) +
+                        m_images.capacity() * sizeof(Images) + m_rows.capacity() * sizeof(RowId);
         for (const auto &b : m_blocks)
             n += b.capacity() * sizeof(RowId);
         for (const auto &b : m_images)
@@ -590,8 +589,8 @@ private:
         // Reading in order stays in one block: try the last one first.
         if (m_hint < m_blocks.size() && pos >= start(m_hint) && pos - start(m_hint) < m_blocks[m_hint].size())
             return m_hint;
-        const auto g = std::size_t(std::upper_bound(m_groupStarts.begin(), m_groupStarts.end(), std::uint32_t(pos))
-                                   - m_groupStarts.begin() - 1);
+        const auto g = std::size_t(std::upper_bound(m_groupStarts.begin(), m_groupStarts.end(), std::uint32_t(pos)) -
+                                   m_groupStarts.begin() - 1);
         const auto first = m_starts.begin() + std::ptrdiff_t(g * kGroup);
         const auto last = m_starts.begin() + std::ptrdiff_t(std::min(m_starts.size(), (g + 1) * kGroup));
         const auto it = std::upper_bound(first, last, std::uint32_t(pos - m_groupStarts[g]));
@@ -607,8 +606,8 @@ private:
     std::vector<std::uint32_t> m_groupStarts;
     std::vector<std::uint64_t> m_fence; // image of each block's first row
     std::vector<RowId> m_fenceRow;      // and that row
-    std::vector<Images> m_images; // per block, its rows' images
-    std::vector<Samples> m_samples; // per block, its first image and every kSample-th of its room
+    std::vector<Images> m_images;       // per block, its rows' images
+    std::vector<Samples> m_samples;     // per block, its first image and every kSample-th of its room
     ImageFn m_imageFn = nullptr;
     const void *m_imageContext = nullptr;
     std::size_t m_size = 0;

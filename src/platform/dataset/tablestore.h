@@ -15,11 +15,11 @@ enum class RowState : quint8 { Live = 0, Pending = 1, Deleted = 2 };
 struct TableStore {
     QList<FieldDef> fields;
     std::vector<std::unique_ptr<Column>> columns;
-    std::vector<RowId> natural;          // live rows in natural (insertion) order
-    std::vector<RowState> rowState;      // per physical row
-    std::uint64_t rowsVersion = 0;       // bumped on every insert, delete, reload
+    std::vector<RowId> natural;               // live rows in natural (insertion) order
+    std::vector<RowState> rowState;           // per physical row
+    std::uint64_t rowsVersion = 0;            // bumped on every insert, delete, reload
     std::vector<std::uint64_t> columnVersion; // bumped when a column's values change
-    std::int32_t autoIncValue = 1;       // next value of the auto-increment column
+    std::int32_t autoIncValue = 1;            // next value of the auto-increment column
     quint32 packetAttributes = 3;
     QList<PacketProperty> packetProperties; // as loaded; regenerated when empty
 
@@ -38,7 +38,7 @@ struct TableStore {
 
     int fieldIndex(QStringView name) const; // case-insensitive; -1 when missing
     std::size_t physicalRows() const { return rowState.size(); }
-    RowId addPhysicalRow();                 // a new pending row, all columns null
+    RowId addPhysicalRow(); // a new pending row, all columns null
     void reserve(std::size_t rows);
     void clearRows();
     void touchColumn(int c) { ++columnVersion[std::size_t(c)]; }

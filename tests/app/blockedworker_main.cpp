@@ -1,6 +1,7 @@
 // Starts the program's window, leaves a worker blocked in a call that never returns, and
 // closes the window: the process must still end at once and cleanly.
 
+#include "KovarenStartup.h"
 #include "mainwindowfixture.h"
 
 #include "threads/workerthread.h"
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
     kv::ui::DialogScript script;
     answerworkoffline(script);
     MainWindowFixture::startinplace({});
+    // Ends as the program does, on its window's close; Qt's rule of the last window closed
+    // sometimes left this process running with no window at all.
+    kv::app::quitwithmainwindow();
     auto *worker = new BlockedWorker;
     worker->start();
     QTimer::singleShot(300, Form5, [] {

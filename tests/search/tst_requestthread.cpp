@@ -132,6 +132,8 @@ void TestRequestThread::run(ProbeRequest::Fail fail, const QByteArray &packet)
     t.packet = packet;
     startfromholder(theproberequest);
     QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup, 10000);
+    // The flag can fall before the worker's last steps (a server error resets it first).
+    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, 10000);
 }
 
 void TestRequestThread::stepsRunOnTheMainThreadInOrder()
@@ -192,6 +194,7 @@ void TestRequestThread::lanFormChosenAtLaunch()
     startfromholder(theproberequest);
     w.islanport = false; // too late for the running request
     QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, 10000);
     QVERIFY(ProbeRequest::lanseen);
     run();
     QVERIFY(!ProbeRequest::lanseen);

@@ -1,8 +1,10 @@
 #include "mainwindowfixture.h"
 
 #include "modeltesters.h"
+#include "requestthread.h"
 
 #include <QFileDialog>
+#include <QTest>
 #include <QtCore/qtestsupport_core.h>
 
 std::function<int(QDialog *)> choosefolder(const QString &folder)
@@ -38,8 +40,16 @@ MainWindowFixture::MainWindowFixture(const QStringList &arguments, Start start)
     kvtest::testwindowmodels(window());
 }
 
+void endrequests()
+{
+    // A request still running would hand its steps to the next test's window (or to none).
+    if (!QTest::qWaitFor([] { return RequestThread::count() == 0; }, 30000))
+        QTest::qFail("a server request was still running 30 s after the test", __FILE__, __LINE__);
+}
+
 MainWindowFixture::~MainWindowFixture()
 {
+    endrequests();
     if (Form5 && Form5->isVisible())
         Form5->close();
     kv::app::finishProgram();

@@ -26,6 +26,10 @@ std::function<int(QDialog *)> choosefolder(const QString &folder);
 // Answers the connection dialog with "Work Offline".
 void answerworkoffline(kv::ui::DialogScript &script);
 
+// Waits for every server request to end before a fixture takes the window down; one still
+// running after 30 s fails the test.
+void endrequests();
+
 class MainWindowFixture {
 public:
     enum class Start { Offline, Scripted };

@@ -50,6 +50,7 @@ OnlineWindowFixture::OnlineWindowFixture(const std::function<void(kvtest::Corpus
 
 OnlineWindowFixture::~OnlineWindowFixture()
 {
+    endrequests();
     if (Form5 && Form5->isVisible())
         Form5->close();
     kv::app::finishProgram();

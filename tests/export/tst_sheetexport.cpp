@@ -152,7 +152,7 @@ void TestSheetExport::xlsReadsBackAsTheSheet()
     sheet.columns[1].wrap = true;
     sheet.rows = {
         {QStringLiteral("1"), greek, QStringLiteral("word"), QStringLiteral("hidden text"), QString(),
-         QStringLiteral("1234")},
+         QStringLiteral("1,234")},
         {QStringLiteral("2"), cyrillic, emoji + QStringLiteral(" smile"), QString(), QStringLiteral("BNC, 1991"),
          QStringLiteral("3.25")},
         {QStringLiteral("3"), QString(), QStringLiteral("a \"quoted\" one"), QString(), QString(),
@@ -169,7 +169,12 @@ void TestSheetExport::xlsReadsBackAsTheSheet()
     QVERIFY(read.book.value(QLatin1String("streams")).toArray().contains(QStringLiteral("Workbook")));
     QCOMPARE(read.sheet.value(QLatin1String("name")).toString(), QStringLiteral("Sheet1"));
     compareCells(sheet, read.sheet);
-    QCOMPARE(read.sheet.value(QLatin1String("cells")).toArray().at(2).toArray().at(4), QJsonValue(3.25));
+    // Numbers as the program shows them, thousands separator included, are numbers.
+    const QJsonArray cells = read.sheet.value(QLatin1String("cells")).toArray();
+    QCOMPARE(cells.at(1).toArray().at(4), QJsonValue(1234.0));
+    QCOMPARE(cells.at(2).toArray().at(4), QJsonValue(3.25));
+    QCOMPARE(cells.at(3).toArray().at(4), QJsonValue(QJsonObject{{QStringLiteral("text"), QStringLiteral("n/a")}}));
+    QCOMPARE(cells.at(1).toArray().at(0), QJsonValue(1.0));
 
     // Widths of the shown columns in order: the width-0 column is there with width 0.
     const QJsonObject widths = read.sheet.value(QLatin1String("widths")).toObject();

@@ -68,7 +68,7 @@ public:
 
     bool begin(QPaintDevice *device) override;
     bool end() override;
-    void updateState(const QPaintEngineState &state) override;
+    void updateState(const QPaintEngineState &changed) override;
     void drawPath(const QPainterPath &path) override;
     void drawPolygon(const QPointF *points, int pointCount, PolygonDrawMode mode) override;
     void drawLines(const QLineF *lines, int lineCount) override;
@@ -201,30 +201,30 @@ bool EmfPaintEngine::end()
     return !m_failed;
 }
 
-void EmfPaintEngine::updateState(const QPaintEngineState &state)
+void EmfPaintEngine::updateState(const QPaintEngineState &changed)
 {
-    const DirtyFlags flags = state.state();
+    const DirtyFlags flags = changed.state();
     if (flags & DirtyTransform) {
-        m_transform = state.transform();
+        m_transform = changed.transform();
         m_penDirty = true; // widths scale with it
     }
     if (flags & DirtyPen) {
-        m_pen = state.pen();
+        m_pen = changed.pen();
         m_penDirty = true;
     }
     if (flags & DirtyBrush) {
-        m_brush = state.brush();
+        m_brush = changed.brush();
         m_brushDirty = true;
     }
     if (flags & DirtyClipEnabled) {
-        m_clipEnabled = state.isClipEnabled();
+        m_clipEnabled = changed.isClipEnabled();
         m_clipDirty = true;
     }
     if (flags & (DirtyClipRegion | DirtyClipPath)) {
         const QRegion region = (flags & DirtyClipRegion)
-                                   ? state.transform().map(state.clipRegion())
-                                   : QRegion(state.transform().map(state.clipPath()).toFillPolygon().toPolygon());
-        switch (state.clipOperation()) {
+                                   ? changed.transform().map(changed.clipRegion())
+                                   : QRegion(changed.transform().map(changed.clipPath()).toFillPolygon().toPolygon());
+        switch (changed.clipOperation()) {
         case Qt::NoClip:
             m_clipEnabled = false;
             break;

@@ -6,12 +6,15 @@
 
 #include "KovarenGlobalTypesUnit1.h"
 
+#include <QByteArray>
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QCheckBox;
@@ -105,4 +108,31 @@ public:
 
     // ---- file dialogs' set-up (the dialogs themselves are made when used)
     QString OpenDialog2InitialDir, OpenDialog3InitialDir;
+
+    // ---- copy, save and export of views (src/app/form5_viewexport.cpp); every command acts on
+    // the control the right-click menu was opened on and its default file name.
+    // Snapshots of a control; nothing for a control of a kind they cannot draw.
+    std::optional<QByteArray> controltometafile(QWidget *control);
+    std::optional<QImage> controltobitmap(QWidget *control);
+    std::optional<QByteArray> controltojpeg(QWidget *control);
+    void copycontrolasmetafile(QWidget *control);
+    void copycontrolasjpeg(QWidget *control);
+    void AdvStickyPopupMenu1MenuItems4Click();  // "Copy as MetaObject"
+    void AdvStickyPopupMenu1MenuItems5Click();  // "Copy as Picture"
+    void AdvStickyPopupMenu1MenuItems7Click();  // "Save as MetaObject..."
+    void AdvStickyPopupMenu1MenuItems8Click();  // "Save as Picture..."
+    void AdvStickyPopupMenu1MenuItems10Click(); // "Save all as MetaObjects..."
+    void AdvStickyPopupMenu1MenuItems11Click(); // "Save all as Pictures..."
+    void AdvStickyPopupMenu1MenuItems12Click(); // "Save as Sheet..."
+    void AdvStickyPopupMenu1MenuItems17Click(); // "Show/Hide Columns"
+    // 1 while a workbook is being written; the line grids' cell colours read it.
+    int AdvGridExcelIO1Tag = 0;
+    // The progress of "Save all" on each side, made when first used.
+    QProgressBar *LeftCardOutputProgressBar1 = nullptr, *RightCardOutputProgressBar2 = nullptr;
+    // Tells the menu to close; the menu sets it when it exists.
+    std::function<void()> closepopupmenu;
+
+private:
+    void saveallcards(bool pictures);
+    QProgressBar *cardoutputprogressbar(QWidget *card);
 };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace kv::ui {
@@ -170,6 +171,8 @@ bool chooseFile(QWidget *parent, const FileChoice &choice, QString &path)
     dialog.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(choice.suffix);
     dialog.setNameFilters(choice.filters);
+    if (!choice.title.isEmpty())
+        dialog.setWindowTitle(choice.title);
     if (!choice.folder.isEmpty())
         dialog.setDirectory(choice.folder);
     if (!choice.file.isEmpty())
@@ -177,6 +180,8 @@ bool chooseFile(QWidget *parent, const FileChoice &choice, QString &path)
     if (execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = dialog.selectedFiles().constFirst();
+    if (choice.selectedFilter)
+        *choice.selectedFilter = int(std::max<qsizetype>(0, choice.filters.indexOf(dialog.selectedNameFilter())));
     return true;
 }
 

@@ -50,6 +50,8 @@ struct FileChoice {
     QString suffix;
     QString folder;
     QString file;
+    int *selectedFilter = nullptr; // when given, set to the index of the filter chosen
+    QString title{};               // empty: the dialog's own
 };
 
 // True and path set to the chosen file; false on Cancel.

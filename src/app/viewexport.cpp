@@ -1,0 +1,138 @@
+#include "viewexport.h"
+
+#include "ui/minihtml.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFileInfo>
+
+namespace kv::viewexport {
+
+using kv::exporting::Alignment;
+using kv::exporting::Sheet;
+using kv::exporting::SheetColumn;
+
+QString safefilename(const QString &name)
+{
+    static const QString bad = QStringLiteral("<>:\"/\\|?*.");
+    QString out = name;
+    for (QChar &c : out) {
+        if (c.isNull() || bad.contains(c))
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+QString withfilterextension(const QString &path, const QString &filterExtension)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + filterExtension;
+}
+
+QString numberedfilename(const QString &chosen, int number)
+{
+    const QFileInfo info(chosen);
+    const QString suffix = info.suffix();
+    QString name = info.completeBaseName();
+    if (suffix.isEmpty())
+        name = info.fileName();
+    name += QLatin1Char(' ') + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    if (!suffix.isEmpty())
+        name += QLatin1Char('.') + suffix;
+    return QDir(info.path()).filePath(name);
+}
+
+int nextfreenumber(const QString &chosen, int from, const std::function<bool(const QString &)> &exists)
+{
+    int i = from;
+    while (exists(numberedfilename(chosen, i))) {
+        ++i;
+        if (i >= 1000)
+            return -1;
+    }
+    return i;
+}
+
+SheetFormat sheetformat(const QString &path, int filterIndex)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        return SheetFormat::Xls;
+    if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return SheetFormat::Csv;
+    if (filterIndex == 0)
+        return SheetFormat::Xls;
+    if (filterIndex == 1)
+        return SheetFormat::Csv;
+    return SheetFormat::None;
+}
+
+QList<LineColumnPlan> linegridsheetplan(bool cardsview, bool citationsshown)
+{
+    QList<LineColumnPlan> plan(kLineGridColumns);
+    if (cardsview) {
+        for (int c : {1, 2, 3, 5, 6})
+            plan[c].hidden = true;
+    } else {
+        plan[7].hidden = true;
+        plan[5].width = plan[6].width = citationsshown ? 80 : 0;
+    }
+    plan[4].hidden = plan[8].hidden = true;
+    return plan;
+}
+
+namespace {
+
+Alignment alignmentof(const QVariant &v)
+{
+    const auto a = Qt::Alignment(v.toInt());
+    if (a & Qt::AlignRight)
+        return Alignment::Right;
+    if (a & Qt::AlignHCenter)
+        return Alignment::Centre;
+    return Alignment::Left;
+}
+
+} // namespace
+
+Sheet sheetfrommodel(const QAbstractItemModel &model, const QList<GridColumn> &columns)
+{
+    Sheet sheet;
+    const int count = model.columnCount();
+    const int rows = model.rowCount();
+    for (int c = 0; c < count; ++c) {
+        SheetColumn col;
+        col.header = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (c < columns.size()) {
+            col.widthPixels = columns[c].width;
+            col.hidden = columns[c].hidden;
+        }
+        if (rows > 0)
+            col.alignment = alignmentof(model.data(model.index(0, c), Qt::TextAlignmentRole));
+        sheet.columns.append(col);
+    }
+    sheet.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells;
+        cells.reserve(count);
+        for (int c = 0; c < count; ++c) {
+            const QString text = model.data(model.index(r, c), Qt::DisplayRole).toString();
+            const bool html = c < columns.size() && columns[c].miniHtml;
+            cells.append(html ? kv::ui::miniHtmlToPlainText(text) : text);
+        }
+        sheet.rows.append(cells);
+    }
+    return sheet;
+}
+
+void applylineplan(Sheet &sheet, const QList<LineColumnPlan> &plan)
+{
+    for (qsizetype c = 0; c < sheet.columns.size() && c < plan.size(); ++c) {
+        sheet.columns[c].hidden = plan[c].hidden;
+        if (plan[c].width >= 0)
+            sheet.columns[c].widthPixels = plan[c].width;
+    }
+}
+
+} // namespace kv::viewexport

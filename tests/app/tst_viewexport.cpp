@@ -1,0 +1,676 @@
+// Copy, save and export of views: file names, numbered names and the sheet plan without a
+// window; then the commands on the real window's line grids and cards, read back with
+// independent readers (xlrd for the workbook, emf2svg for the metafile).
+
+#include "checks.h"
+#include "failingdevice.h"
+#include "onlinewindow.h"
+#include "requestthread.h"
+#include "tempdir.h"
+#include "viewexport.h"
+
+#include "dataset/builtinpackets.h"
+#include "dataset/dataset.h"
+#include "export/savefile.h"
+#include "ui/advedit.h"
+#include "ui/datagrid.h"
+#include "ui/dialogs.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QTest>
+
+using kv::dataset::DataSet;
+using kv::viewexport::SheetFormat;
+
+namespace {
+
+std::function<int(QDialog *)> choosefile(const QString &path, int filter = 0)
+{
+    return [path, filter](QDialog *d) {
+        auto *dialog = static_cast<QFileDialog *>(d);
+        dialog->selectNameFilter(dialog->nameFilters().value(filter));
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        dialog->selectFile(QFileInfo(path).fileName());
+        return int(QDialog::Accepted);
+    };
+}
+
+std::function<int(QDialog *)> cancelled()
+{
+    return [](QDialog *) { return int(QDialog::Rejected); };
+}
+
+// The workbook's one sheet as xlrd reads it: rows of texts (numbers as their text).
+bool readxls(const QString &path, QList<QStringList> &rows, QJsonObject &widths)
+{
+    QProcess p;
+    p.start(QStringLiteral(KV_PYTHON3), {QStringLiteral(KV_XLSDUMP), path});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("the readers failed on %s:\n%s", qPrintable(path), p.readAllStandardError().constData());
+        return false;
+    }
+    const QJsonObject sheet =
+        QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QLatin1String("sheets"))[0].toObject();
+    for (const QJsonValue &row : sheet.value(QLatin1String("cells")).toArray()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << (cell.isObject()   ? cell[QLatin1String("text")].toString()
+                      : cell.isDouble() ? QString::number(cell.toDouble())
+                                        : QString());
+        rows << cells;
+    }
+    widths = sheet.value(QLatin1String("widths")).toObject();
+    return true;
+}
+
+// The CSV back as rows of fields: BOM, CR LF, quoting and doubled quotes checked on the way.
+bool readcsv(const QString &path, QList<QStringList> &rows)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    if (!bytes.startsWith("\xEF\xBB\xBF") || !bytes.endsWith("\r\n")) {
+        qWarning("no byte-order mark or no CR LF at the end");
+        return false;
+    }
+    const QString text = QString::fromUtf8(bytes.mid(3));
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else if (c == u'\n' || c == u'\r') {
+            qWarning("a bare line break outside quotes");
+            return false;
+        } else {
+            field += c;
+        }
+    }
+    return true;
+}
+
+struct ColumnState {
+    bool hidden;
+    int width;
+    bool operator==(const ColumnState &) const = default;
+};
+
+QList<ColumnState> columnstate(const QTableView *grid)
+{
+    QList<ColumnState> out;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        out.append({grid->isColumnHidden(c), grid->isColumnHidden(c) ? 0 : grid->columnWidth(c)});
+    return out;
+}
+
+} // namespace
+
+class TestViewExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void safeFileName_data();
+    void safeFileName();
+    void numberedNames_data();
+    void numberedNames();
+    void sheetFormat_data();
+    void sheetFormat();
+    void lineGridPlan_data();
+    void lineGridPlan();
+    void sheetFromModel();
+
+    void initTestCase();
+    void cleanupTestCase();
+    void sheetOfLineGrid_data();
+    void sheetOfLineGrid();
+    void failedSheetRestoresColumns();
+    void metafileOfLineGrid();
+    void narrowGridPicture();
+    void cardPicture();
+    void saveAllNumbered_data();
+    void saveAllNumbered();
+    void saveAllRestores_data();
+    void saveAllRestores();
+
+private:
+    TForm5 &w() { return m_f->window(); }
+    void search(const QString &words);
+    void showview(int item);
+    std::unique_ptr<OnlineWindowFixture> m_f;
+    bool m_searched = false;
+};
+
+void TestViewExport::safeFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("plain") << QStringLiteral("jury lines") << QStringLiteral("jury lines");
+    QTest::addRow("one blank each") << QStringLiteral("a/b: c?") << QStringLiteral("a b  c ");
+    QTest::addRow("every one") << QStringLiteral("<>:\"/\\|?*.") << QString(10, u' ');
+    QTest::addRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QStringLiteral("a b");
+    QTest::addRow("Greek kept") << QStringLiteral("λόγος.txt") << QStringLiteral("λόγος txt");
+}
+
+void TestViewExport::safeFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(kv::viewexport::safefilename(name), expected);
+}
+
+void TestViewExport::numberedNames_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("name");
+    QTest::addRow("free") << QStringList() << 1 << 1 << QStringLiteral("/d/run 001.jpg");
+    QTest::addRow("taken, next") << QStringList{QStringLiteral("/d/run 002.jpg")} << 2 << 3
+                                 << QStringLiteral("/d/run 003.jpg");
+    QTest::addRow("four digits") << QStringList() << 1000 << 1000 << QStringLiteral("/d/run 1000.jpg");
+    QTest::addRow("999 taken: none") << QStringList{QStringLiteral("/d/run 999.jpg")} << 999 << -1 << QString();
+    QTest::addRow("1000 taken: none") << QStringList{QStringLiteral("/d/run 1000.jpg")} << 1000 << -1 << QString();
+}
+
+void TestViewExport::numberedNames()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(int, from);
+    QFETCH(int, expected);
+    QFETCH(QString, name);
+    const QString chosen = QStringLiteral("/d/run.jpg");
+    const int n = kv::viewexport::nextfreenumber(chosen, from, [&](const QString &f) { return existing.contains(f); });
+    QCOMPARE(n, expected);
+    if (n > 0)
+        QCOMPARE(kv::viewexport::numberedfilename(chosen, n), name);
+    QCOMPARE(kv::viewexport::numberedfilename(QStringLiteral("/d/a.b.emf"), 7), QStringLiteral("/d/a.b 007.emf"));
+}
+
+void TestViewExport::sheetFormat_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("withextension");
+    QTest::addRow("xls") << QStringLiteral("/d/a.xls") << 1 << int(SheetFormat::Xls) << QStringLiteral("/d/a.xls");
+    QTest::addRow("upper-case XLS") << QStringLiteral("/d/a.XLS") << 1 << int(SheetFormat::Xls)
+                                    << QStringLiteral("/d/a.XLS");
+    QTest::addRow("Csv") << QStringLiteral("/d/a.Csv") << 0 << int(SheetFormat::Csv) << QStringLiteral("/d/a.Csv");
+    QTest::addRow("txt, CSV filter") << QStringLiteral("/d/a.txt") << 1 << int(SheetFormat::Csv)
+                                     << QStringLiteral("/d/a.txt");
+    QTest::addRow("txt, workbook filter")
+        << QStringLiteral("/d/a.txt") << 0 << int(SheetFormat::Xls) << QStringLiteral("/d/a.txt");
+    QTest::addRow("none, CSV filter") << QStringLiteral("/d/a") << 1 << int(SheetFormat::Csv)
+                                      << QStringLiteral("/d/a.csv");
+}
+
+void TestViewExport::sheetFormat()
+{
+    QFETCH(QString, path);
+    QFETCH(int, filter);
+    QFETCH(int, format);
+    QFETCH(QString, withextension);
+    const QString full =
+        kv::viewexport::withfilterextension(path, filter == 1 ? QStringLiteral("csv") : QStringLiteral("xls"));
+    QCOMPARE(full, withextension);
+    QCOMPARE(int(kv::viewexport::sheetformat(full, filter)), format);
+}
+
+void TestViewExport::lineGridPlan_data()
+{
+    QTest::addColumn<bool>("cards");
+    QTest::addColumn<bool>("citations");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<int>("citationwidth");
+    QTest::addRow("KWIC") << false << false << QList<int>{0, 1, 2, 3, 5, 6} << 0;
+    QTest::addRow("KWIC with citations") << false << true << QList<int>{0, 1, 2, 3, 5, 6} << 80;
+    QTest::addRow("cards") << true << false << QList<int>{0, 7} << -1;
+    QTest::addRow("cards with citations") << true << true << QList<int>{0, 7} << -1;
+}
+
+void TestViewExport::lineGridPlan()
+{
+    QFETCH(bool, cards);
+    QFETCH(bool, citations);
+    QFETCH(QList<int>, shown);
+    QFETCH(int, citationwidth);
+    const auto plan = kv::viewexport::linegridsheetplan(cards, citations);
+    QCOMPARE(plan.size(), kv::viewexport::kLineGridColumns);
+    QList<int> written;
+    for (int c = 0; c < plan.size(); ++c) {
+        if (!plan[c].hidden)
+            written << c;
+    }
+    QCOMPARE(written, shown);
+    if (!cards) {
+        QCOMPARE(plan[5].width, citationwidth);
+        QCOMPARE(plan[6].width, citationwidth);
+    }
+}
+
+void TestViewExport::sheetFromModel()
+{
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Card"), QStringLiteral("Gone")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("1")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("<B>λόγος</B><BR>слово &amp; <HR>word")));
+    model.setItem(1, 1, new QStandardItem(QStringLiteral("<I>plain</I>")));
+    model.item(0, 0)->setTextAlignment(Qt::AlignRight);
+    const kv::exporting::Sheet sheet =
+        kv::viewexport::sheetfrommodel(model, {{30, false, false}, {200, false, true}, {0, true, false}});
+    QCOMPARE(sheet.columns.size(), 3);
+    QCOMPARE(sheet.columns[1].header, QStringLiteral("Card"));
+    QCOMPARE(sheet.columns[1].widthPixels, 200);
+    QVERIFY(sheet.columns[2].hidden);
+    QCOMPARE(sheet.columns[0].alignment, kv::exporting::Alignment::Right);
+    QCOMPARE(sheet.cell(0, 1), QStringLiteral("λόγος\r\nслово & \r\nword"));
+    QCOMPARE(sheet.cell(1, 1), QStringLiteral("plain"));
+    QCOMPARE(sheet.cell(1, 0), QString());
+
+    kv::exporting::Sheet lines;
+    lines.columns.resize(9);
+    kv::viewexport::applylineplan(lines, kv::viewexport::linegridsheetplan(false, false));
+    QVERIFY(!lines.columns[5].hidden); // width 0, still written
+    QCOMPARE(lines.columns[5].widthPixels, 0);
+    QVERIFY(lines.columns[4].hidden);
+}
+
+void TestViewExport::initTestCase()
+{
+    m_f = std::make_unique<OnlineWindowFixture>();
+    QVERIFY(OnlineWindowFixture::online());
+    w().showNormal();
+    w().resize(1280, 800);
+}
+
+void TestViewExport::cleanupTestCase()
+{
+    m_f.reset();
+}
+
+void TestViewExport::search(const QString &words)
+{
+    TForm5 &win = w();
+    win.LimitSetting->setMinimum(50);
+    win.LimitSetting->setValue(50);
+    win.allowmaintabchanges = true;
+    win.MainOfficePager->setActivePage(win.SearchTab);
+    win.LeftSideSearchBoxAdvEdit->setText(words);
+    QTest::mouseClick(win.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0, 15000);
+}
+
+void TestViewExport::showview(int item)
+{
+    if (!w().ViewOptionsItems[item]->isChecked())
+        w().ViewOptionsItems[item]->trigger();
+    QCoreApplication::processEvents();
+}
+
+void TestViewExport::sheetOfLineGrid_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("citations");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<int>>("written");
+    QTest::addRow("KWIC, xls") << 1 << false << 0 << QStringLiteral("jury.xls") << QList<int>{0, 1, 2, 3, 5, 6};
+    QTest::addRow("KWIC with citations, upper-case XLS")
+        << 1 << true << 0 << QStringLiteral("jury.XLS") << QList<int>{0, 1, 2, 3, 5, 6};
+    QTest::addRow("KWIC, csv") << 1 << false << 1 << QStringLiteral("jury.csv") << QList<int>{0, 1, 2, 3, 5, 6};
+    QTest::addRow("cards, xls") << 2 << false << 0 << QStringLiteral("cards.xls") << QList<int>{0, 7};
+    QTest::addRow("cards, no extension, CSV filter") << 2 << false << 1 << QStringLiteral("cards") << QList<int>{0, 7};
+}
+
+void TestViewExport::sheetOfLineGrid()
+{
+    QFETCH(int, view);
+    QFETCH(bool, citations);
+    QFETCH(int, filter);
+    QFETCH(QString, file);
+    QFETCH(QList<int>, written);
+    TForm5 &win = w();
+    if (!m_searched) {
+        KV_CALL(search(QStringLiteral("water")));
+        m_searched = true;
+    }
+    QVERIFY(Form2->LeftLinesClientDataSet1.recordCount() > 1);
+    showview(view);
+    win.ViewOptionsItems[citations ? 7 : 8]->trigger(); // "Show Citations" or "Hide Citations"
+    QCOMPARE(win.citationsshown(), citations);
+    win.MainOfficePager->setActivePage(win.KWICTab);
+    QCoreApplication::processEvents();
+
+    kvtest::TempDir dir;
+    const QString path = dir.path() + u'/' + file;
+    auto *grid = static_cast<kv::ui::DataGrid *>(win.DBAdvGrid1);
+    const QList<ColumnState> before = columnstate(grid);
+    win.lastpopupsender = grid;
+    win.lastpopupstring = QStringLiteral("jury: lines");
+    kv::ui::DialogScript script;
+    int offeredfilters = 0;
+    QString offeredname;
+    script.expectDialog(QStringLiteral("SaveDialog1"), [&](QDialog *d) {
+        auto *dialog = static_cast<QFileDialog *>(d);
+        offeredfilters = int(dialog->nameFilters().size());
+        offeredname = dialog->selectedFiles().value(0);
+        return choosefile(path, filter)(d);
+    });
+    win.AdvStickyPopupMenu1MenuItems12Click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(offeredfilters, 2);
+    QVERIFY2(offeredname.endsWith(QStringLiteral("jury  lines")), qPrintable(offeredname));
+    QCOMPARE(columnstate(grid), before);
+    QVERIFY(grid->updatesEnabled());
+    QCOMPARE(win.AdvGridExcelIO1Tag, 0);
+
+    // What the grid shows, row by row, cards as plain text.
+    const kv::ui::DataGridModel *m = grid->gridModel();
+    QList<QStringList> expected;
+    QStringList header;
+    for (int c : written)
+        header << m->headerData(c, Qt::Horizontal).toString();
+    expected << header;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList row;
+        for (int c : written) {
+            const QString text = m->index(r, c).data().toString();
+            row << (c == 7 ? kv::ui::miniHtmlToPlainText(text) : text);
+        }
+        expected << row;
+    }
+    QList<QStringList> got;
+    const bool csv = filter == 1 && !file.endsWith(QLatin1String("xls"), Qt::CaseInsensitive);
+    const QString written_ = QFileInfo::exists(path) ? path : path + (csv ? QStringLiteral(".csv") : QString());
+    if (csv) {
+        QVERIFY(readcsv(written_, got));
+    } else {
+        QJsonObject widths;
+        QVERIFY(readxls(written_, got, widths));
+        if (view == 1) // the citation columns: 80 pixels or a width of 0, still written
+            QCOMPARE(widths.value(QString::number(written.indexOf(5))).toInt(), citations ? 80 * 256 / 7 : 0);
+        // xlrd reads a number-looking text as text; the row numbers are texts here
+    }
+    QCOMPARE(got.size(), expected.size());
+    for (int r = 0; r < got.size(); ++r)
+        QCOMPARE(got[r], expected[r]);
+    if (view == 2)
+        QVERIFY(expected[1][1].contains(QStringLiteral("water"), Qt::CaseInsensitive));
+}
+
+void TestViewExport::failedSheetRestoresColumns()
+{
+    TForm5 &win = w();
+    if (!m_searched) {
+        KV_CALL(search(QStringLiteral("water")));
+        m_searched = true;
+    }
+    showview(1);
+    kvtest::TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/jury.xls");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("good");
+    old.close();
+    QTableView *grid = win.DBAdvGrid1;
+    const QList<ColumnState> before = columnstate(grid);
+    win.lastpopupsender = grid;
+    int writes = 0;
+    kv::exporting::setSaveDeviceFactory([&](QIODevice &file) -> std::unique_ptr<QIODevice> {
+        return std::make_unique<FailingDevice>(file, 1, &writes);
+    });
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path));
+    script.expectMessage(
+        QStringLiteral("Unable to save file.  Check that a file with the same name is not open in another window."),
+        kv::ui::Ok);
+    win.AdvStickyPopupMenu1MenuItems12Click();
+    kv::exporting::setSaveDeviceFactory({});
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(columnstate(grid), before);
+    QVERIFY(grid->updatesEnabled());
+    QCOMPARE(win.AdvGridExcelIO1Tag, 0);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("good"));
+}
+
+void TestViewExport::metafileOfLineGrid()
+{
+    TForm5 &win = w();
+    if (!m_searched) {
+        KV_CALL(search(QStringLiteral("water")));
+        m_searched = true;
+    }
+    showview(1);
+    win.MainOfficePager->setActivePage(win.KWICTab);
+    QCoreApplication::processEvents();
+    kvtest::TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/grid.emf");
+    win.lastpopupsender = win.DBAdvGrid1;
+    win.lastpopupstring = QStringLiteral("grid");
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path));
+    win.AdvStickyPopupMenu1MenuItems7Click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QVERIFY(QFileInfo::exists(path));
+
+    QProcess p;
+    const QString svg = dir.path() + QStringLiteral("/grid.svg");
+    p.start(QStringLiteral(KV_EMF2SVG), {QStringLiteral("-i"), path, QStringLiteral("-o"), svg});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QFile f(svg);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const QString node = win.DBAdvGrid1->model()->index(0, 2).data().toString();
+    QVERIFY(!node.isEmpty());
+    QVERIFY2(text.contains(node), qPrintable(node));
+}
+
+void TestViewExport::narrowGridPicture()
+{
+    TForm5 &win = w();
+    QTableWidget grid(3, 2);
+    grid.setObjectName(QStringLiteral("narrow"));
+    grid.resize(600, 400);
+    grid.verticalHeader()->hide();
+    grid.setColumnWidth(0, 50);
+    grid.setColumnWidth(1, 70);
+    grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("a")));
+    const std::optional<QImage> picture = win.controltobitmap(&grid);
+    QVERIFY(picture);
+    QCOMPARE(picture->width(), 50 + 70 + 3);
+    const std::optional<QByteArray> emf = win.controltometafile(&grid);
+    QVERIFY(emf && !emf->isEmpty());
+    QLabel other;
+    QVERIFY(!win.controltobitmap(&other));
+    QVERIFY(!win.controltometafile(&other));
+}
+
+void TestViewExport::cardPicture()
+{
+    TForm5 &win = w();
+    if (!m_searched) {
+        KV_CALL(search(QStringLiteral("water")));
+        m_searched = true;
+    }
+    showview(0); // the card beside the lines
+    win.MainOfficePager->setActivePage(win.KWICTab);
+    QCoreApplication::processEvents();
+    QWidget *card = win.DBHTMLabel2;
+    const std::optional<QImage> image = win.controltobitmap(card);
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(card->width() + 5, card->height() + 10));
+    QCOMPARE(image->pixelColor(0, 0), QColor(Qt::black));
+    QCOMPARE(image->pixelColor(image->width() - 1, image->height() - 1), QColor(Qt::black));
+    QCOMPARE(image->pixelColor(5, 5), QColor(Qt::white)); // the margin on a white ground
+    // The JPEG at quality 80: its first luminance quantiser is 6.
+    const std::optional<QByteArray> jpeg = win.controltojpeg(card);
+    QVERIFY(jpeg);
+    const qsizetype dqt = jpeg->indexOf("\xFF\xDB");
+    QVERIFY(dqt > 0);
+    QCOMPARE(int(quint8(jpeg->at(dqt + 5))), 6);
+}
+
+namespace {
+
+// n lines of side A written by hand, so that the count is known.
+void fillleft(int n)
+{
+    DataSet &t = Form2->LeftLinesClientDataSet1;
+    t.close();
+    kv::dataset::loadBuiltinPacket(94, t);
+    for (int i = 0; i < n; ++i) {
+        t.append();
+        for (const QString &name : t.fieldNames())
+            if (t.fieldByName(name).def().required)
+                t.fieldByName(name).setInteger(name.startsWith(QLatin1String("col")) ? -1 : 0);
+        t.fieldByName(QStringLiteral("rowid")).setValue(i + 1);
+        t.fieldByName(QStringLiteral("NodeString")).setValue(QStringLiteral("water"));
+        t.fieldByName(QStringLiteral("CardCaption")).setValue(QStringLiteral("card %1").arg(i + 1));
+        t.fieldByName(QStringLiteral("LineContainingNode")).setValue(QStringLiteral("the jury %1").arg(i + 1));
+        t.post();
+    }
+    t.first();
+}
+
+} // namespace
+
+void TestViewExport::saveAllNumbered_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("pictures");
+    QTest::addRow("empty folder") << QStringList()
+                                  << QStringList{QStringLiteral("run 001.jpg"), QStringLiteral("run 002.jpg"),
+                                                 QStringLiteral("run 003.jpg")}
+                                  << true;
+    QTest::addRow("002 taken") << QStringList{QStringLiteral("run 002.jpg")}
+                               << QStringList{QStringLiteral("run 001.jpg"), QStringLiteral("run 002.jpg"),
+                                              QStringLiteral("run 003.jpg"), QStringLiteral("run 004.jpg")}
+                               << true;
+    QTest::addRow("metafiles") << QStringList()
+                               << QStringList{QStringLiteral("run 001.emf"), QStringLiteral("run 002.emf"),
+                                              QStringLiteral("run 003.emf")}
+                               << false;
+}
+
+void TestViewExport::saveAllNumbered()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, pictures);
+    TForm5 &win = w();
+    m_searched = false;
+    showview(0); // the card beside the lines
+    win.MainOfficePager->setActivePage(win.KWICTab);
+    fillleft(3);
+    Form2->LeftLinesClientDataSet1.setRecNo(2);
+    kvtest::TempDir dir;
+    for (const QString &name : present) {
+        QFile f(dir.path() + u'/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("taken");
+    }
+    win.lastpopupsender = win.DBHTMLabel2;
+    win.lastpopupstring = QStringLiteral("run");
+    kv::ui::DialogScript script;
+    QString title;
+    script.expectDialog(QStringLiteral("SaveDialog1"), [&](QDialog *d) {
+        title = d->windowTitle();
+        return choosefile(dir.path() + (pictures ? QStringLiteral("/run.jpg") : QStringLiteral("/run.emf")))(d);
+    });
+    pictures ? win.AdvStickyPopupMenu1MenuItems11Click() : win.AdvStickyPopupMenu1MenuItems10Click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(title, QStringLiteral("Save all (+001)"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString &name : present) {
+        QFile f(dir.path() + u'/' + name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("taken"));
+    }
+    QCOMPARE(Form2->LeftLinesClientDataSet1.recNo(), 2);
+    QVERIFY(!win.LeftCardOutputProgressBar1->isVisible());
+    QVERIFY(win.DBAdvGrid1->updatesEnabled());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestViewExport::saveAllRestores_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addRow("cancel") << true;
+    QTest::addRow("failed write") << false;
+}
+
+void TestViewExport::saveAllRestores()
+{
+    QFETCH(bool, cancel);
+    TForm5 &win = w();
+    showview(0); // the card beside the lines
+    fillleft(3);
+    Form2->LeftLinesClientDataSet1.setRecNo(3);
+    kvtest::TempDir dir;
+    win.lastpopupsender = win.DBAdvGrid1;
+    win.lastpopupstring = QStringLiteral("run");
+    int writes = 0;
+    kv::exporting::setSaveDeviceFactory([&](QIODevice &file) -> std::unique_ptr<QIODevice> {
+        return std::make_unique<FailingDevice>(file, 1, &writes);
+    });
+    kv::ui::DialogScript script;
+    if (cancel) {
+        script.expectDialog(QStringLiteral("SaveDialog1"), cancelled());
+    } else {
+        script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(dir.path() + QStringLiteral("/run.jpg")));
+        script.expectMessage(QStringLiteral("Unable to save file."), kv::ui::Ok);
+    }
+    win.AdvStickyPopupMenu1MenuItems11Click();
+    kv::exporting::setSaveDeviceFactory({});
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(writes, cancel ? 0 : 1); // the first failed write stops the run
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(Form2->LeftLinesClientDataSet1.recNo(), 3);
+    if (win.LeftCardOutputProgressBar1)
+        QVERIFY(!win.LeftCardOutputProgressBar1->isVisible());
+    QVERIFY(win.DBAdvGrid1->updatesEnabled());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+QTEST_MAIN(TestViewExport)
+#include "tst_viewexport.moc"

@@ -110,6 +110,8 @@ private slots:
     void blocks();
     void indentInPixels_data();
     void indentInPixels();
+    void plainText_data();
+    void plainText();
     void labelTemplate();
     void labelAnchorClick();
     void labelAutoSizeHeight();
@@ -472,6 +474,33 @@ void TestMiniHtml::indentInPixels()
     const qreal lineStart = line.cursorToX(line.textStart());
     QVERIFY2(qAbs(line.cursorToX(pos) - lineStart - x) <= 1.0,
              qPrintable(QString::number(line.cursorToX(pos) - lineStart)));
+}
+
+void TestMiniHtml::plainText_data()
+{
+    QTest::addColumn<QString>("miniHtml");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("styles") << QStringLiteral("<B>bold</B> and <FONT color=\"clNavy\" size=\"12\">blue</FONT>")
+                            << QStringLiteral("bold and blue");
+    QTest::newRow("breaks") << QStringLiteral("one<BR>two<br/>three<HR>four</BR>")
+                            << QStringLiteral("one\r\ntwo\r\nthree\r\nfour");
+    QTest::newRow("named entities") << QStringLiteral("&amp;&lt;b&gt; &quot;q&quot;&nbsp;x")
+                                    << QStringLiteral("&<b> \"q\"") + QChar(0x00A0) + QStringLiteral("x");
+    QTest::newRow("numeric entities") << QStringLiteral("&#955;&#x3BB;&#X1F600;")
+                                      << QStringLiteral("λλ") + QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("not entities") << QStringLiteral("AT&T &#xD800; &bogus; &")
+                                  << QStringLiteral("AT&T &#xD800; &bogus; &");
+    QTest::newRow("data tags and links") << QStringLiteral("<#Node> <A href=\"x\">see</A> <IND x=\"8\">")
+                                         << QStringLiteral(" see ");
+    QTest::newRow("a '<' that opens no tag") << QStringLiteral("a < b <B>c</B> 1<2") << QStringLiteral("a < b c 1<2");
+    QTest::newRow("source line ends") << QStringLiteral("one\r\ntwo\nthree") << QStringLiteral("one two three");
+}
+
+void TestMiniHtml::plainText()
+{
+    QFETCH(QString, miniHtml);
+    QFETCH(QString, text);
+    QCOMPARE(miniHtmlToPlainText(miniHtml), text);
 }
 
 void TestMiniHtml::labelTemplate()

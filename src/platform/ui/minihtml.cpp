@@ -146,6 +146,53 @@ qsizetype decodeEntity(const QString &s, qsizetype i, QString &out)
     return 0;
 }
 
+// Reads the dialect: text goes to 'text' with entities decoded and a line end read as one
+// blank; every complete tag calls onTag(lower-case name, closing, the rest of the tag), with an
+// empty name for a data tag.
+template <typename OnTag> void scanMiniHtml(const QString &s, QString &text, OnTag onTag)
+{
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == u'<') {
+            qsizetype j = i + 1;
+            const bool closing = j < n && s[j] == u'/';
+            if (closing)
+                ++j;
+            const bool dataTag = !closing && j < n && s[j] == u'#';
+            if (j < n && (dataTag || isAsciiLetter(s[j]))) {
+                const qsizetype end = tagEnd(s, j);
+                if (end >= 0) {
+                    if (dataTag) {
+                        onTag(QString(), false, QStringView());
+                    } else {
+                        qsizetype k = j;
+                        while (k < end && isAsciiLetterOrDigit(s[k]))
+                            ++k;
+                        onTag(s.mid(j, k - j).toLower(), closing, QStringView(s).mid(k, end - k));
+                    }
+                    i = end;
+                    continue;
+                }
+            }
+            text += c;
+        } else if (c == u'\r' || c == u'\n') {
+            // A CR LF (or LF CR) pair is one blank.
+            if (i + 1 < n && (s[i + 1] == u'\r' || s[i + 1] == u'\n') && s[i + 1] != c)
+                ++i;
+            text += u' ';
+        } else if (c == u'&') {
+            const qsizetype len = decodeEntity(s, i, text);
+            if (len > 0)
+                i += len - 1;
+            else
+                text += c;
+        } else {
+            text += c;
+        }
+    }
+}
+
 // Nesting beyond these depths is ignored: no real text goes that deep, and damaged input
 // must not make conversion or layout crawl.
 constexpr qsizetype maxInlineDepth = 100;
@@ -195,45 +242,11 @@ private:
 
 QString Converter::run(const QString &s)
 {
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = s[i];
-        if (c == u'<') {
-            qsizetype j = i + 1;
-            const bool closing = j < n && s[j] == u'/';
-            if (closing)
-                ++j;
-            const bool dataTag = !closing && j < n && s[j] == u'#';
-            if (j < n && (dataTag || isAsciiLetter(s[j]))) {
-                const qsizetype end = tagEnd(s, j);
-                if (end >= 0) {
-                    flushText();
-                    if (!dataTag) {
-                        qsizetype k = j;
-                        while (k < end && isAsciiLetterOrDigit(s[k]))
-                            ++k;
-                        handleTag(s.mid(j, k - j).toLower(), closing, QStringView(s).mid(k, end - k));
-                    }
-                    i = end;
-                    continue;
-                }
-            }
-            m_text += c;
-        } else if (c == u'\r' || c == u'\n') {
-            // A CR LF (or LF CR) pair is one blank.
-            if (i + 1 < n && (s[i + 1] == u'\r' || s[i + 1] == u'\n') && s[i + 1] != c)
-                ++i;
-            m_text += u' ';
-        } else if (c == u'&') {
-            const qsizetype len = decodeEntity(s, i, m_text);
-            if (len > 0)
-                i += len - 1;
-            else
-                m_text += c;
-        } else {
-            m_text += c;
-        }
-    }
+    scanMiniHtml(s, m_text, [this](const QString &name, bool closing, QStringView rest) {
+        flushText();
+        if (!name.isEmpty())
+            handleTag(name, closing, rest);
+    });
     flushText();
     while (!m_blocks.isEmpty())
         m_out += QLatin1String("</") + m_blocks.takeLast().tag + u'>';
@@ -484,6 +497,16 @@ QString expandTemplate(const QString &html, const std::function<QString(const QS
 QString miniHtmlToQtHtml(const QString &miniHtml)
 {
     return Converter().run(miniHtml);
+}
+
+QString miniHtmlToPlainText(const QString &miniHtml)
+{
+    QString out;
+    scanMiniHtml(miniHtml, out, [&out](const QString &name, bool closing, QStringView) {
+        if (!closing && (name == u"br" || name == u"hr"))
+            out += QLatin1String("\r\n");
+    });
+    return out;
 }
 
 MiniHtmlLabel::MiniHtmlLabel(QWidget *parent) : QLabel(parent)

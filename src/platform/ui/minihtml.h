@@ -23,6 +23,10 @@ QString expandTemplate(const QString &html, const std::function<QString(const QS
 // their text kept; a '<' that opens no complete tag is text; unclosed tags end with the text.
 QString miniHtmlToQtHtml(const QString &miniHtml);
 
+// The text of mini-HTML as a sheet cell holds it: tags and data tags dropped, <BR> and <HR> as
+// CR LF, entities decoded; the rest is read as miniHtmlToQtHtml reads it.
+QString miniHtmlToPlainText(const QString &miniHtml);
+
 // A word-wrapping label showing mini-HTML, either fixed text (setHtml) or a template whose
 // data tags are filled from a field source (setTemplate, setFieldSource, refresh).
 class MiniHtmlLabel : public QLabel {

@@ -37,6 +37,8 @@ public:
     // The mini-HTML as set, template tags unexpanded.
     QString html() const { return m_html; }
     bool isTemplate() const { return m_isTemplate; }
+    // The mini-HTML as shown: a template with its data tags filled from the field source now.
+    QString shownHtml() const;
 
     // Without a source the data tags of a template show nothing.
     void setFieldSource(FieldSource source);

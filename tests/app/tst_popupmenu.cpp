@@ -94,6 +94,7 @@ private slots:
     void pasteLinesIntoTheBoxes_data();
     void pasteLinesIntoTheBoxes();
     void menuOnALineGridIsReadable();
+    void homeKeyGoesToTheFirstLine();
 
 private:
     TForm5 &w() { return m_f->window(); }
@@ -681,6 +682,21 @@ void TestPopupMenu::menuOnALineGridIsReadable()
         menu().grab().save(shots + QStringLiteral("/popupmenu.png"));
     }
     menu().hide();
+}
+
+void TestPopupMenu::homeKeyGoesToTheFirstLine()
+{
+    KV_CALL(ensuresides(1));
+    TForm5 &win = w();
+    view(1);
+    win.MainOfficePager->setActivePage(win.KWICTab);
+    QCoreApplication::processEvents();
+    DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
+    press(win.DBAdvGrid1->viewport(), Press::Right, cellcentre(win.DBAdvGrid1, 3, 2));
+    menu().hide();
+    QCOMPARE(lines.viewRowOfCurrent(), 3);
+    QTest::keyClick(win.DBAdvGrid1, Qt::Key_Home);
+    QCOMPARE(lines.viewRowOfCurrent(), 0);
 }
 
 QTEST_MAIN(TestPopupMenu)

@@ -1,5 +1,6 @@
 #include "KovarenClientIcons.h"
 
+#include "system/guard.h"
 #include "ui/fonts.h"
 
 #include <QLabel>
@@ -111,7 +112,31 @@ QPixmap drawPicture(const QString &name, int size)
     return pm;
 }
 
-enum class Glyph { Search, Options, Lines, Bars, Graph, Cloud, Tag, Links, Globe, GlobeAlert, Info, Dot };
+enum class Glyph {
+    Search,
+    Options,
+    Lines,
+    Bars,
+    Graph,
+    Cloud,
+    Tag,
+    Links,
+    Globe,
+    GlobeAlert,
+    Info,
+    Dot,
+    Copy,
+    Picture,
+    Save,
+    Sheet,
+    Paste,
+    Columns,
+    Family,
+    SendA,
+    SendB,
+    SendLabel,
+    SendCompare
+};
 
 QPixmap drawGlyph(Glyph kind, int size, const QColor &colour)
 {
@@ -191,6 +216,66 @@ QPixmap drawGlyph(Glyph kind, int size, const QColor &colour)
         p.setBrush(colour);
         p.drawEllipse(QPointF(s / 2, s / 2), s * 0.2, s * 0.2);
         break;
+    case Glyph::Copy:
+        p.drawRect(QRectF(s * 0.3, s * 0.1, s * 0.5, s * 0.6));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.15, s * 0.3, s * 0.5, s * 0.6));
+        break;
+    case Glyph::Picture: {
+        p.drawRect(QRectF(s * 0.1, s * 0.2, s * 0.8, s * 0.6));
+        QPolygonF hill;
+        hill << QPointF(s * 0.15, s * 0.75) << QPointF(s * 0.4, s * 0.45) << QPointF(s * 0.6, s * 0.65)
+             << QPointF(s * 0.85, s * 0.4);
+        p.drawPolyline(hill);
+        break;
+    }
+    case Glyph::Save:
+        p.drawRect(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
+        p.drawRect(QRectF(s * 0.3, s * 0.15, s * 0.4, s * 0.25));
+        p.drawLine(QPointF(s * 0.3, s * 0.65), QPointF(s * 0.7, s * 0.65));
+        break;
+    case Glyph::Sheet:
+        p.drawRect(QRectF(s * 0.12, s * 0.15, s * 0.76, s * 0.7));
+        p.drawLine(QPointF(s * 0.12, s * 0.38), QPointF(s * 0.88, s * 0.38));
+        p.drawLine(QPointF(s * 0.12, s * 0.62), QPointF(s * 0.88, s * 0.62));
+        p.drawLine(QPointF(s * 0.4, s * 0.15), QPointF(s * 0.4, s * 0.85));
+        break;
+    case Glyph::Paste:
+        p.drawRect(QRectF(s * 0.2, s * 0.18, s * 0.6, s * 0.7));
+        p.setBrush(colour);
+        p.drawRect(QRectF(s * 0.35, s * 0.1, s * 0.3, s * 0.15));
+        break;
+    case Glyph::Columns:
+        for (int i = 0; i < 3; ++i)
+            p.drawRect(QRectF(s * (0.12 + i * 0.27), s * 0.15, s * 0.2, s * 0.7));
+        break;
+    case Glyph::Family:
+        p.drawLine(QPointF(s * 0.5, s * 0.3), QPointF(s * 0.2, s * 0.72));
+        p.drawLine(QPointF(s * 0.5, s * 0.3), QPointF(s * 0.8, s * 0.72));
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.25), s * 0.12, s * 0.12);
+        p.drawEllipse(QPointF(s * 0.2, s * 0.75), s * 0.12, s * 0.12);
+        p.drawEllipse(QPointF(s * 0.8, s * 0.75), s * 0.12, s * 0.12);
+        break;
+    case Glyph::SendA:
+    case Glyph::SendB:
+    case Glyph::SendLabel:
+    case Glyph::SendCompare: {
+        // An arrow into the box of the side or page the text goes to.
+        const char *letter = kind == Glyph::SendA       ? "A"
+                             : kind == Glyph::SendB     ? "B"
+                             : kind == Glyph::SendLabel ? "L"
+                                                        : "C";
+        p.drawLine(QPointF(s * 0.05, s * 0.5), QPointF(s * 0.4, s * 0.5));
+        p.drawLine(QPointF(s * 0.28, s * 0.38), QPointF(s * 0.4, s * 0.5));
+        p.drawLine(QPointF(s * 0.28, s * 0.62), QPointF(s * 0.4, s * 0.5));
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setBold(true);
+        f.setPixelSize(int(s * 0.7));
+        p.setFont(f);
+        p.drawText(QRectF(s * 0.4, 0, s * 0.6, s), Qt::AlignCenter, QString::fromLatin1(letter));
+        break;
+    }
     }
     return pm;
 }
@@ -294,8 +379,15 @@ TForm7::TForm7(QObject *parent) : QObject(parent)
                    {33, Glyph::Tag},
                    {34, Glyph::Links}},
                   blue);
-    fillImageList(RightClickImageList1, 24,
-                  {{16, Glyph::Lines}, {17, Glyph::Tag}, {18, Glyph::Search}, {19, Glyph::Info}}, blue);
+    // The shared right-click menu's items and buttons, and the tips' right-click pictures.
+    fillImageList(RightClickImageList1, 30,
+                  {{0, Glyph::Copy},     {1, Glyph::Copy},   {3, Glyph::Save},       {4, Glyph::Save},
+                   {5, Glyph::Sheet},    {6, Glyph::Save},   {7, Glyph::Picture},    {9, Glyph::Copy},
+                   {10, Glyph::SendA},   {11, Glyph::SendB}, {12, Glyph::SendLabel}, {13, Glyph::SendCompare},
+                   {14, Glyph::Search},  {15, Glyph::Info},  {16, Glyph::Lines},     {17, Glyph::Tag},
+                   {18, Glyph::Search},  {19, Glyph::Info},  {21, Glyph::Paste},     {27, Glyph::Family},
+                   {28, Glyph::Columns}, {29, Glyph::Links}},
+                  blue);
     fillImageList(Size32ImageList1, 26,
                   {{0, Glyph::Lines},
                    {1, Glyph::Search},
@@ -320,10 +412,44 @@ TForm7::TForm7(QObject *parent) : QObject(parent)
     FontSizeHelper->setObjectName(QStringLiteral("FontSizeHelper"));
     CopyTextMemo1 = std::make_unique<QPlainTextEdit>();
     CopyTextMemo1->setObjectName(QStringLiteral("CopyTextMemo1"));
+    CopyTextMemo1->setReadOnly(true);
+    CopyTextMemo1->setFixedSize(274, 114);
+    CopyTextMemo1->setFont(kv::ui::tahoma(12));
+    CopyTextMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CopyTextMemo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    {
+        // The selection stays visible when the memo does not have the focus.
+        QPalette p = CopyTextMemo1->palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+        CopyTextMemo1->setPalette(p);
+    }
     Expandselectionbutton = std::make_unique<QToolButton>();
     Expandselectionbutton->setObjectName(QStringLiteral("Expandselectionbutton"));
     Expandselectionbutton->setText(QStringLiteral("+"));
     Expandselectionbutton->setToolTip(QStringLiteral("Expand selection"));
+    connect(Expandselectionbutton.get(), &QToolButton::clicked, this,
+            kv::system::guard("ExpandselectionbuttonClick", [this] { ExpandselectionbuttonClick(); }));
+}
+
+void TForm7::setmemotext(const QString &text)
+{
+    CopyTextMemo1->setPlainText(text);
+    CopyTextMemo1->selectAll();
+}
+
+void TForm7::ExpandselectionbuttonClick()
+{
+    if (CopyTextMemo1Tag == 0 && !memo1expandedtext.isEmpty()) {
+        Expandselectionbutton->setText(QStringLiteral("-"));
+        closeduptext = CopyTextMemo1->toPlainText();
+        CopyTextMemo1Tag = 1;
+        setmemotext(memo1expandedtext);
+    } else if (CopyTextMemo1Tag == 1 && !closeduptext.isEmpty()) {
+        Expandselectionbutton->setText(QStringLiteral("+"));
+        CopyTextMemo1Tag = 0;
+        setmemotext(closeduptext);
+    }
 }
 
 TForm7::~TForm7()

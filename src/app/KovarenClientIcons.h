@@ -30,10 +30,16 @@ public:
 
     // Its font is set to the chart font; its height is the chart's line height.
     std::unique_ptr<QLabel> FontSizeHelper;
+    // The copy memo of the shared right-click menu. Its Tag is 0 while a longer text is on
+    // offer, 1 while there is none or the memo shows it; the button swaps the two texts.
     std::unique_ptr<QPlainTextEdit> CopyTextMemo1;
+    int CopyTextMemo1Tag = 1;
     std::unique_ptr<QToolButton> Expandselectionbutton;
     QString memo1expandedtext;
     QString closeduptext;
+    void ExpandselectionbuttonClick();
+    // Shows text in the memo, all of it selected.
+    void setmemotext(const QString &text);
 
     // The names of every picture the container holds.
     static const QStringList &pictureNames();

@@ -29,7 +29,7 @@ using kv::dataset::DataSet;
 
 TForm5 *Form5 = nullptr;
 
-TForm5::TForm5(QWidget *parent) : Form5SettingsPart(parent)
+TForm5::TForm5(QWidget *parent) : Form5PopupMenuPart(parent)
 {
     Form5 = this;
     setObjectName(QStringLiteral("Form5"));

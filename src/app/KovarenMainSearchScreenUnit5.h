@@ -4,9 +4,9 @@
 // declares what it owns in its part (form5*part.h in its folder), which the window derives from
 // in a chain; the handlers live in that subsystem's folder (form5_*.cpp), the layout in form5_layout.cpp.
 
-#include "form5settingspart.h"
+#include "form5popupmenupart.h"
 
-class TForm5 : public Form5SettingsPart {
+class TForm5 : public Form5PopupMenuPart {
     Q_OBJECT
 public:
     explicit TForm5(QWidget *parent = nullptr);

@@ -264,4 +264,7 @@ void TForm5::domainformsetup()
     DBHTMLabel2->setTemplate(kv::concordance::cardTemplateT1());
     DBHTMLabel3->setTemplate(DBHTMLabel2->html());
     cardcolumntemplate1 = cardcolumntemplate2 = DBHTMLabel2->html();
+
+    // The shared right-click menu, once every control it serves exists.
+    setuppopupmenu();
 }

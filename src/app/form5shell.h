@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -105,6 +106,12 @@ public:
     // ---- the tip on the Wait page
     QWidget *MainTipPanel = nullptr, *TipPicturePanel = nullptr;
     kv::ui::MiniHtmlLabel *DBHTMLabel1 = nullptr;
+
+    // ---- the shared right-click menu's last opening: its commands read these after it closed
+    QObject *lastpopupsender = nullptr; // the control the menu was opened on
+    QPoint lastpopupposition;           // where it was shown, in screen coordinates
+    QString lastpopupstring;            // the save commands' default file name, without extension
+    bool lastwasdoubleclick = false;    // the press that comes with a double click opens the menu
 
     // ---- file dialogs' set-up (the dialogs themselves are made when used)
     QString OpenDialog2InitialDir, OpenDialog3InitialDir;

@@ -119,7 +119,6 @@ public:
 protected:
     // ---- state only this part's handlers keep
     std::array<int, 8> sentenceposition_filter{};
-    bool lastwasdoubleclick = false;
 
 public:
     // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).

@@ -16,7 +16,6 @@ public:
     // ---- fields set by the one-time set-up
     QString DIYCorpusDisplayname;
     QString DIYCompareCorpusDisplayname;
-    QString lastpopupstring;
 
     // ---- "Stop Process" of the local runs
     QPushButton *CancelWordlistButton = nullptr; // "Stop Process"
@@ -82,12 +81,16 @@ public:
     void askprocessentities();
     // n zero-padded to the number of digits of linecount.
     static QString probecardnumber(int n, int linecount);
-    QObject *lastpopupsender = nullptr;         // the control the shared right-click menu was opened on
-    void AdvStickyPopupMenu1MenuItems13Click(); // "Make probe corpus..."
+    void AdvStickyPopupMenu1MenuItems13Click(); // "Make probe corpus..." (reads lastpopupsender)
     // A probe card's text from a line's contexts and node; U+200B marks sentence and paragraph ends.
     static QString probecardtext(const QString &leftfull, const QString &node, const QString &rightfull,
                                  bool sentenceonly, const QString &joiner);
     QWidget *DIYTextToolsOfficePage1 = nullptr; // the DIY page of the research tools
+    // The DIY multiple search's page and its five boxes.
+    QWidget *DIYTextMultiSearchAdvOfficePage1 = nullptr;
+    kv::ui::AdvEdit *DIYMultiSearchAdvEdit1 = nullptr, *DIYMultiSearchAdvEdit2 = nullptr,
+                    *DIYMultiSearchAdvEdit3 = nullptr, *DIYMultiSearchAdvEdit4 = nullptr,
+                    *DIYMultiSearchAdvEdit5 = nullptr;
     // The word list: the summary label (its Tag, the DIY corpus's token count), the two filters and the grid.
     QLabel *DIYWordlistSummaryLabel = nullptr;
     qint32 DIYWordlistSummaryLabelTag = 0;
@@ -110,5 +113,6 @@ public:
     void buildDIYWordListPage();
     void buildDIYImportPage();
     void buildDIYSettingsPage();
+    QWidget *buildDIYMultiSearchPage();
     void buildProgressPage();
 };

@@ -7,6 +7,7 @@
 #include "dataset/datasetmodel.h"
 #include "diytokeniser.h"
 #include "system/guard.h"
+#include "ui/advedit.h"
 #include "ui/buttonbar.h"
 #include "ui/datagrid.h"
 #include "ui/pager.h"
@@ -66,6 +67,7 @@ QWidget *Form5DIYPart::buildDIYCorpusPage()
     // "Import Text" is the second page: the start-up set-up opens the pager there.
     DIYTextToolsAdvOfficePager1->addPage(DIYTextToolWordListAdvOfficePage, QStringLiteral("Wordlist Tools"));
     DIYTextToolsAdvOfficePager1->addPage(DIYToolImportTextAdvOfficePage, QStringLiteral("Import Text"));
+    DIYTextToolsAdvOfficePager1->addPage(buildDIYMultiSearchPage(), QStringLiteral("Multiple Searches"));
     DIYTextToolsAdvOfficePager1->addPage(DIYAdvancedSettingsAdvOfficePage1, QStringLiteral("Advanced Settings"));
     dl->addWidget(DIYTextToolsAdvOfficePager1);
 
@@ -143,6 +145,9 @@ void Form5DIYPart::buildDIYWordListPage()
         wl->addLayout(listColumn);
 
         auto *tools = new QVBoxLayout;
+        // The DIY corpus's search box.
+        DIYSearchAdvEdit3 = named(new kv::ui::AdvEdit, "DIYSearchAdvEdit3");
+        tools->addWidget(DIYSearchAdvEdit3);
         DIYWordListGetWordListStatsAdvGlowButton =
             button("DIYWordListGetWordListStatsAdvGlowButton", QStringLiteral("Get Wordlist Statistics"));
         DIYGetMIScoresAdvGlowButton = button("DIYGetMIScoresAdvGlowButton", QStringLiteral("Get MI && LL Scores"));
@@ -246,6 +251,26 @@ void Form5DIYPart::buildDIYImportPage()
                     kv::system::guard("DIYCreateWordlistfromFileAdvGlowButtonClick",
                                       [this, b] { DIYCreateWordlistfromFileAdvGlowButtonClick(b); }));
     }
+}
+
+QWidget *Form5DIYPart::buildDIYMultiSearchPage()
+{
+    // ---- Multiple Searches: five boxes, read top to bottom.
+    DIYTextMultiSearchAdvOfficePage1 = panel("DIYTextMultiSearchAdvOfficePage1");
+    auto *ml = new QVBoxLayout(DIYTextMultiSearchAdvOfficePage1);
+    const std::pair<kv::ui::AdvEdit **, const char *> edits[] = {
+        {&DIYMultiSearchAdvEdit1, "DIYMultiSearchAdvEdit1"}, {&DIYMultiSearchAdvEdit2, "DIYMultiSearchAdvEdit2"},
+        {&DIYMultiSearchAdvEdit3, "DIYMultiSearchAdvEdit3"}, {&DIYMultiSearchAdvEdit4, "DIYMultiSearchAdvEdit4"},
+        {&DIYMultiSearchAdvEdit5, "DIYMultiSearchAdvEdit5"},
+    };
+    for (const auto &[edit, name] : edits) {
+        *edit = named(new kv::ui::AdvEdit, name);
+        (*edit)->setToolTip(
+            QStringLiteral("Search: Enter one or more words separated by space.  Results will be merged."));
+        ml->addWidget(*edit);
+    }
+    ml->addStretch(1);
+    return DIYTextMultiSearchAdvOfficePage1;
 }
 
 void Form5DIYPart::buildDIYSettingsPage()

@@ -60,6 +60,14 @@ public:
     kv::ui::ButtonBar *AdvPolyList10 = nullptr, *AdvPolyList22 = nullptr, *AdvPolyList11 = nullptr,
                       *AdvPolyList12 = nullptr;
 
+    // ---- the research tools' pages the shared menu turns to, and their search boxes
+    QWidget *MultipleSearchesAdvOfficePager13 = nullptr, *KeyWordToolsAdvOfficePage2 = nullptr,
+            *LabelKeyWordsAdvOfficePager11 = nullptr, *DIYLLCalcAdvOfficePage = nullptr;
+    kv::ui::AdvEdit *MultiSearchAdvEdit1 = nullptr, *MultiSearchAdvEdit2 = nullptr, *MultiSearchAdvEdit3 = nullptr,
+                    *MultiSearchAdvEdit4 = nullptr, *MultisearchAdvEdit5 = nullptr;
+    kv::ui::AdvEdit *MultiSearchAdvEdit6 = nullptr; // "Exclude sentences containing:"
+    kv::ui::AdvEdit *AdvEdit1 = nullptr;            // the label search box of "Label Keywords"
+
     // ---- search boxes
     QPushButton *LeftClearTextGlowButton = nullptr, *RightClearTextGlowButton = nullptr;
     // Shown by the term check when a word or combination is not found.

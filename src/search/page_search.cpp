@@ -232,9 +232,36 @@ void Form5SearchPart::buildResearchToolsPage()
         ResearchToolsAdvOfficePager1 = named(new kv::ui::Pager, "ResearchToolsAdvOfficePager1");
         rl->addWidget(ResearchToolsAdvOfficePager1);
 
-        auto *multi = panel("MultipleSearchesAdvOfficePage");
+        auto *multi = panel("MultipleSearchesAdvOfficePager13");
+        MultipleSearchesAdvOfficePager13 = multi;
         {
             auto *ml = new QVBoxLayout(multi);
+            // The five boxes, node first, and the exclusions.
+            auto *boxes = new QGridLayout;
+            boxes->setHorizontalSpacing(8);
+            boxes->setVerticalSpacing(3);
+            const std::pair<kv::ui::AdvEdit **, const char *> edits[] = {
+                {&MultiSearchAdvEdit1, "MultiSearchAdvEdit1"}, {&MultiSearchAdvEdit2, "MultiSearchAdvEdit2"},
+                {&MultiSearchAdvEdit3, "MultiSearchAdvEdit3"}, {&MultiSearchAdvEdit4, "MultiSearchAdvEdit4"},
+                {&MultisearchAdvEdit5, "MultisearchAdvEdit5"}, {&MultiSearchAdvEdit6, "MultiSearchAdvEdit6"},
+            };
+            const char *labels[] = {"Node word(s):", "Co-text 1:", "Co-text 2:",
+                                    "Co-text 3:",    "Co-text 4:", "Exclude sentences containing:"};
+            const char *labelNames[] = {"MultiSearchBox1Label", "MultiSearchBox2Label", "MultiSearchBox3Label",
+                                        "MultiSearchBox4Label", "MultiSearchBox5Label", "Label10"};
+            for (int i = 0; i < 6; ++i) {
+                auto *label = named(new QLabel(QString::fromLatin1(labels[i])), labelNames[i]);
+                if (i == 0) {
+                    QFont bold = label->font();
+                    bold.setBold(true);
+                    label->setFont(bold);
+                }
+                *edits[i].first = named(new kv::ui::AdvEdit, edits[i].second);
+                boxes->addWidget(label, i, 0);
+                boxes->addWidget(*edits[i].first, i, 1);
+            }
+            boxes->setColumnStretch(1, 1);
+            ml->addLayout(boxes);
             auto *row = new QHBoxLayout;
             MultiSearchCatsDBAdvSmoothComboBox3 = named(new QComboBox, "MultiSearchCatsDBAdvSmoothComboBox3");
             MultiSearchAdvGlowButton3 =
@@ -278,7 +305,8 @@ void Form5SearchPart::buildResearchToolsPage()
         }
         ResearchToolsAdvOfficePager1->addPage(lists, QStringLiteral("Word Lists"));
 
-        auto *keywords = panel("KeywordsAdvOfficePage");
+        auto *keywords = panel("KeyWordToolsAdvOfficePage2");
+        KeyWordToolsAdvOfficePage2 = keywords;
         {
             auto *kl = new QVBoxLayout(keywords);
             KeyWordToolsAdvOfficePager = named(new kv::ui::Pager, "KeyWordToolsAdvOfficePager");
@@ -300,9 +328,13 @@ void Form5SearchPart::buildResearchToolsPage()
                 cl->addWidget(RefCorpusClusterMatchSingleCategoryCheckItem9);
                 cl->addStretch(1);
             }
-            auto *labelKeywords = panel("LabelKeywordsAdvOfficePage");
+            auto *labelKeywords = panel("LabelKeyWordsAdvOfficePager11");
+            LabelKeyWordsAdvOfficePager11 = labelKeywords;
             {
                 auto *ll = new QVBoxLayout(labelKeywords);
+                // The label search box.
+                AdvEdit1 = named(new kv::ui::AdvEdit, "AdvEdit1");
+                ll->addWidget(AdvEdit1);
                 AdvPolyList12 = named(new kv::ui::ButtonBar, "AdvPolyList12");
                 ll->addWidget(new QLabel(QStringLiteral("Settings:")));
                 ll->addWidget(AdvPolyList12);
@@ -343,7 +375,8 @@ void Form5SearchPart::buildResearchToolsPage()
         MetaDataFiltersAdvOfficePage1 = panel("MetaDataFiltersAdvOfficePage1");
         ResearchToolsAdvOfficePager1->addPage(MetaDataFiltersAdvOfficePage1, QStringLiteral("Filters"));
 
-        auto *llcalc = panel("LLCalculatorAdvOfficePage");
+        auto *llcalc = panel("DIYLLCalcAdvOfficePage");
+        DIYLLCalcAdvOfficePage = llcalc;
         {
             auto *cl = new QVBoxLayout(llcalc);
             form().LLCalcAdvStringGrid1 = stringGrid("LLCalcAdvStringGrid1");

@@ -29,6 +29,7 @@ constexpr quint32 kEmrHeader = 1;
 constexpr quint32 kEmrPolygon = 3;
 constexpr quint32 kEmrPolyline = 4;
 constexpr quint32 kEmrEof = 14;
+constexpr quint32 kEmrCreateBrushIndirect = 39;
 constexpr quint32 kEmrBeginPath = 59;
 constexpr quint32 kEmrStretchDibits = 81;
 constexpr quint32 kEmrExtCreateFontIndirectW = 82;
@@ -61,6 +62,26 @@ bool walkRecords(const QByteArray &emf, QList<quint32> &types)
         return false;
     }
     return true;
+}
+
+// The colours of the solid brushes the metafile makes, as 0xRRGGBB.
+QList<quint32> solidBrushColours(const QByteArray &emf)
+{
+    QList<quint32> colours;
+    for (qsizetype at = 0; at + 8 <= emf.size();) {
+        const quint32 type = qFromLittleEndian<quint32>(emf.constData() + at);
+        const quint32 size = qFromLittleEndian<quint32>(emf.constData() + at + 4);
+        if (size < 8)
+            break;
+        // ihBrush, then the brush: style, colour (red, green, blue, 0), hatch.
+        if (type == kEmrCreateBrushIndirect && size >= 24 &&
+            qFromLittleEndian<quint32>(emf.constData() + at + 12) == 0) {
+            const auto *c = reinterpret_cast<const uchar *>(emf.constData() + at + 16);
+            colours.append((quint32(c[0]) << 16) | (quint32(c[1]) << 8) | c[2]);
+        }
+        at += size;
+    }
+    return colours;
 }
 
 // The SVG emf2svg makes of the metafile: every text run, and the names of its elements.
@@ -148,6 +169,7 @@ private slots:
     void widgetsKeepTheirWords_data();
     void widgetsKeepTheirWords();
     void shapesAndPictures();
+    void translucentFills();
     void paintingAgainStartsAnew();
     void clipboardData();
     void jpegQuality();
@@ -227,6 +249,24 @@ void TestPictureExport::shapesAndPictures()
     QVERIFY2(texts.join(u' ').contains(QStringLiteral("moved")), qPrintable(texts.join(u'|')));
     QVERIFY2(elements.contains(QStringLiteral("image")), qPrintable(elements.join(u' ')));
     QVERIFY(elements.contains(QStringLiteral("path")) || elements.contains(QStringLiteral("polygon")));
+}
+
+void TestPictureExport::translucentFills()
+{
+    EmfDevice device(QSize(100, 40));
+    {
+        QPainter p(&device);
+        p.fillRect(QRect(0, 0, 50, 40), QColor(255, 0, 0, 200));
+        p.drawText(QPointF(55, 20), QStringLiteral("under"));
+        p.fillRect(QRect(50, 0, 50, 40), QColor(0, 0, 255, 60)); // a selection tint over the text
+    }
+    QList<quint32> types;
+    QVERIFY(walkRecords(device.bytes(), types));
+    // Red at 200/255 on white; the faint blue is left out rather than hiding the text.
+    QCOMPARE(solidBrushColours(device.bytes()), QList<quint32>{0xFF3737});
+    QStringList texts, elements;
+    QVERIFY(convert(device.bytes(), texts, elements));
+    QCOMPARE(texts.join(QString()).trimmed(), QStringLiteral("under"));
 }
 
 void TestPictureExport::paintingAgainStartsAnew()

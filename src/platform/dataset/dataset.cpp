@@ -931,7 +931,7 @@ void DataSet::buildView() const
         if (m_filterExpr && !m_filterCallback) {
             rows.reserve(m_store->natural.size());
             adviseHugePages(rows.data(), rows.capacity() * sizeof(RowId));
-            m_filterExpr->select(m_store->natural, rows);
+            m_filterExpr->select(m_store->natural.data(), m_store->natural.size(), rows);
             rows.shrink_to_fit();
         } else {
             rows.reserve(m_store->natural.size() / 4);
@@ -940,7 +940,7 @@ void DataSet::buildView() const
                     rows.push_back(r);
         }
     } else {
-        rows = m_store->natural;
+        rows.assign(m_store->natural.begin(), m_store->natural.end());
     }
     if (!m_keyFields.empty())
         rows = sortedRows(rows);

@@ -615,10 +615,7 @@ private:
 class CompiledFilter final : public FilterExpression {
 public:
     bool matches(RowId row) const override { return m_root->eval(row); }
-    void select(const std::vector<RowId> &in, std::vector<RowId> &out) const override
-    {
-        m_root->select(in.data(), in.size(), out);
-    }
+    void select(const RowId *in, std::size_t n, std::vector<RowId> &out) const override { m_root->select(in, n, out); }
     std::unique_ptr<Node> m_root;
     friend class FilterExpression;
 };

@@ -16,9 +16,9 @@ public:
     // Raises DataSetError on bad syntax or an unknown field. An empty text matches every row.
     static std::unique_ptr<FilterExpression> compile(const QString &text, const TableStore &store);
     virtual bool matches(RowId row) const = 0;
-    // Appends the rows of `in` that match to `out`, in their order: a whole column at a time
-    // where the expression allows it.
-    virtual void select(const std::vector<RowId> &in, std::vector<RowId> &out) const = 0;
+    // Appends the `n` rows from `in` that match to `out`, in their order: a whole column at a
+    // time where the expression allows it.
+    virtual void select(const RowId *in, std::size_t n, std::vector<RowId> &out) const = 0;
     const std::vector<int> &referencedColumns() const { return m_columns; }
 
 protected:

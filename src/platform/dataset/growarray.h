@@ -65,7 +65,52 @@ public:
     const T *begin() const { return m_data; }
     const T *end() const { return m_data + m_size; }
 
+    bool empty() const { return m_size == 0; }
+    T &front() { return m_data[0]; }
+    const T &front() const { return m_data[0]; }
+    T &back() { return m_data[m_size - 1]; }
+    const T &back() const { return m_data[m_size - 1]; }
+
     void clear() { m_size = 0; }
+    // Gives the memory back once empty; a non-empty array keeps its room.
+    void shrink_to_fit()
+    {
+        if (m_size == 0) {
+            release(m_data, m_capacity);
+            m_data = nullptr;
+            m_capacity = 0;
+        }
+    }
+
+    void push_back(const T &v)
+    {
+        const T copy = v; // `v` may stand in the array about to move
+        if (m_size == m_capacity)
+            reserve(std::max<std::size_t>(2 * m_capacity, 16));
+        m_data[m_size++] = copy;
+    }
+    void pop_back() { --m_size; }
+    void assign(std::size_t n, const T &v)
+    {
+        m_size = 0;
+        resize(n, v);
+    }
+    T *insert(T *at, const T &v)
+    {
+        const std::size_t i = std::size_t(at - m_data);
+        const T copy = v;
+        push_back(copy);
+        std::memmove(m_data + i + 1, m_data + i, (m_size - 1 - i) * sizeof(T));
+        m_data[i] = copy;
+        return m_data + i;
+    }
+    T *erase(T *at) { return erase(at, at + 1); }
+    T *erase(T *first, T *last)
+    {
+        std::memmove(first, last, std::size_t(end() - last) * sizeof(T));
+        m_size -= std::size_t(last - first);
+        return first;
+    }
 
     void resize(std::size_t n, const T &fill = T{})
     {

@@ -15,8 +15,9 @@ enum class RowState : quint8 { Live = 0, Pending = 1, Deleted = 2 };
 struct TableStore {
     QList<FieldDef> fields;
     std::vector<std::unique_ptr<Column>> columns;
-    std::vector<RowId> natural;               // live rows in natural (insertion) order
-    std::vector<RowState> rowState;           // per physical row
+    // Grown in place, so that a row appended to a table of millions copies neither list.
+    GrowArray<RowId> natural;                 // live rows in natural (insertion) order
+    GrowArray<RowState> rowState;             // per physical row
     std::uint64_t rowsVersion = 0;            // bumped on every insert, delete, reload
     std::vector<std::uint64_t> columnVersion; // bumped when a column's values change
     std::int32_t autoIncValue = 1;            // next value of the auto-increment column

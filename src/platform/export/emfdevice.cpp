@@ -44,11 +44,18 @@ U_RECTL bounds(const QRectF &r)
     return rectl_set(point32_set(i.left(), i.top()), point32_set(i.right(), i.bottom()));
 }
 
+// The records have no alpha: a translucent colour is laid on white, the usual ground.
 U_COLORREF colour(const QColor &c)
 {
     const QColor rgb = c.toRgb();
-    return colorref_set(uint8_t(rgb.red()), uint8_t(rgb.green()), uint8_t(rgb.blue()));
+    const int a = rgb.alpha();
+    const auto flat = [a](int v) { return uint8_t((v * a + 255 * (255 - a) + 127) / 255); };
+    return colorref_set(flat(rgb.red()), flat(rgb.green()), flat(rgb.blue()));
 }
+
+// Fainter fills are tints laid over what is already drawn (selection, hover); made opaque they
+// would hide it, so they are left out.
+constexpr int kFaintestFill = 128;
 
 QColor brushColour(const QBrush &b)
 {
@@ -89,7 +96,7 @@ private:
     void replaceObject(uint32_t &current, uint32_t created);
     qreal scale() const { return std::sqrt(std::abs(m_transform.determinant())); }
     bool drawsPen() const { return m_pen.style() != Qt::NoPen && m_pen.color().alpha() > 0; }
-    bool drawsBrush() const { return m_brush.style() != Qt::NoBrush && brushColour(m_brush).alpha() > 0; }
+    bool drawsBrush() const { return m_brush.style() != Qt::NoBrush && brushColour(m_brush).alpha() >= kFaintestFill; }
     void polygonRecord(const QPolygonF &devicePoints, bool closed);
 
     QSize m_size;

@@ -1,4 +1,5 @@
 #include "minihtml.h"
+#include "minihtmltext.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -16,19 +17,6 @@ bool isAsciiLetter(QChar c)
 bool isAsciiLetterOrDigit(QChar c)
 {
     return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
-}
-
-// Position of the '>' that closes a tag opened at 'from', or -1 when another '<' or the
-// end of the text comes first (then the '<' is plain text).
-qsizetype tagEnd(const QString &s, qsizetype from)
-{
-    for (qsizetype k = from; k < s.size(); ++k) {
-        if (s[k] == u'>')
-            return k;
-        if (s[k] == u'<')
-            return -1;
-    }
-    return -1;
 }
 
 struct Attribute {
@@ -118,81 +106,6 @@ QString colourValue(const QString &value)
     return names.value(key);
 }
 
-// Decodes the entity starting at s[i] == '&'; returns its length, 0 when there is none.
-qsizetype decodeEntity(const QString &s, qsizetype i, QString &out)
-{
-    const qsizetype semi = s.indexOf(u';', i + 1);
-    if (semi < 0 || semi - i > 10)
-        return 0;
-    const QString name = s.mid(i + 1, semi - i - 1);
-    static const QHash<QString, QChar> named = {
-        {QStringLiteral("amp"), u'&'},  {QStringLiteral("lt"), u'<'},    {QStringLiteral("gt"), u'>'},
-        {QStringLiteral("quot"), u'"'}, {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0x00A0)},
-    };
-    if (const auto it = named.constFind(name.toLower()); it != named.cend()) {
-        out += *it;
-        return semi - i + 1;
-    }
-    if (name.startsWith(u'#') && name.size() > 1) {
-        bool ok = false;
-        const uint code =
-            (name[1] == u'x' || name[1] == u'X') ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
-        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return 0;
-        const char32_t c = code;
-        out += QString::fromUcs4(&c, 1);
-        return semi - i + 1;
-    }
-    return 0;
-}
-
-// Reads the dialect: text goes to 'text' with entities decoded and a line end read as one
-// blank; every complete tag calls onTag(lower-case name, closing, the rest of the tag), with an
-// empty name for a data tag.
-template <typename OnTag> void scanMiniHtml(const QString &s, QString &text, OnTag onTag)
-{
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = s[i];
-        if (c == u'<') {
-            qsizetype j = i + 1;
-            const bool closing = j < n && s[j] == u'/';
-            if (closing)
-                ++j;
-            const bool dataTag = !closing && j < n && s[j] == u'#';
-            if (j < n && (dataTag || isAsciiLetter(s[j]))) {
-                const qsizetype end = tagEnd(s, j);
-                if (end >= 0) {
-                    if (dataTag) {
-                        onTag(QString(), false, QStringView());
-                    } else {
-                        qsizetype k = j;
-                        while (k < end && isAsciiLetterOrDigit(s[k]))
-                            ++k;
-                        onTag(s.mid(j, k - j).toLower(), closing, QStringView(s).mid(k, end - k));
-                    }
-                    i = end;
-                    continue;
-                }
-            }
-            text += c;
-        } else if (c == u'\r' || c == u'\n') {
-            // A CR LF (or LF CR) pair is one blank.
-            if (i + 1 < n && (s[i + 1] == u'\r' || s[i + 1] == u'\n') && s[i + 1] != c)
-                ++i;
-            text += u' ';
-        } else if (c == u'&') {
-            const qsizetype len = decodeEntity(s, i, text);
-            if (len > 0)
-                i += len - 1;
-            else
-                text += c;
-        } else {
-            text += c;
-        }
-    }
-}
-
 // Nesting beyond these depths is ignored: no real text goes that deep, and damaged input
 // must not make conversion or layout crawl.
 constexpr qsizetype maxInlineDepth = 100;
@@ -242,11 +155,45 @@ private:
 
 QString Converter::run(const QString &s)
 {
-    scanMiniHtml(s, m_text, [this](const QString &name, bool closing, QStringView rest) {
-        flushText();
-        if (!name.isEmpty())
-            handleTag(name, closing, rest);
-    });
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == u'<') {
+            qsizetype j = i + 1;
+            const bool closing = j < n && s[j] == u'/';
+            if (closing)
+                ++j;
+            const bool dataTag = !closing && j < n && s[j] == u'#';
+            if (j < n && (dataTag || isAsciiLetter(s[j]))) {
+                const qsizetype end = miniHtmlTagEnd(s, j);
+                if (end >= 0) {
+                    flushText();
+                    if (!dataTag) {
+                        qsizetype k = j;
+                        while (k < end && isAsciiLetterOrDigit(s[k]))
+                            ++k;
+                        handleTag(s.mid(j, k - j).toLower(), closing, QStringView(s).mid(k, end - k));
+                    }
+                    i = end;
+                    continue;
+                }
+            }
+            m_text += c;
+        } else if (c == u'\r' || c == u'\n') {
+            // A CR LF (or LF CR) pair is one blank.
+            if (i + 1 < n && (s[i + 1] == u'\r' || s[i + 1] == u'\n') && s[i + 1] != c)
+                ++i;
+            m_text += u' ';
+        } else if (c == u'&') {
+            const qsizetype len = decodeMiniHtmlEntity(s, i, m_text);
+            if (len > 0)
+                i += len - 1;
+            else
+                m_text += c;
+        } else {
+            m_text += c;
+        }
+    }
     flushText();
     while (!m_blocks.isEmpty())
         m_out += QLatin1String("</") + m_blocks.takeLast().tag + u'>';
@@ -478,7 +425,7 @@ QString expandTemplate(const QString &html, const std::function<QString(const QS
         const qsizetype open = html.indexOf(QLatin1String("<#"), i);
         if (open < 0)
             break;
-        const qsizetype end = tagEnd(html, open + 2);
+        const qsizetype end = miniHtmlTagEnd(html, open + 2);
         out += QStringView(html).mid(i, open - i);
         if (end < 0 || end == open + 2) {
             // No complete data tag here: keep the '<' and look on after it.
@@ -497,16 +444,6 @@ QString expandTemplate(const QString &html, const std::function<QString(const QS
 QString miniHtmlToQtHtml(const QString &miniHtml)
 {
     return Converter().run(miniHtml);
-}
-
-QString miniHtmlToPlainText(const QString &miniHtml)
-{
-    QString out;
-    scanMiniHtml(miniHtml, out, [&out](const QString &name, bool closing, QStringView) {
-        if (!closing && (name == u"br" || name == u"hr"))
-            out += QLatin1String("\r\n");
-    });
-    return out;
 }
 
 MiniHtmlLabel::MiniHtmlLabel(QWidget *parent) : QLabel(parent)
@@ -539,10 +476,14 @@ void MiniHtmlLabel::setFieldSource(FieldSource source)
         refresh();
 }
 
+QString MiniHtmlLabel::shownHtml() const
+{
+    return m_isTemplate ? expandTemplate(m_html, m_source) : m_html;
+}
+
 void MiniHtmlLabel::refresh()
 {
-    const QString shown = m_isTemplate ? expandTemplate(m_html, m_source) : m_html;
-    setText(miniHtmlToQtHtml(shown));
+    setText(miniHtmlToQtHtml(shownHtml()));
     fitHeight();
 }
 

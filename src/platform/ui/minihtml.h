@@ -4,6 +4,8 @@
 // Tags: B, I, U, FONT (face, size in points, color, bgcolor), BR, HR, P align, UL/LI,
 // IND x (a gap of x pixels), A href, and <#field> data tags in templates.
 
+#include "minihtmltext.h"
+
 #include <QLabel>
 #include <QString>
 
@@ -23,10 +25,6 @@ QString expandTemplate(const QString &html, const std::function<QString(const QS
 // their text kept; a '<' that opens no complete tag is text; unclosed tags end with the text.
 QString miniHtmlToQtHtml(const QString &miniHtml);
 
-// The text of mini-HTML as a sheet cell holds it: tags and data tags dropped, <BR> and <HR> as
-// CR LF, entities decoded; the rest is read as miniHtmlToQtHtml reads it.
-QString miniHtmlToPlainText(const QString &miniHtml);
-
 // A word-wrapping label showing mini-HTML, either fixed text (setHtml) or a template whose
 // data tags are filled from a field source (setTemplate, setFieldSource, refresh).
 class MiniHtmlLabel : public QLabel {
@@ -41,6 +39,8 @@ public:
     // The mini-HTML as set, template tags unexpanded.
     QString html() const { return m_html; }
     bool isTemplate() const { return m_isTemplate; }
+    // The mini-HTML as shown: a template with its data tags filled from the field source now.
+    QString shownHtml() const;
 
     // Without a source the data tags of a template show nothing.
     void setFieldSource(FieldSource source);

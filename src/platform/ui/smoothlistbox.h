@@ -42,10 +42,11 @@ public:
     bool isUpdating() const { return m_updateDepth > 0; }
 
     QListWidget *listWidget() const { return m_list; }
+    // The item index of a row of the list widget; -1 for a category heading or no item.
+    int indexOfItem(const QListWidgetItem *item) const;
 
 private:
     QListWidgetItem *itemAt(int index) const;
-    int indexOfItem(const QListWidgetItem *item) const;
     int rowAfterCategory(int id) const;
 
     QListWidget *m_list = nullptr;

@@ -615,8 +615,32 @@ void Form5PopupMenuPart::AdvStickyPopupMenu1ItemClick(int item)
     case piViewHistory:
         AdvStickyPopupMenu1MenuItems14Click();
         break;
+    case piCopyMetaObject:
+        AdvStickyPopupMenu1MenuItems4Click();
+        break;
+    case piCopyPicture:
+        AdvStickyPopupMenu1MenuItems5Click();
+        break;
+    case piSaveMetaObject:
+        AdvStickyPopupMenu1MenuItems7Click();
+        break;
+    case piSavePicture:
+        AdvStickyPopupMenu1MenuItems8Click();
+        break;
+    case piSaveAllMetaObjects:
+        AdvStickyPopupMenu1MenuItems10Click();
+        break;
+    case piSaveAllPictures:
+        AdvStickyPopupMenu1MenuItems11Click();
+        break;
+    case piSaveSheet:
+        AdvStickyPopupMenu1MenuItems12Click();
+        break;
+    case piColumns:
+        AdvStickyPopupMenu1MenuItems17Click();
+        break;
     default:
-        // The picture, sheet, info and columns commands join here.
+        // The info command joins here.
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include "KovarenClientShowHideColumnsUnit8.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "popupmenurules.h"
 #include "viewexport.h"
 
 #include "dataset/dataset.h"
@@ -15,6 +16,7 @@
 #include "ui/datagrid.h"
 #include "ui/dialogs.h"
 #include "ui/minihtml.h"
+#include "ui/stickypopupmenu.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -312,17 +314,21 @@ void repaintcontrol(QWidget *control)
 
 } // namespace
 
+void Form5Shell::closepopupmenu()
+{
+    if (form().AdvStickyPopupMenu1)
+        form().AdvStickyPopupMenu1->hide();
+}
+
 void Form5Shell::AdvStickyPopupMenu1MenuItems4Click()
 {
-    if (closepopupmenu)
-        closepopupmenu();
+    closepopupmenu();
     copycontrolasmetafile(popupwidget(form().lastpopupsender));
 }
 
 void Form5Shell::AdvStickyPopupMenu1MenuItems5Click()
 {
-    if (closepopupmenu)
-        closepopupmenu();
+    closepopupmenu();
     QWidget *control = popupwidget(form().lastpopupsender);
     repaintcontrol(control);
     copycontrolasjpeg(control);
@@ -333,10 +339,9 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems7Click()
     const std::optional<QByteArray> emf = controltometafile(popupwidget(form().lastpopupsender));
     if (!emf)
         return;
-    if (closepopupmenu)
-        closepopupmenu();
+    closepopupmenu();
     QString path;
-    if (!choosesavefile(this, {kEmfFilter}, kv::viewexport::safefilename(form().lastpopupstring), {}, path))
+    if (!choosesavefile(this, {kEmfFilter}, kv::shell::safefilename(form().lastpopupstring), {}, path))
         return;
     if (!kv::exporting::saveBytes(path, *emf, nullptr))
         unabletosave();
@@ -344,15 +349,14 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems7Click()
 
 void Form5Shell::AdvStickyPopupMenu1MenuItems8Click()
 {
-    if (closepopupmenu)
-        closepopupmenu();
+    closepopupmenu();
     QWidget *control = popupwidget(form().lastpopupsender);
     repaintcontrol(control);
     const std::optional<QByteArray> jpeg = controltojpeg(control);
     if (!jpeg)
         return;
     QString path;
-    if (!choosesavefile(this, {kJpegFilter}, kv::viewexport::safefilename(form().lastpopupstring), {}, path))
+    if (!choosesavefile(this, {kJpegFilter}, kv::shell::safefilename(form().lastpopupstring), {}, path))
         return;
     if (!kv::exporting::saveBytes(path, *jpeg, nullptr))
         unabletosave();
@@ -396,11 +400,10 @@ void Form5Shell::saveallcards(bool pictures)
     QTableView *grid = left ? w.DBAdvGrid1 : w.DBAdvGrid2;
     QProgressBar *bar = cardoutputprogressbar(card);
 
-    if (closepopupmenu)
-        closepopupmenu();
+    closepopupmenu();
     repaintcontrol(popupwidget(sender));
     QString chosen;
-    if (!choosesavefile(this, {pictures ? kJpegFilter : kEmfFilter}, kv::viewexport::safefilename(w.lastpopupstring),
+    if (!choosesavefile(this, {pictures ? kJpegFilter : kEmfFilter}, kv::shell::safefilename(w.lastpopupstring),
                         QStringLiteral("Save all (+001)"), chosen))
         return;
 
@@ -466,12 +469,10 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems12Click()
     if (!grid || !grid->model())
         return;
     grid->setUpdatesEnabled(false);
-    if (closepopupmenu)
-        closepopupmenu();
+    closepopupmenu();
     QString path;
     int filter = 0;
-    if (choosesavefile(this, {kXlsFilter, kCsvFilter}, kv::viewexport::safefilename(w.lastpopupstring), {}, path,
-                       &filter)) {
+    if (choosesavefile(this, {kXlsFilter, kCsvFilter}, kv::shell::safefilename(w.lastpopupstring), {}, path, &filter)) {
         const QList<GridColumn> columns = gridcolumns(grid);
         ColumnsRestored restored(grid, columns);
         kv::exporting::Sheet sheet = kv::viewexport::sheetfrommodel(*grid->model(), columns);

@@ -136,10 +136,9 @@ public:
     int AdvGridExcelIO1Tag = 0;
     // The progress of "Save all" on each side, made when first used.
     QProgressBar *LeftCardOutputProgressBar1 = nullptr, *RightCardOutputProgressBar2 = nullptr;
-    // Tells the menu to close; the menu sets it when it exists.
-    std::function<void()> closepopupmenu;
 
 private:
+    void closepopupmenu();
     void saveallcards(bool pictures);
     QProgressBar *cardoutputprogressbar(QWidget *card);
 };

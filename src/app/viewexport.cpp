@@ -12,17 +12,6 @@ using kv::exporting::Alignment;
 using kv::exporting::Sheet;
 using kv::exporting::SheetColumn;
 
-QString safefilename(const QString &name)
-{
-    static const QString bad = QStringLiteral("<>:\"/\\|?*.");
-    QString out = name;
-    for (QChar &c : out) {
-        if (c.isNull() || bad.contains(c))
-            c = QLatin1Char(' ');
-    }
-    return out;
-}
-
 QString withfilterextension(const QString &path, const QString &filterExtension)
 {
     if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-// The parts of the view exports that need no window: file names, the numbered names of
+// The parts of the view exports that need no window: the chosen file's extension, the numbered names of
 // "Save all", the line grids' columns in a sheet and the sheet made from a grid's model.
 
 #include "export/sheet.h"
@@ -13,10 +13,6 @@
 class QAbstractItemModel;
 
 namespace kv::viewexport {
-
-// The name with every character a file name cannot hold (< > : " / \ | ? * . and NUL)
-// replaced by a blank; the length stays the same.
-QString safefilename(const QString &name);
 
 // The file chosen in a save dialog with the chosen filter's extension added when the name has
 // none. filterExtension is written without the dot ("xls").

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "failingdevice.h"
 #include "onlinewindow.h"
+#include "popupmenurules.h"
 #include "requestthread.h"
 #include "tempdir.h"
 #include "viewexport.h"
@@ -145,8 +146,6 @@ class TestViewExport : public QObject {
     Q_OBJECT
 
 private slots:
-    void safeFileName_data();
-    void safeFileName();
     void numberedNames_data();
     void numberedNames();
     void sheetFormat_data();
@@ -175,24 +174,6 @@ private:
     std::unique_ptr<OnlineWindowFixture> m_f;
     bool m_searched = false;
 };
-
-void TestViewExport::safeFileName_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("expected");
-    QTest::addRow("plain") << QStringLiteral("jury lines") << QStringLiteral("jury lines");
-    QTest::addRow("one blank each") << QStringLiteral("a/b: c?") << QStringLiteral("a b  c ");
-    QTest::addRow("every one") << QStringLiteral("<>:\"/\\|?*.") << QString(10, u' ');
-    QTest::addRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QStringLiteral("a b");
-    QTest::addRow("Greek kept") << QStringLiteral("λόγος.txt") << QStringLiteral("λόγος txt");
-}
-
-void TestViewExport::safeFileName()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, expected);
-    QCOMPARE(kv::viewexport::safefilename(name), expected);
-}
 
 void TestViewExport::numberedNames_data()
 {
@@ -393,7 +374,7 @@ void TestViewExport::sheetOfLineGrid()
         offeredname = dialog->selectedFiles().value(0);
         return choosefile(path, filter)(d);
     });
-    win.AdvStickyPopupMenu1MenuItems12Click();
+    win.AdvStickyPopupMenu1ItemClick(kv::shell::piSaveSheet); // through the menu's dispatch
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(offeredfilters, 2);
     QVERIFY2(offeredname.endsWith(QStringLiteral("jury  lines")), qPrintable(offeredname));
@@ -617,7 +598,7 @@ void TestViewExport::saveAllNumbered()
         title = d->windowTitle();
         return choosefile(dir.path() + (pictures ? QStringLiteral("/run.jpg") : QStringLiteral("/run.emf")))(d);
     });
-    pictures ? win.AdvStickyPopupMenu1MenuItems11Click() : win.AdvStickyPopupMenu1MenuItems10Click();
+    win.AdvStickyPopupMenu1ItemClick(pictures ? kv::shell::piSaveAllPictures : kv::shell::piSaveAllMetaObjects);
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(title, QStringLiteral("Save all (+001)"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);

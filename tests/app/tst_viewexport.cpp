@@ -12,6 +12,7 @@
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
+#include "export/emfdevice.h"
 #include "export/savefile.h"
 #include "ui/advedit.h"
 #include "ui/datagrid.h"
@@ -20,6 +21,8 @@
 #include "ui/pager.h"
 
 #include <QAction>
+#include <QChartView>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -166,6 +170,10 @@ private slots:
     void saveAllNumbered();
     void saveAllRestores_data();
     void saveAllRestores();
+    void saveAllPastNumber999();
+    void everyViewPictured_data();
+    void everyViewPictured();
+    void copyToClipboard();
 
 private:
     TForm5 &w() { return m_f->window(); }
@@ -424,6 +432,8 @@ void TestViewExport::failedSheetRestoresColumns()
         m_searched = true;
     }
     showview(1);
+    w().ViewOptionsItems[7]->trigger(); // citations shown: the sheet sets their width
+    QCoreApplication::processEvents();
     kvtest::TempDir dir;
     const QString path = dir.path() + QStringLiteral("/jury.xls");
     QFile old(path);
@@ -651,6 +661,89 @@ void TestViewExport::saveAllRestores()
         QVERIFY(!win.LeftCardOutputProgressBar1->isVisible());
     QVERIFY(win.DBAdvGrid1->updatesEnabled());
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestViewExport::saveAllPastNumber999()
+{
+    // Every number up to 999 taken: the first card finds none, the second gets 1001; one message.
+    TForm5 &win = w();
+    showview(0);
+    fillleft(2);
+    kvtest::TempDir dir;
+    for (int i = 1; i <= 999; ++i) {
+        QFile f(dir.path() + QStringLiteral("/run %1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    win.lastpopupsender = win.DBAdvGrid1;
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(dir.path() + QStringLiteral("/run.jpg")));
+    script.expectMessage(QStringLiteral("1 card(s) were not saved"), kv::ui::Ok);
+    win.AdvStickyPopupMenu1ItemClick(kv::shell::piSaveAllPictures);
+    KV_CALL(kvtest::verifyprompts(script));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1000);
+    QVERIFY(files.contains(QStringLiteral("run 1001.jpg")));
+    QVERIFY(!files.contains(QStringLiteral("run 1000.jpg")));
+}
+
+void TestViewExport::everyViewPictured_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char *name :
+         {"DBAdvGrid1", "DBAdvGrid2", "DBHTMLabel2", "DBHTMLabel3", "DBAdvGrid3", "DIYWordListDBAdvGrid5",
+          "LLCalcAdvStringGrid1", "priminggrid", "FreqTabLeftAdvGDIPChartView"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestViewExport::everyViewPictured()
+{
+    QFETCH(QString, control);
+    TForm5 &win = w();
+    const QHash<QString, QWidget *> controls = {
+        {QStringLiteral("DBAdvGrid1"), win.DBAdvGrid1},
+        {QStringLiteral("DBAdvGrid2"), win.DBAdvGrid2},
+        {QStringLiteral("DBHTMLabel2"), win.DBHTMLabel2},
+        {QStringLiteral("DBHTMLabel3"), win.DBHTMLabel3},
+        {QStringLiteral("DBAdvGrid3"), win.DBAdvGrid3},
+        {QStringLiteral("DIYWordListDBAdvGrid5"), win.DIYWordListDBAdvGrid5},
+        {QStringLiteral("LLCalcAdvStringGrid1"), win.LLCalcAdvStringGrid1},
+        {QStringLiteral("priminggrid"), win.priminggrid},
+        {QStringLiteral("FreqTabLeftAdvGDIPChartView"), win.FreqTabLeftAdvGDIPChartView},
+    };
+    QWidget *widget = controls.value(control);
+    QVERIFY(widget);
+    win.setcomparelayout(false); // side B shown
+    win.MainOfficePager->setActivePage(win.KWICTab);
+    QCoreApplication::processEvents();
+    const std::optional<QImage> bitmap = win.controltobitmap(widget);
+    QVERIFY(bitmap && !bitmap->isNull());
+    const std::optional<QByteArray> emf = win.controltometafile(widget);
+    QVERIFY(emf && emf->size() > 100);
+    QCOMPARE(emf->mid(40, 4), QByteArray(" EMF")); // the header's signature
+    win.setcomparelayout(true);
+}
+
+void TestViewExport::copyToClipboard()
+{
+    TForm5 &win = w();
+    showview(0);
+    fillleft(2);
+    win.lastpopupsender = win.DBAdvGrid1;
+    QGuiApplication::clipboard()->clear();
+    win.AdvStickyPopupMenu1ItemClick(kv::shell::piCopyMetaObject);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QVERIFY(data->hasFormat(kv::exporting::emfMimeType()));
+    QVERIFY(data->hasImage());
+    QGuiApplication::clipboard()->clear();
+    win.AdvStickyPopupMenu1ItemClick(kv::shell::piCopyPicture);
+    QVERIFY(!QGuiApplication::clipboard()->image().isNull());
+    // Nothing on offer for a control of another kind.
+    QGuiApplication::clipboard()->clear();
+    win.lastpopupsender = win.LeftLineCountLabel;
+    win.AdvStickyPopupMenu1ItemClick(kv::shell::piCopyMetaObject);
+    const QMimeData *none = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(!none || !none->hasFormat(kv::exporting::emfMimeType()));
 }
 
 QTEST_MAIN(TestViewExport)

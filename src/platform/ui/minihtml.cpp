@@ -155,45 +155,11 @@ private:
 
 QString Converter::run(const QString &s)
 {
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = s[i];
-        if (c == u'<') {
-            qsizetype j = i + 1;
-            const bool closing = j < n && s[j] == u'/';
-            if (closing)
-                ++j;
-            const bool dataTag = !closing && j < n && s[j] == u'#';
-            if (j < n && (dataTag || isAsciiLetter(s[j]))) {
-                const qsizetype end = miniHtmlTagEnd(s, j);
-                if (end >= 0) {
-                    flushText();
-                    if (!dataTag) {
-                        qsizetype k = j;
-                        while (k < end && isAsciiLetterOrDigit(s[k]))
-                            ++k;
-                        handleTag(s.mid(j, k - j).toLower(), closing, QStringView(s).mid(k, end - k));
-                    }
-                    i = end;
-                    continue;
-                }
-            }
-            m_text += c;
-        } else if (c == u'\r' || c == u'\n') {
-            // A CR LF (or LF CR) pair is one blank.
-            if (i + 1 < n && (s[i + 1] == u'\r' || s[i + 1] == u'\n') && s[i + 1] != c)
-                ++i;
-            m_text += u' ';
-        } else if (c == u'&') {
-            const qsizetype len = decodeMiniHtmlEntity(s, i, m_text);
-            if (len > 0)
-                i += len - 1;
-            else
-                m_text += c;
-        } else {
-            m_text += c;
-        }
-    }
+    scanMiniHtml(s, m_text, [this](const QString &name, bool closing, QStringView rest) {
+        flushText();
+        if (!name.isEmpty())
+            handleTag(name, closing, rest);
+    });
     flushText();
     while (!m_blocks.isEmpty())
         m_out += QLatin1String("</") + m_blocks.takeLast().tag + u'>';

@@ -56,10 +56,8 @@ qsizetype decodeMiniHtmlEntity(const QString &s, qsizetype i, QString &out)
     return 0;
 }
 
-QString miniHtmlToPlainText(const QString &s)
+void scanMiniHtml(const QString &s, QString &text, const MiniHtmlTagHandler &onTag)
 {
-    QString out;
-    out.reserve(s.size());
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = s[i];
@@ -68,35 +66,48 @@ QString miniHtmlToPlainText(const QString &s)
             const bool closing = j < n && s[j] == u'/';
             if (closing)
                 ++j;
-            if (j < n && (s[j] == u'#' || isAsciiLetter(s[j]))) {
+            const bool dataTag = !closing && j < n && s[j] == u'#';
+            if (j < n && (dataTag || isAsciiLetter(s[j]))) {
                 const qsizetype end = miniHtmlTagEnd(s, j);
                 if (end >= 0) {
-                    qsizetype k = j;
-                    while (k < end && isAsciiLetterOrDigit(s[k]))
-                        ++k;
-                    const QString name = s.mid(j, k - j).toLower();
-                    if (!closing && (name == u"br" || name == u"hr"))
-                        out += QLatin1String("\r\n");
+                    if (dataTag) {
+                        onTag(QString(), false, QStringView());
+                    } else {
+                        qsizetype k = j;
+                        while (k < end && isAsciiLetterOrDigit(s[k]))
+                            ++k;
+                        onTag(s.mid(j, k - j).toLower(), closing, QStringView(s).mid(k, end - k));
+                    }
                     i = end;
                     continue;
                 }
             }
-            out += c;
+            text += c;
         } else if (c == u'\r' || c == u'\n') {
-            // As shown: the dialect breaks lines only with <BR>, and a CR LF pair is one blank.
+            // The dialect breaks lines only with <BR>: a CR LF (or LF CR) pair is one blank.
             if (i + 1 < n && (s[i + 1] == u'\r' || s[i + 1] == u'\n') && s[i + 1] != c)
                 ++i;
-            out += u' ';
+            text += u' ';
         } else if (c == u'&') {
-            const qsizetype len = decodeMiniHtmlEntity(s, i, out);
+            const qsizetype len = decodeMiniHtmlEntity(s, i, text);
             if (len > 0)
                 i += len - 1;
             else
-                out += c;
+                text += c;
         } else {
-            out += c;
+            text += c;
         }
     }
+}
+
+QString miniHtmlToPlainText(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    scanMiniHtml(s, out, [&out](const QString &name, bool closing, QStringView) {
+        if (!closing && (name == u"br" || name == u"hr"))
+            out += QLatin1String("\r\n");
+    });
     return out;
 }
 

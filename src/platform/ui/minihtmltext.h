@@ -4,6 +4,9 @@
 // the clipboard, file names, sheet cells. Qt Core only, so that widget-free code links it.
 
 #include <QString>
+#include <QStringView>
+
+#include <functional>
 
 namespace kv::ui {
 
@@ -12,7 +15,14 @@ namespace kv::ui {
 // entity stay as text; a line break of the source reads as one blank, as the label shows it.
 QString miniHtmlToPlainText(const QString &miniHtml);
 
-// The pieces of the dialect's reader that the renderer shares.
+// The dialect's reader, shared by the renderer and the plain-text reader: text (entities
+// decoded, a source line break as one blank) is added to text; each complete tag calls onTag
+// with its lower-case name, whether it closes and the rest of the tag, a data tag with an
+// empty name. A '<' that opens no complete tag is text.
+using MiniHtmlTagHandler = std::function<void(const QString &name, bool closing, QStringView rest)>;
+void scanMiniHtml(const QString &s, QString &text, const MiniHtmlTagHandler &onTag);
+
+// Pieces of the reader that other parsers of the dialect use.
 // Position of the '>' closing a tag opened before 'from', or -1 when another '<' or the end
 // of the text comes first (then the '<' is plain text).
 qsizetype miniHtmlTagEnd(const QString &s, qsizetype from);

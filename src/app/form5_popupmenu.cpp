@@ -527,7 +527,8 @@ void Form5PopupMenuPart::setuppopupmenuitems(const PopupSwitches &switches)
 void Form5PopupMenuPart::applypopupmenustate(const PopupMenuState &state)
 {
     for (int i = 0; i < popupitemcount; ++i)
-        AdvStickyPopupMenu1->setItemVisible(i, state.items[i]);
+        // "Show info..." comes with the text details view; until then it would offer nothing.
+        AdvStickyPopupMenu1->setItemVisible(i, state.items[i] && i != piShowInfo);
     for (int b = 0; b < popupbuttoncount; ++b) {
         AdvStickyPopupMenu1->setButtonEnabled(b, state.buttons[b].enabled);
         AdvStickyPopupMenu1->setButtonImage(b, state.buttons[b].image);

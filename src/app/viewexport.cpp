@@ -112,6 +112,19 @@ Sheet sheetfrommodel(const QAbstractItemModel &model, const QList<GridColumn> &c
         }
         sheet.rows.append(cells);
     }
+    // A column of numbers only (row numbers, counts, scores) goes into the sheet as numbers.
+    for (int c = 0; c < count; ++c) {
+        bool any = false, numbers = true;
+        for (int r = 0; r < rows && numbers; ++r) {
+            const QString &text = sheet.rows[r][c];
+            double value = 0;
+            if (text.trimmed().isEmpty())
+                continue;
+            any = true;
+            numbers = kv::exporting::readsAsNumber(text, &value);
+        }
+        sheet.columns[c].numeric = any && numbers;
+    }
     return sheet;
 }
 

@@ -4,12 +4,26 @@
 // the writers need no widget.
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+
+#include <cmath>
 
 namespace kv::exporting {
 
 enum class Alignment { Left, Centre, Right };
+
+// Whether a cell's text reads as a number (C locale, blanks around it allowed), and which.
+inline bool readsAsNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
 
 struct SheetColumn {
     QString header;

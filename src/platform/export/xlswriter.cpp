@@ -165,16 +165,6 @@ void writeXf(BiffStream &s, int font, bool style, Alignment alignment, bool wrap
     s.end();
 }
 
-bool readsAsNumber(const QString &text, double *value)
-{
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
-}
-
 // The shared string table: unique strings in order of first use.
 class StringTable {
 public:

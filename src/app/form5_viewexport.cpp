@@ -11,8 +11,8 @@
 #include "export/csvwriter.h"
 #include "export/emfdevice.h"
 #include "export/jpegwriter.h"
-#include "export/savefile.h"
 #include "export/xlswriter.h"
+#include "savefile.h"
 #include "ui/datagrid.h"
 #include "ui/dialogs.h"
 #include "ui/minihtml.h"
@@ -343,7 +343,7 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems7Click()
     QString path;
     if (!choosesavefile(this, {kEmfFilter}, kv::shell::safefilename(form().lastpopupstring), {}, path))
         return;
-    if (!kv::exporting::saveBytes(path, *emf, nullptr))
+    if (!kv::saveBytes(path, *emf, nullptr))
         unabletosave();
 }
 
@@ -358,7 +358,7 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems8Click()
     QString path;
     if (!choosesavefile(this, {kJpegFilter}, kv::shell::safefilename(form().lastpopupstring), {}, path))
         return;
-    if (!kv::exporting::saveBytes(path, *jpeg, nullptr))
+    if (!kv::saveBytes(path, *jpeg, nullptr))
         unabletosave();
 }
 
@@ -436,8 +436,7 @@ void Form5Shell::saveallcards(bool pictures)
                 ++unsaved;
             } else {
                 i = free;
-                if (picture &&
-                    !kv::exporting::saveBytes(kv::viewexport::numberedfilename(chosen, i), *picture, nullptr)) {
+                if (picture && !kv::saveBytes(kv::viewexport::numberedfilename(chosen, i), *picture, nullptr)) {
                     failed = true;
                     break;
                 }

@@ -13,7 +13,7 @@
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "export/emfdevice.h"
-#include "export/savefile.h"
+#include "savefile.h"
 #include "ui/advedit.h"
 #include "ui/datagrid.h"
 #include "ui/dialogs.h"
@@ -444,7 +444,7 @@ void TestViewExport::failedSheetRestoresColumns()
     const QList<ColumnState> before = columnstate(grid);
     win.lastpopupsender = grid;
     int writes = 0;
-    kv::exporting::setSaveDeviceFactory([&](QIODevice &file) -> std::unique_ptr<QIODevice> {
+    kv::setSaveDeviceFactory([&](QIODevice &file) -> std::unique_ptr<QIODevice> {
         return std::make_unique<FailingDevice>(file, 1, &writes);
     });
     kv::ui::DialogScript script;
@@ -453,7 +453,7 @@ void TestViewExport::failedSheetRestoresColumns()
         QStringLiteral("Unable to save file.  Check that a file with the same name is not open in another window."),
         kv::ui::Ok);
     win.AdvStickyPopupMenu1MenuItems12Click();
-    kv::exporting::setSaveDeviceFactory({});
+    kv::setSaveDeviceFactory({});
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(columnstate(grid), before);
     QVERIFY(grid->updatesEnabled());
@@ -641,7 +641,7 @@ void TestViewExport::saveAllRestores()
     win.lastpopupsender = win.DBAdvGrid1;
     win.lastpopupstring = QStringLiteral("run");
     int writes = 0;
-    kv::exporting::setSaveDeviceFactory([&](QIODevice &file) -> std::unique_ptr<QIODevice> {
+    kv::setSaveDeviceFactory([&](QIODevice &file) -> std::unique_ptr<QIODevice> {
         return std::make_unique<FailingDevice>(file, 1, &writes);
     });
     kv::ui::DialogScript script;
@@ -652,7 +652,7 @@ void TestViewExport::saveAllRestores()
         script.expectMessage(QStringLiteral("Unable to save file."), kv::ui::Ok);
     }
     win.AdvStickyPopupMenu1MenuItems11Click();
-    kv::exporting::setSaveDeviceFactory({});
+    kv::setSaveDeviceFactory({});
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(writes, cancel ? 0 : 1); // the first failed write stops the run
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());

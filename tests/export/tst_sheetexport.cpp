@@ -2,8 +2,8 @@
 // of its records), the CSV text byte for byte, and saves that fail.
 
 #include "export/csvwriter.h"
-#include "export/savefile.h"
 #include "export/xlswriter.h"
+#include "savefile.h"
 
 #include "failingdevice.h"
 #include "tempdir.h"
@@ -374,12 +374,12 @@ void TestSheetExport::failedSaveKeepsThePreviousFile()
     QVERIFY(writeFile(path, good));
 
     int writes = 0;
-    setSaveDeviceFactory([&](QIODevice &file) -> std::unique_ptr<QIODevice> {
+    kv::setSaveDeviceFactory([&](QIODevice &file) -> std::unique_ptr<QIODevice> {
         return std::make_unique<FailingDevice>(file, failAt, &writes);
     });
     QString error;
     const bool saved = save(path, &error);
-    setSaveDeviceFactory({});
+    kv::setSaveDeviceFactory({});
     QVERIFY(!saved);
     QVERIFY2(error.contains(path), qPrintable(error));
     if (failAt > 0)

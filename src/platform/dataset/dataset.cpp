@@ -4,10 +4,10 @@
 #include "hugepages.h"
 #include "packet.h"
 #include "rowseq.h"
+#include "savefile.h"
 #include "tablestore.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -570,44 +570,16 @@ void DataSet::loadFromFile(const QString &path)
     }
 }
 
-namespace {
-DataSet::SaveDeviceFactory &saveDeviceFactory()
-{
-    static DataSet::SaveDeviceFactory factory;
-    return factory;
-}
-} // namespace
-
 void DataSet::setSaveDeviceFactory(SaveDeviceFactory factory)
 {
-    saveDeviceFactory() = std::move(factory);
+    kv::setSaveDeviceFactory(std::move(factory));
 }
 
 void DataSet::saveToFile(const QString &path) const
 {
-    const QByteArray bytes = data();
-    // The old file stays whole until the new one is completely written.
-    QSaveFile f(path);
-    const auto failed = [&](const QString &why) {
-        f.cancelWriting();
-        return DataSetError(QStringLiteral("Cannot save file \"%1\": %2").arg(path, why));
-    };
-    if (!f.open(QIODevice::WriteOnly))
-        throw failed(f.errorString());
-    std::unique_ptr<QIODevice> through;
-    if (saveDeviceFactory())
-        through = saveDeviceFactory()(f);
-    QIODevice &out = through ? *through : static_cast<QIODevice &>(f);
-    // In pieces, so that every write a large table needs is checked.
-    constexpr qsizetype kPiece = qsizetype(64) << 10;
-    for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
-        const qsizetype n = std::min(kPiece, bytes.size() - at);
-        if (out.write(bytes.constData() + at, n) != n)
-            throw failed(out.errorString());
-    }
-    through.reset();
-    if (!f.commit())
-        throw failed(f.errorString());
+    QString error;
+    if (!kv::saveBytes(path, data(), &error))
+        throw DataSetError(error);
 }
 
 void DataSet::loadFromStream(QIODevice &in)

@@ -84,8 +84,7 @@ public:
     void setData(const QByteArray &packet); // replaces fields and rows; empty closes
     void loadFromFile(const QString &path);
     void saveToFile(const QString &path) const; // temporary file renamed over the target
-    // For tests: makes the device a save writes through, over its temporary file, so that a
-    // write can be made to fail; an empty function restores the plain temporary file.
+    // For tests: the device every save of the program writes through (kv::setSaveDeviceFactory).
     using SaveDeviceFactory = std::function<std::unique_ptr<QIODevice>(QIODevice &temporaryFile)>;
     static void setSaveDeviceFactory(SaveDeviceFactory factory);
     void loadFromStream(QIODevice &in);

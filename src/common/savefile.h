@@ -10,15 +10,16 @@
 #include <functional>
 #include <memory>
 
-namespace kv::exporting {
+namespace kv {
 
 // Writes bytes to path; on failure returns false with the reason in *error (when given)
 // and the target untouched.
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *error);
 
-// For tests: makes the device a save writes through, over its temporary file, so that a
-// write can be made to fail; an empty function restores the plain temporary file.
+// For tests: makes the device every save writes through (tables, sheets, pictures), over its
+// temporary file, so that a write can be made to fail; an empty function restores the plain
+// temporary file.
 using SaveDeviceFactory = std::function<std::unique_ptr<QIODevice>(QIODevice &temporaryFile)>;
 void setSaveDeviceFactory(SaveDeviceFactory factory);
 
-} // namespace kv::exporting
+} // namespace kv

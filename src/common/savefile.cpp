@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace kv::exporting {
+namespace kv {
 
 namespace {
 SaveDeviceFactory &deviceFactory()
@@ -47,4 +47,4 @@ bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
-} // namespace kv::exporting
+} // namespace kv

@@ -158,6 +158,10 @@ void TForm5::domainformsetup()
                                                false);
     ResearchToolsAdvOfficePager1->setTabVisible(ResearchToolsAdvOfficePager1->indexOf(MetaDataFiltersAdvOfficePage1),
                                                 false);
+    // The DIY multiple-search boxes exist for the shared menu; their tab shows once a search
+    // runs from them.
+    DIYTextToolsAdvOfficePager1->setTabVisible(DIYTextToolsAdvOfficePager1->indexOf(DIYTextMultiSearchAdvOfficePage1),
+                                               false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(false);

@@ -492,8 +492,9 @@ void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
             lastsearchbutton = lsmHistoryTabWordListSearchSendtoLeftStep1Go58;
         }
     } else if (display.left(13) == QLatin1String("Multisearch {")) {
-        // The multiple-search page's boxes and filters do not exist yet, so they are not
-        // filled from the record; the record alone is shown.
+        fillmultisearchpage(currentFieldText(*h, QStringLiteral("SearchParams")), catid,
+                            currentFieldText(*h, QStringLiteral("PrimingFilters")),
+                            currentFieldText(*h, QStringLiteral("AdvancedFilters")));
         if (catid >= 0)
             locateclonedcategory(catid);
         if (online)

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
 
 using namespace kv::form;
 
@@ -269,6 +270,47 @@ QWidget *Form5DIYPart::buildDIYMultiSearchPage()
             QStringLiteral("Search: Enter one or more words separated by space.  Results will be merged."));
         ml->addWidget(*edit);
     }
+    // The saved word list that can stand in a box, the node box, the options and the comparison
+    // with the online corpus.
+    SavedWordlistforDIYPanel = panel("SavedWordlistforDIYPanel");
+    {
+        auto *sl = new QHBoxLayout(SavedWordlistforDIYPanel);
+        sl->setContentsMargins(0, 0, 0, 0);
+        SavedWordlistLabel = named(new QLabel, "SavedWordlistLabel");
+        sl->addWidget(SavedWordlistLabel, 1);
+    }
+    SavedWordlistforDIYPanel->hide();
+    ml->addWidget(SavedWordlistforDIYPanel);
+    auto *node = new QHBoxLayout;
+    DIYMultiSearchAdvTrackBar1 = named(new QSlider(Qt::Horizontal), "DIYMultiSearchAdvTrackBar1");
+    DIYMultiSearchAdvTrackBar1->setRange(1, 5);
+    DIYMultiSearchAdvTrackBar1->setPageStep(1);
+    DIYMultiSearchAdvTrackBar1->setValue(1);
+    DIYMultiSearchAdvTrackBar1->setToolTip(QStringLiteral(
+        "Select Node: Slide this bar to indicate which word will be at the centre of the concordance line results."));
+    DIYMultiOptimizeNodeAdvGlowButton34 =
+        button("DIYMultiOptimizeNodeAdvGlowButton34", QStringLiteral("Optimize Node"));
+    DIYMultiOptimizeNodeAdvGlowButton34->setEnabled(false);
+    node->addWidget(new QLabel(QStringLiteral("Select node:")));
+    node->addWidget(DIYMultiSearchAdvTrackBar1, 1);
+    node->addWidget(DIYMultiOptimizeNodeAdvGlowButton34);
+    ml->addLayout(node);
+    auto *options = new QHBoxLayout;
+    DIYUseWildCardsCheckItem9 = named(new QCheckBox(QStringLiteral("Use  *  wildcards")), "DIYUseWildCardsCheckItem9");
+    DIYUseWildCardsCheckItem9->setChecked(true);
+    DIYMultiOrderedListiCheckItem16 =
+        named(new QCheckBox(QStringLiteral("Ordered list")), "DIYMultiOrderedListiCheckItem16");
+    DIYMultiOrderedListiCheckItem16->setChecked(true);
+    DIYMultiSearchNoGapsCheckBox1 = named(new QCheckBox(QStringLiteral("No gaps")), "DIYMultiSearchNoGapsCheckBox1");
+    for (QCheckBox *c : {DIYUseWildCardsCheckItem9, DIYMultiOrderedListiCheckItem16, DIYMultiSearchNoGapsCheckBox1})
+        options->addWidget(c);
+    options->addStretch(1);
+    ml->addLayout(options);
+    auto *compare = new QHBoxLayout;
+    DIYMultiCompareAdvGlowButton = button("DIYMultiCompareAdvGlowButton", QStringLiteral("Search and Compare (A&&B)"));
+    compare->addWidget(DIYMultiCompareAdvGlowButton);
+    compare->addStretch(1);
+    ml->addLayout(compare);
     ml->addStretch(1);
     return DIYTextMultiSearchAdvOfficePage1;
 }

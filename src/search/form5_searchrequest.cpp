@@ -346,6 +346,12 @@ void Form5SearchPart::runsearchstep()
     case RequestAction::EndFlow:
         endstep(from);
         break;
+    case RequestAction::LaunchMultiSearch:
+        launchmultisearch(from);
+        break;
+    case RequestAction::LaunchWordlist:
+        launchwordlist(from);
+        break;
     }
 }
 
@@ -552,30 +558,23 @@ void Form5SearchPart::loadmorelines(Side side)
 
 namespace {
 
-bool isreplaystate(TLastSearchMode state)
+// The results of multiple searches and word lists, and their records replayed from the history,
+// are shown under a display text and filters of their own.
+bool isresearchdisplaystate(TLastSearchMode state)
 {
     switch (state) {
     case lsmHistoryTabMultiSearchSendtoLeftStep1Go54:
     case lsmHistoryTabMultiSearchSendToRightStep1Go83:
     case lsmHistoryTabWordListSearchSendtoLeftStep1Go58:
     case lsmHistoryTabWordListSearchSendToRightStep1Go77:
+    case lsmResearchToolsWordlistSearchLeftStep2Collected588:
+    case lsmResearchToolsWordlistSearchRightStep2Collected777:
+    case lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved:
+    case lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected:
         return true;
     default:
         return false;
     }
-}
-
-// The category id that a category box shows: found by its caption among the corpus's
-// categories, then read from the category list the box is bound to; -1 when there is none.
-int categoryboxid(const QComboBox *box)
-{
-    kv::dataset::DataSet &categories = Form2->CategoriesClientDataSet;
-    kv::dataset::DataSet &cloned = Form2->ClonedCategoriesClientDataSet1;
-    if (!box || box->currentIndex() < 0 || !categories.isOpen() || !cloned.isOpen() || cloned.isEmpty())
-        return -1;
-    if (!categories.locate(QStringLiteral("cb_category"), {box->currentText()}))
-        return -1;
-    return cloned.fieldByName(QStringLiteral("idcb_text_categories")).asInteger();
 }
 
 } // namespace
@@ -597,20 +596,8 @@ void Form5SearchPart::startcardbuild(Side side, TLastSearchMode state)
     b.thedisplay = compare ? CompareCorpusAdvEdit2->text()
                    : right ? RightSideSearchBoxAdvEdit->text()
                            : LeftSideSearchBoxAdvEdit->text();
-    if (!compare && isreplaystate(state)) {
-        // A word-list or multiple-search record is shown under its own display text.
-        // (The multiple-search page's controls that would rebuild that text do not exist yet.)
-        lastmultisearchorwordlistparams =
-            currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchParams"));
-        QString &shown = right ? rightsidesearchdisplaying : leftsidesearchdisplaying;
-        shown = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchDisplay"));
-        b.thedisplay = shown;
-        b.theparams = lastmultisearchorwordlistparams;
-        const bool wordlist = state == lsmHistoryTabWordListSearchSendtoLeftStep1Go58 ||
-                              state == lsmHistoryTabWordListSearchSendToRightStep1Go77;
-        if (wordlist && WordListCategoriesCheckItem8->isChecked())
-            b.thecats = categoryboxid(WordlistCategoriesDBAdvSmoothComboBox3);
-    }
+    if (isresearchdisplaystate(state))
+        setresearchcarddisplay(b, side, state);
     const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
     if (ConnectionStatus == 255 || lastcommandincache) {
         b.thedisplaycorpus = currentFieldText(*form().SearchCacheClientDataSet, QStringLiteral("SearchDisplayCorpus"));

@@ -6,9 +6,13 @@
 #include "form5serverpart.h"
 #include "side.h"
 
+class QSpinBox;
+class KovarenClientCardViewBuilder;
+
 namespace kv::search {
 class Tsearchboxwords2;
-}
+struct MultiSearchControls;
+} // namespace kv::search
 
 class Form5SearchPart : public Form5ServerPart {
 public:
@@ -174,6 +178,49 @@ public:
     void showsideheader(kv::Side side);
     void shownexttip();
     void clearallcloudpanels();
+
+    // ---- research requests: multiple searches and word lists (form5_researchrequest.cpp)
+    // The Multiple Searches page's options, filters and the buttons its launch enables again.
+    QSlider *MultiSearchNodeSelectorAdvTrackBar1 = nullptr; // "Select node:", box 1 to 5
+    QCheckBox *MulitpleSearchesUseWildcardsCheckItem9 = nullptr, *includewordfamiliescheckitem11 = nullptr,
+              *MultiSearchCheckItem8 = nullptr, *MultipleSearchNoGapsCheckBox1 = nullptr;
+    QPushButton *OptimizeNodeAdvGlowButton = nullptr; // enabled: the request keeps the chosen node
+    QRadioButton *MultiSearchNofiltersRadioItem13 = nullptr, *MultiSearchSingleCatfilterRadioItem14 = nullptr,
+                 *MultiSearchAdvancedfiltersRadioItem15 = nullptr;
+    kv::ui::SmoothListBox *MultiSearchMetadataFilterAdvSmoothListBox1 = nullptr; // the label filters
+    QPushButton *MultiSearchAdvGlowButtonLeft = nullptr, *MultiSearchFreqAdvGlowButton3 = nullptr,
+                *MultiSearchPlotsAdvGlowButton27 = nullptr;
+    // The corpus word list's settings on the Word Lists page.
+    QCheckBox *CheckItem12 = nullptr; // "Limit number of results"
+    QSlider *WordlistLimitAdvSmoothTrackBar = nullptr;
+    QCheckBox *CheckItem13 = nullptr; // "Minimum frequency"
+    QSpinBox *SpinEdit1 = nullptr;
+    // The DIY multiple search's node, options and saved word list (made by the DIY page).
+    QSlider *DIYMultiSearchAdvTrackBar1 = nullptr;
+    QCheckBox *DIYUseWildCardsCheckItem9 = nullptr, *DIYMultiOrderedListiCheckItem16 = nullptr,
+              *DIYMultiSearchNoGapsCheckBox1 = nullptr;
+    QPushButton *DIYMultiOptimizeNodeAdvGlowButton34 = nullptr, *DIYMultiCompareAdvGlowButton = nullptr;
+    QWidget *SavedWordlistforDIYPanel = nullptr;
+    QLabel *SavedWordlistLabel = nullptr; // caption: the list's name; tool tip: its words
+    int SavedWordlistLabelTag = 0;        // the DIY box the saved list stands in; 0 none
+    // The launch steps of multiple searches (36, 37, 57, 58, 68) and word lists (38 to 43): they
+    // fill the request thread into its holder; the launch then starts it.
+    void preparemultisearch(TLastSearchMode from);
+    void preparewordlist(TLastSearchMode from);
+    void launchmultisearch(TLastSearchMode from);
+    void launchwordlist(TLastSearchMode from);
+    // The text DIY box n searches: the saved word list where it stands, else the box's text.
+    QString getmultisearchboxtext(int n) const;
+    // The display text of a side and lastmultisearchorwordlistparams for the result shown.
+    void buildmultisearchdisplay(bool iswordlist, bool isdiy, bool leftside);
+    // The card build's display text, parameters, category and filters for a research or replay state.
+    void setresearchcarddisplay(KovarenClientCardViewBuilder &b, kv::Side side, TLastSearchMode state);
+    // The category id a category box shows, if any.
+    std::optional<int> categoryboxid(const QComboBox *box) const;
+    kv::search::MultiSearchControls multisearchcontrols(bool diy) const;
+    // A recorded multiple search put back into the page's boxes, options and filters.
+    void fillmultisearchpage(const QString &params, int catid, const QString &primingfilters,
+                             const QString &advancedfilters);
 
 protected:
     // ---- state only this part's handlers keep

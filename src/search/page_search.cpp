@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
 
 using namespace kv::form;
 
@@ -262,13 +265,59 @@ void Form5SearchPart::buildResearchToolsPage()
             }
             boxes->setColumnStretch(1, 1);
             ml->addLayout(boxes);
-            auto *row = new QHBoxLayout;
+            // The node box, the options, the filter and the four requests.
+            auto *node = new QHBoxLayout;
+            MultiSearchNodeSelectorAdvTrackBar1 =
+                named(new QSlider(Qt::Horizontal), "MultiSearchNodeSelectorAdvTrackBar1");
+            MultiSearchNodeSelectorAdvTrackBar1->setRange(1, 5);
+            MultiSearchNodeSelectorAdvTrackBar1->setPageStep(1);
+            MultiSearchNodeSelectorAdvTrackBar1->setValue(1);
+            OptimizeNodeAdvGlowButton = button("OptimizeNodeAdvGlowButton", QStringLiteral("Optimize Node"));
+            OptimizeNodeAdvGlowButton->setEnabled(false);
+            node->addWidget(new QLabel(QStringLiteral("Select node:")));
+            node->addWidget(MultiSearchNodeSelectorAdvTrackBar1, 1);
+            node->addWidget(OptimizeNodeAdvGlowButton);
+            ml->addLayout(node);
+            auto *options = new QHBoxLayout;
+            MulitpleSearchesUseWildcardsCheckItem9 =
+                named(new QCheckBox(QStringLiteral("Use  *  wildcards")), "MulitpleSearchesUseWildcardsCheckItem9");
+            MulitpleSearchesUseWildcardsCheckItem9->setChecked(true);
+            includewordfamiliescheckitem11 =
+                named(new QCheckBox(QStringLiteral("Include word families")), "includewordfamiliescheckitem11");
+            MultiSearchCheckItem8 = named(new QCheckBox(QStringLiteral("Ordered list")), "MultiSearchCheckItem8");
+            MultiSearchCheckItem8->setChecked(true);
+            MultipleSearchNoGapsCheckBox1 =
+                named(new QCheckBox(QStringLiteral("No gaps")), "MultipleSearchNoGapsCheckBox1");
+            for (QCheckBox *c : {MulitpleSearchesUseWildcardsCheckItem9, includewordfamiliescheckitem11,
+                                 MultiSearchCheckItem8, MultipleSearchNoGapsCheckBox1})
+                options->addWidget(c);
+            options->addStretch(1);
+            ml->addLayout(options);
+            auto *filters = new QHBoxLayout;
+            MultiSearchNofiltersRadioItem13 =
+                named(new QRadioButton(QStringLiteral("No filters")), "MultiSearchNofiltersRadioItem13");
+            MultiSearchNofiltersRadioItem13->setChecked(true);
+            MultiSearchSingleCatfilterRadioItem14 =
+                named(new QRadioButton(QStringLiteral("Single category:")), "MultiSearchSingleCatfilterRadioItem14");
             MultiSearchCatsDBAdvSmoothComboBox3 = named(new QComboBox, "MultiSearchCatsDBAdvSmoothComboBox3");
+            MultiSearchAdvancedfiltersRadioItem15 =
+                named(new QRadioButton(QStringLiteral("Advanced filter")), "MultiSearchAdvancedfiltersRadioItem15");
+            filters->addWidget(MultiSearchNofiltersRadioItem13);
+            filters->addWidget(MultiSearchSingleCatfilterRadioItem14);
+            filters->addWidget(MultiSearchCatsDBAdvSmoothComboBox3, 1);
+            filters->addWidget(MultiSearchAdvancedfiltersRadioItem15);
+            ml->addLayout(filters);
+            auto *row = new QHBoxLayout;
+            MultiSearchAdvGlowButtonLeft =
+                button("MultiSearchAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));
             MultiSearchAdvGlowButton3 =
                 button("MultiSearchAdvGlowButton3", QStringLiteral("Cards && Lines (Right Side B)"));
-            row->addWidget(new QLabel(QStringLiteral("Category:")));
-            row->addWidget(MultiSearchCatsDBAdvSmoothComboBox3, 1);
-            row->addWidget(MultiSearchAdvGlowButton3);
+            MultiSearchFreqAdvGlowButton3 = button("MultiSearchFreqAdvGlowButton3", QStringLiteral("Frequencies"));
+            MultiSearchPlotsAdvGlowButton27 = button("MultiSearchPlotsAdvGlowButton27", QStringLiteral("Plots"));
+            for (QPushButton *b : {MultiSearchAdvGlowButtonLeft, MultiSearchAdvGlowButton3,
+                                   MultiSearchFreqAdvGlowButton3, MultiSearchPlotsAdvGlowButton27})
+                row->addWidget(b);
+            row->addStretch(1);
             ml->addLayout(row);
             MultiSearchPrimingsFilterAdvSmoothListBox1 =
                 named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
@@ -288,6 +337,26 @@ void Form5SearchPart::buildResearchToolsPage()
             row->addWidget(WordListCategoriesCheckItem8);
             row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
             wl->addLayout(row);
+            // The corpus word list's settings: changed only through the home-network port.
+            auto *corpuslist = new QHBoxLayout;
+            CheckItem12 = named(new QCheckBox(QStringLiteral("Limit number of results")), "CheckItem12");
+            CheckItem12->setChecked(true);
+            WordlistLimitAdvSmoothTrackBar = named(new QSlider(Qt::Horizontal), "WordlistLimitAdvSmoothTrackBar");
+            WordlistLimitAdvSmoothTrackBar->setRange(2000, 5000);
+            WordlistLimitAdvSmoothTrackBar->setValue(2000);
+            WordlistLimitAdvSmoothTrackBar->setEnabled(false);
+            CheckItem13 = named(new QCheckBox(QStringLiteral("Minimum frequency")), "CheckItem13");
+            CheckItem13->setChecked(true);
+            SpinEdit1 = named(new QSpinBox, "SpinEdit1");
+            SpinEdit1->setRange(1, 1000);
+            SpinEdit1->setValue(2);
+            SpinEdit1->setEnabled(false);
+            SpinEdit1->setMinimumSize(72, 26); // room for the edit field inside the frame
+            corpuslist->addWidget(CheckItem12);
+            corpuslist->addWidget(WordlistLimitAdvSmoothTrackBar, 1);
+            corpuslist->addWidget(CheckItem13);
+            corpuslist->addWidget(SpinEdit1);
+            wl->addLayout(corpuslist);
             auto *buttons = new QHBoxLayout;
             WordListConclinesAdvGlowButtonLeft =
                 button("WordListConclinesAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));
@@ -373,6 +442,18 @@ void Form5SearchPart::buildResearchToolsPage()
         ResearchToolsAdvOfficePager1->addPage(corpus, QStringLiteral("Corpus Texts"));
 
         MetaDataFiltersAdvOfficePage1 = panel("MetaDataFiltersAdvOfficePage1");
+        {
+            // The label filters of the multiple search, one section per kind of label.
+            auto *fl = new QVBoxLayout(MetaDataFiltersAdvOfficePage1);
+            MultiSearchMetadataFilterAdvSmoothListBox1 =
+                named(new kv::ui::SmoothListBox, "MultiSearchMetadataFilterAdvSmoothListBox1");
+            const char *kinds[] = {"Category",           "Text",         "Section", "Producer (text)",
+                                   "Producer (section)", "Neighbourhood"};
+            for (int id = 0; id < 6; ++id)
+                MultiSearchMetadataFilterAdvSmoothListBox1->addCategory(id, QString::fromLatin1(kinds[id]));
+            fl->addWidget(new QLabel(QStringLiteral("Label Filters")));
+            fl->addWidget(MultiSearchMetadataFilterAdvSmoothListBox1, 1);
+        }
         ResearchToolsAdvOfficePager1->addPage(MetaDataFiltersAdvOfficePage1, QStringLiteral("Filters"));
 
         auto *llcalc = panel("DIYLLCalcAdvOfficePage");

@@ -85,6 +85,19 @@ constexpr std::array kRows{
     RequestRow{lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, C::GetMoreAssociates, A::ClearClouds, lsm1AssocoatesTabGetMoreAssociatesStep2Collected33},
     RequestRow{lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, C::Always, A::EndFlow, lsmDoingNothing0},
 
+    // Research launches: multiple searches (the DIY boxes' one goes on to side B) and word lists.
+    RequestRow{lsmResearchToolsMultiSearchLeftStep1Go51, C::Always, A::LaunchMultiSearch, lsmResearchToolsMultiSearchLeftStep2Request52},
+    RequestRow{lsmResearchToolsMultiSearchRightStep1Go81, C::Always, A::LaunchMultiSearch, lsmResearchToolsMultiSearchRightStep2Request82},
+    RequestRow{lsmResearchToolsMultiSearchFrequencies53, C::Always, A::LaunchMultiSearch, lsmResearchToolsMultiSearchLeftStep2Request52},
+    RequestRow{lsmResearchToolsMultiSearchPlots, C::Always, A::LaunchMultiSearch, lsmResearchToolsMultiSearchLeftStep2Request52},
+    RequestRow{lsmDIYMultiSearchCompareWithOnlineCorpusStep1Go, C::Always, A::LaunchMultiSearch, lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect},
+    RequestRow{lsmResearchToolsWordlistSearchLeftStep1Go55, C::Always, A::LaunchWordlist, lsmResearchToolsWordlistSearchLeftStep2Collect56},
+    RequestRow{lsmResearchToolsWordlistSearchRightStep1Go75, C::Always, A::LaunchWordlist, lsmResearchToolsWordlistSearchRightStep2Collect76},
+    RequestRow{lsmResearchToolsWordlistFrequenciesAllGo59, C::Always, A::LaunchWordlist, lsmResearchToolsWordlistSearchLeftStep2Collect56},
+    RequestRow{lsmResearchToolsWordlistFrequenciesOneGo57, C::Always, A::LaunchWordlist, lsmResearchToolsWordlistSearchLeftStep2Collect56},
+    RequestRow{lsmResearchToolsWordlistFrequenciesforCorpusOneGo577, C::Always, A::LaunchWordlist, lsmResearchToolsWordlistSearchLeftStep2Collect56},
+    RequestRow{lsmResearchToolsWordlistPlotsGo, C::Always, A::LaunchWordlist, lsmResearchToolsWordlistSearchLeftStep2Collect56},
+
     // A worker's answer moves on only the state that waits for it.
     RequestRow{lsmMainSearchTabLeftStep2CheckSearchTerm3, C::Always, A::None, lsmMainSearchTabLeftStep3SearchTermChecked5, E::TermsChecked},
     RequestRow{lsmMainSearchTabRightStep2CheckSearchTerm4, C::Always, A::None, lsmMainSearchTabRightStep3SearchTermChecked6, E::TermsChecked},

@@ -49,6 +49,9 @@ enum class RequestAction : std::uint8_t {
     LoadMore,
     ClearClouds,
     EndFlow,
+    // Research launches: the request thread of a multiple search or a word list goes out.
+    LaunchMultiSearch,
+    LaunchWordlist,
 };
 
 // What the window read for the current state; only what that state's rows ask is filled.

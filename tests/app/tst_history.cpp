@@ -758,10 +758,13 @@ void TestHistory::replayResearchRecord_data()
                                             << "Nouns" << true << "Word Lists";
     QTest::addRow("word list to the left") << "Wordlist [Nouns]"
                                            << "Nouns" << false << "Word Lists";
-    QTest::addRow("multiple search to the right") << "Multisearch {big} {red}"
-                                                  << "big\r\nred\r\n\r\n\r\n\r\n1\r\n2" << true << "Multiple Searches";
-    QTest::addRow("multiple search to the left") << "Multisearch {big} {red}"
-                                                 << "big\r\nred" << false << "Multiple Searches";
+    // The page is filled from the record's parameters and gives back the same display.
+    QTest::addRow("multiple search to the right")
+        << "Multisearch {big}+{red}"
+        << "big\r\nred\r\n\r\n\r\n\r\n1\r\n1\r\n\r\n0\r\n1" << true << "Multiple Searches";
+    QTest::addRow("multiple search to the left")
+        << "Multisearch {FAMILY:big}+{FAMILY:red}-{not}"
+        << "big\r\nred\r\n\r\n\r\n\r\n2\r\n2\r\nnot\r\n1\r\n0" << false << "Multiple Searches";
 }
 
 void TestHistory::replayResearchRecord()

@@ -228,6 +228,42 @@ void TestRequestMachine::nextrequest_data()
     row("load-more right end, associates -> associates collected", lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18,
         getmore(gmcGetMoreAssociates), A::ClearClouds, lsm1AssocoatesTabGetMoreAssociatesStep2Collected33, S::None);
 
+    // Research launches: each sends its thread out and waits for it; a request out holds them.
+    struct Launch {
+        const char *name;
+        TLastSearchMode state;
+        RequestAction action;
+        TLastSearchMode waiting;
+    };
+    const Launch launches[] = {
+        {"multi search A", lsmResearchToolsMultiSearchLeftStep1Go51, A::LaunchMultiSearch,
+         lsmResearchToolsMultiSearchLeftStep2Request52},
+        {"multi search B", lsmResearchToolsMultiSearchRightStep1Go81, A::LaunchMultiSearch,
+         lsmResearchToolsMultiSearchRightStep2Request82},
+        {"multi search frequencies", lsmResearchToolsMultiSearchFrequencies53, A::LaunchMultiSearch,
+         lsmResearchToolsMultiSearchLeftStep2Request52},
+        {"multi search plots", lsmResearchToolsMultiSearchPlots, A::LaunchMultiSearch,
+         lsmResearchToolsMultiSearchLeftStep2Request52},
+        {"DIY multi search", lsmDIYMultiSearchCompareWithOnlineCorpusStep1Go, A::LaunchMultiSearch,
+         lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect},
+        {"word list A", lsmResearchToolsWordlistSearchLeftStep1Go55, A::LaunchWordlist,
+         lsmResearchToolsWordlistSearchLeftStep2Collect56},
+        {"word list B", lsmResearchToolsWordlistSearchRightStep1Go75, A::LaunchWordlist,
+         lsmResearchToolsWordlistSearchRightStep2Collect76},
+        {"all word lists", lsmResearchToolsWordlistFrequenciesAllGo59, A::LaunchWordlist,
+         lsmResearchToolsWordlistSearchLeftStep2Collect56},
+        {"one word list", lsmResearchToolsWordlistFrequenciesOneGo57, A::LaunchWordlist,
+         lsmResearchToolsWordlistSearchLeftStep2Collect56},
+        {"corpus word list", lsmResearchToolsWordlistFrequenciesforCorpusOneGo577, A::LaunchWordlist,
+         lsmResearchToolsWordlistSearchLeftStep2Collect56},
+        {"word list plots", lsmResearchToolsWordlistPlotsGo, A::LaunchWordlist,
+         lsmResearchToolsWordlistSearchLeftStep2Collect56},
+    };
+    for (const Launch &l : launches) {
+        QTest::addRow("%s -> request out", l.name) << l.state << none() << l.action << l.waiting << S::None;
+        QTest::addRow("%s, request out -> waits", l.name) << l.state << requestout() << A::Wait << l.state << S::None;
+    }
+
     // A worker's answer moves on only the state that waits for it.
     using E = kv::search::RequestEvent;
     const RequestConditions terms{.event = E::TermsChecked}, lines{.event = E::LinesArrived},

@@ -13,6 +13,7 @@
 #include "dataset/dataset.h"
 #include "system/guard.h"
 #include "ui/advedit.h"
+#include "ui/dialogs.h"
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
 #include "ui/timer.h"
@@ -72,6 +73,7 @@ private slots:
     void multiSearchFields();
     void diyMultiSearchFields();
     void wordlistFields();
+    void lineLimit();
     void launchEndsAtRest_data();
     void launchEndsAtRest();
     void cardDisplayFields();
@@ -228,6 +230,45 @@ void TestResearchLaunch::wordlistFields()
     QCOMPARE(thegetwordlistconcdatathread->wordlistid, -1);
     QCOMPARE(thegetwordlistconcdatathread->thetooltype, quint8(8));
     release();
+}
+
+void TestResearchLaunch::lineLimit()
+{
+    m_f->window().LimitSetting->setValue(500);
+    m_f->window().preparemultisearch(lsmResearchToolsMultiSearchRightStep1Go81);
+    QCOMPARE(thegetmultisearchconcdatathread->thelimitforconcs, QStringLiteral("l:500"));
+    release();
+
+    // A main corpus whose status says "Special" takes no limit, and the user is told.
+    m_f.reset();
+    m_f = std::make_unique<OnlineWindowFixture>([](kvtest::CorpusServer &server) {
+        kvtest::CorpusListing l;
+        l.schema = QStringLiteral("kvospecial");
+        l.displayName = QStringLiteral("Special sample");
+        l.category = QStringLiteral("Test");
+        l.status = QStringLiteral("Open, Special");
+        server.setListings(server.listings() << l);
+    });
+    QVERIFY(OnlineWindowFixture::online());
+    TForm5 &w = m_f->window();
+    w.LimitSetting->setValue(500);
+    {
+        kv::ui::DialogScript script;
+        script.expectMessage(QStringLiteral("Only 200 lines will be requested."), kv::ui::Ok)
+            .expectMessage(QStringLiteral("Only 200 lines will be requested."), kv::ui::Ok);
+        w.preparemultisearch(lsmResearchToolsMultiSearchRightStep1Go81);
+        QVERIFY(thegetmultisearchconcdatathread->thelimitforconcs.isEmpty());
+        release();
+        w.preparewordlist(lsmResearchToolsWordlistSearchLeftStep1Go55);
+        QVERIFY(thegetwordlistconcdatathread->thelimitforconcs.isEmpty());
+        release();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    // Frequencies fetch no lines: nothing to say.
+    kv::ui::DialogScript quiet;
+    w.preparewordlist(lsmResearchToolsWordlistFrequenciesAllGo59);
+    release();
+    KV_CALL(kvtest::verifyprompts(quiet));
 }
 
 void TestResearchLaunch::launchEndsAtRest_data()

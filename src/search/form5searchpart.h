@@ -140,6 +140,20 @@ public:
     // Puts the focus on a box of the window; a box that cannot take it is left alone.
     static void setfocussafely(QWidget *box);
 
+    // ---- more collocations and associates, and the DIY corpus compared with an online corpus
+    void LoadMoreAssociatesAdvGlowButton10Click();
+    // Asks for a side's longer lists; ends on Collocations or Associates, at rest.
+    void loadmoreresults(kv::Side side, TLastSearchMode from);
+    void endmoreresults(TLastSearchMode from);
+    // Side B of the DIY comparison keeps its lines; its cards come from its history record
+    // when it has one, else from the lines on show.
+    void reuselinesforcards(TLastSearchMode from);
+    // After side B is shown: side A from the DIY corpus, on the Progress page while it runs,
+    // then "Lines" when it found matches, else "Search".
+    void comparewithdiycorpus(const QString &searchstring, QObject *sender);
+    QPushButton *DIYCorpusConcordanceButtonAdvGlowButton27 = nullptr; // "Search" beside the DIY box
+    QPushButton *DIYMultiSendtoLeftAdvGlowButton = nullptr;           // the DIY multiple search, side A
+
     // ---- the search flow: concordance request, card build, display of a side
     QSlider *LimitSetting = nullptr;                    // lines per request; at 200 no limit is sent
     int limitsetting() const;                           // its position as a whole number

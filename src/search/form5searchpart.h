@@ -189,6 +189,25 @@ public:
     void shownexttip();
     void clearallcloudpanels();
 
+    // ---- the corpus choice: the corpus box, the compare-corpus box, Swap and the corpus-wide
+    // frequencies (form5_corpusselection.cpp)
+    QPushButton *SwapButton = nullptr;
+    // Runs after the corpus list's current record moved to a new main corpus.
+    void corpuschanged();
+    // Empties the suggestion and breakdown tables, which belong to the corpus they came from.
+    void clearsuggestiondatasets();
+    void startprimingfreqsthread(bool main, bool compare);
+    // Waits, handling events, while the frequencies are fetched: at most 80 rounds of 500 ms.
+    void waitforprimingfreqs();
+    void showcomparecorpusdetails();
+    void DBAdvSmoothComboBox1CloseUp();
+    void DBAdvSmoothComboBox2CloseUp();
+    void SwapButtonClick();
+    // Binds the two corpus boxes and Swap, once.
+    void connectcorpusboxes();
+    // The box's items: the display names of the list, its current record kept.
+    static void fillcorpusbox(QComboBox *box, kv::dataset::DataSet &list);
+
 protected:
     // ---- state only this part's handlers keep
     int thelastlanguagefilterlookup = 0;

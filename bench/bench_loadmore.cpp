@@ -50,8 +50,8 @@ double timed(const std::function<void()> &work)
 }
 
 // The card builder of an extension, as the request machine starts it, run to its answer: it
-// sorts the side and writes its lines into the history's current record.
-void buildcards(TForm5 &w, const QString &command, const QString &db)
+// sorts the side and writes its lines into the history's current record. False when it failed.
+bool buildcards(TForm5 &w, const QString &command, const QString &db)
 {
     w.isgetmorecommand = gmcGetMoreConc;
     w.lastsearchbutton = lsmMainSearchTabLeftStep6BuildingCardDisplay11;
@@ -62,8 +62,10 @@ void buildcards(TForm5 &w, const QString &command, const QString &db)
     b.thecommand = command;
     b.thedb = db;
     startfromholder(thecardviewbuilder);
-    while (w.lastsearchbutton != lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17)
+    // Its error step puts the machine at rest instead.
+    while (w.lastsearchbutton == lsmMainSearchTabLeftStep6BuildingCardDisplay11)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return w.lastsearchbutton == lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17;
 }
 
 } // namespace
@@ -119,32 +121,40 @@ int main(int argc, char **argv)
         RequestThread::loadtableresult(side, packet);
         side.setIndexName(QString());
         w.preparelinefields(1);
-        buildcards(w, command, db);
+        return buildcards(w, command, db);
     };
 
     std::printf("%-10s %-10s %16s %16s %8s\n", "held", "after", "load more ms", "fresh load ms", "< 0.5 s");
-    bool within = true;
+    bool within = true, built = true;
     for (int held = kLimit; held < kMostLines; held += kLimit) {
         const QByteArray before = lines(0, held);
         const QByteArray further = lines(held, kLimit);
         const QByteArray after = lines(0, held + kLimit);
         std::vector<double> loadmore, anchor;
         for (int run = 0; run < kRuns; ++run) {
-            loadfresh(before);
+            built = loadfresh(before);
             QApplication::processEvents();
             loadmore.push_back(timed([&] {
                 RequestThread::loadtableresult(more, further);
                 GetAllConcDataThread::appendfurtherlines(side, more);
                 w.preparelinefields(1);
-                buildcards(w, command, db);
+                built = built && buildcards(w, command, db);
             }));
+            if (!built) {
+                std::fprintf(stderr, "bench_loadmore: the card builder failed\n");
+                return 1;
+            }
             if (side.recordCount() != held + kLimit) {
                 std::fprintf(stderr, "bench_loadmore: %d lines after the load more, not %d\n", side.recordCount(),
                              held + kLimit);
                 return 1;
             }
             QApplication::processEvents();
-            anchor.push_back(timed([&] { loadfresh(after); }));
+            anchor.push_back(timed([&] { built = loadfresh(after); }));
+            if (!built) {
+                std::fprintf(stderr, "bench_loadmore: the card builder failed\n");
+                return 1;
+            }
             QApplication::processEvents();
         }
         const double ms = median(loadmore);
@@ -152,6 +162,8 @@ int main(int argc, char **argv)
         std::printf("%-10d %-10d %16.1f %16.1f %8s\n", held, held + kLimit, ms, median(anchor),
                     ms < kBudgetMs ? "yes" : "NO");
     }
+    std::printf("history record: %d lines stored\n",
+                history.fieldByName(QStringLiteral("SearchResultsCount")).asInteger());
     std::printf("every load more under 0.5 s: %s\n", within ? "yes" : "NO");
     return within ? 0 : 2;
 }

@@ -140,7 +140,14 @@ void TestLoadMore::leftSideGrowsItsHistoryRecord()
     QVERIFY(total > 400);
 
     for (const int held : {200, 400}) {
+        w.lastcommandincache = true;
         w.LeftGridLoadMoreButton->click();
+        // The launcher's tick has sent the request and shows the Wait page meanwhile.
+        QCOMPARE(w.lastsearchbutton, lsmMainSearchTabLeftStep4RequestingConcData7);
+        QCOMPARE(w.MainOfficePager->activePage(), w.PleaseWaitTab);
+        QVERIFY(!w.allowmaintabchanges);
+        QVERIFY(w.performinglookup);
+        QVERIFY(!w.lastcommandincache);
         waitfinished();
         const ConcCall call = conccalls(m_f->server()).last();
         QCOMPARE(call.getwhat, 128);
@@ -177,6 +184,8 @@ void TestLoadMore::rightSideOfATwoBoxSearch()
     const QString sideb = conccalls(m_f->server()).value(0).instructions;
 
     w.RightGridLoadMoreButton->click();
+    QCOMPARE(w.lastsearchbutton, lsmMainSearchTabRightStep4RequestingConcData8);
+    QCOMPARE(w.MainOfficePager->activePage(), w.PleaseWaitTab);
     waitfinished();
     const ConcCall call = conccalls(m_f->server()).last();
     QCOMPARE(call.getwhat, 128);

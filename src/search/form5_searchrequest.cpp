@@ -599,6 +599,12 @@ void Form5SearchPart::reuselinesforcards(TLastSearchMode from)
 
 // ---- load more lines (states 20, 22)
 
+bool Form5SearchPart::rightlinesfromcomparecorpus() const
+{
+    return thelastrightdb != corpusdb(Form2->CorporaAvailableClientDataSet) &&
+           thelastrightdb == corpusdb(Form2->CorporaAvailableCloneClientDataSet2);
+}
+
 void Form5SearchPart::loadmorelines(Side side)
 {
     const bool right = side == Side::Right;
@@ -613,7 +619,9 @@ void Form5SearchPart::loadmorelines(Side side)
     const kv::dataset::DataSet &lines = right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
     t.thestartingpointforconcs = QStringLiteral("s:") + QString::number(datasetrecordcount(lines));
     t.concinstructions = command;
-    t.thedataset = !right ? 1 : thelastdb != thelastrightdb ? 3 : 2;
+    // The new lines are named from the categories of the corpus they come from, however many
+    // load-mores of either side came before.
+    t.thedataset = !right ? 1 : rightlinesfromcomparecorpus() ? 3 : 2;
     t.thedb = db;
     t.thenodeandcolids = right ? thelastrightids : thelastleftids;
     t.thecoltype = type;

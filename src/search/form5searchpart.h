@@ -127,8 +127,12 @@ public:
     void displayside(kv::Side side, TLastSearchMode from, bool finish);
     void finishsearch(kv::Side side);
     void endstep(TLastSearchMode from);
-    void loadmorelines(kv::Side side);
     void showwaitpage();
+    // ---- load more lines
+    void loadmorelines(kv::Side side);
+    // Side B shows lines of the compare corpus (and not of the main one).
+    bool rightlinesfromcomparecorpus() const;
+    // (load more lines: end)
     // The error path of the machine's requests: the flow ends at rest (state 0, page changes
     // allowed, the Wait page left, both timers off, the search buttons on).
     // Puts the request machine at rest after a failed request; a non-empty 'what' is shown.

@@ -155,6 +155,8 @@ private slots:
     void concordanceTableLayouts();
     void concordanceCategorySummary_data();
     void concordanceCategorySummary();
+    void concordanceMoreRows_data();
+    void concordanceMoreRows();
     void concordanceCollocationTables();
     void concordanceErrors_data();
     void concordanceErrors();
@@ -1677,6 +1679,30 @@ void TestServer::concordanceTableLayouts()
         else
             QVERIFY2(rows <= 3, qPrintable(QString::number(i)));
     }
+}
+
+// More collocations and more associates ask for more rows than a search: a word common enough
+// fills them from the corpus.
+void TestServer::concordanceMoreRows_data()
+{
+    QTest::addColumn<int>("getwhat");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QList<int>>("packets"); // 3 multi-word units, 7 key associates, 8 MI, 9 Delta P
+    QTest::addRow("collocations of a search") << 4 << 20 << QList<int>{3, 8, 9};
+    QTest::addRow("more collocations") << 4 << 100 << QList<int>{3, 8, 9};
+    QTest::addRow("associates of a search") << 64 << 20 << QList<int>{7};
+    QTest::addRow("more associates") << 64 << 200 << QList<int>{7};
+}
+
+void TestServer::concordanceMoreRows()
+{
+    QFETCH(int, getwhat);
+    QFETCH(int, limit);
+    QFETCH(QList<int>, packets);
+    const Answer a = concordance(conc({idn("with")}), getwhat, QStringLiteral("db:kvosample"), limit);
+    QCOMPARE(a.status, 200);
+    for (int i : packets)
+        QCOMPARE(rowsOf(packetAt(a.json, i + 1)).size(), limit);
 }
 
 void TestServer::concordanceCategorySummary_data()

@@ -451,6 +451,7 @@ void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
                     corpora.locate(QStringLiteral("corpus_schema"), {schema});
                 const QString name = currentFieldText(clone, QStringLiteral("corpus_display_name"));
                 DBAdvSmoothComboBox1->setCurrentIndex(DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly));
+                corpuschanged();
                 ReplayWait wait(this);
                 kv::system::waiter().processEventsAndSleep(200);
                 for (int i = 0; i < 120 && performinglookup; ++i) {

@@ -25,6 +25,15 @@ public:
     void startprocess(); // arms "Stop Process" for a run
     void stopprocess();  // stops the run at its next item and disables "Stop Process"
 
+    // ---- the DIY corpus's concordance
+    // Writes the DIY corpus's lines for searchstring (with an empty string and the DIY multiple
+    // search's sender: for its boxes) into side 1 (A) or 2 (B); true when it found matches and
+    // was not stopped. The engine is not in yet: it finds nothing, unless a test answers
+    // through diyconcordancehook.
+    bool diyconcordance(const QString &searchstring, int side, bool usecomparecorpus, QObject *sender);
+    std::function<bool(const QString &searchstring, int side, bool usecomparecorpus, QObject *sender)>
+        diyconcordancehook;
+
     // ---- DIY corpora: the builder's run (src/diy/form5_diybuilder.cpp)
     void DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender);
     // Appends one text of the run in progress (its texts row, then the tokeniser); false once

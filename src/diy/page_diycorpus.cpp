@@ -149,6 +149,17 @@ void Form5DIYPart::buildDIYWordListPage()
         // The DIY corpus's search box.
         DIYSearchAdvEdit3 = named(new kv::ui::AdvEdit, "DIYSearchAdvEdit3");
         tools->addWidget(DIYSearchAdvEdit3);
+        // Its "Search" and "Compare", and the label that says why its words cannot be searched.
+        DIYCorpusConcordanceButtonAdvGlowButton27 =
+            button("DIYCorpusConcordanceButtonAdvGlowButton27", QStringLiteral("Search"));
+        DIYCorpusConcordanceCompareButtonAdvGlowButton27 =
+            button("DIYCorpusConcordanceCompareButtonAdvGlowButton27", QStringLiteral("Compare"));
+        auto *searchRow = new QHBoxLayout;
+        searchRow->addWidget(DIYCorpusConcordanceButtonAdvGlowButton27);
+        searchRow->addWidget(DIYCorpusConcordanceCompareButtonAdvGlowButton27);
+        tools->addLayout(searchRow);
+        DIYWordListSearchBoxLabel = named(new QLabel(QStringLiteral(" ")), "DIYWordListSearchBoxLabel");
+        tools->addWidget(DIYWordListSearchBoxLabel);
         DIYWordListGetWordListStatsAdvGlowButton =
             button("DIYWordListGetWordListStatsAdvGlowButton", QStringLiteral("Get Wordlist Statistics"));
         DIYGetMIScoresAdvGlowButton = button("DIYGetMIScoresAdvGlowButton", QStringLiteral("Get MI && LL Scores"));
@@ -156,12 +167,15 @@ void Form5DIYPart::buildDIYWordListPage()
             button("DIYWordListGetWordListStatsPerTextAdvGlowButton", QStringLiteral("Wordlist Stats for this Text"));
         DIYWordListGetWordListStatsPerCategoryAdvGlowButton = button(
             "DIYWordListGetWordListStatsPerCategoryAdvGlowButton", QStringLiteral("Wordlist Stats for Category"));
+        DIYMultiSendtoLeftAdvGlowButton =
+            button("DIYMultiSendtoLeftAdvGlowButton", QStringLiteral("Cards && Lines (Left Side A)"));
         DIYMultiSendtoRightAdvGlowButton =
             button("DIYMultiSendtoRightAdvGlowButton", QStringLiteral("Cards && Lines (Right Side B)"));
         // QPushButton shows "&&" as one ampersand, as the captions are written.
-        for (QPushButton *b : {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
-                               DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                               DIYWordListGetWordListStatsPerCategoryAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
+        for (QPushButton *b :
+             {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
+              DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
+              DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
             tools->addWidget(b);
         tools->addSpacing(12);
         tools->addWidget(new QLabel(QStringLiteral("Cluster length:")));

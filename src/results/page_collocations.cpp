@@ -4,6 +4,8 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "system/guard.h"
+
 #include <QGridLayout>
 #include <QListWidget>
 #include <QProgressBar>
@@ -173,6 +175,9 @@ void Form5ResultsPart::buildAssociatesPage()
     LoadMoreAssociatesAdvGlowButton10 = button("LoadMoreAssociatesAdvGlowButton10", QStringLiteral("More associates"),
                                                nullptr, QStringLiteral("Load more: Load more Key Associates."));
     LoadMoreAssociatesAdvGlowButton10->setEnabled(false); // until a search is shown
+    connect(LoadMoreAssociatesAdvGlowButton10, &QPushButton::clicked, this,
+            kv::system::guard("LoadMoreAssociatesAdvGlowButton10Click",
+                              [this] { LoadMoreAssociatesAdvGlowButton10Click(); }));
     barLayout(AssociatesTabTopPanel)->addStretch(1);
     barLayout(AssociatesTabTopPanel)->addWidget(LoadMoreAssociatesAdvGlowButton10);
     sides(AssociatesTab, AssociatesTabTopPanel,

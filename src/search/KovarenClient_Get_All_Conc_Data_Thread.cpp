@@ -124,37 +124,38 @@ void GetAllConcDataThread::appendlines()
             RequestThread::loadtableresult(Form2->TextConcClientDataSet1, textconc);
     });
     synchronize([this] {
-        if (!iscurrent())
-            return;
-        DataSet &lines = linetable(thedataset);
-        DataSet &more = Form2->TextConcClientDataSet1;
-        if (!lines.isOpen() || !more.isOpen())
-            return;
-        if (!lines.controlsDisabled())
-            lines.disableControls();
-        lines.setIndexName(QString());
-        // Only the fields the two tables share are copied. A line the table cannot take is
-        // dropped whole and ends the append; the lines before it stay and are still prepared,
-        // so the request goes on to its results page.
-        for (more.first(); !more.eof(); more.next()) {
-            lines.append();
-            try {
-                lines.copyFieldsFrom(more);
-                lines.post();
-            } catch (const std::exception &e) {
-                lines.cancel();
-                const std::string what = e.what();
-                kv::system::guarded("GetAllConcDataThread: appending lines",
-                                    [&what] { throw std::runtime_error(what); });
-                break;
-            }
-        }
-        lines.first();
+        if (iscurrent())
+            appendfurtherlines(linetable(thedataset), Form2->TextConcClientDataSet1);
     });
     synchronize([this] {
         if (iscurrent())
             Form5->preparelinefields(thedataset);
     });
+}
+
+void GetAllConcDataThread::appendfurtherlines(DataSet &lines, DataSet &more)
+{
+    if (!lines.isOpen() || !more.isOpen())
+        return;
+    if (!lines.controlsDisabled())
+        lines.disableControls();
+    lines.setIndexName(QString());
+    // Only the fields the two tables share are copied. A line the table cannot take is
+    // dropped whole and ends the append; the lines before it stay and are still prepared,
+    // so the request goes on to its results page.
+    for (more.first(); !more.eof(); more.next()) {
+        lines.append();
+        try {
+            lines.copyFieldsFrom(more);
+            lines.post();
+        } catch (const std::exception &e) {
+            lines.cancel();
+            const std::string what = e.what();
+            kv::system::guarded("GetAllConcDataThread: appending lines", [&what] { throw std::runtime_error(what); });
+            break;
+        }
+    }
+    lines.first();
 }
 
 void GetAllConcDataThread::loadothertables()

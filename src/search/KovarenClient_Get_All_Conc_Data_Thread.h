@@ -31,6 +31,10 @@ public:
     // The instructions as sent: start and limit lines added when present.
     QString instructions() const;
 
+    // Main thread: appends every row of `more` to `lines` (the fields they share), with the
+    // display of `lines` held off for the card builder to resume; then the first line is current.
+    static void appendfurtherlines(kv::dataset::DataSet &lines, kv::dataset::DataSet &more);
+
 protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;
     void handresults() override;

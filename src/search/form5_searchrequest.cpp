@@ -225,6 +225,8 @@ bool splitboxes(TForm5 &w, TLastSearchMode state, QLabel *&failedpanel, QString 
          w.SearchWordsLeftPanelText},
         {lsmCompareCorpusTabStep1Go41, lsmCompareCorpusTabStep1Go41, w.CompareCorpusAdvEdit2,
          w.CompareWordsLeftPanelText},
+        {lsmDIYCompareWithOnlineCorpusStep1Go, lsmDIYCompareWithOnlineCorpusStep1Go, w.DIYSearchAdvEdit3,
+         w.DIYWordListSearchBoxLabel},
     };
     for (const Box &box : boxes) {
         if (state != box.a && state != box.b)
@@ -250,6 +252,26 @@ kv::dataset::DataSet &sidelines(Side side)
     return side == Side::Right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
 }
 
+// The parsed request a state's concordance request sends: the side's own, except that the
+// DIY comparison sends the DIY box's words to side B.
+const Tsearchboxwords2 &searchrequestof(const TForm5 &w, TLastSearchMode state)
+{
+    if (state == lsmDIYCompareWithOnlineCorpusStep3Request)
+        return *w.leftsearchrequest;
+    return sideof(state) == Side::Right ? *w.rightsearchrequest : *w.leftsearchrequest;
+}
+
+bool showsdiylines(TResultSource source, Side side)
+{
+    return source == rsBothDIY || source == (side == Side::Right ? rsRightDIY : rsLeftDIY);
+}
+
+bool morecollocations(TLastSearchMode state)
+{
+    return state == lsm1CollocationsTabGetMoreCollocationsStep1Go31 ||
+           state == lsm1CollocationsTabGetMoreCollocationsStep2Collected30;
+}
+
 // Reads what the rows of `state` ask; a cache lookup (it moves the history's cursor) only when
 // the answer can still matter.
 kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
@@ -266,8 +288,15 @@ kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
         int mode = 0;
         c.queryrejected = !splitboxes(w, state, panel, words, mode);
     }
-    if (kv::search::requestasks(state, RequestCondition::NoCommand)) {
-        const Tsearchboxwords2 &r = right ? *w.rightsearchrequest : *w.leftsearchrequest;
+    if (kv::search::requestasks(state, RequestCondition::SideSkipped)) {
+        // Another search's lists must not land on DIY lines; a hidden side B is not asked for.
+        c.sideskipped = showsdiylines(w.ResultSource, side) ||
+                        (morecollocations(state) && (right ? w.rightmwulimit : w.leftmwulimit) >= 100) ||
+                        (right && w.CollocationsMainRightPanel && w.CollocationsMainRightPanel->isHidden());
+    }
+    if (kv::search::requestasks(state, RequestCondition::NoCommand) ||
+        kv::search::requestasks(state, RequestCondition::AlreadyShown)) {
+        const Tsearchboxwords2 &r = searchrequestof(w, state);
         c.nocommand = r.searchcommand.isEmpty();
         if (!c.nocommand) {
             // Already satisfied: the side shows this very request with at least the lines asked for.
@@ -279,7 +308,8 @@ kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
             if (!c.alreadyshown)
                 c.incache = w.searchcachehit(k.instructions, k.db, k.type, false, false);
         }
-    } else if (kv::search::requestasks(state, RequestCondition::InCache)) {
+    } else if (kv::search::requestasks(state, RequestCondition::InCache) && !c.sideskipped) {
+        // Any line limit will do: the record is the side's own, whatever the slider says now.
         c.incache = right ? w.searchcachehit(w.thelastrightcommand, w.thelastrightdb, w.thelastrighttype, false, true)
                           : w.searchcachehit(w.thelastleftcommand, w.thelastleftdb, w.thelastlefttype, false, true);
     }
@@ -352,6 +382,22 @@ void Form5SearchPart::runsearchstep()
     case RequestAction::LaunchWordlist:
         launchwordlist(from);
         break;
+    case RequestAction::MoreResults:
+        loadmoreresults(side, from);
+        break;
+    case RequestAction::EndMoreResults:
+        endmoreresults(from);
+        break;
+    case RequestAction::ReuseLinesForCards:
+        reuselinesforcards(from);
+        break;
+    case RequestAction::ShowSideAndCompareDIY:
+        displayside(side, from, false);
+        if (from == lsmDIYCompareWithOnlineCorpusStep7Readyforlocal)
+            comparewithdiycorpus(leftsearchrequest->searchnode, DIYCorpusConcordanceButtonAdvGlowButton27);
+        else
+            comparewithdiycorpus(QString(), DIYMultiSendtoLeftAdvGlowButton);
+        break;
     }
 }
 
@@ -364,6 +410,13 @@ void Form5SearchPart::rejectquery(TLastSearchMode from)
         return;
     const bool compare = panel == CompareWordsLeftPanelText;
     const bool right = panel == SearchWordsRightPanelText;
+    if (panel == DIYWordListSearchBoxLabel) {
+        // The DIY box has no "Break down" button and no second panel.
+        panel->setText(words.isEmpty() ? kEnterAWord
+                       : mode == 3     ? QStringLiteral("Clusters must have <9 words")
+                                       : QStringLiteral("Only queries with _ can have > 5 words"));
+        return;
+    }
     if (words.isEmpty()) {
         panel->setText(kEnterAWord);
     } else if (compare) {
@@ -392,6 +445,8 @@ void Form5SearchPart::startsearchtermcheck(TLastSearchMode from)
     int leftmode = 0, rightmode = 0, comparemode = 0;
     if (from == lsmCompareCorpusTabStep1Go41) {
         splitquerywords(CompareCorpusAdvEdit2->text(), comparewords, comparemode);
+    } else if (from == lsmDIYCompareWithOnlineCorpusStep1Go) {
+        splitquerywords(DIYSearchAdvEdit3->text(), leftwords, leftmode);
     } else {
         splitquerywords(LeftSideSearchBoxAdvEdit->text(), leftwords, leftmode);
         if (from == lsmMainSearchTabRightStep1Go2)
@@ -419,6 +474,15 @@ void Form5SearchPart::startsearchtermcheck(TLastSearchMode from)
         t.therightwords = rightwords;
         t.theleftdivider = leftmode;
         t.therightdivider = rightmode;
+        break;
+    case lsmDIYCompareWithOnlineCorpusStep1Go: // the DIY box, looked up in the online corpus
+        t.therightdb.clear();
+        t.theleftstring = DIYSearchAdvEdit3->text();
+        t.therightstring.clear();
+        t.theleftwords = leftwords;
+        t.therightwords.clear();
+        t.theleftdivider = leftmode;
+        t.therightdivider = 0;
         break;
     default: // the compare-corpus page: one query, both corpora
         t.therightdb = corpusdb(Form2->CorporaAvailableCloneClientDataSet2);
@@ -482,7 +546,7 @@ QString Form5SearchPart::linelimitinstruction(const QString &db, bool withmessag
 void Form5SearchPart::requestconcordancedata(TLastSearchMode from)
 {
     const bool right = sideof(from) == Side::Right;
-    const Tsearchboxwords2 &r = right ? *rightsearchrequest : *leftsearchrequest;
+    const Tsearchboxwords2 &r = searchrequestof(form(), from);
     showwaitpage();
     repaint();
     for (QLabel *l : {SearchWordsLeftPanelText, SearchWordsRightPanelText, DIYWordListSearchBoxLabel,
@@ -525,7 +589,27 @@ void Form5SearchPart::sendconcordancerequest(Side side, bool incache)
     startfromholder(thegetallconcdatathread);
 }
 
+void Form5SearchPart::reuselinesforcards(TLastSearchMode from)
+{
+    requestconcordancedata(from);
+    // The cards are built for this request, not for whichever request went last.
+    GetAllConcDataThread &t = *thegetallconcdatathread;
+    thelastcommand = t.concinstructions;
+    thelastdb = t.thedb;
+    thelasttype = t.thecoltype;
+    isgetmorecommand = gmcNotGetMore;
+    lastcommandincache = form().searchcachehit(thelastcommand, thelastdb, thelasttype, false, true);
+    discardholder(thegetallconcdatathread);
+    performinglookup = false;
+}
+
 // ---- load more lines (states 20, 22)
+
+bool Form5SearchPart::rightlinesfromcomparecorpus() const
+{
+    return thelastrightdb != corpusdb(Form2->CorporaAvailableClientDataSet) &&
+           thelastrightdb == corpusdb(Form2->CorporaAvailableCloneClientDataSet2);
+}
 
 void Form5SearchPart::loadmorelines(Side side)
 {
@@ -541,7 +625,9 @@ void Form5SearchPart::loadmorelines(Side side)
     const kv::dataset::DataSet &lines = right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
     t.thestartingpointforconcs = QStringLiteral("s:") + QString::number(datasetrecordcount(lines));
     t.concinstructions = command;
-    t.thedataset = !right ? 1 : thelastdb != thelastrightdb ? 3 : 2;
+    // The new lines are named from the categories of the corpus they come from, however many
+    // load-mores of either side came before.
+    t.thedataset = !right ? 1 : rightlinesfromcomparecorpus() ? 3 : 2;
     t.thedb = db;
     t.thenodeandcolids = right ? thelastrightids : thelastleftids;
     t.thecoltype = type;
@@ -552,6 +638,50 @@ void Form5SearchPart::loadmorelines(Side side)
     lastcommandincache = false;
     isgetmorecommand = gmcGetMoreConc;
     startfromholder(thegetallconcdatathread);
+}
+
+// ---- more collocations (states 24, 25) and more key associates (26, 27)
+
+void Form5SearchPart::LoadMoreAssociatesAdvGlowButton10Click()
+{
+    lastsearchbutton = lsm1AssocoatesTabGetMoreAssociatesStep1Go32;
+    startrequestmachine();
+}
+
+void Form5SearchPart::loadmoreresults(Side side, TLastSearchMode from)
+{
+    const bool right = side == Side::Right;
+    const bool collocations = morecollocations(from);
+    // Set before the launch: the thread and the card builder keep the other tables by it.
+    isgetmorecommand = collocations ? gmcGetMoreCollocations : gmcGetMoreAssociates;
+    showwaitpage();
+    GetAllConcDataThread &t = createsuspended(thegetallconcdatathread);
+    t.getwhat = collocations ? 4 : 64;
+    t.thefeature.clear();
+    t.concinstructions = right ? thelastrightcommand : thelastleftcommand;
+    t.thedataset = right ? 2 : 1;
+    t.thedb = right ? thelastrightdb : thelastleftdb;
+    t.thenodeandcolids = right ? thelastrightids : thelastleftids;
+    t.thecoltype = right ? thelastrighttype : thelastlefttype;
+    t.thelimitforothers = collocations ? 100 : 200;
+    t.thelimitforconcs.clear();
+    t.thestartingpointforconcs.clear();
+    thelastcommand = t.concinstructions;
+    thelastdb = t.thedb;
+    thelasttype = t.thecoltype;
+    lastcommandincache = false;
+    startfromholder(thegetallconcdatathread);
+}
+
+void Form5SearchPart::endmoreresults(TLastSearchMode from)
+{
+    lastsearchbutton = lsmDoingNothing0;
+    SearchrequestTimer1->setEnabled(false);
+    form().setcomparelayout(!jumptodualscreennext);
+    allowmaintabchanges = true;
+    MainOfficePager->setActivePage(morecollocations(from) ? CollocationsTab : AssociatesTab);
+    setwaitlabels(*this, false);
+    TipupdateTimer1->setEnabled(false);
 }
 
 // ---- card build (states 7, 14, and the history replay's 29, 30, 31, 34, 35)

@@ -131,8 +131,12 @@ public:
     void displayside(kv::Side side, TLastSearchMode from, bool finish);
     void finishsearch(kv::Side side);
     void endstep(TLastSearchMode from);
-    void loadmorelines(kv::Side side);
     void showwaitpage();
+    // ---- load more lines
+    void loadmorelines(kv::Side side);
+    // Side B shows lines of the compare corpus (and not of the main one).
+    bool rightlinesfromcomparecorpus() const;
+    // (load more lines: end)
     // The error path of the machine's requests: the flow ends at rest (state 0, page changes
     // allowed, the Wait page left, both timers off, the search buttons on).
     // Puts the request machine at rest after a failed request; a non-empty 'what' is shown.
@@ -143,6 +147,20 @@ public:
     std::function<void(TLastSearchMode state, bool busy)> searchtickobserver;
     // Puts the focus on a box of the window; a box that cannot take it is left alone.
     static void setfocussafely(QWidget *box);
+
+    // ---- more collocations and associates, and the DIY corpus compared with an online corpus
+    void LoadMoreAssociatesAdvGlowButton10Click();
+    // Asks for a side's longer lists; ends on Collocations or Associates, at rest.
+    void loadmoreresults(kv::Side side, TLastSearchMode from);
+    void endmoreresults(TLastSearchMode from);
+    // Side B of the DIY comparison keeps its lines; its cards come from its history record
+    // when it has one, else from the lines on show.
+    void reuselinesforcards(TLastSearchMode from);
+    // After side B is shown: side A from the DIY corpus, on the Progress page while it runs,
+    // then "Lines" when it found matches, else "Search".
+    void comparewithdiycorpus(const QString &searchstring, QObject *sender);
+    QPushButton *DIYCorpusConcordanceButtonAdvGlowButton27 = nullptr; // "Search" beside the DIY box
+    QPushButton *DIYMultiSendtoLeftAdvGlowButton = nullptr;           // the DIY multiple search, side A
 
     // ---- the search flow: concordance request, card build, display of a side
     QSlider *LimitSetting = nullptr;                    // lines per request; at 200 no limit is sent
@@ -178,6 +196,25 @@ public:
     void showsideheader(kv::Side side);
     void shownexttip();
     void clearallcloudpanels();
+
+    // ---- the corpus choice: the corpus box, the compare-corpus box, Swap and the corpus-wide
+    // frequencies (form5_corpusselection.cpp)
+    QPushButton *SwapButton = nullptr;
+    // Runs after the corpus list's current record moved to a new main corpus.
+    void corpuschanged();
+    // Empties the suggestion and breakdown tables, which belong to the corpus they came from.
+    void clearsuggestiondatasets();
+    void startprimingfreqsthread(bool main, bool compare);
+    // Waits, handling events, while the frequencies are fetched: at most 80 rounds of 500 ms.
+    void waitforprimingfreqs();
+    void showcomparecorpusdetails();
+    void DBAdvSmoothComboBox1CloseUp();
+    void DBAdvSmoothComboBox2CloseUp();
+    void SwapButtonClick();
+    // Binds the two corpus boxes and Swap, once.
+    void connectcorpusboxes();
+    // The box's items: the display names of the list, its current record kept.
+    static void fillcorpusbox(QComboBox *box, kv::dataset::DataSet &list);
 
     // ---- research requests: multiple searches and word lists (form5_researchrequest.cpp)
     // The Multiple Searches page's options, filters and the buttons its launch enables again.

@@ -75,6 +75,8 @@ void Form5SearchPart::buildSearchPage()
         DBAdvSmoothComboBox2 = named(new QComboBox, "DBAdvSmoothComboBox2");
         DBAdvSmoothComboBox1->setMinimumWidth(220);
         DBAdvSmoothComboBox2->setMinimumWidth(220);
+        DBAdvSmoothComboBox1->setToolTip(QStringLiteral("Corpus Selection: Choose a corpus for your searches"));
+        DBAdvSmoothComboBox2->setToolTip(QStringLiteral("Compare Corpus: Choose a corpus for the comparison"));
         LeftSideSearchBoxAdvGlowButton1 = button("LeftSideSearchBoxAdvGlowButton1", QStringLiteral("Search"));
         RightSideSearchBoxAdvGlowButton1 = button("RightSideSearchBoxAdvGlowButton1", QStringLiteral("Compare"));
         GoOnlineAdvGlowButton = button("GoOnlineAdvGlowButton", QStringLiteral("Go online"), nullptr,
@@ -85,6 +87,8 @@ void Form5SearchPart::buildSearchPage()
         CorpusInfoAdvGlowButton11 = button("CorpusInfoAdvGlowButton11", QStringLiteral("Corpus Info"));
         ConnectionSettingsAdvGlowButton->hide(); // shown only online
         CorpusInfoAdvGlowButton11->hide();
+        SwapButton = button("SwapButton", QStringLiteral("Swap"), nullptr,
+                            QStringLiteral("Swap: Swap the left and right search terms"));
         CurrentCorpusNameLabel = named(new QLabel, "CurrentCorpusNameLabel");
         CurrentCorpusLanguageLabel = named(new QLabel, "CurrentCorpusLanguageLabel");
         SearchWordsLeftPanelText = message("SearchWordsLeftPanelText");
@@ -104,6 +108,7 @@ void Form5SearchPart::buildSearchPage()
             cl->addSpacing(4);
             cl->addWidget(CurrentCorpusLanguageLabel);
             cl->addStretch(1);
+            cl->addWidget(SwapButton);
             cl->addWidget(DBAdvSmoothComboBox1);
             cl->addWidget(CorpusInfoAdvGlowButton11);
             cl->addWidget(GoOnlineAdvGlowButton);
@@ -121,6 +126,7 @@ void Form5SearchPart::buildSearchPage()
         SearchWordsorTagsAdvOfficePager1->addPage(ResearchToolsOfficePage, QStringLiteral("DIY and Research tools"));
         SearchWordsorTagsAdvOfficePager1->addPage(HistoryTab, QStringLiteral("Search History"));
     }
+    connectcorpusboxes();
 }
 
 void Form5SearchPart::buildSearchWordsPage()

@@ -85,6 +85,46 @@ constexpr std::array kRows{
     RequestRow{lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, C::GetMoreAssociates, A::ClearClouds, lsm1AssocoatesTabGetMoreAssociatesStep2Collected33},
     RequestRow{lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, C::Always, A::EndFlow, lsmDoingNothing0},
 
+    // More collocations (24, 25) and more key associates (26, 27): side B first, then side A,
+    // each from its own history record.
+    RequestRow{lsm1CollocationsTabGetMoreCollocationsStep1Go31, C::SideSkipped, A::None, lsm1CollocationsTabGetMoreCollocationsStep2Collected30},
+    RequestRow{lsm1CollocationsTabGetMoreCollocationsStep1Go31, C::InCache, A::MoreResults, lsmMainSearchTabRightStep4RequestingConcData8},
+    RequestRow{lsm1CollocationsTabGetMoreCollocationsStep1Go31, C::Always, A::None, lsmDoingNothing0},
+    RequestRow{lsm1AssocoatesTabGetMoreAssociatesStep1Go32, C::SideSkipped, A::None, lsm1AssocoatesTabGetMoreAssociatesStep2Collected33},
+    RequestRow{lsm1AssocoatesTabGetMoreAssociatesStep1Go32, C::InCache, A::MoreResults, lsmMainSearchTabRightStep4RequestingConcData8},
+    RequestRow{lsm1AssocoatesTabGetMoreAssociatesStep1Go32, C::Always, A::None, lsmDoingNothing0},
+    // Side A; with nothing to fetch the flow still ends on its page, never on the Wait page.
+    RequestRow{lsm1CollocationsTabGetMoreCollocationsStep2Collected30, C::SideSkipped, A::EndMoreResults, lsmDoingNothing0},
+    RequestRow{lsm1CollocationsTabGetMoreCollocationsStep2Collected30, C::InCache, A::MoreResults, lsmMainSearchTabLeftStep4RequestingConcData7},
+    RequestRow{lsm1CollocationsTabGetMoreCollocationsStep2Collected30, C::Always, A::EndMoreResults, lsmDoingNothing0},
+    RequestRow{lsm1AssocoatesTabGetMoreAssociatesStep2Collected33, C::SideSkipped, A::EndMoreResults, lsmDoingNothing0},
+    RequestRow{lsm1AssocoatesTabGetMoreAssociatesStep2Collected33, C::InCache, A::MoreResults, lsmMainSearchTabLeftStep4RequestingConcData7},
+    RequestRow{lsm1AssocoatesTabGetMoreAssociatesStep2Collected33, C::Always, A::EndMoreResults, lsmDoingNothing0},
+
+    // The DIY corpus compared with an online corpus: the online lines on side B, then the DIY
+    // corpus's own lines on side A.
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep1Go, C::QueryRejected, A::RejectQuery, lsmDoingNothing0},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep1Go, C::Always, A::CheckTerms, lsmDIYCompareWithOnlineCorpusStep2Lookup},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep3Request, C::AlreadyShown, A::ReuseLinesForCards, lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep3Request, C::InCache, A::LinesFromCache, lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep3Request, C::Always, A::RequestLines, lsmDIYCompareWithOnlineCorpusStep4RequestingConcData},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep7Readyforlocal, C::Always, A::ShowSideAndCompareDIY, lsmDoingNothing0},
+    RequestRow{lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal, C::Always, A::ShowSideAndCompareDIY, lsmDoingNothing0},
+
+    // Card build of the lines a multiple search, a word list or the DIY comparison brought.
+    RequestRow{lsmResearchToolsWordlistSearchLeftStep2Collected588, C::NoLinesAfterGetMore, A::None, lsmNoMoreResults19},
+    RequestRow{lsmResearchToolsWordlistSearchLeftStep2Collected588, C::NoLines, A::None, lsmZeroResults99},
+    RequestRow{lsmResearchToolsWordlistSearchLeftStep2Collected588, C::Always, A::BuildCards, lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60},
+    RequestRow{lsmResearchToolsWordlistSearchRightStep2Collected777, C::NoLinesAfterGetMore, A::None, lsmNoMoreResults19},
+    RequestRow{lsmResearchToolsWordlistSearchRightStep2Collected777, C::NoLines, A::None, lsmZeroResults99},
+    RequestRow{lsmResearchToolsWordlistSearchRightStep2Collected777, C::Always, A::BuildCards, lsmHistoryTabWordListSearchSendToRightStep2Collect78},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, C::NoLinesAfterGetMore, A::None, lsmNoMoreResults19},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, C::NoLines, A::None, lsmZeroResults99},
+    RequestRow{lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, C::Always, A::BuildCards, lsmDIYCompareWithOnlineCorpusStep6BuildingResults},
+    RequestRow{lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected, C::NoLinesAfterGetMore, A::None, lsmNoMoreResults19},
+    RequestRow{lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected, C::NoLines, A::None, lsmZeroResults99},
+    RequestRow{lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected, C::Always, A::BuildCards, lsmDIYMultiSearchCompareWithOnlineCorpusStep4Building},
+
     // Research launches: multiple searches (the DIY boxes' one goes on to side B) and word lists.
     RequestRow{lsmResearchToolsMultiSearchLeftStep1Go51, C::Always, A::LaunchMultiSearch, lsmResearchToolsMultiSearchLeftStep2Request52},
     RequestRow{lsmResearchToolsMultiSearchRightStep1Go81, C::Always, A::LaunchMultiSearch, lsmResearchToolsMultiSearchRightStep2Request82},
@@ -106,6 +146,12 @@ constexpr std::array kRows{
     RequestRow{lsmMainSearchTabRightStep4RequestingConcData8, C::Always, A::None, lsmMainSearchTabRightStep5AllConcDataRetrieved10, E::LinesArrived},
     RequestRow{lsmDIYCompareWithOnlineCorpusStep4RequestingConcData, C::Always, A::None, lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, E::LinesArrived},
     RequestRow{lsmMainSearchTabLeftStep4RequestingConcData7, C::Always, A::None, lsmMainSearchTabLeftStep5AllConcDataRetrieved9, E::LinesArrived},
+    // The lines of a multiple search or a word list, for side A or B.
+    RequestRow{lsmResearchToolsMultiSearchLeftStep2Request52, C::Always, A::None, lsmHistoryTabMultiSearchSendtoLeftStep1Go54, E::LinesArrived},
+    RequestRow{lsmResearchToolsMultiSearchRightStep2Request82, C::Always, A::None, lsmHistoryTabMultiSearchSendToRightStep1Go83, E::LinesArrived},
+    RequestRow{lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect, C::Always, A::None, lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected, E::LinesArrived},
+    RequestRow{lsmResearchToolsWordlistSearchLeftStep2Collect56, C::Always, A::None, lsmResearchToolsWordlistSearchLeftStep2Collected588, E::LinesArrived},
+    RequestRow{lsmResearchToolsWordlistSearchRightStep2Collect76, C::Always, A::None, lsmResearchToolsWordlistSearchRightStep2Collected777, E::LinesArrived},
     // Cards of more lines end as a load more of side A, or else of side B.
     RequestRow{lsmMainSearchTabLeftStep6BuildingCardDisplay11, C::GetMore, A::None, lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17, E::CardsBuilt},
     RequestRow{anystate, C::GetMore, A::None, lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, E::CardsBuilt},
@@ -144,6 +190,18 @@ constexpr std::array kSides{
     SideRow{lsmHistoryTabWordListSearchSendToRightStep3Collected79, kv::Side::Right},
     SideRow{lsmResultsTabLoadMoreLeftStep1RequestingConcData15, kv::Side::Left},
     SideRow{lsmResultsTabLoadMoreRightStep1RequestingConcData16, kv::Side::Right},
+    // More collocations and associates; the research tools' and the DIY comparison's card builds.
+    SideRow{lsm1CollocationsTabGetMoreCollocationsStep1Go31, kv::Side::Right},
+    SideRow{lsm1AssocoatesTabGetMoreAssociatesStep1Go32, kv::Side::Right},
+    SideRow{lsm1CollocationsTabGetMoreCollocationsStep2Collected30, kv::Side::Left},
+    SideRow{lsm1AssocoatesTabGetMoreAssociatesStep2Collected33, kv::Side::Left},
+    SideRow{lsmResearchToolsWordlistSearchLeftStep2Collected588, kv::Side::Left},
+    SideRow{lsmResearchToolsWordlistSearchRightStep2Collected777, kv::Side::Right},
+    SideRow{lsmDIYCompareWithOnlineCorpusStep3Request, kv::Side::Right},
+    SideRow{lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, kv::Side::Right},
+    SideRow{lsmDIYCompareWithOnlineCorpusStep7Readyforlocal, kv::Side::Right},
+    SideRow{lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected, kv::Side::Right},
+    SideRow{lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal, kv::Side::Right},
 };
 // clang-format on
 
@@ -174,6 +232,8 @@ bool holds(RequestCondition condition, const RequestConditions &c)
         return c.getmore == gmcGetMoreCollocations;
     case C::GetMoreAssociates:
         return c.getmore == gmcGetMoreAssociates;
+    case C::SideSkipped:
+        return c.sideskipped;
     }
     return false;
 }

@@ -30,6 +30,8 @@ enum class RequestCondition : std::uint8_t {
     GetMore,             // the flow loads more of a side
     GetMoreCollocations,
     GetMoreAssociates,
+    // ---- more collocations and associates
+    SideSkipped, // the side is not fetched: one-side layout, DIY lines, or all collocations held
 };
 
 // The step the window runs for a transition.
@@ -49,6 +51,11 @@ enum class RequestAction : std::uint8_t {
     LoadMore,
     ClearClouds,
     EndFlow,
+    // ---- more collocations and associates, and the DIY comparison
+    MoreResults,           // more collocations or associates of a side
+    EndMoreResults,        // their page, at rest
+    ReuseLinesForCards,    // side B keeps its lines; its cards are built again
+    ShowSideAndCompareDIY, // side B shown, then the DIY corpus's own lines on side A
     // Research launches: the request thread of a multiple search or a word list goes out.
     LaunchMultiSearch,
     LaunchWordlist,
@@ -65,6 +72,7 @@ struct RequestConditions {
     bool incache = false;
     bool nolines = false;
     TGetMoreCommand getmore = gmcNotGetMore;
+    bool sideskipped = false;
 };
 
 struct RequestRow {

@@ -100,6 +100,8 @@ void resetwindow(TForm5 &w, quint8 code)
     w.allowmaintabchanges = true;
     if (QWidget *page = pageWidget(w, pageOfRequest(w.lastsearchbutton, w.isgetmorecommand)); page && w.MainOfficePager)
         w.MainOfficePager->setActivePage(page);
+    else if (w.MainOfficePager && w.MainOfficePager->activePage() == w.PleaseWaitTab)
+        w.MainOfficePager->setActivePage(w.SearchTab); // the failed request's Wait page would say it goes on
     w.lastsearchbutton = lsmDoingNothing0;
     ++w.requestgeneration; // answers to the failed flow's requests change nothing now
     w.performingsecondarylookup = false;

@@ -8,6 +8,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenSplashScreenUnit6.h"
 #include "connectionmachine.h"
+#include "corpusselection.h"
 
 #include "remote/dbxconnection.h"
 #include "remote/remoteerror.h"
@@ -237,31 +238,9 @@ bool loadifsent(DataSet &t, const QByteArray &packet)
     return t.isOpen();
 }
 
-QString quoted(const QString &text)
-{
-    QString q = text;
-    q.replace(u'\'', QLatin1String("''"));
-    return u'\'' + q + u'\'';
-}
-
 QString field(DataSet &t, const char *name)
 {
     return t.fieldByName(QString::fromLatin1(name)).asString();
-}
-
-void fillbox(QComboBox *box, DataSet &t)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    if (!t.isOpen())
-        return;
-    const auto here = t.bookmark();
-    t.disableControls();
-    for (t.first(); !t.eof(); t.next())
-        box->addItem(field(t, "corpus_display_name"));
-    if (t.bookmarkValid(here))
-        t.gotoBookmark(here);
-    t.enableControls();
 }
 
 // The exact extension, letter case included.
@@ -497,8 +476,11 @@ void connectstep(TForm5 &w, quint8 from)
 
     splash(QStringLiteral("Collecting data..."), Form6 ? Form6->Label2->text() : QString());
     TForm2 &hub = *Form2;
-    if (hub.CorporaAvailableClientDataSet.isOpen())
+    if (hub.CorporaAvailableClientDataSet.isOpen()) {
+        // The suggestions belong to the corpora about to be listed anew.
+        w.clearsuggestiondatasets();
         closeignoringerrors(hub.CorporaAvailableClientDataSet);
+    }
     closeignoringerrors(hub.WordListsClientDataSet);
 
     if (!hub.CorporaAvailableClientDataSet.isOpen()) {
@@ -627,14 +609,14 @@ void showonline(TForm5 &w)
         list.last();
 
     const QString name = field(list, "corpus_display_name");
-    fillbox(w.DBAdvSmoothComboBox1, hub.CorporaAvailableCloneClientDataSet);
+    TForm5::fillcorpusbox(w.DBAdvSmoothComboBox1, hub.CorporaAvailableCloneClientDataSet);
     w.DBAdvSmoothComboBox1->setCurrentIndex(w.DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly));
     w.CurrentCorpusHTMLStaticText1->setHtml(field(list, "corpus_details"));
     w.CurrentCorpusNameLabel->setText(name);
     w.CurrentCorpusLanguageLabel->setText(QStringLiteral("Language: ") + field(list, "corpus_language"));
 
     DataSet &others = hub.CorporaAvailableCloneClientDataSet2;
-    others.setFilter(QStringLiteral("corpus_display_name<>") + quoted(name));
+    others.setFilter(kv::search::comparecorpusfilter(name));
     others.setFiltered(true);
     if (others.recordCount() > 0) {
         others.last();
@@ -645,7 +627,7 @@ void showonline(TForm5 &w)
     } else {
         w.SearchCompareCorpusOfficePage->setEnabled(false);
     }
-    fillbox(w.DBAdvSmoothComboBox2, others);
+    TForm5::fillcorpusbox(w.DBAdvSmoothComboBox2, others);
     if (others.recordCount() > 0)
         w.DBAdvSmoothComboBox2->setCurrentIndex(
             w.DBAdvSmoothComboBox2->findText(field(others, "corpus_display_name"), Qt::MatchExactly));

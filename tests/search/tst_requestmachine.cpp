@@ -25,6 +25,7 @@ class TestRequestMachine : public QObject {
 private slots:
     void nextrequest_data();
     void nextrequest();
+    void everystepstatemoves();
 };
 
 namespace {
@@ -97,10 +98,10 @@ void TestRequestMachine::nextrequest_data()
         lsmMainSearchTabRightStep4RequestingConcData8, S::None);
     row("left cards building -> stays", lsmMainSearchTabLeftStep6BuildingCardDisplay11, none(), A::None,
         lsmMainSearchTabLeftStep6BuildingCardDisplay11, S::None);
-    row("collocations collected -> stays", lsm1CollocationsTabGetMoreCollocationsStep2Collected30, none(), A::None,
-        lsm1CollocationsTabGetMoreCollocationsStep2Collected30, S::None);
-    row("DIY compare go -> stays", lsmDIYCompareWithOnlineCorpusStep1Go, none(), A::None,
-        lsmDIYCompareWithOnlineCorpusStep1Go, S::None);
+    row("multiple search lines out -> stays", lsmResearchToolsMultiSearchLeftStep2Request52, none(), A::None,
+        lsmResearchToolsMultiSearchLeftStep2Request52, S::None);
+    row("DIY multiple search lines out -> stays", lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect, none(), A::None,
+        lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect, S::None);
 
     // A worker out holds every state; a step that raised ends any flow.
     row("left go, request out -> waits", lsmMainSearchTabLeftStep1Go1, requestout(), A::Wait,
@@ -264,6 +265,68 @@ void TestRequestMachine::nextrequest_data()
         QTest::addRow("%s, request out -> waits", l.name) << l.state << requestout() << A::Wait << l.state << S::None;
     }
 
+    // More collocations and associates: side B, then side A, each only from its history record.
+    const RequestConditions skipped{.sideskipped = true};
+    struct More {
+        const char *name;
+        TLastSearchMode sideb, sidea;
+    };
+    const More mores[] = {{"collocations", lsm1CollocationsTabGetMoreCollocationsStep1Go31,
+                           lsm1CollocationsTabGetMoreCollocationsStep2Collected30},
+                          {"associates", lsm1AssocoatesTabGetMoreAssociatesStep1Go32,
+                           lsm1AssocoatesTabGetMoreAssociatesStep2Collected33}};
+    for (const More &m : mores) {
+        QTest::addRow("more %s, side B in cache -> right lines out", m.name)
+            << m.sideb << incache() << A::MoreResults << lsmMainSearchTabRightStep4RequestingConcData8 << S::Right;
+        QTest::addRow("more %s, side B skipped -> side A", m.name)
+            << m.sideb << RequestConditions{.incache = true, .sideskipped = true} << A::None << m.sidea << S::Right;
+        QTest::addRow("more %s, side B not in cache -> idle", m.name)
+            << m.sideb << none() << A::None << lsmDoingNothing0 << S::Right;
+        QTest::addRow("more %s, side A in cache -> left lines out", m.name)
+            << m.sidea << incache() << A::MoreResults << lsmMainSearchTabLeftStep4RequestingConcData7 << S::Left;
+        QTest::addRow("more %s, side A skipped -> ends on its page", m.name)
+            << m.sidea << skipped << A::EndMoreResults << lsmDoingNothing0 << S::Left;
+        QTest::addRow("more %s, side A not in cache -> ends on its page", m.name)
+            << m.sidea << none() << A::EndMoreResults << lsmDoingNothing0 << S::Left;
+        QTest::addRow("more %s, side B waiting for a worker -> waits", m.name)
+            << m.sideb << requestout() << A::Wait << m.sideb << S::Right;
+    }
+
+    // The DIY corpus compared with an online corpus: side B online, then the local step.
+    row("DIY compare go -> lookup", lsmDIYCompareWithOnlineCorpusStep1Go, none(), A::CheckTerms,
+        lsmDIYCompareWithOnlineCorpusStep2Lookup, S::None);
+    row("DIY compare go, words rejected -> idle", lsmDIYCompareWithOnlineCorpusStep1Go, rejected(), A::RejectQuery,
+        lsmDoingNothing0, S::None);
+    row("DIY request -> lines out", lsmDIYCompareWithOnlineCorpusStep3Request, none(), A::RequestLines,
+        lsmDIYCompareWithOnlineCorpusStep4RequestingConcData, S::Right);
+    row("DIY request, in cache -> lines arrived", lsmDIYCompareWithOnlineCorpusStep3Request, incache(),
+        A::LinesFromCache, lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, S::Right);
+    row("DIY request, already shown -> cards again", lsmDIYCompareWithOnlineCorpusStep3Request,
+        RequestConditions{.alreadyshown = true, .incache = true}, A::ReuseLinesForCards,
+        lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, S::Right);
+    row("DIY compare ready -> side B shown, local step", lsmDIYCompareWithOnlineCorpusStep7Readyforlocal, none(),
+        A::ShowSideAndCompareDIY, lsmDoingNothing0, S::Right);
+    row("DIY multiple search ready -> side B shown, local step",
+        lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal, none(), A::ShowSideAndCompareDIY, lsmDoingNothing0,
+        S::Right);
+
+    // Card builds of the research tools' and the DIY comparison's lines.
+    const Build toolbuilds[] = {
+        {"word list left collected", lsmResearchToolsWordlistSearchLeftStep2Collected588,
+         lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60, S::Left},
+        {"word list right collected", lsmResearchToolsWordlistSearchRightStep2Collected777,
+         lsmHistoryTabWordListSearchSendToRightStep2Collect78, S::Right},
+        {"DIY lines arrived", lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved,
+         lsmDIYCompareWithOnlineCorpusStep6BuildingResults, S::Right},
+        {"DIY multiple search collected", lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected,
+         lsmDIYMultiSearchCompareWithOnlineCorpusStep4Building, S::Right},
+    };
+    for (const Build &b : toolbuilds) {
+        QTest::addRow("%s -> cards building", b.name) << b.state << none() << A::BuildCards << b.building << b.side;
+        QTest::addRow("%s, no lines -> zero results", b.name)
+            << b.state << nolines() << A::None << lsmZeroResults99 << b.side;
+    }
+
     // A worker's answer moves on only the state that waits for it.
     using E = kv::search::RequestEvent;
     const RequestConditions terms{.event = E::TermsChecked}, lines{.event = E::LinesArrived},
@@ -285,6 +348,30 @@ void TestRequestMachine::nextrequest_data()
         A::None, lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::None);
     row("DIY lines out, answer arrived -> DIY lines arrived", lsmDIYCompareWithOnlineCorpusStep4RequestingConcData,
         lines, A::None, lsmDIYCompareWithOnlineCorpusStep5ConcDataRetrieved, S::None);
+    struct Collected {
+        const char *name;
+        TLastSearchMode waiting, collected;
+    };
+    const Collected collected[] = {
+        {"multiple search left", lsmResearchToolsMultiSearchLeftStep2Request52,
+         lsmHistoryTabMultiSearchSendtoLeftStep1Go54},
+        {"multiple search right", lsmResearchToolsMultiSearchRightStep2Request82,
+         lsmHistoryTabMultiSearchSendToRightStep1Go83},
+        {"DIY multiple search", lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect,
+         lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected},
+        {"word list left", lsmResearchToolsWordlistSearchLeftStep2Collect56,
+         lsmResearchToolsWordlistSearchLeftStep2Collected588},
+        {"word list right", lsmResearchToolsWordlistSearchRightStep2Collect76,
+         lsmResearchToolsWordlistSearchRightStep2Collected777},
+    };
+    for (const Collected &c : collected) {
+        QTest::addRow("%s lines out, answer arrived -> collected", c.name)
+            << c.waiting << lines << A::None << c.collected << S::None;
+        QTest::addRow("%s lines out, terms answer arrived -> stays", c.name)
+            << c.waiting << terms << A::None << c.waiting << S::None;
+    }
+    row("more collocations, lines answer arrived -> stays", lsm1CollocationsTabGetMoreCollocationsStep1Go31, lines,
+        A::None, lsm1CollocationsTabGetMoreCollocationsStep1Go31, S::Right);
     row("left go, lines answer arrived -> stays", lsmMainSearchTabLeftStep1Go1, lines, A::None,
         lsmMainSearchTabLeftStep1Go1, S::None);
     row("zero results, lines answer arrived -> stays", lsmZeroResults99, lines, A::None, lsmZeroResults99, S::None);
@@ -343,6 +430,25 @@ void TestRequestMachine::nextrequest()
     QCOMPARE(int(t.action), int(action));
     QCOMPARE(int(t.next), int(next));
     QVERIFY(kv::search::requestside(state) == side);
+}
+
+// A tick in a state with a step leaves it; in a waiting, idle or reserved state it changes nothing.
+void TestRequestMachine::everystepstatemoves()
+{
+    const QSet<int> steps{1,  2,  3,  5,  7,  9,  10, 12, 14, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26,
+                          27, 29, 30, 31, 33, 34, 35, 45, 47, 51, 52, 54, 61, 63, 65, 67, 70, 72};
+    const QSet<int> launches{36, 37, 38, 39, 40, 41, 42, 43, 57, 58, 68}; // the research tools' own rows
+    for (int s = 0; s <= lsmDIYTextImportCancel; ++s) {
+        if (launches.contains(s))
+            continue;
+        const kv::search::RequestTransition t = kv::search::nextrequest(TLastSearchMode(s), {});
+        if (steps.contains(s)) {
+            QVERIFY2(t.next != s, qPrintable(QStringLiteral("state %1 has no step").arg(s)));
+        } else {
+            QVERIFY2(t.next == s && t.action == RequestAction::None,
+                     qPrintable(QStringLiteral("state %1 should wait").arg(s)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestRequestMachine)

@@ -503,6 +503,7 @@ private:
     const Corpus &corpusOf(const CorpusListing &listing) const;
     QVariantList checkLexicon(const ServerMethod &method, const QVariantList &inputs) const;
     QVariantList concordance(const QVariantList &inputs) const;
+    QVariantList corpusFrequencies(const ServerMethod &method, const QVariantList &inputs) const;
 
     std::shared_ptr<CorpusServer::State> m_state;
 };
@@ -681,6 +682,34 @@ QVariantList Front::checkLexicon(const ServerMethod &method, const QVariantList 
             left.error, right.error, left.suggestions, right.suggestions};
 }
 
+// The same per-corpus tables as the start-up data, for any listing the server has; an empty
+// argument asks for nothing of that corpus.
+QVariantList Front::corpusFrequencies(const ServerMethod &method, const QVariantList &inputs) const
+{
+    QList<CorpusListing> listings;
+    {
+        QMutexLocker lock(&m_state->mutex);
+        listings = m_state->listings;
+    }
+    QVariantList outputs;
+    for (int at : {1, 2}) {
+        const QString db = inputs[at].toString();
+        if (db.isEmpty()) {
+            outputs << QByteArray() << QByteArray();
+            continue;
+        }
+        const auto listing = std::find_if(listings.cbegin(), listings.cend(), [&](const CorpusListing &l) {
+            return QStringLiteral("db:") + l.schema == db;
+        });
+        if (listing == listings.cend()) {
+            throw ServerException{
+                QStringLiteral("Unknown corpus database \"%1\" (%2)").arg(db, method.inputs[at].name)};
+        }
+        outputs << primingPacketOf(corpusOf(*listing), *listing) << categoryPacketOf(corpusOf(*listing), *listing);
+    }
+    return outputs;
+}
+
 // Inputs: version, getwhat, thedb, concinstructions, thenodeandcolids, thecoltype, thefeature,
 // thelimit. The word ids, the search type and the feature are not needed: the instructions
 // carry the term check's match.
@@ -748,6 +777,8 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
                 inputs[2].toBool() ? wordListsPacketOf(lists) : none,
                 news};
     }
+    if (method.name == u"getcorpusfreqs2" || method.name == u"getcorpusfreqs2L")
+        return corpusFrequencies(method, inputs);
     if (method.name == u"checklexiconforseveralwords4" || method.name == u"checklexiconforseveralwords4L")
         return checkLexicon(method, inputs);
     if (method.name == u"getallconcordancedata2" || method.name == u"getallconcordancedata2L")

@@ -124,6 +124,8 @@ private slots:
     void startupData_data();
     void startupData();
     void startupFrequenciesMatchTheText();
+    void corpusFrequencies_data();
+    void corpusFrequencies();
     void badCalls_data();
     void badCalls();
     void failureModes_data();
@@ -153,6 +155,8 @@ private slots:
     void concordanceTableLayouts();
     void concordanceCategorySummary_data();
     void concordanceCategorySummary();
+    void concordanceMoreRows_data();
+    void concordanceMoreRows();
     void concordanceCollocationTables();
     void concordanceErrors_data();
     void concordanceErrors();
@@ -637,6 +641,54 @@ void TestServer::startupFrequenciesMatchTheText()
         sentences += priming.fieldByName(QStringLiteral("freq")).value().toInt();
     }
     QCOMPARE(sentences, countMatches(corpusFiles({QStringLiteral("Fiction")}), kSentenceEnd));
+}
+
+void TestServer::corpusFrequencies_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("maincorpus");
+    QTest::addColumn<QString>("secondcorpus");
+    // Per output, the start-up output it equals (1, 2: main corpus; 3, 4: second corpus), or
+    // 0 for an empty packet.
+    QTest::addColumn<QList<int>>("sameas");
+    QTest::addRow("both corpora") << "getcorpusfreqs2"
+                                  << "db:kvosample"
+                                  << "db:kvofiction" << QList<int>{1, 2, 3, 4};
+    QTest::addRow("main corpus only, L form") << "getcorpusfreqs2L"
+                                              << "db:kvofiction"
+                                              << "" << QList<int>{3, 4, 0, 0};
+    QTest::addRow("compare corpus only") << "getcorpusfreqs2"
+                                         << ""
+                                         << "db:kvosample" << QList<int>{0, 0, 1, 2};
+    QTest::addRow("nothing asked") << "getcorpusfreqs2"
+                                   << ""
+                                   << "" << QList<int>{0, 0, 0, 0};
+}
+
+void TestServer::corpusFrequencies()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, maincorpus);
+    QFETCH(QString, secondcorpus);
+    QFETCH(QList<int>, sameas);
+    const Answer startup = call(QStringLiteral("getstartupdata2"), {3301, QString(), false});
+    QCOMPARE(startup.status, 200);
+    const Answer a = call(method, {3301, maincorpus, secondcorpus});
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.json.value(QStringLiteral("result")).toArray().size(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(packetAt(a.json, i), sameas[i] ? packetAt(startup.json, sameas[i]) : QByteArray());
+
+    // The two corpora cover different texts: their category tables differ.
+    DataSet fiction;
+    fiction.setData(packetAt(startup.json, 4));
+    QCOMPARE(fiction.recordCount(), 1);
+    QCOMPARE(currentFieldText(fiction, QStringLiteral("cb_category")), QStringLiteral("Fiction"));
+
+    const Answer unknown = call(method, {3301, maincorpus, QStringLiteral("db:nothing")});
+    QCOMPARE(unknown.status, 500);
+    QCOMPARE(unknown.json.value(QStringLiteral("error")).toString(),
+             QStringLiteral("Unknown corpus database \"db:nothing\" (secondcorpus)"));
 }
 
 void TestServer::badCalls_data()
@@ -1627,6 +1679,30 @@ void TestServer::concordanceTableLayouts()
         else
             QVERIFY2(rows <= 3, qPrintable(QString::number(i)));
     }
+}
+
+// More collocations and more associates ask for more rows than a search: a word common enough
+// fills them from the corpus.
+void TestServer::concordanceMoreRows_data()
+{
+    QTest::addColumn<int>("getwhat");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QList<int>>("packets"); // 3 multi-word units, 7 key associates, 8 MI, 9 Delta P
+    QTest::addRow("collocations of a search") << 4 << 20 << QList<int>{3, 8, 9};
+    QTest::addRow("more collocations") << 4 << 100 << QList<int>{3, 8, 9};
+    QTest::addRow("associates of a search") << 64 << 20 << QList<int>{7};
+    QTest::addRow("more associates") << 64 << 200 << QList<int>{7};
+}
+
+void TestServer::concordanceMoreRows()
+{
+    QFETCH(int, getwhat);
+    QFETCH(int, limit);
+    QFETCH(QList<int>, packets);
+    const Answer a = concordance(conc({idn("with")}), getwhat, QStringLiteral("db:kvosample"), limit);
+    QCOMPARE(a.status, 200);
+    for (int i : packets)
+        QCOMPARE(rowsOf(packetAt(a.json, i + 1)).size(), limit);
 }
 
 void TestServer::concordanceCategorySummary_data()

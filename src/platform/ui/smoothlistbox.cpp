@@ -111,6 +111,13 @@ int SmoothListBox::itemCount() const
     return count;
 }
 
+void SmoothListBox::clearItems()
+{
+    for (int row = m_list->count() - 1; row >= 0; --row)
+        if (!isHeader(m_list->item(row)))
+            delete m_list->takeItem(row);
+}
+
 QListWidgetItem *SmoothListBox::itemAt(int index) const
 {
     if (index < 0)

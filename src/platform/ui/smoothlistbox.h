@@ -34,6 +34,8 @@ public:
     int itemCategory(int index) const;
     bool itemChecked(int index) const;
     void setItemChecked(int index, bool checked);
+    // Removes every item; the category headers stay.
+    void clearItems();
     bool itemIconOnLeft(int index) const;
 
     // Updates held until the matching endUpdate(); calls nest.

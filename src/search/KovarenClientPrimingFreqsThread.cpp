@@ -1,0 +1,73 @@
+#include "KovarenClientPrimingFreqsThread.h"
+
+#include "KovarenDataSnapClientClasses.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "dataset/dataset.h"
+
+using kv::dataset::DataSet;
+
+PrimingFreqsThread *theprimingfreqsthread = nullptr;
+
+namespace {
+
+// An empty answer leaves the table as it stands: the category tables keep the previous
+// corpus's categories rather than none.
+void loadifsent(DataSet &table, const QByteArray &packet)
+{
+    if (!packet.isEmpty())
+        table.setData(packet);
+    if (table.isOpen())
+        table.setLogChanges(false);
+}
+
+const QString kCategoryIndex = QStringLiteral("idcb_text_categories");
+
+} // namespace
+
+PrimingFreqsThread::PrimingFreqsThread()
+    : RequestThread(RequestConnection::SQLConnection3, &TForm5::performingthirdlookup, "PrimingFreqsThread")
+{}
+
+void PrimingFreqsThread::closereplacedtables() const
+{
+    TForm2 &hub = *Form2;
+    if (!thedb.isEmpty() && hub.PrimingFreqsClientDataSet.isOpen())
+        hub.PrimingFreqsClientDataSet.close();
+    if (!thecompdb.isEmpty() && hub.PrimingFreqsClientDataSet2.isOpen())
+        hub.PrimingFreqsClientDataSet2.close();
+}
+
+void PrimingFreqsThread::callserver(TServerMethods1Client &proxy, bool lan)
+{
+    theprimingfreqs.clear();
+    thecategories.clear();
+    theprimingfreqs2.clear();
+    thecategories2.clear();
+    auto call = lan ? &TServerMethods1Client::getcorpusfreqs2L : &TServerMethods1Client::getcorpusfreqs2;
+    (proxy.*call)(Kvoversioncode, thedb, thecompdb, theprimingfreqs, thecategories, theprimingfreqs2, thecategories2);
+}
+
+void PrimingFreqsThread::handresults()
+{
+    // A failed connection or call has been reported and reset; the tables stay as they are.
+    if (!theconnectionok || calledexceptionhandling)
+        return;
+    synchronize([this] {
+        if (!Form2)
+            return;
+        TForm2 &hub = *Form2;
+        loadifsent(hub.PrimingFreqsClientDataSet, theprimingfreqs);
+        loadifsent(hub.CategoriesClientDataSet, thecategories);
+        if (hub.CategoriesClientDataSet.isOpen()) {
+            hub.ClonedCategoriesClientDataSet1.cloneCursor(hub.CategoriesClientDataSet, true, false);
+            hub.ClonedCategoriesClientDataSet1.setLogChanges(false);
+            hub.CategoriesClientDataSet.setIndexFieldNames(kCategoryIndex);
+        }
+        loadifsent(hub.PrimingFreqsClientDataSet2, theprimingfreqs2);
+        loadifsent(hub.CategoriesClientDataSet2, thecategories2);
+        if (hub.CategoriesClientDataSet2.isOpen())
+            hub.CategoriesClientDataSet2.setIndexFieldNames(kCategoryIndex);
+    });
+}

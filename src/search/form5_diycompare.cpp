@@ -1,0 +1,51 @@
+// The DIY corpus compared with an online corpus: once the online lines are shown on side B,
+// the DIY corpus's own lines for the same words go to side A.
+
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "system/guard.h"
+#include "ui/dialogs.h"
+#include "ui/pager.h"
+#include "ui/timer.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include <exception>
+
+void Form5SearchPart::comparewithdiycorpus(const QString &searchstring, QObject *sender)
+{
+    TForm5 &w = form();
+    // The local run lets events through; no tick may step in meanwhile.
+    SearchrequestTimer1->setEnabled(false);
+    TipupdateTimer1->setEnabled(false);
+    w.ProgressTabLabel->setText(QStringLiteral("Finding matches for node word(s)."));
+    w.ProgressTabAdvSmoothProgressBar2->setValue(0);
+    allowmaintabchanges = true;
+    MainOfficePager->setActivePage(w.ProgressTabAdvOfficePage);
+    allowmaintabchanges = false;
+    w.startprocess();
+    lastsearchbutton = lsmDoingNothing0;
+
+    bool ok = false;
+    QString failure;
+    try {
+        ok = w.diyconcordance(searchstring, 1, false, sender);
+    } catch (...) {
+        // Ends as a run that found nothing: the window must not stay locked on "Progress".
+        const std::exception_ptr error = std::current_exception();
+        kv::system::guarded("diyconcordance", [&error] { std::rethrow_exception(error); });
+        failure = kv::system::exceptionText(error);
+        w.stopprocess();
+    }
+    w.setcomparelayout(!jumptodualscreennext);
+    allowmaintabchanges = true;
+    MainOfficePager->setActivePage(ok ? KWICTab : SearchTab);
+    for (QLabel *l : {JustaMomentAdvSmoothLabel1, SystemWorkingAdvSmoothLabel2})
+        if (l)
+            l->hide();
+    TipupdateTimer1->setEnabled(false);
+    if (!failure.isEmpty())
+        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + failure,
+                           kv::ui::MsgType::Error, kv::ui::Ok);
+}

@@ -167,7 +167,6 @@ private slots:
     void replayWaitsForARunningLookup();
 
 private:
-    void waitfinished();
     QTemporaryDir m_dir;
 };
 
@@ -175,12 +174,6 @@ void TestHistory::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     loopbackserver();
-}
-
-void TestHistory::waitfinished()
-{
-    QTRY_VERIFY_WITH_TIMEOUT(
-        Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup && RequestThread::count() == 0, 15000);
 }
 
 void TestHistory::searchesPinSaveAndStartWithTheFile()
@@ -197,7 +190,7 @@ void TestHistory::searchesPinSaveAndStartWithTheFile()
             w.MainOfficePager->setActivePage(w.SearchTab);
             w.LeftSideSearchBoxAdvEdit->setText(word);
             QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-            waitfinished();
+            OnlineWindowFixture::waitatrest();
         }
         auto *grid = static_cast<kv::ui::DataGrid *>(w.DBAdvGrid3);
         QCOMPARE(grid->model()->rowCount(), 3);
@@ -234,7 +227,7 @@ void TestHistory::searchesPinSaveAndStartWithTheFile()
         w.jumptodualscreennext = false;
         w.HistorySendtoRightAdvGlowButton->click();
         QCOMPARE(w.lastsearchbutton, lsmHistoryTabMainSearchSendToRightStep1Go20); // the tick comes later
-        waitfinished();
+        OnlineWindowFixture::waitatrest();
         QCOMPARE(f.server().callCount(kConc), 0);
         QCOMPARE(f.hub().RightLinesClientDataSet1.recordCount(), waterlines);
         QCOMPARE(w.RightSideSearchBoxAdvEdit->text(), QStringLiteral("water"));
@@ -275,7 +268,7 @@ void TestHistory::searchesPinSaveAndStartWithTheFile()
 
     // Send to the Left offline: the lines come from the record.
     w.HistorySendtoLeftAdvGlowButton->click();
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(f.hub().LeftLinesClientDataSet1.recordCount(), pinnedlines);
     QCOMPARE(w.LeftSideSearchBoxAdvEdit->text(), pinneddisplay);
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QStringLiteral("<b>%1</b>").arg(pinneddisplay)));
@@ -778,7 +771,7 @@ void TestHistory::replayResearchRecord()
     TForm5 &w = f.window();
     w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("water"));
     QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     // The record of that search dressed as a word-list or multiple-search record.
     DataSet &h = history(w);
     h.edit();
@@ -796,7 +789,7 @@ void TestHistory::replayResearchRecord()
     QCOMPARE(w.ResearchToolsAdvOfficePager1->tabCaption(w.ResearchToolsAdvOfficePager1->activePageIndex()), page);
     if (page == QLatin1String("Word Lists"))
         QVERIFY(!w.WordListCategoriesCheckItem8->isChecked()); // no category in the record
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
 
     QCOMPARE(f.server().callCount(kConc), 0);
     QCOMPARE((right ? f.hub().RightLinesClientDataSet1 : f.hub().LeftLinesClientDataSet1).recordCount(), lines);
@@ -847,7 +840,7 @@ void TestHistory::replayWaitsForARunningLookup()
     TForm5 &w = f.window();
     w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("water"));
     QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     const int lines = f.hub().LeftLinesClientDataSet1.recordCount();
     QVERIFY(lines > 0);
 
@@ -879,7 +872,7 @@ void TestHistory::replayWaitsForARunningLookup()
     QCOMPARE(w.thelastleftdb, QStringLiteral("db:") + searched);
     QVERIFY(w.SearchrequestTimer1->enabled());
     w.performinglookup = false;
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(f.hub().LeftLinesClientDataSet1.recordCount(), lines);
     QCOMPARE(f.server().callCount(kConc), 0);
 }

@@ -26,22 +26,6 @@ namespace {
 const QString kConc = QStringLiteral("getallconcordancedata2");
 const QString kLFCR = QStringLiteral("\n\r");
 
-struct ConcCall {
-    int getwhat = 0;
-    QString db, instructions;
-    int limitforothers = 0;
-};
-
-QList<ConcCall> conccalls(const kvtest::CorpusServer &server)
-{
-    QList<ConcCall> calls;
-    for (const kvtest::ServerCall &c : server.calls())
-        if (c.method == kConc)
-            calls << ConcCall{c.inputs.value(1).toInt(), c.inputs.value(2).toString(), c.inputs.value(3).toString(),
-                              c.inputs.value(7).toInt()};
-    return calls;
-}
-
 QString corpusdb(kv::dataset::DataSet &corpora)
 {
     return QStringLiteral("db:") + corpora.fieldByName(QStringLiteral("corpus_schema")).asString();
@@ -75,8 +59,6 @@ private slots:
 
 private:
     void start(const std::function<void(kvtest::CorpusServer &)> &prepare = {});
-    void search(const QString &text);
-    void waitfinished();
     void verifyatrest();
     int historylimit();
     std::unique_ptr<OnlineWindowFixture> m_f;
@@ -93,21 +75,6 @@ void TestLoadMore::start(const std::function<void(kvtest::CorpusServer &)> &prep
 void TestLoadMore::cleanup()
 {
     m_f.reset();
-}
-
-void TestLoadMore::search(const QString &text)
-{
-    TForm5 &w = m_f->window();
-    w.allowmaintabchanges = true;
-    w.MainOfficePager->setActivePage(w.SearchTab);
-    w.LeftSideSearchBoxAdvEdit->setText(text);
-    QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-}
-
-void TestLoadMore::waitfinished()
-{
-    QTRY_VERIFY_WITH_TIMEOUT(
-        Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup && RequestThread::count() == 0, 15000);
 }
 
 void TestLoadMore::verifyatrest()
@@ -131,8 +98,8 @@ void TestLoadMore::leftSideGrowsItsHistoryRecord()
     TForm5 &w = m_f->window();
     kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
     kv::dataset::DataSet &history = *w.SearchCacheClientDataSet;
-    search(QStringLiteral("the"));
-    waitfinished();
+    m_f->search(QStringLiteral("the"));
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(lines.recordCount(), 200);
     QCOMPARE(history.recordCount(), 1);
     const QString first = conccalls(m_f->server()).value(0).instructions;
@@ -148,7 +115,7 @@ void TestLoadMore::leftSideGrowsItsHistoryRecord()
         QVERIFY(!w.allowmaintabchanges);
         QVERIFY(w.performinglookup);
         QVERIFY(!w.lastcommandincache);
-        waitfinished();
+        OnlineWindowFixture::waitatrest();
         const ConcCall call = conccalls(m_f->server()).last();
         QCOMPARE(call.getwhat, 128);
         QCOMPARE(call.instructions, first + kLFCR + QStringLiteral("s:%1").arg(held)); // no "l:" at 200
@@ -177,8 +144,8 @@ void TestLoadMore::rightSideOfATwoBoxSearch()
     KV_CALL(start());
     TForm5 &w = m_f->window();
     kv::dataset::DataSet &right = m_f->hub().RightLinesClientDataSet1;
-    search(QStringLiteral("water OR the"));
-    waitfinished();
+    m_f->search(QStringLiteral("water OR the"));
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(right.recordCount(), 200);
     const int left = m_f->hub().LeftLinesClientDataSet1.recordCount();
     const QString sideb = conccalls(m_f->server()).value(0).instructions;
@@ -186,7 +153,7 @@ void TestLoadMore::rightSideOfATwoBoxSearch()
     w.RightGridLoadMoreButton->click();
     QCOMPARE(w.lastsearchbutton, lsmMainSearchTabRightStep4RequestingConcData8);
     QCOMPARE(w.MainOfficePager->activePage(), w.PleaseWaitTab);
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     const ConcCall call = conccalls(m_f->server()).last();
     QCOMPARE(call.getwhat, 128);
     QCOMPARE(call.db, corpusdb(m_f->hub().CorporaAvailableClientDataSet));
@@ -212,14 +179,14 @@ void TestLoadMore::compareCorpusLinesKeepTheirCategories()
     QVERIFY(w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchCompareCorpusOfficePage));
     w.CompareCorpusAdvEdit2->setText(QStringLiteral("the"));
     QTest::mouseClick(w.CompareCorpusAdvGlowButton16, Qt::LeftButton);
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     kv::dataset::DataSet &right = h.RightLinesClientDataSet1;
     QCOMPARE(right.recordCount(), 200);
 
     // Twice: the second load more follows one of side B itself, not a request of side A.
     for (const int held : {200, 400}) {
         w.RightGridLoadMoreButton->click();
-        waitfinished();
+        OnlineWindowFixture::waitatrest();
         QCOMPARE(conccalls(m_f->server()).last().db, QStringLiteral("db:kvosample"));
         QVERIFY(right.recordCount() > held);
     }
@@ -251,8 +218,8 @@ void TestLoadMore::nothingIsSent()
     QFETCH(bool, deleterecord);
     KV_CALL(start());
     TForm5 &w = m_f->window();
-    search(QStringLiteral("water OR the"));
-    waitfinished();
+    m_f->search(QStringLiteral("water OR the"));
+    OnlineWindowFixture::waitatrest();
     const int calls = int(conccalls(m_f->server()).size());
     kv::dataset::DataSet &lines = rightside ? m_f->hub().RightLinesClientDataSet1 : m_f->hub().LeftLinesClientDataSet1;
     const int held = lines.recordCount();
@@ -276,8 +243,8 @@ void TestLoadMore::serverErrorLeavesTheWindowAtRest()
 {
     KV_CALL(start());
     TForm5 &w = m_f->window();
-    search(QStringLiteral("the"));
-    waitfinished();
+    m_f->search(QStringLiteral("the"));
+    OnlineWindowFixture::waitatrest();
     kvtest::MethodBehaviour fail;
     fail.exceptionText = QStringLiteral("query failed");
     m_f->server().setBehaviour(kConc, fail);
@@ -289,7 +256,7 @@ void TestLoadMore::serverErrorLeavesTheWindowAtRest()
         QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
         QCOMPARE(script.prompts().size(), 1); // the connection dialog, and no other message
     }
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     KV_CALL(verifyatrest());
     QVERIFY(!w.SearchrequestTimer1->enabled());
     QCOMPARE(conccalls(m_f->server()).last().getwhat, 128);

@@ -27,22 +27,6 @@ namespace {
 const QString kCheck = QStringLiteral("checklexiconforseveralwords4");
 const QString kConc = QStringLiteral("getallconcordancedata2");
 
-struct ConcCall {
-    int getwhat = 0;
-    QString db, instructions;
-    int limitforothers = 0;
-};
-
-QList<ConcCall> conccalls(const kvtest::CorpusServer &server)
-{
-    QList<ConcCall> calls;
-    for (const kvtest::ServerCall &c : server.calls())
-        if (c.method == kConc)
-            calls << ConcCall{c.inputs.value(1).toInt(), c.inputs.value(2).toString(), c.inputs.value(3).toString(),
-                              c.inputs.value(7).toInt()};
-    return calls;
-}
-
 // What a test does to the sides on show before it asks for more.
 enum class Setup { None, LimitMoved, DIYSideB, DIYSideA, SideARecordDeleted };
 
@@ -78,7 +62,6 @@ private slots:
 private:
     void search(const QString &text);
     void run(TLastSearchMode state);
-    void waitfinished();
     void verifyatrest(QWidget *page);
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
@@ -103,12 +86,8 @@ void TestMoreResults::cleanup()
 
 void TestMoreResults::search(const QString &text)
 {
-    TForm5 &w = m_f->window();
-    w.allowmaintabchanges = true;
-    w.MainOfficePager->setActivePage(w.SearchTab);
-    w.LeftSideSearchBoxAdvEdit->setText(text);
-    QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-    waitfinished();
+    m_f->search(text);
+    OnlineWindowFixture::waitatrest();
     m_f->server().clearCalls();
 }
 
@@ -117,13 +96,7 @@ void TestMoreResults::run(TLastSearchMode state)
 {
     m_f->window().lastsearchbutton = state;
     m_f->window().startrequestmachine();
-    waitfinished();
-}
-
-void TestMoreResults::waitfinished()
-{
-    QTRY_VERIFY_WITH_TIMEOUT(
-        Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup && RequestThread::count() == 0, 15000);
+    OnlineWindowFixture::waitatrest();
 }
 
 void TestMoreResults::verifyatrest(QWidget *page)
@@ -169,7 +142,7 @@ void TestMoreResults::moreResults()
         run(state);
     else // the button of the Associates page
         w.LoadMoreAssociatesAdvGlowButton10->click();
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
 
     const QList<ConcCall> calls = conccalls(m_f->server());
     QCOMPARE(calls.size(), sides.size());
@@ -280,7 +253,7 @@ void TestMoreResults::serverErrorShowsOnlyTheDialog()
         KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().size(), 1); // the dialog alone
     }
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     QVERIFY(!localrun);
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
     QVERIFY(!w.SearchrequestTimer1->enabled());

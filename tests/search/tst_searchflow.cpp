@@ -35,23 +35,6 @@ const QString kCheck = QStringLiteral("checklexiconforseveralwords4");
 const QString kConc = QStringLiteral("getallconcordancedata2");
 const QString kLFCR = QStringLiteral("\n\r");
 
-// Inputs of a concordance call, by name.
-struct ConcCall {
-    int getwhat = 0;
-    QString db, instructions, ids;
-    int limitforothers = 0;
-};
-
-QList<ConcCall> conccalls(const kvtest::CorpusServer &server)
-{
-    QList<ConcCall> calls;
-    for (const kvtest::ServerCall &c : server.calls())
-        if (c.method == kConc)
-            calls << ConcCall{c.inputs.value(1).toInt(), c.inputs.value(2).toString(), c.inputs.value(3).toString(),
-                              c.inputs.value(4).toString(), c.inputs.value(7).toInt()};
-    return calls;
-}
-
 // A category summary of "water" with only the search-term mark and the frequency of each row
 // (x: issearchterm, y: cb_freq): no category shares.
 QByteArray summarypacket(const QList<QPoint> &rows)
@@ -105,8 +88,6 @@ private slots:
     void ticks();
 
 private:
-    void search(const QString &text);
-    void waitfinished();
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
@@ -127,28 +108,13 @@ void TestSearchFlow::cleanup()
     m_f.reset();
 }
 
-void TestSearchFlow::search(const QString &text)
-{
-    TForm5 &w = m_f->window();
-    w.allowmaintabchanges = true;
-    w.MainOfficePager->setActivePage(w.SearchTab);
-    w.LeftSideSearchBoxAdvEdit->setText(text);
-    QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-}
-
-void TestSearchFlow::waitfinished()
-{
-    QTRY_VERIFY_WITH_TIMEOUT(
-        Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup && RequestThread::count() == 0, 15000);
-}
-
 void TestSearchFlow::searchShowsWaitPageThenResults()
 {
     TForm5 &w = m_f->window();
     kvtest::MethodBehaviour slow;
     slow.delayMs = 3000;
     m_f->server().setBehaviour(kConc, slow);
-    search(QStringLiteral("water"));
+    m_f->search(QStringLiteral("water"));
     QTRY_COMPARE_WITH_TIMEOUT(w.MainOfficePager->activePage(), w.PleaseWaitTab, 5000);
     QVERIFY(w.JustaMomentAdvSmoothLabel1->isVisible());
     QCOMPARE(w.JustaMomentAdvSmoothLabel1->text(), QStringLiteral("Just a moment..."));
@@ -159,7 +125,7 @@ void TestSearchFlow::searchShowsWaitPageThenResults()
     const QString shots = qEnvironmentVariable("KV_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         w.grab().save(shots + QStringLiteral("/searchflow_wait.png"));
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     if (!shots.isEmpty()) {
         w.MainOfficePager->setActivePage(w.AssociatesTab);
         w.grab().save(shots + QStringLiteral("/searchflow_associates.png"));
@@ -224,15 +190,15 @@ void TestSearchFlow::instructionRules()
     TForm5 &win = m_f->window();
     if (getwhat == 1) {
         // Results of a full search first, to see a lines-only request close them.
-        search(QStringLiteral("water"));
-        waitfinished();
+        m_f->search(QStringLiteral("water"));
+        OnlineWindowFixture::waitatrest();
         QVERIFY(m_f->hub().CategorySummaryClientDataSet1.isOpen());
         m_f->server().clearCalls();
     }
     win.LimitSetting->setValue(limit);
     win.ScreenoutduplicatesCheckItem2->setChecked(hideduplicates);
-    search(query);
-    waitfinished();
+    m_f->search(query);
+    OnlineWindowFixture::waitatrest();
     const QList<ConcCall> calls = conccalls(m_f->server());
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].getwhat, getwhat);
@@ -255,8 +221,8 @@ void TestSearchFlow::orQueryFetchesSideBFirst()
     notfound.answer =
         QVariantList{QString(), QString(), QString(), QString(), QString(), QString(), QByteArray(), QByteArray()};
     m_f->server().setBehaviour(kCheck, notfound);
-    search(QStringLiteral("the big OR large house"));
-    waitfinished();
+    m_f->search(QStringLiteral("the big OR large house"));
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(w.LeftSideSearchBoxAdvEdit->text(), QStringLiteral("the big house"));
     QCOMPARE(w.RightSideSearchBoxAdvEdit->text(), QStringLiteral("the large house"));
     m_f->server().clearBehaviour(kCheck);
@@ -264,8 +230,8 @@ void TestSearchFlow::orQueryFetchesSideBFirst()
 
     QList<TLastSearchMode> states;
     w.searchtickobserver = [&states](TLastSearchMode s, bool) { states << s; };
-    search(QStringLiteral("water OR sleep"));
-    waitfinished();
+    m_f->search(QStringLiteral("water OR sleep"));
+    OnlineWindowFixture::waitatrest();
     w.searchtickobserver = nullptr;
     QCOMPARE(m_f->server().callCount(kCheck), 1);
     const kvtest::ServerCall check = m_f->server().calls().first();
@@ -296,7 +262,7 @@ void TestSearchFlow::compareCorpusSearch()
     QVERIFY(w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchCompareCorpusOfficePage));
     w.CompareCorpusAdvEdit2->setText(QStringLiteral("water"));
     QTest::mouseClick(w.CompareCorpusAdvGlowButton16, Qt::LeftButton);
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
 
     // One term check in both corpora, then side B in the compare corpus, then side A.
     QCOMPARE(m_f->server().callCount(kCheck), 1);
@@ -321,22 +287,22 @@ void TestSearchFlow::compareCorpusSearch()
 void TestSearchFlow::historyAnswersTheSameSearch()
 {
     TForm5 &w = m_f->window();
-    search(QStringLiteral("water"));
-    waitfinished();
+    m_f->search(QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
     const int lines = m_f->hub().LeftLinesClientDataSet1.recordCount();
     QCOMPARE(conccalls(m_f->server()).size(), 1);
     // Another search in between, then the first again: the history answers it.
-    search(QStringLiteral("sleep"));
-    waitfinished();
-    search(QStringLiteral("water"));
-    waitfinished();
+    m_f->search(QStringLiteral("sleep"));
+    OnlineWindowFixture::waitatrest();
+    m_f->search(QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(conccalls(m_f->server()).size(), 2);
     QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), lines);
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
     // A larger limit than the record was fetched with asks the server again.
     w.LimitSetting->setValue(500);
-    search(QStringLiteral("water"));
-    waitfinished();
+    m_f->search(QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(conccalls(m_f->server()).size(), 3);
     QVERIFY(conccalls(m_f->server()).last().instructions.endsWith(QLatin1String("l:500")));
 }
@@ -346,8 +312,8 @@ void TestSearchFlow::loadMoreAppends()
     TForm5 &w = m_f->window();
     w.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
     w.LimitSetting->setValue(50);
-    search(QStringLiteral("the"));
-    waitfinished();
+    m_f->search(QStringLiteral("the"));
+    OnlineWindowFixture::waitatrest();
     const int first = m_f->hub().LeftLinesClientDataSet1.recordCount();
     QCOMPARE(first, 50);
     const QString ids = w.thelastleftids;
@@ -355,7 +321,7 @@ void TestSearchFlow::loadMoreAppends()
     w.lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
     w.SearchrequestTimer1->setEnabled(true);
     w.SearchrequestTimer1Timer();
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     const QList<ConcCall> calls = conccalls(m_f->server());
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls[1].getwhat, 128);
@@ -367,8 +333,8 @@ void TestSearchFlow::loadMoreAppends()
     // The same search again is already satisfied by the lines on show: nothing is fetched, and
     // it ends on the results page even when the last extension was of another kind.
     w.isgetmorecommand = gmcGetMoreCollocations;
-    search(QStringLiteral("the"));
-    waitfinished();
+    m_f->search(QStringLiteral("the"));
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(conccalls(m_f->server()).size(), 2);
     QCOMPARE(w.isgetmorecommand, gmcNotGetMore);
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
@@ -390,8 +356,8 @@ void TestSearchFlow::loadMoreCopiesSharedFields()
     TForm5 &w = m_f->window();
     w.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
     w.LimitSetting->setValue(50);
-    search(QStringLiteral("the"));
-    waitfinished();
+    m_f->search(QStringLiteral("the"));
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 50);
 
     // Further lines whose table differs from the side's: fields in another order, one field
@@ -424,7 +390,7 @@ void TestSearchFlow::loadMoreCopiesSharedFields()
     w.lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
     w.SearchrequestTimer1->setEnabled(true);
     w.SearchrequestTimer1Timer();
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     // A line that cannot be stored is dropped whole; the lines held before stay as they were.
     kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
     QCOMPARE(lines.state(), kv::dataset::DataSetState::Browse);
@@ -448,8 +414,8 @@ void TestSearchFlow::moreAssociatesKeepsTheOtherTables()
 {
     TForm5 &w = m_f->window();
     TForm2 &h = m_f->hub();
-    search(QStringLiteral("water OR sleep"));
-    waitfinished();
+    m_f->search(QStringLiteral("water OR sleep"));
+    OnlineWindowFixture::waitatrest();
     const QList<kv::dataset::DataSet *> kept{
         &h.RightLinesClientDataSet1, &h.PrimingsClientDataSet2,       &h.PrimingSummaryClientDataSet2,
         &h.MWUListClientDataSet2,    &h.MiCollocationsClientDataSet2, &h.DeltapCollocationsClientDataSet2,
@@ -518,8 +484,8 @@ void TestSearchFlow::confirmedFrequency()
     w.theconfirmedleftfrequency = 123;
     kv::ui::DialogScript script;
     script.expectMessage(QStringLiteral("Zero hits."), kv::ui::Ok); // no lines in this answer
-    search(QStringLiteral("water"));
-    waitfinished();
+    m_f->search(QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(w.theconfirmedleftfrequency, confirmed);
 }
 
@@ -546,8 +512,8 @@ void TestSearchFlow::zeroLinesAndBusyCorpus()
     m_f->server().setBehaviour(kConc, empty);
     kv::ui::DialogScript script;
     script.expectMessage(message, kv::ui::Ok);
-    search(QStringLiteral("water"));
-    waitfinished();
+    m_f->search(QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().size(), 1);
     QCOMPARE(script.prompts()[0].type, sleep.isEmpty() ? kv::ui::MsgType::Information : kv::ui::MsgType::Error);
@@ -561,12 +527,12 @@ void TestSearchFlow::serverErrorMidSearch()
     // Another search on show, with more lines than the limit asks for.
     w.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
     w.LimitSetting->setValue(50);
-    search(QStringLiteral("the"));
-    waitfinished();
+    m_f->search(QStringLiteral("the"));
+    OnlineWindowFixture::waitatrest();
     w.lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
     w.SearchrequestTimer1->setEnabled(true);
     w.SearchrequestTimer1Timer();
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 100);
     const int before = int(conccalls(m_f->server()).size());
     auto schema = [this] {
@@ -580,7 +546,7 @@ void TestSearchFlow::serverErrorMidSearch()
     {
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
-        search(QStringLiteral("water"));
+        m_f->search(QStringLiteral("water"));
         QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
         QCOMPARE(script.prompts().size(), 1);
@@ -591,8 +557,8 @@ void TestSearchFlow::serverErrorMidSearch()
     m_f->server().clearBehaviour(kConc);
     // The failed search was never shown: asking again fetches it, it is not taken as satisfied
     // by the lines still on show.
-    search(QStringLiteral("water"));
-    waitfinished();
+    m_f->search(QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
     QCOMPARE(conccalls(m_f->server()).size(), before + 2);
     kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
     QVERIFY(lines.recordCount() > 0);
@@ -616,8 +582,8 @@ void TestSearchFlow::stepErrorEndsTheRequest()
     TForm5 &w = m_f->window();
     const kvtest::TempDir dir;
     if (fromfile) {
-        search(QStringLiteral("water"));
-        waitfinished();
+        m_f->search(QStringLiteral("water"));
+        OnlineWindowFixture::waitatrest();
         kv::dataset::DataSet &h = *w.SearchCacheClientDataSet;
         QCOMPARE(h.recordCount(), 1);
         h.edit();
@@ -642,11 +608,11 @@ void TestSearchFlow::stepErrorEndsTheRequest()
     if (fromfile)
         w.HistorySendtoLeftAdvGlowButton->click();
     else
-        search(QStringLiteral("water"));
+        m_f->search(QStringLiteral("water"));
     // The display of side A cannot read the category shares: the request ends on its error
     // path instead of trying again at every tick.
     QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && !w.SearchrequestTimer1->enabled(), 10000);
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     QVERIFY(!w.TipupdateTimer1->enabled());
     QVERIFY(w.allowmaintabchanges);
     QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
@@ -663,8 +629,8 @@ void TestSearchFlow::stepErrorEndsTheRequest()
 
     // The window is usable again: a sound search goes through.
     m_f->server().clearBehaviour(kConc);
-    search(QStringLiteral("sleep"));
-    waitfinished();
+    m_f->search(QStringLiteral("sleep"));
+    OnlineWindowFixture::waitatrest();
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>sleep</b>")));
     QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
 }
@@ -675,7 +641,7 @@ void TestSearchFlow::lateAnswerOfAnEarlierSearch()
     kvtest::MethodBehaviour slow;
     slow.delayMs = 2500;
     m_f->server().setBehaviour(kConc, slow);
-    search(QStringLiteral("water"));
+    m_f->search(QStringLiteral("water"));
     QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmMainSearchTabLeftStep4RequestingConcData7, 5000);
     {
         // Another request fails meanwhile: the reset, the dialog, a new connection.
@@ -690,8 +656,8 @@ void TestSearchFlow::lateAnswerOfAnEarlierSearch()
     }
     m_f->server().clearBehaviour(kConc);
     // A new search, answered while the first one's lines are still on their way.
-    search(QStringLiteral("sleep"));
-    waitfinished(); // also waits for the first request's thread to end
+    m_f->search(QStringLiteral("sleep"));
+    OnlineWindowFixture::waitatrest(); // also waits for the first request's thread to end
     QCOMPARE(conccalls(m_f->server()).size(), 2);
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>sleep</b>")));
     kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
@@ -723,9 +689,9 @@ void TestSearchFlow::ticks()
     slow.delayMs = 300;
     m_f->server().setBehaviour(kCheck, slow);
     inclick = true;
-    search(QStringLiteral("water"));
+    m_f->search(QStringLiteral("water"));
     inclick = false;
-    waitfinished();
+    OnlineWindowFixture::waitatrest();
     w.searchtickobserver = nullptr;
     QCOMPARE(duringclick, 1); // the launcher's own tick
     QCOMPARE(log.first().before, lsmMainSearchTabLeftStep1Go1);

@@ -1,9 +1,15 @@
 #include "onlinewindow.h"
 
 #include "modeltesters.h"
+#include "requestthread.h"
+
+#include "ui/advedit.h"
+#include "ui/pager.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QtCore/qtestsupport_core.h>
 
 std::function<int(QDialog *)> connecttoloopback(bool home)
@@ -56,4 +62,29 @@ OnlineWindowFixture::~OnlineWindowFixture()
     kv::app::finishProgram();
     m_server.clearBehaviours();
     m_prompts.finish();
+}
+
+QList<ConcCall> conccalls(const kvtest::CorpusServer &server)
+{
+    QList<ConcCall> calls;
+    for (const kvtest::ServerCall &c : server.calls())
+        if (c.method == u"getallconcordancedata2" || c.method == u"getallconcordancedata2L")
+            calls << ConcCall{c.inputs.value(1).toInt(), c.inputs.value(2).toString(), c.inputs.value(3).toString(),
+                              c.inputs.value(4).toString(), c.inputs.value(7).toInt()};
+    return calls;
+}
+
+void OnlineWindowFixture::search(const QString &text) const
+{
+    TForm5 &w = window();
+    w.allowmaintabchanges = true;
+    w.MainOfficePager->setActivePage(w.SearchTab);
+    w.LeftSideSearchBoxAdvEdit->setText(text);
+    QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
+}
+
+void OnlineWindowFixture::waitatrest()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup && RequestThread::count() == 0, 15000);
 }

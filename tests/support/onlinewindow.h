@@ -17,6 +17,14 @@ std::function<int(QDialog *)> connecttoloopback(bool home = false);
 // (the program reads its ports once) and the home port is one nothing listens on.
 kvtest::CorpusServer &loopbackserver();
 
+// One concordance data request the server took, by the fields the tests look at.
+struct ConcCall {
+    int getwhat = 0;
+    QString db, instructions, ids;
+    int limitforothers = 0;
+};
+QList<ConcCall> conccalls(const kvtest::CorpusServer &server);
+
 class OnlineWindowFixture {
 public:
     // prepare: sets the server up (listings, behaviours) before the program connects.
@@ -32,6 +40,10 @@ public:
     kvtest::CorpusServer &server() const { return m_server; }
     // The script that answers the test's prompts until the fixture ends (see FixturePrompts).
     kv::ui::DialogScript &script() { return m_prompts.script(); }
+    // Types the query into side A's box and presses Search, from the Search page.
+    void search(const QString &text) const;
+    // Waits (at most 15 s) until the request machine rests: state 0, no lookup, no request thread.
+    static void waitatrest();
 
 private:
     FixturePrompts m_prompts; // from before the start-up to after the end

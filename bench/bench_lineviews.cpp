@@ -2,6 +2,7 @@
 // first paint, a switch of view, and one resize step in the card view, for 1,000 and 3,000
 // lines. Prints one line per figure (median of the runs, milliseconds).
 
+#include "benchtiming.h"
 #include "mainwindowfixture.h"
 
 #include "dataset/builtinpackets.h"
@@ -111,20 +112,6 @@ void filldisplayfields(DataSet &t)
         t.post();
     }
     t.first();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timed(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 void settle()

@@ -6,6 +6,7 @@
 //
 // bench_loadmore [BROWN_FOLDER]   (default: the Brown corpus the tests use, when installed)
 
+#include "benchtiming.h"
 #include "mainwindowfixture.h"
 
 #include "KovarenClientCardViewBuilderUnit1.h"
@@ -34,20 +35,6 @@ constexpr int kLimit = 500;
 constexpr int kMostLines = 5000;
 constexpr int kRuns = 3;
 constexpr double kBudgetMs = 500;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timed(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 
 // The card builder of an extension, as the request machine starts it, run to its answer: it
 // sorts the side and writes its lines into the history's current record. False when it failed.

@@ -162,6 +162,11 @@ void TForm5::domainformsetup()
     // runs from them.
     DIYTextToolsAdvOfficePager1->setTabVisible(DIYTextToolsAdvOfficePager1->indexOf(DIYTextMultiSearchAdvOfficePage1),
                                                false);
+    // Buttons whose requests the program cannot answer yet stay out of sight rather than do
+    // nothing when pressed.
+    for (QPushButton *b : {MultiSearchAdvGlowButtonLeft, MultiSearchFreqAdvGlowButton3, MultiSearchPlotsAdvGlowButton27,
+                           DIYCorpusConcordanceButtonAdvGlowButton27, DIYCorpusConcordanceCompareButtonAdvGlowButton27})
+        b->setVisible(false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(false);

@@ -12,6 +12,7 @@
 #include "ui/advedit.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
+#include "ui/timer.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -391,6 +392,8 @@ void TestCorpusSelection::failedRequest()
         KV_CALL(choose(w.DBAdvSmoothComboBox1, kFiction));
         QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        // Online comes a tick before the corpus box is filled again: the machine must rest first.
+        QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
         QCOMPARE(script.prompts().size(), 1); // the connection dialog alone
     }

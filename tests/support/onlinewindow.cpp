@@ -5,6 +5,7 @@
 
 #include "ui/advedit.h"
 #include "ui/pager.h"
+#include "ui/timer.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -85,6 +86,8 @@ void OnlineWindowFixture::search(const QString &text) const
 
 void OnlineWindowFixture::waitatrest()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(
-        Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup && RequestThread::count() == 0, 15000);
+    // The connection machine too: after a reconnection it fills the corpus boxes a tick later.
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup &&
+                                 RequestThread::count() == 0 && !Form5->AuthenticationTimer1->enabled(),
+                             15000);
 }

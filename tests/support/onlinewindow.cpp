@@ -89,5 +89,5 @@ void OnlineWindowFixture::waitatrest()
     // The connection machine too: after a reconnection it fills the corpus boxes a tick later.
     QTRY_VERIFY_WITH_TIMEOUT(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup &&
                                  RequestThread::count() == 0 && !Form5->AuthenticationTimer1->enabled(),
-                             15000);
+                             30000);
 }

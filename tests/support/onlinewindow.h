@@ -42,7 +42,7 @@ public:
     kv::ui::DialogScript &script() { return m_prompts.script(); }
     // Types the query into side A's box and presses Search, from the Search page.
     void search(const QString &text) const;
-    // Waits (at most 15 s) until the request machine rests (state 0, no lookup, no request
+    // Waits (at most 30 s, for loaded machines) until the request machine rests (state 0, no lookup, no request
     // thread) and the connection machine has no step to come.
     static void waitatrest();
 

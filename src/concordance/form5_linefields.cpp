@@ -3,6 +3,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "linefields.h"
+#include "primingfeatures.h"
 
 #include "dataset/dataset.h"
 #include "dataset/tablestore.h"
@@ -71,9 +72,8 @@ void Form5ConcordancePart::preparelinefields(int dataset)
     DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     if (!lines.isOpen())
         return;
-    const int count = kv::concordance::preparelinefields(
+    kv::concordance::preparelinefields(
         lines, [this, dataset](int id) { return dataset == 3 ? comparecategoryname(id) : maincategoryname(id); });
-    // Entry 0 holds the number of lines counted; the per-feature entries come with the feature tests.
-    (left ? form().leftallfeatures : form().rightallfeatures)[0] = count;
+    kv::concordance::tallylinefeatures(form(), side, lines);
     grownodecolumn(left ? DBAdvGrid1 : DBAdvGrid2, lines);
 }

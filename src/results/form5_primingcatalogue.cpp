@@ -308,21 +308,6 @@ void Form5ResultsPart::buildPrimingCatalogue()
     AdvSmoothDock1->endUpdate();
 }
 
-void Form5ResultsPart::ClearFeatureCounts(kv::Side side, bool clearsets)
-{
-    if (side == kv::Side::Left) {
-        leftallfeatures.fill(0);
-        leftfilterfeatures.fill(0);
-        if (clearsets)
-            leftprimingset.fill(0);
-    } else {
-        rightallfeatures.fill(0);
-        rightfilterfeatures.fill(0);
-        if (clearsets)
-            rightprimingset.fill(0);
-    }
-}
-
 void Form5ResultsPart::updateprimingdock(kv::Side side, bool hide)
 {
     kv::ui::Dock *dock = AdvSmoothDock1;

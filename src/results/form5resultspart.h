@@ -4,8 +4,11 @@
 // log-likelihood calculator.
 
 #include "form5concordancepart.h"
+#include "primingfeatures.h"
 
-class Form5ResultsPart : public Form5ConcordancePart {
+// The per-side priming-feature counts and priming sets are the PrimingCounts fields
+// (leftallfeatures, leftfilterfeatures, ..., leftprimingset, leftprimingsetll, ...).
+class Form5ResultsPart : public Form5ConcordancePart, public kv::concordance::PrimingCounts {
 public:
     using Form5ConcordancePart::Form5ConcordancePart;
 
@@ -22,7 +25,13 @@ public:
     void resetpriminggrid();
     void GraphTabcheckitem1ItemCheckChanged();
     void SelectAllFeaturesClick();
+
+    // ---- priming-feature counts of the line tables (form5_featurecounts.cpp)
+    void ClearPrimingSets(kv::Side side);
     void ClearFeatureCounts(kv::Side side, bool clearsets);
+    void tallylinefeatures(kv::Side side);
+    void recountfilteredfeatures(kv::Side side);
+
     void refreshllcalcgrid();
 
     // ---- fields set at creation
@@ -31,8 +40,6 @@ public:
     // ---- fields set by the one-time set-up
     bool needprimingdockupdateleft = false, needprimingdockupdateright = false;
     int thetagsmode = 0, thecategorymode = 0;
-    featurearrayset leftallfeatures{}, leftfilterfeatures{}, rightallfeatures{}, rightfilterfeatures{};
-    featurearrayset leftprimingset{}, rightprimingset{};
 
     // ---- the log-likelihood calculator
     QTableWidget *LLCalcAdvStringGrid1 = nullptr;

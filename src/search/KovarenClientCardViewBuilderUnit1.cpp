@@ -272,6 +272,7 @@ void KovarenClientCardViewBuilder::readrecord()
     h.post();
     for (const CachedTable &t : kResultTables)
         LoadDataSetFromCacheBlob(QString::fromLatin1(t.field), side(t));
+    w.tallylinefeatures(left ? kv::Side::Left : kv::Side::Right);
     // The side now shows corpus lines from the history, not DIY lines.
     TResultSource &source = w.ResultSource;
     if (left)

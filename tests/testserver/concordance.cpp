@@ -1,4 +1,5 @@
 #include "concordance.h"
+#include "linefeatures.h"
 
 #include "dataset/dataset.h"
 #include "dataset/packettext.h"
@@ -319,43 +320,6 @@ template <typename Row, typename Less> QList<Row> topRows(QList<Row> rows, Less 
 
 // ---- The line table
 
-// Sentence position bits: 0x04 first paragraph of the text, 0x08 last paragraph, 0x10 first
-// sentence of its paragraph, 0x20 last sentence of its paragraph. The texts have no titles or
-// headings.
-int sentencePositionSet(const Corpus &corpus, int index)
-{
-    const QList<CorpusSentence> &all = corpus.sentences();
-    const CorpusSentence &s = all[index];
-    const CorpusText &text = corpus.texts()[s.text - 1];
-    int set = 0;
-    if (s.paragraph == 1)
-        set |= 0x04;
-    if (s.paragraph == text.paragraphCount)
-        set |= 0x08;
-    if (s.number == 1 || all[index - 1].paragraph != s.paragraph)
-        set |= 0x10;
-    if (s.number == text.sentenceCount || all[index + 1].paragraph != s.paragraph)
-        set |= 0x20;
-    return set;
-}
-
-// Word position bits by where the word's middle falls: 0x01 first fifth, 0x02 first third,
-// 0x04 last third, 0x08 last fifth of the sentence.
-int wordPositionSet(int position, qsizetype wordCount)
-{
-    const double at = (position + 0.5) / double(wordCount);
-    int set = 0;
-    if (at < 0.2)
-        set |= 0x01;
-    if (at < 1.0 / 3)
-        set |= 0x02;
-    if (at > 2.0 / 3)
-        set |= 0x04;
-    if (at > 0.8)
-        set |= 0x08;
-    return set;
-}
-
 int shortOf(qsizetype v)
 {
     return int(qMin<qsizetype>(v, 32767));
@@ -414,13 +378,23 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
         return leadingblank(index) ? QLatin1Char(' ') + sentences[index].string : sentences[index].string;
     };
 
+    // Lines of one sentence share its sets.
+    QHash<int, QList<WordFeatureSets>> wordSets;
+    auto setsOf = [&](int index) -> const QList<WordFeatureSets> & {
+        auto it = wordSets.find(index);
+        if (it == wordSets.end())
+            it = wordSets.insert(index, wordFeatureSets(corpus, index));
+        return *it;
+    };
+
     auto neighbour = [&](const QString &prefix, int index) {
         const bool present = index >= 0; // the caller passes -1 at the start or end of the text
         out.set(prefix + QStringLiteral("_paragraph_number"),
                 present ? QVariant(sentences[index].paragraph) : QVariant());
         out.set(prefix + QStringLiteral("_sentence_position_set"),
                 present ? QVariant(sentencePositionSet(corpus, index)) : QVariant());
-        out.set(prefix + QStringLiteral("_sentence_feature_set"), present ? QVariant(0) : QVariant());
+        out.set(prefix + QStringLiteral("_sentence_feature_set"),
+                present ? QVariant(sentenceTypeSet(sentences[index])) : QVariant());
         out.set(prefix + QStringLiteral("_sentence_string"), present ? QVariant(shown(index)) : QVariant());
     };
 
@@ -446,23 +420,25 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
         out.set(QStringLiteral("cb_kwic_end"), m.nodeLast + kWindow < n
                                                    ? shortOf(blank + kwicLast.start + kwicLast.length)
                                                    : shortOf(blank + s.string.size()));
-        // No tagging: the word's grammar, voice and quotation sets are 0, as the DIY lines have them.
-        out.set(QStringLiteral("cb_word_feature_set"), 0.0);
-        out.set(QStringLiteral("cb_context_feature_set"), 0.0);
-        out.set(QStringLiteral("cb_bracket_quote_levels"), 0.0);
-        out.set(QStringLiteral("cb_additional_feature_set"), 0.0);
-        out.set(QStringLiteral("cb_word_position_set"), double(wordPositionSet(m.nodeFirst, n)));
+        const QList<WordFeatureSets> &sets = setsOf(m.sentence);
+        const WordFeatureSets &node = sets[m.nodeFirst];
+        out.set(QStringLiteral("cb_word_feature_set"), double(node.word));
+        out.set(QStringLiteral("cb_context_feature_set"), double(node.context));
+        out.set(QStringLiteral("cb_bracket_quote_levels"), double(node.bracketQuote));
+        out.set(QStringLiteral("cb_additional_feature_set"), double(node.additional));
+        out.set(QStringLiteral("cb_word_position_set"), double(node.position));
         out.set(QStringLiteral("user_rating"), 0);
         out.set(QStringLiteral("cb_left_right"), 0.0);
+        // The further words of the node; -1 in all five sets where there is none.
         for (int c = 1; c <= 5; ++c) {
             const bool present = c < m.words.size();
             const QString col = QStringLiteral("col%1_").arg(c);
-            const int none = present ? 0 : -1;
-            out.set(col + QStringLiteral("word_feature_set"), none);
-            out.set(col + QStringLiteral("context_feature_set"), none);
-            out.set(col + QStringLiteral("bracket_quote_levels"), none);
-            out.set(col + QStringLiteral("additional_feature_set"), none);
-            out.set(col + QStringLiteral("word_position_set"), present ? wordPositionSet(m.words[c], n) : -1);
+            const WordFeatureSets further = present ? sets[m.words[c]] : WordFeatureSets{-1, -1, -1, -1, -1};
+            out.set(col + QStringLiteral("word_feature_set"), further.word);
+            out.set(col + QStringLiteral("context_feature_set"), further.context);
+            out.set(col + QStringLiteral("bracket_quote_levels"), further.bracketQuote);
+            out.set(col + QStringLiteral("additional_feature_set"), further.additional);
+            out.set(col + QStringLiteral("word_position_set"), further.position);
         }
         out.set(QStringLiteral("cb_corpus_text"), text.id);
         out.set(QStringLiteral("cb_text_length"), text.tokenCount);
@@ -473,7 +449,7 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
         out.set(QStringLiteral("cb_sentence_number"), s.number);
         out.set(QStringLiteral("cb_paragraph_number"), s.paragraph);
         out.set(QStringLiteral("cb_sentence_position_set"), sentencePositionSet(corpus, m.sentence));
-        out.set(QStringLiteral("cb_sentence_feature_set"), 0);
+        out.set(QStringLiteral("cb_sentence_feature_set"), sentenceTypeSet(s));
         out.set(QStringLiteral("cb_sentence_string"), shown(m.sentence));
         neighbour(QStringLiteral("m1"), s.number > 1 ? m.sentence - 1 : -1);
         neighbour(QStringLiteral("p1"), s.number < text.sentenceCount ? m.sentence + 1 : -1);

@@ -150,7 +150,8 @@ Corpus Corpus::loadFolder(const QString &folder)
     return corpus;
 }
 
-void Corpus::appendText(int category, const QString &title, const QString &path, const QList<QStringList> &paragraphs)
+void Corpus::appendText(int category, const QString &title, const QString &path, const QList<QStringList> &paragraphs,
+                        const QList<QList<QStringList>> &tags)
 {
     CorpusText text;
     text.id = int(m_texts.size()) + 1;
@@ -158,17 +159,22 @@ void Corpus::appendText(int category, const QString &title, const QString &path,
     text.title = title;
     text.fileName = path;
     text.firstSentence = int(m_sentences.size());
-    for (const QStringList &strings : paragraphs) {
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QStringList &strings = paragraphs[p];
         if (strings.isEmpty())
             continue;
         ++text.paragraphCount;
-        for (const QString &string : strings) {
+        for (qsizetype k = 0; k < strings.size(); ++k) {
+            const QString &string = strings[k];
             CorpusSentence sentence;
             sentence.text = text.id;
             sentence.paragraph = text.paragraphCount;
             sentence.number = ++text.sentenceCount;
             sentence.string = string;
             sentence.words = tokenise(string);
+            sentence.tags = tags.value(p).value(k);
+            if (sentence.tags.size() != sentence.words.size())
+                sentence.tags.clear(); // the server's own tagger then reads the sentence
             for (int w = 0; w < sentence.words.size(); ++w) {
                 QList<Occurrence> &found = m_index[sentence.words[w]];
                 if (found.isEmpty()) {
@@ -254,6 +260,22 @@ QString brownSentence(QStringView taggedLine)
     return out;
 }
 
+QStringList brownTags(QStringView taggedLine)
+{
+    QStringList tags;
+    for (const QStringView token : taggedLine.tokenize(u' ', Qt::SkipEmptyParts)) {
+        for (const QStringView part : token.tokenize(u'\t', Qt::SkipEmptyParts)) {
+            const qsizetype slash = part.lastIndexOf(u'/');
+            if (slash <= 0 || slash == part.size() - 1)
+                throw CorpusError(QStringLiteral("token \"%1\" has no tag").arg(part.toString()));
+            const QString tag = part.mid(slash + 1).toString();
+            for (qsizetype k = wordSpans(part.left(slash)).size(); k > 0; --k)
+                tags << tag;
+        }
+    }
+    return tags;
+}
+
 Corpus Corpus::loadBrown(const QString &folder)
 {
     const QDir root(folder);
@@ -300,23 +322,29 @@ Corpus Corpus::loadBrown(const QString &folder)
         for (const QString &fileName : files) {
             const QString path = root.filePath(fileName);
             QList<QStringList> paragraphs(1);
+            QList<QList<QStringList>> tags(1);
             const QStringList lines = readUtf8(path).split(u'\n');
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 QString sentence;
+                QStringList sentenceTags;
                 try {
                     sentence = brownSentence(lines[i]);
+                    sentenceTags = brownTags(lines[i]);
                 } catch (const CorpusError &e) {
                     throw CorpusError(QStringLiteral("Brown text %1, line %2: %3")
                                           .arg(path)
                                           .arg(i + 1)
                                           .arg(QString::fromUtf8(e.what())));
                 }
-                if (!sentence.isEmpty())
+                if (!sentence.isEmpty()) {
                     paragraphs.last() << sentence;
-                else if (!paragraphs.last().isEmpty())
+                    tags.last() << sentenceTags;
+                } else if (!paragraphs.last().isEmpty()) {
                     paragraphs.emplaceBack(); // a blank line ends the paragraph
+                    tags.emplaceBack();
+                }
             }
-            corpus.appendText(categoryId, fileName, path, paragraphs);
+            corpus.appendText(categoryId, fileName, path, paragraphs, tags);
         }
     }
     if (corpus.m_texts.isEmpty())

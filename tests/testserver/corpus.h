@@ -36,6 +36,8 @@ QStringList splitSentences(QStringView paragraph);
 // dropped, no space before closing punctuation or after opening quotes and brackets.
 // Raises CorpusError for a token without a tag.
 QString brownSentence(QStringView taggedLine);
+// The tags of that line's words, one per word of tokenise(brownSentence(line)).
+QStringList brownTags(QStringView taggedLine);
 
 struct Occurrence {
     int text = 0;     // text id
@@ -55,6 +57,7 @@ struct CorpusSentence {
     int number = 0;    // from 1 within the text
     QString string;
     QStringList words;
+    QStringList tags; // by word, where the corpus comes tagged (Brown); else empty
 };
 
 struct CorpusText {
@@ -101,7 +104,9 @@ public:
 
 private:
     // Raises CorpusError when the text holds no sentence.
-    void appendText(int category, const QString &title, const QString &path, const QList<QStringList> &paragraphs);
+    // `tags`, when given, holds each sentence's word tags in the shape of `paragraphs`.
+    void appendText(int category, const QString &title, const QString &path, const QList<QStringList> &paragraphs,
+                    const QList<QList<QStringList>> &tags = {});
 
     QList<CorpusCategory> m_categories;
     QList<CorpusText> m_texts;

@@ -2,6 +2,7 @@
 #include "corpusserver.h"
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
+#include "linefeatures.h"
 #include "remote/sqlconnection.h"
 
 #include <QDirIterator>
@@ -163,7 +164,19 @@ private slots:
     void concordanceSleepingCorpus();
     void concordanceReachesTheClient();
 
+    void tagger_data();
+    void tagger();
+    void featureSets_data();
+    void featureSets();
+    void everyFeatureHasALine_data();
+    void everyFeatureHasALine();
+    void furtherWordsCarryTheirOwnSets();
+
 private:
+    // Every one-word line of the built-in corpus, fetched once.
+    const QList<QVariantMap> &everyLine();
+    QList<QVariantMap> m_everyLine;
+
     Answer call(const QString &method, const QJsonArray &params, quint16 port = 0,
                 const QByteArray &credentials = "kvoread:kv301", const QByteArray &verb = "POST");
     // One concordance request; the eleven packets follow the notice at ordinals 1 to 11.
@@ -480,6 +493,13 @@ void TestServer::brownCorpus()
     QCOMPARE(brown->sentence(first.id, 1)->string,
              QStringLiteral("The Fulton County Grand Jury said Friday an investigation of Atlanta's recent primary "
                             "election produced \"no evidence\" that any irregularities took place."));
+    // Its own tags stay with the words, for the part of speech of its lines.
+    const QStringList tags = wordTags(*brown->sentence(first.id, 1));
+    QCOMPARE(tags.mid(0, 5), (QStringList{QStringLiteral("at"), QStringLiteral("np-tl"), QStringLiteral("nn-tl"),
+                                          QStringLiteral("jj-tl"), QStringLiteral("nn-tl")}));
+    QCOMPARE(tags.size(), brown->sentence(first.id, 1)->words.size());
+    QCOMPARE(partOfSpeechCode(tags[1]), 2);
+    QCOMPARE(partOfSpeechCode(tags[3]), 5);
     const QList<Occurrence> jury = brown->occurrences(QStringLiteral("jury"));
     QVERIFY(jury.contains(Occurrence{first.id, 1, 5}));
     QVERIFY(brown->occurrences(QStringLiteral("smartphone")).isEmpty());
@@ -1531,7 +1551,7 @@ void TestServer::concordanceLineFields()
                                {QStringLiteral("cb_word_end"), 20},
                                {QStringLiteral("cb_kwic_start"), 2},
                                {QStringLiteral("cb_kwic_end"), 30},
-                               {QStringLiteral("cb_word_position_set"), 0.0},
+                               {QStringLiteral("cb_word_position_set"), double(0x10 | 0x20)}, // before "sat"
                                {QStringLiteral("user_rating"), 0},
                                {QStringLiteral("cb_corpus_text"), 1},
                                {QStringLiteral("cb_text_length"), 24},
@@ -1593,9 +1613,10 @@ void TestServer::concordanceLineFields()
     QCOMPARE(line.value(QStringLiteral("m1_sentence_string")), QVariant());
     QCOMPARE(line.value(QStringLiteral("m1_paragraph_number")), QVariant());
     QCOMPARE(line.value(QStringLiteral("cb_exact_matches")).toInt(), 1);
-    QCOMPARE(line.value(QStringLiteral("col1_word_feature_set")).toInt(), 0);
-    QCOMPARE(line.value(QStringLiteral("cb_word_position_set")).toInt(), 0x02); // second of six words
-    QCOMPARE(line.value(QStringLiteral("col1_word_position_set")).toInt(), 0);  // third of six
+    QCOMPARE(line.value(QStringLiteral("col1_word_feature_set")).toInt(), 7 << 5); // a verb: no noun phrase
+    // Second and third of six words, before and at the verb.
+    QCOMPARE(line.value(QStringLiteral("cb_word_position_set")).toInt(), 0x02 | 0x10 | 0x20);
+    QCOMPARE(line.value(QStringLiteral("col1_word_position_set")).toInt(), 0x10);
     QCOMPARE(line.value(QStringLiteral("col2_word_feature_set")).toInt(), -1);
     QCOMPARE(line.value(QStringLiteral("l1colid")).toInt(), 1);
     QCOMPARE(line.value(QStringLiteral("r1colid")).toInt(), 4);
@@ -1872,6 +1893,276 @@ void TestServer::concordanceReachesTheClient()
     QCOMPARE(rowsOf(p[6]).value(0).value(QStringLiteral("cb_freq")).toInt(), textCount(QStringLiteral("water")));
     for (int i : {1, 2, 3, 4, 5, 7, 8, 9, 10})
         QVERIFY(p[i].isEmpty());
+}
+
+// ---- The feature sets of the lines
+
+void TestServer::tagger_data()
+{
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QList<int>>("codes"); // part-of-speech code per word
+    QTest::addRow("names inside a sentence, pronouns, past forms")
+        << "She met Tom on the rocks." << QList<int>{3, 4, 2, 0, 0, 1};
+    QTest::addRow("a capital that only starts the sentence") << "Tickets are sold early." << QList<int>{1, 4, 4, 5};
+    QTest::addRow("verbs after to, modals and subject pronouns")
+        << "They walk to town to buy bread and could stay." << QList<int>{3, 4, 0, 1, 0, 4, 1, 0, 4, 4};
+    QTest::addRow("adverbs, numbers, adjectives by their endings")
+        << "Twelve careful boats slowly drifted." << QList<int>{7, 5, 1, 6, 4};
+    QTest::addRow("a name after a quotation, a verb after who, modal need")
+        << "\"Go,\" Lena said to those who sing: \"You need not.\"" << QList<int>{4, 2, 4, 0, 0, 3, 4, 3, 4, 0};
+    QTest::addRow("a listed verb as a noun") << "The work was hard." << QList<int>{0, 1, 4, 5};
+    QTest::addRow("contractions") << "It's the boy's hat and he didn't know." << QList<int>{3, 0, 1, 1, 0, 3, 4, 4};
+}
+
+void TestServer::tagger()
+{
+    QFETCH(QString, sentence);
+    QFETCH(QList<int>, codes);
+    QList<int> got;
+    for (const QString &tag : tagSentence(sentence))
+        got << partOfSpeechCode(tag);
+    QCOMPARE(got, codes);
+}
+
+namespace {
+
+// Title, a paragraph with quotations and brackets, a heading and a last paragraph.
+const char kFeatureText[] = "Choir News\n"
+                            "\n"
+                            "\"Sing,\" she said, \"and smile.\" He sang (softly) at first. "
+                            "The door was opened by a guard.\n"
+                            "\n"
+                            "A Heading\n"
+                            "\n"
+                            "They could not have gone. She had a cup because it was cold. Her cups were cold.\n";
+
+} // namespace
+
+void TestServer::featureSets_data()
+{
+    QTest::addColumn<int>("sentence"); // number in the text
+    QTest::addColumn<QString>("word"); // its first occurrence in the sentence; empty: the sentence's sets
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("value");
+    const auto row = [](const char *name, int sentence, const char *word, const char *set, int mask, int value) {
+        QTest::newRow(name) << sentence << QString::fromLatin1(word) << QString::fromLatin1(set) << mask << value;
+    };
+    // Sentence position: the first paragraph is the title, a lone line without a stop a heading.
+    row("title", 1, "", "position", 0xFF, (0x01 | 0x10 | 0x20));
+    row("first body paragraph after the title", 2, "", "position", 0xFF, (0x04 | 0x10 | 0x40));
+    row("middle sentence", 3, "", "position", 0xFF, 0x04);
+    row("heading", 5, "", "position", 0xFF, (0x02 | 0x10 | 0x20));
+    row("last body paragraph after a heading", 6, "", "position", 0xFF, (0x08 | 0x10 | 0x40));
+    row("reporting clause", 2, "", "type", 0xFF, 0x10);
+    row("negation", 6, "", "type", 0xFF, 0x01);
+    row("subordinate clause", 7, "", "type", 0xFF, 0x08);
+    row("plain sentence", 4, "", "type", 0xFF, 0);
+    // Quotation nibble: 0x01 brackets, 0x02 inside, 0x04 before, 0x08 after a quotation.
+    row("inside a quotation", 2, "sing", "bracketQuote", 0x0F, 0x02);
+    row("between two quotations", 2, "she", "bracketQuote", 0x0F, 0x0C);
+    row("second quotation", 2, "smile", "bracketQuote", 0x0F, 0x02);
+    row("in brackets", 3, "softly", "bracketQuote", 0x0F, 0x01);
+    row("preposition two words away", 4, "guard", "bracketQuote", 0xF0, 0x20);
+    row("preposition next to it", 4, "a", "bracketQuote", 0xF0, 0x10);
+    row("no preposition near", 6, "they", "bracketQuote", 0xF0, 0);
+    // Article code (bits 5-7) and part of speech (bits 0-2).
+    row("definite article", 4, "door", "word", 0xE0, (1 << 5));
+    row("indefinite article", 7, "cup", "word", 0xE0, (2 << 5));
+    row("possessive", 8, "cups", "word", 0xE0, (5 << 5));
+    row("outside a noun phrase", 7, "she", "word", 0xE0, (7 << 5));
+    row("noun", 4, "door", "additional", 0x07, 1);
+    row("pronoun", 7, "she", "additional", 0x07, 3);
+    row("adverb", 3, "softly", "additional", 0x07, 6);
+    row("article is no part of speech", 4, "the", "additional", 0x07, 0);
+    // Verb group of the word's clause: modal code in bits 4-7, voice and basic be/have below.
+    row("passive", 4, "door", "context", 0xFF, 0x04);
+    row("modal could, perfect have", 6, "gone", "context", 0xFF, (2 << 4));
+    row("basic have", 7, "cup", "context", 0xFF, 0x01);
+    row("basic be in the next clause", 7, "cold", "context", 0xFF, 0x02);
+    row("other verb", 3, "sang", "context", 0xFF, 0);
+    // Theme before the first verb, rheme from it on.
+    row("theme", 3, "he", "position", 0x30, 0x30);
+    row("rheme", 3, "softly", "position", 0x30, 0x10);
+    row("no verb, neither", 1, "choir", "position", 0x30, 0);
+    // Feeling and repetition.
+    row("a positive word itself", 2, "smile", "additional", 0x38, (0x08 | 0x20));
+    row("near a positive word", 2, "and", "additional", 0x38, 0x08);
+    row("no feeling", 4, "door", "additional", 0x38, 0);
+    row("same form earlier in the text", 8, "cold", "additional", 0xC0, 0x40);
+    row("same family earlier in the text", 8, "cups", "additional", 0xC0, 0x80);
+    row("first time", 7, "cup", "additional", 0xC0, 0);
+}
+
+void TestServer::featureSets()
+{
+    QFETCH(int, sentence);
+    QFETCH(QString, word);
+    QFETCH(QString, set);
+    QFETCH(int, mask);
+    QFETCH(int, value);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("News")));
+    QFile f(dir.filePath(QStringLiteral("News/a.txt")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kFeatureText);
+    f.close();
+    const Corpus corpus = Corpus::loadFolder(dir.path());
+    QCOMPARE(corpus.sentences().size(), 8);
+    const int index = sentence - 1;
+    int got = 0;
+    if (word.isEmpty()) {
+        got = set == u"position" ? sentencePositionSet(corpus, index) : sentenceTypeSet(corpus.sentences()[index]);
+    } else {
+        const qsizetype at = corpus.sentences()[index].words.indexOf(word);
+        QVERIFY2(at >= 0, qPrintable(word));
+        const WordFeatureSets w = wordFeatureSets(corpus, index)[at];
+        got = set == u"position"       ? w.position
+              : set == u"bracketQuote" ? w.bracketQuote
+              : set == u"word"         ? w.word
+              : set == u"context"      ? w.context
+                                       : w.additional;
+    }
+    QCOMPARE(got & mask, value);
+}
+
+const QList<QVariantMap> &TestServer::everyLine()
+{
+    if (m_everyLine.isEmpty()) {
+        // Every word as an alternative: one line per token of the corpus.
+        QStringList lines;
+        for (int id = 1; !m_server->corpus().wordForm(id).isEmpty(); ++id)
+            lines << QStringLiteral("idn:%1").arg(id) << QStringLiteral("|");
+        lines.removeLast();
+        lines << QStringLiteral("incdup:y") << QStringLiteral("l:1000000");
+        m_everyLine = rowsOf(packetAt(concordance(conc(lines)).json, 1));
+    }
+    return m_everyLine;
+}
+
+void TestServer::everyFeatureHasALine_data()
+{
+    // A line has the value when (field >> shift) & mask is one of the values.
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QList<int>>("values");
+    const QString pos = QStringLiteral("cb_sentence_position_set");
+    const QString type = QStringLiteral("cb_sentence_feature_set");
+    const QString place = QStringLiteral("cb_word_position_set");
+    const QString add = QStringLiteral("cb_additional_feature_set");
+    const QString art = QStringLiteral("cb_word_feature_set");
+    const QString ctx = QStringLiteral("cb_context_feature_set");
+    const QString bq = QStringLiteral("cb_bracket_quote_levels");
+    QList<int> nonZero;
+    for (int v = 1; v < 16; ++v)
+        nonZero << v;
+    QTest::addRow("1 text title") << pos << 0 << 0x03 << QList<int>{0x01};
+    QTest::addRow("2 paragraph heading") << pos << 0 << 0x03 << QList<int>{1, 2, 3};
+    QTest::addRow("3 follows a heading") << pos << 0 << 0x40 << QList<int>{0x40};
+    QTest::addRow("4 text initial") << pos << 0 << 0x1C << QList<int>{0x14};
+    QTest::addRow("5 text ending") << pos << 0 << 0x2C << QList<int>{0x28};
+    QTest::addRow("6 first paragraph") << pos << 0 << 0x0C << QList<int>{0x04};
+    QTest::addRow("7 last paragraph") << pos << 0 << 0x0C << QList<int>{0x08};
+    QTest::addRow("8 first sentence") << pos << 0 << 0x30 << QList<int>{0x10};
+    QTest::addRow("9 last sentence") << pos << 0 << 0x30 << QList<int>{0x20};
+    QTest::addRow("10 is not") << type << 0 << 0x01 << QList<int>{1};
+    QTest::addRow("11 is") << type << 0 << 0x01 << QList<int>{0};
+    QTest::addRow("12 complex") << type << 0 << 0x08 << QList<int>{0x08};
+    QTest::addRow("13 projecting") << type << 0 << 0x10 << QList<int>{0x10};
+    QTest::addRow("14 simple") << type << 0 << 0x18 << QList<int>{0};
+    QTest::addRow("15 theme") << place << 0 << 0x30 << QList<int>{0x30};
+    QTest::addRow("16 rheme") << place << 0 << 0x30 << QList<int>{0x10};
+    QTest::addRow("17 first fifth") << place << 0 << 0x01 << QList<int>{1};
+    QTest::addRow("18 first third") << place << 0 << 0x02 << QList<int>{2};
+    QTest::addRow("19 last fifth") << place << 0 << 0x08 << QList<int>{8};
+    QTest::addRow("20 last third") << place << 0 << 0x04 << QList<int>{4};
+    for (int code = 1; code <= 7; ++code)
+        QTest::addRow("%d part of speech %d", 20 + code, code) << add << 0 << 0x07 << QList<int>{code};
+    QTest::addRow("28 no articles") << art << 5 << 7 << QList<int>{0};
+    QTest::addRow("29 definite article") << art << 5 << 7 << QList<int>{1};
+    QTest::addRow("30 possessive") << art << 5 << 7 << QList<int>{5};
+    QTest::addRow("31 indefinite article") << art << 5 << 7 << QList<int>{2, 3, 4};
+    QTest::addRow("32 passive") << ctx << 0 << 0x04 << QList<int>{0x04};
+    QTest::addRow("33 basic be") << ctx << 0 << 0x02 << QList<int>{0x02};
+    QTest::addRow("34 basic have") << ctx << 0 << 0x01 << QList<int>{0x01};
+    QTest::addRow("35 active voice/other") << ctx << 0 << 0x07 << QList<int>{0};
+    QTest::addRow("36 near prepositions") << bq << 4 << 15 << nonZero;
+    QTest::addRow("37 not near prepositions") << bq << 4 << 15 << QList<int>{0};
+    QTest::addRow("38 no modals") << ctx << 4 << 15 << QList<int>{0};
+    QTest::addRow("39 can/could/may/might") << ctx << 4 << 15 << QList<int>{1, 2, 3, 4};
+    QTest::addRow("40 must/should/need/ought") << ctx << 4 << 15 << QList<int>{5, 6, 7, 8};
+    QTest::addRow("41 will/would/shall") << ctx << 4 << 15 << QList<int>{9, 10, 11};
+    QTest::addRow("42 in quotations") << bq << 0 << 0x03 << QList<int>{0x02};
+    QTest::addRow("43 before quotations") << bq << 0 << 15 << QList<int>{4};
+    QTest::addRow("44 after quotations") << bq << 0 << 15 << QList<int>{8};
+    QTest::addRow("45 mid-quotation suspensions") << bq << 0 << 15 << QList<int>{12};
+    QTest::addRow("46 positive window") << add << 0 << 0x28 << QList<int>{0x08};
+    QTest::addRow("47 solo positive") << add << 0 << 0x28 << QList<int>{0x28};
+    QTest::addRow("48 negative window") << add << 0 << 0x30 << QList<int>{0x10};
+    QTest::addRow("49 solo negative") << add << 0 << 0x30 << QList<int>{0x30};
+    QTest::addRow("50 same form") << add << 0 << 0x40 << QList<int>{0x40};
+    QTest::addRow("51 same family") << add << 0 << 0x80 << QList<int>{0x80};
+    // The values that give no feature of their group.
+    QTest::addRow("no sentence position") << pos << 0 << 0x7F << QList<int>{0};
+    QTest::addRow("no place in the sentence") << place << 0 << 0x3F << QList<int>{0};
+    QTest::addRow("no part of speech") << add << 0 << 0x07 << QList<int>{0};
+    QTest::addRow("other determiner") << art << 5 << 7 << QList<int>{6};
+    QTest::addRow("outside a noun phrase") << art << 5 << 7 << QList<int>{7};
+    QTest::addRow("other modal") << ctx << 4 << 15 << QList<int>{12, 13, 14, 15};
+    QTest::addRow("no quotation") << bq << 0 << 15 << QList<int>{0};
+    QTest::addRow("in brackets") << bq << 0 << 1 << QList<int>{1};
+    QTest::addRow("no feeling") << add << 0 << 0x38 << QList<int>{0};
+    QTest::addRow("no repetition") << add << 0 << 0xC0 << QList<int>{0};
+}
+
+void TestServer::everyFeatureHasALine()
+{
+    QFETCH(QString, field);
+    QFETCH(int, shift);
+    QFETCH(int, mask);
+    QFETCH(QList<int>, values);
+    const QList<QVariantMap> &lines = everyLine();
+    QCOMPARE(lines.size(), m_server->corpus().tokenCount());
+    const bool found = std::any_of(lines.cbegin(), lines.cend(), [&](const QVariantMap &line) {
+        return values.contains((qRound(line.value(field).toDouble()) >> shift) & mask);
+    });
+    QVERIFY(found);
+}
+
+// A phrase's further words carry the sets they have on their own lines; a one-word line and
+// the phrase's unused columns have -1 in all five.
+void TestServer::furtherWordsCarryTheirOwnSets()
+{
+    QHash<int, QVariantMap> byToken;
+    for (const QVariantMap &line : everyLine())
+        byToken.insert(line.value(QStringLiteral("idcb_corpus_words")).toInt(), line);
+    const QStringList sets{QStringLiteral("word_feature_set"), QStringLiteral("context_feature_set"),
+                           QStringLiteral("bracket_quote_levels"), QStringLiteral("additional_feature_set"),
+                           QStringLiteral("word_position_set")};
+    const QVariantMap &single = byToken.value(1);
+    for (int c = 1; c <= 5; ++c) {
+        for (const QString &set : sets)
+            QCOMPARE(single.value(QStringLiteral("col%1_").arg(c) + set).toInt(), -1);
+    }
+
+    const Answer a =
+        concordance(conc({QStringLiteral("allinone:3,0,%1,%2,%3").arg(id("lit")).arg(id("the")).arg(id("lamp"))}));
+    const QList<QVariantMap> phrases = rowsOf(packetAt(a.json, 1));
+    QVERIFY(!phrases.isEmpty());
+    for (const QVariantMap &line : phrases) {
+        const int token = line.value(QStringLiteral("idcb_corpus_words")).toInt();
+        for (const QString &set : sets) {
+            QCOMPARE(line.value(QStringLiteral("cb_") + set).toDouble(),
+                     byToken.value(token).value(QStringLiteral("cb_") + set).toDouble());
+            for (int c = 1; c <= 2; ++c) {
+                QCOMPARE(line.value(QStringLiteral("col%1_").arg(c) + set).toInt(),
+                         qRound(byToken.value(token + c).value(QStringLiteral("cb_") + set).toDouble()));
+            }
+            for (int c = 3; c <= 5; ++c)
+                QCOMPARE(line.value(QStringLiteral("col%1_").arg(c) + set).toInt(), -1);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServer)

@@ -62,6 +62,7 @@ private slots:
     void resultSource_data();
     void resultSource();
     void filterAndCompare();
+    void swapCarriesFilters();
 
 private:
     void start();
@@ -270,6 +271,66 @@ void TestSides::filterAndCompare()
     QCOMPARE(w.leftnumberselected, 3);
     w.DBAdvGrid1Painted();
     QCOMPARE(w.LeftLineCountLabel->text(), QStringLiteral("3/%1").arg(n));
+}
+
+// A swap in a filtered state keeps each side's lines, filter and ticks together.
+void TestSides::swapCarriesFilters()
+{
+    KV_CALL(start());
+    TForm5 &w = m_f->window();
+    DataSet &left = m_f->hub().LeftLinesClientDataSet1;
+    DataSet &right = m_f->hub().RightLinesClientDataSet1;
+    kv::ui::StickyPopupMenu &menu = *w.FiltersAdvStickyPopupMenu;
+    m_f->search(QStringLiteral("water OR large"));
+    OnlineWindowFixture::waitatrest();
+    QVERIFY(!w.hidedualmode);
+    const int a = left.recordCount(), b = right.recordCount();
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(0);
+    QCOMPARE(w.filtermode, lfsUnfiltered);
+
+    // Select All, Clear Selection and Invert keep the count equal to the ticked rows.
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(2);
+    QCOMPARE(w.leftnumberselected, a);
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(4);
+    QCOMPARE(w.leftnumberselected, 0);
+    left.first();
+    left.edit();
+    left.fieldByName(kRating).setInteger(1);
+    left.post();
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(6);
+    QCOMPARE(w.leftnumberselected, a - 1);
+    QCOMPARE(tickedrowids(left).size(), a - 1);
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(6);
+    QCOMPARE(w.leftnumberselected, 1);
+
+    w.FilterAdvGlowButton->click();
+    QVERIFY(menu.itemEnabled(8));
+    menu.clickItem(8);
+    QCOMPARE(w.filtermode, lfsLeftfiltered);
+    QCOMPARE(left.recordCount(), 1);
+    QCOMPARE(w.leftfilterfeatures[0], 1);
+    QCOMPARE(w.leftallfeatures[0], 0);
+
+    w.SwapButtononRightLines->click();
+    QCOMPARE(w.filtermode, lfsRightfiltered);
+    QCOMPARE(right.recordCount(), 1);
+    QCOMPARE(left.recordCount(), b);
+    QCOMPARE(w.rightfilterfeatures[0], 1);
+    QCOMPARE(w.leftallfeatures[0], b);
+    QVERIFY(w.needprimingdockupdateleft && w.needprimingdockupdateright);
+
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(12);
+    QCOMPARE(w.filtermode, lfsUnfiltered);
+    QCOMPARE(right.recordCount(), a);
+    QCOMPARE(tickedrowids(right).size(), 1);
+    QCOMPARE(w.rightnumberselected, 1);
+    QCOMPARE(w.rightallfeatures[0], a);
 }
 
 QTEST_MAIN(TestSides)

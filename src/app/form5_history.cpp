@@ -471,6 +471,7 @@ void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
     const QString display = currentFieldText(*h, QStringLiteral("SearchDisplay"));
     const int catid = h->fieldByName(QStringLiteral("CatID")).asInteger();
     ++requestgeneration;
+    clearlinefilters(); // the replayed lines replace the marked ones
 
     if (display.left(10) == QLatin1String("Wordlist [")) {
         if (online) {

@@ -63,6 +63,7 @@ void TForm5::buildLayout()
     buildOptionsTab();
     buildTextInfoPage();
     buildProgressPage();
+    setupsidecontrols(); // the side buttons sit on the pages above
 
     const std::pair<QWidget *, const char *> pages[] = {
         {SearchTab, "Search"},

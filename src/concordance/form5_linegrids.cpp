@@ -507,6 +507,7 @@ void Form5ConcordancePart::DBAdvGrid2Painted()
 
 void Form5ConcordancePart::LeftCardsLoadMoreButtonClick()
 {
+    clearlinefilters();
     if (ResultSource == rsLeftDIY || ResultSource == rsBothDIY)
         return;
     lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
@@ -515,6 +516,7 @@ void Form5ConcordancePart::LeftCardsLoadMoreButtonClick()
 
 void Form5ConcordancePart::RightCardsLoadMoreButtonClick()
 {
+    clearlinefilters();
     if (ResultSource == rsRightDIY || ResultSource == rsBothDIY)
         return;
     lastsearchbutton = lsmResultsTabLoadMoreRightStep1RequestingConcData16;

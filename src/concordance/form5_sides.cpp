@@ -1,16 +1,293 @@
-// The one- and two-sided layouts of the line views.
+// The one- and two-sided layouts of the result pages and the exchange of the two sides.
 
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "formparts.h"
 
-#include <QWidget>
+#include "dataset/dataset.h"
+#include "ui/advedit.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
 
-void Form5ConcordancePart::setcomparelayout(bool onesided)
+#include <QPushButton>
+
+#include <array>
+#include <utility>
+
+using kv::Side;
+using kv::dataset::DataSet;
+using namespace kv::form;
+
+namespace {
+
+// The per-side tables of the data hub, side A's first, in the order they are exchanged.
+std::array<std::pair<DataSet *, DataSet *>, 13> sidetables(TForm2 &h)
 {
-    // The one-sided layout hides side B's panels.
-    const bool twosides = !onesided && !hidedualmode;
-    KWICViewRightPanel->setVisible(twosides);
+    return {{{&h.LeftLinesClientDataSet1, &h.RightLinesClientDataSet1},
+             {&h.PrimingsClientDataSet1, &h.PrimingsClientDataSet2},
+             {&h.PrimingSummaryClientDataSet1, &h.PrimingSummaryClientDataSet2},
+             {&h.MWUListClientDataSet1, &h.MWUListClientDataSet2},
+             {&h.KeyTagClientDataSet1, &h.KeyTagClientDataSet2},
+             {&h.SemanticTagsClientDataSet1, &h.SemanticTagsClientDataSet2},
+             {&h.CategorySummaryClientDataSet1, &h.CategorySummaryClientDataSet2},
+             {&h.KeyAssocClientDataSet1, &h.KeyAssocClientDataSet2},
+             {&h.MiCollocationsClientDataSet1, &h.MiCollocationsClientDataSet2},
+             {&h.ClustersClientDataSet1, &h.ClustersClientDataSet2},
+             {&h.DeltapCollocationsClientDataSet1, &h.DeltapCollocationsClientDataSet2},
+             {&h.LeftCorpusPrimingFreqsClientDataSet1, &h.RightCorpusPrimingFreqsClientDataSet2},
+             {&h.LeftCorpusCategoriesClientDataSet1, &h.RightCorpusCategoriesClientDataSet2}}};
+}
+
+TResultSource exchangedsource(TResultSource s)
+{
+    return s == rsLeftDIY ? rsRightDIY : s == rsRightDIY ? rsLeftDIY : s;
+}
+
+// Side B takes side A's DIY mark.
+TResultSource copiedsource(TResultSource s)
+{
+    return s == rsLeftDIY ? rsBothDIY : s == rsRightDIY ? rsNeitherDIY : s;
+}
+
+TLinesFilterState mirroredstate(TLinesFilterState s)
+{
+    switch (s) {
+    case lfsLeftfiltered:
+        return lfsRightfiltered;
+    case lfsRightfiltered:
+        return lfsLeftfiltered;
+    case lfsLeftFilteredRightNoCheckboxes:
+        return lfsRightfilteredLeftNoCheckboxes;
+    case lfsRightfilteredLeftNoCheckboxes:
+        return lfsLeftFilteredRightNoCheckboxes;
+    default:
+        return s;
+    }
+}
+
+struct LineFilter {
+    QString expression;
+    bool on = false;
+};
+
+LineFilter takefilter(DataSet &t)
+{
+    LineFilter f{t.filter(), t.filtered()};
+    if (t.isOpen())
+        t.setFiltered(false);
+    return f;
+}
+
+void applyfilter(DataSet &t, const LineFilter &f)
+{
+    if (!t.isOpen())
+        return;
+    t.setFilter(f.expression);
+    t.setFiltered(f.on);
+    t.first();
+}
+
+void movetobar(QPushButton *b, QWidget *bar)
+{
+    if (QWidget *old = b->parentWidget(); old && old->layout())
+        old->layout()->removeWidget(b);
+    barLayout(bar)->addWidget(b); // after the bar's stretch: its right end
+    b->show();
+}
+
+} // namespace
+
+void Form5ConcordancePart::setupsidecontrols()
+{
+    auto splitter = [this](const char *name, QWidget *bar) {
+        QPushButton *b = button(name, QStringLiteral("A | B"), nullptr,
+                                QStringLiteral("Split: Show one or two sides of the results"));
+        barLayout(bar)->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this] { PrimingDockSplitterButtonClick(); });
+        return b;
+    };
+    KWICViewSplitterButton = splitter("KWICViewSplitterButton", KWICTabToolbar);
+    CollocationsViewSplitterButton = splitter("CollocationsViewSplitterButton", form().CollocationsTopPanel);
+    TagsViewSplitterButton = splitter("TagsViewSplitterButton", form().LabelsTabTopPanel);
+    AssociatesViewSplitterButton = splitter("AssociatesViewSplitterButton", form().AssociatesTabTopPanel);
+    FrequenciesAdvGlowSplitterButton = splitter("FrequenciesAdvGlowSplitterButton", FrequencyTabTopPanel);
+
+    SwapButtononRightLines = button("SwapButtononRightLines", QStringLiteral("Swap"), nullptr,
+                                    QStringLiteral("Swap: Swap the left and right search results"));
+    barLayout(KWICTabRightToolBar)->insertWidget(0, SwapButtononRightLines);
+    connect(SwapButtononRightLines, &QPushButton::clicked, this, [this] { SwapButtononRightLinesClick(); });
+
+    FilterAdvGlowButton =
+        button("FilterAdvGlowButton", QStringLiteral("Filter"), nullptr,
+               QStringLiteral("Filter settings: Show buttons to select and filter concordance lines."));
+    FilterAdvGlowButton->setCheckable(true);
+    FilterAdvGlowButton->setMinimumWidth(48); // the caption and the bar's margins decide the rest
+    barLayout(KWICTabToolbar)->addWidget(FilterAdvGlowButton);
+    setupfiltermenu();
+}
+
+void Form5ConcordancePart::setcomparelayout(bool single)
+{
+    if (single == hidedualmode)
+        return;
+    needresizeorredraw = true;
+    TForm5 &w = form();
+    if (!single && w.rightallfeatures[0] == 0 && filtermode != lfsComparemode) {
+        // Side B has nothing to show: offer its search box instead.
+        allowmaintabchanges = true;
+        MainOfficePager->setActivePage(SearchTab);
+        if (ConnectionStatus != 255) {
+            SearchWordsorTagsAdvOfficePager1->setActivePage(SearchWordsOfficePage);
+            RightSideSearchBoxAdvEdit->setFocus();
+        }
+        return;
+    }
+    const std::array splitters = {KWICViewSplitterButton, CollocationsViewSplitterButton, TagsViewSplitterButton,
+                                  AssociatesViewSplitterButton, FrequenciesAdvGlowSplitterButton};
+    for (QPushButton *b : splitters)
+        if (b)
+            b->hide();
+    KWICViewRightPanel->setVisible(!single);
+    if (FilterAdvGlowButton) {
+        const bool twosides = !KWICViewRightPanel->isHidden();
+        if (twosides && FilterAdvGlowButton->parentWidget() == KWICTabToolbar)
+            movetobar(FilterAdvGlowButton, KWICTabRightToolBar);
+        else if (!twosides && FilterAdvGlowButton->parentWidget() == KWICTabRightToolBar)
+            movetobar(FilterAdvGlowButton, KWICTabToolbar);
+    }
+    // In compare mode only the Lines page has two sides.
+    const bool other = filtermode == lfsComparemode ? true : single;
     for (QWidget *panel : {CollocationsMainRightPanel, TagsMainRightPanel, AssociatesMainRightPanel,
-                           form().FrequenciesMainRightAdvSmoothPanel})
+                           w.FrequenciesMainRightAdvSmoothPanel})
         if (panel)
-            panel->setVisible(twosides);
+            panel->setVisible(!other);
+    for (QPushButton *b : splitters)
+        if (b)
+            b->show();
+    hidedualmode = single;
+    w.needprimingdockupdateright = true;
+    w.updateprimingdock(Side::Right, false);
+    w.MainOfficePagerChange();
+}
+
+void Form5ConcordancePart::PrimingDockSplitterButtonClick()
+{
+    clearlinefilters();
+    setcomparelayout(!hidedualmode);
+}
+
+void Form5ConcordancePart::swapclientdatasets(DataSet &a, DataSet &b)
+{
+    // The rows change hands whole, whatever either table's filter shows.
+    if (b.isOpen()) {
+        std::shared_ptr<kv::dataset::TableStore> kept = b.sharedStore();
+        if (a.isOpen()) {
+            b.openStore(a.sharedStore());
+            b.setLogChanges(false);
+        } else {
+            b.close();
+        }
+        a.openStore(std::move(kept));
+        a.setLogChanges(false);
+    } else if (a.isOpen()) {
+        b.openStore(a.sharedStore());
+        b.setLogChanges(false);
+        a.close();
+    }
+}
+
+void Form5ConcordancePart::copyclientdataset(DataSet &a, DataSet &b)
+{
+    // A copy of its own: marking one side must not mark the other.
+    if (a.isOpen()) {
+        b.setData(a.data());
+        b.setLogChanges(false);
+    } else if (b.isOpen()) {
+        b.close();
+    }
+}
+
+void Form5ConcordancePart::swapleftrightresults(bool swap)
+{
+    TForm5 &w = form();
+    TForm2 &h = *Form2;
+    if (swap) {
+        ResultSource = exchangedsource(ResultSource);
+        std::swap(LeftDIYwasCompareDIYCorpus, RightDIYwasCompareDIYCorpus);
+        std::swap(thelastleftcommand, thelastrightcommand);
+        std::swap(thelastleftdb, thelastrightdb);
+        std::swap(thelastleftids, thelastrightids);
+        std::swap(thelastlefttype, thelastrighttype);
+        // The lines take their filter with them, so each side still shows the lines it showed.
+        const LineFilter leftfilter = takefilter(h.LeftLinesClientDataSet1);
+        const LineFilter rightfilter = takefilter(h.RightLinesClientDataSet1);
+        for (auto [a, b] : sidetables(h))
+            swapclientdatasets(*a, *b);
+        applyfilter(h.LeftLinesClientDataSet1, rightfilter);
+        applyfilter(h.RightLinesClientDataSet1, leftfilter);
+        filtermode = mirroredstate(filtermode);
+        std::swap(w.leftallfeatures, w.rightallfeatures);
+        std::swap(w.leftfilterfeatures, w.rightfilterfeatures);
+        std::swap(w.leftprimingset, w.rightprimingset);
+        w.needprimingdockupdateleft = true;
+        w.needprimingdockupdateright = true;
+        std::swap(leftmwulimit, rightmwulimit);
+        std::swap(theconfirmedleftfrequency, theconfirmedrightfrequency);
+        const QString lefttitle = LeftLinesHTMLabel3->html();
+        LeftLinesHTMLabel3->setHtml(RightLinesHTMLabel4->html());
+        RightLinesHTMLabel4->setHtml(lefttitle);
+        std::swap(leftsidemicoldisplay, rightsidemicoldisplay);
+        std::swap(leftsidesearchdisplaying, rightsidesearchdisplaying);
+        std::swap(leftsidecorpusdisplay, rightsidecorpusdisplay);
+        for (kv::ui::MiniHtmlLabel *l : {LeftTagsHTMLabel7, LeftAssociatesHTMLabel9, LeftFrequenciesHTMLabel1})
+            l->setHtml(LeftLinesHTMLabel3->html());
+        for (kv::ui::MiniHtmlLabel *l : {RightTagsHTMLabel8, RightAssociatesHTMLabel10, RightFrequenciesHTMLabel2})
+            l->setHtml(RightLinesHTMLabel4->html());
+        LeftCollocationsHTMLabel5->setHtml(QString());
+        RightCollocationsHTMLabel6->setHtml(QString());
+        // Each side keeps its chosen order, applied to the lines it now holds.
+        if (h.LeftLinesClientDataSet1.isOpen())
+            RankingMethodAdvSmoothComboBox1CloseUp();
+        if (h.RightLinesClientDataSet1.isOpen())
+            RightSideRankingAdvSmoothComboBox2CloseUp();
+    } else {
+        ResultSource = copiedsource(ResultSource);
+        RightDIYwasCompareDIYCorpus = LeftDIYwasCompareDIYCorpus;
+        for (auto [a, b] : sidetables(h))
+            copyclientdataset(*a, *b);
+        thelastrightcommand = thelastleftcommand;
+        thelastrightdb = thelastleftdb;
+        thelastrightids = thelastleftids;
+        thelastrighttype = thelastlefttype;
+        rightmwulimit = leftmwulimit;
+        theconfirmedrightfrequency = theconfirmedleftfrequency;
+        RightLinesHTMLabel4->setHtml(LeftLinesHTMLabel3->html());
+        rightsidemicoldisplay = leftsidemicoldisplay;
+        rightsidesearchdisplaying = leftsidesearchdisplaying;
+        rightsidecorpusdisplay = leftsidecorpusdisplay;
+        for (kv::ui::MiniHtmlLabel *l : {RightTagsHTMLabel8, RightAssociatesHTMLabel10, RightFrequenciesHTMLabel2})
+            l->setHtml(RightLinesHTMLabel4->html());
+        RightCollocationsHTMLabel6->setHtml(QString());
+    }
+    recountmarkedlines();
+}
+
+void Form5ConcordancePart::SwapButtononRightLinesClick()
+{
+    if (filtermode != lfsComparemode) {
+        swapleftrightresults(true);
+    } else {
+        // Both sides hold the same lines: only which part each shows changes.
+        TForm2 &h = *Form2;
+        DataSet &left = h.LeftLinesClientDataSet1;
+        DataSet &right = h.RightLinesClientDataSet1;
+        const LineFilter leftfilter = takefilter(left);
+        const LineFilter rightfilter = takefilter(right);
+        applyfilter(left, {rightfilter.expression, true});
+        applyfilter(right, {leftfilter.expression, true});
+        form().recountfilteredfeatures(Side::Left);
+        form().recountfilteredfeatures(Side::Right);
+        recountmarkedlines();
+    }
+    layoutresultgrids();
 }

@@ -4,13 +4,55 @@
 
 #include "form5searchpart.h"
 
+namespace kv::ui {
+class StickyPopupMenu;
+} // namespace kv::ui
+
 class Form5ConcordancePart : public Form5SearchPart {
 public:
     using Form5SearchPart::Form5SearchPart;
 
-    // ---- the one- or two-sided layout of the result pages
+    // ---- the one- or two-sided layout of the result pages, the side swap (sides)
     void setcomparelayout(bool onesided);
     bool hidedualmode = false;
+    // Makes the splitter, swap and filter buttons; run once by the layout after every page.
+    void setupsidecontrols();
+    void PrimingDockSplitterButtonClick();
+    void SwapButtononRightLinesClick();
+    // Exchanges every per-side result (true) or copies side A's into side B (false).
+    void swapleftrightresults(bool swap);
+    // Exchange or copy every row of two tables, whatever their filter.
+    static void swapclientdatasets(kv::dataset::DataSet &a, kv::dataset::DataSet &b);
+    static void copyclientdataset(kv::dataset::DataSet &a, kv::dataset::DataSet &b);
+    QPushButton *KWICViewSplitterButton = nullptr, *CollocationsViewSplitterButton = nullptr,
+                *TagsViewSplitterButton = nullptr, *AssociatesViewSplitterButton = nullptr,
+                *FrequenciesAdvGlowSplitterButton = nullptr;
+    QPushButton *SwapButtononRightLines = nullptr, *FilterAdvGlowButton = nullptr;
+    // (sides: end)
+
+    // ---- line marking and the filter states (line filters)
+    void setupfiltermenu();
+    kv::ui::StickyPopupMenu *FiltersAdvStickyPopupMenu = nullptr;
+    void FilterAdvGlowButtonClick();
+    void FiltersAdvStickyPopupMenuMenuShow();
+    void FiltersAdvStickyPopupMenuMenuHide();
+    void FiltersAdvStickyPopupMenuItemClick(int item); // every item's click goes through here
+    void FiltersAdvStickyPopupMenuMenuItems0Click();
+    void FiltersAdvStickyPopupMenuMenuItems2Click(int item); // Select All / Clear Selection (A)
+    void FiltersAdvStickyPopupMenuMenuItems3Click(int item); // the same for side B
+    void FiltersAdvStickyPopupMenuMenuItems4Click();
+    void FiltersAdvStickyPopupMenuMenuItems5Click();
+    void FiltersAdvStickyPopupMenuMenuItems6Click(int item); // the four filter commands
+    void FiltersAdvStickyPopupMenuMenuItems10Click();
+    void clearleftlineselection();
+    void clearrightlineselection();
+    void leavecomparemode();
+    // Back to unfiltered lines without check boxes; run before every request that replaces lines.
+    void clearlinefilters();
+    // Sets both mark counts from the rows whose user_rating is 1.
+    void recountmarkedlines();
+    bool linestwosided() const;
+    // (line filters: end)
 
     // ---- the lines' filter
     TLinesFilterState filtermode = lfsUnfilteredNoCheckboxes;

@@ -115,6 +115,7 @@ void Form5SearchPart::LeftSideSearchBoxAdvGlowButton1Click()
         lastsearchbutton = lsmMainSearchTabLeftStep1Go1;
         jumptodualscreennext = false;
     }
+    form().clearlinefilters(); // new lines replace the marked ones
     startrequestmachine();
 }
 
@@ -140,6 +141,7 @@ void Form5SearchPart::RightSideSearchBoxAdvGlowButton1Click()
     SearchWordsRightPanelText->setText(kLookingUp);
     jumptodualscreennext = true;
     lastsearchbutton = lsmMainSearchTabRightStep1Go2;
+    form().clearlinefilters(); // new lines replace the marked ones
     startrequestmachine();
 }
 
@@ -159,6 +161,7 @@ void Form5SearchPart::CompareCorpusAdvGlowButton16Click()
     CompareWordsRightPanelText->setText(kLookingUp);
     jumptodualscreennext = true;
     lastsearchbutton = lsmCompareCorpusTabStep1Go41;
+    form().clearlinefilters(); // new lines replace the marked ones
     startrequestmachine();
 }
 

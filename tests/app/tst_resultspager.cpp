@@ -119,6 +119,7 @@ void TestResultsPager::markBothSidesNeedsServerLinesOnBothSides()
     TForm5 &w = f.window();
     kv::dataset::loadBuiltinPacket(94, f.hub().LeftLinesClientDataSet1);
     kv::dataset::loadBuiltinPacket(94, f.hub().RightLinesClientDataSet1);
+    w.rightallfeatures[0] = 1; // as counted: two sides need lines on side B
     w.setcomparelayout(false);
     w.ResultSource = TResultSource(source);
     w.filtermode = TLinesFilterState(filter);

@@ -712,7 +712,8 @@ void TestViewExport::everyViewPictured()
     };
     QWidget *widget = controls.value(control);
     QVERIFY(widget);
-    win.setcomparelayout(false); // side B shown
+    win.rightallfeatures[0] = std::max(win.rightallfeatures[0], 1); // two sides need counted lines on B
+    win.setcomparelayout(false);                                    // side B shown
     win.MainOfficePager->setActivePage(win.KWICTab);
     QCoreApplication::processEvents();
     const std::optional<QImage> bitmap = win.controltobitmap(widget);

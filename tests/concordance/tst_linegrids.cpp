@@ -595,7 +595,9 @@ void TestLineGrids::searchShownAsLinesAndCards()
         win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0, 15000);
     QCOMPARE(m_f->server().callCount(QStringLiteral("getallconcordancedata2")), 1);
     QCOMPARE(left().recordCount(), 100);
-    QCOMPARE(win.LeftLineCountLabel->text(), QStringLiteral("0/100"));
+    // Loading more lines ends the marking: no check boxes, no ticks.
+    QCOMPARE(win.filtermode, lfsUnfilteredNoCheckboxes);
+    QCOMPARE(win.LeftLineCountLabel->text(), QStringLiteral("100"));
     view(0);
     shot("after_load_more");
 

@@ -151,7 +151,7 @@ int StickyPopupMenu::addItem(const QString &caption, int image, bool hides)
     auto *b = new QPushButton(this->image(image), caption);
     b->setProperty("menuItem", true);
     b->setFlat(true);
-    b->setIconSize(QSize(16, 16));
+    b->setIconSize(m_itemIconSize);
     b->setCursor(Qt::PointingHandCursor);
     const int index = addRow({Item::Text, b, nullptr, caption, image, hides, true});
     connect(b, &QPushButton::clicked, this, [this, index] { clickItem(index); });
@@ -203,6 +203,55 @@ QWidget *StickyPopupMenu::itemWidget(int index) const
     return index >= 0 && index < itemCount() ? m_items[index].widget : nullptr;
 }
 
+void StickyPopupMenu::setItemEnabled(int index, bool enabled)
+{
+    if (index < 0 || index >= itemCount())
+        return;
+    m_items[index].enabled = enabled;
+    m_items[index].widget->setEnabled(enabled);
+}
+
+bool StickyPopupMenu::itemEnabled(int index) const
+{
+    return index >= 0 && index < itemCount() && m_items[index].enabled;
+}
+
+void StickyPopupMenu::setItemCaption(int index, const QString &caption)
+{
+    if (index < 0 || index >= itemCount() || m_items[index].kind != Item::Text)
+        return;
+    m_items[index].caption = caption;
+    static_cast<QPushButton *>(m_items[index].widget)->setText(caption);
+}
+
+void StickyPopupMenu::setItemImage(int index, int image)
+{
+    if (index < 0 || index >= itemCount() || m_items[index].kind != Item::Text)
+        return;
+    m_items[index].image = image;
+    static_cast<QPushButton *>(m_items[index].widget)->setIcon(this->image(image));
+}
+
+void StickyPopupMenu::setItemIconSize(const QSize &size)
+{
+    m_itemIconSize = size;
+    for (Item &item : m_items)
+        if (item.kind == Item::Text)
+            static_cast<QPushButton *>(item.widget)->setIconSize(size);
+}
+
+void StickyPopupMenu::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    emit menuShown();
+}
+
+void StickyPopupMenu::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    emit menuHidden();
+}
+
 QPoint StickyPopupMenu::clampedposition(const QPoint &pos, const QSize &size, const QRect &screen)
 {
     QPoint at = pos;
@@ -230,7 +279,7 @@ QPoint StickyPopupMenu::popupat(const QPoint &pos)
 
 void StickyPopupMenu::clickItem(int index)
 {
-    if (index < 0 || index >= itemCount())
+    if (index < 0 || index >= itemCount() || !m_items[index].enabled)
         return;
     if (m_items[index].hides)
         hide();

@@ -52,6 +52,12 @@ public:
     QString itemCaption(int index) const;
     int itemImage(int index) const;
     QWidget *itemWidget(int index) const;
+    // Text items changed while the menu lives; a disabled item ignores clicks.
+    void setItemEnabled(int index, bool enabled);
+    bool itemEnabled(int index) const;
+    void setItemCaption(int index, const QString &caption);
+    void setItemImage(int index, int image); // -1: none
+    void setItemIconSize(const QSize &size);
 
     // Shows the menu at pos (screen coordinates), kept 10 pixels inside the right and bottom
     // edges of the screen there; returns where it went.
@@ -66,6 +72,12 @@ public:
 signals:
     void itemClicked(int index);
     void buttonClicked(int index);
+    void menuShown();
+    void menuHidden();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct Item {
@@ -76,6 +88,7 @@ private:
         int image = -1;
         bool hides = false;
         bool visible = true;
+        bool enabled = true;
     };
     struct Button {
         int image = -1;
@@ -85,6 +98,7 @@ private:
     int addRow(Item item);
 
     const ImageList *m_images = nullptr;
+    QSize m_itemIconSize{16, 16};
     ButtonBar *m_bar = nullptr;
     QVBoxLayout *m_itemsLayout = nullptr;
     QList<Item> m_items;

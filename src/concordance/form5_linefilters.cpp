@@ -210,12 +210,11 @@ void Form5ConcordancePart::clearrightlineselection()
     });
 }
 
-void Form5ConcordancePart::FiltersAdvStickyPopupMenuMenuItems2Click(int item)
+void Form5ConcordancePart::markalllines(Side side, bool selectall)
 {
-    DataSet &t = linetable(Side::Left);
+    DataSet &t = linetable(side);
     if (!t.isOpen())
         return;
-    const bool selectall = item == lc::fmiSelectAllA;
     {
         HeldControls held(t);
         eachrow(t, [&t, selectall] {
@@ -227,21 +226,14 @@ void Form5ConcordancePart::FiltersAdvStickyPopupMenuMenuItems2Click(int item)
     layoutresultgrids();
 }
 
+void Form5ConcordancePart::FiltersAdvStickyPopupMenuMenuItems2Click(int item)
+{
+    markalllines(Side::Left, item == lc::fmiSelectAllA);
+}
+
 void Form5ConcordancePart::FiltersAdvStickyPopupMenuMenuItems3Click(int item)
 {
-    DataSet &t = linetable(Side::Right);
-    if (!t.isOpen())
-        return;
-    const bool selectall = item == lc::fmiSelectAllB;
-    {
-        HeldControls held(t);
-        eachrow(t, [&t, selectall] {
-            if (t.fieldByName(kRating).asInteger() == (selectall ? 0 : 1))
-                setint(t, kRating, selectall ? 1 : 0);
-        });
-    }
-    recountmarkedlines();
-    layoutresultgrids();
+    markalllines(Side::Right, item == lc::fmiSelectAllB);
 }
 
 namespace {

@@ -51,6 +51,8 @@ public:
     void clearlinefilters();
     // Sets both mark counts from the rows whose user_rating is 1.
     void recountmarkedlines();
+    // Ticks every line of a side, or clears every tick.
+    void markalllines(kv::Side side, bool selectall);
     bool linestwosided() const;
     // (line filters: end)
 

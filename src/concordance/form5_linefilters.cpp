@@ -101,6 +101,8 @@ void Form5ConcordancePart::FilterAdvGlowButtonClick()
         menu->setItemCaption(lc::fmiCheckboxes, lc::checkboxescaption(*offer.hidecheckboxes));
         menu->setItemImage(lc::fmiCheckboxes, lc::checkboxesimage(*offer.hidecheckboxes));
     }
+    // Search Inside stays out of sight until it can search the lines.
+    menu->setItemVisible(lc::fmiSearchInside, false);
     for (int i = 0; i < lc::filtermenuitems; ++i) {
         const bool on = offer.enabled[std::size_t(i)];
         menu->setItemEnabled(i, on);

@@ -188,9 +188,10 @@ void Form5ConcordancePart::FiltersAdvStickyPopupMenuMenuItems0Click()
     layoutresultgrids();
 }
 
-void Form5ConcordancePart::clearleftlineselection()
+namespace {
+
+void clearmarks(DataSet &t)
 {
-    DataSet &t = linetable(Side::Left);
     if (!t.isOpen())
         return;
     HeldControls held(t);
@@ -200,16 +201,16 @@ void Form5ConcordancePart::clearleftlineselection()
     });
 }
 
+} // namespace
+
+void Form5ConcordancePart::clearleftlineselection()
+{
+    clearmarks(linetable(Side::Left));
+}
+
 void Form5ConcordancePart::clearrightlineselection()
 {
-    DataSet &t = linetable(Side::Right);
-    if (!t.isOpen())
-        return;
-    HeldControls held(t);
-    eachrow(t, [&t] {
-        if (t.fieldByName(kRating).asInteger() != 0)
-            setint(t, kRating, 0);
-    });
+    clearmarks(linetable(Side::Right));
 }
 
 void Form5ConcordancePart::markalllines(Side side, bool selectall)

@@ -1,25 +1,20 @@
 #include "linefields.h"
 
+#include "dataset/columnreader.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "dataset/tablestore.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 namespace kv::concordance {
 
-using kv::dataset::BytesColumn;
-using kv::dataset::Column;
 using kv::dataset::DataSet;
 using kv::dataset::FieldType;
-using kv::dataset::NumericColumn;
 using kv::dataset::RowId;
 using kv::dataset::TableStore;
-using kv::dataset::WideColumn;
 
 namespace {
 
@@ -131,102 +126,8 @@ QString joinKey(const QString &a, const QString &b, const QString &c, const QStr
 
 // ---- reading the line table by column, without a variant per cell
 
-class IntColumn {
-public:
-    IntColumn() = default;
-    explicit IntColumn(const Column *c) : m_col(c) {}
-    bool isNull(RowId r) const { return !m_col || m_col->isNull(r); }
-    qint64 at(RowId r) const
-    {
-        if (isNull(r))
-            return 0;
-        switch (m_col->type()) {
-        case FieldType::Int8:
-            return get<qint8>(r);
-        case FieldType::Int16:
-            return get<qint16>(r);
-        case FieldType::Int32:
-        case FieldType::AutoInc:
-            return get<qint32>(r);
-        case FieldType::Int64:
-            return get<qint64>(r);
-        case FieldType::UInt8:
-        case FieldType::Boolean:
-            return get<quint8>(r);
-        case FieldType::UInt16:
-            return get<quint16>(r);
-        case FieldType::Float:
-        case FieldType::DateTime: {
-            // A real read as an integer rounds half to even.
-            const double v = std::nearbyint(get<double>(r));
-            if (!std::isfinite(v))
-                return 0;
-            return qint64(std::clamp(v, -9.0e18, 9.0e18));
-        }
-        default:
-            return 0;
-        }
-    }
-    int at32(RowId r) const
-    {
-        return int(std::clamp<qint64>(at(r), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    }
-
-private:
-    template <typename T> T get(RowId r) const { return static_cast<const NumericColumn<T> *>(m_col)->get(r); }
-    const Column *m_col = nullptr;
-};
-
-class TextColumn {
-public:
-    TextColumn() = default;
-    explicit TextColumn(const Column *c) : m_col(c) {}
-    bool isEmpty(RowId r) const
-    {
-        if (!m_col || m_col->isNull(r))
-            return true;
-        if (const auto *b = bytes())
-            return b->get(r).isEmpty();
-        if (const auto *w = wide())
-            return w->get(r).isEmpty();
-        return false;
-    }
-    QString at(RowId r) const
-    {
-        if (!m_col || m_col->isNull(r))
-            return {};
-        if (const auto *b = bytes())
-            return QString::fromUtf8(b->get(r));
-        if (const auto *w = wide())
-            return w->get(r);
-        return m_col->value(r).toString();
-    }
-    // Whether the stored text is `utf8`; empty and null count as the same.
-    bool holds(RowId r, const QByteArray &utf8) const
-    {
-        if (isEmpty(r))
-            return utf8.isEmpty();
-        if (const auto *b = bytes())
-            return b->get(r) == QByteArrayView(utf8);
-        return at(r) == QString::fromUtf8(utf8);
-    }
-
-private:
-    const BytesColumn *bytes() const
-    {
-        const FieldType t = m_col->type();
-        return t == FieldType::String || t == FieldType::Memo || t == FieldType::Blob
-                   ? static_cast<const BytesColumn *>(m_col)
-                   : nullptr;
-    }
-    const WideColumn *wide() const
-    {
-        const FieldType t = m_col->type();
-        return t == FieldType::WideString || t == FieldType::WideMemo ? static_cast<const WideColumn *>(m_col)
-                                                                      : nullptr;
-    }
-    const Column *m_col = nullptr;
-};
+using IntColumn = kv::dataset::IntColumnReader;
+using TextColumn = kv::dataset::TextColumnReader;
 
 // The line layout's fields, looked up once per call.
 struct LineColumns {

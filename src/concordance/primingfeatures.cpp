@@ -1,18 +1,12 @@
 #include "primingfeatures.h"
 
+#include "dataset/columnreader.h"
 #include "dataset/dataset.h"
 #include "dataset/tablestore.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 namespace kv::concordance {
 
-using kv::dataset::Column;
 using kv::dataset::DataSet;
-using kv::dataset::FieldType;
-using kv::dataset::NumericColumn;
 using kv::dataset::RowId;
 
 const std::array<const char *, 27> kLineFeatureFields = {
@@ -50,47 +44,6 @@ featurearrayset &countarray(PrimingCounts &c, kv::Side side, bool filtercounts)
     return filtercounts ? c.rightfilterfeatures : c.rightallfeatures;
 }
 
-// A line-table field read as a 32-bit integer; a real rounds half to even.
-class IntReader {
-public:
-    explicit IntReader(const Column *c) : m_col(c) {}
-    int at(RowId r) const
-    {
-        if (m_col->isNull(r))
-            return 0;
-        switch (m_col->type()) {
-        case FieldType::Int8:
-            return get<qint8>(r);
-        case FieldType::Int16:
-            return get<qint16>(r);
-        case FieldType::Int32:
-        case FieldType::AutoInc:
-            return get<qint32>(r);
-        case FieldType::Int64:
-            return clamp(double(get<qint64>(r)));
-        case FieldType::UInt8:
-        case FieldType::Boolean:
-            return get<quint8>(r);
-        case FieldType::UInt16:
-            return get<quint16>(r);
-        case FieldType::Float:
-            return clamp(std::nearbyint(get<double>(r)));
-        default:
-            return 0;
-        }
-    }
-
-private:
-    static int clamp(double v)
-    {
-        if (!std::isfinite(v))
-            return 0;
-        return int(std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-    }
-    template <typename T> T get(RowId r) const { return static_cast<const NumericColumn<T> *>(m_col)->get(r); }
-    const Column *m_col;
-};
-
 // The 27 feature fields of a line table, found once per count.
 class FeatureFields {
 public:
@@ -109,11 +62,11 @@ public:
     void read(RowId r, LineFeatureValues &v) const
     {
         for (std::size_t i = 0; i < v.size(); ++i)
-            v[i] = m_readers[i].at(r);
+            v[i] = m_readers[i].at32(r);
     }
 
 private:
-    std::vector<IntReader> m_readers;
+    std::vector<kv::dataset::IntColumnReader> m_readers;
 };
 
 // Counts every row the cursor shows into one array; the table's controls stay off meanwhile.

@@ -8,6 +8,7 @@
 
 #include "benchtiming.h"
 #include "mainwindowfixture.h"
+#include "modeltesters.h"
 
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
 
     MainWindowFixture f;
     TForm5 &w = f.window();
+    kvtest::untestwindowmodels(w);
     TForm2 &hub = f.hub();
     w.showNormal();
     w.resize(1280, 800);

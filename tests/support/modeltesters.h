@@ -14,4 +14,7 @@ void testmodel(QAbstractItemModel *model);
 // The window's line tables, history list and DIY word list; a missing one fails the test.
 void testwindowmodels(TForm5 &window);
 
+// Takes the testers off the window's models again: a benchmark times the program, not the checks.
+void untestwindowmodels(TForm5 &window);
+
 } // namespace kvtest

@@ -26,6 +26,7 @@ private slots:
     void hidingItemsAndButtons();
     void disabledButtonDoesNothing();
     void controlsOutliveTheMenu();
+    void ampersandShownAsWritten();
 };
 
 void TestStickyPopupMenu::clampedPosition_data()
@@ -132,6 +133,21 @@ void TestStickyPopupMenu::controlsOutliveTheMenu()
         QCOMPARE(control->window(), &menu);
     }
     QVERIFY(control->parent() == nullptr); // the menu is gone, the control is not
+}
+
+void TestStickyPopupMenu::ampersandShownAsWritten()
+{
+    StickyPopupMenu menu;
+    const int item = menu.addItem(QStringLiteral("Filter Both (A&B)"), -1);
+    const int b = menu.addButton(true);
+    menu.setButtonCaption(b, QStringLiteral("Copy & Paste"));
+    auto *shown = static_cast<QPushButton *>(menu.itemWidget(item));
+    // Qt would take a lone "&" as a shortcut mark and hide it.
+    QCOMPARE(shown->text(), QStringLiteral("Filter Both (A&&B)"));
+    QCOMPARE(menu.itemCaption(item), QStringLiteral("Filter Both (A&B)"));
+    menu.setItemCaption(item, QStringLiteral("A&B"));
+    QCOMPARE(shown->text(), QStringLiteral("A&&B"));
+    QCOMPARE(menu.button(b)->text(), QStringLiteral("Copy && Paste"));
 }
 
 QTEST_MAIN(TestStickyPopupMenu)

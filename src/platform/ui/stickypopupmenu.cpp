@@ -18,6 +18,12 @@ namespace {
 
 constexpr int kEdge = 10; // kept free between the menu and the screen's edges
 
+// Captions are shown as written: an ampersand is a character here, not a shortcut mark.
+QString astyped(const QString &caption)
+{
+    return QString(caption).replace(u'&', QLatin1String("&&"));
+}
+
 } // namespace
 
 StickyPopupMenu::StickyPopupMenu(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
@@ -110,7 +116,7 @@ int StickyPopupMenu::buttonImage(int index) const
 void StickyPopupMenu::setButtonCaption(int index, const QString &caption)
 {
     if (QToolButton *b = button(index)) {
-        b->setText(QString(caption).replace(u'&', QLatin1String("&&")));
+        b->setText(astyped(caption));
         b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     }
 }
@@ -148,7 +154,7 @@ int StickyPopupMenu::addControlItem(QWidget *control, const QString &caption)
 
 int StickyPopupMenu::addItem(const QString &caption, int image, bool hides)
 {
-    auto *b = new QPushButton(this->image(image), caption);
+    auto *b = new QPushButton(this->image(image), astyped(caption));
     b->setProperty("menuItem", true);
     b->setFlat(true);
     b->setIconSize(m_itemIconSize);
@@ -221,7 +227,7 @@ void StickyPopupMenu::setItemCaption(int index, const QString &caption)
     if (index < 0 || index >= itemCount() || m_items[index].kind != Item::Text)
         return;
     m_items[index].caption = caption;
-    static_cast<QPushButton *>(m_items[index].widget)->setText(caption);
+    static_cast<QPushButton *>(m_items[index].widget)->setText(astyped(caption));
 }
 
 void StickyPopupMenu::setItemImage(int index, int image)

@@ -7,6 +7,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
+#include "dataset/tablestore.h"
 #include "ui/datagrid.h"
 #include "ui/fonts.h"
 #include "ui/minihtml.h"
@@ -22,6 +23,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -94,6 +96,21 @@ private:
     std::function<void()> m_relayout;
 };
 
+// Widens the line-number column to its longest number; it is never narrowed here. Lines
+// copied from the other side keep their numbers, which may need more digits than the side had.
+void growrowidcolumn(DataGrid *g)
+{
+    const DataSet *t = g->dataSet();
+    if (!t || !t->isOpen() || g->isColumnHidden(colRowid))
+        return;
+    const qsizetype lines = std::max<qsizetype>(1, t->store()->natural.size());
+    const int digits = int(QString::number(lines).size());
+    const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
+    const int wanted = g->fontMetrics().horizontalAdvance(QString(digits, u'9')) + margin;
+    if (wanted > g->columnWidth(colRowid))
+        g->setColumnWidth(colRowid, wanted);
+}
+
 // One side's grid laid out for the chosen view.
 void layoutlinegrid(Form5ConcordancePart &w, Side side)
 {
@@ -106,6 +123,7 @@ void layoutlinegrid(Form5ConcordancePart &w, Side side)
     const bool checkboxes = w.sideshowscheckboxes(side);
     if (const QString &t = right ? w.cardcolumntemplate2 : w.cardcolumntemplate1; !t.isEmpty())
         g->gridModel()->setColumnTemplate(colCard, t);
+    growrowidcolumn(g);
     if (w.cardsview()) {
         g->setHtmlMode(true);
         for (int c : {colLeft, colNode, colRight})

@@ -245,6 +245,8 @@ void TestSides::filterAndCompare()
         w.DBAdvGrid1CheckBoxChange(w.DBAdvGrid1, 8, i + 1, true);
     }
     QCOMPARE(w.leftnumberselected, 3);
+    QVERIFY(n >= 10);
+    w.DBAdvGrid2->setColumnWidth(0, 12); // as a side B of fewer than ten lines leaves it
 
     w.FilterAdvGlowButton->click();
     QCOMPARE(menu.itemCaption(0), QStringLiteral("Hide checkboxes"));
@@ -259,6 +261,9 @@ void TestSides::filterAndCompare()
     QVERIFY(w.CollocationsMainRightPanel->isHidden()); // only the Lines page has two sides
     QCOMPARE(w.leftnumberselected, 0);
     QCOMPARE(w.rightnumberselected, 0);
+    // Side B's lines keep side A's numbers: none of them is cut.
+    const int widest = w.DBAdvGrid2->fontMetrics().horizontalAdvance(QString::number(n));
+    QVERIFY2(w.DBAdvGrid2->columnWidth(0) > widest, qPrintable(QString::number(w.DBAdvGrid2->columnWidth(0))));
     w.FilterAdvGlowButton->click();
     QCOMPARE(enableditems(menu), QList<int>({12}));
 

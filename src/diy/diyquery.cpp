@@ -1,0 +1,671 @@
+#include "diyquery.h"
+
+#include "dataset/field.h"
+#include "dataset/tablestore.h"
+#include "querysyntax.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace kv::diy {
+
+using kv::dataset::DataSet;
+using kv::search::normalisewordcase;
+
+namespace {
+
+const QString kByLexForm = QStringLiteral("bylexform");
+
+// Blanks become line breaks and the text is cut into lines: two blanks in a row, or one at the
+// start, make an empty word, while a break at the very end closes the last line and starts none.
+QStringList boxlines(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u' ' && c != u'\n' && c != u'\r')
+            continue;
+        out << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        out << text.mid(start);
+    return out;
+}
+
+// The node word is matched without regard to case, folding A-Z only.
+bool sameaz(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto fold = [](QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (fold(a.at(i)) != fold(b.at(i)))
+            return false;
+    return true;
+}
+
+QString corpusname(bool compare)
+{
+    return compare ? QStringLiteral("DIY Compare corpus") : QStringLiteral("DIY corpus");
+}
+
+void addplainentry(DIYQuery &q, const DIYLexicon::Entry &e)
+{
+    Tlexentry t;
+    t.lex_form = e.form;
+    t.lex_id = e.lex_id;
+    t.lex_freq = e.lex_freq;
+    q.nodeentries.push_back(t);
+    q.nodekeys.insert(e.lex_id, true);
+    q.nodetotal += e.lex_freq;
+}
+
+qint32 integerof(const kv::dataset::TableStore &s, int field, kv::dataset::RowId r)
+{
+    if (field < 0)
+        return 0;
+    const auto &c = *s.columns[std::size_t(field)];
+    qint64 v = 0;
+    if (c.isNull(r) || !c.integerAt(r, v))
+        return 0;
+    return qint32(v);
+}
+
+} // namespace
+
+QString DIYMultiSearchBoxes::getmultisearchboxtext(int box) const
+{
+    if (box < 1 || box > 5)
+        return {};
+    return savedlistbox == box ? savedlist : edits[std::size_t(box - 1)];
+}
+
+bool DIYQuery::runnable() const
+{
+    return errortext.isEmpty() && errormask == 0 && overflowmask == 0 && !nodeentries.empty();
+}
+
+DIYLexicon::DIYLexicon(DataSet &words)
+{
+    if (!words.isOpen())
+        return; // no corpus: every word is missing
+    if (words.indexName().compare(kByLexForm, Qt::CaseInsensitive) != 0) {
+        const bool defined = std::any_of(words.indexDefs().cbegin(), words.indexDefs().cend(), [](const auto &d) {
+            return d.name.compare(kByLexForm, Qt::CaseInsensitive) == 0;
+        });
+        if (!defined)
+            words.addIndex(kByLexForm, QStringLiteral("lex_form"));
+        words.setIndexName(kByLexForm);
+    }
+    words.setFiltered(false);
+    const int form = words.fieldByName(QStringLiteral("lex_form")).index();
+    const int id = words.fieldByName(QStringLiteral("lex_id")).index();
+    const int freq = words.fieldByName(QStringLiteral("lex_freq")).index();
+    const int n = words.recordCount();
+    m_entries.reserve(std::size_t(n));
+    m_byForm.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        Entry e{words.valueAt(r, form).toString(), words.valueAt(r, id).toInt(), words.valueAt(r, freq).toInt()};
+        // A key search finds the first of equal forms.
+        if (!m_byForm.contains(e.form))
+            m_byForm.insert(e.form, qsizetype(m_entries.size()));
+        m_entries.push_back(std::move(e));
+    }
+}
+
+const DIYLexicon::Entry *DIYLexicon::find(const QString &form) const
+{
+    const auto it = m_byForm.constFind(form);
+    return it == m_byForm.cend() ? nullptr : &m_entries[std::size_t(*it)];
+}
+
+bool fuzzymatch(const QString &form, const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return false;
+    if (!pattern.contains(u'*'))
+        return form == pattern;
+    // Greedy walk, going back to the last "*" to let it take one more character on a mismatch.
+    qsizetype f = 0, p = 0, star = -1, mark = 0;
+    while (f < form.size()) {
+        if (p < pattern.size() && pattern.at(p) == u'*') {
+            star = p++;
+            mark = f;
+        } else if (p < pattern.size() && pattern.at(p) == form.at(f)) {
+            ++p;
+            ++f;
+        } else if (star >= 0) {
+            p = star + 1;
+            f = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern.at(p) == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool diywildcardmode(const DIYMultiSearchBoxes &boxes, const DIYSearchOptions &options)
+{
+    if (!options.usewildcards || options.usephrases)
+        return false;
+    return std::any_of(boxes.edits.cbegin(), boxes.edits.cend(), [](const QString &t) { return t.contains(u'*'); });
+}
+
+DIYQuery resolvesinglebox(const DIYLexicon &lexicon, const QString &text, const QString &nodeword, bool comparecorpus)
+{
+    DIYQuery q;
+    q.singlebox = true;
+    q.comparecorpus = comparecorpus;
+    QStringList words;
+    for (const QString &token : boxlines(text)) {
+        if (token == u"|")
+            q.divider = DIYDivider::Bar;
+        else if (token == u"_")
+            q.divider = DIYDivider::Underscore;
+        else if (token == u"*")
+            q.divider = DIYDivider::Star;
+        else
+            words << token;
+    }
+    if (words.isEmpty()) {
+        q.errortext = QStringLiteral("You need to enter at least one word");
+        return q;
+    }
+    if (words.size() > 5) {
+        q.errortext = QStringLiteral("No more than 5 words may be entered.");
+        return q;
+    }
+    if (words.size() > 1 && !nodeword.isEmpty()) {
+        for (qsizetype i = 0; i < words.size(); ++i)
+            if (sameaz(words[i], nodeword)) {
+                q.Q = int(i) + 1;
+                break;
+            }
+    }
+    const DIYLexicon::Entry *node = lexicon.find(normalisewordcase(words[q.Q - 1]));
+    if (!node) {
+        q.errortext = QStringLiteral("Word #%1 not found in %2").arg(q.Q).arg(corpusname(comparecorpus));
+        return q;
+    }
+    addplainentry(q, *node);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i == q.Q - 1)
+            continue;
+        if (const DIYLexicon::Entry *e = lexicon.find(normalisewordcase(words[i]))) {
+            q.cotext[std::size_t(q.k)] = {e->lex_id};
+            q.cotextforms[std::size_t(q.k)] = QStringList{e->form};
+            ++q.k;
+        } else {
+            q.errortext = QStringLiteral("Not all words can be found in the %1").arg(corpusname(comparecorpus));
+        }
+    }
+    return q;
+}
+
+bool resolveboxwords(const DIYLexicon &lexicon, DIYQuery &q, const QStringList &words, unsigned boxbit)
+{
+    if (q.wildcardmode) {
+        if (words.size() == 1 && words.front() == u"*") {
+            q.errormask |= boxbit;
+            return false;
+        }
+        for (const QString &word : words) {
+            const QString pattern = normalisewordcase(word);
+            for (const DIYLexicon::Entry &e : lexicon.entries())
+                if (!q.nodekeys.contains(e.lex_id) && fuzzymatch(e.form, pattern))
+                    addplainentry(q, e);
+        }
+    } else {
+        bool phrases = false;
+        for (const QString &word : words) {
+            const QString folded = normalisewordcase(word);
+            if (q.options.usephrases && folded.indexOf(u'_', 1) > 0)
+                phrases = true;
+            if (!phrases) {
+                const DIYLexicon::Entry *e = lexicon.find(folded);
+                if (e && !q.nodekeys.contains(e->lex_id))
+                    addplainentry(q, *e);
+                continue;
+            }
+            const QStringList parts = folded.split(u'_');
+            const DIYLexicon::Entry *first = lexicon.find(normalisewordcase(parts.front()));
+            if (!first)
+                continue;
+            Tlexentry t;
+            t.lex_form = first->form;
+            t.lex_id = first->lex_id;
+            t.lex_freq = first->lex_freq;
+            t.phrase_form = folded;
+            qint32 frequency = first->lex_freq;
+            qint32 *rest[4] = {&t.r1, &t.r2, &t.r3, &t.r4};
+            for (qsizetype i = 1; i < 5; ++i) {
+                if (i >= parts.size())
+                    break;
+                const DIYLexicon::Entry *e = lexicon.find(normalisewordcase(parts[i]));
+                *rest[i - 1] = e ? e->lex_id : 0;
+                if (e)
+                    frequency = std::min(frequency, e->lex_freq);
+            }
+            q.nodeentries.push_back(t);
+            q.nodetotal += frequency;
+        }
+    }
+    if (!q.nodeentries.empty())
+        return true;
+    q.errormask |= boxbit;
+    return false;
+}
+
+bool resolveboxlexids(const DIYLexicon &lexicon, DIYQuery &q, const QString &boxtext, unsigned boxbit,
+                      std::vector<qint32> &list, QStringList *forms)
+{
+    if (boxtext.isEmpty())
+        return true;
+    QSet<qint32> seen(list.cbegin(), list.cend());
+    auto add = [&](const DIYLexicon::Entry &e) {
+        if (seen.contains(e.lex_id))
+            return;
+        seen.insert(e.lex_id);
+        list.push_back(e.lex_id);
+        if (forms)
+            *forms << e.form;
+    };
+    if (q.wildcardmode && boxtext == u"*") {
+        list.push_back(0);
+        if (forms)
+            *forms << QStringLiteral("*");
+        return true;
+    }
+    bool found = false;
+    for (const QString &word : boxlines(boxtext)) {
+        const QString folded = normalisewordcase(word);
+        if (q.wildcardmode) {
+            for (const DIYLexicon::Entry &e : lexicon.entries())
+                if (fuzzymatch(e.form, folded)) {
+                    found = true;
+                    add(e);
+                }
+        } else if (const DIYLexicon::Entry *e = lexicon.find(folded)) {
+            found = true;
+            add(*e);
+        }
+    }
+    if (!found)
+        q.errormask |= boxbit;
+    return found;
+}
+
+DIYQuery resolvemultisearch(const DIYLexicon &lexicon, const DIYMultiSearchBoxes &boxes,
+                            const DIYSearchOptions &options, bool comparecorpus)
+{
+    DIYQuery q;
+    q.singlebox = false;
+    q.comparecorpus = comparecorpus;
+    q.options = options;
+    q.wildcardmode = diywildcardmode(boxes, options);
+    q.Q = std::clamp(boxes.node, 1, 5);
+    const unsigned nodebit = 1u << (q.Q - 1);
+    resolveboxwords(lexicon, q, boxlines(boxes.getmultisearchboxtext(q.Q)), nodebit);
+    if (!options.usephrases) {
+        std::size_t list = 0;
+        for (int box = 1; box <= 5; ++box) {
+            if (box == q.Q)
+                continue;
+            q.cotextbox[list] = box;
+            resolveboxlexids(lexicon, q, boxes.getmultisearchboxtext(box), 1u << (box - 1), q.cotext[list],
+                             options.frequencies ? &q.cotextforms[list] : nullptr);
+            ++list;
+        }
+    }
+    for (int i = 4; i >= 1; --i)
+        if (!q.cotext[std::size_t(i - 1)].empty()) {
+            q.k = i;
+            break;
+        }
+    if (q.wildcardmode) {
+        if (q.nodeentries.size() > std::size_t(kDIYWildcardLimit))
+            q.overflowmask |= nodebit;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (q.cotext[i].size() > std::size_t(kDIYWildcardLimit))
+                q.overflowmask |= 1u << (q.cotextbox[i] - 1);
+    }
+    return q;
+}
+
+bool diyboxerrorsreported(const DIYQuery &q)
+{
+    return q.overflowmask != 0 || (q.errormask != 0 && !q.singlebox);
+}
+
+QString reportboxerrors(const DIYQuery &q, const DIYMultiSearchBoxes &boxes)
+{
+    const QString corpus = q.comparecorpus ? QStringLiteral("Compare Corpus") : QStringLiteral("DIY Corpus");
+    if (q.overflowmask != 0)
+        return boxlisttext(corpus + QStringLiteral(" has too many wildcard matches - box"), q.overflowmask);
+    const int node = std::clamp(boxes.node, 1, 5);
+    if (boxes.savedlistbox != node && boxes.edits[std::size_t(node - 1)] == u"*")
+        return QStringLiteral("Node cannot be just *.  Use the slider to select a different box for the node.");
+    return boxlisttext(corpus + QStringLiteral(" has no matches for box"), q.errormask);
+}
+
+QString boxlisttext(const QString &text, unsigned mask)
+{
+    QList<int> boxes;
+    for (int bit = 0; bit < 6; ++bit)
+        if (mask & (1u << bit))
+            boxes << bit + 1;
+    if (boxes.isEmpty())
+        return {};
+    if (boxes.size() == 1)
+        return text + u' ' + QString::number(boxes.front());
+    QString out = text + QStringLiteral("es ") + QString::number(boxes.front());
+    for (qsizetype i = 1; i < boxes.size(); ++i)
+        out += (i + 1 == boxes.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + QString::number(boxes[i]);
+    return out;
+}
+
+QString formatthousands(qint64 value)
+{
+    QString digits = QString::number(value < 0 ? -value : value);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return value < 0 ? u'-' + digits : digits;
+}
+
+QString diytoomanymatchestext()
+{
+    return QStringLiteral(
+               "There are too many matches for the node word.\r\rThe maximum number of matches permitted is ") +
+           formatthousands(kDIYMaxNodeTotal) +
+           QStringLiteral("\r\rPlease try to specify your search more precisely.\r\r");
+}
+
+// ---- The token stream ----
+
+DIYTokenStream::DIYTokenStream(DataSet &instances)
+{
+    if (!instances.isOpen())
+        return;
+    const kv::dataset::TableStore &s = *instances.store();
+    m_store = &s;
+    m_rowsVersion = s.rowsVersion;
+    m_columnVersions = s.columnVersion;
+    const int lex = s.fieldIndex(u"lex_id"), text = s.fieldIndex(u"textid"), sent = s.fieldIndex(u"sentenceid"),
+              num = s.fieldIndex(u"word_number"), wid = s.fieldIndex(u"wordid");
+    m_tokens.reserve(s.natural.size());
+    for (kv::dataset::RowId r : s.natural)
+        m_tokens.push_back({integerof(s, lex, r), integerof(s, text, r), integerof(s, sent, r), integerof(s, num, r),
+                            integerof(s, wid, r), r});
+    std::sort(m_tokens.begin(), m_tokens.end(), [](const Token &a, const Token &b) {
+        return std::tie(a.textid, a.sentenceid, a.word_number, a.row) <
+               std::tie(b.textid, b.sentenceid, b.word_number, b.row);
+    });
+    m_byLex.resize(m_tokens.size());
+    for (std::uint32_t i = 0; i < m_byLex.size(); ++i)
+        m_byLex[i] = i;
+    std::sort(m_byLex.begin(), m_byLex.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const Token &x = m_tokens[a], &y = m_tokens[b];
+        return std::tie(x.lex_id, x.textid, x.row) < std::tie(y.lex_id, y.textid, y.row);
+    });
+}
+
+bool DIYTokenStream::current(const DataSet &instances) const
+{
+    const kv::dataset::TableStore *s = instances.isOpen() ? instances.store() : nullptr;
+    return s && s == m_store && s->rowsVersion == m_rowsVersion && s->columnVersion == m_columnVersions;
+}
+
+std::span<const std::uint32_t> DIYTokenStream::instancesof(qint32 lexid) const
+{
+    const auto lo = std::lower_bound(m_byLex.cbegin(), m_byLex.cend(), lexid,
+                                     [this](std::uint32_t p, qint32 id) { return m_tokens[p].lex_id < id; });
+    const auto hi = std::upper_bound(lo, m_byLex.cend(), lexid,
+                                     [this](qint32 id, std::uint32_t p) { return id < m_tokens[p].lex_id; });
+    return {lo, hi};
+}
+
+std::array<qint32, 8> DIYTokenStream::window(std::uint32_t pos) const
+{
+    std::array<qint32, 8> win{};
+    const Token &node = m_tokens[pos];
+    auto same = [&node](const Token &t) { return t.textid == node.textid && t.sentenceid == node.sentenceid; };
+    for (std::size_t p = pos; p-- > 0 && same(m_tokens[p]);) {
+        const qint64 d = qint64(m_tokens[p].word_number) - node.word_number;
+        if (d < -4)
+            break;
+        if (d < 0)
+            win[std::size_t(4 + d)] = m_tokens[p].lex_id;
+    }
+    for (std::size_t p = pos + 1; p < m_tokens.size() && same(m_tokens[p]); ++p) {
+        const qint64 d = qint64(m_tokens[p].word_number) - node.word_number;
+        if (d > 4)
+            break;
+        if (d > 0)
+            win[std::size_t(3 + d)] = m_tokens[p].lex_id;
+    }
+    return win;
+}
+
+size_t qHash(const DIYInstanceKey &key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.textid, key.sentenceid, key.word_number);
+}
+
+// ---- The match decision ----
+
+namespace {
+
+// The slot (0 = L4 ... 7 = R4) that co-text list i (1..4) takes next to a node at Q.
+int contiguousslot(int Q, int i)
+{
+    const int offset = (i < Q ? i : i + 1) - Q;
+    return offset < 0 ? 4 + offset : 3 + offset;
+}
+
+} // namespace
+
+DIYMatcher::DIYMatcher(const DIYQuery &query) : m_query(query)
+{
+    if (query.singlebox) {
+        switch (query.divider) {
+        case DIYDivider::None:
+        case DIYDivider::Underscore:
+            m_mode = Mode::Contiguous;
+            break;
+        case DIYDivider::Star:
+            m_mode = query.k == 4 ? Mode::Contiguous : Mode::OrderedGaps;
+            break;
+        case DIYDivider::Bar:
+            m_mode = Mode::AnyOrder;
+            break;
+        }
+    } else if (query.options.orderedlist) {
+        m_mode = query.options.nogaps || query.k == 4 ? Mode::Contiguous : Mode::OrderedGaps;
+    } else {
+        m_mode = Mode::AnyOrder;
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto &list = query.cotext[i];
+        m_wildcard[i] = list.empty() || (list.size() == 1 && list.front() == 0);
+        for (std::size_t at = list.size(); at-- > 0;)
+            m_positions[i].insert(list[at], int(at));
+    }
+    m_remembered.fill(-1);
+}
+
+void DIYMatcher::fillmatchtable(const std::array<qint32, 8> &window)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto &list = m_query.cotext[i];
+        for (std::size_t slot = 0; slot < 8; ++slot) {
+            if (m_wildcard[i]) {
+                m_table[slot][i] = true;
+                if (!list.empty())
+                    m_remembered[i] = 0;
+                continue;
+            }
+            const auto it = m_positions[i].constFind(window[slot]);
+            m_table[slot][i] = it != m_positions[i].cend();
+            if (m_table[slot][i])
+                m_remembered[i] = *it;
+        }
+    }
+}
+
+bool DIYMatcher::contiguousmatch() const
+{
+    for (int i = 1; i <= 4; ++i)
+        if (!m_table[std::size_t(contiguousslot(m_query.Q, i))][std::size_t(i - 1)])
+            return false;
+    return true;
+}
+
+bool DIYMatcher::orderedmatch() const
+{
+    // Left of the node the lists before Q, right of it the others, each side in box order.
+    int left = -1, right = 3;
+    for (int i = 1; i <= m_query.k; ++i) {
+        int &from = i < m_query.Q ? left : right;
+        const int last = i < m_query.Q ? 3 : 7;
+        int slot = from + 1;
+        while (slot <= last && !m_table[std::size_t(slot)][std::size_t(i - 1)])
+            ++slot;
+        if (slot > last)
+            return false;
+        from = slot;
+    }
+    return true;
+}
+
+bool DIYMatcher::matchcotextboxes() const
+{
+    const int n = m_query.k;
+    if (n == 1) {
+        for (std::size_t slot = 0; slot < 8; ++slot)
+            if (m_table[slot][0])
+                return true;
+        return false;
+    }
+    // Each list in use takes a slot of its own where it matches.
+    std::function<bool(int, unsigned)> assign = [&](int list, unsigned used) {
+        if (list == n)
+            return true;
+        for (int slot = 0; slot < 8; ++slot)
+            if (!(used & (1u << slot)) && m_table[std::size_t(slot)][std::size_t(list)] &&
+                assign(list + 1, used | (1u << slot)))
+                return true;
+        return false;
+    };
+    return assign(0, 0);
+}
+
+QString DIYMatcher::boxpatterntext(int list) const
+{
+    const QStringList &forms = m_query.cotextforms[std::size_t(list - 1)];
+    const bool allstars =
+        !forms.isEmpty() && std::all_of(forms.cbegin(), forms.cend(), [](const QString &f) { return f == u"*"; });
+    if (allstars && m_query.options.nogaps)
+        return QStringLiteral("*");
+    const int at = m_remembered[std::size_t(list - 1)];
+    return at >= 0 && at < forms.size() ? forms[at] : QString();
+}
+
+QString DIYMatcher::querydisplaystring(const Tlexentry &entry) const
+{
+    QStringList parts;
+    for (int i = 1; i <= 4 && i < m_query.Q; ++i)
+        parts << boxpatterntext(i);
+    parts << entry.lex_form;
+    for (int i = m_query.Q; i <= 4; ++i)
+        parts << boxpatterntext(i);
+    const QString joiner = !m_query.options.orderedlist ? QStringLiteral(" | ")
+                           : m_query.options.nogaps     ? QStringLiteral(" _ ")
+                                                        : QStringLiteral(" * ");
+    QString out;
+    for (const QString &p : std::as_const(parts)) {
+        if (p.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += joiner;
+        out += p;
+    }
+    return out;
+}
+
+bool DIYMatcher::matches(const Tlexentry &entry, const std::array<qint32, 8> &window, const DIYInstanceKey &key)
+{
+    const bool frequencies = m_query.options.frequencies;
+    if (m_query.k > 0) {
+        m_remembered.fill(-1);
+        fillmatchtable(window);
+        bool ok = false;
+        switch (m_mode) {
+        case Mode::Contiguous:
+            ok = contiguousmatch();
+            break;
+        case Mode::OrderedGaps:
+            ok = orderedmatch();
+            break;
+        case Mode::AnyOrder:
+            ok = matchcotextboxes();
+            break;
+        }
+        if (ok && frequencies)
+            m_pattern = querydisplaystring(entry);
+        return ok;
+    }
+    if (entry.r1 != -1) {
+        if (entry.r1 == 0 || window[4] != entry.r1)
+            return false;
+        const qint32 rest[3] = {entry.r2, entry.r3, entry.r4};
+        for (std::size_t j = 0; j < 3; ++j)
+            if (rest[j] != -1 && (rest[j] == 0 || window[5 + j] != rest[j]))
+                return false;
+        if (frequencies) {
+            m_pattern = entry.phrase_form;
+            return true;
+        }
+        if (m_taken.contains(key))
+            return false;
+        m_taken.insert(key, true);
+        return true;
+    }
+    if (frequencies) {
+        m_pattern = entry.lex_form;
+        return true;
+    }
+    if (m_query.options.usephrases) {
+        if (!entry.phrase_form.isEmpty() && m_taken.contains(key))
+            return false;
+        m_taken.insert(key, true);
+    }
+    return true;
+}
+
+std::vector<DIYMatch> diymatchinginstances(const DIYQuery &query, const DIYTokenStream &stream,
+                                           const std::function<bool(qint64)> &progress)
+{
+    std::vector<DIYMatch> out;
+    DIYMatcher matcher(query);
+    qint64 read = 0;
+    for (std::size_t e = 0; e < query.nodeentries.size(); ++e) {
+        const Tlexentry &entry = query.nodeentries[e];
+        for (std::uint32_t pos : stream.instancesof(entry.lex_id)) {
+            if (++read % 50 == 0 && progress && !progress(read))
+                return out;
+            const DIYTokenStream::Token &t = stream.at(pos);
+            if (matcher.matches(entry, stream.window(pos), {t.textid, t.sentenceid, t.word_number}))
+                out.push_back({pos, int(e), query.options.frequencies ? matcher.patterntext() : QString()});
+        }
+    }
+    return out;
+}
+
+} // namespace kv::diy

@@ -211,8 +211,8 @@ void TestCloudLayout::secondLabel_data()
     // First 85 wide on 601: S = 170, 144 / 255 * 170 = 96, start 96 + 300.5 - 85 = 311.5 -> 312;
     // the first label takes round(300.5) - round(42.5) = 258 or round(285.5 - 42.5) = 243. Steps 5
     // and 6 touch it, step 7 lands at 312 - 24.
-    QTest::newRow("collocations, halves")
-        << CloudKind::MWUCollocations << 601 << 85 << CloudRect{258, 200, 343, 210} << CloudRect{288, 219, 308, 229} << 7;
+    QTest::newRow("collocations, halves") << CloudKind::MWUCollocations << 601 << 85 << CloudRect{258, 200, 343, 210}
+                                          << CloudRect{288, 219, 308, 229} << 7;
     QTest::newRow("delta p, halves") << CloudKind::DeltaP << 601 << 85 << CloudRect{243, 200, 328, 210}
                                      << CloudRect{288, 219, 308, 229} << 7;
 }

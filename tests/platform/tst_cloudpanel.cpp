@@ -8,6 +8,7 @@
 
 #include "ui/cloudpanel.h"
 #include "ui/fonts.h"
+#include "ui/rangeslider.h"
 
 using namespace kv::ui;
 using kv::results::CloudKind;
@@ -91,6 +92,8 @@ private slots:
     void mouseHook();
     void pointsToPixels_data();
     void pointsToPixels();
+    void sliderTrackLabel_data();
+    void sliderTrackLabel();
 };
 
 void TestCloudPanel::sameGeometryAtTwoDpis()
@@ -250,6 +253,36 @@ void TestCloudPanel::pointsToPixels()
     font.setPixelSize(pixels);
     if (points > 1)
         QCOMPARE(cloudFontPoints(font), points);
+}
+
+void TestCloudPanel::sliderTrackLabel_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("span") << QStringLiteral("%d-%d%% of 500") << 35 << 72 << QStringLiteral("35-72% of 500");
+    // Overlapping labels can cover more than all hits together: the slider stops at 100.
+    QTest::newRow("past the whole") << QStringLiteral("%d-%d%% of 500") << 35 << 240
+                                    << QStringLiteral("35-100% of 500");
+    QTest::newRow("one position") << QStringLiteral("%d%% of 500") << 35 << 35 << QStringLiteral("35% of 500");
+    QTest::newRow("links") << QStringLiteral("%d-%d%% of 80 (3 links)") << 5 << 9
+                           << QStringLiteral("5-9% of 80 (3 links)");
+    // Anything but %d and %% is text: the format never reaches printf.
+    QTest::newRow("stray conversions") << QStringLiteral("%s %d %n%") << 1 << 2 << QStringLiteral("%s 1 %n%");
+    QTest::newRow("below 0") << QStringLiteral("%d-%d") << -3 << 4 << QStringLiteral("0-4");
+}
+
+void TestCloudPanel::sliderTrackLabel()
+{
+    QFETCH(QString, format);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(QString, label);
+    RangeSlider slider;
+    slider.setTrackLabelFormat(format);
+    slider.setPositions(left, right);
+    QCOMPARE(slider.trackLabel(), label);
 }
 
 int main(int argc, char **argv)

@@ -24,6 +24,12 @@ void CloudPanel::setFillBorderWidth(int width)
     update();
 }
 
+void CloudPanel::setPlaceholderText(const QString &text)
+{
+    m_placeholder = text;
+    update();
+}
+
 QLabel *CloudPanel::makeWordLabel(const QString &caption, int points, const QFont &cloudFont)
 {
     auto *label = new QLabel(this);
@@ -66,6 +72,10 @@ void CloudPanel::paintEvent(QPaintEvent *)
         p.fillRect(0, height() - b, width(), b, border);
         p.fillRect(0, 0, b, height(), border);
         p.fillRect(width() - b, 0, b, height(), border);
+    }
+    if (!m_placeholder.isEmpty() && wordLabels(this).isEmpty()) {
+        p.setPen(QColor(0x6B, 0x76, 0x86));
+        p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, m_placeholder);
     }
 }
 

@@ -27,6 +27,9 @@ public:
     int fillBorderWidth() const { return m_borderWidth; }
     void setFillBorderWidth(int width);
 
+    // A grey hint drawn in the middle while the panel shows no words.
+    void setPlaceholderText(const QString &text);
+
     // The panel's own mouse handlers, given a word label's presses and double clicks, so a
     // word acts as the panel does.
     using MouseHook = std::function<void(QLabel *label, QMouseEvent *event)>;
@@ -42,6 +45,7 @@ protected:
 
 private:
     int m_borderWidth = 1;
+    QString m_placeholder;
     MouseHook m_mouseHook;
 };
 

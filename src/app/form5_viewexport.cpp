@@ -13,6 +13,7 @@
 #include "export/jpegwriter.h"
 #include "export/xlswriter.h"
 #include "savefile.h"
+#include "ui/cloudpanel.h"
 #include "ui/datagrid.h"
 #include "ui/dialogs.h"
 #include "ui/minihtml.h"
@@ -52,6 +53,8 @@ void unabletosave()
 // Word clouds, label and category panels: plain panels named as such.
 bool issmoothpanel(const QWidget *w)
 {
+    if (qobject_cast<const kv::ui::CloudPanel *>(w))
+        return true;
     return w->metaObject() == &QWidget::staticMetaObject && w->objectName().contains(QLatin1String("Panel"));
 }
 

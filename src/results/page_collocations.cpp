@@ -5,7 +5,10 @@
 #include "formparts.h"
 
 #include "system/guard.h"
+#include "ui/cloudpanel.h"
+#include "ui/rangeslider.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QProgressBar>
@@ -33,14 +36,6 @@ QWidget *resultSide(const char *name, kv::ui::MiniHtmlLabel *&header, const char
     return side;
 }
 
-QWidget *hintView(const QString &hint)
-{
-    auto *view = new QWidget;
-    auto *vl = new QVBoxLayout(view);
-    vl->addWidget(hintLabel(hint), 1);
-    return view;
-}
-
 void sides(QWidget *page, QWidget *bar, QWidget *left, QWidget *right)
 {
     auto *row = new QHBoxLayout;
@@ -48,6 +43,81 @@ void sides(QWidget *page, QWidget *bar, QWidget *left, QWidget *right)
     row->addWidget(left, 1);
     row->addWidget(right, 1);
     pageLayout(page, bar)->addLayout(row, 1);
+}
+
+// A cloud panel filling a side of the Collocations page.
+kv::ui::CloudPanel *collocationsView(const char *name, const QString &hint = {})
+{
+    auto *p = new kv::ui::CloudPanel;
+    p->setObjectName(QString::fromLatin1(name));
+    p->setPlaceholderText(hint);
+    return p;
+}
+
+// Runs a routine whenever the watched widget changes size.
+class OnResize : public QObject {
+public:
+    OnResize(QWidget *watched, std::function<void()> routine) : QObject(watched), m_routine(std::move(routine))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_routine();
+        return false;
+    }
+
+private:
+    std::function<void()> m_routine;
+};
+
+// A side's label view: the four label clouds placed freely in it, each with its zoom button
+// and range slider on top, so those two are the panel's first children and the words follow.
+QWidget *labelView(const QString &side)
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("TagsView%1Panel").arg(side));
+    struct Kind {
+        const char *name, *caption, *format;
+    };
+    const Kind kinds[] = {{"Text", "Text", "%d-%d%% of 10000"},
+                          {"Section", "Section", "%d-%d%% of 10000"},
+                          {"Producer", "Producer", "%d-%d%% of 10000"},
+                          {"Meaning", "Neighbourhood", "%d-%d%% of 10000 (2 links)"}};
+    QList<kv::ui::CloudPanel *> panels;
+    for (const Kind &k : kinds) {
+        const QString name = side + QString::fromLatin1(k.name) + QStringLiteral("Tag");
+        auto *p = new kv::ui::CloudPanel(view);
+        p->setObjectName(name + QStringLiteral("FocalPanel"));
+        auto *focal = new QPushButton(QString::fromLatin1(k.caption), p);
+        focal->setObjectName(name + QStringLiteral("FocalPoint"));
+        focal->setToolTip(QStringLiteral("Zoom: Click to zoom in or out"));
+        focal->setFlat(true); // transparent until its kind is zoomed
+        focal->setFixedHeight(25);
+        auto *slider = new kv::ui::RangeSlider(p);
+        slider->setObjectName(name + QStringLiteral("AdvRangeSlider"));
+        slider->setEnabled(false);
+        slider->setTrackLabelFormat(QString::fromLatin1(k.format));
+        slider->setFixedHeight(25);
+        slider->hide(); // until a cloud sets it
+        auto *top = new QHBoxLayout(p);
+        top->setContentsMargins(4, 4, 4, 4);
+        top->addWidget(focal, 0, Qt::AlignTop);
+        top->addWidget(slider, 1, Qt::AlignTop);
+        panels << p;
+    }
+    // All four shown: each four tenths of the view, in its corner.
+    new OnResize(view, [view, panels] {
+        const int w = view->width() / 10 * 4, h = view->height() / 10 * 4;
+        const int freew = view->width() - w, freeh = view->height() - h;
+        const int lefts[2] = {freew / 10, freew * 9 / 10}, tops[2] = {freeh * 2 / 10, freeh * 9 / 10};
+        for (int i = 0; i < panels.size(); ++i)
+            panels[i]->setGeometry(lefts[i % 2], tops[i / 2], w, h);
+    });
+    return view;
 }
 
 // A side's category groups: the top, second and other categories of its search term, each
@@ -67,7 +137,9 @@ QWidget *categoryView(const QString &side, TForm5::CategoryBars &c)
     };
     auto group = [&](const QString &what, const QString &caption, QPushButton *&categoryButton, QProgressBar *&bar,
                      QSlider *&norm) {
-        QFrame *p = groupPanel(what + QStringLiteral("CategoryPanel"));
+        // A cloud panel: its inner header is its only fixed child.
+        auto *p = new kv::ui::CloudPanel;
+        name(p, what + QStringLiteral("CategoryPanel"));
         auto *pl = new QVBoxLayout(p);
         pl->setContentsMargins(6, 6, 6, 6);
         // The fixed items sit in an inner header, so the panel's own children are its cloud.
@@ -147,11 +219,13 @@ void Form5ResultsPart::buildCollocationsPage()
     barLayout(CollocationsTopPanel)->addStretch(1);
     sides(CollocationsTab, CollocationsTopPanel,
           resultSide("CollocationsMainLeftPanel", LeftCollocationsHTMLabel5, "LeftCollocationsHTMLabel5",
-                     hintView(QStringLiteral("The words that keep company with your search word appear here.")),
+                     collocationsView("CollocationsViewLeftPanel",
+                                      QStringLiteral("The words that keep company with your search word appear here.")),
                      CollocationsAdvStringGrid1, "CollocationsAdvStringGrid1"),
           CollocationsMainRightPanel =
               resultSide("CollocationsMainRightPanel", RightCollocationsHTMLabel6, "RightCollocationsHTMLabel6",
-                         new QWidget, CollocationsAdvStringGrid2, "CollocationsAdvStringGrid2"));
+                         collocationsView("CollocationsViewRightPanel"), CollocationsAdvStringGrid2,
+                         "CollocationsAdvStringGrid2"));
 }
 
 void Form5ResultsPart::buildLabelsPage()
@@ -160,12 +234,11 @@ void Form5ResultsPart::buildLabelsPage()
     LabelsTabTopPanel = topBar("LabelsTabTopPanel");
     barLayout(LabelsTabTopPanel)->addStretch(1);
     sides(TagsTab, LabelsTabTopPanel,
-          resultSide("TagsMainLeftPanel", LeftTagsHTMLabel7, "LeftTagsHTMLabel7",
-                     hintView(QStringLiteral(
-                         "The text, section and producer labels your search word is key for appear here.")),
+          resultSide("TagsMainLeftPanel", LeftTagsHTMLabel7, "LeftTagsHTMLabel7", labelView(QStringLiteral("Left")),
                      TagsAdvStringGrid1, "TagsAdvStringGrid1"),
-          TagsMainRightPanel = resultSide("TagsMainRightPanel", RightTagsHTMLabel8, "RightTagsHTMLabel8", new QWidget,
-                                          TagsAdvStringGrid2, "TagsAdvStringGrid2"));
+          TagsMainRightPanel =
+              resultSide("TagsMainRightPanel", RightTagsHTMLabel8, "RightTagsHTMLabel8",
+                         labelView(QStringLiteral("Right")), TagsAdvStringGrid2, "TagsAdvStringGrid2"));
 }
 
 void Form5ResultsPart::buildAssociatesPage()

@@ -1,0 +1,136 @@
+#include "KovarenMainSearchScreenUnit5.h"
+#include "mainwindowfixture.h"
+
+#include "ui/cloudpanel.h"
+#include "ui/pager.h"
+#include "ui/rangeslider.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using kv::results::CloudKind;
+using kv::results::CloudRect;
+using kv::ui::CloudPanel;
+
+Q_DECLARE_METATYPE(kv::results::CloudKind)
+
+namespace {
+
+CloudRect bounds(const QWidget *w)
+{
+    return {w->x(), w->y(), w->x() + w->width(), w->y() + w->height()};
+}
+
+QList<kv::ui::CloudItem> items()
+{
+    QList<kv::ui::CloudItem> list;
+    for (int i = 0; i < 13; ++i)
+        list.append({QStringLiteral("word%1").arg(i), 12 - i / 2});
+    return list;
+}
+
+} // namespace
+
+class TestCloudPanels : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_f.reset(); }
+    void panels_data();
+    void panels();
+
+private:
+    TForm5 &w() { return m_f->window(); }
+    std::unique_ptr<MainWindowFixture> m_f;
+};
+
+void TestCloudPanels::initTestCase()
+{
+    m_f = std::make_unique<MainWindowFixture>();
+    w().showNormal();
+    w().resize(1280, 800);
+    w().allowmaintabchanges = true;
+}
+
+void TestCloudPanels::panels_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("fixed");
+    QTest::addColumn<CloudKind>("kind");
+    // The sixteen cloud panels in the order they are cleared, each with its fixed children.
+    for (const char *side : {"Left", "Right"}) {
+        const QString s = QString::fromLatin1(side);
+        QTest::addRow("%s collocations", side)
+            << QStringLiteral("CollocationsTab") << QStringLiteral("CollocationsView%1Panel").arg(s) << QStringList()
+            << CloudKind::MWUCollocations;
+    }
+    for (const char *side : {"Left", "Right"}) {
+        for (const char *kind : {"Text", "Section", "Producer", "Meaning"}) {
+            const QString n = QString::fromLatin1(side) + QString::fromLatin1(kind) + QStringLiteral("Tag");
+            QTest::addRow("%s %s labels", side, kind)
+                << QStringLiteral("TagsTab") << n + QStringLiteral("FocalPanel")
+                << QStringList{n + QStringLiteral("FocalPoint"), n + QStringLiteral("AdvRangeSlider")}
+                << CloudKind::Labels;
+        }
+    }
+    for (const char *side : {"Left", "Right"}) {
+        for (const char *group : {"Top", "Second", "Other"}) {
+            QTest::addRow("%s %s category", side, group)
+                << QStringLiteral("AssociatesTab")
+                << QString::fromLatin1(side) + QStringLiteral("Associates") + QString::fromLatin1(group) +
+                       QStringLiteral("CategoryPanel")
+                << QStringList{QString()} << CloudKind::CategoryAssociates;
+        }
+    }
+}
+
+void TestCloudPanels::panels()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, name);
+    QFETCH(QStringList, fixed);
+    QFETCH(CloudKind, kind);
+    w().MainOfficePager->setActivePage(w().findChild<QWidget *>(page));
+    // Both sides shown, as after a comparison.
+    for (const char *main : {"CollocationsMainRightPanel", "TagsMainRightPanel", "AssociatesMainRightPanel"})
+        w().findChild<QWidget *>(QString::fromLatin1(main))->show();
+    auto *panel = w().findChild<CloudPanel *>(name);
+    QVERIFY2(panel, qPrintable(name));
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150 && panel->height() > 100, 5000);
+
+    // Fixed children first, nothing else; an unnamed one is the category's inner header.
+    const QList<QWidget *> children = kv::ui::cloudChildren(panel);
+    QCOMPARE(children.size(), fixed.size());
+    for (int i = 0; i < fixed.size(); ++i) {
+        if (fixed[i].isEmpty())
+            QCOMPARE(children[i]->metaObject(), &QWidget::staticMetaObject);
+        else
+            QCOMPARE(children[i]->objectName(), fixed[i]);
+    }
+    if (auto *slider = panel->findChild<kv::ui::RangeSlider *>())
+        QVERIFY(slider->isHidden());
+
+    // A cloud on it keeps clear of the fixed children and stays in the box.
+    const int made = kv::ui::layOutCloud(panel, kind, items(), w().SmallpanelFont);
+    QVERIFY(made >= 1);
+    const QList<QLabel *> labels = kv::ui::wordLabels(panel);
+    QCOMPARE(labels.size(), made);
+    const CloudRect box = kv::results::cloudBox(kind, panel->fillBorderWidth(), panel->width(), panel->height());
+    for (int i = 1; i < labels.size(); ++i) {
+        const CloudRect r = bounds(labels[i]);
+        QVERIFY(r.left >= box.left && r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom);
+        for (int j = 0; j < fixed.size(); ++j)
+            if (!children[j]->isHidden())
+                QVERIFY2(!kv::results::CloudRectsOverlap(bounds(children[j]), r, 0, 0), qPrintable(labels[i]->text()));
+    }
+    kv::ui::ClearCloudPanel(panel);
+    QCOMPARE(kv::ui::cloudChildren(panel), children);
+}
+
+QTEST_MAIN(TestCloudPanels)
+#include "tst_cloudpanels.moc"

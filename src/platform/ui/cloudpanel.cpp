@@ -1,0 +1,180 @@
+#include "cloudpanel.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <vector>
+
+namespace kv::ui {
+
+using namespace kv::results;
+
+CloudPanel::CloudPanel(QWidget *parent) : QFrame(parent)
+{
+    setAutoFillBackground(false);
+}
+
+void CloudPanel::setFillBorderWidth(int width)
+{
+    m_borderWidth = std::max(0, width);
+    update();
+}
+
+QLabel *CloudPanel::makeWordLabel(const QString &caption, int points, const QFont &cloudFont)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("CloudWordLabel"));
+    // Plain text with no buddy: "&" and "<" show as themselves.
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setMargin(0);
+    label->setIndent(0);
+    // The face alone: the cloud font's style is not the labels'.
+    QFont font(cloudFont.family());
+    font.setPixelSize(cloudPixelSize(points));
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->setText(caption);
+    label->adjustSize();
+    label->installEventFilter(this);
+    return label;
+}
+
+bool CloudPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && m_mouseHook) {
+        if (auto *label = qobject_cast<QLabel *>(watched); label && label->parentWidget() == this)
+            m_mouseHook(label, static_cast<QMouseEvent *>(event));
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CloudPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (m_borderWidth > 0) {
+        const int b = m_borderWidth;
+        const QColor border(0xC5, 0xCE, 0xDB);
+        p.fillRect(0, 0, width(), b, border);
+        p.fillRect(0, height() - b, width(), b, border);
+        p.fillRect(0, 0, b, height(), border);
+        p.fillRect(width() - b, 0, b, height(), border);
+    }
+}
+
+int cloudPixelSize(int points)
+{
+    // points * 96 / 72, halves away from zero.
+    const long long scaled = static_cast<long long>(points) * 96;
+    return int(scaled >= 0 ? (scaled + 36) / 72 : -((-scaled + 36) / 72));
+}
+
+int cloudFontPoints(const QFont &font)
+{
+    if (font.pixelSize() > 0) {
+        const long long scaled = static_cast<long long>(font.pixelSize()) * 72;
+        return int((scaled + 48) / 96);
+    }
+    return font.pointSizeF() > 0 ? int(std::lround(font.pointSizeF())) : 0;
+}
+
+QList<QWidget *> cloudChildren(const QWidget *panel)
+{
+    return panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+}
+
+QList<QLabel *> wordLabels(const QWidget *panel)
+{
+    return panel->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+}
+
+void ClearCloudPanel(QWidget *panel)
+{
+    if (!panel)
+        return;
+    const QList<QLabel *> labels = wordLabels(panel);
+    for (auto it = labels.crbegin(); it != labels.crend(); ++it)
+        delete *it;
+}
+
+namespace {
+
+CloudChildType childType(const QWidget *w)
+{
+    if (qobject_cast<const QLabel *>(w))
+        return CloudChildType::WordLabel;
+    if (qobject_cast<const QAbstractButton *>(w))
+        return CloudChildType::GlowButton;
+    // Panels are plain frames or widgets; anything more specific (a slider) only sits there.
+    const QMetaObject *m = w->metaObject();
+    if (m == &QFrame::staticMetaObject || m == &QWidget::staticMetaObject || m == &CloudPanel::staticMetaObject)
+        return CloudChildType::SmoothPanel;
+    return CloudChildType::Other;
+}
+
+CloudRect bounds(const QWidget *w)
+{
+    const QRect g = w->geometry();
+    return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+} // namespace
+
+void ShadeCloudLabels(QWidget *panel)
+{
+    const QList<QWidget *> children = cloudChildren(panel);
+    std::vector<CloudChildType> types;
+    types.reserve(std::size_t(children.size()));
+    for (const QWidget *w : children)
+        types.push_back(childType(w));
+    const std::vector<int> greys = kv::results::ShadeCloudLabels(types);
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const int g = greys[std::size_t(i)];
+        if (g < 0)
+            continue;
+        QPalette palette = children[i]->palette();
+        palette.setColor(QPalette::WindowText, QColor(g, g, g));
+        children[i]->setPalette(palette);
+    }
+}
+
+int layOutCloud(CloudPanel *panel, CloudKind kind, const QList<CloudItem> &items, const QFont &cloudFont, int limit)
+{
+    ClearCloudPanel(panel);
+    std::vector<CloudChild> fixed;
+    for (const QWidget *w : cloudChildren(panel))
+        fixed.push_back({childType(w), bounds(w), !w->isHidden()});
+    CloudBuild build(kind, panel->fillBorderWidth(), panel->width(), panel->height(), cloudFontPoints(cloudFont), limit,
+                     std::move(fixed));
+
+    QLabel *current = nullptr;
+    const CloudMeasure measure = [&](const QString &caption, int points) {
+        current = panel->makeWordLabel(caption, points, cloudFont);
+        return CloudSize{current->width(), current->height()};
+    };
+    int made = 0;
+    for (const CloudItem &item : items) {
+        if (build.finished())
+            break;
+        current = nullptr;
+        const CloudPlacement p = PlaceCloudLabel(build, item.text, item.weight, measure);
+        if (p.outcome == CloudPlacement::Placed) {
+            current->move(p.bounds.left, p.bounds.top);
+            current->show();
+            ++made;
+        } else {
+            delete current;
+        }
+    }
+    ShadeCloudLabels(panel);
+    return made;
+}
+
+} // namespace kv::ui

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "ui/minihtml.h"
+#include "ui/stringgrid.h"
 
 namespace kv::form {
 
@@ -55,9 +56,9 @@ inline QPushButton *button(const char *name, const QString &caption, QWidget *pa
     return b;
 }
 
-inline QTableWidget *stringGrid(const char *name, QWidget *parent = nullptr)
+inline kv::ui::StringGrid *stringGrid(const char *name, QWidget *parent = nullptr)
 {
-    auto *g = new QTableWidget(parent);
+    auto *g = new kv::ui::StringGrid(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->verticalHeader()->setVisible(false);
     g->setAlternatingRowColors(true);

@@ -1,6 +1,7 @@
 #include "viewexport.h"
 
 #include "ui/minihtml.h"
+#include "ui/stringgridroles.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -106,7 +107,19 @@ Sheet sheetfrommodel(const QAbstractItemModel &model, const QList<GridColumn> &c
         QStringList cells;
         cells.reserve(count);
         for (int c = 0; c < count; ++c) {
-            const QString text = model.data(model.index(r, c), Qt::DisplayRole).toString();
+            const QModelIndex index = model.index(r, c);
+            // A string grid's number goes in as its value, not as its formatted text ("1,234").
+            const QVariant value = model.data(index, kv::ui::StringGridValueRole);
+            const int type = value.typeId();
+            if (type == QMetaType::Int || type == QMetaType::LongLong) {
+                cells.append(QString::number(value.toLongLong()));
+                continue;
+            }
+            if (type == QMetaType::Double) {
+                cells.append(QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+                continue;
+            }
+            const QString text = model.data(index, Qt::DisplayRole).toString();
             const bool html = c < columns.size() && columns[c].miniHtml;
             cells.append(html ? kv::ui::miniHtmlToPlainText(text) : text);
         }

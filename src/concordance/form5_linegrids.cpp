@@ -12,6 +12,7 @@
 #include "ui/fonts.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
+#include "ui/stringgrid.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -161,17 +162,12 @@ void layoutlinegrid(Form5ConcordancePart &w, Side side)
 }
 
 // Grows the given columns of a result grid to fit their content; never narrows them.
-void growcolumns(QTableWidget *grid, std::initializer_list<int> columns)
+void growcolumns(kv::ui::StringGrid *grid, std::initializer_list<int> columns)
 {
     if (!grid)
         return;
     for (int c : columns)
-        if (c < grid->columnCount()) {
-            const int before = grid->columnWidth(c);
-            grid->resizeColumnToContents(c);
-            if (grid->columnWidth(c) < before)
-                grid->setColumnWidth(c, before);
-        }
+        grid->growColumn(c);
 }
 
 } // namespace

@@ -2,25 +2,19 @@
 
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "ui/stringgrid.h"
+
 #include <QHeaderView>
-#include <QTableWidget>
 
 void Form5ResultsPart::refreshllcalcgrid()
 {
     // An empty calculator: the two header rows, one data row and the total row.
-    QTableWidget *g = LLCalcAdvStringGrid1;
-    g->setUpdatesEnabled(false);
+    kv::ui::StringGrid *g = LLCalcAdvStringGrid1;
+    kv::ui::StringGridFill fill(g);
     g->setColumnCount(8);
     g->setRowCount(4);
     g->horizontalHeader()->setVisible(false);
-    auto set = [g](int col, int row, const QString &text) {
-        auto *item = g->item(row, col);
-        if (!item) {
-            item = new QTableWidgetItem;
-            g->setItem(row, col, item);
-        }
-        item->setText(text);
-    };
+    auto set = [g](int col, int row, const QString &text) { g->setCellText(col, row, text); };
     set(0, 0, QStringLiteral("Word"));
     set(1, 0, QStringLiteral("Study Corpus"));
     set(3, 0, QStringLiteral("Reference Corpus"));
@@ -37,5 +31,4 @@ void Form5ResultsPart::refreshllcalcgrid()
     set(6, 1, QStringLiteral("LL"));
     set(7, 1, QStringLiteral("Bayes"));
     set(0, 3, QStringLiteral("Total"));
-    g->setUpdatesEnabled(true);
 }

@@ -9,6 +9,7 @@
 #include "ui/dock.h"
 #include "ui/polypager.h"
 #include "ui/smoothlistbox.h"
+#include "ui/stringgrid.h"
 
 #include <QChart>
 #include <QChartView>
@@ -234,8 +235,9 @@ void Form5ResultsPart::addprimingfeatureitem(kv::ui::CheckList *list, const QStr
 
 void Form5ResultsPart::resetpriminggrid()
 {
-    QTableWidget *grid = priminggrid;
+    kv::ui::StringGrid *grid = priminggrid;
     grid->clear();
+    grid->clearSortState();
     grid->setRowCount(0);
     grid->setColumnCount(int(std::size(kPrimingGridHeaders)));
     QStringList headers;

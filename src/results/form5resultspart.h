@@ -5,6 +5,7 @@
 
 #include "form5concordancepart.h"
 #include "primingfeatures.h"
+#include "ui/stringgrid.h"
 
 // The per-side priming-feature counts and priming sets are the PrimingCounts fields
 // (leftallfeatures, leftfilterfeatures, ..., leftprimingset, leftprimingsetll, ...).
@@ -42,7 +43,7 @@ public:
     int thetagsmode = 0, thecategorymode = 0;
 
     // ---- the log-likelihood calculator
-    QTableWidget *LLCalcAdvStringGrid1 = nullptr;
+    kv::ui::StringGrid *LLCalcAdvStringGrid1 = nullptr;
 
     // ---- frequencies, graphs, clouds
     QWidget *FrequenciesMainLeftAdvSmoothPanel = nullptr, *FrequenciesMainRightAdvSmoothPanel = nullptr,
@@ -52,13 +53,13 @@ public:
     kv::ui::PolyPager *AdvPolyPager1 = nullptr;
     kv::ui::Dock *AdvSmoothDock1 = nullptr;
     QWidget *Primingpanel = nullptr;
-    QTableWidget *priminggrid = nullptr;
+    kv::ui::StringGrid *priminggrid = nullptr;
     QPushButton *SelectAllFeatures = nullptr;
     QPushButton *MarkConcordanceLinesLeft = nullptr, *MarkConcordanceLinesRight = nullptr,
                 *MarkConcordanceLinesAdvGlowButton11 = nullptr;
-    QTableWidget *CollocationsAdvStringGrid1 = nullptr, *CollocationsAdvStringGrid2 = nullptr,
-                 *TagsAdvStringGrid1 = nullptr, *TagsAdvStringGrid2 = nullptr, *AssociatesAdvStringGrid1 = nullptr,
-                 *AssociatesAdvStringGrid2 = nullptr;
+    kv::ui::StringGrid *CollocationsAdvStringGrid1 = nullptr, *CollocationsAdvStringGrid2 = nullptr,
+                       *TagsAdvStringGrid1 = nullptr, *TagsAdvStringGrid2 = nullptr,
+                       *AssociatesAdvStringGrid1 = nullptr, *AssociatesAdvStringGrid2 = nullptr;
     QPushButton *MainCorpusWebsiteLinkButton = nullptr;
 
 protected:

@@ -18,7 +18,7 @@ namespace {
 // One side of a results page: its header, its view and the grid that stands in for the view in
 // the table view (hidden at start).
 QWidget *resultSide(const char *name, kv::ui::MiniHtmlLabel *&header, const char *headerName, QWidget *view,
-                    QTableWidget *&grid, const char *gridName)
+                    kv::ui::StringGrid *&grid, const char *gridName)
 {
     QWidget *side = panel(name);
     auto *l = new QVBoxLayout(side);

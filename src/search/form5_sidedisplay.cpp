@@ -9,13 +9,13 @@
 #include "dataset/field.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
+#include "ui/stringgrid.h"
 
 #include <QHeaderView>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QTableWidget>
 
 #include <algorithm>
 
@@ -69,18 +69,18 @@ QString caption(QString name)
     return name.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-void resetgrid(QTableWidget *grid, const QStringList &headers)
+void resetgrid(kv::ui::StringGrid *grid, const QStringList &headers)
 {
     if (!grid)
         return;
-    grid->setUpdatesEnabled(false);
+    kv::ui::StringGridFill fill(grid);
     grid->clear();
-    grid->setSortingEnabled(false);
+    grid->clearSpans();
+    grid->clearSortState();
     grid->setColumnCount(int(headers.size()));
     grid->setRowCount(1);
     grid->setHorizontalHeaderLabels(headers);
     grid->horizontalHeader()->setVisible(true);
-    grid->setUpdatesEnabled(true);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
+#include "ui/stringgrid.h"
 
 #include <QAction>
 #include <QChartView>
@@ -157,6 +158,7 @@ private slots:
     void lineGridPlan_data();
     void lineGridPlan();
     void sheetFromModel();
+    void sheetFromStringGrid();
 
     void initTestCase();
     void cleanupTestCase();
@@ -493,6 +495,31 @@ void TestViewExport::metafileOfLineGrid()
     const QString node = win.DBAdvGrid1->model()->index(0, 2).data().toString();
     QVERIFY(!node.isEmpty());
     QVERIFY2(text.contains(node), qPrintable(node));
+}
+
+void TestViewExport::sheetFromStringGrid()
+{
+    // Shown with separators and a per-cent sign, written as the numbers they are.
+    kv::ui::StringGrid grid;
+    grid.setColumnCount(4);
+    grid.floatFormat = [](int column, int, double) {
+        return column == 1 ? QStringLiteral("%.n") : QStringLiteral("%.n%%");
+    };
+    grid.setCell(0, 0, QStringLiteral("<B>word</B>"));
+    grid.setCellHtml(0, 1, QStringLiteral("<B>more</B> words"));
+    grid.setCell(1, 0, 1234567);
+    grid.setCell(1, 1, 12);
+    grid.setCell(2, 0, 35.25);
+    grid.setCell(3, 0, QStringLiteral("1,234")); // a text, kept as typed
+    QCOMPARE(grid.cellText(1, 0), QStringLiteral("1,234,567"));
+    QCOMPARE(grid.cellText(2, 0), QStringLiteral("35%"));
+    const kv::exporting::Sheet sheet = kv::viewexport::sheetfrommodel(*grid.model(), {});
+    QCOMPARE(sheet.cell(0, 0), QStringLiteral("<B>word</B>")); // a text cell stays as it is
+    QCOMPARE(sheet.cell(1, 0), QStringLiteral("more words"));
+    QCOMPARE(sheet.cell(0, 1), QStringLiteral("1234567"));
+    QCOMPARE(sheet.cell(0, 2), QStringLiteral("35.25"));
+    QCOMPARE(sheet.cell(0, 3), QStringLiteral("1,234"));
+    QVERIFY(sheet.columns[1].numeric && sheet.columns[2].numeric);
 }
 
 void TestViewExport::narrowGridPicture()

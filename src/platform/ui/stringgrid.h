@@ -1,0 +1,176 @@
+#pragma once
+
+// The grid of every result table that is filled cell by cell: typed cells whose display is
+// made by a format hook, rows sorted by value, automatic row numbers, columns fitted to their
+// content, merged cells, bold rows, word wrap and mini-HTML cells with anchors.
+
+#include "ui/stringgridroles.h"
+
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+
+#include <functional>
+
+namespace kv::ui {
+
+// A number written by a format pattern: literal text with "%%" for a per-cent sign and specs
+// "%d" (whole number), "%.Nn" (thousands separators, N decimals, 2 without a precision),
+// "%.Nf" (N decimals, 2 without a precision), "%g" (shortest) and "%.Ne". A pattern without a
+// spec is returned as it is. The separators are the same on every machine.
+QString formatNumber(const QString &pattern, double value);
+
+class StringGrid;
+
+class StringGridItem : public QTableWidgetItem {
+public:
+    static constexpr int ItemType = QTableWidgetItem::UserType + 0x51;
+
+    StringGridItem();
+    explicit StringGridItem(const QVariant &value);
+
+    QTableWidgetItem *clone() const override;
+    QVariant data(int role) const override;
+    void setData(int role, const QVariant &value) override;
+    // By value: numbers before texts, numbers by size, texts without regard to case; blank
+    // cells go last in either order.
+    bool operator<(const QTableWidgetItem &other) const override;
+
+    QVariant value() const { return QTableWidgetItem::data(Qt::EditRole); }
+
+private:
+    friend class StringGrid;
+    StringGrid *grid() const;
+    // Where the item stands, kept by the grid, so that no lookup runs while cells are drawn.
+    bool position(int &column, int &row) const;
+    static constexpr int kHeader = -2; // a header's item: never a cell
+    mutable int m_row = -1, m_column = -1;
+};
+
+class StringGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit StringGridDelegate(StringGrid *grid);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    StringGrid *m_grid;
+};
+
+class StringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit StringGrid(QWidget *parent = nullptr);
+    ~StringGrid() override;
+
+    // ---- cells, addressed (column, row)
+    // Integers stay integers (int, qint64), scores doubles, anything else is kept as text.
+    void setCell(int column, int row, const QVariant &value);
+    void setCellText(int column, int row, const QString &text) { setCell(column, row, text); }
+    // A mini-HTML cell: drawn by the mini-HTML renderer, its anchors reported by anchorClicked.
+    void setCellHtml(int column, int row, const QString &miniHtml);
+    QVariant cellValue(int column, int row) const;
+    // The text as shown: numbers through the float-format hook.
+    QString cellText(int column, int row) const;
+    bool isHtmlCell(int column, int row) const;
+    void setCellBrush(int column, int row, const QBrush &brush);
+    void setCellBold(int column, int row, bool bold);
+    // Marker 1 draws the row in bold; the marker moves with its row when rows are sorted.
+    void setRowMarker(int row, int marker);
+    int rowMarker(int row) const;
+    void setHeaders(const QStringList &headers);
+
+    // The pattern numbers are shown with when the hook gives none (formatNumber).
+    void setDefaultFloatFormat(const QString &pattern);
+    QString defaultFloatFormat() const { return m_floatFormat; }
+    // The text of a number cell, as the hook and the default make it.
+    QString displayOf(int column, int row, const QVariant &value) const;
+
+    // ---- filling: repaint is suspended from the first begin to the last end; the last end
+    // numbers the rows when row numbering is on.
+    void beginFill();
+    void endFill();
+    bool filling() const { return m_fillDepth > 0; }
+    // Empties cells, spans and sort state; keeps the columns' count and the hooks.
+    void clearGrid();
+
+    // ---- row numbers: column 0 of row r holds r + 1 after every fill and sort
+    void setAutoNumberRows(bool on);
+    bool autoNumberRows() const { return m_autoNumber; }
+    void numberRows();
+
+    // ---- sorting by value
+    void sortByColumn(int column, Qt::SortOrder order);
+    // A header click sorts by its column (the same column again turns the order) while this is
+    // on and canSort allows; off at start.
+    void setHeaderClickSorts(bool on) { m_headerClickSorts = on; }
+    bool headerClickSorts() const { return m_headerClickSorts; }
+    void setSortIndicatorShown(bool on);
+    bool sortIndicatorShown() const;
+    // Forgets the sort column: no indicator until the next sort.
+    void clearSortState();
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // ---- widths: down to 1 px; 0 hides the column, and a hidden column reads as 0
+    void setShownColumnWidth(int column, int width);
+    int shownColumnWidth(int column) const;
+    // The width of the widest cell of the column, its header included.
+    int contentWidth(int column) const;
+    void fitColumn(int column);
+    // Fitted, but never narrower than it is.
+    void growColumn(int column);
+    // Widens the last shown column so that the columns fill the grid's width.
+    void fillWidth();
+    // Row heights to their (wrapped or mini-HTML) content.
+    void fitRowHeights();
+
+    // ---- hooks, (column, row) as the cells
+    // The format pattern (or plain text) of a number cell; empty keeps the default.
+    std::function<QString(int column, int row, double value)> floatFormat;
+    std::function<bool(int column)> canSort;
+    // Empty alignment: the cell's own.
+    std::function<Qt::Alignment(int column, int row)> alignment;
+    std::function<void(int column, int row, const QString &href)> anchorClicked;
+
+    // The anchor of a mini-HTML cell under a point of the viewport, empty when none.
+    QString anchorAt(const QPoint &viewportPos) const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    friend class StringGridItem;
+    StringGridItem *cellItem(int column, int row);
+    void syncPositions() const;
+    void headerClicked(int column);
+    void showSortIndicator();
+
+    QString m_floatFormat = QStringLiteral("%g");
+    mutable bool m_positionsStale = false;
+    int m_fillDepth = 0;
+    bool m_updatesBeforeFill = true;
+    bool m_autoNumber = false;
+    bool m_indicatorShown = false;
+    bool m_headerClickSorts = false;
+    bool m_overAnchor = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    StringGridDelegate *m_delegate;
+};
+
+// Suspends a grid's repaint for a scope.
+class StringGridFill {
+public:
+    explicit StringGridFill(StringGrid *grid) : m_grid(grid) { m_grid->beginFill(); }
+    ~StringGridFill() { m_grid->endFill(); }
+    StringGridFill(const StringGridFill &) = delete;
+    StringGridFill &operator=(const StringGridFill &) = delete;
+
+private:
+    StringGrid *m_grid;
+};
+
+} // namespace kv::ui

@@ -1,0 +1,385 @@
+// The string grid: typed cells and their formats, sorting by value with row numbers that
+// follow, merged and bold cells, widths down to one pixel, fills without repaint and anchors
+// in mini-HTML cells.
+
+#include "ui/stringgrid.h"
+
+#include <QHeaderView>
+#include <QTest>
+
+using namespace kv::ui;
+
+namespace {
+
+QStringList strs(std::initializer_list<const char *> texts)
+{
+    QStringList out;
+    for (const char *t : texts)
+        out << QString::fromUtf8(t);
+    return out;
+}
+
+// Column 1 of each row as shown, top to bottom.
+QStringList columnTexts(const StringGrid &g, int column)
+{
+    QStringList out;
+    for (int r = 0; r < g.rowCount(); ++r)
+        out << g.cellText(column, r);
+    return out;
+}
+
+// A grid that counts its paints, to see that a fill draws nothing until its end.
+class CountingGrid : public StringGrid {
+public:
+    int paints = 0;
+
+protected:
+    bool viewportEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return StringGrid::viewportEvent(e);
+    }
+};
+
+} // namespace
+
+class TestStringGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void formatNumber_data();
+    void formatNumber();
+    void typedCells();
+    void floatFormatHook();
+    void sortByValue_data();
+    void sortByValue();
+    void headerClickSorts();
+    void rowMarkerAndBold();
+    void spans();
+    void widths();
+    void fitColumn();
+    void fillSuspendsRepaint();
+    void htmlAnchorClick();
+};
+
+void TestStringGrid::formatNumber_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << QStringLiteral("%.d") << 1234.0 << QStringLiteral("1234");
+    QTest::newRow("whole rounds") << QStringLiteral("%d") << 2.6 << QStringLiteral("3");
+    QTest::newRow("separators") << QStringLiteral("%.n") << 1234567.0 << QStringLiteral("1,234,567");
+    QTest::newRow("separators two decimals") << QStringLiteral("%.2n") << 1234.5 << QStringLiteral("1,234.50");
+    QTest::newRow("n defaults to two") << QStringLiteral("%n") << 12.0 << QStringLiteral("12.00");
+    QTest::newRow("per cent") << QStringLiteral("%.n%%") << 35.4 << QStringLiteral("35%");
+    QTest::newRow("fixed") << QStringLiteral("%.2f") << 12.345678 << QStringLiteral("12.35");
+    QTest::newRow("negative") << QStringLiteral("%.2f") << -0.5 << QStringLiteral("-0.50");
+    QTest::newRow("shortest") << QStringLiteral("%g") << 0.25 << QStringLiteral("0.25");
+    QTest::newRow("around text") << QStringLiteral("(%.0n)") << 1500.0 << QStringLiteral("(1,500)");
+    QTest::newRow("plain text") << QStringLiteral("n/a") << 3.0 << QStringLiteral("n/a");
+}
+
+void TestStringGrid::formatNumber()
+{
+    QFETCH(QString, pattern);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(kv::ui::formatNumber(pattern, value), text);
+}
+
+void TestStringGrid::typedCells()
+{
+    StringGrid g;
+    g.setColumnCount(3);
+    g.setCell(0, 0, 7);
+    g.setCell(1, 0, 2.5);
+    g.setCell(2, 0, QStringLiteral("word"));
+    QCOMPARE(g.cellValue(0, 0).typeId(), QMetaType::Int);
+    QCOMPARE(g.cellValue(1, 0).typeId(), QMetaType::Double);
+    QCOMPARE(g.cellValue(2, 0).typeId(), QMetaType::QString);
+    g.setDefaultFloatFormat(QStringLiteral("%.2f"));
+    QCOMPARE(g.cellText(0, 0), QStringLiteral("7"));
+    QCOMPARE(g.cellText(1, 0), QStringLiteral("2.50"));
+    // The model gives the shown text for display and the value for copy and export.
+    const QModelIndex i = g.model()->index(0, 1);
+    QCOMPARE(i.data(Qt::DisplayRole).toString(), QStringLiteral("2.50"));
+    QCOMPARE(i.data(StringGridValueRole).toDouble(), 2.5);
+    // A cell set anew keeps its type: a text over a number is a text.
+    g.setCell(0, 0, QStringLiteral("x"));
+    QCOMPARE(g.cellValue(0, 0).typeId(), QMetaType::QString);
+}
+
+void TestStringGrid::floatFormatHook()
+{
+    StringGrid g;
+    g.setColumnCount(3);
+    g.setRowCount(2);
+    for (int r = 0; r < 2; ++r) {
+        g.setCell(1, r, 1234 + r);
+        g.setCell(2, r, 12.345 + r);
+    }
+    QList<QPair<int, int>> asked;
+    g.floatFormat = [&asked](int column, int row, double) {
+        asked.append({column, row});
+        return column == 1 ? QStringLiteral("%.n") : QString();
+    };
+    QCOMPARE(g.cellText(1, 1), QStringLiteral("1,235"));
+    QCOMPARE(g.cellText(2, 1), QStringLiteral("13.345")); // the default "%g"
+    QCOMPARE(asked, (QList<QPair<int, int>>{{1, 1}, {2, 1}}));
+    // After a sort the hook is asked for the rows where the cells now stand.
+    g.sortByColumn(1, Qt::DescendingOrder);
+    asked.clear();
+    QCOMPARE(g.model()->index(0, 1).data().toString(), QStringLiteral("1,235"));
+    QCOMPARE(asked, (QList<QPair<int, int>>{{1, 0}}));
+}
+
+void TestStringGrid::sortByValue_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("shown");
+    const QVariantList mixed{10, 9.5, QString(), 9, 100, 2.25};
+    QTest::newRow("ints and doubles, ascending, blank last")
+        << mixed << int(Qt::AscendingOrder) << strs({"2.25", "9", "9.5", "10", "100", ""});
+    QTest::newRow("ints and doubles, descending, blank last")
+        << mixed << int(Qt::DescendingOrder) << strs({"100", "10", "9.5", "9", "2.25", ""});
+    QTest::newRow("texts without regard to case, after numbers")
+        << QVariantList{QStringLiteral("beta"), QStringLiteral("Alpha"), 3, QStringLiteral("alpha")}
+        << int(Qt::AscendingOrder) << strs({"3", "Alpha", "alpha", "beta"});
+    QTest::newRow("numbers put in as text sort by value")
+        << QVariantList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("100")} << int(Qt::AscendingOrder)
+        << strs({"9", "10", "100"});
+}
+
+void TestStringGrid::sortByValue()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(int, order);
+    QFETCH(QStringList, shown);
+    StringGrid g;
+    g.setColumnCount(3);
+    g.setAutoNumberRows(true);
+    g.beginFill();
+    for (int r = 0; r < values.size(); ++r) {
+        g.setCell(1, r, values.at(r));
+        g.setCell(2, r, QStringLiteral("row%1").arg(r)); // rides along with its row
+    }
+    g.endFill();
+    g.sortByColumn(1, Qt::SortOrder(order));
+    QCOMPARE(columnTexts(g, 1), shown);
+    QStringList numbers;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        numbers << QString::number(r + 1);
+        const int from = g.cellText(2, r).mid(3).toInt();
+        QCOMPARE(g.cellValue(1, r), values.at(from));
+    }
+    QCOMPARE(columnTexts(g, 0), numbers);
+}
+
+void TestStringGrid::headerClickSorts()
+{
+    StringGrid g;
+    g.setColumnCount(3);
+    g.setHeaders({QStringLiteral("#"), QStringLiteral("Word"), QStringLiteral("Freq")});
+    g.setAutoNumberRows(true);
+    g.setSortIndicatorShown(true);
+    for (int r = 0; r < 3; ++r) {
+        g.setCell(1, r, QStringLiteral("w%1").arg(r));
+        g.setCell(2, r, QList<int>{9, 10, 1}.at(r));
+    }
+    g.numberRows();
+    g.resize(400, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QHeaderView *h = g.horizontalHeader();
+    auto click = [h](int column) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+    };
+    click(2);
+    QCOMPARE(columnTexts(g, 2), (strs({"9", "10", "1"}))); // header clicks do not sort yet
+    g.setHeaderClickSorts(true);
+    click(2);
+    QCOMPARE(columnTexts(g, 2), (strs({"1", "9", "10"})));
+    QCOMPARE(h->sortIndicatorSection(), 2);
+    QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+    click(2);
+    QCOMPARE(columnTexts(g, 2), (strs({"10", "9", "1"})));
+    QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(columnTexts(g, 0), (strs({"1", "2", "3"})));
+
+    // A grid that never sorts keeps its rows and its indicator.
+    g.canSort = [](int) { return false; };
+    click(1);
+    QCOMPARE(columnTexts(g, 2), (strs({"10", "9", "1"})));
+    QCOMPARE(h->sortIndicatorSection(), 2);
+    QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    g.setSortIndicatorShown(false);
+    QVERIFY(!h->isSortIndicatorShown());
+}
+
+void TestStringGrid::rowMarkerAndBold()
+{
+    StringGrid g;
+    g.setColumnCount(3);
+    g.setAutoNumberRows(true);
+    for (int r = 0; r < 3; ++r) {
+        g.setCell(1, r, QStringLiteral("w%1").arg(r));
+        g.setCell(2, r, 3 - r);
+    }
+    g.setRowMarker(0, 1); // the row of value 3
+    g.setCellBold(1, 2, true);
+    g.setCellBrush(2, 2, QColor(Qt::yellow));
+    g.sortByColumn(2, Qt::AscendingOrder);
+    auto bold = [&g](int column, int row) {
+        return g.model()->index(row, column).data(Qt::FontRole).value<QFont>().bold();
+    };
+    // The marked row went last and stays bold in every column, numbered like the others.
+    QVERIFY(bold(0, 2) && bold(1, 2) && bold(2, 2));
+    QVERIFY(!bold(2, 1));
+    QCOMPARE(g.cellText(0, 2), QStringLiteral("3"));
+    QCOMPARE(g.rowMarker(2), 1);
+    // The bold and brushed cells came first with their row.
+    QVERIFY(bold(1, 0));
+    QCOMPARE(g.item(0, 2)->background().color(), QColor(Qt::yellow));
+    g.alignment = [](int column, int) { return column == 2 ? Qt::AlignRight : Qt::Alignment(); };
+    QCOMPARE(Qt::Alignment(g.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt()),
+             Qt::AlignRight | Qt::AlignVCenter);
+    QVERIFY(!g.model()->index(0, 1).data(Qt::TextAlignmentRole).isValid());
+}
+
+void TestStringGrid::spans()
+{
+    StringGrid g;
+    g.setColumnCount(4);
+    g.setRowCount(3);
+    g.setCell(1, 0, QStringLiteral("A heading far wider than any cell below it"));
+    g.setSpan(0, 1, 1, 3);
+    g.setCell(1, 1, QStringLiteral("x"));
+    QCOMPARE(g.columnSpan(0, 1), 3);
+    // A merged cell does not size its first column.
+    g.fitColumn(1);
+    QVERIFY(g.columnWidth(1) < QFontMetrics(g.font()).horizontalAdvance(g.cellText(1, 0)) / 2);
+    g.clearGrid();
+    QCOMPARE(g.columnSpan(0, 1), 1);
+    QCOMPARE(g.rowCount(), 0);
+    QCOMPARE(g.columnCount(), 4);
+}
+
+void TestStringGrid::widths()
+{
+    StringGrid g;
+    g.setColumnCount(3);
+    g.setShownColumnWidth(1, 1);
+    QCOMPARE(g.columnWidth(1), 1);
+    QCOMPARE(g.shownColumnWidth(1), 1);
+    QVERIFY(!g.isColumnHidden(1));
+    g.setShownColumnWidth(2, 0);
+    QVERIFY(g.isColumnHidden(2));
+    QCOMPARE(g.shownColumnWidth(2), 0);
+    g.setShownColumnWidth(2, 30);
+    QCOMPARE(g.shownColumnWidth(2), 30);
+    // The columns fill the grid: the last shown one takes the room left.
+    g.resize(300, 100);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.setShownColumnWidth(0, 40);
+    g.fillWidth();
+    QCOMPARE(g.columnWidth(0) + g.columnWidth(1) + g.columnWidth(2), g.viewport()->width());
+}
+
+void TestStringGrid::fitColumn()
+{
+    StringGrid g;
+    g.setColumnCount(2);
+    g.setHeaders({QStringLiteral("#"), QStringLiteral("N")});
+    g.floatFormat = [](int, int, double) { return QStringLiteral("%.n"); };
+    g.setCell(1, 0, 5);
+    g.setCell(1, 1, 123456789);
+    const QFontMetrics fm(g.font());
+    g.fitColumn(1);
+    // Measured as shown, with its separators.
+    const int fitted = g.columnWidth(1);
+    QVERIFY(fitted >= fm.horizontalAdvance(QStringLiteral("123,456,789")));
+    QVERIFY(fitted < fm.horizontalAdvance(QStringLiteral("123,456,789")) + 20);
+    // Grow never narrows; fit does.
+    g.setColumnWidth(1, fitted + 50);
+    g.growColumn(1);
+    QCOMPARE(g.columnWidth(1), fitted + 50);
+    g.fitColumn(1);
+    QCOMPARE(g.columnWidth(1), fitted);
+    // A bold row is measured in bold.
+    g.setCell(1, 2, QStringLiteral("WWWWWWWWWWWWWWWW"));
+    g.setRowMarker(2, 1);
+    g.fitColumn(1);
+    QFont boldFont = g.font();
+    boldFont.setBold(true);
+    QVERIFY(g.columnWidth(1) >= QFontMetrics(boldFont).horizontalAdvance(QStringLiteral("WWWWWWWWWWWWWWWW")));
+}
+
+void TestStringGrid::fillSuspendsRepaint()
+{
+    CountingGrid g;
+    g.setColumnCount(2);
+    g.setAutoNumberRows(true);
+    g.resize(300, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QTRY_VERIFY_WITH_TIMEOUT(g.paints > 0, 5000);
+    {
+        StringGridFill outer(&g);
+        {
+            StringGridFill inner(&g); // nested: the inner end does not repaint
+            for (int r = 0; r < 50; ++r)
+                g.setCell(1, r, r * 1.5);
+        }
+        QVERIFY(!g.updatesEnabled());
+        g.paints = 0;
+        g.viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(g.paints, 0);
+        QCOMPARE(g.cellText(0, 49), QString()); // numbered at the last end
+    }
+    QVERIFY(g.updatesEnabled());
+    QCOMPARE(g.cellText(0, 49), QStringLiteral("50"));
+    QTRY_VERIFY_WITH_TIMEOUT(g.paints > 0, 5000);
+}
+
+void TestStringGrid::htmlAnchorClick()
+{
+    StringGrid g;
+    g.setColumnCount(2);
+    g.setRowCount(2);
+    g.setColumnWidth(1, 300);
+    g.setCellHtml(1, 1, QStringLiteral("<a href=\"pair:7\">open the pair</a> and more"));
+    QCOMPARE(g.cellText(1, 1), QStringLiteral("open the pair and more"));
+    QCOMPARE(g.model()->index(1, 1).data().toString(), QStringLiteral("open the pair and more"));
+    QList<QPair<QPoint, QString>> clicks;
+    g.anchorClicked = [&clicks](int column, int row, const QString &href) {
+        clicks.append({QPoint(column, row), href});
+    };
+    g.resize(400, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const QRect cell = g.visualRect(g.model()->index(1, 1));
+    const QPoint onLink = cell.topLeft() + QPoint(12, 2 + QFontMetrics(g.font()).height() / 2);
+    const QPoint pastText = cell.topRight() + QPoint(-5, cell.height() / 2);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, pastText);
+    QVERIFY(clicks.isEmpty());
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, onLink);
+    QCOMPARE(clicks, (QList<QPair<QPoint, QString>>{{QPoint(1, 1), QStringLiteral("pair:7")}}));
+    // Word wrap: a narrow column gives the rows the height of their lines, text or mini-HTML.
+    g.setWordWrap(true);
+    g.setCell(0, 0, QStringLiteral("one two three four five"));
+    g.setColumnWidth(0, 40);
+    g.setColumnWidth(1, 40);
+    g.fitRowHeights();
+    const int line = QFontMetrics(g.font()).lineSpacing();
+    QVERIFY2(g.rowHeight(0) >= 3 * line, qPrintable(QString::number(g.rowHeight(0))));
+    QVERIFY2(g.rowHeight(1) >= 3 * line, qPrintable(QString::number(g.rowHeight(1))));
+}
+
+QTEST_MAIN(TestStringGrid)
+#include "tst_stringgrid.moc"

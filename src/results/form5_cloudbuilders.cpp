@@ -1,6 +1,7 @@
 // The six cloud builders: one result table drawn as a word cloud on its panel, or listed in the
 // view's grid, with one skeleton. The layout is the cloud panel's; the rules are kv_results'.
 
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "cloudrules.h"
 

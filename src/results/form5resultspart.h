@@ -7,6 +7,11 @@
 #include "primingfeatures.h"
 #include "ui/stringgrid.h"
 
+namespace kv::ui {
+class CloudPanel;
+class RangeSlider;
+} // namespace kv::ui
+
 // The per-side priming-feature counts and priming sets are the PrimingCounts fields
 // (leftallfeatures, leftfilterfeatures, ..., leftprimingset, leftprimingsetll, ...).
 class Form5ResultsPart : public Form5ConcordancePart, public kv::concordance::PrimingCounts {
@@ -34,6 +39,28 @@ public:
     void recountfilteredfeatures(kv::Side side);
 
     void refreshllcalcgrid();
+
+    // ---- the six cloud builders (form5_cloudbuilders.cpp): one result table as a cloud on its
+    // panel, or as rows of the view's grid
+    void BuildMWUCollocationCloud(kv::ui::CloudPanel *panel, kv::ui::StringGrid *grid, kv::dataset::DataSet &table,
+                                  int limit, const QFont &cloudfont, bool cloudview, int ownlimit, int otherlimit);
+    void BuildDeltaPCloud(kv::ui::CloudPanel *panel, kv::dataset::DataSet &table, int limit, const QFont &cloudfont,
+                          bool cloudview, kv::ui::StringGrid *grid, int ownlimit, int otherlimit);
+    void BuildCollocateCloud(kv::ui::CloudPanel *panel, kv::dataset::DataSet &table, const QString &wordfield,
+                             const QString &scorefield, int limit, const QFont &cloudfont, bool cloudview,
+                             kv::ui::StringGrid *grid, int ownlimit, int otherlimit);
+    void BuildClusterCloud(kv::ui::CloudPanel *panel, kv::dataset::DataSet &table, const QString &wordfield,
+                           const QString &valuefield, int limit, const QFont &cloudfont, bool cloudview,
+                           kv::ui::StringGrid *grid);
+    void BuildLabelCloud(kv::ui::CloudPanel *panel, kv::dataset::DataSet &table, const QString &wordfield,
+                         const QString &valuefield, int neighbourhood, int totalhits, kv::ui::RangeSlider *slider,
+                         kv::ui::StringGrid *grid, bool cloudview, const QFont &cloudfont, int limit);
+    void BuildCategoryAssociatesCloud(kv::ui::CloudPanel *panel, kv::dataset::DataSet &table, int limit,
+                                      kv::ui::StringGrid *grid, const QString &caption, const QString &valuefield,
+                                      bool cloudview, const QFont &cloudfont);
+    // Enables "Load more" unless the shown sides already hold 100 collocations each.
+    void applyloadmorecollocationsrule(int ownlimit, int otherlimit);
+    QPushButton *LoadMoreCollocationsAdvGlowButton = nullptr;
 
     // ---- fields set at creation
     QList<QListWidgetItem *> primingcheckboxlist;

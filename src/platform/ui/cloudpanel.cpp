@@ -187,4 +187,39 @@ int layOutCloud(CloudPanel *panel, CloudKind kind, const QList<CloudItem> &items
     return made;
 }
 
+namespace {
+
+std::vector<CloudChild> fixedChildren(const QWidget *panel)
+{
+    std::vector<CloudChild> fixed;
+    for (const QWidget *w : cloudChildren(panel))
+        fixed.push_back({childType(w), bounds(w), !w->isHidden()});
+    return fixed;
+}
+
+} // namespace
+
+CloudLayout::CloudLayout(CloudPanel *panel, CloudKind kind, const QFont &cloudFont, int limit)
+    : m_panel(panel), m_font(cloudFont), m_build(kind, panel->fillBorderWidth(), panel->width(), panel->height(),
+                                                 cloudFontPoints(cloudFont), limit, fixedChildren(panel))
+{}
+
+CloudPlacement CloudLayout::place(const QString &text, int weight)
+{
+    QLabel *current = nullptr;
+    const CloudMeasure measure = [&](const QString &caption, int points) {
+        current = m_panel->makeWordLabel(caption, points, m_font);
+        return CloudSize{current->width(), current->height()};
+    };
+    const CloudPlacement p = PlaceCloudLabel(m_build, text, weight, measure);
+    if (p.outcome == CloudPlacement::Placed) {
+        current->move(p.bounds.left, p.bounds.top);
+        current->show();
+        ++m_made;
+    } else {
+        delete current;
+    }
+    return p;
+}
+
 } // namespace kv::ui

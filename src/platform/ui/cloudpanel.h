@@ -4,6 +4,7 @@
 // window, followed by the word labels of the last build in the order they were made; the
 // labels are plain child labels placed by the cloud layout.
 
+#include <QFont>
 #include <QFrame>
 #include <QList>
 #include <QString>
@@ -77,5 +78,28 @@ struct CloudItem {
 // Returns the number of word labels made.
 int layOutCloud(CloudPanel *panel, kv::results::CloudKind kind, const QList<CloudItem> &items, const QFont &cloudFont,
                 int limit = 12);
+
+// One cloud built label by label, for builders that decide per item whether it is drawn: the
+// panel's fixed children as they stand, then each label placed as it comes. The caller clears
+// the panel first and shades it after.
+class CloudLayout {
+public:
+    CloudLayout(CloudPanel *panel, kv::results::CloudKind kind, const QFont &cloudFont, int limit = 12);
+
+    // The limit was reached or the second label found no place.
+    bool finished() const { return m_build.finished(); }
+    // The label number of the last label made (0 before the first).
+    int labelNumber() const { return m_build.n; }
+    double scale() const { return m_build.scale; }
+    int made() const { return m_made; }
+    // Places one label of the given weight; one that finds no place is not kept.
+    kv::results::CloudPlacement place(const QString &text, int weight);
+
+private:
+    CloudPanel *m_panel;
+    QFont m_font;
+    kv::results::CloudBuild m_build;
+    int m_made = 0;
+};
 
 } // namespace kv::ui

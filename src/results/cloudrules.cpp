@@ -1,0 +1,92 @@
+#include "cloudrules.h"
+
+#include "cloudlayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::results {
+
+int cloudweight(double v)
+{
+    if (!(v > 0) || !std::isfinite(v))
+        return 0;
+    return cloudRound(std::sqrt(v));
+}
+
+int scoremultiplier(double top)
+{
+    return top > 0 && top < 2 ? cloudRound(20 / top) : 1;
+}
+
+bool acceptsmalllabel(int labelnumber, int weight, double scale)
+{
+    return labelnumber == 0 || cloudRound(weight * scale) >= 7;
+}
+
+QString mwuevidence(int cbclass)
+{
+    if (cbclass & 4)
+        return QStringLiteral("Very strong evidence");
+    if (cbclass & 2)
+        return QStringLiteral("Strong evidence");
+    if (cbclass & 1)
+        return QStringLiteral("Some evidence");
+    return QStringLiteral("Weak evidence");
+}
+
+LabelRow labelrow(QSet<QString> &seen, const QString &text, int featurevalue, int k, const QString &bayes)
+{
+    LabelRow row;
+    const QString key = text.toUpper();
+    if (seen.contains(key))
+        return row;
+    seen.insert(key);
+    if (k == 0) {
+        switch (featurevalue) {
+        case 0:
+        case 4:
+        case 8:
+            row.group = QStringLiteral("Text");
+            break;
+        case 1:
+        case 5:
+        case 9:
+            row.group = QStringLiteral("Section");
+            break;
+        default:
+            row.group = QStringLiteral("Producer");
+        }
+        row.evidence = featurevalue >= 8  ? QStringLiteral("Very strong evidence")
+                       : featurevalue < 4 ? QStringLiteral("Some evidence")
+                                          : QStringLiteral("Strong evidence");
+    } else {
+        row.group = QStringLiteral("Neighbourhood (%1 links)").arg(k);
+        if (bayes != QLatin1String("weak evidence") && bayes != QLatin1String("weak evidence,marked"))
+            row.evidence = bayes;
+    }
+    row.keep = !row.evidence.isEmpty();
+    return row;
+}
+
+LabelSlider labelslider(qint64 sum, qint64 maximum, qint64 total, int k)
+{
+    LabelSlider s;
+    if (total <= 0)
+        return s;
+    s.shown = true;
+    s.right = std::min(100, cloudRound(double(sum) / double(total) * 100));
+    s.left = std::min(100, cloudRound(double(maximum) / double(total) * 100));
+    s.format =
+        (s.left == s.right ? QStringLiteral("%d%% of ") : QStringLiteral("%d-%d%% of ")) + QString::number(total);
+    if (k >= 1)
+        s.format += QStringLiteral(" (%1 links)").arg(k);
+    return s;
+}
+
+bool loadmorecollocations(int ownlimit, int otherlimit)
+{
+    return ownlimit + otherlimit != 200;
+}
+
+} // namespace kv::results

@@ -155,38 +155,6 @@ void ShadeCloudLabels(QWidget *panel)
     }
 }
 
-int layOutCloud(CloudPanel *panel, CloudKind kind, const QList<CloudItem> &items, const QFont &cloudFont, int limit)
-{
-    ClearCloudPanel(panel);
-    std::vector<CloudChild> fixed;
-    for (const QWidget *w : cloudChildren(panel))
-        fixed.push_back({childType(w), bounds(w), !w->isHidden()});
-    CloudBuild build(kind, panel->fillBorderWidth(), panel->width(), panel->height(), cloudFontPoints(cloudFont), limit,
-                     std::move(fixed));
-
-    QLabel *current = nullptr;
-    const CloudMeasure measure = [&](const QString &caption, int points) {
-        current = panel->makeWordLabel(caption, points, cloudFont);
-        return CloudSize{current->width(), current->height()};
-    };
-    int made = 0;
-    for (const CloudItem &item : items) {
-        if (build.finished())
-            break;
-        current = nullptr;
-        const CloudPlacement p = PlaceCloudLabel(build, item.text, item.weight, measure);
-        if (p.outcome == CloudPlacement::Placed) {
-            current->move(p.bounds.left, p.bounds.top);
-            current->show();
-            ++made;
-        } else {
-            delete current;
-        }
-    }
-    ShadeCloudLabels(panel);
-    return made;
-}
-
 namespace {
 
 std::vector<CloudChild> fixedChildren(const QWidget *panel)
@@ -220,6 +188,19 @@ CloudPlacement CloudLayout::place(const QString &text, int weight)
         delete current;
     }
     return p;
+}
+
+int layOutCloud(CloudPanel *panel, CloudKind kind, const QList<CloudItem> &items, const QFont &cloudFont, int limit)
+{
+    ClearCloudPanel(panel);
+    CloudLayout layout(panel, kind, cloudFont, limit);
+    for (const CloudItem &item : items) {
+        if (layout.finished())
+            break;
+        layout.place(item.text, item.weight);
+    }
+    ShadeCloudLabels(panel);
+    return layout.made();
 }
 
 } // namespace kv::ui

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 
 namespace kvtest {
 
@@ -18,6 +20,11 @@ QString foldCase(QStringView word)
             c = QChar(c.unicode() + 32);
     }
     return folded;
+}
+
+int wholePercent(qint64 part, qint64 whole)
+{
+    return whole > 0 ? int(std::nearbyint(100.0 * double(part) / double(whole))) : 0;
 }
 
 namespace {
@@ -312,13 +319,39 @@ Corpus Corpus::loadBrown(const QString &folder)
                                   .arg(root.filePath(it.value().first()), it.key(), contentsPath));
     }
 
+    // The fifteen genres fall into twelve categories (mystery with adventure; humour and science
+    // fiction with romance), as the service groups them; all twelve are listed, so an id is its
+    // place in the list.
+    static const QStringList categoryNames{QStringLiteral("Press: reportage"),
+                                           QStringLiteral("Press: editorial"),
+                                           QStringLiteral("Press: reviews"),
+                                           QStringLiteral("Religion"),
+                                           QStringLiteral("Skills and hobbies"),
+                                           QStringLiteral("Popular lore"),
+                                           QStringLiteral("Belles lettres"),
+                                           QStringLiteral("Government and miscellaneous"),
+                                           QStringLiteral("Learned"),
+                                           QStringLiteral("General fiction"),
+                                           QStringLiteral("Mystery and adventure"),
+                                           QStringLiteral("Romance, humour and science fiction")};
+    static const QHash<QChar, int> categoryOfGenre{{u'A', 1},  {u'B', 2},  {u'C', 3},  {u'D', 4},  {u'E', 5},
+                                                   {u'F', 6},  {u'G', 7},  {u'H', 8},  {u'J', 9},  {u'K', 10},
+                                                   {u'L', 11}, {u'N', 11}, {u'M', 12}, {u'P', 12}, {u'R', 12}};
+    for (auto it = filesByGenre.cbegin(); it != filesByGenre.cend(); ++it) {
+        if (!categoryOfGenre.contains(it.key()))
+            throw CorpusError(QStringLiteral("Brown text %1 is of genre %2, which is none of the Brown genres")
+                                  .arg(root.filePath(it.value().first()), it.key()));
+    }
+
     Corpus corpus;
-    for (const auto &[letter, genreName] : genres) {
+    for (qsizetype i = 0; i < categoryNames.size(); ++i)
+        corpus.m_categories.append({int(i) + 1, categoryNames[i]});
+    QList<QChar> letters = filesByGenre.keys();
+    std::stable_sort(letters.begin(), letters.end(),
+                     [](QChar a, QChar b) { return categoryOfGenre.value(a) < categoryOfGenre.value(b); });
+    for (const QChar letter : letters) {
         const QStringList files = filesByGenre.value(letter);
-        if (files.isEmpty())
-            continue;
-        const int categoryId = int(corpus.m_categories.size()) + 1;
-        corpus.m_categories.append({categoryId, genreName});
+        const int categoryId = categoryOfGenre.value(letter);
         for (const QString &fileName : files) {
             const QString path = root.filePath(fileName);
             QList<QStringList> paragraphs(1);

@@ -1020,13 +1020,18 @@ QByteArray deltaPCollocationsOf(const Listing &listing, const QList<Collocate> &
 // first, then the longer, then in ordinal order.
 QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int limit)
 {
+    // The matches come in text order and texts in category order, so a new text or category is
+    // a change from the last one seen: no set per cluster (there can be hundreds of thousands).
     struct Count {
         int freq = 0;
         int length = 0;
-        QSet<int> texts;
-        QSet<int> categories;
+        int texts = 0;
+        int categories = 0;
+        int lastText = 0;
+        int lastCategory = 0;
     };
-    std::map<QString, Count> counts;
+    QHash<QString, Count> counts;
+    QString key; // one buffer for every run looked up
     for (const Match &m : matches) {
         const CorpusSentence &s = corpus.sentences()[m.sentence];
         const int category = corpus.texts()[s.text - 1].category;
@@ -1037,11 +1042,23 @@ QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int lim
                 const qsizetype last = first + length - 1;
                 if (first < 0 || last >= s.words.size())
                     continue;
-                Count &c = counts[s.words.mid(first, length).join(u' ')];
+                key.resize(0);
+                for (qsizetype q = first; q <= last; ++q) {
+                    if (q > first)
+                        key += u' ';
+                    key += s.words[q];
+                }
+                Count &c = counts[key];
                 ++c.freq;
                 c.length = length;
-                c.texts.insert(s.text);
-                c.categories.insert(category);
+                if (c.lastText != s.text) {
+                    c.lastText = s.text;
+                    ++c.texts;
+                }
+                if (c.lastCategory != category) {
+                    c.lastCategory = category;
+                    ++c.categories;
+                }
             }
         }
     }
@@ -1050,9 +1067,9 @@ QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int lim
         const Count *c;
     };
     QList<Row> found;
-    for (const auto &[cluster, c] : counts) {
-        if (c.freq >= 2)
-            found.append({cluster, &c});
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it->freq >= 2)
+            found.append({it.key(), &*it});
     }
     QList<QVariantList> rows;
     for (const Row &r : topRows(
@@ -1063,7 +1080,7 @@ QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int lim
                  return a.c->length != b.c->length ? a.c->length > b.c->length : a.cluster < b.cluster;
              },
              limit)) {
-        rows.append({r.cluster, r.c->freq, r.c->length, int(r.c->texts.size()), int(r.c->categories.size())});
+        rows.append({r.cluster, r.c->freq, r.c->length, r.c->texts, r.c->categories});
     }
     return packetOf({{QStringLiteral("cluster"), FieldType::String, 255},
                      {QStringLiteral("freq"), FieldType::Int32},
@@ -1098,9 +1115,13 @@ QByteArray keyAssociatesOf(const Corpus &corpus, const Listing &listing, const I
     };
     QList<QVariantList> rows;
     const double total = listing.tokens();
+    struct Count {
+        int freq = 0;
+        int texts = 0;
+        int lastText = 0; // texts are read in id order: a new one is a change
+    };
     for (const auto &[category, texts] : termTexts) {
-        QHash<QString, int> counts;
-        QHash<QString, QSet<int>> holding;
+        QHash<QString, Count> counts;
         double words = 0;
         QList<int> ordered(texts.cbegin(), texts.cend());
         std::sort(ordered.begin(), ordered.end());
@@ -1111,16 +1132,20 @@ QByteArray keyAssociatesOf(const Corpus &corpus, const Listing &listing, const I
                 for (const QString &w : corpus.sentences()[i].words) {
                     if (queryWords.contains(w))
                         continue;
-                    ++counts[w];
-                    holding[w].insert(id);
+                    Count &c = counts[w];
+                    ++c.freq;
+                    if (c.lastText != id) {
+                        c.lastText = id;
+                        ++c.texts;
+                    }
                 }
             }
         }
         QList<Row> found;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            const double ll = logLikelihood(it.value(), words, listing.frequency(it.key()) - it.value(), total - words);
+            const double ll = logLikelihood(it->freq, words, listing.frequency(it.key()) - it->freq, total - words);
             if (ll > 0 && evidenceLevel(ll, total) >= 0)
-                found.append({category, it.key(), int(holding.value(it.key()).size()), ll});
+                found.append({category, it.key(), it->texts, ll});
         }
         for (const Row &r : topRows(
                  found,

@@ -1931,6 +1931,7 @@ void TestServer::clustersByRule_data()
 void TestServer::keyTagsByRule_data()
 {
     resultTables_data();
+    QTest::addRow("a word under a heading") << "you" << 20; // both in the choir's "Practice and patience"
 }
 
 void TestServer::semanticTagsByRule_data()
@@ -2116,6 +2117,10 @@ void TestServer::keyTagsByRule()
     }
     const Answer a = concordance(conc({termInstruction(term)}), 8, QStringLiteral("db:kvosample"), limit);
     QCOMPARE(a.status, 200);
+    if (term == u"you") {
+        const QVariantMap section = expected.value(QStringLiteral("Practice and patience"));
+        QCOMPARE(section.value(QStringLiteral("featurevalue")).toInt() % 4, 1);
+    }
     compareRanked(
         rowsOf(packetAt(a.json, 5)), QStringLiteral("meta_text"), expected,
         [](const QVariantMap &r) { return r.value(QStringLiteral("ll")).toDouble(); }, limit);

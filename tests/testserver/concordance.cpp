@@ -398,7 +398,7 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
     for (const Match &m : lines) {
         const CorpusSentence &s = sentences[m.sentence];
         const CorpusText &text = corpus.texts()[s.text - 1];
-        const QList<WordSpan> spans = wordSpans(s.string);
+        const QList<WordSpan> &spans = s.spans;
         const qsizetype n = s.words.size();
         out.begin();
         out.set(QStringLiteral("node_sent"), m.sentence + 1);

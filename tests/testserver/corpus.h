@@ -35,12 +35,19 @@ struct WordSpan {
 QList<WordSpan> wordSpans(QStringView sentence);
 // Ends a sentence at ".", "!" or "?" (with closing quotes or brackets) before white space.
 QStringList splitSentences(QStringView paragraph);
-// One line of the Brown corpus's tagged form ("The/at jury/nn ,/, ...") as plain text: tags
-// dropped, no space before closing punctuation or after opening quotes and brackets.
-// Raises CorpusError for a token without a tag.
-QString brownSentence(QStringView taggedLine);
-// The tags of that line's words, one per word of tokenise(brownSentence(line)).
-QStringList brownTags(QStringView taggedLine);
+// One line of the Brown corpus's tagged form ("The/at jury/nn ,/, ..."): the plain text (tags
+// dropped, no space before closing punctuation or after opening quotes and brackets), its words
+// (the tokens holding a letter or digit, whole and folded A-Z), their tags and where they stand
+// in the text. Raises CorpusError for a token without a tag.
+struct BrownLine {
+    QString text;
+    QStringList words;
+    QStringList tags;
+    QList<WordSpan> spans;
+};
+BrownLine readBrownLine(QStringView taggedLine);
+QString brownSentence(QStringView taggedLine); // its text
+QStringList brownTags(QStringView taggedLine); // its words' tags
 
 struct Occurrence {
     int text = 0;     // text id
@@ -60,7 +67,8 @@ struct CorpusSentence {
     int number = 0;    // from 1 within the text
     QString string;
     QStringList words;
-    QStringList tags; // by word, where the corpus comes tagged (Brown); else empty
+    QStringList tags;      // by word, where the corpus comes tagged (Brown); else empty
+    QList<WordSpan> spans; // where the words stand in `string`
 };
 
 struct CorpusText {
@@ -107,9 +115,10 @@ public:
 
 private:
     // Raises CorpusError when the text holds no sentence.
-    // `tags`, when given, holds each sentence's word tags in the shape of `paragraphs`.
+    // `brown`, when given, holds each sentence's words, tags and spans in the shape of
+    // `paragraphs`; else the sentences are tokenised.
     void appendText(int category, const QString &title, const QString &path, const QList<QStringList> &paragraphs,
-                    const QList<QList<QStringList>> &tags = {});
+                    const QList<QList<BrownLine>> &brown = {});
 
     QList<CorpusCategory> m_categories;
     QList<CorpusText> m_texts;

@@ -117,6 +117,8 @@ private slots:
     void textsRightInTheFolder();
     void brownSentence_data();
     void brownSentence();
+    void brownWords_data();
+    void brownWords();
     void brownFolderLayout();
     void brokenBrownFolderIsReported_data();
     void brokenBrownFolderIsReported();
@@ -384,6 +386,38 @@ void TestServer::brownSentence()
     QFETCH(QString, tagged);
     QFETCH(QString, plain);
     QCOMPARE(kvtest::brownSentence(tagged), plain);
+}
+
+// A Brown word is a whole token holding a letter or digit, folded A to Z; its span covers the
+// token in the line's text.
+void TestServer::brownWords_data()
+{
+    QTest::addColumn<QString>("tagged");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addRow("numbers and dotted names are words")
+        << "In/in 1961/cd the/at U.S./np paid/vbd $4/nns ,/, ''/'' 5/cd ./."
+        << QStringList{QStringLiteral("in"),   QStringLiteral("1961"), QStringLiteral("the"), QStringLiteral("u.s."),
+                       QStringLiteral("paid"), QStringLiteral("$4"),   QStringLiteral("5")}
+        << QStringList{QStringLiteral("in"),  QStringLiteral("cd"),  QStringLiteral("at"), QStringLiteral("np"),
+                       QStringLiteral("vbd"), QStringLiteral("nns"), QStringLiteral("cd")};
+    QTest::addRow("punctuation and quotes are none")
+        << "``/`` Jury's/nn$ mid-1950's/nn --/-- (/( ok/uh )/) ''/''"
+        << QStringList{QStringLiteral("jury's"), QStringLiteral("mid-1950's"), QStringLiteral("ok")}
+        << QStringList{QStringLiteral("nn$"), QStringLiteral("nn"), QStringLiteral("uh")};
+}
+
+void TestServer::brownWords()
+{
+    QFETCH(QString, tagged);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, tags);
+    const BrownLine line = readBrownLine(tagged);
+    QCOMPARE(line.words, words);
+    QCOMPARE(line.tags, tags);
+    QCOMPARE(line.spans.size(), words.size());
+    for (qsizetype i = 0; i < words.size(); ++i)
+        QCOMPARE(foldCase(QStringView(line.text).mid(line.spans[i].start, line.spans[i].length)), words[i]);
 }
 
 namespace {

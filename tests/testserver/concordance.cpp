@@ -12,9 +12,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <optional>
 
 namespace kvtest {
 
@@ -283,12 +285,6 @@ double logLikelihood(double a, double A, double b, double B)
     return a / A < b / B ? -g : g;
 }
 
-// Evidence bits of the MWU and summary tables: 4 very strong, 2 strong, 1 some.
-int evidenceBits(double ll)
-{
-    return ll >= 15.13 ? 4 : ll >= 10.83 ? 2 : ll >= 6.63 ? 1 : 0;
-}
-
 int sentenceLengthFeature(const CorpusSentence &s)
 {
     return qBound(1, int(s.words.size()), kFeatureCount);
@@ -402,7 +398,7 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
     for (const Match &m : lines) {
         const CorpusSentence &s = sentences[m.sentence];
         const CorpusText &text = corpus.texts()[s.text - 1];
-        const QList<WordSpan> spans = wordSpans(s.string);
+        const QList<WordSpan> &spans = s.spans;
         const qsizetype n = s.words.size();
         out.begin();
         out.set(QStringLiteral("node_sent"), m.sentence + 1);
@@ -471,6 +467,71 @@ QString nodeText(const CorpusSentence &s, const Match &m)
     return s.words.mid(m.nodeFirst, m.nodeLast - m.nodeFirst + 1).join(u' ');
 }
 
+// The four-cell log-likelihood (G2) of a pair seen `together` times, its first part `first`
+// times and its second `second` times among `total` words; negative when the pair is seen less
+// often than chance gives.
+double pairLogLikelihood(double together, double first, double second, double total)
+{
+    if (total <= 0 || first <= 0 || second <= 0)
+        return 0;
+    const double cells[2][2] = {{together, first - together}, {second - together, total - first - second + together}};
+    const double rowSums[2] = {first, total - first};
+    const double columnSums[2] = {second, total - second};
+    double g = 0;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            const double observed = cells[i][j];
+            const double expected = rowSums[i] * columnSums[j] / total;
+            if (observed > 0 && expected > 0)
+                g += observed * std::log(observed / expected);
+        }
+    }
+    g *= 2;
+    return together < first * second / total ? -g : g;
+}
+
+// BIC = ll - ln N; 10, 6 and 2 give the levels 2, 1 and 0, anything less -1.
+int evidenceLevel(double ll, double total)
+{
+    const double bic = ll - std::log(qMax(1.0, total));
+    return bic >= 10 ? 2 : bic >= 6 ? 1 : bic >= 2 ? 0 : -1;
+}
+
+// The evidence bits of the MWU list and the summary: 4 very strong, 2 strong, 1 some.
+int evidenceBits(double ll, double total)
+{
+    static const int bits[] = {0, 1, 2, 4};
+    return bits[evidenceLevel(ll, total) + 1];
+}
+
+// The evidence words of a neighbourhood: by BIC for over-use; under-use is marked.
+QString semanticEvidence(double ll, double total)
+{
+    if (ll < 0)
+        return QStringLiteral("weak evidence,marked");
+    switch (evidenceLevel(ll, total)) {
+    case 2:
+        return QStringLiteral("Very strong evidence");
+    case 1:
+        return QStringLiteral("Strong evidence");
+    case 0:
+        return QStringLiteral("Some evidence");
+    default:
+        return QStringLiteral("weak evidence");
+    }
+}
+
+// A two-word term standing together: its two words, else none.
+std::optional<std::pair<QString, QString>> twoWordTerm(const Corpus &corpus, const Instructions &in)
+{
+    if (in.alternatives.size() != 1)
+        return std::nullopt;
+    const Pattern &p = in.alternatives.first();
+    if (p.ids.size() != 2 || p.links.first() != Link::Next)
+        return std::nullopt;
+    return std::pair{corpus.wordForm(p.ids[0]), corpus.wordForm(p.ids[1])};
+}
+
 QByteArray categorySummaryOf(const Corpus &corpus, const Listing &listing, const Instructions &in,
                              const QList<Match> &matches)
 {
@@ -484,30 +545,43 @@ QByteArray categorySummaryOf(const Corpus &corpus, const Listing &listing, const
     for (int c = 1; c <= kCategorySlots; ++c)
         fields.append({QStringLiteral("category%1").arg(c), FieldType::Int32});
 
-    // places: (text id, category id) of each occurrence
-    auto rowOf = [&](int isSearchTerm, const QString &item, const QList<std::pair<int, int>> &places) {
-        QSet<int> texts;
+    // `texts`: the text id of each occurrence
+    auto rowOf = [&](int isSearchTerm, const QString &item, const QList<int> &texts, const QVariant &ll,
+                     const QVariant &evidence) {
+        QSet<int> holding;
         QList<int> perCategory(kCategorySlots + 1, 0);
-        for (const auto &[text, category] : places) {
-            texts.insert(text);
+        for (int text : texts) {
+            holding.insert(text);
+            const int category = corpus.texts()[text - 1].category;
             if (category >= 1 && category <= kCategorySlots)
                 ++perCategory[category];
         }
-        const int freq = int(places.size());
-        QVariantList row{isSearchTerm, item,       freq,      percent(int(texts.size()), listing.texts()),
-                         QVariant(),   QVariant(), QVariant()};
+        const auto freq = int(texts.size());
+        const auto range = int(holding.size());
+        QVariantList row{isSearchTerm,
+                         item,
+                         freq,
+                         wholePercent(range, listing.texts()),
+                         QStringLiteral("in %1 of %2 texts").arg(range).arg(listing.texts()),
+                         ll,
+                         evidence};
         for (int c = 1; c <= kCategorySlots; ++c)
-            row << percent(perCategory[c], freq);
+            row << wholePercent(perCategory[c], freq);
         return row;
     };
 
-    QList<QVariantList> rows;
-    QList<std::pair<int, int>> places;
-    for (const Match &m : matches) {
-        const int text = corpus.sentences()[m.sentence].text;
-        places.append({text, corpus.texts()[text - 1].category});
+    QList<int> termTexts;
+    for (const Match &m : matches)
+        termTexts << corpus.sentences()[m.sentence].text;
+    QVariant ll;
+    QVariant evidence;
+    if (const auto pair = twoWordTerm(corpus, in)) {
+        const double value = pairLogLikelihood(double(matches.size()), listing.frequency(pair->first),
+                                               listing.frequency(pair->second), listing.tokens());
+        ll = value;
+        evidence = evidenceBits(value, listing.tokens());
     }
-    rows << rowOf(1, queryText(corpus, in), places);
+    QList<QVariantList> rows{rowOf(1, queryText(corpus, in), termTexts, ll, evidence)};
 
     // A query of several words: a row for each of its words too.
     QStringList words;
@@ -520,12 +594,12 @@ QByteArray categorySummaryOf(const Corpus &corpus, const Listing &listing, const
     }
     if (words.size() > 1) {
         for (const QString &word : words) {
-            QList<std::pair<int, int>> wordPlaces;
+            QList<int> texts;
             for (const Occurrence &o : corpus.occurrences(word)) {
                 if (listing.holds(o.text))
-                    wordPlaces.append({o.text, corpus.texts()[o.text - 1].category});
+                    texts << o.text;
             }
-            rows << rowOf(0, word, wordPlaces);
+            rows << rowOf(0, word, texts, QVariant(), QVariant());
         }
     }
     return packetOf(fields, rows);
@@ -573,29 +647,73 @@ QList<QByteArray> primingPacketsOf(const Corpus &corpus, const Listing &listing,
     return {primings, packetOf(summaryFields, {summary})};
 }
 
-// The text categories as labels of kind 0 (text labels): how much more often the lines come
-// from a category than its share of the corpus would give.
+// Key labels: the categories (kind 0), the headings a sentence stands under (kind 1) and the
+// texts (kind 2). A label covers sentences; its ll is that of the hits inside them against the
+// hits outside, over their words against the rest of the listing's. Over-use with BIC 2 or more.
 QByteArray keyTagsOf(const Corpus &corpus, const Listing &listing, const QList<Match> &matches, int limit)
 {
-    QMap<int, int> perCategory;
-    for (const Match &m : matches)
-        ++perCategory[corpus.texts()[corpus.sentences()[m.sentence].text - 1].category];
+    enum { kText = 0, kSection = 1, kProducer = 2 };
+    using Label = std::pair<int, QString>; // kind, name
+    const QList<CorpusSentence> &sentences = corpus.sentences();
+
+    // The heading each sentence stands under (a one-sentence paragraph read as a heading).
+    QList<QString> sectionOf(sentences.size());
+    for (const CorpusText &t : corpus.texts()) {
+        if (!listing.holds(t.id))
+            continue;
+        QString current;
+        for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
+            const bool alone =
+                (i == t.firstSentence || sentences[i - 1].paragraph != sentences[i].paragraph) &&
+                (i + 1 == t.firstSentence + t.sentenceCount || sentences[i + 1].paragraph != sentences[i].paragraph);
+            if (alone && (sentencePositionSet(corpus, i) & 0x02))
+                current = sentences[i].string.trimmed();
+            sectionOf[i] = current;
+        }
+    }
+    auto labelsOf = [&](int index) {
+        const CorpusText &t = corpus.texts()[sentences[index].text - 1];
+        QList<Label> labels{{kText, corpus.categories()[t.category - 1].name}, {kProducer, t.title}};
+        if (!sectionOf[index].isEmpty())
+            labels.append({kSection, sectionOf[index]});
+        return labels;
+    };
+
+    std::map<Label, qint64> words;
+    for (const CorpusText &t : corpus.texts()) {
+        if (!listing.holds(t.id))
+            continue;
+        for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
+            for (const Label &l : labelsOf(i))
+                words[l] += sentences[i].words.size();
+        }
+    }
+    std::map<Label, int> hits;
+    for (const Match &m : matches) {
+        for (const Label &l : labelsOf(m.sentence))
+            ++hits[l];
+    }
+
     struct Row {
+        int featureValue;
         QString name;
         int freq;
         double ll;
     };
     QList<Row> found;
-    for (auto it = perCategory.cbegin(); it != perCategory.cend(); ++it) {
-        found.append({corpus.categories()[it.key() - 1].name, it.value(),
-                      logLikelihood(it.value(), matches.size(), listing.categoryTokens(it.key()), listing.tokens())});
+    const double total = listing.tokens();
+    const auto all = double(matches.size());
+    for (const auto &[label, freq] : hits) {
+        const double inside = double(words[label]);
+        const double ll = logLikelihood(freq, inside, all - freq, total - inside);
+        const int level = evidenceLevel(ll, total);
+        if (ll > 0 && level >= 0)
+            found.append({label.first + 4 * level, label.second, freq, ll});
     }
     QList<QVariantList> rows;
     for (const Row &r : topRows(
-             found, [](const Row &a, const Row &b) { return a.ll > b.ll; }, limit)) {
-        const int level = r.ll >= 15.13 ? 2 : r.ll >= 6.63 ? 1 : 0;
-        rows.append({4 * level, r.name, r.freq, r.ll});
-    }
+             found, [](const Row &a, const Row &b) { return a.ll != b.ll ? a.ll > b.ll : a.name < b.name; }, limit))
+        rows.append({r.featureValue, r.name, r.freq, r.ll});
     return packetOf({{QStringLiteral("featurevalue"), FieldType::Int32},
                      {QStringLiteral("meta_text"), FieldType::String, 255},
                      {QStringLiteral("freq"), FieldType::Int32},
@@ -603,34 +721,144 @@ QByteArray keyTagsOf(const Corpus &corpus, const Listing &listing, const QList<M
                     rows);
 }
 
-// The corpus carries no semantic tags: the layout without rows.
-QByteArray semanticTagsOf()
+// The part-of-speech tag a neighbourhood counts: no "fw-" prefix, nothing after "-" or "+".
+QString baseTag(const QString &tag)
 {
-    QList<FieldDef> fields{{QStringLiteral("semtagdetails"), FieldType::String, 255}};
-    for (int k = 2; k <= 8; ++k) {
-        fields.append({QStringLiteral("freq%1").arg(k), FieldType::Int32});
-        fields.append({QStringLiteral("ll%1").arg(k), FieldType::Float});
-        fields.append({QStringLiteral("Bayes%1").arg(k), FieldType::String, 45});
+    QStringView t(tag);
+    if (t.startsWith(u"fw-"))
+        t = t.mid(3);
+    for (const QChar stop : {u'-', u'+'}) {
+        const qsizetype at = t.indexOf(stop);
+        if (at > 0)
+            t = t.left(at);
     }
-    return packetOf(fields, {});
+    return t.toString();
 }
 
-// The node with the word before or after it.
+// Neighbourhood labels: the part-of-speech tags of the three-sentence window around each hit (its
+// sentence and the one before and after it in the text; the node's own words left out). A tag
+// has n links in a window that holds n or more of its words. freqN counts the hits whose window
+// gives the tag N links, llN compares that with the windows around every sentence of the listing.
+QByteArray semanticTagsOf(const Corpus &corpus, const Listing &listing, const QList<Match> &matches, int limit)
+{
+    constexpr int kFirstLinks = 2;
+    constexpr int kLastLinks = 8;
+    const QList<CorpusSentence> &sentences = corpus.sentences();
+    QHash<QString, int> tagIds;
+    QStringList tagNames;
+    QHash<int, QList<int>> tagsOf; // sentence index -> tag id of each word
+    auto tagsAt = [&](int index) -> const QList<int> & {
+        auto it = tagsOf.find(index);
+        if (it == tagsOf.end()) {
+            QList<int> ids;
+            for (const QString &tag : wordTags(sentences[index])) {
+                const QString base = baseTag(tag);
+                auto known = tagIds.constFind(base);
+                if (known == tagIds.cend()) {
+                    known = tagIds.insert(base, int(tagNames.size()));
+                    tagNames << base;
+                }
+                ids << *known;
+            }
+            it = tagsOf.insert(index, ids);
+        }
+        return *it;
+    };
+    // Words per tag in the window around a sentence, less the words [skipFirst, skipLast] of it.
+    auto windowCounts = [&](int index, int skipFirst, int skipLast) {
+        QHash<int, int> counts;
+        const CorpusSentence &s = sentences[index];
+        for (int i = index - 1; i <= index + 1; ++i) {
+            if (i < 0 || i >= sentences.size() || sentences[i].text != s.text)
+                continue;
+            const QList<int> &ids = tagsAt(i);
+            for (int w = 0; w < ids.size(); ++w) {
+                if (i != index || w < skipFirst || w > skipLast)
+                    ++counts[ids[w]];
+            }
+        }
+        return counts;
+    };
+    using Links = std::array<int, kLastLinks + 1>; // by number of links
+    std::map<int, Links> inHits;
+    for (const Match &m : matches) {
+        const QHash<int, int> counts = windowCounts(m.sentence, m.nodeFirst, m.nodeLast);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            for (int n = kFirstLinks; n <= qMin(it.value(), kLastLinks); ++n)
+                ++inHits[it.key()][n];
+        }
+    }
+    std::map<int, Links> inListing;
+    for (int i = 0; i < sentences.size(); ++i) {
+        if (!listing.holds(sentences[i].text))
+            continue;
+        const QHash<int, int> counts = windowCounts(i, 0, -1);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (!inHits.count(it.key()))
+                continue;
+            for (int n = kFirstLinks; n <= qMin(it.value(), kLastLinks); ++n)
+                ++inListing[it.key()][n];
+        }
+    }
+
+    QList<FieldDef> fields{{QStringLiteral("semtagdetails"), FieldType::String, 255}};
+    for (int n = kFirstLinks; n <= kLastLinks; ++n) {
+        fields.append({QStringLiteral("freq%1").arg(n), FieldType::Int32});
+        fields.append({QStringLiteral("ll%1").arg(n), FieldType::Float});
+        fields.append({QStringLiteral("Bayes%1").arg(n), FieldType::String, 45});
+    }
+    const auto hitCount = double(matches.size());
+    const double windows = listing.sentences();
+    struct Row {
+        QVariantList values;
+        double ll;
+    };
+    QList<Row> found;
+    for (const auto &[tag, freqs] : inHits) {
+        Row r{{tagNames[tag]}, 0};
+        for (int n = kFirstLinks; n <= kLastLinks; ++n) {
+            const int freq = freqs[n];
+            const double ll = logLikelihood(freq, hitCount, inListing[tag][n], windows);
+            r.values << freq << ll << semanticEvidence(ll, hitCount + windows);
+            if (n == kFirstLinks)
+                r.ll = ll;
+        }
+        found.append(r);
+    }
+    QList<QVariantList> rows;
+    for (const Row &r : topRows(
+             found,
+             [](const Row &a, const Row &b) {
+                 return a.ll != b.ll ? a.ll > b.ll : a.values.first().toString() < b.values.first().toString();
+             },
+             limit))
+        rows << r.values;
+    return packetOf(fields, rows);
+}
+
+// The node with the word before or after it, seen at least twice; its ll is the pair's
+// four-cell ll (the node counted as often as it matches), highest first.
 QByteArray mwuListOf(const Corpus &corpus, const Listing &listing, const QList<Match> &matches, int limit)
 {
-    std::map<QString, std::pair<int, QString>> counts; // unit -> count, the added word
+    struct Count {
+        int freq = 0;
+        QString other;       // the added word
+        bool before = false; // it stands before the node
+    };
+    std::map<QString, Count> counts;
     for (const Match &m : matches) {
         const CorpusSentence &s = corpus.sentences()[m.sentence];
         const QString node = nodeText(s, m);
         if (m.nodeFirst > 0) {
-            auto &c = counts[s.words[m.nodeFirst - 1] + u' ' + node];
-            ++c.first;
-            c.second = s.words[m.nodeFirst - 1];
+            Count &c = counts[s.words[m.nodeFirst - 1] + u' ' + node];
+            ++c.freq;
+            c.other = s.words[m.nodeFirst - 1];
+            c.before = true;
         }
         if (m.nodeLast + 1 < s.words.size()) {
-            auto &c = counts[node + u' ' + s.words[m.nodeLast + 1]];
-            ++c.first;
-            c.second = s.words[m.nodeLast + 1];
+            Count &c = counts[node + u' ' + s.words[m.nodeLast + 1]];
+            ++c.freq;
+            c.other = s.words[m.nodeLast + 1];
         }
     }
     struct Row {
@@ -639,15 +867,26 @@ QByteArray mwuListOf(const Corpus &corpus, const Listing &listing, const QList<M
         double ll;
     };
     QList<Row> found;
-    const auto total = double(matches.size());
+    const auto node = double(matches.size());
+    const double total = listing.tokens();
     for (const auto &[unit, c] : counts) {
-        const double other = qMax(0, listing.frequency(c.second) - c.first);
-        found.append({unit, c.first, logLikelihood(c.first, total, other, listing.tokens() - total)});
+        if (c.freq < 2)
+            continue;
+        const double other = listing.frequency(c.other);
+        found.append(
+            {unit, c.freq,
+             c.before ? pairLogLikelihood(c.freq, other, node, total) : pairLogLikelihood(c.freq, node, other, total)});
     }
     QList<QVariantList> rows;
     for (const Row &r : topRows(
-             found, [](const Row &a, const Row &b) { return a.freq > b.freq; }, limit))
-        rows.append({r.unit, r.ll, r.freq, evidenceBits(r.ll)});
+             found,
+             [](const Row &a, const Row &b) {
+                 if (a.ll != b.ll)
+                     return a.ll > b.ll;
+                 return a.freq != b.freq ? a.freq > b.freq : a.unit < b.unit;
+             },
+             limit))
+        rows.append({r.unit, r.ll, r.freq, evidenceBits(r.ll, total)});
     return packetOf({{QStringLiteral("themwu"), FieldType::String, 255},
                      {QStringLiteral("ll"), FieldType::Float},
                      {QStringLiteral("cb_freq"), FieldType::Int32},
@@ -655,13 +894,12 @@ QByteArray mwuListOf(const Corpus &corpus, const Listing &listing, const QList<M
                     rows);
 }
 
-// Words up to four places left of the node's first word and right of its last, by slot.
+// Words up to four places left of the node's first word and right of its last, by place, seen
+// at least twice in all.
 struct Collocate {
     QString word;
     int counts[2 * kWindow] = {}; // l4 l3 l2 l1 r1 r2 r3 r4
     int total() const { return std::accumulate(std::begin(counts), std::end(counts), 0); }
-    int left() const { return counts[0] + counts[1] + counts[2] + counts[3]; }
-    int right() const { return counts[4] + counts[5] + counts[6] + counts[7]; }
 };
 
 QList<Collocate> collocatesOf(const Corpus &corpus, const QList<Match> &matches)
@@ -679,8 +917,10 @@ QList<Collocate> collocatesOf(const Corpus &corpus, const QList<Match> &matches)
         }
     }
     QList<Collocate> list;
-    for (const auto &[word, c] : found)
-        list << c;
+    for (const auto &[word, c] : found) {
+        if (c.total() >= 2)
+            list << c;
+    }
     return list;
 }
 
@@ -692,7 +932,17 @@ QList<FieldDef> slotFields()
     return fields;
 }
 
-// T-score, MI3 and Dice against the count expected from the collocate's corpus frequency.
+// The word, O and the whole per cent of O at each place.
+QVariantList collocateCells(const Collocate &c)
+{
+    const int observed = c.total();
+    QVariantList row{c.word, observed};
+    for (int s : c.counts)
+        row << wholePercent(s, observed);
+    return row;
+}
+
+// T-score, MI3 and Dice with O the collocate's count around the node, E = f(node)·f(c)/N.
 QByteArray miCollocationsOf(const Listing &listing, const QList<Collocate> &collocates, int matches, int limit)
 {
     struct Row {
@@ -700,22 +950,25 @@ QByteArray miCollocationsOf(const Listing &listing, const QList<Collocate> &coll
         double tscore, mi3, dice;
     };
     QList<Row> found;
+    const double node = matches;
+    const double total = qMax(1, listing.tokens());
     for (const Collocate &c : collocates) {
         const double observed = c.total();
         const double frequency = listing.frequency(c.word);
-        const double expected = qMax(1e-9, 2.0 * kWindow * matches * frequency / qMax(1, listing.tokens()));
+        const double expected = qMax(1e-9, node * frequency / total);
         found.append({&c, (observed - expected) / std::sqrt(observed),
-                      std::log2(observed * observed * observed / expected), 2 * observed / (matches + frequency)});
+                      std::log2(observed * observed * observed / expected), 2 * observed / (node + frequency)});
     }
     QList<QVariantList> rows;
     for (const Row &r : topRows(
-             found, [](const Row &a, const Row &b) { return a.mi3 > b.mi3; }, limit)) {
-        QVariantList row{r.c->word, r.c->total()};
-        for (int s : r.c->counts)
-            row << s;
-        row << r.tscore << r.mi3 << r.dice;
-        rows << row;
-    }
+             found,
+             [](const Row &a, const Row &b) {
+                 if (a.tscore != b.tscore)
+                     return a.tscore > b.tscore;
+                 return a.c->word < b.c->word;
+             },
+             limit))
+        rows << (collocateCells(*r.c) << r.tscore << r.mi3 << r.dice);
     QList<FieldDef> fields{{QStringLiteral("lex_form"), FieldType::String, 255},
                            {QStringLiteral("cb_freq"), FieldType::Int32}};
     fields << slotFields();
@@ -725,30 +978,36 @@ QByteArray miCollocationsOf(const Listing &listing, const QList<Collocate> &coll
     return packetOf(fields, rows);
 }
 
-// Delta P: the collocate's share of the node's window slots less its share of the other tokens.
+// Delta P both ways: how far the node predicts the collocate, O/f(node) - (f(c) - O)/(N - f(node)),
+// and the collocate the node, O/f(c) - (f(node) - O)/(N - f(c)); the larger one, highest first.
 QByteArray deltaPCollocationsOf(const Listing &listing, const QList<Collocate> &collocates, int matches, int limit)
 {
     struct Row {
         const Collocate *c;
         double deltaP;
+        bool fromNode;
     };
-    const double windowSlots = 2.0 * kWindow * matches;
-    const double elsewhere = listing.tokens() - windowSlots;
+    const double node = qMax(1, matches);
+    const double total = listing.tokens();
     QList<Row> found;
     for (const Collocate &c : collocates) {
         const double observed = c.total();
-        const double rest = qMax(0.0, listing.frequency(c.word) - observed);
-        found.append({&c, observed / windowSlots - (elsewhere > 0 ? rest / elsewhere : 0.0)});
+        const double frequency = qMax(1, listing.frequency(c.word));
+        // Windows of nearby hits overlap, so O can pass either frequency: the rest is then 0.
+        const double forward =
+            observed / node - (total > node ? qMax(0.0, frequency - observed) / (total - node) : 0.0);
+        const double backward =
+            observed / frequency - (total > frequency ? qMax(0.0, node - observed) / (total - frequency) : 0.0);
+        found.append({&c, qMax(forward, backward), forward > backward});
     }
     QList<QVariantList> rows;
     for (const Row &r : topRows(
-             found, [](const Row &a, const Row &b) { return a.deltaP > b.deltaP; }, limit)) {
-        QVariantList row{r.c->word, r.c->total()};
-        for (int s : r.c->counts)
-            row << s;
-        row << r.deltaP << (r.c->right() > r.c->left() ? 1 : 0);
-        rows << row;
-    }
+             found,
+             [](const Row &a, const Row &b) {
+                 return a.deltaP != b.deltaP ? a.deltaP > b.deltaP : a.c->word < b.c->word;
+             },
+             limit))
+        rows << (collocateCells(*r.c) << r.deltaP << (r.fromNode ? 1 : 0));
     QList<FieldDef> fields{{QStringLiteral("thecollocation"), FieldType::String, 255},
                            {QStringLiteral("cb_freq"), FieldType::Int32}};
     fields << slotFields();
@@ -757,29 +1016,50 @@ QByteArray deltaPCollocationsOf(const Listing &listing, const QList<Collocate> &
     return packetOf(fields, rows);
 }
 
-// Three-word runs around the node: the node with two more words on either side or one on each.
+// Runs of three and four words that hold the whole node, seen at least twice: most frequent
+// first, then the longer, then in ordinal order.
 QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int limit)
 {
+    // The matches come in text order and texts in category order, so a new text or category is
+    // a change from the last one seen: no set per cluster (there can be hundreds of thousands).
     struct Count {
         int freq = 0;
         int length = 0;
-        QSet<int> texts;
-        QSet<int> categories;
+        int texts = 0;
+        int categories = 0;
+        int lastText = 0;
+        int lastCategory = 0;
     };
-    std::map<QString, Count> counts;
+    QHash<QString, Count> counts;
+    QString key; // one buffer for every run looked up
     for (const Match &m : matches) {
         const CorpusSentence &s = corpus.sentences()[m.sentence];
         const int category = corpus.texts()[s.text - 1].category;
-        for (int before = 2; before >= 0; --before) {
-            const qsizetype first = m.nodeFirst - before;
-            const qsizetype last = m.nodeLast + (2 - before);
-            if (first < 0 || last >= s.words.size())
-                continue;
-            Count &c = counts[s.words.mid(first, last - first + 1).join(u' ')];
-            ++c.freq;
-            c.length = int(last - first + 1);
-            c.texts.insert(s.text);
-            c.categories.insert(category);
+        const int nodeLength = m.nodeLast - m.nodeFirst + 1;
+        for (int length = 3; length <= 4; ++length) {
+            for (int before = length - nodeLength; before >= 0; --before) {
+                const qsizetype first = m.nodeFirst - before;
+                const qsizetype last = first + length - 1;
+                if (first < 0 || last >= s.words.size())
+                    continue;
+                key.resize(0);
+                for (qsizetype q = first; q <= last; ++q) {
+                    if (q > first)
+                        key += u' ';
+                    key += s.words[q];
+                }
+                Count &c = counts[key];
+                ++c.freq;
+                c.length = length;
+                if (c.lastText != s.text) {
+                    c.lastText = s.text;
+                    ++c.texts;
+                }
+                if (c.lastCategory != category) {
+                    c.lastCategory = category;
+                    ++c.categories;
+                }
+            }
         }
     }
     struct Row {
@@ -787,12 +1067,20 @@ QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int lim
         const Count *c;
     };
     QList<Row> found;
-    for (const auto &[cluster, c] : counts)
-        found.append({cluster, &c});
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it->freq >= 2)
+            found.append({it.key(), &*it});
+    }
     QList<QVariantList> rows;
     for (const Row &r : topRows(
-             found, [](const Row &a, const Row &b) { return a.c->freq > b.c->freq; }, limit)) {
-        rows.append({r.cluster, r.c->freq, r.c->length, int(r.c->texts.size()), int(r.c->categories.size())});
+             found,
+             [](const Row &a, const Row &b) {
+                 if (a.c->freq != b.c->freq)
+                     return a.c->freq > b.c->freq;
+                 return a.c->length != b.c->length ? a.c->length > b.c->length : a.cluster < b.cluster;
+             },
+             limit)) {
+        rows.append({r.cluster, r.c->freq, r.c->length, r.c->texts, r.c->categories});
     }
     return packetOf({{QStringLiteral("cluster"), FieldType::String, 255},
                      {QStringLiteral("freq"), FieldType::Int32},
@@ -802,8 +1090,10 @@ QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int lim
                     rows);
 }
 
-// Words clearly more frequent in the matching sentences than in the rest of the listing (log-
-// likelihood 3.84 or more), one row for each category whose texts have them there.
+// Per category, the words key in the term's texts of that category (those holding a hit)
+// against the rest of the listing: over-use with BIC 2 or more; the query's own words left out.
+// `cb_text_count` is how many of those texts hold the word; most texts first, then the higher
+// ll, then ordinal order; at most `limit` rows per category.
 QByteArray keyAssociatesOf(const Corpus &corpus, const Listing &listing, const Instructions &in,
                            const QList<Match> &matches, int limit)
 {
@@ -812,30 +1102,10 @@ QByteArray keyAssociatesOf(const Corpus &corpus, const Listing &listing, const I
         for (int id : p.ids)
             queryWords.insert(corpus.wordForm(id));
     }
-    QList<int> sentences;
+    std::map<int, QSet<int>> termTexts; // category -> texts holding a hit
     for (const Match &m : matches) {
-        if (sentences.isEmpty() || sentences.last() != m.sentence)
-            sentences << m.sentence;
-    }
-    std::map<QString, int> counts;
-    std::map<std::pair<QString, int>, QSet<int>> textsByCategory;
-    int tokens = 0;
-    for (int index : sentences) {
-        const CorpusSentence &s = corpus.sentences()[index];
-        const int category = corpus.texts()[s.text - 1].category;
-        tokens += int(s.words.size());
-        for (const QString &w : s.words) {
-            if (queryWords.contains(w))
-                continue;
-            ++counts[w];
-            textsByCategory[{w, category}].insert(s.text);
-        }
-    }
-    std::map<QString, double> key;
-    for (const auto &[word, count] : counts) {
-        const double ll = logLikelihood(count, tokens, listing.frequency(word) - count, listing.tokens() - tokens);
-        if (ll >= 3.84)
-            key[word] = ll;
+        const int text = corpus.sentences()[m.sentence].text;
+        termTexts[corpus.texts()[text - 1].category].insert(text);
     }
     struct Row {
         int category;
@@ -843,16 +1113,50 @@ QByteArray keyAssociatesOf(const Corpus &corpus, const Listing &listing, const I
         int texts;
         double ll;
     };
-    QList<Row> found;
-    for (const auto &[wordAndCategory, texts] : textsByCategory) {
-        const auto it = key.find(wordAndCategory.first);
-        if (it != key.end())
-            found.append({wordAndCategory.second, wordAndCategory.first, int(texts.size()), it->second});
-    }
     QList<QVariantList> rows;
-    for (const Row &r : topRows(
-             found, [](const Row &a, const Row &b) { return a.ll > b.ll; }, limit))
-        rows.append({r.category, r.word, r.texts, 0});
+    const double total = listing.tokens();
+    struct Count {
+        int freq = 0;
+        int texts = 0;
+        int lastText = 0; // texts are read in id order: a new one is a change
+    };
+    for (const auto &[category, texts] : termTexts) {
+        QHash<QString, Count> counts;
+        double words = 0;
+        QList<int> ordered(texts.cbegin(), texts.cend());
+        std::sort(ordered.begin(), ordered.end());
+        for (int id : ordered) {
+            const CorpusText &t = corpus.texts()[id - 1];
+            words += t.tokenCount;
+            for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
+                for (const QString &w : corpus.sentences()[i].words) {
+                    if (queryWords.contains(w))
+                        continue;
+                    Count &c = counts[w];
+                    ++c.freq;
+                    if (c.lastText != id) {
+                        c.lastText = id;
+                        ++c.texts;
+                    }
+                }
+            }
+        }
+        QList<Row> found;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double ll = logLikelihood(it->freq, words, listing.frequency(it.key()) - it->freq, total - words);
+            if (ll > 0 && evidenceLevel(ll, total) >= 0)
+                found.append({category, it.key(), it->texts, ll});
+        }
+        for (const Row &r : topRows(
+                 found,
+                 [](const Row &a, const Row &b) {
+                     if (a.texts != b.texts)
+                         return a.texts > b.texts;
+                     return a.ll != b.ll ? a.ll > b.ll : a.word < b.word;
+                 },
+                 limit))
+            rows.append({r.category, r.word, r.texts, 0});
+    }
     return packetOf({{QStringLiteral("categoryid"), FieldType::Int32},
                      {QStringLiteral("themwu"), FieldType::String, 255},
                      {QStringLiteral("cb_text_count"), FieldType::Int32},
@@ -928,7 +1232,7 @@ QList<QByteArray> concordancePackets(const Corpus &corpus, const QList<bool> &in
     if (want & cpKeyTags)
         packets[4] = keyTagsOf(corpus, listing, matches, limit);
     if (want & cpSemanticTags)
-        packets[5] = semanticTagsOf();
+        packets[5] = semanticTagsOf(corpus, listing, matches, limit);
     if (want & cpCategorySummary)
         packets[6] = categorySummaryOf(corpus, listing, in, matches);
     if (want & cpKeyAssociates)

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 
 namespace kvtest {
 
@@ -18,6 +20,11 @@ QString foldCase(QStringView word)
             c = QChar(c.unicode() + 32);
     }
     return folded;
+}
+
+int wholePercent(qint64 part, qint64 whole)
+{
+    return whole > 0 ? int(std::nearbyint(100.0 * double(part) / double(whole))) : 0;
 }
 
 namespace {
@@ -151,7 +158,7 @@ Corpus Corpus::loadFolder(const QString &folder)
 }
 
 void Corpus::appendText(int category, const QString &title, const QString &path, const QList<QStringList> &paragraphs,
-                        const QList<QList<QStringList>> &tags)
+                        const QList<QList<BrownLine>> &brown)
 {
     CorpusText text;
     text.id = int(m_texts.size()) + 1;
@@ -171,10 +178,16 @@ void Corpus::appendText(int category, const QString &title, const QString &path,
             sentence.paragraph = text.paragraphCount;
             sentence.number = ++text.sentenceCount;
             sentence.string = string;
-            sentence.words = tokenise(string);
-            sentence.tags = tags.value(p).value(k);
-            if (sentence.tags.size() != sentence.words.size())
-                sentence.tags.clear(); // the server's own tagger then reads the sentence
+            if (k < brown.value(p).size()) {
+                const BrownLine &line = brown[p][k];
+                sentence.words = line.words;
+                sentence.tags = line.tags;
+                sentence.spans = line.spans;
+            } else {
+                sentence.spans = wordSpans(string);
+                for (const WordSpan &w : sentence.spans)
+                    sentence.words << foldCase(QStringView(string).mid(w.start, w.length));
+            }
             for (int w = 0; w < sentence.words.size(); ++w) {
                 QList<Occurrence> &found = m_index[sentence.words[w]];
                 if (found.isEmpty()) {
@@ -223,57 +236,60 @@ QString readUtf8(const QString &path)
 
 } // namespace
 
-QString brownSentence(QStringView taggedLine)
+BrownLine readBrownLine(QStringView taggedLine)
 {
-    QList<QStringView> words;
-    for (const QStringView token : taggedLine.tokenize(u' ', Qt::SkipEmptyParts)) {
-        for (const QStringView part : token.tokenize(u'\t', Qt::SkipEmptyParts)) {
-            const qsizetype slash = part.lastIndexOf(u'/');
-            if (slash <= 0 || slash == part.size() - 1)
-                throw CorpusError(QStringLiteral("token \"%1\" has no tag").arg(part.toString()));
-            words << part.left(slash);
-        }
-    }
-    QString out;
-    bool glue = true;           // no space before the next word
-    bool inSingleQuote = false; // the tagged form writes opening and closing single quotes alike
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QStringView word = words[i];
-        bool opening = attachesRight(word);
-        bool closing = attachesLeft(word);
-        if (word == u"'") {
-            const bool wordFollows = i + 1 < words.size() && !attachesLeft(words[i + 1]) && words[i + 1] != u"'";
-            opening = !inSingleQuote && wordFollows;
-            closing = !opening;
-            inSingleQuote = opening;
-        }
-        if (!glue && !closing)
-            out += u' ';
-        if (word == u"``" || word == u"''")
-            out += u'"';
-        else if (word == u"`")
-            out += u'\'';
-        else
-            out += word;
-        glue = opening;
-    }
-    return out;
-}
-
-QStringList brownTags(QStringView taggedLine)
-{
+    QList<QStringView> tokens;
     QStringList tags;
     for (const QStringView token : taggedLine.tokenize(u' ', Qt::SkipEmptyParts)) {
         for (const QStringView part : token.tokenize(u'\t', Qt::SkipEmptyParts)) {
             const qsizetype slash = part.lastIndexOf(u'/');
             if (slash <= 0 || slash == part.size() - 1)
                 throw CorpusError(QStringLiteral("token \"%1\" has no tag").arg(part.toString()));
-            const QString tag = part.mid(slash + 1).toString();
-            for (qsizetype k = wordSpans(part.left(slash)).size(); k > 0; --k)
-                tags << tag;
+            tokens << part.left(slash);
+            tags << part.mid(slash + 1).toString();
         }
     }
-    return tags;
+    BrownLine line;
+    QString &out = line.text;
+    bool glue = true;           // no space before the next token
+    bool inSingleQuote = false; // the tagged form writes opening and closing single quotes alike
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QStringView token = tokens[i];
+        bool opening = attachesRight(token);
+        bool closing = attachesLeft(token);
+        if (token == u"'") {
+            const bool wordFollows = i + 1 < tokens.size() && !attachesLeft(tokens[i + 1]) && tokens[i + 1] != u"'";
+            opening = !inSingleQuote && wordFollows;
+            closing = !opening;
+            inSingleQuote = opening;
+        }
+        if (!glue && !closing)
+            out += u' ';
+        if (token == u"``" || token == u"''") {
+            out += u'"';
+        } else if (token == u"`") {
+            out += u'\'';
+        } else {
+            if (std::any_of(token.begin(), token.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
+                line.spans.append({out.size(), token.size()});
+                line.words << foldCase(token);
+                line.tags << tags[i];
+            }
+            out += token;
+        }
+        glue = opening;
+    }
+    return line;
+}
+
+QString brownSentence(QStringView taggedLine)
+{
+    return readBrownLine(taggedLine).text;
+}
+
+QStringList brownTags(QStringView taggedLine)
+{
+    return readBrownLine(taggedLine).tags;
 }
 
 Corpus Corpus::loadBrown(const QString &folder)
@@ -312,39 +328,63 @@ Corpus Corpus::loadBrown(const QString &folder)
                                   .arg(root.filePath(it.value().first()), it.key(), contentsPath));
     }
 
+    // The fifteen genres fall into twelve categories (mystery with adventure; humour and science
+    // fiction with romance), as the service groups them; all twelve are listed, so an id is its
+    // place in the list.
+    static const QStringList categoryNames{QStringLiteral("Press: reportage"),
+                                           QStringLiteral("Press: editorial"),
+                                           QStringLiteral("Press: reviews"),
+                                           QStringLiteral("Religion"),
+                                           QStringLiteral("Skills and hobbies"),
+                                           QStringLiteral("Popular lore"),
+                                           QStringLiteral("Belles lettres"),
+                                           QStringLiteral("Government and miscellaneous"),
+                                           QStringLiteral("Learned"),
+                                           QStringLiteral("General fiction"),
+                                           QStringLiteral("Mystery and adventure"),
+                                           QStringLiteral("Romance, humour and science fiction")};
+    static const QHash<QChar, int> categoryOfGenre{{u'A', 1},  {u'B', 2},  {u'C', 3},  {u'D', 4},  {u'E', 5},
+                                                   {u'F', 6},  {u'G', 7},  {u'H', 8},  {u'J', 9},  {u'K', 10},
+                                                   {u'L', 11}, {u'N', 11}, {u'M', 12}, {u'P', 12}, {u'R', 12}};
+    for (auto it = filesByGenre.cbegin(); it != filesByGenre.cend(); ++it) {
+        if (!categoryOfGenre.contains(it.key()))
+            throw CorpusError(QStringLiteral("Brown text %1 is of genre %2, which is none of the Brown genres")
+                                  .arg(root.filePath(it.value().first()), it.key()));
+    }
+
     Corpus corpus;
-    for (const auto &[letter, genreName] : genres) {
+    for (qsizetype i = 0; i < categoryNames.size(); ++i)
+        corpus.m_categories.append({int(i) + 1, categoryNames[i]});
+    QList<QChar> letters = filesByGenre.keys();
+    std::stable_sort(letters.begin(), letters.end(),
+                     [](QChar a, QChar b) { return categoryOfGenre.value(a) < categoryOfGenre.value(b); });
+    for (const QChar letter : letters) {
         const QStringList files = filesByGenre.value(letter);
-        if (files.isEmpty())
-            continue;
-        const int categoryId = int(corpus.m_categories.size()) + 1;
-        corpus.m_categories.append({categoryId, genreName});
+        const int categoryId = categoryOfGenre.value(letter);
         for (const QString &fileName : files) {
             const QString path = root.filePath(fileName);
             QList<QStringList> paragraphs(1);
-            QList<QList<QStringList>> tags(1);
+            QList<QList<BrownLine>> read(1);
             const QStringList lines = readUtf8(path).split(u'\n');
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                QString sentence;
-                QStringList sentenceTags;
+                BrownLine line;
                 try {
-                    sentence = brownSentence(lines[i]);
-                    sentenceTags = brownTags(lines[i]);
+                    line = readBrownLine(lines[i]);
                 } catch (const CorpusError &e) {
                     throw CorpusError(QStringLiteral("Brown text %1, line %2: %3")
                                           .arg(path)
                                           .arg(i + 1)
                                           .arg(QString::fromUtf8(e.what())));
                 }
-                if (!sentence.isEmpty()) {
-                    paragraphs.last() << sentence;
-                    tags.last() << sentenceTags;
+                if (!line.text.isEmpty()) {
+                    paragraphs.last() << line.text;
+                    read.last() << line;
                 } else if (!paragraphs.last().isEmpty()) {
                     paragraphs.emplaceBack(); // a blank line ends the paragraph
-                    tags.emplaceBack();
+                    read.emplaceBack();
                 }
             }
-            corpus.appendText(categoryId, fileName, path, paragraphs, tags);
+            corpus.appendText(categoryId, fileName, path, paragraphs, read);
         }
     }
     if (corpus.m_texts.isEmpty())

@@ -224,7 +224,7 @@ QByteArray categoryPacketOf(const Corpus &corpus, const CorpusListing &listing)
         if (!tokens.contains(c.id))
             continue;
         const int count = tokens.value(c.id);
-        rows.append({c.id, c.name, count, total ? qRound(100.0 * count / total) : 0});
+        rows.append({c.id, c.name, count, wholePercent(count, total)});
     }
     return packetOf({{QStringLiteral("idcb_text_categories"), FieldType::Int32},
                      {QStringLiteral("cb_category"), FieldType::String, 45},

@@ -622,7 +622,7 @@ QList<WordFeatureSets> wordFeatureSets(const Corpus &corpus, int index)
     const CorpusSentence &s = corpus.sentences()[index];
     const QStringList &words = s.words;
     const QStringList tags = wordTags(s);
-    const QList<WordSpan> spans = wordSpans(s.string);
+    const QList<WordSpan> &spans = s.spans;
     const qsizetype n = words.size();
     QList<WordFeatureSets> out(n);
     if (n == 0 || spans.size() != n)

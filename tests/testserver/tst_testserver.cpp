@@ -16,6 +16,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numeric>
 
 using kv::dataset::DataSet;
 using kv::dataset::DataSetError;
@@ -113,6 +117,8 @@ private slots:
     void textsRightInTheFolder();
     void brownSentence_data();
     void brownSentence();
+    void brownWords_data();
+    void brownWords();
     void brownFolderLayout();
     void brokenBrownFolderIsReported_data();
     void brokenBrownFolderIsReported();
@@ -159,6 +165,21 @@ private slots:
     void concordanceMoreRows_data();
     void concordanceMoreRows();
     void concordanceCollocationTables();
+    void mwuListByRule_data();
+    void mwuListByRule();
+    void collocatesByRule_data();
+    void collocatesByRule();
+    void clustersByRule_data();
+    void clustersByRule();
+    void keyTagsByRule_data();
+    void keyTagsByRule();
+    void semanticTagsByRule_data();
+    void semanticTagsByRule();
+    void keyAssociatesByRule_data();
+    void keyAssociatesByRule();
+    void brownCategories_data();
+    void brownCategories();
+    void brownResultTables();
     void concordanceErrors_data();
     void concordanceErrors();
     void concordanceSleepingCorpus();
@@ -189,6 +210,10 @@ private:
             {3301, getwhat, db, instructions, QStringLiteral("\r\n\r\n\r\n\r\n"), QString(), QString(), limitForOthers},
             port);
     }
+    // The terms and row limits the result tables are checked with.
+    static void resultTables_data();
+    // The instruction that finds a word, or words standing together.
+    QString termInstruction(const QString &term) const;
     int id(const char *word) const { return m_server->corpus().wordId(QString::fromLatin1(word)); }
     QString idn(const char *word) const
     {
@@ -363,6 +388,38 @@ void TestServer::brownSentence()
     QCOMPARE(kvtest::brownSentence(tagged), plain);
 }
 
+// A Brown word is a whole token holding a letter or digit, folded A to Z; its span covers the
+// token in the line's text.
+void TestServer::brownWords_data()
+{
+    QTest::addColumn<QString>("tagged");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addRow("numbers and dotted names are words")
+        << "In/in 1961/cd the/at U.S./np paid/vbd $4/nns ,/, ''/'' 5/cd ./."
+        << QStringList{QStringLiteral("in"),   QStringLiteral("1961"), QStringLiteral("the"), QStringLiteral("u.s."),
+                       QStringLiteral("paid"), QStringLiteral("$4"),   QStringLiteral("5")}
+        << QStringList{QStringLiteral("in"),  QStringLiteral("cd"),  QStringLiteral("at"), QStringLiteral("np"),
+                       QStringLiteral("vbd"), QStringLiteral("nns"), QStringLiteral("cd")};
+    QTest::addRow("punctuation and quotes are none")
+        << "``/`` Jury's/nn$ mid-1950's/nn --/-- (/( ok/uh )/) ''/''"
+        << QStringList{QStringLiteral("jury's"), QStringLiteral("mid-1950's"), QStringLiteral("ok")}
+        << QStringList{QStringLiteral("nn$"), QStringLiteral("nn"), QStringLiteral("uh")};
+}
+
+void TestServer::brownWords()
+{
+    QFETCH(QString, tagged);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, tags);
+    const BrownLine line = readBrownLine(tagged);
+    QCOMPARE(line.words, words);
+    QCOMPARE(line.tags, tags);
+    QCOMPARE(line.spans.size(), words.size());
+    for (qsizetype i = 0; i < words.size(); ++i)
+        QCOMPARE(foldCase(QStringView(line.text).mid(line.spans[i].start, line.spans[i].length)), words[i]);
+}
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -419,15 +476,15 @@ void TestServer::brownFolderLayout()
     writeFile(dir.filePath(QStringLiteral("ca01")), "\tA/np said/vbd ./.\n");
 
     const Corpus corpus = Corpus::loadBrown(dir.path());
-    QCOMPARE(corpus.categories().size(), 2); // no mystery text
-    QCOMPARE(corpus.categories()[0].name, QStringLiteral("PRESS: REPORTAGE"));
-    QCOMPARE(corpus.categories()[1].name, QStringLiteral("FICTION: GENERAL"));
+    QCOMPARE(corpus.categories().size(), 12); // the service's twelve, with or without texts
+    QCOMPARE(corpus.categories()[0].name, QStringLiteral("Press: reportage"));
+    QCOMPARE(corpus.categories()[9].name, QStringLiteral("General fiction"));
     QStringList titles;
     for (const CorpusText &t : corpus.texts())
         titles << t.title;
     QCOMPARE(titles, (QStringList{QStringLiteral("ca01"), QStringLiteral("ca02"), QStringLiteral("ck01")}));
     const CorpusText &fiction = corpus.texts()[2];
-    QCOMPARE(fiction.category, 2);
+    QCOMPARE(fiction.category, 10);
     QCOMPARE(fiction.paragraphCount, 2);
     QCOMPARE(fiction.sentenceCount, 3);
     QCOMPARE(corpus.sentence(3, 3)->string, QStringLiteral("He sat."));
@@ -486,10 +543,10 @@ void TestServer::brownCorpus()
     QVERIFY(brown);
 
     QCOMPARE(brown->texts().size(), 500);
-    QCOMPARE(brown->categories().size(), 15);
+    QCOMPARE(brown->categories().size(), 12);
     const CorpusText &first = brown->texts().first();
     QCOMPARE(first.title, QStringLiteral("ca01"));
-    QCOMPARE(brown->categories()[first.category - 1].name, QStringLiteral("PRESS: REPORTAGE"));
+    QCOMPARE(brown->categories()[first.category - 1].name, QStringLiteral("Press: reportage"));
     QCOMPARE(brown->sentence(first.id, 1)->string,
              QStringLiteral("The Fulton County Grand Jury said Friday an investigation of Atlanta's recent primary "
                             "election produced \"no evidence\" that any irregularities took place."));
@@ -515,7 +572,7 @@ void TestServer::brownCorpus()
     QCOMPARE(a.status, 200);
     DataSet categories;
     categories.setData(packetAt(a.json, 2));
-    QCOMPARE(categories.recordCount(), 15);
+    QCOMPARE(categories.recordCount(), 12);
     int tokens = 0;
     for (categories.first(); !categories.eof(); categories.next())
         tokens += categories.fieldByName(QStringLiteral("cb_token_count")).value().toInt();
@@ -1693,26 +1750,25 @@ void TestServer::concordanceTableLayouts()
         const auto rows = rowsOf(packet).size();
         if (i == 2) // the priming summary: one row
             QCOMPARE(rows, 1);
-        else if (i == 5) // no semantic tags in the corpus
-            QCOMPARE(rows, 0);
         else if (i == 8 || i == 9 || i == 10) // "the" has many collocates and clusters
             QCOMPARE(rows, 3);
+        else if (i == 7) // the key associates: the limit holds per category
+            QVERIFY(rows <= 3 * 3);
         else
             QVERIFY2(rows <= 3, qPrintable(QString::number(i)));
     }
 }
 
 // More collocations and more associates ask for more rows than a search: a word common enough
-// fills them from the corpus.
+// fills the collocates' tables and a category's associates from the corpus.
 void TestServer::concordanceMoreRows_data()
 {
     QTest::addColumn<int>("getwhat");
     QTest::addColumn<int>("limit");
-    QTest::addColumn<QList<int>>("packets"); // 3 multi-word units, 7 key associates, 8 MI, 9 Delta P
-    QTest::addRow("collocations of a search") << 4 << 20 << QList<int>{3, 8, 9};
-    QTest::addRow("more collocations") << 4 << 100 << QList<int>{3, 8, 9};
+    QTest::addColumn<QList<int>>("packets"); // 7 key associates, 8 MI, 9 Delta P
+    QTest::addRow("collocations of a search") << 4 << 20 << QList<int>{8, 9};
+    QTest::addRow("more collocations") << 4 << 100 << QList<int>{8, 9};
     QTest::addRow("associates of a search") << 64 << 20 << QList<int>{7};
-    QTest::addRow("more associates") << 64 << 200 << QList<int>{7};
 }
 
 void TestServer::concordanceMoreRows()
@@ -1722,8 +1778,637 @@ void TestServer::concordanceMoreRows()
     QFETCH(QList<int>, packets);
     const Answer a = concordance(conc({idn("with")}), getwhat, QStringLiteral("db:kvosample"), limit);
     QCOMPARE(a.status, 200);
-    for (int i : packets)
-        QCOMPARE(rowsOf(packetAt(a.json, i + 1)).size(), limit);
+    for (int i : packets) {
+        QMap<int, int> perCategory;
+        for (const QVariantMap &r : rowsOf(packetAt(a.json, i + 1)))
+            ++perCategory[i == 7 ? r.value(QStringLiteral("categoryid")).toInt() : 0];
+        QCOMPARE(*std::max_element(perCategory.cbegin(), perCategory.cend()), limit);
+    }
+    QVERIFY(rowsOf(packetAt(a.json, 4)).size() <= limit); // the multi-word units: only pairs seen twice
+}
+
+// ---- The result tables by their rules, worked out here from the indexed corpus
+
+namespace rules {
+
+// A hit of a run of words in the whole sample listing: its sentence and the node's words.
+struct Hit {
+    int sentence = 0;
+    int first = 0;
+    int last = 0;
+};
+
+QList<Hit> hitsOf(const Corpus &corpus, const QStringList &run)
+{
+    QList<Hit> hits;
+    const QList<CorpusSentence> &sentences = corpus.sentences();
+    for (int s = 0; s < sentences.size(); ++s) {
+        const QStringList &w = sentences[s].words;
+        for (int i = 0; i + run.size() <= w.size(); ++i) {
+            if (w.mid(i, run.size()) == run)
+                hits.append({s, i, int(i + run.size() - 1)});
+        }
+    }
+    return hits;
+}
+
+double xlnx(double o, double e)
+{
+    return o > 0 && e > 0 ? o * std::log(o / e) : 0.0;
+}
+
+// a in A against b in B; negative for under-use.
+double keyness(double a, double A, double b, double B)
+{
+    const double e1 = A * (a + b) / (A + B);
+    const double e2 = B * (a + b) / (A + B);
+    const double ll = 2 * (xlnx(a, e1) + xlnx(b, e2));
+    return a / A < b / B ? -ll : ll;
+}
+
+// A pair seen o times, its parts fx and fy times, among n words.
+double pairLl(double o, double fx, double fy, double n)
+{
+    const double ll = 2 * (xlnx(o, fx * fy / n) + xlnx(fx - o, fx * (n - fy) / n) + xlnx(fy - o, (n - fx) * fy / n) +
+                           xlnx(n - fx - fy + o, (n - fx) * (n - fy) / n));
+    return o < fx * fy / n ? -ll : ll;
+}
+
+// Level 2, 1, 0 as BIC = ll - ln N reaches 10, 6, 2; else -1.
+int level(double ll, double n)
+{
+    const double bic = ll - std::log(n);
+    return bic >= 10 ? 2 : bic >= 6 ? 1 : bic >= 2 ? 0 : -1;
+}
+
+int classBits(double ll, double n)
+{
+    return QList<int>{0, 1, 2, 4}[level(ll, n) + 1];
+}
+
+int wholePercent(int part, int whole)
+{
+    const double exact = 100.0 * part / whole;
+    const double below = std::floor(exact);
+    if (exact - below != 0.5)
+        return int(std::floor(exact + 0.5));
+    return int(below) % 2 == 0 ? int(below) : int(below) + 1;
+}
+
+// The words within four of each hit, in its sentence, by place l4 .. r4.
+QMap<QString, QList<int>> windowCounts(const Corpus &corpus, const QList<Hit> &hits)
+{
+    QMap<QString, QList<int>> counts;
+    for (const Hit &h : hits) {
+        const QStringList &w = corpus.sentences()[h.sentence].words;
+        const QList<int> places{h.first - 4, h.first - 3, h.first - 2, h.first - 1,
+                                h.last + 1,  h.last + 2,  h.last + 3,  h.last + 4};
+        for (int k = 0; k < 8; ++k) {
+            if (places[k] >= 0 && places[k] < w.size()) {
+                QList<int> &c = counts[w[places[k]]];
+                c.resize(8);
+                ++c[k];
+            }
+        }
+    }
+    return counts;
+}
+
+QVariantMap placeCells(const QList<int> &counts, int observed)
+{
+    static const QStringList names{QStringLiteral("l4"), QStringLiteral("l3"), QStringLiteral("l2"),
+                                   QStringLiteral("l1"), QStringLiteral("r1"), QStringLiteral("r2"),
+                                   QStringLiteral("r3"), QStringLiteral("r4")};
+    QVariantMap cells{{QStringLiteral("cb_freq"), observed}};
+    for (int k = 0; k < 8; ++k)
+        cells.insert(names[k], wholePercent(counts[k], observed));
+    return cells;
+}
+
+} // namespace rules
+
+// A ranked table against the rule's rows (by their key): each row as the rule gives it, in
+// order of `rank` (best first), as many as the rule has up to `limit`, and none left out that
+// ranks above the last one kept.
+void compareRanked(const QList<QVariantMap> &rows, const QString &key, const QMap<QString, QVariantMap> &expected,
+                   const std::function<double(const QVariantMap &)> &rank, qsizetype limit)
+{
+    QCOMPARE(rows.size(), qMin(limit, expected.size()));
+    double last = std::numeric_limits<double>::infinity();
+    QSet<QString> kept;
+    for (const QVariantMap &row : rows) {
+        const QString name = row.value(key).toString();
+        QVERIFY2(expected.contains(name), qPrintable(name));
+        const QVariantMap want = expected.value(name);
+        for (auto it = want.cbegin(); it != want.cend(); ++it) {
+            if (!row.contains(it.key()))
+                continue; // a figure the rule ranks by that the table does not carry
+            const QVariant got = row.value(it.key());
+            const QString where = name + u' ' + it.key();
+            if (it.value().typeId() == QMetaType::Double)
+                QVERIFY2(qAbs(got.toDouble() - it.value().toDouble()) < 1e-6,
+                         qPrintable(where + u' ' + got.toString() + u' ' + it.value().toString()));
+            else if (it.value().isNull())
+                QVERIFY2(got.isNull(), qPrintable(where));
+            else
+                QVERIFY2(got.toString() == it.value().toString(),
+                         qPrintable(where + u' ' + got.toString() + u' ' + it.value().toString()));
+        }
+        const double r = rank(want);
+        QVERIFY2(r <= last + 1e-9, qPrintable(name));
+        last = r;
+        kept.insert(name);
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (!kept.contains(it.key()))
+            QVERIFY2(rank(it.value()) <= last + 1e-9, qPrintable(it.key()));
+    }
+}
+
+void TestServer::resultTables_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<int>("limit");
+    QTest::addRow("water, a search") << "water" << 20;
+    QTest::addRow("with, a search") << "with" << 20;
+    QTest::addRow("with, more collocations") << "with" << 100;
+    QTest::addRow("the, a few rows") << "the" << 3;
+    QTest::addRow("a phrase") << "said that" << 20;
+}
+
+QString TestServer::termInstruction(const QString &term) const
+{
+    const QStringList words = term.split(u' ');
+    if (words.size() == 1)
+        return QStringLiteral("idn:%1").arg(m_server->corpus().wordId(term));
+    QStringList ids;
+    for (const QString &w : words)
+        ids << QString::number(m_server->corpus().wordId(w));
+    return QStringLiteral("allinone:%1,0,%2").arg(words.size()).arg(ids.join(u','));
+}
+
+void TestServer::mwuListByRule_data()
+{
+    resultTables_data();
+}
+
+void TestServer::collocatesByRule_data()
+{
+    resultTables_data();
+}
+
+void TestServer::clustersByRule_data()
+{
+    resultTables_data();
+}
+
+void TestServer::keyTagsByRule_data()
+{
+    resultTables_data();
+    QTest::addRow("a word under a heading") << "you" << 20; // both in the choir's "Practice and patience"
+}
+
+void TestServer::semanticTagsByRule_data()
+{
+    resultTables_data();
+}
+
+void TestServer::keyAssociatesByRule_data()
+{
+    resultTables_data();
+}
+
+void TestServer::mwuListByRule()
+{
+    QFETCH(QString, term);
+    QFETCH(int, limit);
+    const Corpus &corpus = m_server->corpus();
+    const QList<rules::Hit> hits = rules::hitsOf(corpus, term.split(u' '));
+    const double n = corpus.tokenCount();
+    QMap<QString, int> counts;
+    QMap<QString, std::pair<QString, bool>> added; // the other word, whether it comes first
+    for (const rules::Hit &h : hits) {
+        const QStringList &w = corpus.sentences()[h.sentence].words;
+        if (h.first > 0) {
+            ++counts[w[h.first - 1] + u' ' + term];
+            added[w[h.first - 1] + u' ' + term] = {w[h.first - 1], true};
+        }
+        if (h.last + 1 < w.size()) {
+            ++counts[term + u' ' + w[h.last + 1]];
+            added[term + u' ' + w[h.last + 1]] = {w[h.last + 1], false};
+        }
+    }
+    QMap<QString, QVariantMap> expected;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() < 2)
+            continue;
+        const double other = corpus.frequency(added[it.key()].first);
+        const double ll = added[it.key()].second ? rules::pairLl(it.value(), other, hits.size(), n)
+                                                 : rules::pairLl(it.value(), hits.size(), other, n);
+        expected.insert(it.key(), {{QStringLiteral("cb_freq"), it.value()},
+                                   {QStringLiteral("ll"), ll},
+                                   {QStringLiteral("cb_class"), rules::classBits(ll, n)}});
+    }
+    QVERIFY(!expected.isEmpty());
+    const Answer a = concordance(conc({termInstruction(term)}), 4, QStringLiteral("db:kvosample"), limit);
+    QCOMPARE(a.status, 200);
+    compareRanked(
+        rowsOf(packetAt(a.json, 4)), QStringLiteral("themwu"), expected,
+        [](const QVariantMap &r) { return r.value(QStringLiteral("ll")).toDouble(); }, limit);
+}
+
+void TestServer::collocatesByRule()
+{
+    QFETCH(QString, term);
+    QFETCH(int, limit);
+    const Corpus &corpus = m_server->corpus();
+    const QList<rules::Hit> hits = rules::hitsOf(corpus, term.split(u' '));
+    const double n = corpus.tokenCount();
+    const double node = hits.size();
+    QMap<QString, QVariantMap> mi;
+    QMap<QString, QVariantMap> deltaP;
+    const QMap<QString, QList<int>> counts = rules::windowCounts(corpus, hits);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const int o = std::accumulate(it.value().cbegin(), it.value().cend(), 0);
+        if (o < 2)
+            continue;
+        const double f = corpus.frequency(it.key());
+        const double e = node * f / n;
+        QVariantMap row = rules::placeCells(it.value(), o);
+        row.insert(QStringLiteral("tscore"), (o - e) / std::sqrt(o));
+        row.insert(QStringLiteral("mi3score"), std::log2(double(o) * o * o / e));
+        row.insert(QStringLiteral("dicescore"), 2.0 * o / (node + f));
+        mi.insert(it.key(), row);
+        const double forward = o / node - qMax(0.0, f - o) / (n - node);
+        const double backward = o / f - qMax(0.0, node - o) / (n - f);
+        QVariantMap d = rules::placeCells(it.value(), o);
+        d.insert(QStringLiteral("deltap"), qMax(forward, backward));
+        d.insert(QStringLiteral("islr"), forward > backward ? 1 : 0);
+        deltaP.insert(it.key(), d);
+    }
+    QVERIFY(!mi.isEmpty());
+    const Answer a = concordance(conc({termInstruction(term)}), 4, QStringLiteral("db:kvosample"), limit);
+    QCOMPARE(a.status, 200);
+    compareRanked(
+        rowsOf(packetAt(a.json, 9)), QStringLiteral("lex_form"), mi,
+        [](const QVariantMap &r) { return r.value(QStringLiteral("tscore")).toDouble(); }, limit);
+    if (QTest::currentTestFailed())
+        return;
+    compareRanked(
+        rowsOf(packetAt(a.json, 10)), QStringLiteral("thecollocation"), deltaP,
+        [](const QVariantMap &r) { return r.value(QStringLiteral("deltap")).toDouble(); }, limit);
+}
+
+void TestServer::clustersByRule()
+{
+    QFETCH(QString, term);
+    QFETCH(int, limit);
+    const Corpus &corpus = m_server->corpus();
+    const QList<rules::Hit> hits = rules::hitsOf(corpus, term.split(u' '));
+    QMap<QString, int> freq;
+    QMap<QString, QSet<int>> texts;
+    QMap<QString, QSet<int>> categories;
+    for (const rules::Hit &h : hits) {
+        const CorpusSentence &s = corpus.sentences()[h.sentence];
+        for (int length : {3, 4}) {
+            for (int first = h.last - length + 1; first <= h.first; ++first) {
+                if (first < 0 || first + length > s.words.size())
+                    continue;
+                const QString run = s.words.mid(first, length).join(u' ');
+                ++freq[run];
+                texts[run].insert(s.text);
+                categories[run].insert(corpus.texts()[s.text - 1].category);
+            }
+        }
+    }
+    QMap<QString, QVariantMap> expected;
+    for (auto it = freq.cbegin(); it != freq.cend(); ++it) {
+        if (it.value() >= 2)
+            expected.insert(it.key(), {{QStringLiteral("freq"), it.value()},
+                                       {QStringLiteral("length"), int(it.key().count(u' ') + 1)},
+                                       {QStringLiteral("texts"), int(texts[it.key()].size())},
+                                       {QStringLiteral("categories"), int(categories[it.key()].size())}});
+    }
+    const Answer a = concordance(conc({termInstruction(term)}), 256, QStringLiteral("db:kvosample"), limit);
+    QCOMPARE(a.status, 200);
+    const QList<QVariantMap> rows = rowsOf(packetAt(a.json, 11));
+    // by frequency, then the longer first: one rank
+    compareRanked(
+        rows, QStringLiteral("cluster"), expected,
+        [](const QVariantMap &r) {
+            return r.value(QStringLiteral("freq")).toInt() * 10.0 + r.value(QStringLiteral("length")).toInt();
+        },
+        limit);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QVariantMap &p = rows[i - 1];
+        const QVariantMap &r = rows[i];
+        if (p.value(QStringLiteral("freq")) == r.value(QStringLiteral("freq")) &&
+            p.value(QStringLiteral("length")) == r.value(QStringLiteral("length")))
+            QVERIFY(p.value(QStringLiteral("cluster")).toString() < r.value(QStringLiteral("cluster")).toString());
+    }
+}
+
+void TestServer::keyTagsByRule()
+{
+    QFETCH(QString, term);
+    QFETCH(int, limit);
+    const Corpus &corpus = m_server->corpus();
+    const QList<rules::Hit> hits = rules::hitsOf(corpus, term.split(u' '));
+    const double n = corpus.tokenCount();
+    // Each sentence's labels: its category (0), the heading it stands under (1), its text (2).
+    QList<QList<std::pair<int, QString>>> labels(corpus.sentences().size());
+    QString heading;
+    for (int i = 0; i < corpus.sentences().size(); ++i) {
+        const CorpusSentence &s = corpus.sentences()[i];
+        const CorpusText &t = corpus.texts()[s.text - 1];
+        if (s.number == 1)
+            heading.clear();
+        if (sentencePositionSet(corpus, i) & 0x02)
+            heading = s.string.trimmed();
+        labels[i] = {{0, corpus.categories()[t.category - 1].name}, {2, t.title}};
+        if (!heading.isEmpty())
+            labels[i].append({1, heading});
+    }
+    QMap<std::pair<int, QString>, double> words;
+    QMap<std::pair<int, QString>, int> inside;
+    for (int i = 0; i < corpus.sentences().size(); ++i) {
+        for (const auto &l : labels[i])
+            words[l] += corpus.sentences()[i].words.size();
+    }
+    for (const rules::Hit &h : hits) {
+        for (const auto &l : labels[h.sentence])
+            ++inside[l];
+    }
+    QMap<QString, QVariantMap> expected;
+    for (auto it = inside.cbegin(); it != inside.cend(); ++it) {
+        const double ll = rules::keyness(it.value(), words[it.key()], hits.size() - it.value(), n - words[it.key()]);
+        const int lv = rules::level(ll, n);
+        if (ll > 0 && lv >= 0) {
+            expected.insert(it.key().second, {{QStringLiteral("featurevalue"), it.key().first + 4 * lv},
+                                              {QStringLiteral("freq"), it.value()},
+                                              {QStringLiteral("ll"), ll}});
+        }
+    }
+    const Answer a = concordance(conc({termInstruction(term)}), 8, QStringLiteral("db:kvosample"), limit);
+    QCOMPARE(a.status, 200);
+    if (term == u"you") {
+        const QVariantMap section = expected.value(QStringLiteral("Practice and patience"));
+        QCOMPARE(section.value(QStringLiteral("featurevalue")).toInt() % 4, 1);
+    }
+    compareRanked(
+        rowsOf(packetAt(a.json, 5)), QStringLiteral("meta_text"), expected,
+        [](const QVariantMap &r) { return r.value(QStringLiteral("ll")).toDouble(); }, limit);
+}
+
+void TestServer::semanticTagsByRule()
+{
+    QFETCH(QString, term);
+    QFETCH(int, limit);
+    const Corpus &corpus = m_server->corpus();
+    const QList<rules::Hit> hits = rules::hitsOf(corpus, term.split(u' '));
+    const QList<CorpusSentence> &sentences = corpus.sentences();
+    auto baseTag = [](QString tag) {
+        if (tag.startsWith(u"fw-"))
+            tag = tag.mid(3);
+        const qsizetype stop = tag.indexOf(QRegularExpression(QStringLiteral("(?<=.)[-+]")));
+        return stop > 0 ? tag.left(stop) : tag;
+    };
+    // Words per tag in the three sentences around `index`, less its words first..last.
+    auto around = [&](int index, int first, int last) {
+        QMap<QString, int> counts;
+        for (int i = index - 1; i <= index + 1; ++i) {
+            if (i < 0 || i >= sentences.size() || sentences[i].text != sentences[index].text)
+                continue;
+            const QStringList tags = wordTags(sentences[i]);
+            for (int w = 0; w < tags.size(); ++w) {
+                if (i != index || w < first || w > last)
+                    ++counts[baseTag(tags[w])];
+            }
+        }
+        return counts;
+    };
+    QMap<QString, QList<int>> inHits; // by links 0..8
+    for (const rules::Hit &h : hits) {
+        const QMap<QString, int> c = around(h.sentence, h.first, h.last);
+        for (auto it = c.cbegin(); it != c.cend(); ++it) {
+            QList<int> &f = inHits[it.key()];
+            f.resize(9);
+            for (int k = 2; k <= qMin(8, it.value()); ++k)
+                ++f[k];
+        }
+    }
+    QMap<QString, QList<int>> inCorpus;
+    for (int i = 0; i < sentences.size(); ++i) {
+        const QMap<QString, int> c = around(i, 0, -1);
+        for (auto it = c.cbegin(); it != c.cend(); ++it) {
+            QList<int> &f = inCorpus[it.key()];
+            f.resize(9);
+            for (int k = 2; k <= qMin(8, it.value()); ++k)
+                ++f[k];
+        }
+    }
+    const double m = hits.size();
+    const double windows = sentences.size();
+    QMap<QString, QVariantMap> expected;
+    for (auto it = inHits.cbegin(); it != inHits.cend(); ++it) {
+        if (it.value()[2] == 0)
+            continue;
+        QVariantMap row;
+        for (int k = 2; k <= 8; ++k) {
+            const double ll = rules::keyness(it.value()[k], m, inCorpus[it.key()][k], windows);
+            static const QStringList words{QStringLiteral("weak evidence"), QStringLiteral("Some evidence"),
+                                           QStringLiteral("Strong evidence"), QStringLiteral("Very strong evidence")};
+            row.insert(QStringLiteral("freq%1").arg(k), it.value()[k]);
+            row.insert(QStringLiteral("ll%1").arg(k), ll);
+            row.insert(QStringLiteral("Bayes%1").arg(k),
+                       ll < 0 ? QStringLiteral("weak evidence,marked") : words[rules::level(ll, m + windows) + 1]);
+        }
+        expected.insert(it.key(), row);
+    }
+    const Answer a = concordance(conc({termInstruction(term)}), 16, QStringLiteral("db:kvosample"), limit);
+    QCOMPARE(a.status, 200);
+    const QList<QVariantMap> rows = rowsOf(packetAt(a.json, 6));
+    compareRanked(
+        rows, QStringLiteral("semtagdetails"), expected,
+        [](const QVariantMap &r) { return r.value(QStringLiteral("ll2")).toDouble(); }, limit);
+}
+
+void TestServer::keyAssociatesByRule()
+{
+    QFETCH(QString, term);
+    QFETCH(int, limit);
+    const Corpus &corpus = m_server->corpus();
+    const QStringList run = term.split(u' ');
+    const QList<rules::Hit> hits = rules::hitsOf(corpus, run);
+    const double n = corpus.tokenCount();
+    QMap<int, QSet<int>> termTexts;
+    for (const rules::Hit &h : hits) {
+        const int text = corpus.sentences()[h.sentence].text;
+        termTexts[corpus.texts()[text - 1].category].insert(text);
+    }
+    const Answer a = concordance(conc({termInstruction(term)}), 64, QStringLiteral("db:kvosample"), limit);
+    QCOMPARE(a.status, 200);
+    const QList<QVariantMap> rows = rowsOf(packetAt(a.json, 8));
+    QList<int> order;
+    for (const QVariantMap &r : rows) {
+        const int c = r.value(QStringLiteral("categoryid")).toInt();
+        if (order.isEmpty() || order.last() != c)
+            order << c;
+    }
+    for (int c : order)
+        QVERIFY2(termTexts.contains(c) && order.count(c) == 1, "one run of rows per category, in id order");
+    QVERIFY(std::is_sorted(order.cbegin(), order.cend()));
+
+    for (auto cat = termTexts.cbegin(); cat != termTexts.cend(); ++cat) {
+        QMap<QString, int> counts;
+        QMap<QString, QSet<int>> holding;
+        double words = 0;
+        for (int text : cat.value()) {
+            const CorpusText &t = corpus.texts()[text - 1];
+            words += t.tokenCount;
+            for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
+                for (const QString &w : corpus.sentences()[i].words) {
+                    if (!run.contains(w)) {
+                        ++counts[w];
+                        holding[w].insert(text);
+                    }
+                }
+            }
+        }
+        QMap<QString, QVariantMap> expected;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double ll = rules::keyness(it.value(), words, corpus.frequency(it.key()) - it.value(), n - words);
+            if (ll > 0 && rules::level(ll, n) >= 0)
+                expected.insert(it.key(), {{QStringLiteral("cb_text_count"), int(holding[it.key()].size())},
+                                           {QStringLiteral("cb_associate_type"), 0},
+                                           {QStringLiteral("ll"), ll}});
+        }
+        QList<QVariantMap> ofCategory;
+        for (const QVariantMap &r : rows) {
+            if (r.value(QStringLiteral("categoryid")).toInt() == cat.key())
+                ofCategory << r;
+        }
+        // Most texts first, then the higher ll (no ll here comes near 1e6).
+        compareRanked(
+            ofCategory, QStringLiteral("themwu"), expected,
+            [](const QVariantMap &r) {
+                return r.value(QStringLiteral("cb_text_count")).toInt() * 1e6 +
+                       r.value(QStringLiteral("ll")).toDouble();
+            },
+            limit);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+// Brown's fifteen genres in the service's twelve categories, in the corpus and in the start-up
+// category table (words counted, shares whole per cent with halves to even).
+void TestServer::brownCategories_data()
+{
+    QTest::addColumn<QString>("genre");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    const QList<std::tuple<const char *, int, const char *>> rows{{"a", 1, "Press: reportage"},
+                                                                  {"b", 2, "Press: editorial"},
+                                                                  {"c", 3, "Press: reviews"},
+                                                                  {"d", 4, "Religion"},
+                                                                  {"e", 5, "Skills and hobbies"},
+                                                                  {"f", 6, "Popular lore"},
+                                                                  {"g", 7, "Belles lettres"},
+                                                                  {"h", 8, "Government and miscellaneous"},
+                                                                  {"j", 9, "Learned"},
+                                                                  {"k", 10, "General fiction"},
+                                                                  {"l", 11, "Mystery and adventure"},
+                                                                  {"n", 11, "Mystery and adventure"},
+                                                                  {"m", 12, "Romance, humour and science fiction"},
+                                                                  {"p", 12, "Romance, humour and science fiction"},
+                                                                  {"r", 12, "Romance, humour and science fiction"}};
+    for (const auto &[genre, id, name] : rows)
+        QTest::addRow("%s", genre) << QString::fromLatin1(genre) << id << QString::fromLatin1(name);
+}
+
+void TestServer::brownCategories()
+{
+    QFETCH(QString, genre);
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QByteArray contents = "CONTENTS\n\n";
+    for (const char *g : {"A", "B", "C", "D", "E", "F", "G", "H", "J", "K", "L", "M", "N", "P", "R"}) {
+        contents += QByteArray(g) + ". GENRE " + g + "\n";
+        // one word a text, 26 in general fiction: 40 in all, so one word is 2.5 per cent
+        const QByteArray words = g == QByteArray("K") ? QByteArray("Word/nn ").repeated(26) : QByteArray("Word/nn ");
+        writeFile(dir.filePath(QStringLiteral("c%1%2").arg(QChar(QLatin1Char(*g)).toLower()).arg(QStringLiteral("01"))),
+                  "\t" + words + "./.\n");
+    }
+    writeFile(dir.filePath(QStringLiteral("CONTENTS")), contents + "\nLIST OF TEXTS\n");
+    CorpusServer server(Corpus::builtinFolder(), dir.path());
+    const Corpus *brown = server.brownCorpus();
+    QVERIFY(brown);
+    const auto text = std::find_if(brown->texts().cbegin(), brown->texts().cend(), [&](const CorpusText &t) {
+        return t.title == QStringLiteral("c") + genre + QStringLiteral("01");
+    });
+    QVERIFY(text != brown->texts().cend());
+    QCOMPARE(text->category, id);
+    QCOMPARE(brown->categories()[id - 1].name, name);
+
+    QList<CorpusListing> listings = server.listings();
+    std::rotate(listings.begin(), listings.begin() + 1, listings.end()); // Brown the main corpus
+    server.setListings(listings);
+    const Answer a = call(QStringLiteral("getstartupdata2"), {3301, QString(), false}, server.port());
+    QCOMPARE(a.status, 200);
+    QMap<int, int> words;
+    for (const CorpusText &t : brown->texts())
+        words[t.category] += t.tokenCount;
+    QCOMPARE(words.size(), 12);
+    QCOMPARE(brown->tokenCount(), 40);
+    bool found = false;
+    for (const QVariantMap &r : rowsOf(packetAt(a.json, 2))) {
+        const int c = r.value(QStringLiteral("idcb_text_categories")).toInt();
+        QCOMPARE(r.value(QStringLiteral("cb_category")).toString(), brown->categories()[c - 1].name);
+        QCOMPARE(r.value(QStringLiteral("cb_token_count")).toInt(), words.value(c));
+        QCOMPARE(r.value(QStringLiteral("cb_overall_proportion")).toInt(), rules::wholePercent(words.value(c), 40));
+        found = found || (c == id && r.value(QStringLiteral("cb_category")).toString() == name);
+    }
+    QVERIFY(found);
+}
+
+// Brown's result tables: "jury" fills every one; its text labels name Brown's categories, its
+// producer labels Brown's text ids.
+void TestServer::brownResultTables()
+{
+    const QString folder = Corpus::brownFolder();
+    if (folder.isEmpty())
+        QSKIP("The Brown corpus is not installed (scripts/setup.sh, or set KOVAREN_BROWN_DIR)");
+    CorpusServer server(Corpus::builtinFolder(), folder);
+    const Corpus *brown = server.brownCorpus();
+    QVERIFY(brown);
+    const QString jury = QStringLiteral("idn:%1").arg(brown->wordId(QStringLiteral("jury")));
+    const Answer j = concordance(conc({jury}), 4 | 8 | 16 | 32 | 64 | 256, QStringLiteral("db:brown"), 20,
+                                 QStringLiteral("getallconcordancedata2"), server.port());
+    QCOMPARE(j.status, 200);
+    for (int packet : {4, 5, 6, 7, 8, 9, 10, 11})
+        QVERIFY2(!rowsOf(packetAt(j.json, packet)).isEmpty(), qPrintable(QString::number(packet)));
+    QSet<int> kinds;
+    for (const QVariantMap &r : rowsOf(packetAt(j.json, 5))) {
+        const int kind = r.value(QStringLiteral("featurevalue")).toInt() % 4;
+        const QString label = r.value(QStringLiteral("meta_text")).toString();
+        kinds.insert(kind);
+        if (kind == 0)
+            QVERIFY2(brown->categoryId(label) > 0, qPrintable(label));
+        else if (kind == 2)
+            QVERIFY2(QRegularExpression(QStringLiteral("^c[a-r]\\d\\d$")).match(label).hasMatch(), qPrintable(label));
+    }
+    QVERIFY(kinds.contains(0) && kinds.contains(2));
+
+    // The busiest word with every table; the time is printed for the docs' figure.
+    QElapsedTimer clock;
+    clock.start();
+    const Answer the =
+        concordance(conc({QStringLiteral("idn:%1").arg(brown->wordId(QStringLiteral("the")))}), 383,
+                    QStringLiteral("db:brown"), 20, QStringLiteral("getallconcordancedata2"), server.port());
+    QCOMPARE(the.status, 200);
+    qInfo("\"the\" on Brown, getwhat 383: %lld ms", clock.elapsed());
 }
 
 void TestServer::concordanceCategorySummary_data()
@@ -1740,6 +2425,10 @@ void TestServer::concordanceCategorySummary_data()
     QTest::addRow("a phrase and its words")
         << "db:kvosample" << QStringList{QStringLiteral("allinone:2,0,%1,%2").arg(id("the")).arg(id("water"))}
         << "the water" << QStringList{QStringLiteral("the"), QStringLiteral("water")};
+    QTest::addRow("a phrase of three words")
+        << "db:kvosample"
+        << QStringList{QStringLiteral("allinone:3,0,%1,%2,%3").arg(id("said")).arg(id("that")).arg(id("the"))}
+        << "said that the" << QStringList{QStringLiteral("said"), QStringLiteral("that"), QStringLiteral("the")};
 }
 
 void TestServer::concordanceCategorySummary()
@@ -1755,6 +2444,22 @@ void TestServer::concordanceCategorySummary()
 
     const QStringList names{QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News")};
     const QStringList listed = db == u"db:kvofiction" ? QStringList{QStringLiteral("Fiction")} : names;
+    const Corpus &corpus = m_server->corpus();
+    auto listedText = [&](int text) {
+        return listed.contains(corpus.categories()[corpus.texts()[text - 1].category - 1].name);
+    };
+    int texts = 0;
+    int listingWords = 0;
+    for (const CorpusText &t : corpus.texts()) {
+        texts += listedText(t.id) ? 1 : 0;
+        listingWords += listedText(t.id) ? t.tokenCount : 0;
+    }
+    auto frequency = [&](const QString &word) {
+        int n = 0;
+        for (const Occurrence &o : corpus.occurrences(word))
+            n += listedText(o.text) ? 1 : 0;
+        return n;
+    };
     auto check = [&](const QVariantMap &row, const QString &item, int isSearchTerm) {
         QCOMPARE(row.value(QStringLiteral("issearchterm")).toInt(), isSearchTerm);
         QCOMPARE(row.value(QStringLiteral("themwu")).toString(), item);
@@ -1765,10 +2470,30 @@ void TestServer::concordanceCategorySummary()
         for (int c = 1; c <= 12; ++c) {
             const int share = row.value(QStringLiteral("category%1").arg(c)).toInt();
             const int count = c <= 3 && listed.contains(names[c - 1]) ? textCount(item, {names[c - 1]}) : 0;
-            QCOMPARE(share, qRound(100.0 * count / total));
+            QCOMPARE(share, rules::wholePercent(count, total));
             sum += share;
         }
         QVERIFY2(qAbs(sum - 100) <= 1, qPrintable(QString::number(sum)));
+
+        QSet<int> holding;
+        for (const rules::Hit &h : rules::hitsOf(corpus, item.split(u' '))) {
+            const int text = corpus.sentences()[h.sentence].text;
+            if (listedText(text))
+                holding.insert(text);
+        }
+        QCOMPARE(row.value(QStringLiteral("text_range")).toInt(), rules::wholePercent(int(holding.size()), texts));
+        QCOMPARE(row.value(QStringLiteral("text_range_note")).toString(),
+                 QStringLiteral("in %1 of %2 texts").arg(holding.size()).arg(texts));
+        // Only a term of two words standing together is scored, as a multi-word unit.
+        const QStringList parts = item.split(u' ');
+        if (isSearchTerm && parts.size() == 2) {
+            const double ll = rules::pairLl(total, frequency(parts[0]), frequency(parts[1]), listingWords);
+            QVERIFY(qAbs(row.value(QStringLiteral("ll")).toDouble() - ll) < 1e-6);
+            QCOMPARE(row.value(QStringLiteral("cb_class")).toInt(), rules::classBits(ll, listingWords));
+        } else {
+            QVERIFY(row.value(QStringLiteral("ll")).isNull());
+            QVERIFY(row.value(QStringLiteral("cb_class")).isNull());
+        }
     };
     check(rows[0], term, 1);
     for (int i = 0; i < words.size(); ++i)
@@ -1794,38 +2519,46 @@ void TestServer::concordanceCollocationTables()
         return values.join(u' ');
     };
 
-    // The node with the word before or after it: most frequent first.
+    // The node with the word before or after it, seen twice or more.
     const QJsonObject cat = tables(2);
     QStringList mwus;
     for (const QVariantMap &r : rowsOf(packetAt(cat, 4)))
         mwus << rowText(r, {QStringLiteral("themwu"), QStringLiteral("cb_freq")});
-    QCOMPARE(mwus, (QStringList{QStringLiteral("the cat 3"), QStringLiteral("cat cat 2"), QStringLiteral("cat sat 2"),
-                                QStringLiteral("cat and 1")}));
+    mwus.sort();
+    QCOMPARE(mwus,
+             (QStringList{QStringLiteral("cat cat 2"), QStringLiteral("cat sat 2"), QStringLiteral("the cat 3")}));
 
-    const QJsonObject dog = tables(7);
+    // Runs of three and four words holding "cat", twice or more: by frequency, longer first.
     QStringList clusters;
-    for (const QVariantMap &r : rowsOf(packetAt(dog, 11)))
+    for (const QVariantMap &r : rowsOf(packetAt(cat, 11)))
         clusters << rowText(r, {QStringLiteral("cluster"), QStringLiteral("freq"), QStringLiteral("length"),
                                 QStringLiteral("texts"), QStringLiteral("categories")});
-    QCOMPARE(clusters, (QStringList{QStringLiteral("a dog sat 1 3 1 1"), QStringLiteral("and the dog 1 3 1 1"),
-                                    QStringLiteral("dog sat down 1 3 1 1"), QStringLiteral("the dog sat 1 3 1 1")}));
+    QCOMPARE(clusters, (QStringList{QStringLiteral("cat sat on the 2 4 1 1"), QStringLiteral("the cat sat on 2 4 1 1"),
+                                    QStringLiteral("cat sat on 2 3 1 1"), QStringLiteral("the cat sat 2 3 1 1")}));
 
+    // "dog": "sat" twice right after it, "the" four before and just before it; the other words
+    // once. Places are per cent of the count.
+    const QJsonObject dog = tables(7);
     const QStringList window{QStringLiteral("cb_freq"), QStringLiteral("l4"), QStringLiteral("l3"),
                              QStringLiteral("l2"),      QStringLiteral("l1"), QStringLiteral("r1"),
                              QStringLiteral("r2"),      QStringLiteral("r3"), QStringLiteral("r4")};
     QMap<QString, QString> mi;
     for (const QVariantMap &r : rowsOf(packetAt(dog, 9)))
         mi.insert(r.value(QStringLiteral("lex_form")).toString(), rowText(r, window));
-    QCOMPARE(mi.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("and"), QStringLiteral("cat"),
-                                     QStringLiteral("down"), QStringLiteral("sat"), QStringLiteral("the")}));
-    QCOMPARE(mi.value(QStringLiteral("sat")), QStringLiteral("2 0 0 0 0 2 0 0 0"));
-    QCOMPARE(mi.value(QStringLiteral("the")), QStringLiteral("2 1 0 0 1 0 0 0 0"));
+    QCOMPARE(mi.keys(), (QStringList{QStringLiteral("sat"), QStringLiteral("the")}));
+    QCOMPARE(mi.value(QStringLiteral("sat")), QStringLiteral("2 0 0 0 0 100 0 0 0"));
+    QCOMPARE(mi.value(QStringLiteral("the")), QStringLiteral("2 50 0 0 50 0 0 0 0"));
+    // 24 words; "dog" 2, "sat" 4, "the" 6 times. sat: 2/2 - 2/22 against 2/4 - 0/20; the: 2/2 -
+    // 4/22 against 2/6 - 0/18: both are better predicted from the node.
     QMap<QString, QString> deltaP;
     for (const QVariantMap &r : rowsOf(packetAt(dog, 10)))
         deltaP.insert(r.value(QStringLiteral("thecollocation")).toString(),
                       rowText(r, window + QStringList{QStringLiteral("islr")}));
-    QCOMPARE(deltaP.value(QStringLiteral("sat")), QStringLiteral("2 0 0 0 0 2 0 0 0 1"));
-    QCOMPARE(deltaP.value(QStringLiteral("the")), QStringLiteral("2 1 0 0 1 0 0 0 0 0"));
+    QCOMPARE(deltaP.value(QStringLiteral("sat")), QStringLiteral("2 0 0 0 0 100 0 0 0 1"));
+    QCOMPARE(deltaP.value(QStringLiteral("the")), QStringLiteral("2 50 0 0 50 0 0 0 0 1"));
+    const QList<QVariantMap> ordered = rowsOf(packetAt(dog, 10));
+    QCOMPARE(ordered.value(0).value(QStringLiteral("thecollocation")).toString(), QStringLiteral("sat"));
+    QVERIFY(qAbs(ordered.value(0).value(QStringLiteral("deltap")).toDouble() - (1.0 - 2.0 / 22)) < 1e-9);
 }
 
 void TestServer::concordanceErrors_data()

@@ -619,8 +619,11 @@ int StringGrid::contentWidth(int column) const
             widest = std::max(widest, fm.horizontalAdvance(text));
         }
     }
-    int width = std::max(widest, widestBold) + 2 * textMargin(this) + 1;
-    if (horizontalHeader()->isVisible())
+    // The grid line takes one pixel, and text advances are fractions that the whole-pixel
+    // measure rounds down: one more pixel keeps the widest text from being cut.
+    int width = std::max(widest, widestBold) + 2 * textMargin(this) + 2;
+    // A grid fitted while it is out of sight still shows its header later.
+    if (!horizontalHeader()->isHidden())
         width = std::max(width, horizontalHeader()->sectionSizeHint(column));
     return width;
 }

@@ -216,7 +216,17 @@ void Form5ResultsPart::buildCollocationsPage()
 {
     CollocationsTab = panel("CollocationsTab");
     CollocationsTopPanel = topBar("CollocationsTopPanel");
+    // Enabled by the collocation builders while a shown side holds fewer than 100.
+    LoadMoreCollocationsAdvGlowButton =
+        button("LoadMoreCollocationsAdvGlowButton", QStringLiteral("More"), nullptr,
+               QStringLiteral("Load more: Load up to 100 collocations into the table."));
+    LoadMoreCollocationsAdvGlowButton->setMinimumWidth(50);
+    LoadMoreCollocationsAdvGlowButton->setEnabled(false);
+    connect(LoadMoreCollocationsAdvGlowButton, &QPushButton::clicked, this,
+            kv::system::guard("LoadMoreCollocationsAdvGlowButtonClick",
+                              [this] { LoadMoreCollocationsAdvGlowButtonClick(); }));
     barLayout(CollocationsTopPanel)->addStretch(1);
+    barLayout(CollocationsTopPanel)->addWidget(LoadMoreCollocationsAdvGlowButton);
     sides(CollocationsTab, CollocationsTopPanel,
           resultSide("CollocationsMainLeftPanel", LeftCollocationsHTMLabel5, "LeftCollocationsHTMLabel5",
                      collocationsView("CollocationsViewLeftPanel",

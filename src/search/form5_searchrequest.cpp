@@ -645,6 +645,12 @@ void Form5SearchPart::loadmorelines(Side side)
 
 // ---- more collocations (states 24, 25) and more key associates (26, 27)
 
+void Form5SearchPart::LoadMoreCollocationsAdvGlowButtonClick()
+{
+    lastsearchbutton = lsm1CollocationsTabGetMoreCollocationsStep1Go31;
+    startrequestmachine();
+}
+
 void Form5SearchPart::LoadMoreAssociatesAdvGlowButton10Click()
 {
     lastsearchbutton = lsm1AssocoatesTabGetMoreAssociatesStep1Go32;

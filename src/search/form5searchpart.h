@@ -150,6 +150,7 @@ public:
 
     // ---- more collocations and associates, and the DIY corpus compared with an online corpus
     void LoadMoreAssociatesAdvGlowButton10Click();
+    void LoadMoreCollocationsAdvGlowButtonClick();
     // Asks for a side's longer lists; ends on Collocations or Associates, at rest.
     void loadmoreresults(kv::Side side, TLastSearchMode from);
     void endmoreresults(TLastSearchMode from);

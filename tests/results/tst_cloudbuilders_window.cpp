@@ -212,6 +212,9 @@ void TestCloudBuildersWindow::collocations()
         }
         QCOMPARE(grid->cellValue(0, 0).toInt(), 1);
     }
+    // Side A alone holds 20 collocations: more can be loaded.
+    if (measure != QLatin1String("clusters"))
+        QVERIFY(w().LoadMoreCollocationsAdvGlowButton->isEnabled());
     keep(cloudview ? static_cast<QWidget *>(panel) : grid,
          QStringLiteral("collocations-%1-%2")
              .arg(measure, cloudview ? QStringLiteral("cloud") : QStringLiteral("table")));

@@ -9,12 +9,10 @@
 #include "benchlines.h"
 #include "benchtiming.h"
 #include "mainwindowfixture.h"
-#include "modeltesters.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "linefilters.h"
-#include "ui/pager.h"
 
 #include <QApplication>
 
@@ -27,12 +25,6 @@ using kv::dataset::DataSet;
 namespace lc = kv::concordance;
 
 constexpr int kRuns = 5;
-
-void settle()
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
 
 void filllines(TForm5 &w, DataSet &t, int dataset, int lines, quint32 seed)
 {
@@ -64,12 +56,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     MainWindowFixture f;
     TForm5 &w = f.window();
-    kvtest::untestwindowmodels(w);
-    w.showNormal();
-    w.resize(1280, 800);
-    w.allowmaintabchanges = true;
-    w.MainOfficePager->setActivePage(w.KWICTab);
-    settle();
+    benchlines::openlinespage(w);
 
     DataSet &left = f.hub().LeftLinesClientDataSet1;
     DataSet &right = f.hub().RightLinesClientDataSet1;
@@ -91,10 +78,10 @@ int main(int argc, char **argv)
             filllines(w, right, 2, lines, quint32(1007 + run));
             w.setcomparelayout(false);
             w.FiltersAdvStickyPopupMenuItemClick(lc::fmiCheckboxes); // show the check boxes
-            settle();
+            benchlines::settle();
             auto step = [&](std::size_t figure, auto &&work) {
                 figures[figure].ms.push_back(timed(work));
-                settle();
+                benchlines::settle();
             };
             step(0, [&] { w.FiltersAdvStickyPopupMenuItemClick(lc::fmiSelectAllA); });
             sound = sound && ticked(left) == lines && w.leftnumberselected == lines;
@@ -134,7 +121,7 @@ int main(int argc, char **argv)
                 left.enableControls();
             });
             w.setcomparelayout(true);
-            settle();
+            benchlines::settle();
         }
         for (std::size_t i = 0; i < figures.size(); ++i) {
             const double ms = median(figures[i].ms);

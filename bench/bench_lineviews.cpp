@@ -5,11 +5,9 @@
 #include "benchlines.h"
 #include "benchtiming.h"
 #include "mainwindowfixture.h"
-#include "modeltesters.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
-#include "ui/pager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,12 +55,6 @@ void filldisplayfields(DataSet &t)
     t.first();
 }
 
-void settle()
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,12 +65,7 @@ int main(int argc, char **argv)
     constexpr int runs = 5;
     MainWindowFixture f;
     TForm5 &w = f.window();
-    kvtest::untestwindowmodels(w);
-    w.showNormal();
-    w.resize(1280, 800);
-    w.allowmaintabchanges = true;
-    w.MainOfficePager->setActivePage(w.KWICTab);
-    settle();
+    benchlines::openlinespage(w);
 
     DataSet &t = f.hub().LeftLinesClientDataSet1;
     std::printf("%-44s %8s %10s\n", "figure", "lines", "ms");
@@ -88,7 +75,7 @@ int main(int argc, char **argv)
         for (int run = 0; run < runs; ++run) {
             w.ViewOptionsItems[0]->trigger(); // "Lines +"
             w.resize(1280, 800);
-            settle();
+            benchlines::settle();
             QRandomGenerator rng(quint32(42 + run)); // new texts: nothing measured before
             kv::dataset::loadBuiltinPacket(94, t);
             t.disableControls();
@@ -112,24 +99,24 @@ int main(int argc, char **argv)
             }));
             wide.push_back(timed([&] {
                 w.resize(w.width() - 10, w.height());
-                settle();
+                benchlines::settle();
                 w.DBAdvGrid1->repaint();
             }));
             // Two sides share the window: side A's cards are narrower than their cap, so every
             // step lays out every card again.
             w.setcomparelayout(false);
             w.resize(810, 800);
-            settle();
+            benchlines::settle();
             narrow.push_back(timed([&] {
                 w.resize(w.width() - 10, w.height());
-                settle();
+                benchlines::settle();
                 w.DBAdvGrid1->repaint();
             }));
             if (run == 0)
                 std::printf("  (two sides: side A's card column %d pixels wide)\n", w.DBAdvGrid1->columnWidth(7));
             w.setcomparelayout(true);
             w.resize(1280, 800);
-            settle();
+            benchlines::settle();
             tolines.push_back(timed([&] {
                 w.ViewOptionsItems[1]->trigger();
                 w.DBAdvGrid1->repaint();

@@ -3,7 +3,13 @@
 // Line tables made up for the benchmarks that run the real window: random sentences around the
 // node "water", each line as the server delivers it (display fields empty).
 
+#include "KovarenMainSearchScreenUnit5.h"
+#include "modeltesters.h"
+
 #include "dataset/dataset.h"
+#include "ui/pager.h"
+
+#include <QApplication>
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -73,6 +79,25 @@ inline void appendline(DataSet &t, QRandomGenerator &rng, int n)
     set("m1_sentence_string", before);
     set("p1_sentence_string", after);
     t.post();
+}
+
+// Lets the events through that a command left behind (layout, repaint requests).
+inline void settle()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+// The window as the line benchmarks time it: shown at 1280 x 800 on the Lines page, without the
+// model testers the fixture puts on its tables.
+inline void openlinespage(TForm5 &w)
+{
+    kvtest::untestwindowmodels(w);
+    w.showNormal();
+    w.resize(1280, 800);
+    w.allowmaintabchanges = true;
+    w.MainOfficePager->setActivePage(w.KWICTab);
+    settle();
 }
 
 } // namespace benchlines

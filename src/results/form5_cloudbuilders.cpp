@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 using kv::dataset::DataSet;
@@ -95,6 +96,38 @@ void orderbyscore(DataSet &t, const QString &field)
     t.first();
 }
 
+// The Delta P and collocate clouds: a score table read from its best row down, the weights
+// stretched by the best score, the grid capped at the side's own limit. writescores fills the
+// row's score columns.
+void buildscorecloud(CloudPanel *panel, DataSet &table, CloudKind kind, const QString &wordfield,
+                     const QString &scorefield, const QStringList &headers, int limit, const QFont &cloudfont,
+                     bool cloudview, StringGrid *grid, int ownlimit, const std::function<void(int row)> &writescores)
+{
+    kv::ui::ClearCloudPanel(panel);
+    if (grid)
+        preparegrid(grid, headers);
+    CloudLayout layout(panel, kind, cloudfont, limit);
+    orderbyscore(table, scorefield);
+    const int m = table.eof() ? 1 : kr::scoremultiplier(real(table, scorefield));
+    int rows = 0;
+    for (; !table.eof() && (!cloudview || !layout.finished()); table.next()) {
+        if (cloudview) {
+            layout.place(text(table, wordfield), kr::cloudweight(real(table, scorefield) * m));
+        } else if (grid) {
+            if (rows >= ownlimit)
+                break;
+            ++rows;
+            const int r = appendrow(grid);
+            grid->setCell(1, r, text(table, wordfield));
+            grid->setCell(2, r, integer(table, QStringLiteral("cb_freq")));
+            for (int i = 0; i < 8; ++i)
+                grid->setCell(3 + i, r, positioncount(integer(table, kPositions[i])));
+            writescores(r);
+        }
+    }
+    kv::ui::ShadeCloudLabels(panel);
+}
+
 } // namespace
 
 void Form5ResultsPart::applyloadmorecollocationsrule(int ownlimit, int otherlimit)
@@ -148,37 +181,18 @@ void Form5ResultsPart::BuildDeltaPCloud(CloudPanel *panel, DataSet &table, int l
 {
     if (!table.isOpen())
         return;
-    kv::ui::ClearCloudPanel(panel);
     std::optional<kv::ui::StringGridFill> fill;
-    if (grid) {
+    if (grid)
         fill.emplace(grid);
-        preparegrid(grid, QStringList{QString(), QStringLiteral("Collocation"), QStringLiteral("Frequency")} +
-                              kPositionHeaders + QStringList{QStringLiteral("Delta P"), QStringLiteral("\u2194")});
-    }
-    CloudLayout layout(panel, CloudKind::DeltaP, cloudfont, limit);
-    orderbyscore(table, QStringLiteral("deltap"));
-    const int m = table.eof() ? 1 : kr::scoremultiplier(real(table, QStringLiteral("deltap")));
-    int rows = 0;
-    for (; !table.eof() && (!cloudview || !layout.finished()); table.next()) {
-        const double deltap = real(table, QStringLiteral("deltap"));
-        if (cloudview) {
-            layout.place(text(table, QStringLiteral("thecollocation")), kr::cloudweight(deltap * m));
-        } else if (grid) {
-            if (rows >= ownlimit)
-                break;
-            ++rows;
-            const int r = appendrow(grid);
-            grid->setCell(1, r, text(table, QStringLiteral("thecollocation")));
-            grid->setCell(2, r, integer(table, QStringLiteral("cb_freq")));
-            for (int i = 0; i < 8; ++i)
-                grid->setCell(3 + i, r, positioncount(integer(table, kPositions[i])));
-            grid->setCell(11, r, deltap);
-            grid->setCell(12, r,
-                          integer(table, QStringLiteral("islr")) != 0 ? QStringLiteral("\u2192")
-                                                                      : QStringLiteral("\u2190"));
-        }
-    }
-    kv::ui::ShadeCloudLabels(panel);
+    buildscorecloud(panel, table, CloudKind::DeltaP, QStringLiteral("thecollocation"), QStringLiteral("deltap"),
+                    QStringList{QString(), QStringLiteral("Collocation"), QStringLiteral("Frequency")} +
+                        kPositionHeaders + QStringList{QStringLiteral("Delta P"), QStringLiteral("\u2194")},
+                    limit, cloudfont, cloudview, grid, ownlimit, [&table, grid](int r) {
+                        grid->setCell(11, r, real(table, QStringLiteral("deltap")));
+                        grid->setCell(12, r,
+                                      integer(table, QStringLiteral("islr")) != 0 ? QStringLiteral("\u2192")
+                                                                                  : QStringLiteral("\u2190"));
+                    });
     if (!grid)
         return;
     grid->setShownColumnWidth(1, 40);
@@ -199,36 +213,18 @@ void Form5ResultsPart::BuildCollocateCloud(CloudPanel *panel, DataSet &table, co
 {
     if (!table.isOpen())
         return;
-    kv::ui::ClearCloudPanel(panel);
     std::optional<kv::ui::StringGridFill> fill;
-    if (grid) {
+    if (grid)
         fill.emplace(grid);
-        preparegrid(grid, QStringList{QString(), QStringLiteral("Collocate"), QStringLiteral("Frequency")} +
-                              kPositionHeaders +
-                              QStringList{QStringLiteral("T-Score"), QStringLiteral("MI3"), QStringLiteral("Dice")});
-    }
-    CloudLayout layout(panel, CloudKind::Collocates, cloudfont, limit);
-    orderbyscore(table, scorefield);
-    const int m = table.eof() ? 1 : kr::scoremultiplier(real(table, scorefield));
-    int rows = 0;
-    for (; !table.eof() && (!cloudview || !layout.finished()); table.next()) {
-        if (cloudview) {
-            layout.place(text(table, wordfield), kr::cloudweight(real(table, scorefield) * m));
-        } else if (grid) {
-            if (rows >= ownlimit)
-                break;
-            ++rows;
-            const int r = appendrow(grid);
-            grid->setCell(1, r, text(table, wordfield));
-            grid->setCell(2, r, integer(table, QStringLiteral("cb_freq")));
-            for (int i = 0; i < 8; ++i)
-                grid->setCell(3 + i, r, positioncount(integer(table, kPositions[i])));
-            grid->setCell(11, r, real(table, QStringLiteral("tscore")));
-            grid->setCell(12, r, real(table, QStringLiteral("mi3score")));
-            grid->setCell(13, r, real(table, QStringLiteral("dicescore")));
-        }
-    }
-    kv::ui::ShadeCloudLabels(panel);
+    buildscorecloud(panel, table, CloudKind::Collocates, wordfield, scorefield,
+                    QStringList{QString(), QStringLiteral("Collocate"), QStringLiteral("Frequency")} +
+                        kPositionHeaders +
+                        QStringList{QStringLiteral("T-Score"), QStringLiteral("MI3"), QStringLiteral("Dice")},
+                    limit, cloudfont, cloudview, grid, ownlimit, [&table, grid](int r) {
+                        grid->setCell(11, r, real(table, QStringLiteral("tscore")));
+                        grid->setCell(12, r, real(table, QStringLiteral("mi3score")));
+                        grid->setCell(13, r, real(table, QStringLiteral("dicescore")));
+                    });
     if (!grid)
         return;
     grid->setShownColumnWidth(1, 40);

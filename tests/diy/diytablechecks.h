@@ -17,6 +17,21 @@ namespace diychecks {
 
 using kv::dataset::DataSet;
 
+// Makes the seven tables of a corpus empty, in the builder's order: texts, sentences, words,
+// word instances, pairs, pair instances and counts.
+inline void createtables(const std::array<DataSet *, 7> &tables)
+{
+    using kv::diy::DIYTable;
+    const DIYTable kinds[] = {DIYTable::Texts,         DIYTable::Sentences, DIYTable::Words,
+                              DIYTable::WordInstances, DIYTable::Pairs,     DIYTable::PairInstances,
+                              DIYTable::SubTotalCounts};
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        tables[i]->fieldDefs() = kv::diy::diytablelayout(kinds[i]);
+        tables[i]->createDataSet();
+        tables[i]->setLogChanges(false);
+    }
+}
+
 // A column in natural order, read straight from the rows.
 inline std::vector<qint32> ints(DataSet &t, const char *field)
 {

@@ -39,16 +39,7 @@ struct Corpus {
 
     Corpus()
     {
-        const std::pair<DataSet *, DIYTable> layouts[] = {
-            {&texts, DIYTable::Texts},          {&sentences, DIYTable::Sentences},
-            {&words, DIYTable::Words},          {&instances, DIYTable::WordInstances},
-            {&pairs, DIYTable::Pairs},          {&pairInstances, DIYTable::PairInstances},
-            {&counts, DIYTable::SubTotalCounts}};
-        for (const auto &[t, kind] : layouts) {
-            t->fieldDefs() = kv::diy::diytablelayout(kind);
-            t->createDataSet();
-            t->setLogChanges(false);
-        }
+        diychecks::createtables({&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts});
         instances.addIndex(QStringLiteral("bylexid"), QStringLiteral("lex_id;textid"));
         instances.setIndexName(QStringLiteral("bylexid"));
         sentences.addIndex(QStringLiteral("bysentid"), QStringLiteral("idcorpustexts;sentenceno"));

@@ -13,7 +13,6 @@
 
 using kv::dataset::DataSet;
 using kv::diy::DIYCorpusBuilder;
-using kv::diy::DIYTable;
 using namespace diychecks;
 using namespace Qt::StringLiterals;
 
@@ -34,16 +33,7 @@ struct Corpus {
 
     explicit Corpus(const QStringList &bodies)
     {
-        const std::pair<DataSet *, DIYTable> layouts[] = {
-            {&texts, DIYTable::Texts},          {&sentences, DIYTable::Sentences},
-            {&words, DIYTable::Words},          {&instances, DIYTable::WordInstances},
-            {&pairs, DIYTable::Pairs},          {&pairInstances, DIYTable::PairInstances},
-            {&counts, DIYTable::SubTotalCounts}};
-        for (const auto &[t, kind] : layouts) {
-            t->fieldDefs() = kv::diy::diytablelayout(kind);
-            t->createDataSet();
-            t->setLogChanges(false);
-        }
+        diychecks::createtables({&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts});
         kv::diy::DIYTokeniserSettings settings;
         settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
             kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));

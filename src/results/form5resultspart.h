@@ -38,7 +38,16 @@ public:
     void tallylinefeatures(kv::Side side);
     void recountfilteredfeatures(kv::Side side);
 
+    // ---- the log-likelihood calculator (form5_llcalc.cpp)
+    void buildllcalcpage(QWidget *page);
     void refreshllcalcgrid();
+    void LLCalcAdvStringGrid1CellValidate(int column, int row, const QString &text);
+    void LLCalcSwapValuesAdvGlowButton1Click();
+    QComboBox *LLCalcFocusAdvComboBox1 = nullptr, *LLCalcSigAdvComboBox = nullptr, *LLCalcPerAdvComboBox1 = nullptr;
+    QSpinBox *LLCalcFeaturesAdvSpinEdit1 = nullptr;
+    QCheckBox *LLCalcShowArrowsCheckBox = nullptr, *LLCalcShowNegCheckBox1 = nullptr;
+    QPushButton *LLCalcSwapValuesAdvGlowButton1 = nullptr;
+    QLabel *LLCalcFormatReminderLabel1 = nullptr, *morethanonerowLabel24 = nullptr;
 
     // ---- the six cloud builders (form5_cloudbuilders.cpp): one result table as a cloud on its
     // panel, or as rows of the view's grid

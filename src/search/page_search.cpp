@@ -464,11 +464,7 @@ void Form5SearchPart::buildResearchToolsPage()
 
         auto *llcalc = panel("DIYLLCalcAdvOfficePage");
         DIYLLCalcAdvOfficePage = llcalc;
-        {
-            auto *cl = new QVBoxLayout(llcalc);
-            form().LLCalcAdvStringGrid1 = stringGrid("LLCalcAdvStringGrid1");
-            cl->addWidget(form().LLCalcAdvStringGrid1);
-        }
+        form().buildllcalcpage(llcalc);
         ResearchToolsAdvOfficePager1->addPage(llcalc, QStringLiteral("LL Calculator"));
     }
 }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -91,11 +92,13 @@ void TestLLCalc::type(int column, int row, const QString &text)
     g->setCurrentCell(row, column); // with every edit trigger on, this may open the editor already
     if (!openeditor())
         g->editItem(g->item(row, column));
-    QLineEdit *editor = openeditor();
+    QPointer<QLineEdit> editor = openeditor();
     QVERIFY2(editor, "the cell opens no editor");
     editor->selectAll();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits and closes the editor on the next turn of the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 5000);
 }
 
 void TestLLCalc::rows_data()

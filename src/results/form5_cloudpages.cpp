@@ -262,7 +262,7 @@ void Form5ResultsPart::autogrowcloudgrid(StringGrid *grid)
 }
 
 void Form5ResultsPart::cloudtablepair(QObject *Sender, QAbstractButton *cloud, QAbstractButton *table,
-                                      StringGrid *grid1, StringGrid *grid2)
+                                      StringGrid *grid1, StringGrid *grid2, const char *view)
 {
     // One of the pair is always down.
     if (Sender == cloud && !cloud->isChecked())
@@ -272,24 +272,30 @@ void Form5ResultsPart::cloudtablepair(QObject *Sender, QAbstractButton *cloud, Q
     const bool tables = !cloud->isChecked();
     grid1->setVisible(tables);
     grid2->setVisible(tables);
+    // The grid stands in for the cloud view, which gives up its room.
+    for (const char *side : {"Left", "Right"})
+        if (auto *v = findChild<QWidget *>(QString::fromLatin1(view) + QStringLiteral("View") +
+                                           QString::fromLatin1(side) + QStringLiteral("Panel")))
+            v->setVisible(!tables);
     drawvisibleclouds();
 }
 
 void Form5ResultsPart::AdvSmoothToggleButton1Click(QObject *Sender)
 {
     cloudtablepair(Sender, AdvSmoothToggleButton1, AdvSmoothToggleButton2, CollocationsAdvStringGrid1,
-                   CollocationsAdvStringGrid2);
+                   CollocationsAdvStringGrid2, "Collocations");
 }
 
 void Form5ResultsPart::AdvSmoothToggleButton3Click(QObject *Sender)
 {
-    cloudtablepair(Sender, AdvSmoothToggleButton3, AdvSmoothToggleButton4, TagsAdvStringGrid1, TagsAdvStringGrid2);
+    cloudtablepair(Sender, AdvSmoothToggleButton3, AdvSmoothToggleButton4, TagsAdvStringGrid1, TagsAdvStringGrid2,
+                   "Tags");
 }
 
 void Form5ResultsPart::AdvSmoothToggleButton5Click(QObject *Sender)
 {
     cloudtablepair(Sender, AdvSmoothToggleButton5, AdvSmoothToggleButton6, AssociatesAdvStringGrid1,
-                   AssociatesAdvStringGrid2);
+                   AssociatesAdvStringGrid2, "Associates");
 }
 
 void Form5ResultsPart::DefaulttoCloudsRadioItem16ItemCheckChanged(QObject *Sender, bool checked)

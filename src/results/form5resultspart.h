@@ -118,7 +118,7 @@ protected:
     void drawassociatesside(kv::Side side);
     int neighbourhoodlinks() const;
     void cloudtablepair(QObject *Sender, QAbstractButton *cloud, QAbstractButton *table, kv::ui::StringGrid *grid1,
-                        kv::ui::StringGrid *grid2);
+                        kv::ui::StringGrid *grid2, const char *view);
     double chartoffsetmultiplier = 1.35;
 
 public:

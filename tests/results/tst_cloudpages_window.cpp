@@ -107,6 +107,7 @@ void TestCloudPagesWindow::tableViewFillsTheGrid()
     QVERIFY(w().AdvSmoothToggleButton2->isChecked());
     QVERIFY(!w().AdvSmoothToggleButton1->isChecked());
     QVERIFY(!grid->isHidden());
+    QVERIFY(w().findChild<CloudPanel *>(QStringLiteral("CollocationsViewLeftPanel"))->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(grid->rowCount() > 0 && labels("CollocationsViewLeftPanel") == 0, 5000);
     QVERIFY(grid->rowCount() <= 100);
     // The down button clicked again stays down: one of the pair is always down.
@@ -114,6 +115,7 @@ void TestCloudPagesWindow::tableViewFillsTheGrid()
     QVERIFY(w().AdvSmoothToggleButton2->isChecked() && !w().AdvSmoothToggleButton1->isChecked());
     w().AdvSmoothToggleButton1->click();
     QVERIFY(grid->isHidden());
+    QVERIFY(!w().findChild<CloudPanel *>(QStringLiteral("CollocationsViewLeftPanel"))->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, 5000);
     QCOMPARE(grid->rowCount(), 0);
 }

@@ -235,6 +235,8 @@ void TForm5::resizeEvent(QResizeEvent *event)
     if (event->size() != event->oldSize()) {
         needresizeorredraw = true;
         needcardwidthupdate = true;
+        // Clouds are laid out for their panel's size: the shown result page is drawn again.
+        drawvisibleclouds();
     }
     QMainWindow::resizeEvent(event);
 }

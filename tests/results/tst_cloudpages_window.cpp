@@ -27,6 +27,7 @@ private slots:
     void cleanupTestCase();
     void collocationsDrawAfterTheTimer();
     void burstGivesOneRedraw();
+    void resizeRedraws();
     void otherPagesAreNotDrawn();
     void tableViewFillsTheGrid();
     void labelsAndAssociates_data();
@@ -83,6 +84,18 @@ void TestCloudPagesWindow::burstGivesOneRedraw()
     QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, 5000);
     QVERIFY(!w().CloudDrawingTimer1->enabled());
     QVERIFY(labels("CollocationsViewLeftPanel") > 0);
+}
+
+void TestCloudPagesWindow::resizeRedraws()
+{
+    QVERIFY(show(w().CollocationsTab));
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    const int before = w().drawvisiblecloudsgocount;
+    const QSize size = w().size();
+    w().resize(size.width() - 100, size.height() - 50);
+    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before, 5000);
+    w().resize(size);
+    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(), 5000);
 }
 
 void TestCloudPagesWindow::otherPagesAreNotDrawn()

@@ -64,6 +64,7 @@ void TForm5::createTimers()
     KeyPressTimer1->setSingleShot(true);
     CloudDrawingTimer1->setSingleShot(true);
     TipupdateTimer1->setHandler([this] { showTip(); });
+    CloudDrawingTimer1->setHandler([this] { CloudDrawingTimer1Timer(); });
     // Started by showAfterStartup, the last step before the event loop: the splash's repaints
     // handle events during start-up, and a tick there would run before the window is built.
     AuthenticationTimer1->setHandler([this] { AuthenticationTimer1Timer(); });
@@ -234,6 +235,8 @@ void TForm5::resizeEvent(QResizeEvent *event)
     if (event->size() != event->oldSize()) {
         needresizeorredraw = true;
         needcardwidthupdate = true;
+        // Clouds are laid out for their panel's size: the shown result page is drawn again.
+        drawvisibleclouds();
     }
     QMainWindow::resizeEvent(event);
 }

@@ -114,6 +114,7 @@ void TForm5::MainOfficePagerChange()
     } else if (page == AssociatesTab) {
         moveFontControlPanel(AssociatesTabTopPanel);
         needresizeorredraw = true;
+        drawvisibleclouds();
     } else if (page == CorpusInfoTab) {
         moveFontControlPanel(CorpusInfoTopPanel);
         needresizeorredraw = true;

@@ -339,6 +339,9 @@ void Form5SettingsPart::buildOptionsTableTopics()
         DefaulttoTablesRadioItem16 = radioitem("DefaulttoTablesRadioItem16", QStringLiteral("Tables"), false);
         radiogroup(this, {DefaulttoCloudsRadioItem16, DefaulttoTablesRadioItem16});
         boxof(view)->addLayout(radiorow({DefaulttoCloudsRadioItem16, DefaulttoTablesRadioItem16}));
+        for (QRadioButton *r : {DefaulttoCloudsRadioItem16, DefaulttoTablesRadioItem16})
+            ontoggle(this, r, "DefaulttoCloudsRadioItem16ItemCheckChanged",
+                     [this, r](bool on) { DefaulttoCloudsRadioItem16ItemCheckChanged(r, on); });
         page->addWidget(view);
         onclick(this, ButtonItem15, "ButtonItem2ItemButtonClick", [this] { ButtonItem2ItemButtonClick(); });
         onclick(this, ButtonItem16, "ButtonItem3ItemButtonClick", [this] { ButtonItem3ItemButtonClick(); });

@@ -7,6 +7,10 @@
 #include "primingfeatures.h"
 #include "ui/stringgrid.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QPushButton>
+
 namespace kv::ui {
 class CloudPanel;
 class RangeSlider;
@@ -21,6 +25,23 @@ public:
     // ---- the priming dock and the clouds of the shown page
     void updateprimingdock(kv::Side side, bool hide);
     void drawvisibleclouds();
+
+    // ---- the redraw of the result pages (form5_cloudpages.cpp)
+    void CloudDrawingTimer1Timer();
+    void drawvisiblecloudsgo();
+    int countcloudlabels(const QWidget *panel);
+    void autogrowcloudgrid(kv::ui::StringGrid *grid);
+    void AdvSmoothToggleButton1Click(QObject *Sender);
+    void AdvSmoothToggleButton3Click(QObject *Sender);
+    void AdvSmoothToggleButton5Click(QObject *Sender);
+    void DefaulttoCloudsRadioItem16ItemCheckChanged(QObject *Sender, bool checked);
+    void CollocationStatisticAdvSmoothComboBox1BItemSelected();
+    QComboBox *CollocationStatisticAdvSmoothComboBox1B = nullptr;
+    // The cloud/table pairs of the Collocations (1, 2), Labels (3, 4) and Associates (5, 6) pages.
+    QPushButton *AdvSmoothToggleButton1 = nullptr, *AdvSmoothToggleButton2 = nullptr, *AdvSmoothToggleButton3 = nullptr,
+                *AdvSmoothToggleButton4 = nullptr, *AdvSmoothToggleButton5 = nullptr, *AdvSmoothToggleButton6 = nullptr;
+    // How many redraws have run, so a burst of requests can be seen to cost one.
+    int drawvisiblecloudsgocount = 0;
 
     // ---- priming-feature catalogue and table
     kv::ui::PolyPager *addprimingfeaturegroup(const QString &caption, const QString &icon);
@@ -100,6 +121,13 @@ public:
 
 protected:
     // ---- state only this part's handlers keep
+    kv::ui::CloudPanel *cloudpanel(const QString &name) const;
+    void drawcollocationsside(kv::Side side);
+    void drawlabelsside(kv::Side side);
+    void drawassociatesside(kv::Side side);
+    int neighbourhoodlinks() const;
+    void cloudtablepair(QObject *Sender, QAbstractButton *cloud, QAbstractButton *table, kv::ui::StringGrid *grid1,
+                        kv::ui::StringGrid *grid2, const char *view);
     double chartoffsetmultiplier = 1.35;
 
 public:

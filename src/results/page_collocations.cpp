@@ -8,6 +8,8 @@
 #include "ui/cloudpanel.h"
 #include "ui/rangeslider.h"
 
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QListWidget>
@@ -210,6 +212,24 @@ QWidget *categoryView(const QString &side, TForm5::CategoryBars &c)
     return view;
 }
 
+// A page's cloud/table pair, cloud view down; each click runs the page's pair handler.
+void cloudtabletoggles(QWidget *bar, QPushButton *&cloud, const char *cloudName, QPushButton *&table,
+                       const char *tableName, const char *handlerName, std::function<void(QObject *)> handler)
+{
+    cloud = button(cloudName, QStringLiteral("Cloud view"), nullptr,
+                   QStringLiteral("Cloud view: Show the results in clouds."));
+    table = button(tableName, QStringLiteral("Table view"), nullptr,
+                   QStringLiteral("Table view: Show the results as a table."));
+    auto *group = new QButtonGroup(bar);
+    for (QPushButton *b : {cloud, table}) {
+        b->setCheckable(true);
+        group->addButton(b);
+        QObject::connect(b, &QPushButton::clicked, bar, kv::system::guard(handlerName, [handler, b] { handler(b); }));
+        barLayout(bar)->addWidget(b);
+    }
+    cloud->setChecked(true);
+}
+
 } // namespace
 
 void Form5ResultsPart::buildCollocationsPage()
@@ -226,7 +246,22 @@ void Form5ResultsPart::buildCollocationsPage()
             kv::system::guard("LoadMoreCollocationsAdvGlowButtonClick",
                               [this] { LoadMoreCollocationsAdvGlowButtonClick(); }));
     barLayout(CollocationsTopPanel)->addStretch(1);
+    CollocationStatisticAdvSmoothComboBox1B = named(new QComboBox, "CollocationStatisticAdvSmoothComboBox1B");
+    CollocationStatisticAdvSmoothComboBox1B->addItems({QStringLiteral("Log-Likelihood"), QStringLiteral("Delta P"),
+                                                       QStringLiteral("MI3"), QStringLiteral("T-Score"),
+                                                       QStringLiteral("Dice"), QStringLiteral("Clusters")});
+    CollocationStatisticAdvSmoothComboBox1B->setFixedWidth(200);
+    CollocationStatisticAdvSmoothComboBox1B->setToolTip(
+        QStringLiteral("Collocation measure: Choose from a selection of statistical measures for collocation "
+                       "strength; Clusters can also be selected here."));
+    connect(CollocationStatisticAdvSmoothComboBox1B, &QComboBox::currentIndexChanged, this,
+            kv::system::guard("CollocationStatisticAdvSmoothComboBox1BItemSelected",
+                              [this] { CollocationStatisticAdvSmoothComboBox1BItemSelected(); }));
+    barLayout(CollocationsTopPanel)->addWidget(CollocationStatisticAdvSmoothComboBox1B);
     barLayout(CollocationsTopPanel)->addWidget(LoadMoreCollocationsAdvGlowButton);
+    cloudtabletoggles(CollocationsTopPanel, AdvSmoothToggleButton1, "AdvSmoothToggleButton1", AdvSmoothToggleButton2,
+                      "AdvSmoothToggleButton2", "AdvSmoothToggleButton1Click",
+                      [this](QObject *sender) { AdvSmoothToggleButton1Click(sender); });
     sides(CollocationsTab, CollocationsTopPanel,
           resultSide("CollocationsMainLeftPanel", LeftCollocationsHTMLabel5, "LeftCollocationsHTMLabel5",
                      collocationsView("CollocationsViewLeftPanel",
@@ -243,6 +278,9 @@ void Form5ResultsPart::buildLabelsPage()
     TagsTab = panel("TagsTab");
     LabelsTabTopPanel = topBar("LabelsTabTopPanel");
     barLayout(LabelsTabTopPanel)->addStretch(1);
+    cloudtabletoggles(LabelsTabTopPanel, AdvSmoothToggleButton3, "AdvSmoothToggleButton3", AdvSmoothToggleButton4,
+                      "AdvSmoothToggleButton4", "AdvSmoothToggleButton3Click",
+                      [this](QObject *sender) { AdvSmoothToggleButton3Click(sender); });
     sides(TagsTab, LabelsTabTopPanel,
           resultSide("TagsMainLeftPanel", LeftTagsHTMLabel7, "LeftTagsHTMLabel7", labelView(QStringLiteral("Left")),
                      TagsAdvStringGrid1, "TagsAdvStringGrid1"),
@@ -263,6 +301,9 @@ void Form5ResultsPart::buildAssociatesPage()
                               [this] { LoadMoreAssociatesAdvGlowButton10Click(); }));
     barLayout(AssociatesTabTopPanel)->addStretch(1);
     barLayout(AssociatesTabTopPanel)->addWidget(LoadMoreAssociatesAdvGlowButton10);
+    cloudtabletoggles(AssociatesTabTopPanel, AdvSmoothToggleButton5, "AdvSmoothToggleButton5", AdvSmoothToggleButton6,
+                      "AdvSmoothToggleButton6", "AdvSmoothToggleButton5Click",
+                      [this](QObject *sender) { AdvSmoothToggleButton5Click(sender); });
     sides(AssociatesTab, AssociatesTabTopPanel,
           resultSide("AssociatesMainLeftPanel", LeftAssociatesHTMLabel9, "LeftAssociatesHTMLabel9",
                      categoryView(QStringLiteral("Left"), LeftAssociates), AssociatesAdvStringGrid1,

@@ -7,8 +7,10 @@
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "ui/cloudpanel.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
+#include "ui/rangeslider.h"
 #include "ui/stringgrid.h"
 
 #include <QHeaderView>
@@ -199,9 +201,25 @@ void Form5SearchPart::shownexttip()
 
 void Form5SearchPart::clearallcloudpanels()
 {
-    // The cloud panels, label sliders and charts arrive with the cloud pages; until then only the
-    // result grids are reset and the layout is marked for the next resize.
+    // The clouds, in the order they are drawn: collocations, the left label panels, the right
+    // ones, the left category panels, the right ones.
+    static const char *const clouds[] = {
+        "CollocationsViewLeftPanel",        "CollocationsViewRightPanel",      "LeftTextTagFocalPanel",
+        "LeftSectionTagFocalPanel",         "LeftProducerTagFocalPanel",       "LeftMeaningTagFocalPanel",
+        "RightTextTagFocalPanel",           "RightSectionTagFocalPanel",       "RightProducerTagFocalPanel",
+        "RightMeaningTagFocalPanel",        "LeftAssociatesTopCategoryPanel",  "LeftAssociatesSecondCategoryPanel",
+        "LeftAssociatesOtherCategoryPanel", "RightAssociatesTopCategoryPanel", "RightAssociatesSecondCategoryPanel",
+        "RightAssociatesOtherCategoryPanel"};
+    for (const char *name : clouds)
+        if (auto *p = findChild<kv::ui::CloudPanel *>(QString::fromLatin1(name)))
+            kv::ui::ClearCloudPanel(p);
     needresizeorredraw = true;
+    // A measure whose table is closed draws nothing: no rows of another measure or search stay.
+    for (kv::ui::StringGrid *g : {form().CollocationsAdvStringGrid1, form().CollocationsAdvStringGrid2})
+        if (g) {
+            kv::ui::StringGridFill fill(g);
+            g->setRowCount(0);
+        }
     const QStringList tags = {QString(),
                               QStringLiteral("Level"),
                               QStringLiteral("Tag"),
@@ -214,5 +232,14 @@ void Form5SearchPart::clearallcloudpanels()
     resetgrid(form().TagsAdvStringGrid2, tags);
     resetgrid(form().AssociatesAdvStringGrid1, associates);
     resetgrid(form().AssociatesAdvStringGrid2, associates);
+    // The label sliders stay hidden until a cloud gives them a share to show.
+    for (const char *side : {"Left", "Right"})
+        for (const char *kind : {"Text", "Section", "Producer", "Meaning"})
+            if (auto *s = findChild<kv::ui::RangeSlider *>(QString::fromLatin1(side) + QString::fromLatin1(kind) +
+                                                           QStringLiteral("TagAdvRangeSlider"))) {
+                s->setPositions(0, 0);
+                s->setTrackLabelFormat(QString());
+                s->hide();
+            }
     form().resetpriminggrid();
 }

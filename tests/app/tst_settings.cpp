@@ -808,15 +808,21 @@ void TestSettings::fontSizeButtonsFollowThePage_data()
     QTest::addColumn<PageOf>("page");
     QTest::addColumn<int>("group"); // the Graphs page's feature group, -1 elsewhere
     QTest::addColumn<FontMember>("changed");
+    QTest::addColumn<bool>("tableview"); // the result pages' cloud/table pairs
     using Page = PageOf;
     QTest::addRow("Graphs, Tables") << Page([](TForm5 &w) { return w.GraphsTab; }) << 6
-                                    << FontMember(&TForm5::Othergridfont);
+                                    << FontMember(&TForm5::Othergridfont) << false;
     QTest::addRow("Graphs, a feature group")
-        << Page([](TForm5 &w) { return w.GraphsTab; }) << 0 << FontMember(&TForm5::ChartFont);
+        << Page([](TForm5 &w) { return w.GraphsTab; }) << 0 << FontMember(&TForm5::ChartFont) << false;
     QTest::addRow("Collocations as tables")
-        << Page([](TForm5 &w) { return w.CollocationsTab; }) << -1 << FontMember(&TForm5::Othergridfont);
-    QTest::addRow("Lines") << Page([](TForm5 &w) { return w.KWICTab; }) << -1 << FontMember(&TForm5::kwicfont);
-    QTest::addRow("Options: none") << Page([](TForm5 &w) { return w.OptionsTab; }) << -1 << FontMember(nullptr);
+        << Page([](TForm5 &w) { return w.CollocationsTab; }) << -1 << FontMember(&TForm5::Othergridfont) << true;
+    QTest::addRow("Collocations as clouds")
+        << Page([](TForm5 &w) { return w.CollocationsTab; }) << -1 << FontMember(&TForm5::CollocationFont) << false;
+    QTest::addRow("Labels as clouds") << Page([](TForm5 &w) { return w.TagsTab; }) << -1
+                                      << FontMember(&TForm5::SmallpanelFont) << false;
+    QTest::addRow("Lines") << Page([](TForm5 &w) { return w.KWICTab; }) << -1 << FontMember(&TForm5::kwicfont) << false;
+    QTest::addRow("Options: none") << Page([](TForm5 &w) { return w.OptionsTab; }) << -1 << FontMember(nullptr)
+                                   << false;
 }
 
 void TestSettings::fontSizeButtonsFollowThePage()
@@ -824,9 +830,16 @@ void TestSettings::fontSizeButtonsFollowThePage()
     QFETCH(PageOf, page);
     QFETCH(int, group);
     QFETCH(FontMember, changed);
+    QFETCH(bool, tableview);
     QVERIFY(w().MainOfficePager->setActivePage(page(w())));
     if (group >= 0)
         w().AdvPolyPager1->setActiveIndex(group);
+    for (QAbstractButton *b : {w().AdvSmoothToggleButton2, w().AdvSmoothToggleButton4, w().AdvSmoothToggleButton6})
+        if (tableview)
+            b->click();
+    for (QAbstractButton *b : {w().AdvSmoothToggleButton1, w().AdvSmoothToggleButton3, w().AdvSmoothToggleButton5})
+        if (!tableview)
+            b->click();
     const std::array<QFont TForm5::*, 5> fonts = {&TForm5::kwicfont, &TForm5::Othergridfont, &TForm5::CollocationFont,
                                                   &TForm5::SmallpanelFont, &TForm5::ChartFont};
     std::array<int, 5> before{};

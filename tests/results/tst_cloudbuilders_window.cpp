@@ -14,6 +14,7 @@
 #include "ui/pager.h"
 #include "ui/rangeslider.h"
 #include "ui/stringgrid.h"
+#include "ui/timer.h"
 
 #include <QDir>
 #include <QLabel>
@@ -156,7 +157,8 @@ void TestCloudBuildersWindow::collocations()
     QFETCH(QString, measure);
     QFETCH(bool, cloudview);
     QVERIFY(w().MainOfficePager->setActivePage(w().CollocationsTab));
-    QApplication::processEvents();
+    // The page's own redraw is over before the builders are called by hand.
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
     auto *panel = named<CloudPanel>("CollocationsViewLeftPanel");
     QVERIFY(panel);
     StringGrid *grid = w().CollocationsAdvStringGrid1;
@@ -223,7 +225,8 @@ void TestCloudBuildersWindow::collocations()
 void TestCloudBuildersWindow::labels()
 {
     QVERIFY(w().MainOfficePager->setActivePage(w().TagsTab));
-    QApplication::processEvents();
+    // The page's own redraw is over before the builders are called by hand.
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
     DataSet &tags = hub().KeyTagClientDataSet1;
     QVERIFY(tags.isOpen() && !tags.isEmpty());
     const QFont font = w().SmallpanelFont; // all four panels shown
@@ -291,7 +294,8 @@ void TestCloudBuildersWindow::labels()
 void TestCloudBuildersWindow::associates()
 {
     QVERIFY(w().MainOfficePager->setActivePage(w().AssociatesTab));
-    QApplication::processEvents();
+    // The page's own redraw is over before the builders are called by hand.
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
     DataSet &assoc = hub().KeyAssocClientDataSet1;
     QVERIFY(assoc.isOpen() && !assoc.isEmpty());
     assoc.first();

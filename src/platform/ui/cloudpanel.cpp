@@ -1,6 +1,7 @@
 #include "cloudpanel.h"
 
 #include <QAbstractButton>
+#include <QChildEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -77,6 +78,14 @@ void CloudPanel::paintEvent(QPaintEvent *)
         p.setPen(QColor(0x6B, 0x76, 0x86));
         p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, m_placeholder);
     }
+}
+
+void CloudPanel::childEvent(QChildEvent *event)
+{
+    // The hint shows only while no words do: a word coming or going paints the panel afresh.
+    if (!m_placeholder.isEmpty() && (event->added() || event->removed()))
+        update();
+    QFrame::childEvent(event);
 }
 
 int cloudPixelSize(int points)

@@ -128,14 +128,7 @@ private:
 
 void TestCloudBuildersWindow::initTestCase()
 {
-    loopbackserver();
-    m_f = std::make_unique<OnlineWindowFixture>();
-    QVERIFY(OnlineWindowFixture::online());
-    w().resize(1400, 900);
-    m_f->search(QStringLiteral("water"));
-    OnlineWindowFixture::waitatrest();
-    QVERIFY(hub().MWUListClientDataSet1.isOpen());
-    w().allowmaintabchanges = true;
+    startsearched(m_f, QStringLiteral("water"));
 }
 
 void TestCloudBuildersWindow::cleanupTestCase()

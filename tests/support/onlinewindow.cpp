@@ -91,3 +91,15 @@ void OnlineWindowFixture::waitatrest()
                                  RequestThread::count() == 0 && !Form5->AuthenticationTimer1->enabled(),
                              30000);
 }
+
+void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString &text)
+{
+    loopbackserver();
+    fixture = std::make_unique<OnlineWindowFixture>();
+    QVERIFY(OnlineWindowFixture::online());
+    fixture->window().resize(1400, 900);
+    fixture->search(text);
+    OnlineWindowFixture::waitatrest();
+    QVERIFY(fixture->hub().MWUListClientDataSet1.isOpen());
+    fixture->window().allowmaintabchanges = true;
+}

@@ -8,6 +8,7 @@
 #include "ports.h"
 
 #include <functional>
+#include <memory>
 
 // The connection dialog's "Connect" to 127.0.0.1, with or without the home network.
 std::function<int(QDialog *)> connecttoloopback(bool home = false);
@@ -24,6 +25,12 @@ struct ConcCall {
     int limitforothers = 0;
 };
 QList<ConcCall> conccalls(const kvtest::CorpusServer &server);
+
+class OnlineWindowFixture;
+
+// The window online at 1400 x 900 after a search for text has come to rest, with page changes
+// allowed: where the result pages' tests start. A failure fails the test (use KV_CALL).
+void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString &text);
 
 class OnlineWindowFixture {
 public:

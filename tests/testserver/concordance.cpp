@@ -721,20 +721,6 @@ QByteArray keyTagsOf(const Corpus &corpus, const Listing &listing, const QList<M
                     rows);
 }
 
-// The part-of-speech tag a neighbourhood counts: no "fw-" prefix, nothing after "-" or "+".
-QString baseTag(const QString &tag)
-{
-    QStringView t(tag);
-    if (t.startsWith(u"fw-"))
-        t = t.mid(3);
-    for (const QChar stop : {u'-', u'+'}) {
-        const qsizetype at = t.indexOf(stop);
-        if (at > 0)
-            t = t.left(at);
-    }
-    return t.toString();
-}
-
 // Neighbourhood labels: the part-of-speech tags of the three-sentence window around each hit (its
 // sentence and the one before and after it in the text; the node's own words left out). A tag
 // has n links in a window that holds n or more of its words. freqN counts the hits whose window

@@ -308,7 +308,7 @@ QStringList wordTags(const CorpusSentence &sentence)
     return tagSentence(sentence.string);
 }
 
-int partOfSpeechCode(const QString &tag)
+QString baseTag(const QString &tag)
 {
     QStringView t(tag);
     if (t.startsWith(u"fw-"))
@@ -318,6 +318,13 @@ int partOfSpeechCode(const QString &tag)
         if (at > 0)
             t = t.left(at);
     }
+    return t.toString();
+}
+
+int partOfSpeechCode(const QString &tag)
+{
+    const QString base = baseTag(tag);
+    const QStringView t(base);
     if (t.startsWith(u"np"))
         return 2;
     if (t.startsWith(u"nn") || t.startsWith(u"nr"))

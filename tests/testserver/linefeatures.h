@@ -28,6 +28,8 @@ struct WordFeatureSets {
 QStringList wordTags(const CorpusSentence &sentence);
 // The tagger alone, over the sentence's string (tags lower-case, Brown style).
 QStringList tagSentence(const QString &sentence);
+// The part-of-speech tag a word counts as: no "fw-" prefix, nothing after "-" or "+".
+QString baseTag(const QString &tag);
 // Part-of-speech code of a Brown tag: 1 noun, 2 proper noun, 3 pronoun, 4 verb, 5 adjective,
 // 6 adverb, 7 number, 0 anything else.
 int partOfSpeechCode(const QString &tag);

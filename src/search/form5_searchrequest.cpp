@@ -264,11 +264,6 @@ const Tsearchboxwords2 &searchrequestof(const TForm5 &w, TLastSearchMode state)
     return sideof(state) == Side::Right ? *w.rightsearchrequest : *w.leftsearchrequest;
 }
 
-bool showsdiylines(TResultSource source, Side side)
-{
-    return source == rsBothDIY || source == (side == Side::Right ? rsRightDIY : rsLeftDIY);
-}
-
 bool morecollocations(TLastSearchMode state)
 {
     return state == lsm1CollocationsTabGetMoreCollocationsStep1Go31 ||
@@ -292,10 +287,11 @@ kv::search::RequestConditions searchconditions(TForm5 &w, TLastSearchMode state)
         c.queryrejected = !splitboxes(w, state, panel, words, mode);
     }
     if (kv::search::requestasks(state, RequestCondition::SideSkipped)) {
-        // Another search's lists must not land on DIY lines; a hidden side B is not asked for.
-        c.sideskipped = showsdiylines(w.ResultSource, side) ||
-                        (morecollocations(state) && (right ? w.rightmwulimit : w.leftmwulimit) >= 100) ||
-                        (right && w.CollocationsMainRightPanel && w.CollocationsMainRightPanel->isHidden());
+        c.sideskipped = kv::search::moreresultssideskipped(
+            {.state = state,
+             .source = w.ResultSource,
+             .mwulimit = right ? w.rightmwulimit : w.leftmwulimit,
+             .rightpanelhidden = w.CollocationsMainRightPanel && w.CollocationsMainRightPanel->isHidden()});
     }
     if (kv::search::requestasks(state, RequestCondition::NoCommand) ||
         kv::search::requestasks(state, RequestCondition::AlreadyShown)) {

@@ -274,4 +274,13 @@ bool requestasks(TLastSearchMode state, RequestCondition condition)
     return false;
 }
 
+bool moreresultssideskipped(const MoreResultsSide &s)
+{
+    const bool right = requestside(s.state) == kv::Side::Right;
+    const bool diy = s.source == rsBothDIY || s.source == (right ? rsRightDIY : rsLeftDIY);
+    const bool collocations = s.state == lsm1CollocationsTabGetMoreCollocationsStep1Go31 ||
+                              s.state == lsm1CollocationsTabGetMoreCollocationsStep2Collected30;
+    return diy || (collocations && s.mwulimit >= 100) || (right && s.rightpanelhidden);
+}
+
 } // namespace kv::search

@@ -100,4 +100,15 @@ std::optional<kv::Side> requestside(TLastSearchMode state);
 // True when a tick row of `state` asks for `condition`: the window reads only those.
 bool requestasks(TLastSearchMode state, RequestCondition condition);
 
+// What decides whether more collocations or associates skip a side: a side showing DIY lines
+// takes no other search's lists, a hidden side B is not asked for, and a side already holding
+// 100 collocations needs no more.
+struct MoreResultsSide {
+    TLastSearchMode state = lsmDoingNothing0; // 24 to 27
+    TResultSource source = rsNeitherDIY;
+    int mwulimit = 20; // the side's collocation rows
+    bool rightpanelhidden = false;
+};
+bool moreresultssideskipped(const MoreResultsSide &s);
+
 } // namespace kv::search

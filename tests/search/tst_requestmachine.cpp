@@ -18,6 +18,7 @@ Q_DECLARE_METATYPE(RequestConditions)
 Q_DECLARE_METATYPE(RequestAction)
 Q_DECLARE_METATYPE(SideOrNone)
 Q_DECLARE_METATYPE(TLastSearchMode)
+Q_DECLARE_METATYPE(TResultSource)
 
 class TestRequestMachine : public QObject {
     Q_OBJECT
@@ -26,6 +27,8 @@ private slots:
     void nextrequest_data();
     void nextrequest();
     void everystepstatemoves();
+    void moreresultsskip_data();
+    void moreresultsskip();
 };
 
 namespace {
@@ -449,6 +452,50 @@ void TestRequestMachine::everystepstatemoves()
                      qPrintable(QStringLiteral("state %1 should wait").arg(s)));
         }
     }
+}
+
+// More collocations or associates never land on a side showing DIY lines, nor on a hidden side B;
+// a side already holding 100 collocations is not asked again, but its associates are.
+void TestRequestMachine::moreresultsskip_data()
+{
+    QTest::addColumn<TLastSearchMode>("state");
+    QTest::addColumn<TResultSource>("source");
+    QTest::addColumn<int>("mwulimit");
+    QTest::addColumn<bool>("rightpanelhidden");
+    QTest::addColumn<bool>("skipped");
+    const TLastSearchMode colB = lsm1CollocationsTabGetMoreCollocationsStep1Go31,
+                          colA = lsm1CollocationsTabGetMoreCollocationsStep2Collected30,
+                          assB = lsm1AssocoatesTabGetMoreAssociatesStep1Go32,
+                          assA = lsm1AssocoatesTabGetMoreAssociatesStep2Collected33;
+    QTest::addRow("collocations B, online") << colB << rsNeitherDIY << 20 << false << false;
+    QTest::addRow("collocations A, online") << colA << rsNeitherDIY << 20 << false << false;
+    QTest::addRow("collocations B, DIY on B") << colB << rsRightDIY << 20 << false << true;
+    QTest::addRow("collocations A, DIY on B") << colA << rsRightDIY << 20 << false << false;
+    QTest::addRow("collocations A, DIY on A") << colA << rsLeftDIY << 20 << false << true;
+    QTest::addRow("collocations B, DIY on A") << colB << rsLeftDIY << 20 << false << false;
+    QTest::addRow("collocations B, DIY on both") << colB << rsBothDIY << 20 << false << true;
+    QTest::addRow("collocations A, DIY on both") << colA << rsBothDIY << 20 << false << true;
+    QTest::addRow("associates B, DIY on B") << assB << rsRightDIY << 20 << false << true;
+    QTest::addRow("associates A, DIY on A") << assA << rsLeftDIY << 20 << false << true;
+    QTest::addRow("associates A, DIY on B") << assA << rsRightDIY << 20 << false << false;
+    QTest::addRow("associates B, DIY on both") << assB << rsBothDIY << 20 << false << true;
+    QTest::addRow("collocations B, 100 held") << colB << rsNeitherDIY << 100 << false << true;
+    QTest::addRow("collocations A, 100 held") << colA << rsNeitherDIY << 100 << false << true;
+    QTest::addRow("associates A, 100 collocations held") << assA << rsNeitherDIY << 100 << false << false;
+    QTest::addRow("collocations B, one-sided") << colB << rsNeitherDIY << 20 << true << true;
+    QTest::addRow("associates B, one-sided") << assB << rsNeitherDIY << 20 << true << true;
+    QTest::addRow("associates A, one-sided") << assA << rsNeitherDIY << 20 << true << false;
+}
+
+void TestRequestMachine::moreresultsskip()
+{
+    QFETCH(TLastSearchMode, state);
+    QFETCH(TResultSource, source);
+    QFETCH(int, mwulimit);
+    QFETCH(bool, rightpanelhidden);
+    QTEST(kv::search::moreresultssideskipped(
+              {.state = state, .source = source, .mwulimit = mwulimit, .rightpanelhidden = rightpanelhidden}),
+          "skipped");
 }
 
 QTEST_APPLESS_MAIN(TestRequestMachine)

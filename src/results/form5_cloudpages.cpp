@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -62,6 +63,9 @@ void Form5ResultsPart::drawvisiblecloudsgo()
         return;
     ++drawvisiblecloudsgocount;
     clearallcloudpanels();
+    // The label and category panels take their places before their clouds are laid out.
+    if (page == TagsTab || page == AssociatesTab)
+        arrangeresultpanels();
     if (page == CollocationsTab) {
         drawcollocationsside(Side::Left);
         if (!CollocationsMainRightPanel->isHidden())
@@ -228,7 +232,10 @@ void Form5ResultsPart::drawassociatesside(Side side)
         if (thecategorymode != 0 && thecategorymode != i + 1)
             continue;
         const QPushButton *b = button(groups[i]);
-        if (!assoc.isOpen())
+        // A group without hits has no panel, and so no cloud and no rows.
+        const CategoryBars &c = right ? RightAssociates : LeftAssociates;
+        const QProgressBar *bar = std::array{c.TopCategoryBar, c.SecondCategoryBar, c.OtherCategoryBar}[i];
+        if (!assoc.isOpen() || (bar && bar->value() <= 0))
             continue;
         drawpanel("drawvisiblecloudsgo", [&] {
             assoc.setFiltered(false);

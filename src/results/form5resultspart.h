@@ -92,6 +92,32 @@ public:
     void applyloadmorecollocationsrule(int ownlimit, int otherlimit);
     QPushButton *LoadMoreCollocationsAdvGlowButton = nullptr;
 
+    // ---- the Labels and Associates pages' controls (form5_labelpages.cpp)
+    void LeftTextTagFocalPointClick(QObject *Sender);
+    void LeftSectionTagFocalPointClick(QObject *Sender);
+    void LeftProducerTagFocalPointClick(QObject *Sender);
+    void LeftMeaningTagFocalPointClick(QObject *Sender);
+    void LeftMeaningSpinButton1UpClick(QObject *Sender);
+    void LeftMeaningSpinButton1DownClick(QObject *Sender);
+    void LeftAssociatesTopCategoryButtonClick(QObject *Sender);
+    void LeftAssociatesSecondCategoryButtonClick(QObject *Sender);
+    void LeftAssociatesOtherCategoryButtonClick(QObject *Sender);
+    void LeftAssociatesEmptyCategoryButtonClick(QObject *Sender);
+    void LeftAssociatesTopCategoryNormGetTrackLabelText(QObject *Sender, int position, QString &text);
+    Qt::Alignment TagsAdvStringGrid1GetAlignment(int column, int row) const;
+    QString TagsAdvStringGrid1GetFloatFormat(int column, int row) const;
+    QString AssociatesAdvStringGrid1GetFloatFormat(int column, int row) const;
+    // The resize routine's part for these pages: the panels take their places, then the shown
+    // page is redrawn.
+    void relayoutresultpanels();
+    // The label panels of a side by the zoom; the category panels by the zoom and by what each
+    // group has to show.
+    void arrangelabelpanels(kv::Side side);
+    void arrangecategorypanels(kv::Side side);
+    void arrangeresultpanels();
+    // The neighbourhood link count (2..8) is its "Tag".
+    QWidget *LeftMeaningSpinButton1 = nullptr;
+
     // ---- fields set at creation
     QList<QListWidgetItem *> primingcheckboxlist;
 

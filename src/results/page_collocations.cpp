@@ -15,6 +15,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSlider>
+#include <QToolButton>
+
+#include <array>
+#include <functional>
 
 using namespace kv::form;
 
@@ -78,7 +82,9 @@ private:
 
 // A side's label view: the four label clouds placed freely in it, each with its zoom button
 // and range slider on top, so those two are the panel's first children and the words follow.
-QWidget *labelView(const QString &side)
+// `arrange` places them whenever the view changes size; `zoom` holds the four kinds' handlers.
+QWidget *labelView(const QString &side, const std::function<void()> &arrange,
+                   const std::array<std::function<void(QObject *)>, 4> &zoom)
 {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("TagsView%1Panel").arg(side));
@@ -89,8 +95,8 @@ QWidget *labelView(const QString &side)
                           {"Section", "Section", "%d-%d%% of 10000"},
                           {"Producer", "Producer", "%d-%d%% of 10000"},
                           {"Meaning", "Neighbourhood", "%d-%d%% of 10000 (2 links)"}};
-    QList<kv::ui::CloudPanel *> panels;
-    for (const Kind &k : kinds) {
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        const Kind &k = kinds[i];
         const QString name = side + QString::fromLatin1(k.name) + QStringLiteral("Tag");
         auto *p = new kv::ui::CloudPanel(view);
         p->setObjectName(name + QStringLiteral("FocalPanel"));
@@ -99,6 +105,8 @@ QWidget *labelView(const QString &side)
         focal->setToolTip(QStringLiteral("Zoom: Click to zoom in or out"));
         focal->setFlat(true); // transparent until its kind is zoomed
         focal->setFixedHeight(25);
+        QObject::connect(focal, &QPushButton::clicked, focal,
+                         kv::system::guard("LeftTextTagFocalPointClick", [h = zoom[i], focal] { h(focal); }));
         auto *slider = new kv::ui::RangeSlider(p);
         slider->setObjectName(name + QStringLiteral("AdvRangeSlider"));
         slider->setEnabled(false);
@@ -109,39 +117,75 @@ QWidget *labelView(const QString &side)
         top->setContentsMargins(4, 4, 4, 4);
         top->addWidget(focal, 0, Qt::AlignTop);
         top->addWidget(slider, 1, Qt::AlignTop);
-        panels << p;
     }
-    // All four shown: each four tenths of the view, in its corner.
-    new OnResize(view, [view, panels] {
-        const int w = view->width() / 10 * 4, h = view->height() / 10 * 4;
-        const int freew = view->width() - w, freeh = view->height() - h;
-        const int lefts[2] = {freew / 10, freew * 9 / 10}, tops[2] = {freeh * 2 / 10, freeh * 9 / 10};
-        for (int i = 0; i < panels.size(); ++i)
-            panels[i]->setGeometry(lefts[i % 2], tops[i / 2], w, h);
-    });
+    new OnResize(view, arrange);
     return view;
 }
 
+// Keeps the norm marker's label under the left end of its track, worded by the track's
+// position and width (`text` is the window's label rule).
+class NormLabel : public QObject {
+public:
+    NormLabel(QSlider *track, QLabel *label, std::function<void(QObject *, int, QString &)> text)
+        : QObject(track), m_track(track), m_label(label), m_text(std::move(text))
+    {
+        track->installEventFilter(this);
+        QObject::connect(track, &QSlider::valueChanged, this, [this] { update(); });
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            update();
+        else if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            m_label->setVisible(!m_track->isHidden());
+        return false;
+    }
+
+private:
+    void update()
+    {
+        QString t = QStringLiteral("Norm");
+        if (m_text)
+            m_text(m_track, m_track->value(), t);
+        m_label->setText(t);
+    }
+    QSlider *m_track;
+    QLabel *m_label;
+    std::function<void(QObject *, int, QString &)> m_text;
+};
+
 // A side's category groups: the top, second and other categories of its search term, each
-// with the term's share of hits (bar) over the corpus-wide share (norm), and the categories
-// the term does not occur in. A group's cloud will fill its panel under the header.
-QWidget *categoryView(const QString &side, TForm5::CategoryBars &c)
+// with the term's share of hits (bar) over the corpus-wide share (norm) on the same 0-100
+// scale, and the categories the term does not occur in. The groups are placed freely in the
+// view by `arrange`; `zoom` holds the top, second, other and empty groups' handlers.
+QWidget *categoryView(const QString &side, TForm5::CategoryBars &c, const std::function<void()> &arrange,
+                      const std::array<std::function<void(QObject *)>, 4> &zoom,
+                      const std::function<void(QObject *, int, QString &)> &normtext)
 {
     auto name = [&side](QWidget *w, const QString &what) {
         w->setObjectName(side + QStringLiteral("Associates") + what);
     };
-    auto groupPanel = [&](const QString &panelName) {
-        auto *p = new QFrame;
-        name(p, panelName);
-        p->setFrameShape(QFrame::StyledPanel);
-        p->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(p->objectName()));
-        return p;
+    auto zoombutton = [&](const QString &what, const QString &caption, int group) {
+        auto *b = new QPushButton(caption);
+        name(b, what + QStringLiteral("CategoryButton"));
+        b->setToolTip(QStringLiteral("Zoom: Click to zoom in or out"));
+        b->setFlat(true); // transparent until its group is zoomed
+        QObject::connect(
+            b, &QPushButton::clicked, b,
+            kv::system::guard("LeftAssociatesTopCategoryButtonClick", [h = zoom[std::size_t(group)], b] { h(b); }));
+        return b;
     };
-    auto group = [&](const QString &what, const QString &caption, QPushButton *&categoryButton, QProgressBar *&bar,
-                     QSlider *&norm) {
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("AssociatesView%1Panel").arg(side));
+    auto group = [&](const QString &what, const QString &caption, int index, QPushButton *&categoryButton,
+                     QProgressBar *&bar, QSlider *&norm) {
         // A cloud panel: its inner header is its only fixed child.
-        auto *p = new kv::ui::CloudPanel;
+        auto *p = new kv::ui::CloudPanel(view);
         name(p, what + QStringLiteral("CategoryPanel"));
+        p->resize(256, 128);
         auto *pl = new QVBoxLayout(p);
         pl->setContentsMargins(6, 6, 6, 6);
         // The fixed items sit in an inner header, so the panel's own children are its cloud.
@@ -149,67 +193,83 @@ QWidget *categoryView(const QString &side, TForm5::CategoryBars &c)
         auto *hl = new QGridLayout(header);
         hl->setContentsMargins(0, 0, 0, 0);
         hl->setHorizontalSpacing(6);
-        hl->setVerticalSpacing(2);
-        categoryButton = new QPushButton(caption);
-        name(categoryButton, what + QStringLiteral("CategoryButton"));
-        categoryButton->setToolTip(QStringLiteral("Zoom: Click to zoom in or out"));
+        hl->setVerticalSpacing(0);
+        categoryButton = zoombutton(what, caption, index);
         bar = new QProgressBar;
         name(bar, what + QStringLiteral("CategoryBar"));
         bar->setRange(0, 100);
         bar->setValue(0);
+        bar->setFixedHeight(16);
         bar->setToolTip(QStringLiteral("The share of the search term's hits in this group"));
         norm = new QSlider(Qt::Horizontal);
         name(norm, what + QStringLiteral("CategoryNorm"));
         norm->setRange(0, 100);
         norm->setValue(0);
+        norm->setFixedHeight(20);
         norm->setFocusPolicy(Qt::NoFocus);
         norm->setAttribute(Qt::WA_TransparentForMouseEvents); // it shows a value; nobody sets it
         norm->setToolTip(QStringLiteral("Norm: the group's share of the whole corpus"));
-        auto *normLabel = new QLabel(QStringLiteral("Norm"));
+        auto *normLabel = new QLabel;
+        name(normLabel, what + QStringLiteral("CategoryNormLabel"));
+        normLabel->setTextFormat(Qt::PlainText); // the leading spaces are kept
         normLabel->setStyleSheet(QStringLiteral("color: #6B7686;"));
-        hl->addWidget(categoryButton, 0, 0);
+        new NormLabel(norm, normLabel, normtext);
+        hl->addWidget(categoryButton, 0, 0, 2, 1, Qt::AlignTop);
         hl->addWidget(bar, 0, 1);
-        hl->addWidget(normLabel, 1, 0, Qt::AlignRight);
         hl->addWidget(norm, 1, 1);
+        hl->addWidget(normLabel, 2, 1, Qt::AlignLeft);
         hl->setColumnStretch(1, 1);
         pl->addWidget(header);
         pl->addStretch(1);
         return p;
     };
 
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("AssociatesView%1Panel").arg(side));
-    auto *g = new QGridLayout(view);
-    g->setContentsMargins(6, 6, 6, 6);
-    g->setSpacing(6);
     QPushButton *otherButton = nullptr; // its caption never changes
-    g->addWidget(group(QStringLiteral("Top"), QStringLiteral("Top Category"), c.TopCategoryButton, c.TopCategoryBar,
-                       c.TopCategoryNorm),
-                 0, 0);
-    g->addWidget(group(QStringLiteral("Second"), QStringLiteral("Second Category"), c.SecondCategoryButton,
-                       c.SecondCategoryBar, c.SecondCategoryNorm),
-                 0, 1);
-    g->addWidget(group(QStringLiteral("Other"), QStringLiteral("Other Categories"), otherButton, c.OtherCategoryBar,
-                       c.OtherCategoryNorm),
-                 1, 0);
-    QFrame *empty = groupPanel(QStringLiteral("EmptyCategoryPanel"));
+    group(QStringLiteral("Top"), QStringLiteral("Top Category"), 0, c.TopCategoryButton, c.TopCategoryBar,
+          c.TopCategoryNorm);
+    group(QStringLiteral("Second"), QStringLiteral("Second Category"), 1, c.SecondCategoryButton, c.SecondCategoryBar,
+          c.SecondCategoryNorm);
+    group(QStringLiteral("Other"), QStringLiteral("Other Categories"), 2, otherButton, c.OtherCategoryBar,
+          c.OtherCategoryNorm);
+    auto *empty = new QFrame(view);
+    name(empty, QStringLiteral("EmptyCategoryPanel"));
+    empty->setFrameShape(QFrame::StyledPanel);
+    empty->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(empty->objectName()));
+    empty->resize(256, 128);
     {
         auto *el = new QVBoxLayout(empty);
         el->setContentsMargins(6, 6, 6, 6);
-        c.EmptyCategoryButton = new QPushButton(QStringLiteral("Empty Categories (0)"));
-        name(c.EmptyCategoryButton, QStringLiteral("EmptyCategoryButton"));
-        c.EmptyCategoryButton->setToolTip(QStringLiteral("Zoom: Click to zoom in or out"));
+        c.EmptyCategoryButton = zoombutton(QStringLiteral("Empty"), QStringLiteral("Empty Categories (0)"), 3);
         c.EmptyCategoryList = new QListWidget;
         name(c.EmptyCategoryList, QStringLiteral("EmptyCategoryList"));
-        el->addWidget(c.EmptyCategoryButton);
+        el->addWidget(c.EmptyCategoryButton, 0, Qt::AlignLeft);
         el->addWidget(c.EmptyCategoryList, 1);
     }
-    g->addWidget(empty, 1, 1);
-    g->setColumnStretch(0, 1);
-    g->setColumnStretch(1, 1);
-    g->setRowStretch(0, 1);
-    g->setRowStretch(1, 1);
+    new OnResize(view, arrange);
     return view;
+}
+
+// A pair of small up and down arrows, 20 px wide, for a count kept by the caller.
+QWidget *spinButton(const char *name, const QString &hint, std::function<void()> up, std::function<void()> down)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    w->setToolTip(hint);
+    w->setFixedWidth(20);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    for (const bool isup : {true, false}) {
+        auto *b = new QToolButton;
+        b->setObjectName(QString::fromLatin1(name) + (isup ? QStringLiteral("Up") : QStringLiteral("Down")));
+        b->setArrowType(isup ? Qt::UpArrow : Qt::DownArrow);
+        b->setToolTip(hint);
+        b->setFixedWidth(20);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        QObject::connect(b, &QToolButton::clicked, w, isup ? up : down);
+        l->addWidget(b);
+    }
+    return w;
 }
 
 // A page's cloud/table pair, cloud view down; each click runs the page's pair handler.
@@ -281,12 +341,34 @@ void Form5ResultsPart::buildLabelsPage()
     cloudtabletoggles(LabelsTabTopPanel, AdvSmoothToggleButton3, "AdvSmoothToggleButton3", AdvSmoothToggleButton4,
                       "AdvSmoothToggleButton4", "AdvSmoothToggleButton3Click",
                       [this](QObject *sender) { AdvSmoothToggleButton3Click(sender); });
+    LeftMeaningSpinButton1 =
+        spinButton("LeftMeaningSpinButton1",
+                   QStringLiteral("Increase or decrease the number of links required in the three sentence window for "
+                                  "Neighbourhood Labels"),
+                   kv::system::guard("LeftMeaningSpinButton1UpClick",
+                                     [this] { LeftMeaningSpinButton1UpClick(LeftMeaningSpinButton1); }),
+                   kv::system::guard("LeftMeaningSpinButton1DownClick",
+                                     [this] { LeftMeaningSpinButton1DownClick(LeftMeaningSpinButton1); }));
+    LeftMeaningSpinButton1->setProperty("Tag", 2);
+    barLayout(LabelsTabTopPanel)->addWidget(LeftMeaningSpinButton1);
+    const std::array<std::function<void(QObject *)>, 4> zoom = {
+        [this](QObject *s) { LeftTextTagFocalPointClick(s); }, [this](QObject *s) { LeftSectionTagFocalPointClick(s); },
+        [this](QObject *s) { LeftProducerTagFocalPointClick(s); },
+        [this](QObject *s) { LeftMeaningTagFocalPointClick(s); }};
     sides(TagsTab, LabelsTabTopPanel,
-          resultSide("TagsMainLeftPanel", LeftTagsHTMLabel7, "LeftTagsHTMLabel7", labelView(QStringLiteral("Left")),
+          resultSide("TagsMainLeftPanel", LeftTagsHTMLabel7, "LeftTagsHTMLabel7",
+                     labelView(
+                         QStringLiteral("Left"), [this] { arrangelabelpanels(kv::Side::Left); }, zoom),
                      TagsAdvStringGrid1, "TagsAdvStringGrid1"),
           TagsMainRightPanel =
               resultSide("TagsMainRightPanel", RightTagsHTMLabel8, "RightTagsHTMLabel8",
-                         labelView(QStringLiteral("Right")), TagsAdvStringGrid2, "TagsAdvStringGrid2"));
+                         labelView(
+                             QStringLiteral("Right"), [this] { arrangelabelpanels(kv::Side::Right); }, zoom),
+                         TagsAdvStringGrid2, "TagsAdvStringGrid2"));
+    for (kv::ui::StringGrid *g : {TagsAdvStringGrid1, TagsAdvStringGrid2}) {
+        g->alignment = [this](int column, int row) { return TagsAdvStringGrid1GetAlignment(column, row); };
+        g->floatFormat = [this](int column, int row, double) { return TagsAdvStringGrid1GetFloatFormat(column, row); };
+    }
 }
 
 void Form5ResultsPart::buildAssociatesPage()
@@ -304,12 +386,30 @@ void Form5ResultsPart::buildAssociatesPage()
     cloudtabletoggles(AssociatesTabTopPanel, AdvSmoothToggleButton5, "AdvSmoothToggleButton5", AdvSmoothToggleButton6,
                       "AdvSmoothToggleButton6", "AdvSmoothToggleButton5Click",
                       [this](QObject *sender) { AdvSmoothToggleButton5Click(sender); });
+    const std::array<std::function<void(QObject *)>, 4> zoom = {
+        [this](QObject *s) { LeftAssociatesTopCategoryButtonClick(s); },
+        [this](QObject *s) { LeftAssociatesSecondCategoryButtonClick(s); },
+        [this](QObject *s) { LeftAssociatesOtherCategoryButtonClick(s); },
+        [this](QObject *s) { LeftAssociatesEmptyCategoryButtonClick(s); }};
+    const auto normtext = [this](QObject *s, int position, QString &text) {
+        LeftAssociatesTopCategoryNormGetTrackLabelText(s, position, text);
+    };
     sides(AssociatesTab, AssociatesTabTopPanel,
           resultSide("AssociatesMainLeftPanel", LeftAssociatesHTMLabel9, "LeftAssociatesHTMLabel9",
-                     categoryView(QStringLiteral("Left"), LeftAssociates), AssociatesAdvStringGrid1,
-                     "AssociatesAdvStringGrid1"),
+                     categoryView(
+                         QStringLiteral("Left"), LeftAssociates, [this] { arrangecategorypanels(kv::Side::Left); },
+                         zoom, normtext),
+                     AssociatesAdvStringGrid1, "AssociatesAdvStringGrid1"),
           AssociatesMainRightPanel =
               resultSide("AssociatesMainRightPanel", RightAssociatesHTMLabel10, "RightAssociatesHTMLabel10",
-                         categoryView(QStringLiteral("Right"), RightAssociates), AssociatesAdvStringGrid2,
-                         "AssociatesAdvStringGrid2"));
+                         categoryView(
+                             QStringLiteral("Right"), RightAssociates,
+                             [this] { arrangecategorypanels(kv::Side::Right); }, zoom, normtext),
+                         AssociatesAdvStringGrid2, "AssociatesAdvStringGrid2"));
+    for (kv::ui::StringGrid *g : {AssociatesAdvStringGrid1, AssociatesAdvStringGrid2}) {
+        g->alignment = [this](int column, int row) { return TagsAdvStringGrid1GetAlignment(column, row); };
+        g->floatFormat = [this](int column, int row, double) {
+            return AssociatesAdvStringGrid1GetFloatFormat(column, row);
+        };
+    }
 }

@@ -113,10 +113,13 @@ QWidget *labelView(const QString &side, const std::function<void()> &arrange,
         slider->setTrackLabelFormat(QString::fromLatin1(k.format));
         slider->setFixedHeight(25);
         slider->hide(); // until a cloud sets it
-        auto *top = new QHBoxLayout(p);
+        // One above the other: a narrow panel still shows the slider's whole text.
+        auto *top = new QVBoxLayout(p);
         top->setContentsMargins(4, 4, 4, 4);
-        top->addWidget(focal, 0, Qt::AlignTop);
-        top->addWidget(slider, 1, Qt::AlignTop);
+        top->setSpacing(2);
+        top->addWidget(focal, 0, Qt::AlignLeft);
+        top->addWidget(slider);
+        top->addStretch(1);
     }
     new OnResize(view, arrange);
     return view;
@@ -192,8 +195,7 @@ QWidget *categoryView(const QString &side, TForm5::CategoryBars &c, const std::f
         auto *header = new QWidget;
         auto *hl = new QGridLayout(header);
         hl->setContentsMargins(0, 0, 0, 0);
-        hl->setHorizontalSpacing(6);
-        hl->setVerticalSpacing(0);
+        hl->setVerticalSpacing(2);
         categoryButton = zoombutton(what, caption, index);
         bar = new QProgressBar;
         name(bar, what + QStringLiteral("CategoryBar"));
@@ -214,11 +216,11 @@ QWidget *categoryView(const QString &side, TForm5::CategoryBars &c, const std::f
         normLabel->setTextFormat(Qt::PlainText); // the leading spaces are kept
         normLabel->setStyleSheet(QStringLiteral("color: #6B7686;"));
         new NormLabel(norm, normLabel, normtext);
-        hl->addWidget(categoryButton, 0, 0, 2, 1, Qt::AlignTop);
-        hl->addWidget(bar, 0, 1);
-        hl->addWidget(norm, 1, 1);
-        hl->addWidget(normLabel, 2, 1, Qt::AlignLeft);
-        hl->setColumnStretch(1, 1);
+        // The bar and the norm one above the other, the full width each: one scale for both.
+        hl->addWidget(categoryButton, 0, 0, Qt::AlignLeft);
+        hl->addWidget(bar, 1, 0);
+        hl->addWidget(norm, 2, 0);
+        hl->addWidget(normLabel, 3, 0, Qt::AlignLeft);
         pl->addWidget(header);
         pl->addStretch(1);
         return p;
@@ -249,6 +251,14 @@ QWidget *categoryView(const QString &side, TForm5::CategoryBars &c, const std::f
     return view;
 }
 
+// An arrow button that needs no more room than its arrow.
+class ArrowButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize minimumSizeHint() const override { return {12, 10}; }
+    QSize sizeHint() const override { return {20, 15}; }
+};
+
 // A pair of small up and down arrows, 20 px wide, for a count kept by the caller.
 QWidget *spinButton(const char *name, const QString &hint, std::function<void()> up, std::function<void()> down)
 {
@@ -260,12 +270,11 @@ QWidget *spinButton(const char *name, const QString &hint, std::function<void()>
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     for (const bool isup : {true, false}) {
-        auto *b = new QToolButton;
+        auto *b = new ArrowButton;
         b->setObjectName(QString::fromLatin1(name) + (isup ? QStringLiteral("Up") : QStringLiteral("Down")));
         b->setArrowType(isup ? Qt::UpArrow : Qt::DownArrow);
         b->setToolTip(hint);
-        b->setFixedWidth(20);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        b->setFixedSize(20, 15); // both arrows fit a top bar
         QObject::connect(b, &QToolButton::clicked, w, isup ? up : down);
         l->addWidget(b);
     }

@@ -1,11 +1,15 @@
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "mainwindowfixture.h"
+
+#include "dataset/dataset.h"
 
 #include "ui/cloudpanel.h"
 #include "ui/pager.h"
 #include "ui/rangeslider.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -101,6 +105,18 @@ void TestCloudPanels::panels()
         w().findChild<QWidget *>(QString::fromLatin1(main))->show();
     auto *panel = w().findChild<CloudPanel *>(name);
     QVERIFY2(panel, qPrintable(name));
+    if (kind == CloudKind::CategoryAssociates) {
+        // A category group has a panel only when it has hits and associates.
+        kv::dataset::DataSet associates;
+        associates.fieldDefs() = {kv::dataset::FieldDef(QStringLiteral("categoryid"), kv::dataset::FieldType::Int32)};
+        associates.createDataSet();
+        for (kv::dataset::DataSet *t : {&Form2->KeyAssocClientDataSet1, &Form2->KeyAssocClientDataSet2})
+            t->setData(associates.data());
+        for (TForm5::CategoryBars *c : {&w().LeftAssociates, &w().RightAssociates})
+            for (QProgressBar *bar : {c->TopCategoryBar, c->SecondCategoryBar, c->OtherCategoryBar})
+                bar->setValue(30);
+        w().arrangeresultpanels();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150 && panel->height() > 100, 5000);
 
     // Fixed children first, nothing else; an unnamed one is the category's inner header.

@@ -8,12 +8,14 @@
 #include "onlinewindow.h"
 
 #include "dataset/dataset.h"
+#include "ui/advedit.h"
 #include "ui/cloudpanel.h"
 #include "ui/pager.h"
 #include "ui/rangeslider.h"
 #include "ui/stringgrid.h"
 #include "ui/timer.h"
 
+#include <QDir>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSlider>
@@ -41,6 +43,7 @@ private slots:
     void loadMoreKeepsTheCategoryMode();
     void normLabel_data();
     void normLabel();
+    void twoSided();
     void emptyKeyLabelTableLeavesTheSideBlank();
 
 private:
@@ -79,6 +82,14 @@ namespace {
 
 const char *const kKinds[] = {"Text", "Section", "Producer", "Meaning"};
 const char *const kGroups[] = {"Top", "Second", "Other", "Empty"};
+// Set KV_SCREENSHOT_DIR to keep pictures of the pages.
+void keep(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+}
+
 const QString kLarge = QStringLiteral("Kv Large Cloud Face"), kSmall = QStringLiteral("Kv Small Cloud Face");
 
 } // namespace
@@ -372,6 +383,63 @@ void TestLabelPagesWindow::normLabel()
     QString text;
     w().LeftAssociatesTopCategoryNormGetTrackLabelText(&track, position, text);
     QTEST(text, "text");
+}
+
+// "water" against "said": both sides drawn and zoomed together.
+void TestLabelPagesWindow::twoSided()
+{
+    w().MainOfficePager->setActivePage(w().SearchTab);
+    w().LeftSideSearchBoxAdvEdit->setText(QStringLiteral("water"));
+    w().RightSideSearchBoxAdvEdit->setText(QStringLiteral("said"));
+    QTest::mouseClick(w().RightSideSearchBoxAdvGlowButton1, Qt::LeftButton);
+    OnlineWindowFixture::waitatrest();
+    w().allowmaintabchanges = true;
+    QVERIFY(!w().TagsMainRightPanel->isHidden());
+    w().CollocationFont = QFont(QStringLiteral("DejaVu Sans"), 30);
+    w().SmallpanelFont = QFont(QStringLiteral("DejaVu Sans"), 14);
+
+    QVERIFY(show(w().TagsTab));
+    auto words = [&](const char *side, const char *only = nullptr) {
+        int n = 0;
+        for (const char *k : kKinds)
+            if (!only || qstrcmp(k, only) == 0)
+                n += labels(QString::fromLatin1(side) + QString::fromLatin1(k) + QStringLiteral("TagFocalPanel"));
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(words("Left") > 0 && words("Right") > 0, 5000);
+    keep(w().TagsTab, QStringLiteral("labels-clouds"));
+    int before = w().drawvisiblecloudsgocount;
+    w().findChild<QPushButton *>(QStringLiteral("RightMeaningTagFocalPoint"))->click();
+    QVERIFY(redrawn(before));
+    QCOMPARE(w().thetagsmode, 4);
+    QVERIFY(words("Left", "Meaning") > 0);
+    for (const char *side : {"Left", "Right"}) {
+        QCOMPARE(words(side), words(side, "Meaning"));
+        QVERIFY(!panel(QString::fromLatin1(side) + QStringLiteral("MeaningTagFocalPanel"))->isHidden());
+        QVERIFY(panel(QString::fromLatin1(side) + QStringLiteral("TextTagFocalPanel"))->isHidden());
+    }
+    keep(w().TagsTab, QStringLiteral("labels-zoomed"));
+    w().findChild<QPushButton *>(QStringLiteral("LeftMeaningTagFocalPoint"))->click();
+    QCOMPARE(w().thetagsmode, 0);
+    before = w().drawvisiblecloudsgocount;
+    w().AdvSmoothToggleButton4->click();
+    QVERIFY(redrawn(before));
+    QVERIFY(w().TagsAdvStringGrid2->rowCount() > 0);
+    keep(w().TagsTab, QStringLiteral("labels-tables"));
+    w().AdvSmoothToggleButton3->click();
+
+    QVERIFY(show(w().AssociatesTab));
+    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0 &&
+                                 labels(QStringLiteral("RightAssociatesTopCategoryPanel")) > 0,
+                             5000);
+    keep(w().AssociatesTab, QStringLiteral("associates-clouds"));
+    before = w().drawvisiblecloudsgocount;
+    w().AdvSmoothToggleButton6->click();
+    QVERIFY(redrawn(before));
+    QVERIFY(w().AssociatesAdvStringGrid2->rowCount() > 0);
+    keep(w().AssociatesTab, QStringLiteral("associates-tables"));
+    w().AdvSmoothToggleButton5->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
 }
 
 void TestLabelPagesWindow::emptyKeyLabelTableLeavesTheSideBlank()

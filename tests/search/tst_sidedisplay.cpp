@@ -141,6 +141,7 @@ private slots:
     void categoryByIdMovesTheCursor_data();
     void categoryByIdMovesTheCursor();
     void categoryTableClosed();
+    void categoryShareUnreadable();
     void nextTip();
     void limitAndDuplicatesAtStart();
 
@@ -382,6 +383,20 @@ void TestSideDisplay::categoryTableClosed()
     QCOMPARE(w().leftcategoryproportion(1), -1);
     QCOMPARE(w().rightcorpuscategoryname(1), QString());
     QCOMPARE(w().rightcategoryproportion(1), -1);
+}
+
+// A corpus table of another layout: the share cannot be read, the answer is "none".
+void TestSideDisplay::categoryShareUnreadable()
+{
+    for (DataSet *t : {&hub().LeftCorpusCategoriesClientDataSet1, &hub().RightCorpusCategoriesClientDataSet2})
+        loadpacket(*t,
+                   {FieldDef(QStringLiteral("idcb_text_categories"), FieldType::Int32),
+                    FieldDef(QStringLiteral("cb_category"), FieldType::String, 100)},
+                   {{7, QStringLiteral("Science")}, {2, QStringLiteral("Fiction")}});
+    QCOMPARE(w().leftcategoryproportion(7), -1);
+    QCOMPARE(w().leftcategoryproportion(2), -1);
+    QCOMPARE(w().rightcategoryproportion(7), -1);
+    QCOMPARE(w().leftcorpuscategoryname(7), QStringLiteral("Science"));
 }
 
 void TestSideDisplay::nextTip()

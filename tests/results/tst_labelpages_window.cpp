@@ -32,6 +32,7 @@ class TestLabelPagesWindow : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void labelZoom_data();
     void labelZoom();
     void linkCount();
@@ -105,6 +106,19 @@ void TestLabelPagesWindow::initTestCase()
 void TestLabelPagesWindow::cleanupTestCase()
 {
     m_f.reset();
+}
+
+// A case that failed half-way leaves no zoom or link count to the next.
+void TestLabelPagesWindow::init()
+{
+    w().thetagsmode = 0;
+    w().thecategorymode = 0;
+    w().LeftMeaningSpinButton1->setProperty("Tag", 2);
+    for (QPushButton *b : w().findChildren<QPushButton *>())
+        if (b->objectName().endsWith(QLatin1String("TagFocalPoint")) ||
+            b->objectName().endsWith(QLatin1String("CategoryButton")))
+            b->setFlat(true);
+    w().arrangeresultpanels();
 }
 
 void TestLabelPagesWindow::labelZoom_data()

@@ -45,6 +45,7 @@ private slots:
     void normLabel_data();
     void normLabel();
     void twoSided();
+    void tableWithoutAFieldLeavesOnlyItsPanelsEmpty();
     void emptyKeyLabelTableLeavesTheSideBlank();
 
 private:
@@ -456,10 +457,32 @@ void TestLabelPagesWindow::twoSided()
     QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
 }
 
+// A key-label table of another layout (no "ll"): its three panels stay empty, the
+// neighbourhood cloud is still drawn, the filter is off and the program goes on.
+void TestLabelPagesWindow::tableWithoutAFieldLeavesOnlyItsPanelsEmpty()
+{
+    QVERIFY(show(w().TagsTab));
+    kv::dataset::DataSet old;
+    old.fieldDefs() = {kv::dataset::FieldDef(QStringLiteral("featurevalue"), kv::dataset::FieldType::Int32),
+                       kv::dataset::FieldDef(QStringLiteral("meta_text"), kv::dataset::FieldType::String, 100),
+                       kv::dataset::FieldDef(QStringLiteral("freq"), kv::dataset::FieldType::Int32)};
+    old.createDataSet();
+    for (int kind = 0; kind < 3; ++kind)
+        old.appendRecord({kind, QStringLiteral("label%1").arg(kind), 5});
+    hub().KeyTagClientDataSet1.setData(old.data());
+    const int before = w().drawvisiblecloudsgocount;
+    w().drawvisibleclouds();
+    QVERIFY(redrawn(before));
+    for (const char *k : {"Text", "Section", "Producer"})
+        QCOMPARE(labels(QStringLiteral("Left") + QString::fromLatin1(k) + QStringLiteral("TagFocalPanel")), 0);
+    QVERIFY(labels(QStringLiteral("LeftMeaningTagFocalPanel")) > 0);
+    QVERIFY(!hub().KeyTagClientDataSet1.filtered());
+}
+
 void TestLabelPagesWindow::emptyKeyLabelTableLeavesTheSideBlank()
 {
     QVERIFY(show(w().TagsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftTextTagFocalPanel")) > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftMeaningTagFocalPanel")) > 0, 5000);
     QVERIFY(hub().SemanticTagsClientDataSet1.isOpen() && !hub().SemanticTagsClientDataSet1.isEmpty());
     hub().KeyTagClientDataSet1.emptyDataSet();
     const int before = w().drawvisiblecloudsgocount;

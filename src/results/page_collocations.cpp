@@ -89,12 +89,12 @@ QWidget *labelView(const QString &side, const std::function<void()> &arrange,
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("TagsView%1Panel").arg(side));
     struct Kind {
-        const char *name, *caption, *format;
+        const char *name, *caption, *format, *handler;
     };
-    const Kind kinds[] = {{"Text", "Text", "%d-%d%% of 10000"},
-                          {"Section", "Section", "%d-%d%% of 10000"},
-                          {"Producer", "Producer", "%d-%d%% of 10000"},
-                          {"Meaning", "Neighbourhood", "%d-%d%% of 10000 (2 links)"}};
+    const Kind kinds[] = {{"Text", "Text", "%d-%d%% of 10000", "LeftTextTagFocalPointClick"},
+                          {"Section", "Section", "%d-%d%% of 10000", "LeftSectionTagFocalPointClick"},
+                          {"Producer", "Producer", "%d-%d%% of 10000", "LeftProducerTagFocalPointClick"},
+                          {"Meaning", "Neighbourhood", "%d-%d%% of 10000 (2 links)", "LeftMeaningTagFocalPointClick"}};
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
         const Kind &k = kinds[i];
         const QString name = side + QString::fromLatin1(k.name) + QStringLiteral("Tag");
@@ -106,7 +106,7 @@ QWidget *labelView(const QString &side, const std::function<void()> &arrange,
         focal->setFlat(true); // transparent until its kind is zoomed
         focal->setFixedHeight(25);
         QObject::connect(focal, &QPushButton::clicked, focal,
-                         kv::system::guard("LeftTextTagFocalPointClick", [h = zoom[i], focal] { h(focal); }));
+                         kv::system::guard(k.handler, [h = zoom[i], focal] { h(focal); }));
         auto *slider = new kv::ui::RangeSlider(p);
         slider->setObjectName(name + QStringLiteral("AdvRangeSlider"));
         slider->setEnabled(false);
@@ -171,14 +171,16 @@ QWidget *categoryView(const QString &side, TForm5::CategoryBars &c, const std::f
     auto name = [&side](QWidget *w, const QString &what) {
         w->setObjectName(side + QStringLiteral("Associates") + what);
     };
+    static const char *const handlers[] = {
+        "LeftAssociatesTopCategoryButtonClick", "LeftAssociatesSecondCategoryButtonClick",
+        "LeftAssociatesOtherCategoryButtonClick", "LeftAssociatesEmptyCategoryButtonClick"};
     auto zoombutton = [&](const QString &what, const QString &caption, int group) {
         auto *b = new QPushButton(caption);
         name(b, what + QStringLiteral("CategoryButton"));
         b->setToolTip(QStringLiteral("Zoom: Click to zoom in or out"));
         b->setFlat(true); // transparent until its group is zoomed
-        QObject::connect(
-            b, &QPushButton::clicked, b,
-            kv::system::guard("LeftAssociatesTopCategoryButtonClick", [h = zoom[std::size_t(group)], b] { h(b); }));
+        QObject::connect(b, &QPushButton::clicked, b,
+                         kv::system::guard(handlers[group], [h = zoom[std::size_t(group)], b] { h(b); }));
         return b;
     };
     auto *view = new QWidget;

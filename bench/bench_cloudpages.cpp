@@ -59,6 +59,13 @@ QList<Page> pages()
     return list;
 }
 
+// KV_BENCH_PAGE=0, 1 or 2 times that page alone (when profiling one).
+bool chosen(int page)
+{
+    const QByteArray only = qgetenv("KV_BENCH_PAGE");
+    return only.isEmpty() || only.toInt() == page;
+}
+
 } // namespace
 
 class BenchCloudPages : public QObject {
@@ -116,7 +123,8 @@ int BenchCloudPages::wordlabels(int page)
 {
     int n = 0;
     for (const QString &p : pages().at(page).panels)
-        n += int(kv::ui::wordLabels(w().findChild<QWidget *>(p)).size());
+        if (const QWidget *panel = w().findChild<QWidget *>(p))
+            n += int(kv::ui::wordLabels(panel).size());
     return n;
 }
 
@@ -171,6 +179,8 @@ void BenchCloudPages::measure(const char *sided, int limit)
         w().resize(size);
         QApplication::processEvents();
         for (int page = 0; page < 3; ++page) {
+            if (!chosen(page))
+                continue;
             for (bool tables : {false, true}) {
                 KV_CALL(settle(page, tables));
                 std::vector<double> redraw, frame;
@@ -197,10 +207,12 @@ void BenchCloudPages::measure(const char *sided, int limit)
 void BenchCloudPages::drag(const char *sided, int limit)
 {
     for (int page = 0; page < 3; ++page) {
+        if (!chosen(page))
+            continue;
         for (bool tables : {false, true}) {
             w().resize(984, 661);
             KV_CALL(settle(page, tables));
-            std::vector<double> frames;
+            std::vector<double> frames, redraws;
             for (int i = 0; i <= kDragFrames; ++i) {
                 // Out to 1920 x 1080 and back again.
                 const double t = i <= kDragFrames / 2 ? 2.0 * i / kDragFrames : 2.0 - 2.0 * i / kDragFrames;
@@ -209,15 +221,18 @@ void BenchCloudPages::drag(const char *sided, int limit)
                     w().resize(size);
                     QApplication::processEvents(); // the layout the resize asks for
                     w().CloudDrawingTimer1->setEnabled(false);
-                    w().drawvisiblecloudsgo(); // the redraw it asks for, without waiting 10 ms
+                    // the redraw it asks for, without waiting 10 ms
+                    redraws.push_back(timed([&] { w().drawvisiblecloudsgo(); }));
                     w().repaint();
                 }));
             }
             const double worst = *std::max_element(frames.begin(), frames.end());
             m_within = m_within && worst < kFrameBudget;
-            std::printf("drag %-10s %4d %-13s %-6s frames %d  median %6.1f ms  max %6.1f ms  %s\n", sided, limit,
-                        pages().at(page).name, tables ? "table" : "cloud", int(frames.size()), median(frames), worst,
-                        worst < kFrameBudget ? "yes" : "NO");
+            std::printf("drag %-10s %4d %-13s %-6s frames %d  median %6.1f ms  max %6.1f ms  %s  (redraw alone: median "
+                        "%5.1f, max %5.1f ms)\n",
+                        sided, limit, pages().at(page).name, tables ? "table" : "cloud", int(frames.size()),
+                        median(frames), worst, worst < kFrameBudget ? "yes" : "NO", median(redraws),
+                        *std::max_element(redraws.begin(), redraws.end()));
         }
     }
 }
@@ -262,6 +277,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The whole run takes minutes, longer than Qt Test allows a function by default.
+    qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
     QApplication app(argc, argv);
     BenchCloudPages bench;
     return QTest::qExec(&bench, argc, argv);

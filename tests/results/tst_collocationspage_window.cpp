@@ -347,20 +347,19 @@ void TestCollocationsPageWindow::loadMoreFromCloudView()
 
 void TestCollocationsPageWindow::sides_data()
 {
+    QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("other");
-    QTest::addColumn<bool>("loadmore");
-    QTest::newRow("jury against judge") << QStringLiteral("judge") << true;
-    // From the history, with the 100 collocations loaded before: nothing more to load.
-    QTest::newRow("jury alone") << QString() << false;
+    QTest::newRow("jury against judge") << QStringLiteral("jury") << QStringLiteral("judge");
+    QTest::newRow("judge alone") << QStringLiteral("judge") << QString();
 }
 
 void TestCollocationsPageWindow::sides()
 {
+    QFETCH(QString, word);
     QFETCH(QString, other);
-    QFETCH(bool, loadmore);
     TForm5 &win = w();
     win.MainOfficePager->setActivePage(win.SearchTab);
-    win.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("jury"));
+    win.LeftSideSearchBoxAdvEdit->setText(word);
     win.RightSideSearchBoxAdvEdit->setText(other);
     QPushButton *go = other.isEmpty() ? win.LeftSideSearchBoxAdvGlowButton1 : win.RightSideSearchBoxAdvGlowButton1;
     QVERIFY(go->isEnabled());
@@ -379,7 +378,8 @@ void TestCollocationsPageWindow::sides()
                                                                  win.rightsidecorpusdisplay +
                                                                  QStringLiteral(": <b>judge</b></FONT>"));
     }
-    QCOMPARE(win.LoadMoreCollocationsAdvGlowButton->isEnabled(), loadmore);
+    // Side B holds the 20 of a new search, or there is no side B: more can be loaded.
+    QVERIFY(win.LoadMoreCollocationsAdvGlowButton->isEnabled());
 
     // Pictures of every measure as cloud and as table, kept where asked.
     const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");

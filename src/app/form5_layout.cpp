@@ -81,4 +81,5 @@ void TForm5::buildLayout()
     };
     for (const auto &[page, caption] : pages)
         MainOfficePager->addPage(page, QString::fromLatin1(caption));
+    setupresultgrids(); // the grids' handlers, once every result grid is in the window
 }

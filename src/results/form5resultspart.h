@@ -43,6 +43,19 @@ public:
     // How many redraws have run, so a burst of requests can be seen to cost one.
     int drawvisiblecloudsgocount = 0;
 
+    // ---- the collocation grids' handlers, shared with the other result grids
+    // (form5_collocationgrids.cpp); setupresultgrids binds them once every page is built.
+    void setupresultgrids();
+    QString CollocationsAdvStringGrid1GetFloatFormat(int column, int row) const;
+    // The alignment of a result grid, told apart by the grid: priminggrid, the collocation
+    // grids, else by the grid's "Tag" property (the research tool's type). Row -1 is the header.
+    Qt::Alignment CollocationsAdvStringGrid1GetAlignment(const QObject *Sender, int column, int row) const;
+    void bindresultgridalignment(kv::ui::StringGrid *grid);
+    // Silver top, left and right lines on the data cells of columns 0 to 3 (the plot tables).
+    kv::ui::StringGridBorder CollocationsAdvStringGrid1GetCellBorder(int column, int row) const;
+    void LeftFrequenciesAdvStringGrid1MouseEnter(QWidget *grid);
+    void bindgridfocus(kv::ui::StringGrid *grid);
+
     // ---- priming-feature catalogue and table
     kv::ui::PolyPager *addprimingfeaturegroup(const QString &caption, const QString &icon);
     kv::ui::CheckList *addprimingfeaturepage(kv::ui::PolyPager *group, const QString &caption, const QString &pageIcon,

@@ -643,6 +643,12 @@ void Form5SearchPart::loadmorelines(Side side)
 
 void Form5SearchPart::LoadMoreCollocationsAdvGlowButtonClick()
 {
+    // The clouds show at most 12 words, so the page turns to its tables before asking.
+    TForm5 &w = form();
+    if (w.AdvSmoothToggleButton1 && w.AdvSmoothToggleButton1->isChecked()) {
+        w.AdvSmoothToggleButton2->setChecked(true);
+        w.AdvSmoothToggleButton1Click(w.LoadMoreCollocationsAdvGlowButton);
+    }
     lastsearchbutton = lsm1CollocationsTabGetMoreCollocationsStep1Go31;
     startrequestmachine();
 }

@@ -4,6 +4,7 @@
 
 #include "ui/stringgrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTest>
 
@@ -60,6 +61,7 @@ private slots:
     void fitColumn();
     void fillSuspendsRepaint();
     void htmlAnchorClick();
+    void headerAlignmentBordersAndEntry();
 };
 
 void TestStringGrid::formatNumber_data()
@@ -379,6 +381,42 @@ void TestStringGrid::htmlAnchorClick()
     const int line = QFontMetrics(g.font()).lineSpacing();
     QVERIFY2(g.rowHeight(0) >= 3 * line, qPrintable(QString::number(g.rowHeight(0))));
     QVERIFY2(g.rowHeight(1) >= 3 * line, qPrintable(QString::number(g.rowHeight(1))));
+}
+
+// The alignment hook is asked for the header as row -1; cellBorder lines are drawn over the cells
+// it names only; mouseEntered runs when the mouse comes over the grid.
+void TestStringGrid::headerAlignmentBordersAndEntry()
+{
+    StringGrid g;
+    g.setColumnCount(3);
+    g.setRowCount(2);
+    g.setHeaders({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    g.alignment = [](int column, int row) { return row < 0 && column == 1 ? Qt::AlignRight : Qt::Alignment(); };
+    auto header = [&g](int c) { return g.model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(); };
+    QCOMPARE(header(1) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    QCOMPARE(header(0) & Qt::AlignHorizontal_Mask, 0);
+    QVERIFY(!g.model()->index(0, 1).data(Qt::TextAlignmentRole).isValid());
+
+    const QColor red(Qt::red);
+    g.cellBorder = [red](int column, int row) {
+        return row == 1 && column == 2 ? kv::ui::StringGridBorder{Qt::TopEdge, red} : kv::ui::StringGridBorder{};
+    };
+    g.resize(400, 200);
+    g.show();
+    const QImage picture = g.viewport()->grab().toImage();
+    auto top = [&](int column, int row) {
+        return picture.pixelColor(g.columnViewportPosition(column) + g.columnWidth(column) / 2,
+                                  g.rowViewportPosition(row));
+    };
+    QCOMPARE(top(2, 1), red);
+    QVERIFY(top(1, 1) != red);
+    QVERIFY(top(2, 0) != red);
+
+    int entered = 0;
+    g.mouseEntered = [&entered] { ++entered; };
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&g, &enter);
+    QCOMPARE(entered, 1);
 }
 
 QTEST_MAIN(TestStringGrid)

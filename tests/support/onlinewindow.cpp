@@ -8,7 +8,9 @@
 #include "ui/timer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QtCore/qtestsupport_core.h>
@@ -25,11 +27,12 @@ std::function<int(QDialog *)> connecttoloopback(bool home)
     };
 }
 
-kvtest::CorpusServer &loopbackserver()
+kvtest::CorpusServer &loopbackserver(bool brown)
 {
     static kvtest::CorpusServer *server = nullptr;
     if (!server) {
-        server = new kvtest::CorpusServer;
+        server = new kvtest::CorpusServer(kvtest::Corpus::builtinFolder(),
+                                          brown ? kvtest::Corpus::brownFolder() : QString());
         qputenv("KOVAREN_SERVER_PORTS", QByteArray::number(closedPort()) + ',' + QByteArray::number(server->port()));
         // Stopped with the application, while its thread can still be ended in order.
         qAddPostRoutine([] {
@@ -92,12 +95,21 @@ void OnlineWindowFixture::waitatrest()
                              30000);
 }
 
-void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString &text)
+void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString &text, const QString &corpus)
 {
-    loopbackserver();
+    loopbackserver(!corpus.isEmpty());
     fixture = std::make_unique<OnlineWindowFixture>();
     QVERIFY(OnlineWindowFixture::online());
     fixture->window().resize(1400, 900);
+    if (!corpus.isEmpty()) {
+        TForm5 &w = fixture->window();
+        const int item = w.DBAdvSmoothComboBox1->findText(corpus, Qt::MatchExactly);
+        QVERIFY2(item >= 0, qPrintable(QStringLiteral("the corpus %1 is not listed").arg(corpus)));
+        w.DBAdvSmoothComboBox1->setCurrentIndex(item);
+        w.DBAdvSmoothComboBox1CloseUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, 30000);
+        QCOMPARE(w.CurrentCorpusNameLabel->text(), corpus);
+    }
     fixture->search(text);
     OnlineWindowFixture::waitatrest();
     QVERIFY(fixture->hub().MWUListClientDataSet1.isOpen());

@@ -15,8 +15,9 @@ std::function<int(QDialog *)> connecttoloopback(bool home = false);
 
 // The loopback server of this test process. It listens for the whole run on a port the system
 // chose, so that no other process can take it between two tests; the program is told of it
-// (the program reads its ports once) and the home port is one nothing listens on.
-kvtest::CorpusServer &loopbackserver();
+// (the program reads its ports once) and the home port is one nothing listens on. With brown
+// it serves the Brown corpus too, when installed; the first call of the process decides.
+kvtest::CorpusServer &loopbackserver(bool brown = false);
 
 // One concordance data request the server took, by the fields the tests look at.
 struct ConcCall {
@@ -30,7 +31,9 @@ class OnlineWindowFixture;
 
 // The window online at 1400 x 900 after a search for text has come to rest, with page changes
 // allowed: where the result pages' tests start. A failure fails the test (use KV_CALL).
-void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString &text);
+// corpus: the main corpus chosen before the search (its display name); empty keeps the server's.
+void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString &text,
+                   const QString &corpus = QString());
 
 class OnlineWindowFixture {
 public:

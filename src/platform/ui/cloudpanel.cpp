@@ -4,6 +4,7 @@
 #include <QChildEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -191,7 +192,15 @@ CloudPlacement CloudLayout::place(const QString &text, int weight)
     const CloudPlacement p = PlaceCloudLabel(m_build, text, weight, measure);
     if (p.outcome == CloudPlacement::Placed) {
         current->move(p.bounds.left, p.bounds.top);
+        // Showing a child makes the panel's layout (its header) lay the whole window out again
+        // at once; the labels stand outside that layout, so it waits for the next event pass.
+        QLayout *l = m_panel->layout();
+        const bool enabled = l && l->isEnabled();
+        if (enabled)
+            l->setEnabled(false);
         current->show();
+        if (enabled)
+            l->setEnabled(true);
         ++m_made;
     } else {
         delete current;

@@ -215,7 +215,14 @@ QVariant StringGridItem::data(int role) const
     case Qt::TextAlignmentRole: {
         StringGrid *g = grid();
         int column = -1, row = -1;
-        if (g && g->alignment && position(column, row))
+        if (g && g->alignment && !position(column, row)) {
+            // A column's header item, or no item of the grid at all.
+            column = -1;
+            for (int c = 0; c < g->columnCount() && column < 0; ++c)
+                if (g->horizontalHeaderItem(c) == this)
+                    column = c;
+        }
+        if (g && g->alignment && column >= 0)
             if (const Qt::Alignment a = g->alignment(column, row); a != Qt::Alignment())
                 return int(a & Qt::AlignVertical_Mask ? a : a | Qt::AlignVCenter);
         return QTableWidgetItem::data(role);
@@ -274,10 +281,32 @@ StringGridDelegate::StringGridDelegate(StringGrid *grid) : QStyledItemDelegate(g
 
 void StringGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (!m_grid->isHtmlCell(index.column(), index.row())) {
+    if (!m_grid->isHtmlCell(index.column(), index.row()))
         QStyledItemDelegate::paint(painter, option, index);
+    else
+        paintHtml(painter, option, index);
+    if (!m_grid->cellBorder)
         return;
-    }
+    const StringGridBorder border = m_grid->cellBorder(index.column(), index.row());
+    if (!border.edges)
+        return;
+    const QRect r = option.rect;
+    painter->save();
+    painter->setPen(QPen(border.colour, 1));
+    if (border.edges & Qt::TopEdge)
+        painter->drawLine(r.topLeft(), r.topRight());
+    if (border.edges & Qt::LeftEdge)
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+    if (border.edges & Qt::RightEdge)
+        painter->drawLine(r.topRight(), r.bottomRight());
+    if (border.edges & Qt::BottomEdge)
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+}
+
+void StringGridDelegate::paintHtml(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     opt.text.clear();
@@ -673,6 +702,13 @@ QString StringGrid::anchorAt(const QPoint &viewportPos) const
     layoutHtml(doc, cellValue(index.column(), index.row()).toString(), rect.width(),
                f.isValid() ? f.value<QFont>() : font());
     return doc.documentLayout()->anchorAt(QPointF(viewportPos - rect.topLeft()));
+}
+
+void StringGrid::enterEvent(QEnterEvent *event)
+{
+    QTableWidget::enterEvent(event);
+    if (mouseEntered)
+        mouseEntered();
 }
 
 void StringGrid::mouseReleaseEvent(QMouseEvent *event)

@@ -6,6 +6,7 @@
 
 #include "ui/stringgridroles.h"
 
+#include <QColor>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -21,6 +22,12 @@ namespace kv::ui {
 QString formatNumber(const QString &pattern, double value);
 
 class StringGrid;
+
+// The lines a cell draws along its edges, in one colour; no edges: none drawn.
+struct StringGridBorder {
+    Qt::Edges edges;
+    QColor colour;
+};
 
 class StringGridItem : public QTableWidgetItem {
 public:
@@ -55,6 +62,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    void paintHtml(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     StringGrid *m_grid;
 };
 
@@ -130,14 +138,19 @@ public:
     // The format pattern (or plain text) of a number cell; empty keeps the default.
     std::function<QString(int column, int row, double value)> floatFormat;
     std::function<bool(int column)> canSort;
-    // Empty alignment: the cell's own.
+    // Empty alignment: the cell's own. Row -1 is the header.
     std::function<Qt::Alignment(int column, int row)> alignment;
+    // Lines drawn over a cell's edges.
+    std::function<StringGridBorder(int column, int row)> cellBorder;
+    // Run when the mouse comes over the grid.
+    std::function<void()> mouseEntered;
     std::function<void(int column, int row, const QString &href)> anchorClicked;
 
     // The anchor of a mini-HTML cell under a point of the viewport, empty when none.
     QString anchorAt(const QPoint &viewportPos) const;
 
 protected:
+    void enterEvent(QEnterEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 

@@ -1,0 +1,123 @@
+// The grid handlers of the Collocations page, two of which serve other result grids too: the
+// alignment of every result table and the cell borders of the plot tables. Every result grid
+// takes the keyboard focus when the mouse comes over it.
+
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "ui/stickypopupmenu.h"
+#include "ui/stringgrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+using kv::ui::StringGrid;
+using kv::ui::StringGridBorder;
+
+QString Form5ResultsPart::CollocationsAdvStringGrid1GetFloatFormat(int column, int row) const
+{
+    Q_UNUSED(row);
+    const int m = CollocationStatisticAdvSmoothComboBox1B ? CollocationStatisticAdvSmoothComboBox1B->currentIndex() : 0;
+    // An empty pattern keeps the grid's default.
+    if (column == 0)
+        return QStringLiteral("%.d");
+    if (column == 1)
+        return {};
+    if (column == 2)
+        return m == 5 ? QStringLiteral("%.d") : QStringLiteral("%.n");
+    if (m >= 1 && m <= 4)
+        return column <= 10 ? QStringLiteral("%.n%%") : QString();
+    if (m == 5) {
+        if (column == 3 || column == 4)
+            return QStringLiteral("%.n");
+        if (column == 5)
+            return QStringLiteral("%.d");
+    }
+    return {};
+}
+
+Qt::Alignment Form5ResultsPart::CollocationsAdvStringGrid1GetAlignment(const QObject *Sender, int column, int row) const
+{
+    const bool datarow = row >= 0;
+    if (Sender == priminggrid) {
+        if (column == 4)
+            return Qt::AlignHCenter;
+        return datarow && column >= 5 && column <= 10 ? Qt::AlignRight : Qt::Alignment();
+    }
+    if (Sender == CollocationsAdvStringGrid1 || Sender == CollocationsAdvStringGrid2)
+        return {};
+    const int tag = Sender ? Sender->property("Tag").toInt() : 0;
+    bool right = false;
+    switch (tag) {
+    case 20: // plots: the header too
+        right = column == 2;
+        break;
+    case 7: // norms
+        right = datarow && column > 3;
+        break;
+    case 8: { // the corpus word list
+        const auto *grid = qobject_cast<const StringGrid *>(Sender);
+        right = datarow && grid && column < grid->columnCount() - 1;
+        break;
+    }
+    case 15:
+    case 30:
+    case 95:
+    case 94: // statistics
+        right = datarow && column > 2;
+        break;
+    default:
+        right = datarow && column != 1;
+        break;
+    }
+    return right ? Qt::AlignRight : Qt::Alignment();
+}
+
+void Form5ResultsPart::bindresultgridalignment(StringGrid *grid)
+{
+    if (grid)
+        grid->alignment = [this, grid](int column, int row) {
+            return CollocationsAdvStringGrid1GetAlignment(grid, column, row);
+        };
+}
+
+StringGridBorder Form5ResultsPart::CollocationsAdvStringGrid1GetCellBorder(int column, int row) const
+{
+    if (row >= 0 && column >= 0 && column <= 3)
+        return {Qt::TopEdge | Qt::LeftEdge | Qt::RightEdge, QColor(0xC0, 0xC0, 0xC0)};
+    return {};
+}
+
+void Form5ResultsPart::LeftFrequenciesAdvStringGrid1MouseEnter(QWidget *grid)
+{
+    if (!grid || !QApplication::activeWindow() || QApplication::activePopupWidget() || grid->isHidden() ||
+        !grid->isVisible() || grid->hasFocus())
+        return;
+    const kv::ui::StickyPopupMenu *menu = form().AdvStickyPopupMenu1;
+    if (menu && menu->isVisible())
+        return;
+    grid->setFocus(Qt::MouseFocusReason);
+}
+
+void Form5ResultsPart::bindgridfocus(StringGrid *grid)
+{
+    if (grid)
+        grid->mouseEntered = [this, grid] { LeftFrequenciesAdvStringGrid1MouseEnter(grid); };
+}
+
+void Form5ResultsPart::setupresultgrids()
+{
+    for (StringGrid *g : {CollocationsAdvStringGrid1, CollocationsAdvStringGrid2}) {
+        g->floatFormat = [this](int column, int row, double) {
+            return CollocationsAdvStringGrid1GetFloatFormat(column, row);
+        };
+        // The builders order the rows; a header click never does.
+        g->canSort = [](int) { return false; };
+        bindresultgridalignment(g);
+    }
+    bindresultgridalignment(priminggrid);
+    for (const char *name :
+         {"CollocationsAdvStringGrid1", "CollocationsAdvStringGrid2", "TagsAdvStringGrid1", "TagsAdvStringGrid2",
+          "AssociatesAdvStringGrid1", "AssociatesAdvStringGrid2", "LeftFrequenciesAdvStringGrid1",
+          "RightFrequenciesAdvStringGrid2", "priminggrid", "TextInfoAdvStringGrid1"})
+        bindgridfocus(findChild<StringGrid *>(QString::fromLatin1(name)));
+}

@@ -25,11 +25,24 @@ std::function<int(QDialog *)> connecttoloopback(bool home)
     };
 }
 
+namespace {
+QString &brownfolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void servebrown(const QString &folder)
+{
+    brownfolder() = folder;
+}
+
 kvtest::CorpusServer &loopbackserver()
 {
     static kvtest::CorpusServer *server = nullptr;
     if (!server) {
-        server = new kvtest::CorpusServer;
+        server = new kvtest::CorpusServer(kvtest::Corpus::builtinFolder(), brownfolder());
         qputenv("KOVAREN_SERVER_PORTS", QByteArray::number(closedPort()) + ',' + QByteArray::number(server->port()));
         // Stopped with the application, while its thread can still be ended in order.
         qAddPostRoutine([] {

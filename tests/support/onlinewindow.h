@@ -17,6 +17,8 @@ std::function<int(QDialog *)> connecttoloopback(bool home = false);
 // chose, so that no other process can take it between two tests; the program is told of it
 // (the program reads its ports once) and the home port is one nothing listens on.
 kvtest::CorpusServer &loopbackserver();
+// Serves the Brown corpus too, from this folder; to be called before the first loopbackserver().
+void servebrown(const QString &folder);
 
 // One concordance data request the server took, by the fields the tests look at.
 struct ConcCall {

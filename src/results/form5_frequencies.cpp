@@ -226,8 +226,9 @@ void Form5ResultsPart::drawfrequencies()
         const qint64 diysize = s.wascompare ? DIYOpenCompareCorpusAdvGlowButton27Tag : w.DIYWordlistSummaryLabelTag;
         s.n = s.diy ? diysize : tokencount(*s.categories);
         if (s.diy) {
-            s.catslots = s.wascompare ? rules::diyslots(w.DIYothercategorynamelist, w.DIYothercategoryproportions, diysize)
-                                   : rules::diyslots(w.DIYCategoryNameList, w.DIYCategoryProportions, diysize);
+            s.catslots = s.wascompare
+                             ? rules::diyslots(w.DIYothercategorynamelist, w.DIYothercategoryproportions, diysize)
+                             : rules::diyslots(w.DIYCategoryNameList, w.DIYCategoryProportions, diysize);
         } else if (s.drawn && s.categories->isOpen()) {
             DataSet &t = *s.categories;
             const auto id = t.fieldByName(QStringLiteral("idcb_text_categories"));

@@ -126,12 +126,19 @@ QValueAxis *valueaxis(QChart *chart, QAbstractSeries *series, const QString &tit
     return axis;
 }
 
+// Bars run from the bottom up: the lists are given to the chart last first, so the first
+// item stands on top.
+template <typename T> QList<T> reversed(QList<T> list)
+{
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
 QBarCategoryAxis *categoryaxis(QChart *chart, QAbstractSeries *series, const QStringList &names, const QFont &font)
 {
     auto *axis = new QBarCategoryAxis;
-    axis->append(distinct(names));
+    axis->append(reversed(distinct(names)));
     axis->setLabelsFont(font);
-    axis->setReverse(true); // the first item on top
     chart->addAxis(axis, Qt::AlignLeft);
     series->attachAxis(axis);
     return axis;
@@ -163,10 +170,10 @@ void drawwholecorpus(QChartView *view, const QList<WholeCorpusBar> &bars, double
     set->setBrush(gradient(Qt::white));
     set->setPen(QPen(kGrey));
     QStringList names;
-    for (const WholeCorpusBar &b : bars) {
+    for (const WholeCorpusBar &b : reversed(bars))
         set->append(b.value.value_or(0));
+    for (const WholeCorpusBar &b : bars)
         names.append(b.item);
-    }
     series->append(set);
     chart->addSeries(series);
     valueaxis(chart, series, QStringLiteral("Per million words"), maximum, style.font);
@@ -174,8 +181,9 @@ void drawwholecorpus(QChartView *view, const QList<WholeCorpusBar> &bars, double
     chart->legend()->hide();
     QFont bold = style.font;
     bold.setBold(true);
-    for (int i = 0; i < bars.size(); ++i) {
-        const WholeCorpusBar &b = bars[i];
+    const int count = int(bars.size());
+    for (int i = 0; i < count; ++i) {
+        const WholeCorpusBar &b = bars[count - 1 - i];
         if (b.value)
             adddecoration(chart, text(kv::ui::formatNumber(valueformat, *b.value), style.font, Qt::black), kValueText,
                           QPointF(*b.value, i), QPointF(6, 0), LeftMiddle);
@@ -197,7 +205,7 @@ void drawbycategory(QChartView *view, const CategoryChart &c, const ChartStyle &
         colour.setAlpha(160);
         set->setBrush(gradient(colour));
         set->setPen(QPen(kGrey));
-        for (int v : s.values)
+        for (int v : reversed(s.values))
             set->append(v);
         series->append(set);
     }
@@ -214,8 +222,9 @@ void drawbycategory(QChartView *view, const CategoryChart &c, const ChartStyle &
     for (int j = 0; j < n; ++j) {
         const QString format = j == n - 1 ? c.lastformat : QStringLiteral("%.n%%");
         const double shift = -width / 2 + (j + 0.5) * width / n;
-        for (int k = 0; k < c.series[j].values.size(); ++k) {
-            const int v = c.series[j].values[k];
+        const int count = int(c.series[j].values.size());
+        for (int k = 0; k < count; ++k) {
+            const int v = c.series[j].values[count - 1 - k];
             adddecoration(chart, text(kv::ui::formatNumber(format, v), style.font, Qt::black), kValueText,
                           QPointF(v, k + shift), QPointF(4, 0), LeftMiddle);
         }
@@ -224,8 +233,9 @@ void drawbycategory(QChartView *view, const CategoryChart &c, const ChartStyle &
     QFont mark = style.font;
     mark.setBold(true);
     mark.setItalic(true);
-    for (int k = 0; k < c.wholecorpus.size(); ++k) {
-        const double share = c.wholecorpus[k];
+    const int categories = int(c.wholecorpus.size());
+    for (int k = 0; k < categories; ++k) {
+        const double share = c.wholecorpus[categories - 1 - k];
         QPainterPath path;
         path.moveTo(30, 0);
         path.lineTo(0, 0);
@@ -249,7 +259,7 @@ void drawcorpuschart(QChartView *view, const CorpusChart &c, const ChartStyle &s
     auto *set = new QBarSet(QString());
     set->setBrush(gradient(Qt::white));
     set->setPen(QPen(kGrey));
-    for (double v : c.values)
+    for (double v : reversed(c.values))
         set->append(v);
     series->append(set);
     chart->addSeries(series);

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <memory>
 
 namespace charts = kv::freqcharts;
@@ -58,7 +59,9 @@ private:
     bool show(bool chart, bool wholecorpus, bool components);
     QHorizontalBarSeries *bars(QChartView *v);
     QValueAxis *valueaxis(QChartView *v);
+    // Top first, as they are shown.
     QStringList categories(QChartView *v);
+    double barvalue(QBarSet *set, int k);
     // A summary row's field, by the row's item text.
     QVariant summary(const QString &item, const char *field, kv::dataset::DataSet *t = nullptr);
     qint64 corpussize();
@@ -137,7 +140,14 @@ QStringList TestFrequenciesWindow::categories(QChartView *v)
 {
     const auto axes = v->chart()->axes(Qt::Vertical);
     auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.first());
-    return axis ? axis->categories() : QStringList();
+    QStringList names = axis ? axis->categories() : QStringList();
+    std::reverse(names.begin(), names.end()); // listed from the bottom bar up
+    return names;
+}
+
+double TestFrequenciesWindow::barvalue(QBarSet *set, int k)
+{
+    return set->at(set->count() - 1 - k);
 }
 
 QVariant TestFrequenciesWindow::summary(const QString &item, const char *field, kv::dataset::DataSet *t)
@@ -283,7 +293,7 @@ void TestFrequenciesWindow::byCategory()
         QCOMPARE(s->barSets()[i]->count(), 12);
     }
     for (int k = 0; k < 12; ++k)
-        QCOMPARE(int(s->barSets()[0]->at(k)),
+        QCOMPARE(int(barvalue(s->barSets()[0], k)),
                  summary(QStringLiteral("grand jury"), qPrintable(QStringLiteral("category%1").arg(k + 1))).toInt());
     QCOMPARE(charts::itemtexts(v, charts::kArrow).size(), 12);
     QVERIFY(v->chart()->legend()->isVisible());
@@ -496,7 +506,7 @@ void TestFrequenciesWindow::categoryIdsWithAGap()
     QCOMPARE(g->cellText(1, 1), summary(QStringLiteral("said"), "category3").toString() + QLatin1Char('%'));
     QVERIFY(show(true, false, false));
     QCOMPARE(categories(w().FreqTabLeftAdvGDIPChartView).size(), 11);
-    QCOMPARE(int(bars(w().FreqTabLeftAdvGDIPChartView)->barSets().first()->at(1)),
+    QCOMPARE(int(barvalue(bars(w().FreqTabLeftAdvGDIPChartView)->barSets().first(), 1)),
              summary(QStringLiteral("said"), "category3").toInt());
 }
 

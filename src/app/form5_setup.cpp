@@ -106,6 +106,7 @@ void TForm5::buildButtonBars()
             bar->addElement(QString::fromLatin1(e));
     AdvPolyList11->addElement(QStringLiteral("Default"));
     AdvPolyList12->addElement(QStringLiteral("Default"));
+    bindresearchpresets();
 }
 
 void TForm5::domainformsetup()

@@ -20,11 +20,23 @@ void TForm5::buildCorpusInfoPage()
         l->addWidget(CurrentCorpusHTMLStaticText1);
         AdvSmoothPanel3 = panel("AdvSmoothPanel3");
         CompareCorpusInfoAdvSmoothPanel18 = panel("CompareCorpusInfoAdvSmoothPanel18");
-        for (QWidget *w : {AdvSmoothPanel3, CompareCorpusInfoAdvSmoothPanel18}) {
+        CurrentCorpusTotalSizeLabel = named(new QLabel, "CurrentCorpusTotalSizeLabel");
+        CompareCorpusTotalSizeLabel = named(new QLabel, "CompareCorpusTotalSizeLabel");
+        // Placed over the compare panel by the drawing, which shows it with the panel.
+        OpenCompareCorpusWebsitelinkButton =
+            button("OpenCompareCorpusWebsitelinkButton", QStringLiteral("Open website..."), CorpusInfoTopPanel);
+        OpenCompareCorpusWebsitelinkButton->adjustSize();
+        OpenCompareCorpusWebsitelinkButton->move(0, (CorpusInfoTopPanel->height() - 28) / 2);
+        OpenCompareCorpusWebsitelinkButton->hide();
+        for (auto [w, size] : {std::pair{AdvSmoothPanel3, CurrentCorpusTotalSizeLabel},
+                               std::pair{CompareCorpusInfoAdvSmoothPanel18, CompareCorpusTotalSizeLabel}}) {
             auto *pl = new QVBoxLayout(w);
             pl->setContentsMargins(0, 0, 0, 0);
+            size->setContentsMargins(8, 4, 8, 4);
+            pl->addWidget(size);
             row->addWidget(w, 1);
         }
+        CompareCorpusInfoAdvSmoothPanel18->hide();
         l->addLayout(row, 1);
     }
 }

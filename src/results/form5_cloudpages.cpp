@@ -78,8 +78,12 @@ void Form5ResultsPart::drawvisiblecloudsgo()
         drawassociatesside(Side::Left);
         if (!AssociatesMainRightPanel->isHidden())
             drawassociatesside(Side::Right);
+    } else if (page == FrequenciesTab) {
+        drawpanel("drawvisiblecloudsgo", [&] { drawfrequencies(); });
+    } else if (page == CorpusInfoTab) {
+        drawpanel("drawvisiblecloudsgo", [&] { drawcorpusinfochart(); });
     }
-    // The Graphs, Frequencies and Corpus Info. pages are drawn by their own routines as they arrive.
+    // The Graphs page is drawn by its own routine as it arrives.
 }
 
 void Form5ResultsPart::drawcollocationsside(Side side)

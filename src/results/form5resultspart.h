@@ -158,6 +158,24 @@ public:
                        *AssociatesAdvStringGrid1 = nullptr, *AssociatesAdvStringGrid2 = nullptr;
     QPushButton *MainCorpusWebsiteLinkButton = nullptr;
 
+    // ---- the Frequencies and Corpus Info. pages (form5_frequencies.cpp, form5_corpusinfo.cpp)
+    void FreqTabTablesAdvSmoothToggleButton8Click(QObject *Sender); // all six toggle buttons
+    void drawfrequencies();
+    void clearfrequencypanels(); // both charts emptied, both grids reset
+    Qt::Alignment LeftFrequenciesAdvStringGrid1GetAlignment(int row, int column) const;
+    QString LeftFrequenciesAdvStringGrid1GetFloatFormat(int column, int row) const;
+    void drawcorpusinfochart();
+    QPushButton *FreqTabGraphsAdvSmoothToggleButton7 = nullptr, *FreqTabTablesAdvSmoothToggleButton8 = nullptr,
+                *FreqTabWholeCorpusAdvSmoothToggleButton9 = nullptr,
+                *FreqTabCategoriesAdvSmoothToggleButton10 = nullptr,
+                *FreqTabSearchTermOnlyAdvSmoothToggleButton11 = nullptr,
+                *FreqTabComponentsAdvSmoothToggleButton12 = nullptr;
+    kv::ui::StringGrid *LeftFrequenciesAdvStringGrid1 = nullptr, *RightFrequenciesAdvStringGrid2 = nullptr;
+    QLabel *CurrentCorpusTotalSizeLabel = nullptr, *CompareCorpusTotalSizeLabel = nullptr;
+    QPushButton *OpenCompareCorpusWebsitelinkButton = nullptr;
+    // The DIY compare corpus's token count (the Tag of its open button).
+    qint32 DIYOpenCompareCorpusAdvGlowButton27Tag = 0;
+
 protected:
     // ---- state only this part's handlers keep
     kv::ui::CloudPanel *cloudpanel(const QString &name) const;

@@ -241,5 +241,6 @@ void Form5SearchPart::clearallcloudpanels()
                 s->setTrackLabelFormat(QString());
                 s->hide();
             }
+    form().clearfrequencypanels();
     form().resetpriminggrid();
 }

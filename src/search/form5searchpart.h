@@ -260,6 +260,21 @@ public:
     void fillmultisearchpage(const QString &params, int catid, const QString &primingfilters,
                              const QString &advancedfilters);
 
+    // ---- the research tools' option lists and their presets (form5_researchpresets.cpp)
+    // Cluster lengths "3 Words" .. "8 Words"; "Exclude punctuation" of the label keywords.
+    QCheckBox *CheckItem1 = nullptr, *CheckItem2 = nullptr, *CheckItem3 = nullptr, *CheckItem4 = nullptr,
+              *CheckItem5 = nullptr, *CheckItem6 = nullptr, *CheckItem7 = nullptr;
+    QSlider *ClusterCountAdvSmoothTrackBar1 = nullptr, *KeyWordsAdvSmoothTrackBar1 = nullptr;
+    QRadioButton *RadioItem7 = nullptr, *RadioItem8 = nullptr, *RadioItem16 = nullptr, *RadioItem12 = nullptr;
+    QRadioButton *RadioItem9 = nullptr, *RadioItem10 = nullptr, *RadioItem11 = nullptr;
+    QLabel *TextItem2 = nullptr; // the row of the category box
+    void ClusterButtonBarItem1ElementClick(int index);
+    void ButtonBarItem2ElementClick(int index);
+    void ButtonBarItem3ElementClick(int index);
+    void RadioItem12ItemCheckChanged(bool checked);
+    void includewordfamiliescheckitem11ItemCheckChanged(bool checked);
+    void bindresearchpresets(); // once the button bars have their elements
+
 protected:
     // ---- state only this part's handlers keep
     int thelastlanguagefilterlookup = 0;

@@ -58,6 +58,29 @@ QHBoxLayout *helpers(QPushButton *&other, const char *otherName, QPushButton *&b
 
 const QString otherHint = QStringLiteral("Check other corpora: Look this phrase up in the other available corpora.");
 
+// An option list of the research tools: a framed column of items with the list's hint.
+QFrame *optionlist(const QString &hint)
+{
+    auto *f = new QFrame;
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setToolTip(hint);
+    auto *l = new QVBoxLayout(f);
+    l->setContentsMargins(6, 4, 6, 4);
+    l->setSpacing(2);
+    return f;
+}
+
+QVBoxLayout *optionlayout(QFrame *list)
+{
+    return static_cast<QVBoxLayout *>(list->layout());
+}
+
+void optionsection(QFrame *list, const QString &caption)
+{
+    auto *l = new QLabel(QStringLiteral("<b>%1</b>").arg(caption));
+    optionlayout(list)->addWidget(l);
+}
+
 } // namespace
 
 void Form5SearchPart::buildSearchPage()
@@ -288,8 +311,13 @@ void Form5SearchPart::buildResearchToolsPage()
             MulitpleSearchesUseWildcardsCheckItem9 =
                 named(new QCheckBox(QStringLiteral("Use  *  wildcards")), "MulitpleSearchesUseWildcardsCheckItem9");
             MulitpleSearchesUseWildcardsCheckItem9->setChecked(true);
+            MulitpleSearchesUseWildcardsCheckItem9->setToolTip(
+                QStringLiteral("Use * wildcards: If this box is ticked, * will represent zero or more letters"));
             includewordfamiliescheckitem11 =
                 named(new QCheckBox(QStringLiteral("Include word families")), "includewordfamiliescheckitem11");
+            includewordfamiliescheckitem11->setToolTip(
+                QStringLiteral("Include word families: If this box is ticked the results will include other "
+                               "wordforms for each of the search terms."));
             MultiSearchCheckItem8 = named(new QCheckBox(QStringLiteral("Ordered list")), "MultiSearchCheckItem8");
             MultiSearchCheckItem8->setChecked(true);
             MultipleSearchNoGapsCheckBox1 =
@@ -395,11 +423,52 @@ void Form5SearchPart::buildResearchToolsPage()
                 RefCorpusClusterMatchSingleCategoryCheckItem9 =
                     named(new QCheckBox(QStringLiteral("Match a single category of the reference corpus")),
                           "RefCorpusClusterMatchSingleCategoryCheckItem9");
-                cl->addWidget(new QLabel(QStringLiteral("Cluster length:")));
-                cl->addWidget(AdvPolyList10);
-                cl->addWidget(new QLabel(QStringLiteral("Settings:")));
-                cl->addWidget(AdvPolyList11);
-                cl->addWidget(ClustersCategoryFilterDBAdvSmoothComboBox3);
+                auto *lengths = optionlist(
+                    QStringLiteral("Cluster Length: Select the number of words each cluster should contain."));
+                optionsection(lengths, QStringLiteral("Cluster Length"));
+                auto *lengthrow = new QHBoxLayout;
+                QCheckBox **items[] = {&CheckItem1, &CheckItem2, &CheckItem3, &CheckItem4, &CheckItem5, &CheckItem6};
+                for (int i = 0; i < 6; ++i) {
+                    *items[i] = named(new QCheckBox(QStringLiteral("%1 Words").arg(i + 3)),
+                                      qPrintable(QStringLiteral("CheckItem%1").arg(i + 1)));
+                    (*items[i])->setChecked(i >= 2);
+                    lengthrow->addWidget(*items[i]);
+                }
+                lengthrow->addStretch(1);
+                optionlayout(lengths)->addLayout(lengthrow);
+                optionlayout(lengths)->addWidget(AdvPolyList10);
+                cl->addWidget(lengths);
+                auto *settings = optionlist(
+                    QStringLiteral("Cluster Settings: These settings determine whether results are merged for "
+                                   "different categories and limit the total number of results to be displayed."));
+                ClusterCountAdvSmoothTrackBar1 = named(new QSlider(Qt::Horizontal), "ClusterCountAdvSmoothTrackBar1");
+                ClusterCountAdvSmoothTrackBar1->setRange(500, 1000);
+                ClusterCountAdvSmoothTrackBar1->setSingleStep(100);
+                ClusterCountAdvSmoothTrackBar1->setPageStep(100);
+                ClusterCountAdvSmoothTrackBar1->setValue(500);
+                optionsection(settings, QStringLiteral("Settings"));
+                RadioItem7 = named(new QRadioButton(QStringLiteral("Keep Categories Separate")), "RadioItem7");
+                RadioItem8 = named(new QRadioButton(QStringLiteral("Merge Across Categories (sort by category count)")),
+                                   "RadioItem8");
+                RadioItem16 = named(new QRadioButton(QStringLiteral("Merge Across Categories (sort by frequency)")),
+                                    "RadioItem16");
+                RadioItem12 = named(new QRadioButton(QStringLiteral("Single Category")), "RadioItem12");
+                RadioItem7->setChecked(true);
+                for (QRadioButton *r : {RadioItem7, RadioItem8, RadioItem16, RadioItem12})
+                    optionlayout(settings)->addWidget(r);
+                auto *categoryrow = new QHBoxLayout;
+                TextItem2 = named(new QLabel(QStringLiteral("Category:")), "TextItem2");
+                TextItem2->setEnabled(false);
+                categoryrow->addSpacing(20);
+                categoryrow->addWidget(TextItem2);
+                categoryrow->addWidget(ClustersCategoryFilterDBAdvSmoothComboBox3, 1);
+                optionlayout(settings)->addLayout(categoryrow);
+                auto *countrow = new QHBoxLayout;
+                countrow->addWidget(new QLabel(QStringLiteral("Maximum number of results")));
+                countrow->addWidget(ClusterCountAdvSmoothTrackBar1, 1);
+                optionlayout(settings)->addLayout(countrow);
+                optionlayout(settings)->addWidget(AdvPolyList11);
+                cl->addWidget(settings);
                 cl->addWidget(RefCorpusClusterMatchSingleCategoryCheckItem9);
                 cl->addStretch(1);
             }
@@ -411,8 +480,31 @@ void Form5SearchPart::buildResearchToolsPage()
                 AdvEdit1 = named(new kv::ui::AdvEdit, "AdvEdit1");
                 ll->addWidget(AdvEdit1);
                 AdvPolyList12 = named(new kv::ui::ButtonBar, "AdvPolyList12");
-                ll->addWidget(new QLabel(QStringLiteral("Settings:")));
-                ll->addWidget(AdvPolyList12);
+                auto *settings = optionlist(
+                    QStringLiteral("Label Keywords Settings: These settings determine whether to include both words "
+                                   "and collocations, whether to include items containing punctuation and how many "
+                                   "results to return."));
+                KeyWordsAdvSmoothTrackBar1 = named(new QSlider(Qt::Horizontal), "KeyWordsAdvSmoothTrackBar1");
+                KeyWordsAdvSmoothTrackBar1->setRange(200, 1000);
+                KeyWordsAdvSmoothTrackBar1->setSingleStep(200);
+                KeyWordsAdvSmoothTrackBar1->setPageStep(200);
+                KeyWordsAdvSmoothTrackBar1->setValue(200);
+                optionsection(settings, QStringLiteral("Settings"));
+                RadioItem9 = named(new QRadioButton(QStringLiteral("Words Only")), "RadioItem9");
+                RadioItem10 = named(new QRadioButton(QStringLiteral("Collocations Only")), "RadioItem10");
+                RadioItem11 = named(new QRadioButton(QStringLiteral("Words and Collocations")), "RadioItem11");
+                RadioItem9->setChecked(true);
+                for (QRadioButton *r : {RadioItem9, RadioItem10, RadioItem11})
+                    optionlayout(settings)->addWidget(r);
+                auto *countrow = new QHBoxLayout;
+                countrow->addWidget(new QLabel(QStringLiteral("Maximum number of results")));
+                countrow->addWidget(KeyWordsAdvSmoothTrackBar1, 1);
+                optionlayout(settings)->addLayout(countrow);
+                CheckItem7 = named(new QCheckBox(QStringLiteral("Exclude punctuation")), "CheckItem7");
+                CheckItem7->setChecked(true);
+                optionlayout(settings)->addWidget(CheckItem7);
+                optionlayout(settings)->addWidget(AdvPolyList12);
+                ll->addWidget(settings);
                 ll->addStretch(1);
             }
             auto *featureKeywords = panel("FeatureKeywordsAdvOfficePage");

@@ -208,8 +208,6 @@ void TestPopupMenu::controlsHaveTheMenu()
         "CorpusTextListDBAdvGrid",
         "HTMLabel1",
         "TextInfoAdvStringGrid1",
-        "LeftFrequenciesAdvStringGrid1",
-        "RightFrequenciesAdvStringGrid2",
     });
     const QStringList controls = L({
         "DBAdvSmoothListBox2",

@@ -1,0 +1,70 @@
+// The shortcuts of the research tools' option lists: cluster lengths in one click, the
+// "Default" buttons, the category box of "Single Category", and word families excluding
+// wildcards.
+
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "system/guard.h"
+#include "ui/buttonbar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <array>
+
+void Form5SearchPart::ClusterButtonBarItem1ElementClick(int index)
+{
+    // "Select all", "Clear all", then "4+" .. "7+": the shortest length ticked.
+    if (index < 0 || index > 5)
+        return;
+    const int shortest = index == 0 ? 3 : index == 1 ? 9 : index + 2;
+    const std::array items{CheckItem1, CheckItem2, CheckItem3, CheckItem4, CheckItem5, CheckItem6};
+    for (int i = 0; i < 6; ++i)
+        items[i]->setChecked(i + 3 >= shortest);
+}
+
+void Form5SearchPart::ButtonBarItem2ElementClick(int)
+{
+    RadioItem7->setChecked(true);
+    ClusterCountAdvSmoothTrackBar1->setValue(ClusterCountAdvSmoothTrackBar1->minimum());
+}
+
+void Form5SearchPart::ButtonBarItem3ElementClick(int)
+{
+    RadioItem9->setChecked(true);
+    KeyWordsAdvSmoothTrackBar1->setValue(KeyWordsAdvSmoothTrackBar1->minimum());
+    CheckItem7->setChecked(true);
+}
+
+void Form5SearchPart::RadioItem12ItemCheckChanged(bool checked)
+{
+    TextItem2->setEnabled(checked);
+    ClustersCategoryFilterDBAdvSmoothComboBox3->setEnabled(checked);
+    if (checked && ClustersCategoryFilterDBAdvSmoothComboBox3->currentIndex() < 0)
+        ClustersCategoryFilterDBAdvSmoothComboBox3->setCurrentIndex(0);
+}
+
+void Form5SearchPart::includewordfamiliescheckitem11ItemCheckChanged(bool checked)
+{
+    if (checked && MulitpleSearchesUseWildcardsCheckItem9->isChecked())
+        MulitpleSearchesUseWildcardsCheckItem9->setChecked(false);
+}
+
+void Form5SearchPart::bindresearchpresets()
+{
+    using kv::system::guard;
+    connect(AdvPolyList10, &kv::ui::ButtonBar::elementClicked, this,
+            guard("ClusterButtonBarItem1ElementClick", [this](int i) { ClusterButtonBarItem1ElementClick(i); }));
+    connect(AdvPolyList11, &kv::ui::ButtonBar::elementClicked, this,
+            guard("ButtonBarItem2ElementClick", [this](int i) { ButtonBarItem2ElementClick(i); }));
+    connect(AdvPolyList12, &kv::ui::ButtonBar::elementClicked, this,
+            guard("ButtonBarItem3ElementClick", [this](int i) { ButtonBarItem3ElementClick(i); }));
+    connect(RadioItem12, &QRadioButton::toggled, this,
+            guard("RadioItem12ItemCheckChanged", [this](bool on) { RadioItem12ItemCheckChanged(on); }));
+    connect(includewordfamiliescheckitem11, &QCheckBox::toggled, this,
+            guard("includewordfamiliescheckitem11ItemCheckChanged",
+                  [this](bool on) { includewordfamiliescheckitem11ItemCheckChanged(on); }));
+}

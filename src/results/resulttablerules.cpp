@@ -23,8 +23,9 @@ const QString kPercent = QStringLiteral("%.f%%");
 
 QString resulttablefloatformat(int tag, int column)
 {
+    // Row numbers, ids and labels are never shown as numbers.
     if (column <= 1)
-        return NotANumberFormat;
+        return {};
     switch (tag) {
     case 1:
         return column == 2 || column == 3 ? kWhole : column == 4 ? kTwoPlain : QString();
@@ -39,7 +40,7 @@ QString resulttablefloatformat(int tag, int column)
     case 11:
         return column == 2 ? kWhole : column == 3 ? kTwo : QString();
     case 6:
-        return column == 2 || column == 3 ? NotANumberFormat : column == 4 ? kTwoPlain : QString();
+        return column == 4 ? kTwoPlain : QString(); // 2 and 3 not as numbers
     case 7:
         return column == 5 ? kPercent : QString();
     case 8:
@@ -47,7 +48,7 @@ QString resulttablefloatformat(int tag, int column)
             return kWhole;
         if (column == 3)
             return kTwo;
-        return column == 17 ? NotANumberFormat : QStringLiteral("%.n%%");
+        return column == 17 ? QString() : QStringLiteral("%.n%%"); // 17: the note
     case 10:
         return column == 2 || column == 4 ? kWhole : QString();
     case 12:

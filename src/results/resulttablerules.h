@@ -10,9 +10,9 @@
 namespace kv::results {
 
 // ---- display rules by Tag (column and row as the grid's cells; row 0 is the first data row)
-// The pattern a number cell is shown with: empty keeps the grid's default, NotANumberFormat
-// shows the value as it is.
-inline const QString NotANumberFormat = QStringLiteral("%g");
+// The pattern a number cell is shown with. Empty keeps the grid's default: whole numbers plain,
+// without separators, and other numbers as the table was filled (the cells "not shown as
+// numbers" of the labels, row numbers and ids).
 QString resulttablefloatformat(int tag, int column);
 bool resulttablerightaligned(int tag, int column, int columncount);
 bool resulttablecansort(int tag);

@@ -699,8 +699,15 @@ int StringGrid::contentWidth(int column) const
     // measure rounds down: one more pixel keeps the widest text from being cut.
     int width = std::max(widest, widestBold) + 2 * textMargin(this) + 2;
     // A grid fitted while it is out of sight still shows its header later.
-    if (!horizontalHeader()->isHidden())
-        width = std::max(width, horizontalHeader()->sectionSizeHint(column));
+    if (const QHeaderView *h = horizontalHeader(); !h->isHidden()) {
+        int hint = h->sectionSizeHint(column);
+        // Room for the sort arrow, which a sort may put on any column later.
+        if ((m_indicatorShown || m_headerClickSorts) && !h->isSortIndicatorShown()) {
+            const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            hint += QFontMetrics(h->font()).height() + 3 * margin;
+        }
+        width = std::max(width, hint);
+    }
     return width;
 }
 

@@ -752,7 +752,7 @@ void StringGrid::fitRowHeights()
     const QFontMetrics fm(font());
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
     const int line = fm.height() + 2 * margin;
-    QHash<QString, int> htmlHeights;
+    QHash<QString, int> htmlHeights, lineHeights;
     QTextDocument doc;
     beginFill();
     for (int r = 0; r < rows; ++r) {
@@ -766,11 +766,30 @@ void StringGrid::fitRowHeights()
             const int width = columnWidth(c);
             if (isHtmlCell(c, r)) {
                 const QString html = shownHtml(c, r);
+                const QVariant f = model()->data(model()->index(r, c), Qt::FontRole);
+                const QFont cellfont = f.isValid() ? f.value<QFont>() : font();
+                // A one-line text in the font of its cell needs no layout: it is as high as
+                // any other one-line cell of that font.
+                const bool plainline = !html.contains(QLatin1String("size"), Qt::CaseInsensitive) &&
+                                       !html.contains(QLatin1String("<br"), Qt::CaseInsensitive) &&
+                                       !html.contains(QLatin1String("<p"), Qt::CaseInsensitive);
+                if (plainline) {
+                    const QString plain = miniHtmlToPlainText(html);
+                    if (!plain.contains(u'\n') && QFontMetrics(cellfont).horizontalAdvance(plain) + 8 < width) {
+                        const QString key = cellfont.toString();
+                        auto it = lineHeights.constFind(key);
+                        if (it == lineHeights.constEnd()) {
+                            layoutHtml(doc, QStringLiteral("Xg"), width, cellfont);
+                            it = lineHeights.insert(key, int(std::ceil(doc.size().height())));
+                        }
+                        height = std::max(height, *it);
+                        continue;
+                    }
+                }
                 const QString key = QString::number(width) + u'|' + html;
                 auto it = htmlHeights.constFind(key);
                 if (it == htmlHeights.constEnd()) {
-                    const QVariant f = model()->data(model()->index(r, c), Qt::FontRole);
-                    layoutHtml(doc, html, width, f.isValid() ? f.value<QFont>() : font());
+                    layoutHtml(doc, html, width, cellfont);
                     it = htmlHeights.insert(key, int(std::ceil(doc.size().height())));
                 }
                 height = std::max(height, *it);

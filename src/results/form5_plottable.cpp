@@ -48,6 +48,8 @@ void Form5ResultsPart::fillplottable(StringGrid *grid)
     texts.setIndexFieldNames(QStringLiteral("idcb_corpus_texts"));
 
     kv::ui::StringGridFill fill(grid);
+    // shared cell borders: the silver lines of columns 0 to 3 come with the collocation grids'
+    // border handler; until then the plot draws no grid lines at all.
     grid->setShowGrid(false);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -178,6 +178,7 @@ StringGrid *Form5ResultsPart::newresultstable(int type, const QString &caption)
     grid->floatFormat = [this, grid](int column, int, double) {
         return TagKeyWordsAdvStringGridGetFloatFormat(grid, column);
     };
+    // shared alignment: the collocation grids' alignment handler takes this over.
     grid->alignment = [this, grid](int column, int row) { return resulttablealignment(grid, column, row); };
     grid->installEventFilter(new FocusOnEnter(grid));
     w.bindpopupmenu(grid);

@@ -65,6 +65,7 @@ void Form5HistoryPart::buildHistoryTab()
         auto *hl = pageLayout(HistoryTab, nullptr);
         SearchHistoryAdvOfficePager2 = named(new kv::ui::Pager, "SearchHistoryAdvOfficePager2");
         hl->addWidget(SearchHistoryAdvOfficePager2);
+        buildresulttablestools(SearchHistoryAdvOfficePager2);
         MainSearchHistoryAdvOfficePage = panel("MainSearchHistoryAdvOfficePage");
         HistoryTabTopAdvSmoothPanel1 = topBar("HistoryTabTopAdvSmoothPanel1");
         auto *ml = pageLayout(MainSearchHistoryAdvOfficePage, HistoryTabTopAdvSmoothPanel1);

@@ -4,6 +4,7 @@
 
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "resulttablerules.h"
 #include "ui/stickypopupmenu.h"
 #include "ui/stringgrid.h"
 
@@ -46,29 +47,10 @@ Qt::Alignment Form5ResultsPart::CollocationsAdvStringGrid1GetAlignment(const QOb
     if (Sender == CollocationsAdvStringGrid1 || Sender == CollocationsAdvStringGrid2)
         return {};
     const int tag = Sender ? Sender->property("Tag").toInt() : 0;
-    bool right = false;
-    switch (tag) {
-    case 20: // plots: the header too
-        right = column == 2;
-        break;
-    case 7: // norms
-        right = datarow && column > 3;
-        break;
-    case 8: { // the corpus word list
-        const auto *grid = qobject_cast<const StringGrid *>(Sender);
-        right = datarow && grid && column < grid->columnCount() - 1;
-        break;
-    }
-    case 15:
-    case 30:
-    case 95:
-    case 94: // statistics
-        right = datarow && column > 2;
-        break;
-    default:
-        right = datarow && column != 1;
-        break;
-    }
+    const auto *grid = qobject_cast<const StringGrid *>(Sender);
+    // Only the plots align a header cell.
+    const bool right = (datarow || tag == 20) &&
+                       kv::results::resulttablerightaligned(tag, column, grid ? grid->columnCount() : 0);
     return right ? Qt::AlignRight : Qt::Alignment();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/stringgrid.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -130,6 +131,43 @@ public:
     void arrangeresultpanels();
     // The neighbourhood link count (2..8) is its "Tag".
     QWidget *LeftMeaningSpinButton1 = nullptr;
+    // ---- "Table N" result pages (form5_resulttables.cpp), their fillers (form5_fillers.cpp), the
+    // sentence MWU tables (form5_sentencemwu.cpp), the plot (form5_plottable.cpp) and the norms
+    // (form5_norms.cpp)
+    kv::ui::StringGrid *newresultstable(int type, const QString &caption);
+    void populateresearchtoolsresultsgrid(int thetooltype, const QString &thecaptionstring,
+                                          const QString &extradatastring);
+    void CloseotherresultstabsAdvGlowButton27Click();
+    // Frees one result page; the font panel it may carry goes back to the history page first.
+    void freeresultpage(int index);
+    // Builds the close-all button beside the result pager.
+    void buildresulttablestools(kv::ui::Pager *pager);
+    bool TagKeyWordsAdvStringGridCanSort(const kv::ui::StringGrid *grid, int column) const;
+    bool TagKeyWordsAdvStringGridGetCellColor(const kv::ui::StringGrid *grid, int row) const;
+    QString TagKeyWordsAdvStringGridGetFloatFormat(const kv::ui::StringGrid *grid, int column) const;
+    void fillclustertable(kv::ui::StringGrid *grid, int type);
+    void fillstatisticstable(kv::ui::StringGrid *grid);
+    void FillKeyWordsGrid(kv::dataset::DataSet *words, kv::dataset::DataSet *units, int rowlimit,
+                          const QString &numberformat, kv::ui::StringGrid *grid, int wordingkind, int growcolumn);
+    void FillKeyWordComparisonGrid(kv::dataset::DataSet *table, int rowlimit, int sortcolumn, kv::ui::StringGrid *grid,
+                                   const QString &numberformat, bool blankzeros);
+    void FillDataSetGrid(kv::dataset::DataSet *table, int rowlimit, int sortcolumn, const QString &numberformat,
+                         kv::ui::StringGrid *grid);
+    void FillWordListGrid(kv::dataset::DataSet *table, int rowlimit, int growcolumn, const QString &numberformat,
+                          kv::ui::StringGrid *grid);
+    void FillCorpusTextScoresGrid(kv::dataset::DataSet *table, kv::ui::StringGrid *grid);
+    void fillsentencemwugrid(kv::ui::StringGrid *grid);
+    void fillsentencepairtable(kv::ui::StringGrid *grid, int type, const QString &pairdata);
+    void SentenceMWUAdvGridAnchorClick(kv::ui::StringGrid *grid, int row, int column, const QString &anchor);
+    QString SentenceMWUAdvGridGetDisplText(int column, int row, const QString &text) const;
+    void fillplottable(kv::ui::StringGrid *grid);
+    void AdvGlowButton23Click();
+    // Builds "Show Norms for current corpus" into the Feature Keywords page.
+    void buildnormsbutton(QBoxLayout *layout);
+    void fillfeatureproportiongrid(kv::ui::StringGrid *grid);
+    // Freq and proportion of a feature code in the main corpus: 0 and -1 when it has none.
+    void featurenormandfreq(int code, qint64 &freq, int &proportion);
+    QPushButton *CloseotherresultstabsAdvGlowButton27 = nullptr, *AdvGlowButton23 = nullptr;
 
     // ---- fields set at creation
     QList<QListWidgetItem *> primingcheckboxlist;

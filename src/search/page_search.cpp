@@ -513,6 +513,7 @@ void Form5SearchPart::buildResearchToolsPage()
                 PrimingFeatureKeywordAdvSmoothListBox1 =
                     named(new kv::ui::SmoothListBox, "PrimingFeatureKeywordAdvSmoothListBox1");
                 fl->addWidget(PrimingFeatureKeywordAdvSmoothListBox1);
+                form().buildnormsbutton(fl);
             }
             KeyWordToolsAdvOfficePager->addPage(clusters, QStringLiteral("Clusters"));
             KeyWordToolsAdvOfficePager->addPage(labelKeywords, QStringLiteral("Label Keywords"));

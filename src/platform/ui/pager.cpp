@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
@@ -81,6 +82,59 @@ Pager::Pager(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_stack, 1);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &Pager::onTabBarChanged);
+    connect(m_tabs, &QTabBar::tabCloseRequested, this, &Pager::tabCloseRequested);
+}
+
+void Pager::setTabsClosable(bool on)
+{
+    m_closable = on;
+    m_tabs->setTabsClosable(on);
+    hideFirstCloseButton();
+}
+
+void Pager::hideFirstCloseButton()
+{
+    if (!m_closable || m_tabs->count() == 0)
+        return;
+    const auto side =
+        QTabBar::ButtonPosition(m_tabs->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, m_tabs));
+    if (QWidget *button = m_tabs->tabButton(0, side)) {
+        m_tabs->setTabButton(0, side, nullptr);
+        button->deleteLater();
+    }
+}
+
+void Pager::removePage(int index)
+{
+    if (index < 0 || index >= pageCount())
+        return;
+    QWidget *gone = page(index);
+    {
+        QScopedValueRollback guard(m_syncing, true);
+        m_stack->removeWidget(gone);
+        m_tabs->removeTab(index);
+        m_captions.removeAt(index);
+        m_icons.removeAt(index);
+        auto &backgrounds = static_cast<PagerTabBar *>(m_tabs)->backgrounds;
+        QHash<int, QColor> moved;
+        for (auto it = backgrounds.cbegin(); it != backgrounds.cend(); ++it)
+            if (it.key() != index)
+                moved.insert(it.key() > index ? it.key() - 1 : it.key(), it.value());
+        backgrounds = moved;
+    }
+    gone->hide();
+    gone->deleteLater();
+    const bool wasActive = index == m_active;
+    if (index < m_active)
+        --m_active;
+    else if (wasActive)
+        m_active = std::min(index, pageCount() - 1);
+    if (m_active >= 0)
+        m_stack->setCurrentIndex(m_active);
+    hideFirstCloseButton();
+    syncTabBar();
+    if (wasActive)
+        emit changed();
 }
 
 void Pager::setCornerWidget(QWidget *widget)
@@ -98,6 +152,7 @@ int Pager::addPage(QWidget *page, const QString &caption, const QIcon &icon)
     m_tabs->insertTab(index, icon, tabBarText(caption));
     m_captions.insert(index, caption);
     m_icons.insert(index, icon);
+    hideFirstCloseButton();
     if (m_active < 0) {
         m_active = index;
         m_stack->setCurrentIndex(index);

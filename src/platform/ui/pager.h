@@ -55,14 +55,24 @@ public:
     // Places widget at the right end of the tab row, beside the tabs on every page.
     void setCornerWidget(QWidget *widget);
 
+    // Takes the page and its tab out and frees the page once control is back in the event loop
+    // (a click inside it may still be running). When it was active, the page now at its index
+    // (or the one before) becomes active, without asking the changing handler.
+    void removePage(int index);
+    // Close buttons on every tab but the first; a click asks through tabCloseRequested.
+    void setTabsClosable(bool on);
+
 signals:
     // After the active page changed.
     void changed();
+    // A tab's close button was clicked.
+    void tabCloseRequested(int index);
 
 private:
     void onTabBarChanged(int index);
     bool changeTo(int index);
     void syncTabBar();
+    void hideFirstCloseButton();
 
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_stack = nullptr;
@@ -72,6 +82,7 @@ private:
     ChangingHandler m_changing;
     int m_active = -1;
     bool m_syncing = false; // the pager itself moves the tab bar
+    bool m_closable = false;
 };
 
 } // namespace kv::ui

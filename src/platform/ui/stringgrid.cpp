@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMouseEvent>
@@ -93,6 +94,31 @@ QTextDocument *layoutHtml(QTextDocument &doc, const QString &miniHtml, int width
     doc.setTextWidth(std::max(1, width));
     return &doc;
 }
+
+// A header whose sections may be merged: each section of a merge draws its part of the whole.
+class StringGridHeader : public QHeaderView {
+public:
+    explicit StringGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    QHash<int, int> spans; // first column -> count
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        for (auto it = spans.cbegin(); it != spans.cend(); ++it) {
+            const int first = it.key(), last = it.key() + it.value() - 1;
+            if (logicalIndex < first || logicalIndex > last)
+                continue;
+            const int left = sectionViewportPosition(first);
+            const int right = sectionViewportPosition(last) + sectionSize(last);
+            painter->save();
+            painter->setClipRect(rect);
+            QHeaderView::paintSection(painter, QRect(left, rect.top(), right - left, rect.height()), first);
+            painter->restore();
+            return;
+        }
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
+};
 
 int textMargin(const QWidget *w)
 {
@@ -232,7 +258,7 @@ QVariant StringGridItem::data(int role) const
         int column = -1, row = -1;
         StringGrid *g = grid();
         if (!bold && g && position(column, row))
-            bold = g->rowMarker(row) == 1;
+            bold = g->isBoldRow(row);
         const QVariant own = QTableWidgetItem::data(role);
         if (!bold)
             return own;
@@ -314,7 +340,7 @@ void StringGridDelegate::paintHtml(QPainter *painter, const QStyleOptionViewItem
     QStyle *style = w ? w->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
     QTextDocument doc;
-    layoutHtml(doc, m_grid->cellValue(index.column(), index.row()).toString(), opt.rect.width(), opt.font);
+    layoutHtml(doc, m_grid->shownHtml(index.column(), index.row()), opt.rect.width(), opt.font);
     painter->save();
     painter->translate(opt.rect.topLeft());
     painter->setClipRect(QRect(QPoint(0, 0), opt.rect.size()));
@@ -330,7 +356,7 @@ QSize StringGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     initStyleOption(&opt, index);
     QTextDocument doc;
     const int width = m_grid->columnWidth(index.column());
-    layoutHtml(doc, m_grid->cellValue(index.column(), index.row()).toString(), width, opt.font);
+    layoutHtml(doc, m_grid->shownHtml(index.column(), index.row()), width, opt.font);
     return {width, int(std::ceil(doc.size().height()))};
 }
 
@@ -340,6 +366,9 @@ StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent), m_delegate(new S
 {
     setItemPrototype(new StringGridItem);
     setItemDelegate(m_delegate);
+    auto *header = new StringGridHeader(this);
+    header->setHighlightSections(true);
+    setHorizontalHeader(header);
     setWordWrap(false);
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionsClickable(true);
@@ -432,6 +461,12 @@ QString StringGrid::cellText(int column, int row) const
     return isNumber(v) ? displayOf(column, row, v) : v.toString();
 }
 
+QString StringGrid::shownHtml(int column, int row) const
+{
+    const QString html = cellValue(column, row).toString();
+    return displayText ? displayText(column, row, html) : html;
+}
+
 bool StringGrid::isHtmlCell(int column, int row) const
 {
     const QTableWidgetItem *i = item(row, column);
@@ -466,11 +501,26 @@ int StringGrid::rowMarker(int row) const
     return i ? i->QTableWidgetItem::data(StringGridRowMarkerRole).toInt() : 0;
 }
 
+bool StringGrid::isBoldRow(int row) const
+{
+    return rowMarker(row) == 1 || (rowBold && rowBold(row));
+}
+
 void StringGrid::setHeaders(const QStringList &headers)
 {
     if (columnCount() < headers.size())
         setColumnCount(int(headers.size()));
     setHorizontalHeaderLabels(headers);
+}
+
+void StringGrid::setHeaderSpan(int column, int count)
+{
+    auto *header = static_cast<StringGridHeader *>(horizontalHeader());
+    if (count > 1)
+        header->spans.insert(column, count);
+    else
+        header->spans.remove(column);
+    header->viewport()->update();
 }
 
 void StringGrid::setDefaultFloatFormat(const QString &pattern)
@@ -517,6 +567,7 @@ void StringGrid::clearGrid()
     beginFill();
     const int columns = columnCount();
     clearSpans();
+    static_cast<StringGridHeader *>(horizontalHeader())->spans.clear();
     clearContents();
     setRowCount(0);
     setColumnCount(columns);
@@ -615,6 +666,26 @@ int StringGrid::contentWidth(int column) const
     QFont boldFont = base;
     boldFont.setBold(true);
     const QFontMetrics fm(base), bm(boldFont);
+    // Texts are measured once each; with digits of one width, numbers are measured by their
+    // shape ("0,000.00"), so a long column of figures costs a handful of measures.
+    const bool tabular = [&] {
+        const int zero = fm.horizontalAdvance(u'0'), boldzero = bm.horizontalAdvance(u'0');
+        for (char16_t d = u'1'; d <= u'9'; ++d)
+            if (fm.horizontalAdvance(QChar(d)) != zero || bm.horizontalAdvance(QChar(d)) != boldzero)
+                return false;
+        return true;
+    }();
+    QHash<QString, int> measured, measuredBold, measuredHtml;
+    auto advance = [&](const QFontMetrics &m, QHash<QString, int> &cache, QString text) {
+        if (tabular)
+            for (QChar &ch : text)
+                if (ch >= u'1' && ch <= u'9')
+                    ch = u'0';
+        auto it = cache.constFind(text);
+        if (it == cache.constEnd())
+            it = cache.insert(text, m.horizontalAdvance(text));
+        return *it;
+    };
     int widest = 0;
     int widestBold = 0;
     const int rows = rowCount();
@@ -627,33 +698,45 @@ int StringGrid::contentWidth(int column) const
             continue; // a merged cell does not size one column
         const bool ours = i->type() == StringGridItem::ItemType;
         if (ours && i->QTableWidgetItem::data(StringGridHtmlRole).toBool()) {
-            doc.setDefaultFont(base);
-            doc.setDocumentMargin(2);
-            doc.setHtml(miniHtmlToQtHtml(static_cast<const StringGridItem *>(i)->value().toString()));
-            widest = std::max(widest, int(std::ceil(doc.idealWidth())));
+            const QString html = shownHtml(column, r);
+            auto it = measuredHtml.constFind(html);
+            if (it == measuredHtml.constEnd()) {
+                doc.setDefaultFont(base);
+                doc.setDocumentMargin(2);
+                doc.setHtml(miniHtmlToQtHtml(html));
+                it = measuredHtml.insert(html, int(std::ceil(doc.idealWidth())));
+            }
+            widest = std::max(widest, *it);
             continue;
         }
         const QString text = ours ? cellText(column, r) : i->text();
         if (text.isEmpty())
             continue;
         const QVariant own = i->QTableWidgetItem::data(Qt::FontRole);
-        const bool bold = (ours && i->QTableWidgetItem::data(BoldRole).toBool()) || rowMarker(r) == 1;
+        const bool bold = (ours && i->QTableWidgetItem::data(BoldRole).toBool()) || isBoldRow(r);
         if (own.isValid()) {
             QFont f = own.value<QFont>();
             f.setBold(f.bold() || bold);
             widest = std::max(widest, QFontMetrics(f).horizontalAdvance(text));
         } else if (bold) {
-            widestBold = std::max(widestBold, bm.horizontalAdvance(text));
+            widestBold = std::max(widestBold, advance(bm, measuredBold, text));
         } else {
-            widest = std::max(widest, fm.horizontalAdvance(text));
+            widest = std::max(widest, advance(fm, measured, text));
         }
     }
     // The grid line takes one pixel, and text advances are fractions that the whole-pixel
     // measure rounds down: one more pixel keeps the widest text from being cut.
     int width = std::max(widest, widestBold) + 2 * textMargin(this) + 2;
     // A grid fitted while it is out of sight still shows its header later.
-    if (!horizontalHeader()->isHidden())
-        width = std::max(width, horizontalHeader()->sectionSizeHint(column));
+    if (const QHeaderView *h = horizontalHeader(); !h->isHidden()) {
+        int hint = h->sectionSizeHint(column);
+        // Room for the sort arrow, which a sort may put on any column later.
+        if ((m_indicatorShown || m_headerClickSorts) && !h->isSortIndicatorShown()) {
+            const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            hint += QFontMetrics(h->font()).height() + 3 * margin;
+        }
+        width = std::max(width, hint);
+    }
     return width;
 }
 
@@ -688,7 +771,71 @@ void StringGrid::fillWidth()
 
 void StringGrid::fitRowHeights()
 {
-    resizeRowsToContents();
+    const int rows = rowCount(), columns = columnCount();
+    if (rows == 0 || columns == 0)
+        return;
+    // One line of plain text, as the delegate sizes it; only mini-HTML cells and wrapped texts
+    // that do not fit on one line are laid out, each distinct one once per width.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QFontMetrics fm(font());
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
+    const int line = fm.height() + 2 * margin;
+    QHash<QString, int> htmlHeights, lineHeights;
+    QTextDocument doc;
+    beginFill();
+    for (int r = 0; r < rows; ++r) {
+        int height = line;
+        for (int c = 0; c < columns; ++c) {
+            if (isColumnHidden(c) || columnSpan(r, c) > 1)
+                continue;
+            const QTableWidgetItem *i = item(r, c);
+            if (!i)
+                continue;
+            const int width = columnWidth(c);
+            if (isHtmlCell(c, r)) {
+                const QString html = shownHtml(c, r);
+                const QVariant f = model()->data(model()->index(r, c), Qt::FontRole);
+                const QFont cellfont = f.isValid() ? f.value<QFont>() : font();
+                // A one-line text in the font of its cell needs no layout: it is as high as
+                // any other one-line cell of that font.
+                const bool plainline = !html.contains(QLatin1String("size"), Qt::CaseInsensitive) &&
+                                       !html.contains(QLatin1String("<br"), Qt::CaseInsensitive) &&
+                                       !html.contains(QLatin1String("<p"), Qt::CaseInsensitive);
+                if (plainline) {
+                    const QString plain = miniHtmlToPlainText(html);
+                    if (!plain.contains(u'\n') && QFontMetrics(cellfont).horizontalAdvance(plain) + 8 < width) {
+                        const QString key = cellfont.toString();
+                        auto it = lineHeights.constFind(key);
+                        if (it == lineHeights.constEnd()) {
+                            layoutHtml(doc, QStringLiteral("Xg"), width, cellfont);
+                            it = lineHeights.insert(key, int(std::ceil(doc.size().height())));
+                        }
+                        height = std::max(height, *it);
+                        continue;
+                    }
+                }
+                const QString key = QString::number(width) + u'|' + html;
+                auto it = htmlHeights.constFind(key);
+                if (it == htmlHeights.constEnd()) {
+                    layoutHtml(doc, html, width, cellfont);
+                    it = htmlHeights.insert(key, int(std::ceil(doc.size().height())));
+                }
+                height = std::max(height, *it);
+            } else if (wordWrap()) {
+                const QString text = cellText(c, r);
+                const int room = width - 2 * textMargin(this);
+                if (!text.isEmpty() && fm.horizontalAdvance(text) > room)
+                    height = std::max(
+                        height,
+                        fm.boundingRect(QRect(0, 0, std::max(1, room), 1 << 20), Qt::TextWordWrap, text).height() +
+                            2 * margin);
+            }
+        }
+        if (rowHeight(r) != height)
+            setRowHeight(r, height);
+    }
+    endFill();
 }
 
 QString StringGrid::anchorAt(const QPoint &viewportPos) const
@@ -699,8 +846,7 @@ QString StringGrid::anchorAt(const QPoint &viewportPos) const
     const QRect rect = visualRect(index);
     QTextDocument doc;
     QVariant f = model()->data(index, Qt::FontRole);
-    layoutHtml(doc, cellValue(index.column(), index.row()).toString(), rect.width(),
-               f.isValid() ? f.value<QFont>() : font());
+    layoutHtml(doc, shownHtml(index.column(), index.row()), rect.width(), f.isValid() ? f.value<QFont>() : font());
     return doc.documentLayout()->anchorAt(QPointF(viewportPos - rect.topLeft()));
 }
 

@@ -87,7 +87,11 @@ public:
     // Marker 1 draws the row in bold; the marker moves with its row when rows are sorted.
     void setRowMarker(int row, int marker);
     int rowMarker(int row) const;
+    // Marker 1, or the rowBold hook says so.
+    bool isBoldRow(int row) const;
     void setHeaders(const QStringList &headers);
+    // One header drawn over count columns from column on (count 1 ends it).
+    void setHeaderSpan(int column, int count);
 
     // The pattern numbers are shown with when the hook gives none (formatNumber).
     void setDefaultFloatFormat(const QString &pattern);
@@ -145,6 +149,13 @@ public:
     // Run when the mouse comes over the grid.
     std::function<void()> mouseEntered;
     std::function<void(int column, int row, const QString &href)> anchorClicked;
+    // Rows drawn in bold besides those of marker 1.
+    std::function<bool(int row)> rowBold;
+    // The part of a mini-HTML cell that is drawn and measured; empty hook: all of it. The cell's
+    // text for copy and export stays whole.
+    std::function<QString(int column, int row, const QString &miniHtml)> displayText;
+    // The mini-HTML a cell draws.
+    QString shownHtml(int column, int row) const;
 
     // The anchor of a mini-HTML cell under a point of the viewport, empty when none.
     QString anchorAt(const QPoint &viewportPos) const;

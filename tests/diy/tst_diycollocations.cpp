@@ -6,6 +6,7 @@
 #include "diycorpusbuilder.h"
 #include "diysetbonding.h"
 #include "diytablechecks.h"
+#include "diytestcorpus.h"
 
 #include <QDir>
 #include <QSet>
@@ -22,34 +23,6 @@ using namespace diychecks;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Corpus {
-    DataSet texts{u"texts"_s}, sentences{u"sentences"_s}, words{u"words"_s}, instances{u"instances"_s},
-        pairs{u"pairs"_s}, pairInstances{u"pairInstances"_s}, counts{u"counts"_s};
-    qint64 tokens = 0;
-
-    Corpus(const QStringList &bodies, const QString &category = u"DIY"_s)
-    {
-        createtables({&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts});
-        kv::diy::DIYTokeniserSettings settings;
-        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
-        kv::diy::DIYCorpusBuilder b({&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts}, nullptr,
-                                    true, settings, 0, 7);
-        for (qsizetype i = 0; i < bodies.size(); ++i)
-            b.addtext(u"t%1"_s.arg(i + 1), bodies[i], category);
-        b.index();
-        b.finish();
-        tokens = b.tokencount();
-    }
-
-    qint32 idof(const QString &form)
-    {
-        const QMap<int, QString> f = formsById(words);
-        return qint32(f.key(form, 0));
-    }
-    qint32 freqof(const QString &form) { return formFrequencies(words).value(form); }
-};
 
 // The rows of a node straight from the pair table: its pairs as first id in table order, then as
 // second id with the positions turned round; the scores from their definitions.

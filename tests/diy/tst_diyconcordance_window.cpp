@@ -73,6 +73,7 @@ private slots:
     void errorsleavethelines();
     void stopendsthewalk();
     void wordlistfollowsthebox();
+    void compareoffline();
 
 private:
     TForm5 &w() const { return m_fixture->window(); }
@@ -321,6 +322,44 @@ void TestDiyConcordanceWindow::wordlistfollowsthebox()
     w().DIYSearchAdvEdit3->setText(u"jury"_s);
     QTest::keyClick(w().DIYSearchAdvEdit3, Qt::Key_Return);
     QCOMPARE(shownlines(), bruteforce({u"jury"_s}));
+}
+
+void TestDiyConcordanceWindow::compareoffline()
+{
+    QCOMPARE(int(w().ConnectionStatus), 255);
+    QVERIFY(search(u"jury"_s));
+    const std::set<Key> before = shownlines();
+    {
+        // No compare corpus: nothing runs.
+        DialogScript script;
+        script.expectMessage(u"Connect to the Kvo Server or open a previously saved DIY corpus for comparing."_s,
+                             kv::ui::Ok);
+        w().DIYCorpusConcordanceCompareButtonAdvGlowButton27->click();
+        KV_CALL(kvtest::verifyprompts(script));
+        QCOMPARE(script.prompts().front().caption, u"No Reference Corpus"_s);
+        QCOMPARE(shownlines(), before);
+    }
+    // The DIY corpus loaded again as the compare corpus: side B is searched there.
+    hub().DIYCompareCorpusTextsClientDataSet.setData(hub().DIYCorpusTextsClientDataSet1.data());
+    hub().DIYCompareCorpusSentencesClientDataSet.setData(hub().DIYCorpusSentencesClientDataSet1.data());
+    hub().DIYCompareCorpusWordsClientDataSet.setData(hub().DIYCorpusWordsClientDataSet1.data());
+    hub().DIYCompareCorpusWordInstancesClientDataSet.setData(hub().DIYCorpusWordInstancesClientDataSet1.data());
+    hub().DIYCompareCorpusPairsClientDataSet.setData(hub().DIYCorpusPairsClientDataSet1.data());
+    DialogScript script;
+    w().DIYSearchAdvEdit3->setText(u"jury"_s);
+    w().DIYCorpusConcordanceCompareButtonAdvGlowButton27->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(shownlines(), before);
+    DataSet &right = hub().RightLinesClientDataSet1;
+    QCOMPARE(right.recordCount(), int(before.size()));
+    QCOMPARE(w().ResultSource, rsBothDIY);
+    QVERIFY(w().RightDIYwasCompareDIYCorpus);
+    QVERIFY(!w().LeftDIYwasCompareDIYCorpus);
+    QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
+    for (DataSet *t : {&hub().DIYCompareCorpusTextsClientDataSet, &hub().DIYCompareCorpusSentencesClientDataSet,
+                       &hub().DIYCompareCorpusWordsClientDataSet, &hub().DIYCompareCorpusWordInstancesClientDataSet,
+                       &hub().DIYCompareCorpusPairsClientDataSet})
+        t->close();
 }
 
 QTEST_MAIN(TestDiyConcordanceWindow)

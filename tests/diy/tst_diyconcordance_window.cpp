@@ -74,6 +74,7 @@ private slots:
     void stopendsthewalk();
     void wordlistfollowsthebox();
     void compareoffline();
+    void requestswaitforthewalk();
 
 private:
     TForm5 &w() const { return m_fixture->window(); }
@@ -360,6 +361,30 @@ void TestDiyConcordanceWindow::compareoffline()
                        &hub().DIYCompareCorpusWordsClientDataSet, &hub().DIYCompareCorpusWordInstancesClientDataSet,
                        &hub().DIYCompareCorpusPairsClientDataSet})
         t->close();
+}
+
+void TestDiyConcordanceWindow::requestswaitforthewalk()
+{
+    // A tick of the request machine during the walk finds a flow ready to go on: it waits.
+    QList<QPair<int, bool>> ticks;
+    w().searchtickobserver = [&](TLastSearchMode state, bool busy) { ticks << qMakePair(int(state), busy); };
+    TLastSearchMode during = lsmDoingNothing0;
+    QMetaObject::Connection c =
+        connect(w().ProgressTabAdvSmoothProgressBar2, &QProgressBar::valueChanged, this, [&](int v) {
+            if (v <= 0 || v >= 50 || !ticks.isEmpty())
+                return;
+            w().lastsearchbutton = lsmDIYCompareWithOnlineCorpusStep1Go;
+            w().SearchrequestTimer1Timer();
+            during = w().lastsearchbutton;
+            w().lastsearchbutton = lsmDoingNothing0;
+        });
+    const bool ok = search(u"the jury"_s);
+    disconnect(c);
+    w().searchtickobserver = nullptr;
+    QVERIFY(ok);
+    QCOMPARE(during, lsmDIYCompareWithOnlineCorpusStep1Go);
+    QCOMPARE(ticks, (QList<QPair<int, bool>>{{int(lsmDIYCompareWithOnlineCorpusStep1Go), true}}));
+    QCOMPARE(shownlines(), bruteforce({u"the"_s, u"jury"_s}));
 }
 
 QTEST_MAIN(TestDiyConcordanceWindow)

@@ -2,6 +2,7 @@
 
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenThreadConnectionErrorHandler.h"
+#include "diycollocations.h"
 #include "diycorpusbuilder.h"
 #include "lineorders.h"
 
@@ -25,10 +26,6 @@ FieldDef memoField(const char *name)
 FieldDef byteField(const char *name)
 {
     return FieldDef(QString::fromLatin1(name), FieldType::UInt8);
-}
-FieldDef realField(const char *name)
-{
-    return FieldDef(QString::fromLatin1(name), FieldType::Float);
 }
 
 void design(DataSet &t, QList<FieldDef> fields)
@@ -88,16 +85,7 @@ void TForm2::defineDesignLayouts()
     design(DIYCorpusPairInstancesClientDataSet1, diytablelayout(DIYTable::PairInstances));
     design(DIYCorpusSubTotalCountsClientDataSet1, diytablelayout(DIYTable::SubTotalCounts));
     design(DIYCorpusSubTotalCountsClientDataSet2, {intField("textid"), intField("subtotal")});
-    QList<FieldDef> colls{stringField("node_form", 45), stringField("col_form", 45), intField("col_id"),
-                          intField("col_freq"), intField("pair_id")};
-    for (int k = 1; k <= 8; ++k)
-        colls << FieldDef(QStringLiteral("freq%1").arg(k), FieldType::Int32);
-    for (const char *n : {"t_score", "mi3_score", "dice_score", "delta_p", "delta_p_LR", "delta_p_RL", "ll_left_gap"})
-        colls << realField(n);
-    colls << byteField("bayes_left_gap") << realField("ll_left_nogap") << byteField("bayes_left_nogap")
-          << realField("ll_right_nogap") << byteField("bayes_right_nogap") << realField("ll_right_gap")
-          << byteField("bayes_right_gap") << byteField("collexclass");
-    design(DIYCollocationResultsClientDataSet1, colls);
+    design(DIYCollocationResultsClientDataSet1, kv::diy::diycollocationlayout());
 
     // Designed but closed until a packet replaces them.
     design(PrimingFreqsClientDataSet, {intField("PrimingFreqsClientDataSetField1")});

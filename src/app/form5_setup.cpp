@@ -165,8 +165,8 @@ void TForm5::domainformsetup()
                                                false);
     // Buttons whose requests the program cannot answer yet stay out of sight rather than do
     // nothing when pressed.
-    for (QPushButton *b : {MultiSearchAdvGlowButtonLeft, MultiSearchFreqAdvGlowButton3, MultiSearchPlotsAdvGlowButton27,
-                           DIYCorpusConcordanceButtonAdvGlowButton27, DIYCorpusConcordanceCompareButtonAdvGlowButton27})
+    for (QPushButton *b :
+         {MultiSearchAdvGlowButtonLeft, MultiSearchFreqAdvGlowButton3, MultiSearchPlotsAdvGlowButton27})
         b->setVisible(false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);

@@ -18,8 +18,3 @@ void Form5DIYPart::stopprocess()
     if (CancelWordlistButton)
         CancelWordlistButton->setEnabled(false);
 }
-
-bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool usecomparecorpus, QObject *sender)
-{
-    return diyconcordancehook ? diyconcordancehook(searchstring, side, usecomparecorpus, sender) : false;
-}

@@ -5,6 +5,12 @@
 
 #include "form5resultspart.h"
 
+#include <memory>
+
+namespace kv::diy {
+class DIYCorpusCache;
+}
+
 class Form5DIYPart : public Form5ResultsPart {
 public:
     using Form5ResultsPart::Form5ResultsPart;
@@ -25,14 +31,22 @@ public:
     void startprocess(); // arms "Stop Process" for a run
     void stopprocess();  // stops the run at its next item and disables "Stop Process"
 
-    // ---- the DIY corpus's concordance
-    // Writes the DIY corpus's lines for searchstring (with an empty string and the DIY multiple
-    // search's sender: for its boxes) into side 1 (A) or 2 (B); true when it found matches and
-    // was not stopped. The engine is not in yet: it finds nothing, unless a test answers
-    // through diyconcordancehook.
+    // ---- the DIY corpus's concordance (src/diy/form5_diyconcordance.cpp)
+    // Writes the lines of the single box's query (searchstring, when given, picks the node among
+    // its words) from the DIY corpus, or the compare corpus, into side 1 (A) or 2 (B); true when
+    // lines came and nothing stopped the run. The multiple search's senders find nothing yet.
+    // A test may stand in for the engine through diyconcordancehook.
     bool diyconcordance(const QString &searchstring, int side, bool usecomparecorpus, QObject *sender);
     std::function<bool(const QString &searchstring, int side, bool usecomparecorpus, QObject *sender)>
         diyconcordancehook;
+    void DIYCorpusConcordanceButtonAdvGlowButton27Click(QObject *Sender); // "Search", "Compare", Enter
+    int askreferencecorpus(); // 0 none, 1 the online corpus, 2 the compare corpus, 3 cancelled
+    void DIYSearchAdvEdit3Change();
+    void DIYSearchAdvEdit3KeyDown(int key);
+    // A DIY loop is running: other DIY commands and the request machine's steps wait.
+    bool diyrunning = false;
+    // What the runs on each corpus keep until its tables change.
+    std::shared_ptr<kv::diy::DIYCorpusCache> diycorpuscache, diycomparecorpuscache;
 
     // ---- DIY corpora: the builder's run (src/diy/form5_diybuilder.cpp)
     void DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender);

@@ -158,6 +158,16 @@ void Form5DIYPart::buildDIYWordListPage()
         searchRow->addWidget(DIYCorpusConcordanceButtonAdvGlowButton27);
         searchRow->addWidget(DIYCorpusConcordanceCompareButtonAdvGlowButton27);
         tools->addLayout(searchRow);
+        for (QPushButton *b :
+             {DIYCorpusConcordanceButtonAdvGlowButton27, DIYCorpusConcordanceCompareButtonAdvGlowButton27})
+            QObject::connect(b, &QPushButton::clicked, b,
+                             kv::system::guard("DIYCorpusConcordanceButtonAdvGlowButton27Click",
+                                               [this, b] { DIYCorpusConcordanceButtonAdvGlowButton27Click(b); }));
+        QObject::connect(DIYSearchAdvEdit3, &QLineEdit::textChanged, DIYSearchAdvEdit3,
+                         kv::system::guard("DIYSearchAdvEdit3Change", [this] { DIYSearchAdvEdit3Change(); }));
+        QObject::connect(
+            DIYSearchAdvEdit3, &kv::ui::AdvEdit::keyDown, DIYSearchAdvEdit3,
+            kv::system::guard("DIYSearchAdvEdit3KeyDown", [this](int key) { DIYSearchAdvEdit3KeyDown(key); }));
         DIYWordListSearchBoxLabel = named(new QLabel(QStringLiteral(" ")), "DIYWordListSearchBoxLabel");
         tools->addWidget(DIYWordListSearchBoxLabel);
         DIYWordListGetWordListStatsAdvGlowButton =

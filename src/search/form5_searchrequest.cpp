@@ -169,7 +169,9 @@ void Form5SearchPart::SearchrequestTimer1Timer()
 {
     using kv::search::RequestAction;
     const TLastSearchMode before = lastsearchbutton;
-    if (kv::search::nextrequest(before, {.requestout = performinglookup}).action == RequestAction::Wait) {
+    // A DIY run lets events through while it walks; the flow waits for it.
+    if (form().diyrunning ||
+        kv::search::nextrequest(before, {.requestout = performinglookup}).action == RequestAction::Wait) {
         if (searchtickobserver)
             searchtickobserver(before, true);
         return;

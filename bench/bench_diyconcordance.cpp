@@ -1,0 +1,153 @@
+// The DIY concordance's walk on the Brown corpus: the first run after the import and a repeat
+// for each query, beside an anchor (a plain scan of the instance table for the node's id) timed
+// in the same run, and the memory the kept orders add.
+//
+//   bench_diyconcordance [BROWN_TEXT_FOLDER]   (default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text)
+//
+// Each query runs to where the window would ask the sample question or fill the lines.
+
+#include "diyconcordance.h"
+#include "diycorpusbuilder.h"
+
+#include "dataset/column.h"
+#include "dataset/tablestore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using kv::dataset::DataSet;
+using kv::diy::DIYTable;
+
+namespace {
+
+struct Corpus {
+    DataSet texts, sentences, words, instances, pairs, pairInstances, counts;
+    qint64 tokens = 0;
+    Corpus()
+    {
+        const std::pair<DataSet *, DIYTable> layouts[] = {
+            {&texts, DIYTable::Texts},          {&sentences, DIYTable::Sentences},
+            {&words, DIYTable::Words},          {&instances, DIYTable::WordInstances},
+            {&pairs, DIYTable::Pairs},          {&pairInstances, DIYTable::PairInstances},
+            {&counts, DIYTable::SubTotalCounts}};
+        for (const auto &[t, kind] : layouts) {
+            t->fieldDefs() = kv::diy::diytablelayout(kind);
+            t->createDataSet();
+            t->setLogChanges(false);
+        }
+    }
+    kv::diy::DIYCorpusView view() { return {&texts, &sentences, &words, &instances, &pairs, tokens}; }
+};
+
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+double milliseconds(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The anchor: every instance row read once, counting the node's.
+qint64 scan(DataSet &instances, qint32 lexid)
+{
+    const kv::dataset::TableStore &s = *instances.store();
+    const auto &c = *s.columns[std::size_t(s.fieldIndex(u"lex_id"))];
+    qint64 n = 0;
+    for (kv::dataset::RowId r : s.natural) {
+        qint64 v = 0;
+        n += c.integerAt(r, v) && v == lexid;
+    }
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
+    if (folder.isEmpty())
+        folder = QStringLiteral("brown-text");
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (files.size() != 500) {
+        std::printf("Brown: no 500 texts in %s (run bench/brown_to_text.py)\n", qPrintable(folder));
+        return 0;
+    }
+    Corpus c;
+    {
+        kv::diy::DIYTokeniserSettings settings;
+        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
+            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+        kv::diy::DIYCorpusBuilder b(
+            {&c.texts, &c.sentences, &c.words, &c.instances, &c.pairs, &c.pairInstances, &c.counts}, nullptr, true,
+            settings, 0, 12345);
+        for (const QString &f : files) {
+            QFile file(dir.filePath(f));
+            if (!file.open(QIODevice::ReadOnly))
+                return 1;
+            b.addtext(QFileInfo(f).completeBaseName(), QString::fromUtf8(file.readAll()), QStringLiteral("DIY"));
+        }
+        b.index();
+        b.finish();
+        c.tokens = b.tokencount();
+    }
+    std::printf("Brown: %lld tokens, %d forms, %d pairs\n", qlonglong(c.tokens), c.words.recordCount(),
+                c.pairs.recordCount());
+    const double before = residentMegabytes();
+    kv::diy::DIYCorpusCache cache;
+    struct Query {
+        const char *text;
+        bool multiple;
+        double limitfirst, limitrepeat; // ms
+    };
+    const Query queries[] = {{"jury", false, 1000, 300},
+                             {"the", false, 3000, 3000},
+                             {"the jury", false, 2000, 2000},
+                             {"walk*", true, 500, 500}};
+    std::printf("  %-10s %10s %10s %10s %8s %8s\n", "query", "first ms", "repeat ms", "anchor ms", "lines", "scanned");
+    for (const Query &q : queries) {
+        auto run = [&] {
+            const kv::diy::DIYLexicon lexicon(c.words);
+            kv::diy::DIYQuery query;
+            if (q.multiple) {
+                kv::diy::DIYMultiSearchBoxes boxes;
+                boxes.edits[0] = QString::fromLatin1(q.text);
+                query = kv::diy::resolvemultisearch(lexicon, boxes, {}, false);
+            } else {
+                query = kv::diy::resolvesinglebox(lexicon, QString::fromLatin1(q.text), {}, false);
+            }
+            return kv::diy::diywalk(query, c.view(), cache, kv::diy::DIYRunKind::Lines).lines.size();
+        };
+        std::size_t lines = 0;
+        const double first = milliseconds([&] { lines = run(); });
+        const double repeat = milliseconds([&] { lines = run(); });
+        // The anchor reads the instances of the first word of the query.
+        const QString word = QString::fromLatin1(q.text).split(u' ').first().remove(u'*');
+        const kv::diy::DIYLexicon lexicon(c.words);
+        const kv::diy::DIYLexicon::Entry *entry = lexicon.find(word);
+        qint64 anchorcount = 0;
+        const double anchor = milliseconds([&] { anchorcount = scan(c.instances, entry ? entry->lex_id : 0); });
+        const bool pass = first < q.limitfirst && repeat < q.limitrepeat;
+        std::printf("  %-10s %10.1f %10.1f %10.1f %8zu %8lld %s\n", q.text, first, repeat, anchor, lines,
+                    qlonglong(anchorcount), pass ? "ok" : "SLOW");
+    }
+    std::printf("  extra memory after the runs: %.0f MB (limit 200 MB)\n", residentMegabytes() - before);
+    return 0;
+}

@@ -144,8 +144,13 @@ void Form5SearchPart::showcategorybars(Side side)
         // Side B of a compare-corpus search is another corpus, with shares of its own.
         const bool othercorpus =
             right && SearchWordsorTagsAdvOfficePager1->activePage() == SearchCompareCorpusOfficePage;
+        // Side B is shown before side A, whose copy may still be missing or another search's:
+        // side B's own copy of the same corpus table holds the same shares.
         auto proportion = [&](int id) {
-            return othercorpus ? rightcategoryproportion(id) : leftcategoryproportion(id);
+            if (!right)
+                return leftcategoryproportion(id);
+            const int own = rightcategoryproportion(id);
+            return othercorpus || own >= 0 ? own : leftcategoryproportion(id);
         };
         auto name = [&](int id) { return right ? rightcorpuscategoryname(id) : leftcorpuscategoryname(id); };
 

@@ -406,8 +406,15 @@ void TestLabelPagesWindow::twoSided()
     w().MainOfficePager->setActivePage(w().SearchTab);
     w().LeftSideSearchBoxAdvEdit->setText(QStringLiteral("water"));
     w().RightSideSearchBoxAdvEdit->setText(QStringLiteral("said"));
+    // As in a first search: side B is shown before side A has its copy of the categories.
+    Form2->LeftCorpusCategoriesClientDataSet1.close();
     QTest::mouseClick(w().RightSideSearchBoxAdvGlowButton1, Qt::LeftButton);
     OnlineWindowFixture::waitatrest();
+    for (const char *side : {"Left", "Right"}) {
+        const QString name = QString::fromLatin1(side) + QStringLiteral("AssociatesTopCategory");
+        const int id = w().findChild<QPushButton *>(name + QStringLiteral("Button"))->property("Tag").toInt();
+        QCOMPARE(w().findChild<QSlider *>(name + QStringLiteral("Norm"))->value(), w().leftcategoryproportion(id));
+    }
     w().allowmaintabchanges = true;
     QVERIFY(!w().TagsMainRightPanel->isHidden());
     w().CollocationFont = QFont(QStringLiteral("DejaVu Sans"), 30);

@@ -1,4 +1,5 @@
 #include "diycollocations.h"
+#include "storefields.h"
 
 #include "dataset/column.h"
 #include "dataset/field.h"
@@ -15,25 +16,6 @@ using kv::dataset::RowId;
 using kv::dataset::TableStore;
 
 namespace {
-
-qint64 integerat(const TableStore &s, int field, RowId r)
-{
-    if (field < 0)
-        return 0;
-    const auto &c = *s.columns[std::size_t(field)];
-    qint64 v = 0;
-    if (c.isNull(r) || !c.integerAt(r, v))
-        return 0;
-    return v;
-}
-
-QString textat(const TableStore &s, int field, RowId r)
-{
-    if (field < 0)
-        return {};
-    const QVariant v = s.columns[std::size_t(field)]->value(r);
-    return v.isValid() ? v.toString() : QString();
-}
 
 // A finite, non-negative score; a negative one is stored as 0.
 std::optional<double> keep(double v)

@@ -1,4 +1,5 @@
 #include "diyconcordance.h"
+#include "storefields.h"
 
 #include "dataset/column.h"
 #include "dataset/tablestore.h"
@@ -16,25 +17,6 @@ using kv::dataset::TableStore;
 namespace {
 
 constexpr std::uint32_t kNoRow = DataSet::kNoRow;
-
-qint32 intat(const TableStore &s, int field, RowId r)
-{
-    if (field < 0)
-        return 0;
-    const auto &c = *s.columns[std::size_t(field)];
-    qint64 v = 0;
-    if (c.isNull(r) || !c.integerAt(r, v))
-        return 0;
-    return qint32(v);
-}
-
-QString textat(const TableStore &s, int field, RowId r)
-{
-    if (field < 0)
-        return {};
-    const QVariant v = s.columns[std::size_t(field)]->value(r);
-    return v.isValid() ? v.toString() : QString();
-}
 
 quint64 sentencekey(qint32 textid, qint32 sentenceno)
 {
@@ -90,7 +72,7 @@ void DIYCorpusCache::refresh(const DIYCorpusView &view)
             const int id = s->fieldIndex(u"idcorpustexts");
             m_textcount = qint64(s->natural.size());
             for (RowId r : s->natural)
-                m_texts.insert(intat(*s, id, r), r); // the last of duplicate ids, as a key search would not care
+                m_texts.insert(int32at(*s, id, r), r); // the last of duplicate ids, as a key search would not care
         }
     }
     if (!m_sentencesVersion.matches(view.sentences) || m_sentencesVersion.store == nullptr) {
@@ -100,7 +82,7 @@ void DIYCorpusCache::refresh(const DIYCorpusView &view)
             const int text = s->fieldIndex(u"idcorpustexts"), no = s->fieldIndex(u"sentenceno");
             m_sentences.reserve(qsizetype(s->natural.size()));
             for (RowId r : s->natural) {
-                const quint64 key = sentencekey(intat(*s, text, r), intat(*s, no, r));
+                const quint64 key = sentencekey(int32at(*s, text, r), int32at(*s, no, r));
                 if (!m_sentences.contains(key))
                     m_sentences.insert(key, r);
             }
@@ -183,7 +165,7 @@ DIYWalk diywalk(const DIYQuery &query, const DIYCorpusView &view, DIYCorpusCache
             line.filename = textat(*ts, filename, textrow);
             line.entry = int(e);
             if (!lines) {
-                line.word_number = intat(is, intext, t.row);
+                line.word_number = int32at(is, intext, t.row);
                 if (kind == DIYRunKind::Frequencies)
                     line.nodestring = matcher.patterntext();
                 walk.lines.push_back(std::move(line));
@@ -196,23 +178,23 @@ DIYWalk diywalk(const DIYQuery &query, const DIYCorpusView &view, DIYCorpusCache
             line.sentenceid = t.sentenceid;
             line.wordid = t.wordid;
             line.lex_id = t.lex_id;
-            line.word_start = intat(is, wstart, t.row);
-            line.word_end = intat(is, wend, t.row);
-            line.kwic_start = intat(is, kstart, t.row);
-            line.kwic_end = intat(is, kend, t.row);
+            line.word_start = int32at(is, wstart, t.row);
+            line.word_end = int32at(is, wend, t.row);
+            line.kwic_start = int32at(is, kstart, t.row);
+            line.kwic_end = int32at(is, kend, t.row);
             line.score = scores.linescore(window);
             line.sentence = textat(*ss, sstring, srow);
-            line.paragraphno = intat(*ss, spara, srow);
-            line.paragraphfeature = intat(*ss, sfeature, srow);
+            line.paragraphno = int32at(*ss, spara, srow);
+            line.paragraphfeature = int32at(*ss, sfeature, srow);
             if (const std::uint32_t m1 = cache.sentencerow(t.textid, t.sentenceid - 1); m1 != kNoRow) {
                 line.m1_sentence = textat(*ss, sstring, m1);
-                line.m1_paragraphno = intat(*ss, spara, m1);
-                line.m1_paragraphfeature = intat(*ss, sfeature, m1);
+                line.m1_paragraphno = int32at(*ss, spara, m1);
+                line.m1_paragraphfeature = int32at(*ss, sfeature, m1);
             }
             if (const std::uint32_t p1 = cache.sentencerow(t.textid, t.sentenceid + 1); p1 != kNoRow) {
                 line.p1_sentence = textat(*ss, sstring, p1);
-                line.p1_paragraphno = intat(*ss, spara, p1);
-                line.p1_paragraphfeature = intat(*ss, sfeature, p1);
+                line.p1_paragraphno = int32at(*ss, spara, p1);
+                line.p1_paragraphfeature = int32at(*ss, sfeature, p1);
             }
             line.category = textat(*ts, category, textrow);
             line.window = window;

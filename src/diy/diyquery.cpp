@@ -1,4 +1,5 @@
 #include "diyquery.h"
+#include "storefields.h"
 
 #include "dataset/field.h"
 #include "dataset/tablestore.h"
@@ -63,17 +64,6 @@ void addplainentry(DIYQuery &q, const DIYLexicon::Entry &e)
     q.nodeentries.push_back(t);
     q.nodekeys.insert(e.lex_id, true);
     q.nodetotal += e.lex_freq;
-}
-
-qint32 integerof(const kv::dataset::TableStore &s, int field, kv::dataset::RowId r)
-{
-    if (field < 0)
-        return 0;
-    const auto &c = *s.columns[std::size_t(field)];
-    qint64 v = 0;
-    if (c.isNull(r) || !c.integerAt(r, v))
-        return 0;
-    return qint32(v);
 }
 
 } // namespace
@@ -401,8 +391,8 @@ DIYTokenStream::DIYTokenStream(DataSet &instances)
               num = s.fieldIndex(u"word_number"), wid = s.fieldIndex(u"wordid");
     m_tokens.reserve(s.natural.size());
     for (kv::dataset::RowId r : s.natural)
-        m_tokens.push_back({integerof(s, lex, r), integerof(s, text, r), integerof(s, sent, r), integerof(s, num, r),
-                            integerof(s, wid, r), r});
+        m_tokens.push_back(
+            {int32at(s, lex, r), int32at(s, text, r), int32at(s, sent, r), int32at(s, num, r), int32at(s, wid, r), r});
     std::sort(m_tokens.begin(), m_tokens.end(), [](const Token &a, const Token &b) {
         return std::tie(a.textid, a.sentenceid, a.word_number, a.row) <
                std::tie(b.textid, b.sentenceid, b.word_number, b.row);

@@ -26,7 +26,7 @@ namespace {
 constexpr int kKind = 0, kValue = 1, kOffset = 2, kAnchor = 3, kOrder = 4;
 const QColor kGrey(0x80, 0x80, 0x80);
 
-enum Anchor { LeftMiddle, CentreBottom, Point };
+enum Anchor { LeftMiddle, Point };
 
 QList<QGraphicsItem *> decorations(QChart *chart)
 {
@@ -50,9 +50,6 @@ void place(QChart *chart)
         switch (i->data(kAnchor).toInt()) {
         case LeftMiddle:
             i->setPos(at.x(), at.y() - r.height() / 2);
-            break;
-        case CentreBottom:
-            i->setPos(at.x() - r.width() / 2, at.y() - r.height());
             break;
         default:
             i->setPos(at);
@@ -229,7 +226,8 @@ void drawbycategory(QChartView *view, const CategoryChart &c, const ChartStyle &
                           QPointF(v, k + shift), QPointF(4, 0), LeftMiddle);
         }
     }
-    // The corpus shares: a grey arrow pointing at each share, its value above the tail.
+    // The corpus shares: a grey arrow pointing at each share, its value after the tail, both in
+    // the lower part of the category's row so that neither covers a bar's own value.
     QFont mark = style.font;
     mark.setBold(true);
     mark.setItalic(true);
@@ -244,9 +242,10 @@ void drawbycategory(QChartView *view, const CategoryChart &c, const ChartStyle &
         path.lineTo(9, 6);
         auto *arrow = new QGraphicsPathItem(path);
         arrow->setPen(QPen(kGrey, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        adddecoration(chart, arrow, kArrow, QPointF(share, k), QPointF(0, 0), Point);
-        adddecoration(chart, text(kv::ui::formatNumber(QStringLiteral("%.n%%"), share), mark, kGrey), kArrowText,
-                      QPointF(share, k), QPointF(15, -5), CentreBottom);
+        const QPointF at(share, k - 0.3);
+        adddecoration(chart, arrow, kArrow, at, QPointF(0, 0), Point);
+        adddecoration(chart, text(kv::ui::formatNumber(QStringLiteral("%.n%%"), share), mark, kGrey), kArrowText, at,
+                      QPointF(34, 0), LeftMiddle);
     }
     place(chart);
 }

@@ -49,8 +49,8 @@ Qt::Alignment Form5ResultsPart::CollocationsAdvStringGrid1GetAlignment(const QOb
     const int tag = Sender ? Sender->property("Tag").toInt() : 0;
     const auto *grid = qobject_cast<const StringGrid *>(Sender);
     // Only the plots align a header cell.
-    const bool right = (datarow || tag == 20) &&
-                       kv::results::resulttablerightaligned(tag, column, grid ? grid->columnCount() : 0);
+    const bool right =
+        (datarow || tag == 20) && kv::results::resulttablerightaligned(tag, column, grid ? grid->columnCount() : 0);
     return right ? Qt::AlignRight : Qt::Alignment();
 }
 

@@ -1,10 +1,13 @@
 #include "ui/pager.h"
 
+#include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -64,6 +67,18 @@ struct Fixture {
     }
 };
 
+// A word-wrapped label that counts how often a layout asks its height for a width.
+class CountingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    mutable int asked = 0;
+    int heightForWidth(int width) const override
+    {
+        ++asked;
+        return QLabel::heightForWidth(width);
+    }
+};
+
 } // namespace
 
 class TestPager : public QObject {
@@ -76,6 +91,7 @@ private slots:
     void changedOncePerRealChange();
     void captions_data();
     void captions();
+    void resizeLaysOutShownPageOnly();
 };
 
 void TestPager::lockRefusesEveryChange_data()
@@ -195,6 +211,39 @@ void TestPager::captions()
     // Found by the caption as stored, the first of two alike; a caption no longer shown finds none.
     QCOMPARE(pager.pageByCaption(caption), pager.page(0));
     QVERIFY(!pager.pageByCaption(QStringLiteral("Search")));
+}
+
+void TestPager::resizeLaysOutShownPageOnly()
+{
+    Pager pager;
+    QList<CountingLabel *> labels;
+    for (int i = 0; i < 2; ++i) {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        auto *label = new CountingLabel(QStringLiteral("a long text that wraps onto several lines ").repeated(8));
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        labels << label;
+        pager.addPage(page, QStringLiteral("Page %1").arg(i));
+    }
+    pager.resize(400, 300);
+    pager.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pager));
+
+    for (int shown : {0, 1}) {
+        QVERIFY(pager.setActivePageIndex(shown));
+        QApplication::processEvents();
+        labels[0]->asked = labels[1]->asked = 0;
+        for (int width = 300; width <= 600; width += 50) {
+            pager.resize(width, 300);
+            QApplication::processEvents();
+        }
+        QVERIFY(labels[shown]->asked > 0);
+        QCOMPARE(labels[1 - shown]->asked, 0); // the hidden page is not laid out
+        // The shown page's wrapped text still tells the pager its height.
+        QVERIFY(pager.hasHeightForWidth());
+        QVERIFY(pager.heightForWidth(150) > pager.heightForWidth(600));
+    }
 }
 
 QTEST_MAIN(TestPager)

@@ -1,5 +1,6 @@
 #include "pager.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QScopedValueRollback>
@@ -62,6 +63,49 @@ protected:
     }
 };
 
+// Holds the page stack and answers the layout for it. A QStackedLayout asks every page its
+// height for a width, so a window resize re-lays every hidden page (word-wrapped labels
+// among them); here only the page shown is asked. Size hints still cover every page: they
+// are kept by the pages' layouts and give the window its minimum size.
+class PagerStackHolder : public QWidget {
+public:
+    explicit PagerStackHolder(QStackedWidget *stack, QWidget *parent) : QWidget(parent), m_stack(stack)
+    {
+        stack->setParent(this);
+        connect(stack, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    }
+
+    QSize sizeHint() const override { return m_stack->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_stack->minimumSizeHint(); }
+    bool hasHeightForWidth() const override
+    {
+        const QWidget *page = m_stack->currentWidget();
+        return page && page->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        const QWidget *page = m_stack->currentWidget();
+        if (!page || !page->hasHeightForWidth())
+            return -1;
+        return std::max(page->heightForWidth(width), m_stack->minimumSizeHint().height());
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // The stack's hints changed: pass the news on to the pager's layout.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { m_stack->setGeometry(rect()); }
+
+private:
+    QStackedWidget *m_stack;
+};
+
 } // namespace
 
 Pager::Pager(QWidget *parent) : QWidget(parent)
@@ -79,7 +123,7 @@ Pager::Pager(QWidget *parent) : QWidget(parent)
     m_tabRow->setSpacing(0);
     m_tabRow->addWidget(m_tabs, 1, Qt::AlignBottom);
     layout->addLayout(m_tabRow);
-    layout->addWidget(m_stack, 1);
+    layout->addWidget(new PagerStackHolder(m_stack, this), 1);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &Pager::onTabBarChanged);
     connect(m_tabs, &QTabBar::tabCloseRequested, this, &Pager::tabCloseRequested);

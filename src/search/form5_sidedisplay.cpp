@@ -144,13 +144,15 @@ void Form5SearchPart::showcategorybars(Side side)
         // Side B of a compare-corpus search is another corpus, with shares of its own.
         const bool othercorpus =
             right && SearchWordsorTagsAdvOfficePager1->activePage() == SearchCompareCorpusOfficePage;
-        // Side B is shown before side A, whose copy may still be missing or another search's:
-        // side B's own copy of the same corpus table holds the same shares.
+        // Side B is shown before side A, whose copy is still missing in a first search: then
+        // side B's own copy of the same corpus table holds the shares.
         auto proportion = [&](int id) {
             if (!right)
                 return leftcategoryproportion(id);
-            const int own = rightcategoryproportion(id);
-            return othercorpus || own >= 0 ? own : leftcategoryproportion(id);
+            if (othercorpus)
+                return rightcategoryproportion(id);
+            const int shared = leftcategoryproportion(id);
+            return shared >= 0 ? shared : rightcategoryproportion(id);
         };
         auto name = [&](int id) { return right ? rightcorpuscategoryname(id) : leftcorpuscategoryname(id); };
 

@@ -75,6 +75,26 @@ QString DIYMultiSearchBoxes::getmultisearchboxtext(int box) const
     return savedlistbox == box ? savedlist : edits[std::size_t(box - 1)];
 }
 
+DIYMultiSearchDisplay multisearchdisplaytext(const DIYMultiSearchBoxes &boxes, bool usephrases)
+{
+    const bool saved = !boxes.savedcaption.isEmpty() && !boxes.savedlist.isEmpty();
+    DIYMultiSearchDisplay d;
+    d.savedlistbox = saved ? boxes.savedlistbox : 0;
+    const QString savedpart = u'[' + boxes.savedcaption + u']';
+    d.text = d.savedlistbox == 1 ? QStringLiteral("Multisearch ") + savedpart
+                                 : QStringLiteral("Multisearch {") + boxes.edits[0] + u'}';
+    if (usephrases)
+        return d;
+    for (int box = 2; box <= 5; ++box) {
+        const QString &text = boxes.edits[std::size_t(box - 1)];
+        if (d.savedlistbox == box)
+            d.text += u'+' + savedpart;
+        else if (!text.isEmpty())
+            d.text += QStringLiteral("+{") + text + u'}';
+    }
+    return d;
+}
+
 bool DIYQuery::runnable() const
 {
     return errortext.isEmpty() && errormask == 0 && overflowmask == 0 && !nodeentries.empty();

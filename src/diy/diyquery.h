@@ -45,6 +45,7 @@ struct DIYSearchOptions {
 struct DIYMultiSearchBoxes {
     std::array<QString, 5> edits; // the five edits' texts
     QString savedlist;            // the saved word list's words (its label's hint)
+    QString savedcaption;         // the saved word list's name (its label's caption)
     int savedlistbox = 0;         // the box holding the saved list, 0 none
     int node = 1;                 // the slider's position, 1..5
 
@@ -107,6 +108,14 @@ bool fuzzymatch(const QString &form, const QString &pattern);
 // The wildcard mode of a multiple-search run: "*" somewhere in the five edits, wildcards on,
 // phrases off. The saved list is not looked at.
 bool diywildcardmode(const DIYMultiSearchBoxes &boxes, const DIYSearchOptions &options);
+
+// A multiple-search run's display text, and the box the saved list is searched in: its own
+// box when it has a name and words, else none. With phrases only box 1 is named.
+struct DIYMultiSearchDisplay {
+    QString text;
+    int savedlistbox = 0;
+};
+DIYMultiSearchDisplay multisearchdisplaytext(const DIYMultiSearchBoxes &boxes, bool usephrases);
 
 // The single box. nodeword, when given, picks the node among the typed words.
 DIYQuery resolvesinglebox(const DIYLexicon &lexicon, const QString &text, const QString &nodeword, bool comparecorpus);

@@ -264,9 +264,9 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
     if (diyconcordancehook)
         return diyconcordancehook(searchstring, side, usecomparecorpus, sender);
     TForm5 &w = form();
-    // The multiple search's senders belong to its own page, which is not in yet.
-    if (diyrunning || sender == DIYMultiSendtoLeftAdvGlowButton || sender == DIYMultiSendtoRightAdvGlowButton ||
-        !DIYSearchAdvEdit3)
+    const bool singlebox = sender == DIYCorpusConcordanceButtonAdvGlowButton27 ||
+                           sender == DIYCorpusConcordanceCompareButtonAdvGlowButton27;
+    if (diyrunning || (singlebox && !DIYSearchAdvEdit3))
         return false;
     const bool left = side != 2;
     kv::diy::DIYCorpusView view;
@@ -284,11 +284,17 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
 
     // Resolution and the refusal come before anything of the side changes.
     const kv::diy::DIYLexicon lexicon(*view.words);
-    const kv::diy::DIYQuery query =
-        kv::diy::resolvesinglebox(lexicon, DIYSearchAdvEdit3->text(), searchstring, usecomparecorpus);
-    if (!query.errortext.isEmpty()) {
-        DIYWordListSearchBoxLabel->setText(query.errortext);
-        return false;
+    kv::diy::DIYQuery query;
+    QString display;
+    if (singlebox) {
+        query = kv::diy::resolvesinglebox(lexicon, DIYSearchAdvEdit3->text(), searchstring, usecomparecorpus);
+        if (!query.errortext.isEmpty()) {
+            DIYWordListSearchBoxLabel->setText(query.errortext);
+            return false;
+        }
+        display = DIYSearchAdvEdit3->text();
+    } else {
+        query = resolvediymultisearch(lexicon, usecomparecorpus, display);
     }
     if (!query.runnable() || !processgoeson || applicationisclosing)
         return false;
@@ -296,7 +302,6 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
         kv::ui::messageBox(toomanymatches(), kv::ui::MsgType::Information, kv::ui::Ok, {}, kv::ui::Ok);
         return false;
     }
-    const QString display = DIYSearchAdvEdit3->text();
 
     DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     DataSet &summary = left ? Form2->CategorySummaryClientDataSet1 : Form2->CategorySummaryClientDataSet2;

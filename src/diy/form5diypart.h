@@ -9,7 +9,9 @@
 
 namespace kv::diy {
 class DIYCorpusCache;
-}
+class DIYLexicon;
+struct DIYQuery;
+} // namespace kv::diy
 
 class Form5DIYPart : public Form5ResultsPart {
 public:
@@ -32,17 +34,28 @@ public:
     void stopprocess();  // stops the run at its next item and disables "Stop Process"
 
     // ---- the DIY corpus's concordance (src/diy/form5_diyconcordance.cpp)
-    // Writes the lines of the single box's query (searchstring, when given, picks the node among
-    // its words) from the DIY corpus, or the compare corpus, into side 1 (A) or 2 (B); true when
-    // lines came and nothing stopped the run. The multiple search's senders find nothing yet.
-    // A test may stand in for the engine through diyconcordancehook.
+    // Writes the lines of a query from the DIY corpus, or the compare corpus, into side 1 (A) or
+    // 2 (B); true when lines came and nothing stopped the run. The single box's two buttons run
+    // its query (searchstring, when given, picks the node among its words), any other sender the
+    // multiple search's five boxes. A test may stand in for the engine through diyconcordancehook.
     bool diyconcordance(const QString &searchstring, int side, bool usecomparecorpus, QObject *sender);
     std::function<bool(const QString &searchstring, int side, bool usecomparecorpus, QObject *sender)>
         diyconcordancehook;
+    // The five boxes, the node slider and the options as a resolved query; the display text comes
+    // back in display, and box errors are written on the page.
+    kv::diy::DIYQuery resolvediymultisearch(const kv::diy::DIYLexicon &lexicon, bool usecomparecorpus,
+                                            QString &display);
     void DIYCorpusConcordanceButtonAdvGlowButton27Click(QObject *Sender); // "Search", "Compare", Enter
     int askreferencecorpus(); // 0 none, 1 the online corpus, 2 the compare corpus, 3 cancelled
     void DIYSearchAdvEdit3Change();
     void DIYSearchAdvEdit3KeyDown(int key);
+    // The multiple search's own controls beside those the search part holds: "Use _ phrases" and
+    // the page's message line.
+    QCheckBox *UsemixedphrasequeryCheckBox1 = nullptr;
+    QLabel *DIYMultiSearchHintLabel = nullptr;
+    // "Cards && Lines" to side A or B, and the local half of "Search and Compare (A&&B)".
+    void DIYMultiSendtoLeftAdvGlowButtonClick(QObject *Sender);
+    void DIYTextToolsAdvOfficePager1Change();
     // A DIY loop is running: other DIY commands and the request machine's steps wait.
     bool diyrunning = false;
     // What the runs on each corpus keep until its tables change.

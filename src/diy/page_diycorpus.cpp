@@ -71,6 +71,8 @@ QWidget *Form5DIYPart::buildDIYCorpusPage()
     DIYTextToolsAdvOfficePager1->addPage(buildDIYMultiSearchPage(), QStringLiteral("Multiple Searches"));
     DIYTextToolsAdvOfficePager1->addPage(DIYAdvancedSettingsAdvOfficePage1, QStringLiteral("Advanced Settings"));
     dl->addWidget(DIYTextToolsAdvOfficePager1);
+    connect(DIYTextToolsAdvOfficePager1, &kv::ui::Pager::changed, this,
+            kv::system::guard("DIYTextToolsAdvOfficePager1Change", [this] { DIYTextToolsAdvOfficePager1Change(); }));
 
     DIYTextToolWordListAdvOfficePage->installEventFilter(
         new ShowWatcher(DIYTextToolWordListAdvOfficePage, [this] { binddiywordlistgrid(); }));
@@ -181,6 +183,10 @@ void Form5DIYPart::buildDIYWordListPage()
             button("DIYMultiSendtoLeftAdvGlowButton", QStringLiteral("Cards && Lines (Left Side A)"));
         DIYMultiSendtoRightAdvGlowButton =
             button("DIYMultiSendtoRightAdvGlowButton", QStringLiteral("Cards && Lines (Right Side B)"));
+        for (QPushButton *b : {DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
+            connect(b, &QPushButton::clicked, this,
+                    kv::system::guard("DIYMultiSendtoLeftAdvGlowButtonClick",
+                                      [this, b] { DIYMultiSendtoLeftAdvGlowButtonClick(b); }));
         // QPushButton shows "&&" as one ampersand, as the captions are written.
         for (QPushButton *b :
              {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
@@ -326,7 +332,10 @@ QWidget *Form5DIYPart::buildDIYMultiSearchPage()
         named(new QCheckBox(QStringLiteral("Ordered list")), "DIYMultiOrderedListiCheckItem16");
     DIYMultiOrderedListiCheckItem16->setChecked(true);
     DIYMultiSearchNoGapsCheckBox1 = named(new QCheckBox(QStringLiteral("No gaps")), "DIYMultiSearchNoGapsCheckBox1");
-    for (QCheckBox *c : {DIYUseWildCardsCheckItem9, DIYMultiOrderedListiCheckItem16, DIYMultiSearchNoGapsCheckBox1})
+    UsemixedphrasequeryCheckBox1 =
+        named(new QCheckBox(QStringLiteral("Use _ phrases")), "UsemixedphrasequeryCheckBox1");
+    for (QCheckBox *c : {DIYUseWildCardsCheckItem9, DIYMultiOrderedListiCheckItem16, DIYMultiSearchNoGapsCheckBox1,
+                         UsemixedphrasequeryCheckBox1})
         options->addWidget(c);
     options->addStretch(1);
     ml->addLayout(options);
@@ -335,6 +344,9 @@ QWidget *Form5DIYPart::buildDIYMultiSearchPage()
     compare->addWidget(DIYMultiCompareAdvGlowButton);
     compare->addStretch(1);
     ml->addLayout(compare);
+    DIYMultiSearchHintLabel = named(new QLabel, "DIYMultiSearchHintLabel");
+    DIYMultiSearchHintLabel->setWordWrap(true);
+    ml->addWidget(DIYMultiSearchHintLabel);
     ml->addStretch(1);
     return DIYTextMultiSearchAdvOfficePage1;
 }

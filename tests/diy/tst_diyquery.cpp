@@ -190,6 +190,8 @@ private slots:
     void windowIsTheSentence();
     void frequenciesPatterns();
     void texthelpers();
+    void multisearchdisplay_data();
+    void multisearchdisplay();
 };
 
 void TestDiyQuery::fuzzymatch_data()
@@ -688,6 +690,52 @@ void TestDiyQuery::texthelpers()
     QCOMPARE(kv::diy::diytoomanymatchestext(),
              QStringLiteral("There are too many matches for the node word.\r\rThe maximum number of matches permitted "
                             "is 100,000\r\rPlease try to specify your search more precisely.\r\r"));
+}
+
+void TestDiyQuery::multisearchdisplay_data()
+{
+    QTest::addColumn<QString>("boxes"); // the five edits, "/" between them
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<int>("savedbox");
+    QTest::addColumn<bool>("phrases");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<int>("searchedbox"); // where the saved list is searched
+    QTest::newRow("one box") << u"walk*"_s << QString() << QString() << 0 << false << u"Multisearch {walk*}"_s << 0;
+    QTest::newRow("empty boxes skipped") << u"the/jury//said"_s << QString() << QString() << 0 << false
+                                         << u"Multisearch {the}+{jury}+{said}"_s << 0;
+    QTest::newRow("box 1 is always named")
+        << u"/jury"_s << QString() << QString() << 0 << false << u"Multisearch {}+{jury}"_s << 0;
+    QTest::newRow("list in box 1") << u"hidden/jury"_s << u"Colours"_s << u"red green"_s << 1 << false
+                                   << u"Multisearch [Colours]+{jury}"_s << 1;
+    QTest::newRow("list in box 3") << u"the//hidden"_s << u"Colours"_s << u"red green"_s << 3 << false
+                                   << u"Multisearch {the}+[Colours]"_s << 3;
+    QTest::newRow("list without words") << u"the//box3"_s << u"Colours"_s << QString() << 3 << false
+                                        << u"Multisearch {the}+{box3}"_s << 0;
+    QTest::newRow("list without a name") << u"the//box3"_s << QString() << u"red"_s << 3 << false
+                                         << u"Multisearch {the}+{box3}"_s << 0;
+    QTest::newRow("phrases: box 1 alone")
+        << u"of_the/jury"_s << QString() << QString() << 0 << true << u"Multisearch {of_the}"_s << 0;
+    QTest::newRow("phrases, list elsewhere")
+        << u"of_the/jury/x"_s << u"Colours"_s << u"red"_s << 3 << true << u"Multisearch {of_the}"_s << 3;
+}
+
+void TestDiyQuery::multisearchdisplay()
+{
+    QFETCH(QString, boxes);
+    QFETCH(QString, caption);
+    QFETCH(QString, words);
+    QFETCH(int, savedbox);
+    QFETCH(bool, phrases);
+    QFETCH(QString, display);
+    QFETCH(int, searchedbox);
+    kv::diy::DIYMultiSearchBoxes b = boxesof(boxes, 1);
+    b.savedcaption = caption;
+    b.savedlist = words;
+    b.savedlistbox = savedbox;
+    const kv::diy::DIYMultiSearchDisplay d = kv::diy::multisearchdisplaytext(b, phrases);
+    QCOMPARE(d.text, display);
+    QCOMPARE(d.savedlistbox, searchedbox);
 }
 
 QTEST_GUILESS_MAIN(TestDiyQuery)

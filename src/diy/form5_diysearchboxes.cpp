@@ -1,0 +1,108 @@
+// The DIY text tools' search boxes beside the single box's own search: the pager's change and
+// the multiple search's line runs.
+
+#include "KovarenMainSearchScreenUnit5.h"
+#include "diyquery.h"
+
+#include "system/guard.h"
+#include "ui/advedit.h"
+#include "ui/dialogs.h"
+#include "ui/pager.h"
+#include "ui/timer.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+
+#include <exception>
+
+kv::diy::DIYQuery Form5DIYPart::resolvediymultisearch(const kv::diy::DIYLexicon &lexicon, bool usecomparecorpus,
+                                                      QString &display)
+{
+    auto text = [](const QLineEdit *e) { return e ? e->text() : QString(); };
+    auto ticked = [](const QCheckBox *c) { return c && c->isChecked(); };
+    kv::diy::DIYMultiSearchBoxes boxes;
+    boxes.edits = {text(DIYMultiSearchAdvEdit1), text(DIYMultiSearchAdvEdit2), text(DIYMultiSearchAdvEdit3),
+                   text(DIYMultiSearchAdvEdit4), text(DIYMultiSearchAdvEdit5)};
+    if (SavedWordlistLabel) {
+        boxes.savedcaption = SavedWordlistLabel->text();
+        boxes.savedlist = SavedWordlistLabel->toolTip();
+    }
+    boxes.savedlistbox = SavedWordlistLabelTag;
+    boxes.node = DIYMultiSearchAdvTrackBar1 ? DIYMultiSearchAdvTrackBar1->value() : 1;
+    kv::diy::DIYSearchOptions options;
+    options.usewildcards = ticked(DIYUseWildCardsCheckItem9);
+    options.orderedlist = ticked(DIYMultiOrderedListiCheckItem16);
+    options.nogaps = ticked(DIYMultiSearchNoGapsCheckBox1);
+    options.usephrases = ticked(UsemixedphrasequeryCheckBox1);
+
+    // A saved list without a name or words is not searched.
+    const kv::diy::DIYMultiSearchDisplay shown = kv::diy::multisearchdisplaytext(boxes, options.usephrases);
+    SavedWordlistLabelTag = shown.savedlistbox;
+    boxes.savedlistbox = shown.savedlistbox;
+    display = shown.text;
+    kv::diy::DIYQuery query = kv::diy::resolvemultisearch(lexicon, boxes, options, usecomparecorpus);
+    if (kv::diy::diyboxerrorsreported(query) && DIYMultiSearchHintLabel) {
+        DIYMultiSearchHintLabel->setText(kv::diy::reportboxerrors(query, boxes));
+        DIYMultiSearchHintLabel->show();
+    }
+    return query;
+}
+
+void Form5DIYPart::DIYMultiSendtoLeftAdvGlowButtonClick(QObject *Sender)
+{
+    TForm5 &w = form();
+    if (diyrunning)
+        return;
+    const bool right = Sender == DIYMultiSendtoRightAdvGlowButton;
+    const bool compare = Sender == DIYMultiCompareAdvGlowButton;
+    w.clearlinefilters();
+    ProgressTabLabel->setText(QStringLiteral("Finding matches for node word(s)."));
+    ProgressTabAdvSmoothProgressBar2->setValue(0);
+    allowmaintabchanges = true;
+    TipupdateTimer1->setEnabled(false);
+    MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
+    allowmaintabchanges = false;
+    startprocess();
+    bool ok = false;
+    QString failure;
+    try {
+        ok = diyconcordance(QString(), right ? 2 : 1, false, Sender);
+        if (compare && ok && !applicationisclosing) {
+            ProgressTabLabel->setText(QStringLiteral("Finding matches for node word(s)."));
+            ProgressTabAdvSmoothProgressBar2->setValue(0);
+            ok = diyconcordance(QString(), 2, true, Sender);
+        }
+    } catch (...) {
+        // Ends as a run that found nothing, with one message, never on "Progress".
+        const std::exception_ptr error = std::current_exception();
+        kv::system::guarded("diyconcordance", [&error] { std::rethrow_exception(error); });
+        failure = kv::system::exceptionText(error);
+        ok = false;
+    }
+    stopprocess();
+    if (right || compare) {
+        jumptodualscreennext = true;
+        w.setcomparelayout(false);
+    }
+    if (!applicationisclosing) {
+        allowmaintabchanges = true;
+        MainOfficePager->setActivePage(ok ? KWICTab : SearchTab);
+        TipupdateTimer1->setEnabled(false);
+    }
+    if (!failure.isEmpty())
+        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + failure,
+                           kv::ui::MsgType::Error, kv::ui::Ok);
+}
+
+void Form5DIYPart::DIYTextToolsAdvOfficePager1Change()
+{
+    if (DIYTextToolsAdvOfficePager1->activePage() != DIYTextToolWordListAdvOfficePage || !DIYSearchAdvEdit3)
+        return;
+    DIYSearchAdvEdit3->setFocus();
+    if (!DIYSearchAdvEdit3->hasSelectedText())
+        DIYSearchAdvEdit3->end(false);
+}

@@ -48,6 +48,7 @@ private slots:
     void linerun();
     void refusalchangesnothing_data();
     void refusalchangesnothing();
+    void comparesearchesbothcorpora();
 
 private:
     TForm5 &w() const { return m_fixture->window(); }
@@ -236,6 +237,37 @@ void TestDiySearchBoxesWindow::refusalchangesnothing()
     QCOMPARE(w().ResultSource, source);
     QCOMPARE(w().leftsidesearchdisplaying, u"Multisearch {jury}"_s);
     QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
+}
+
+// "Search and Compare (A&&B)" offline: side A from the DIY corpus, side B from the compare corpus.
+void TestDiySearchBoxesWindow::comparesearchesbothcorpora()
+{
+    TForm2 &h = hub();
+    const std::pair<DataSet *, DataSet *> copies[] = {
+        {&h.DIYCorpusTextsClientDataSet1, &h.DIYCompareCorpusTextsClientDataSet},
+        {&h.DIYCorpusSentencesClientDataSet1, &h.DIYCompareCorpusSentencesClientDataSet},
+        {&h.DIYCorpusWordsClientDataSet1, &h.DIYCompareCorpusWordsClientDataSet},
+        {&h.DIYCorpusWordInstancesClientDataSet1, &h.DIYCompareCorpusWordInstancesClientDataSet},
+        {&h.DIYCorpusPairsClientDataSet1, &h.DIYCompareCorpusPairsClientDataSet}};
+    for (const auto &[from, to] : copies)
+        to->setData(from->data());
+    setboxes({u"walk*"_s});
+    w().ResultSource = rsNeitherDIY;
+    w().jumptodualscreennext = false;
+    DialogScript script;
+    w().DIYMultiSendtoLeftAdvGlowButtonClick(w().DIYMultiCompareAdvGlowButton);
+    KV_CALL(kvtest::verifyprompts(script));
+    const std::set<Key> expected = instancesof({u"walked"_s, u"walks"_s, u"walking"_s});
+    QCOMPARE(lines(h.LeftLinesClientDataSet1), expected);
+    QCOMPARE(lines(h.RightLinesClientDataSet1), expected);
+    QCOMPARE(w().ResultSource, rsBothDIY);
+    QVERIFY(w().RightDIYwasCompareDIYCorpus);
+    QVERIFY(!w().LeftDIYwasCompareDIYCorpus);
+    QCOMPARE(w().rightsidesearchdisplaying, u"Multisearch {walk*}"_s);
+    QVERIFY(w().jumptodualscreennext);
+    QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
+    for (const auto &[from, to] : copies)
+        to->close();
 }
 
 QTEST_MAIN(TestDiySearchBoxesWindow)

@@ -145,8 +145,10 @@ void filllinetable(DataSet &lines, const std::vector<kv::diy::DIYLine> &rows)
 
 int Form5DIYPart::askreferencecorpus()
 {
+    // The open of a compare corpus leaves its token count in the Tag; without it the corpus's
+    // figures would be read against a size of 0.
     DataSet &compare = Form2->DIYCompareCorpusWordsClientDataSet;
-    const bool loaded = compare.isOpen() && compare.recordCount() > 0;
+    const bool loaded = compare.isOpen() && compare.recordCount() > 0 && DIYOpenCompareCorpusAdvGlowButton27Tag > 0;
     if (ConnectionStatus == 255)
         return loaded ? 1 : 0;
     if (!loaded)

@@ -5,9 +5,12 @@
 //   bench_diyconcordance [BROWN_TEXT_FOLDER]   (default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text)
 //
 // Each query runs to where the window would ask the sample question or fill the lines.
+// Then, in a process of its own, the generated corpus of 10 million tokens: a rare word, and a
+// word of more than 100,000 instances that the search refuses, beside the same anchor.
 
 #include "diyconcordance.h"
 #include "diycorpusbuilder.h"
+#include "generatedcorpus.h"
 
 #include "dataset/column.h"
 #include "dataset/tablestore.h"
@@ -20,6 +23,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using kv::dataset::DataSet;
 using kv::diy::DIYTable;
@@ -76,11 +81,105 @@ qint64 scan(DataSet &instances, qint32 lexid)
     return n;
 }
 
+// The generated 10-million-token corpus, built in a child process so that its memory is not
+// counted against the Brown runs. The rare word runs to its lines, first after the import and
+// again; the refusal is what the search does before it walks anything: the lexicon read, the
+// box resolved and its node total found above the limit.
+void runGenerated()
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child != 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::printf("  (the generated run failed)\n");
+        return;
+    }
+    Corpus c;
+    {
+        QStringList names, texts;
+        generate(10'000'000, names, texts);
+        kv::diy::DIYTokeniserSettings settings;
+        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
+            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+        kv::diy::DIYCorpusBuilder b(
+            {&c.texts, &c.sentences, &c.words, &c.instances, &c.pairs, &c.pairInstances, &c.counts}, nullptr, true,
+            settings, 0, 12345);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            b.addtext(names[i], texts[i], QStringLiteral("DIY"));
+        b.index();
+        b.finish();
+        c.tokens = b.tokencount();
+    }
+    std::printf("Generated: %lld tokens, %d forms, %d pairs\n", qlonglong(c.tokens), c.words.recordCount(),
+                c.pairs.recordCount());
+    // The rare word: the first form of 20 instances; the refused one: the most frequent word.
+    QString rare, common;
+    qint64 commonfreq = 0;
+    {
+        const kv::dataset::Field form = c.words.fieldByName(QStringLiteral("lex_form"));
+        const kv::dataset::Field freq = c.words.fieldByName(QStringLiteral("lex_freq"));
+        for (c.words.first(); !c.words.eof(); c.words.next()) {
+            if (rare.isEmpty() && freq.asInteger() == 20 && form.asString().front().isLower())
+                rare = form.asString();
+            if (freq.asInteger() > commonfreq && form.asString().front().isLetter()) {
+                commonfreq = freq.asInteger();
+                common = form.asString();
+            }
+        }
+    }
+    kv::diy::DIYCorpusCache cache;
+    const qint64 limit = kv::diy::kDIYMaxNodeTotal;
+    std::printf("  %-16s %10s %10s %10s %8s %8s\n", "query", "first ms", "repeat ms", "anchor ms", "lines", "scanned");
+    auto anchor = [&](const QString &word, qint64 &count) {
+        const kv::diy::DIYLexicon lexicon(c.words);
+        const kv::diy::DIYLexicon::Entry *entry = lexicon.find(word);
+        return milliseconds([&] { count = scan(c.instances, entry ? entry->lex_id : 0); });
+    };
+    {
+        auto run = [&] {
+            const kv::diy::DIYLexicon lexicon(c.words);
+            const kv::diy::DIYQuery query = kv::diy::resolvesinglebox(lexicon, rare, {}, false);
+            return kv::diy::diywalk(query, c.view(), cache, kv::diy::DIYRunKind::Lines).lines.size();
+        };
+        std::size_t lines = 0;
+        const double first = milliseconds([&] { lines = run(); });
+        const double repeat = milliseconds([&] { lines = run(); });
+        qint64 count = 0;
+        const double a = anchor(rare, count);
+        std::printf("  %-16s %10.1f %10.1f %10.1f %8zu %8lld %s\n", qPrintable(QStringLiteral("rare: ") + rare), first,
+                    repeat, a, lines, qlonglong(count), first < 1000 && repeat < 1000 ? "ok" : "SLOW");
+    }
+    {
+        bool refused = false;
+        auto run = [&] {
+            const kv::diy::DIYLexicon lexicon(c.words);
+            const kv::diy::DIYQuery query = kv::diy::resolvesinglebox(lexicon, common, {}, false);
+            refused = query.nodetotal > limit && !query.options.usephrases;
+        };
+        const double first = milliseconds(run);
+        const double repeat = milliseconds(run);
+        qint64 count = 0;
+        const double a = anchor(common, count);
+        std::printf("  %-16s %10.1f %10.1f %10.1f %8s %8lld %s\n", qPrintable(QStringLiteral("refused: ") + common),
+                    first, repeat, a, refused ? "refused" : "RAN", qlonglong(count),
+                    refused && first < 100 && repeat < 100 ? "ok" : "SLOW");
+    }
+    // Where a first run's time goes: what the cache keeps until the corpus changes.
+    std::printf("  first run's share: token stream %.1f ms, pair orders %.1f ms\n",
+                milliseconds([&] { const kv::diy::DIYTokenStream stream(c.instances); }),
+                milliseconds([&] { const kv::diy::DIYPairIndex pairs(c.pairs, c.words); }));
+    std::fflush(stdout);
+    _exit(0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    runGenerated();
     QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
     if (folder.isEmpty())
         folder = QStringLiteral("brown-text");

@@ -72,8 +72,12 @@ void Form5ConcordancePart::preparelinefields(int dataset)
     DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     if (!lines.isOpen())
         return;
-    kv::concordance::preparelinefields(
-        lines, [this, dataset](int id) { return dataset == 3 ? comparecategoryname(id) : maincategoryname(id); });
+    // A DIY line's category is its text's own: an empty one stays empty rather than taking a
+    // name from the online corpus's categories.
+    const bool diy = ResultSource == rsBothDIY || ResultSource == (left ? rsLeftDIY : rsRightDIY);
+    kv::concordance::preparelinefields(lines, [this, dataset, diy](int id) {
+        return diy ? QString() : dataset == 3 ? comparecategoryname(id) : maincategoryname(id);
+    });
     kv::concordance::tallylinefeatures(form(), side, lines);
     grownodecolumn(left ? DBAdvGrid1 : DBAdvGrid2, lines);
 }

@@ -5,6 +5,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "checkdiyconcsamplesizeunit.h"
 #include "diyconcordance.h"
+#include "diywordlistindex.h"
 
 #include "dataset/builtinpackets.h"
 #include "querysyntax.h"
@@ -145,8 +146,10 @@ void filllinetable(DataSet &lines, const std::vector<kv::diy::DIYLine> &rows)
 
 int Form5DIYPart::askreferencecorpus()
 {
+    // The open of a compare corpus leaves its token count in the Tag; without it the corpus's
+    // figures would be read against a size of 0.
     DataSet &compare = Form2->DIYCompareCorpusWordsClientDataSet;
-    const bool loaded = compare.isOpen() && compare.recordCount() > 0;
+    const bool loaded = compare.isOpen() && compare.recordCount() > 0 && DIYOpenCompareCorpusAdvGlowButton27Tag > 0;
     if (ConnectionStatus == 255)
         return loaded ? 1 : 0;
     if (!loaded)
@@ -483,20 +486,13 @@ void Form5DIYPart::DIYSearchAdvEdit3Change()
     const QString text = DIYSearchAdvEdit3->text();
     if (text.isEmpty() || list.fieldByName(QStringLiteral("lex_form")).asString() == text)
         return;
-    // The first form equal to the text regardless of case, else the first that begins with it.
-    const int field = list.fieldByName(QStringLiteral("lex_form")).index();
-    int prefix = -1;
-    for (int row = 0; row < list.recordCount(); ++row) {
-        const QString form = list.valueAt(row, field).toString();
-        if (form.compare(text, Qt::CaseInsensitive) == 0) {
-            list.setRecNo(row + 1);
-            return;
-        }
-        if (prefix < 0 && form.startsWith(text, Qt::CaseInsensitive))
-            prefix = row;
-    }
-    if (prefix >= 0)
-        list.setRecNo(prefix + 1);
+    // The first form equal to the text regardless of case, else the first that begins with it,
+    // found by key; the index is made again only when the list's rows or order changed.
+    if (!diywordlistindex || !diywordlistindex->current(list))
+        diywordlistindex = std::make_shared<kv::diy::DIYWordListIndex>(list, QStringLiteral("lex_form"));
+    const int row = diywordlistindex->find(text);
+    if (row >= 0)
+        list.setRecNo(row + 1);
 }
 
 void Form5DIYPart::DIYSearchAdvEdit3KeyDown(int key)

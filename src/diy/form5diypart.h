@@ -11,6 +11,7 @@ namespace kv::diy {
 class DIYCorpusCache;
 class DIYLexicon;
 struct DIYQuery;
+class DIYWordListIndex;
 } // namespace kv::diy
 
 class Form5DIYPart : public Form5ResultsPart {
@@ -60,6 +61,8 @@ public:
     bool diyrunning = false;
     // What the runs on each corpus keep until its tables change.
     std::shared_ptr<kv::diy::DIYCorpusCache> diycorpuscache, diycomparecorpuscache;
+    // The word list's forms by key for the single box, while the list is unchanged.
+    std::shared_ptr<kv::diy::DIYWordListIndex> diywordlistindex;
 
     // ---- DIY corpora: the builder's run (src/diy/form5_diybuilder.cpp)
     void DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender);

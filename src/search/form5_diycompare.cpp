@@ -36,8 +36,9 @@ void Form5SearchPart::comparewithdiycorpus(const QString &searchstring, QObject 
         const std::exception_ptr error = std::current_exception();
         kv::system::guarded("diyconcordance", [&error] { std::rethrow_exception(error); });
         failure = kv::system::exceptionText(error);
-        w.stopprocess();
     }
+    // "Stop Process" is for the run only, whatever came of it.
+    w.stopprocess();
     w.setcomparelayout(!jumptodualscreennext);
     allowmaintabchanges = true;
     MainOfficePager->setActivePage(ok ? KWICTab : SearchTab);

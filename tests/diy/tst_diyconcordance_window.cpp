@@ -346,6 +346,7 @@ void TestDiyConcordanceWindow::compareoffline()
     hub().DIYCompareCorpusWordsClientDataSet.setData(hub().DIYCorpusWordsClientDataSet1.data());
     hub().DIYCompareCorpusWordInstancesClientDataSet.setData(hub().DIYCorpusWordInstancesClientDataSet1.data());
     hub().DIYCompareCorpusPairsClientDataSet.setData(hub().DIYCorpusPairsClientDataSet1.data());
+    w().DIYOpenCompareCorpusAdvGlowButton27Tag = w().DIYWordlistSummaryLabelTag; // as its open leaves it
     DialogScript script;
     w().DIYSearchAdvEdit3->setText(u"jury"_s);
     w().DIYCorpusConcordanceCompareButtonAdvGlowButton27->click();
@@ -361,6 +362,7 @@ void TestDiyConcordanceWindow::compareoffline()
                        &hub().DIYCompareCorpusWordsClientDataSet, &hub().DIYCompareCorpusWordInstancesClientDataSet,
                        &hub().DIYCompareCorpusPairsClientDataSet})
         t->close();
+    w().DIYOpenCompareCorpusAdvGlowButton27Tag = 0;
 }
 
 void TestDiyConcordanceWindow::requestswaitforthewalk()

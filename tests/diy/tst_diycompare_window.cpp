@@ -1,0 +1,397 @@
+// The DIY corpus's lines while the window is online, against the loopback server: "Compare" with
+// and without a DIY compare corpus, what a line run leaves behind on the result pages, and the
+// category of a DIY text that has none.
+
+#include "checks.h"
+#include "diytablechecks.h"
+#include "onlinewindow.h"
+
+#include "ui/advedit.h"
+#include "ui/dialogs.h"
+#include "ui/pager.h"
+#include "ui/timer.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QtTest>
+#include <map>
+#include <set>
+#include <tuple>
+
+using kv::dataset::DataSet;
+using kv::ui::DialogScript;
+using namespace diychecks;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Key = std::tuple<int, int, int>; // text, sentence, word
+
+// What "Compare" searches side B in.
+enum class Reference { Online, CompareCorpus, Nothing };
+
+// Two texts: the first without a category, the second in "Mine". "water" is a word of the
+// server's corpus too.
+QString firsttext()
+{
+    QStringList s;
+    for (int i = 0; i < 12; ++i)
+        s << u"The water in the river was cold."_s;
+    s << u"They drank clean water."_s;
+    return s.join(u"\n\n"_s);
+}
+
+QString secondtext()
+{
+    QStringList s;
+    for (int i = 0; i < 5; ++i)
+        s << u"Water ran over the stones."_s;
+    return s.join(u"\n\n"_s);
+}
+
+std::set<Key> linekeys(DataSet &lines)
+{
+    std::set<Key> out;
+    if (!lines.isOpen())
+        return out;
+    const std::vector<qint32> text = ints(lines, "cb_corpus_text"), sent = ints(lines, "node_sent"),
+                              word = ints(lines, "cb_word_number");
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out.insert({text[i], sent[i], word[i]});
+    return out;
+}
+
+bool itemenabled(QComboBox *box, int i)
+{
+    auto *m = qobject_cast<QStandardItemModel *>(box->model());
+    return m && m->item(i) && m->item(i)->isEnabled();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reference)
+
+class TestDiyCompareWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void compareonline_data();
+    void compareonline();
+    void afterlinerun_data();
+    void afterlinerun();
+    void emptycategorystaysempty();
+
+private:
+    TForm5 &w() const { return m_f->window(); }
+    TForm2 &hub() const { return m_f->hub(); }
+    kvtest::CorpusServer &server() const { return m_f->server(); }
+    void loadcomparecorpus();
+    void closecomparecorpus();
+    void onlinesearch(const QString &text);
+    std::set<Key> diyinstances(const QString &form);
+
+    std::unique_ptr<OnlineWindowFixture> m_f;
+};
+
+void TestDiyCompareWindow::initTestCase()
+{
+    loopbackserver();
+}
+
+// Each test on a window of its own, which has just imported the two texts.
+void TestDiyCompareWindow::init()
+{
+    m_f = std::make_unique<OnlineWindowFixture>();
+    QVERIFY(OnlineWindowFixture::online());
+    w().resize(1400, 900);
+    DialogScript script;
+    w().DIYCategoryEdit1->setText(QString());
+    w().PlainTextMemoForKeyWords->setPlainText(firsttext());
+    w().DIYMemotoNewWordlistAdvGlowButton->click();
+    w().DIYCategoryEdit1->setText(u"Mine"_s);
+    w().PlainTextMemoForKeyWords->setPlainText(secondtext());
+    w().DIYAddMemotoWordlistAdvGlowButton->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 2);
+    QCOMPARE(strings(hub().DIYCorpusTextsClientDataSet1, "textcategory"), (QStringList{QString(), u"Mine"_s}));
+    w().allowmaintabchanges = true;
+    w().MainOfficePager->setActivePage(w().SearchTab);
+    server().clearCalls();
+}
+
+void TestDiyCompareWindow::cleanup()
+{
+    if (m_f && Form2)
+        closecomparecorpus();
+    m_f.reset();
+}
+
+// The DIY corpus loaded again as the compare corpus, with its token count where its open leaves it.
+void TestDiyCompareWindow::loadcomparecorpus()
+{
+    hub().DIYCompareCorpusTextsClientDataSet.setData(hub().DIYCorpusTextsClientDataSet1.data());
+    hub().DIYCompareCorpusSentencesClientDataSet.setData(hub().DIYCorpusSentencesClientDataSet1.data());
+    hub().DIYCompareCorpusWordsClientDataSet.setData(hub().DIYCorpusWordsClientDataSet1.data());
+    hub().DIYCompareCorpusWordInstancesClientDataSet.setData(hub().DIYCorpusWordInstancesClientDataSet1.data());
+    hub().DIYCompareCorpusPairsClientDataSet.setData(hub().DIYCorpusPairsClientDataSet1.data());
+    w().DIYOpenCompareCorpusAdvGlowButton27Tag = w().DIYWordlistSummaryLabelTag;
+    w().DIYothercategorynamelist = w().DIYCategoryNameList;
+    QVERIFY(w().DIYOpenCompareCorpusAdvGlowButton27Tag > 0);
+}
+
+void TestDiyCompareWindow::closecomparecorpus()
+{
+    for (DataSet *t : {&hub().DIYCompareCorpusTextsClientDataSet, &hub().DIYCompareCorpusSentencesClientDataSet,
+                       &hub().DIYCompareCorpusWordsClientDataSet, &hub().DIYCompareCorpusWordInstancesClientDataSet,
+                       &hub().DIYCompareCorpusPairsClientDataSet})
+        if (t->isOpen())
+            t->close();
+    w().DIYOpenCompareCorpusAdvGlowButton27Tag = 0;
+}
+
+void TestDiyCompareWindow::onlinesearch(const QString &text)
+{
+    m_f->search(text);
+    OnlineWindowFixture::waitatrest();
+    QVERIFY(hub().LeftLinesClientDataSet1.recordCount() > 0);
+    QCOMPARE(w().ResultSource, rsNeitherDIY);
+    w().allowmaintabchanges = true;
+    server().clearCalls();
+}
+
+std::set<Key> TestDiyCompareWindow::diyinstances(const QString &form)
+{
+    const qint32 id = qint32(formsById(hub().DIYCorpusWordsClientDataSet1).key(form, 0));
+    DataSet &inst = hub().DIYCorpusWordInstancesClientDataSet1;
+    const std::vector<qint32> lex = ints(inst, "lex_id"), text = ints(inst, "textid"), sent = ints(inst, "sentenceid"),
+                              word = ints(inst, "word_number");
+    std::set<Key> out;
+    for (std::size_t i = 0; i < lex.size(); ++i)
+        if (lex[i] == id)
+            out.insert({text[i], sent[i], word[i]});
+    return out;
+}
+
+void TestDiyCompareWindow::compareonline_data()
+{
+    QTest::addColumn<bool>("comparecorpus"); // a DIY compare corpus is loaded
+    QTest::addColumn<int>("answer");         // to the question which corpus to use
+    QTest::addColumn<Reference>("reference");
+    QTest::newRow("no compare corpus") << false << 0 << Reference::Online;
+    QTest::newRow("compare corpus, Yes") << true << int(kv::ui::Yes) << Reference::Online;
+    QTest::newRow("compare corpus, No") << true << int(kv::ui::No) << Reference::CompareCorpus;
+    QTest::newRow("compare corpus, Cancel") << true << int(kv::ui::Cancel) << Reference::Nothing;
+}
+
+void TestDiyCompareWindow::compareonline()
+{
+    QFETCH(bool, comparecorpus);
+    QFETCH(int, answer);
+    QFETCH(Reference, reference);
+    // Something on show first, so that a Cancel has something to leave alone.
+    onlinesearch(u"river"_s);
+    const int before = hub().LeftLinesClientDataSet1.recordCount();
+    QWidget *const page = w().MainOfficePager->activePage();
+    if (comparecorpus)
+        KV_CALL(loadcomparecorpus());
+
+    DialogScript script;
+    if (comparecorpus)
+        script.expectMessage(u"You are online but you also have a DIY Compare Corpus loaded."_s,
+                             kv::ui::Button(answer));
+    w().DIYSearchAdvEdit3->setText(u"water"_s);
+    w().DIYCorpusConcordanceCompareButtonAdvGlowButton27->click();
+    OnlineWindowFixture::waitatrest();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, 30000);
+    KV_CALL(kvtest::verifyprompts(script));
+    if (comparecorpus) {
+        const DialogScript::Prompt &q = script.prompts().front();
+        const QString corpus = hub().CorporaAvailableClientDataSet.fieldByName(u"corpus_display_name"_s).asString();
+        QCOMPARE(q.text, u"Use "_s + corpus +
+                             u" as the reference corpus?\n\nYou are online but you also have a DIY Compare Corpus "
+                             "loaded.\n\nDo you want to use the online corpus as the reference corpus for this "
+                             "operation?"_s);
+        QCOMPARE(q.buttons, kv::ui::Buttons(kv::ui::Yes | kv::ui::No | kv::ui::Cancel));
+        QCOMPARE(q.defaultButton, kv::ui::Cancel);
+    }
+
+    DataSet &left = hub().LeftLinesClientDataSet1, &right = hub().RightLinesClientDataSet1;
+    QVERIFY(w().DIYCorpusConcordanceCompareButtonAdvGlowButton27->isEnabled());
+    QVERIFY(!w().CancelWordlistButton->isEnabled());
+    if (reference == Reference::Nothing) {
+        QVERIFY(server().calls().isEmpty());
+        QCOMPARE(left.recordCount(), before);
+        QCOMPARE(w().ResultSource, rsNeitherDIY);
+        QCOMPARE(w().MainOfficePager->activePage(), page);
+        return;
+    }
+    // Side A holds the DIY corpus's lines either way.
+    QCOMPARE(linekeys(left), diyinstances(u"water"_s));
+    QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
+    QVERIFY(!w().KWICViewRightPanel->isHidden());
+    QVERIFY(!w().LeftDIYwasCompareDIYCorpus);
+    if (reference == Reference::Online) {
+        // Side B from the server: the box's word looked up and its lines fetched, once each.
+        QCOMPARE(server().callCount(u"checklexiconforseveralwords4"_s), 1);
+        const QList<ConcCall> conc = conccalls(server());
+        QCOMPARE(conc.size(), 1);
+        QCOMPARE(conc[0].db, u"db:"_s + hub().CorporaAvailableClientDataSet.fieldByName(u"corpus_schema"_s).asString());
+        QVERIFY(right.recordCount() > 0);
+        const QStringList nodes = strings(right, "NodeString");
+        QVERIFY(std::all_of(nodes.cbegin(), nodes.cend(), [](const QString &n) {
+            return n.trimmed().compare(u"water"_s, Qt::CaseInsensitive) == 0;
+        }));
+        QCOMPARE(w().ResultSource, rsLeftDIY);
+        QVERIFY(!w().RightDIYwasCompareDIYCorpus);
+    } else {
+        // Side B from the compare corpus, which holds the same texts; no request.
+        QVERIFY(server().calls().isEmpty());
+        QCOMPARE(linekeys(right), linekeys(left));
+        QCOMPARE(w().ResultSource, rsBothDIY);
+        QVERIFY(w().RightDIYwasCompareDIYCorpus);
+    }
+}
+
+void TestDiyCompareWindow::afterlinerun_data()
+{
+    QTest::addColumn<QString>("online"); // searched online first
+    QTest::addColumn<bool>("compare");   // "Compare" with the compare corpus, else "Search"
+    QTest::newRow("Search, one side") << u"water"_s << false;
+    QTest::newRow("Compare, both sides") << u"water OR river"_s << true;
+}
+
+void TestDiyCompareWindow::afterlinerun()
+{
+    QFETCH(QString, online);
+    QFETCH(bool, compare);
+    onlinesearch(online);
+    // The server's result tables of a side, open after the online search.
+    auto sidetables = [this](bool right) {
+        TForm2 &h = hub();
+        return right ? QList<DataSet *>{&h.MWUListClientDataSet2,
+                                        &h.MiCollocationsClientDataSet2,
+                                        &h.DeltapCollocationsClientDataSet2,
+                                        &h.PrimingsClientDataSet2,
+                                        &h.PrimingSummaryClientDataSet2,
+                                        &h.KeyTagClientDataSet2,
+                                        &h.SemanticTagsClientDataSet2,
+                                        &h.KeyAssocClientDataSet2,
+                                        &h.ClustersClientDataSet2}
+                     : QList<DataSet *>{&h.MWUListClientDataSet1,
+                                        &h.MiCollocationsClientDataSet1,
+                                        &h.DeltapCollocationsClientDataSet1,
+                                        &h.PrimingsClientDataSet1,
+                                        &h.PrimingSummaryClientDataSet1,
+                                        &h.KeyTagClientDataSet1,
+                                        &h.SemanticTagsClientDataSet1,
+                                        &h.KeyAssocClientDataSet1,
+                                        &h.ClustersClientDataSet1};
+    };
+    auto opened = [](const QList<DataSet *> &tables) {
+        QList<DataSet *> out;
+        for (DataSet *t : tables)
+            if (t->isOpen())
+                out << t;
+        return out;
+    };
+    const QList<DataSet *> leftopen = opened(sidetables(false)), rightopen = opened(sidetables(true));
+    QVERIFY(!leftopen.isEmpty());
+    QCOMPARE(rightopen.isEmpty(), !compare);
+
+    DialogScript script;
+    w().DIYSearchAdvEdit3->setText(u"water"_s);
+    if (compare) {
+        KV_CALL(loadcomparecorpus());
+        script.expectMessage(u"You are online but you also have a DIY Compare Corpus loaded."_s, kv::ui::No);
+        w().DIYCorpusConcordanceCompareButtonAdvGlowButton27->click();
+    } else {
+        w().DIYCorpusConcordanceButtonAdvGlowButton27->click();
+    }
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
+    QCOMPARE(w().ResultSource, compare ? rsBothDIY : rsLeftDIY);
+    // The other result tables of the DIY sides are closed; a server side keeps its own.
+    QCOMPARE(opened(leftopen), QList<DataSet *>{});
+    QCOMPARE(opened(rightopen), compare ? QList<DataSet *>{} : rightopen);
+    QVERIFY(hub().CategorySummaryClientDataSet1.isOpen()); // the search term's row
+    // The orders that need the server's links are not offered for DIY lines.
+    QVERIFY(w().RightSideRankingAdvSmoothComboBox2->count() > 1);
+    for (int i : {8, 9})
+        QVERIFY(!itemenabled(w().RankingMethodAdvSmoothComboBox1, i));
+    for (int i : {9, 10})
+        QCOMPARE(itemenabled(w().RightSideRankingAdvSmoothComboBox2, i), !compare);
+    QVERIFY(itemenabled(w().RankingMethodAdvSmoothComboBox1, 7));
+
+    // Asking for more of the DIY sides reaches no server.
+    const int leftlines = hub().LeftLinesClientDataSet1.recordCount();
+    w().LeftCardsLoadMoreButtonClick();
+    OnlineWindowFixture::waitatrest();
+    if (compare) {
+        w().RightCardsLoadMoreButtonClick();
+        OnlineWindowFixture::waitatrest();
+    }
+    w().lastsearchbutton = lsm1CollocationsTabGetMoreCollocationsStep1Go31;
+    w().startrequestmachine();
+    OnlineWindowFixture::waitatrest();
+    if (compare) {
+        w().lastsearchbutton = lsm1AssocoatesTabGetMoreAssociatesStep1Go32;
+        w().startrequestmachine();
+    } else {
+        w().LoadMoreAssociatesAdvGlowButton10->click();
+    }
+    OnlineWindowFixture::waitatrest();
+    QVERIFY(server().calls().isEmpty());
+    QCOMPARE(hub().LeftLinesClientDataSet1.recordCount(), leftlines);
+    QCOMPARE(w().ResultSource, compare ? rsBothDIY : rsLeftDIY);
+}
+
+void TestDiyCompareWindow::emptycategorystaysempty()
+{
+    onlinesearch(u"water"_s);
+    // The online corpus names its own categories; a DIY line takes none of them.
+    QVERIFY(hub().CategoriesClientDataSet.isOpen() && hub().CategoriesClientDataSet.recordCount() > 0);
+    w().DIYSearchAdvEdit3->setText(u"water"_s);
+    w().DIYCorpusConcordanceButtonAdvGlowButton27->click();
+    QCOMPARE(w().ResultSource, rsLeftDIY);
+
+    DataSet &texts = hub().DIYCorpusTextsClientDataSet1;
+    std::map<qint32, QString> category;
+    {
+        const std::vector<qint32> ids = ints(texts, "idcorpustexts");
+        const QStringList names = strings(texts, "textcategory");
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            category[ids[i]] = names[qsizetype(i)];
+    }
+    DataSet &lines = hub().LeftLinesClientDataSet1;
+    const std::vector<qint32> textids = ints(lines, "cb_corpus_text");
+    const QStringList shown = strings(lines, "Category");
+    int mine = 0, none = 0;
+    for (std::size_t i = 0; i < textids.size(); ++i) {
+        QCOMPARE(shown[qsizetype(i)], category.at(textids[i]));
+        (shown[qsizetype(i)].isEmpty() ? none : mine) += 1;
+    }
+    QVERIFY(mine > 0 && none > 0);
+    // The grid's balloon shows the line's category as its title.
+    for (int row = 0; row < int(textids.size()); ++row) {
+        QString title, text;
+        QVERIFY(w().DBAdvGrid1CellBalloon(w().DBAdvGrid1, 0, row, title, text));
+        QVERIFY2(title.isEmpty() || title == u"Mine"_s, qPrintable(title));
+    }
+    // The search term's share in "Mine" counts the lines of "Mine" alone.
+    const int slot = int(std::find(w().DIYCategoryNameList.cbegin(), w().DIYCategoryNameList.cend(), u"Mine"_s) -
+                         w().DIYCategoryNameList.cbegin());
+    QVERIFY(slot < 12);
+    DataSet &summary = hub().CategorySummaryClientDataSet1;
+    summary.first();
+    QCOMPARE(summary.fieldByName(u"category%1"_s.arg(slot + 1)).asInteger(),
+             qRound(double(mine) * 100 / double(mine + none)));
+}
+
+QTEST_MAIN(TestDiyCompareWindow)
+#include "tst_diycompare_window.moc"

@@ -1,6 +1,8 @@
 // The DIY concordance's walk on the Brown corpus: the first run after the import and a repeat
 // for each query, beside an anchor (a plain scan of the instance table for the node's id) timed
-// in the same run, and the memory the kept orders add.
+// in the same run, and the memory the kept orders add. Then "Calculate MI Col." on "the" in the
+// real window, offscreen, with Brown imported through it: its page filled and painted once,
+// beside a bare QTableWidget given the same cells, sorted and painted.
 //
 //   bench_diyconcordance [BROWN_TEXT_FOLDER]   (default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text)
 //
@@ -8,17 +10,27 @@
 // Then, in a process of its own, the generated corpus of 10 million tokens: a rare word, and a
 // word of more than 100,000 instances that the search refuses, beside the same anchor.
 
+#include "benchtiming.h"
 #include "diyconcordance.h"
 #include "diycorpusbuilder.h"
 #include "generatedcorpus.h"
+#include "mainwindowfixture.h"
 
 #include "dataset/column.h"
 #include "dataset/tablestore.h"
+#include "ui/pager.h"
+#include "ui/stringgrid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -174,11 +186,74 @@ void runGenerated()
     _exit(0);
 }
 
+// The anchor of the MI page: as many cells in a bare QTableWidget, sorted on one column and
+// painted once.
+double bareanchor(const kv::ui::StringGrid &shown)
+{
+    const int rows = shown.rowCount(), columns = shown.columnCount();
+    QTableWidget g;
+    g.resize(shown.size());
+    return timed([&] {
+        g.setUpdatesEnabled(false);
+        g.setColumnCount(columns);
+        g.setRowCount(rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                g.setItem(r, c, new QTableWidgetItem(shown.cellText(c, r)));
+        g.sortItems(11, Qt::DescendingOrder);
+        g.setUpdatesEnabled(true);
+        g.show();
+        (void)g.grab();
+    });
+}
+
+// "Calculate MI Col." on "the", with Brown imported through the window's own folder import.
+void micollocations(const QString &folder)
+{
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    w.resize(1400, 900);
+    w.show();
+    w.DIYUseFolderNamesForCategoriesCheckBox1->setChecked(false);
+    w.DIYCategoryEdit1->setText(QStringLiteral("DIY"));
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(folder))
+        .expectDialog(QStringLiteral("PickDialog1"), [](QDialog *d) {
+            d->findChild<QListWidget *>(QStringLiteral("PickDialog1List"))->setCurrentRow(1);
+            return int(QDialog::Accepted);
+        });
+    w.DIYCreateWordlistfromFolderAdvGlowButton->click();
+    DataSet &list = f.hub().DIYWordsCloneClientDataSet1;
+    if (!list.locate(QStringLiteral("lex_form"), {QStringLiteral("the")})) {
+        std::printf("Calculate MI Col.: the import through the window failed\n");
+        return;
+    }
+    auto click = [&] {
+        return timed([&] {
+            w.DIYMICollocationsAdvGlowButton27->click();
+            w.SearchHistoryAdvOfficePager2->activePage()->findChild<kv::ui::StringGrid *>()->repaint();
+        });
+    };
+    DataSet &results = f.hub().DIYCollocationResultsClientDataSet1;
+    const double first = click(); // the pair orders are read first
+    results.emptyDataSet();       // as after a line run: computed again, the orders kept
+    const double again = click();
+    const double reused = click(); // the same word: the table is shown as it is
+    const kv::ui::StringGrid &grid = *w.SearchHistoryAdvOfficePager2->activePage()->findChild<kv::ui::StringGrid *>();
+    const double anchor = bareanchor(grid);
+    const bool pass = first < 1000 && again < 1000;
+    std::printf("  Calculate MI Col. on \"the\", %d collocates: first %.1f ms, again %.1f ms, kept table %.1f ms; "
+                "anchor (bare grid, same cells) %.1f ms; limit 1000 ms %s\n",
+                grid.rowCount(), first, again, reused, anchor, pass ? "ok" : "SLOW");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     runGenerated();
     QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
     if (folder.isEmpty())
@@ -248,5 +323,6 @@ int main(int argc, char **argv)
                     qlonglong(anchorcount), pass ? "ok" : "SLOW");
     }
     std::printf("  extra memory after the runs: %.0f MB (limit 200 MB)\n", residentMegabytes() - before);
+    micollocations(dir.absolutePath());
     return 0;
 }

@@ -60,10 +60,7 @@ void DIYCorpusCache::refresh(const DIYCorpusView &view)
     DataSet &instances = view.instances ? *view.instances : empty;
     if (!m_stream || !m_stream->current(instances))
         m_stream = std::make_unique<DIYTokenStream>(instances);
-    DataSet &pairs = view.pairs ? *view.pairs : empty;
-    DataSet &words = view.words ? *view.words : empty;
-    if (!m_pairs || !m_pairs->current(pairs, words))
-        m_pairs = std::make_unique<DIYPairIndex>(pairs, words);
+    refreshpairs(view);
     if (!m_textsVersion.matches(view.texts) || m_textsVersion.store == nullptr) {
         m_textsVersion = Version::of(view.texts);
         m_texts.clear();
@@ -88,6 +85,15 @@ void DIYCorpusCache::refresh(const DIYCorpusView &view)
             }
         }
     }
+}
+
+void DIYCorpusCache::refreshpairs(const DIYCorpusView &view)
+{
+    DataSet empty;
+    DataSet &pairs = view.pairs ? *view.pairs : empty;
+    DataSet &words = view.words ? *view.words : empty;
+    if (!m_pairs || !m_pairs->current(pairs, words))
+        m_pairs = std::make_unique<DIYPairIndex>(pairs, words);
 }
 
 std::uint32_t DIYCorpusCache::textrow(qint32 textid) const

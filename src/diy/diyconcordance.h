@@ -38,6 +38,8 @@ class DIYCorpusCache {
 public:
     // Rebuilds what is stale; cheap when nothing changed.
     void refresh(const DIYCorpusView &view);
+    // The pair orders alone, for the collocations of one node.
+    void refreshpairs(const DIYCorpusView &view);
 
     const DIYTokenStream &stream() const { return *m_stream; }
     const DIYPairIndex &pairs() const { return *m_pairs; }

@@ -64,6 +64,16 @@ public:
     // The word list's forms by key for the single box, while the list is unchanged.
     std::shared_ptr<kv::diy::DIYWordListIndex> diywordlistindex;
 
+    // ---- the DIY collocation pages (src/diy/form5_diycollocationpages.cpp)
+    QPushButton *DIYMICollocationsAdvGlowButton27 = nullptr; // "Calculate MI Col."
+    QPushButton *DIYLLCollocationsAdvGlowButton26 = nullptr; // "Calculate LL Col."
+    // Both buttons: the collocations of the word selected in the DIY word list as a "Table N"
+    // page, MI and association scores or the LL evidence rows.
+    void DIYMICollocationsAdvGlowButton27Click(QObject *Sender);
+    // One row of the LL table, written into the grid's row.
+    static void addllevidencerow(kv::ui::StringGrid *grid, int row, const QString &text, qint64 frequency, int level,
+                                 double ll);
+
     // ---- DIY corpora: the builder's run (src/diy/form5_diybuilder.cpp)
     void DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender);
     // Appends one text of the run in progress (its texts row, then the tokeniser); false once

@@ -175,6 +175,14 @@ void Form5DIYPart::buildDIYWordListPage()
         DIYWordListGetWordListStatsAdvGlowButton =
             button("DIYWordListGetWordListStatsAdvGlowButton", QStringLiteral("Get Wordlist Statistics"));
         DIYGetMIScoresAdvGlowButton = button("DIYGetMIScoresAdvGlowButton", QStringLiteral("Get MI && LL Scores"));
+        DIYMICollocationsAdvGlowButton27 =
+            button("DIYMICollocationsAdvGlowButton27", QStringLiteral("Calculate MI Col."));
+        DIYLLCollocationsAdvGlowButton26 =
+            button("DIYLLCollocationsAdvGlowButton26", QStringLiteral("Calculate LL Col."));
+        for (QPushButton *b : {DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26})
+            QObject::connect(b, &QPushButton::clicked, b,
+                             kv::system::guard("DIYMICollocationsAdvGlowButton27Click",
+                                               [this, b] { DIYMICollocationsAdvGlowButton27Click(b); }));
         DIYWordListGetWordListStatsPerTextAdvGlowButton =
             button("DIYWordListGetWordListStatsPerTextAdvGlowButton", QStringLiteral("Wordlist Stats for this Text"));
         DIYWordListGetWordListStatsPerCategoryAdvGlowButton = button(
@@ -189,9 +197,10 @@ void Form5DIYPart::buildDIYWordListPage()
                                       [this, b] { DIYMultiSendtoLeftAdvGlowButtonClick(b); }));
         // QPushButton shows "&&" as one ampersand, as the captions are written.
         for (QPushButton *b :
-             {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
-              DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
-              DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
+             {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton, DIYMICollocationsAdvGlowButton27,
+              DIYLLCollocationsAdvGlowButton26, DIYWordListGetWordListStatsPerTextAdvGlowButton,
+              DIYWordListGetWordListStatsPerCategoryAdvGlowButton, DIYMultiSendtoLeftAdvGlowButton,
+              DIYMultiSendtoRightAdvGlowButton})
             tools->addWidget(b);
         tools->addSpacing(12);
         tools->addWidget(new QLabel(QStringLiteral("Cluster length:")));

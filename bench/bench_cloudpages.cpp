@@ -213,15 +213,18 @@ void BenchCloudPages::drag(const char *sided, int limit)
             w().resize(984, 661);
             KV_CALL(settle(page, tables));
             std::vector<double> frames, layouts, redraws;
+            std::vector<int> early; // redraws the 10 ms timer ran inside the layout's event pass
             for (int i = 0; i <= kDragFrames; ++i) {
                 // Out to 1920 x 1080 and back again.
                 const double t = i <= kDragFrames / 2 ? 2.0 * i / kDragFrames : 2.0 - 2.0 * i / kDragFrames;
                 const QSize size(984 + int(t * (1920 - 984)), 661 + int(t * (1080 - 661)));
+                const int before = w().drawvisiblecloudsgocount;
                 frames.push_back(timed([&] {
                     layouts.push_back(timed([&] {
                         w().resize(size);
                         QApplication::processEvents(); // the layout the resize asks for
                     }));
+                    early.push_back(w().drawvisiblecloudsgocount - before);
                     w().CloudDrawingTimer1->setEnabled(false);
                     // the redraw it asks for, without waiting 10 ms
                     redraws.push_back(timed([&] { w().drawvisiblecloudsgo(); }));
@@ -232,10 +235,12 @@ void BenchCloudPages::drag(const char *sided, int limit)
             const auto at = std::size_t(worst - frames.begin());
             m_within = m_within && *worst < kFrameBudget;
             std::printf("drag %-10s %4d %-13s %-6s frames %d  median %6.1f ms  max %6.1f ms  %s  (redraw alone: median "
-                        "%5.1f, max %5.1f ms; worst frame: layout %5.1f, redraw %5.1f ms)\n",
+                        "%5.1f, max %5.1f ms; worst frame %d: layout %5.1f, redraw %5.1f ms, %d redraws in its layout; "
+                        "frames with one: %d)\n",
                         sided, limit, pages().at(page).name, tables ? "table" : "cloud", int(frames.size()),
                         median(frames), *worst, *worst < kFrameBudget ? "yes" : "NO", median(redraws),
-                        *std::max_element(redraws.begin(), redraws.end()), layouts[at], redraws[at]);
+                        *std::max_element(redraws.begin(), redraws.end()), int(at), layouts[at], redraws[at], early[at],
+                        int(std::count_if(early.begin(), early.end(), [](int n) { return n > 0; })));
         }
     }
 }

@@ -5,6 +5,9 @@
 // by the redraw it asks for). Beside each figure, the anchor does comparable plain work in the
 // same run: as many plain labels made and placed in a panel without any layout, or a bare
 // QTableWidget filled with as many texts. Budget: a redraw under 30 ms, no drag frame over 50 ms.
+// Beside the worst drag frame: the pages it touched for the first time. A new window size gets a
+// new backing store, and where the allocator hands it fresh pages (after it gave memory back to
+// the system) every page faults once on the first paint.
 //
 // bench_cloudpages   (needs the Brown corpus the tests use)
 
@@ -28,6 +31,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -57,6 +61,14 @@ QList<Page> pages()
     list.append({"Labels", labels});
     list.append({"Associates", groups});
     return list;
+}
+
+// Minor page faults so far: a frame painting into a fresh backing store touches every page of it.
+long minorfaults()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // KV_BENCH_PAGE=0, 1 or 2 times that page alone (when profiling one).
@@ -213,29 +225,37 @@ void BenchCloudPages::drag(const char *sided, int limit)
             w().resize(984, 661);
             KV_CALL(settle(page, tables));
             std::vector<double> frames, layouts, redraws;
+            std::vector<int> early;   // redraws the 10 ms timer ran inside the layout's event pass
+            std::vector<long> faults; // pages the frame touched for the first time
             for (int i = 0; i <= kDragFrames; ++i) {
                 // Out to 1920 x 1080 and back again.
                 const double t = i <= kDragFrames / 2 ? 2.0 * i / kDragFrames : 2.0 - 2.0 * i / kDragFrames;
                 const QSize size(984 + int(t * (1920 - 984)), 661 + int(t * (1080 - 661)));
+                const int before = w().drawvisiblecloudsgocount;
+                const long faulted = minorfaults();
                 frames.push_back(timed([&] {
                     layouts.push_back(timed([&] {
                         w().resize(size);
                         QApplication::processEvents(); // the layout the resize asks for
                     }));
+                    early.push_back(w().drawvisiblecloudsgocount - before);
                     w().CloudDrawingTimer1->setEnabled(false);
                     // the redraw it asks for, without waiting 10 ms
                     redraws.push_back(timed([&] { w().drawvisiblecloudsgo(); }));
                     w().repaint();
                 }));
+                faults.push_back(minorfaults() - faulted);
             }
             const auto worst = std::max_element(frames.begin(), frames.end());
             const auto at = std::size_t(worst - frames.begin());
             m_within = m_within && *worst < kFrameBudget;
             std::printf("drag %-10s %4d %-13s %-6s frames %d  median %6.1f ms  max %6.1f ms  %s  (redraw alone: median "
-                        "%5.1f, max %5.1f ms; worst frame: layout %5.1f, redraw %5.1f ms)\n",
+                        "%5.1f, max %5.1f ms; worst frame %d: layout %5.1f, redraw %5.1f ms, %d redraws in its layout, "
+                        "%ld new pages; frames with a redraw in the layout: %d)\n",
                         sided, limit, pages().at(page).name, tables ? "table" : "cloud", int(frames.size()),
                         median(frames), *worst, *worst < kFrameBudget ? "yes" : "NO", median(redraws),
-                        *std::max_element(redraws.begin(), redraws.end()), layouts[at], redraws[at]);
+                        *std::max_element(redraws.begin(), redraws.end()), int(at), layouts[at], redraws[at], early[at],
+                        faults[at], int(std::count_if(early.begin(), early.end(), [](int n) { return n > 0; })));
         }
     }
 }

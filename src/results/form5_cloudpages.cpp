@@ -7,6 +7,7 @@
 #include "dataset/dataset.h"
 #include "ui/cloudpanel.h"
 #include "ui/minihtml.h"
+#include "ui/namedchild.h"
 #include "ui/pager.h"
 #include "ui/rangeslider.h"
 #include "ui/stringgrid.h"
@@ -46,7 +47,7 @@ template <typename F> void drawpanel(const char *what, F draw)
 
 CloudPanel *Form5ResultsPart::cloudpanel(const QString &name) const
 {
-    return findChild<CloudPanel *>(name);
+    return kv::ui::findNamedChild<CloudPanel *>(this, name);
 }
 
 void Form5ResultsPart::CloudDrawingTimer1Timer()
@@ -156,8 +157,8 @@ void Form5ResultsPart::drawlabelsside(Side side)
     StringGrid *grid = right ? TagsAdvStringGrid2 : TagsAdvStringGrid1;
     const int total = right ? theconfirmedrightfrequency : theconfirmedleftfrequency;
     auto slider = [&](const char *kind) {
-        return findChild<kv::ui::RangeSlider *>(prefix + QString::fromLatin1(kind) +
-                                                QStringLiteral("TagAdvRangeSlider"));
+        return kv::ui::findNamedChild<kv::ui::RangeSlider *>(this, prefix + QString::fromLatin1(kind) +
+                                                                       QStringLiteral("TagAdvRangeSlider"));
     };
     auto panel = [&](const char *kind) {
         return cloudpanel(prefix + QString::fromLatin1(kind) + QStringLiteral("TagFocalPanel"));
@@ -198,7 +199,7 @@ void Form5ResultsPart::drawlabelsside(Side side)
 int Form5ResultsPart::neighbourhoodlinks() const
 {
     // The link count lives in the spin button's Tag; 2 until that button is made.
-    const QWidget *spin = findChild<QWidget *>(QStringLiteral("LeftMeaningSpinButton1"));
+    const QWidget *spin = kv::ui::findNamedChild<QWidget *>(this, QStringLiteral("LeftMeaningSpinButton1"));
     return spin && spin->property("Tag").isValid() ? spin->property("Tag").toInt() : 2;
 }
 
@@ -210,7 +211,8 @@ void Form5ResultsPart::drawassociatesside(Side side)
         return cloudpanel(prefix + QString::fromLatin1(group) + QStringLiteral("CategoryPanel"));
     };
     auto button = [&](const char *group) {
-        return findChild<QPushButton *>(prefix + QString::fromLatin1(group) + QStringLiteral("CategoryButton"));
+        return kv::ui::findNamedChild<QPushButton *>(this, prefix + QString::fromLatin1(group) +
+                                                               QStringLiteral("CategoryButton"));
     };
     const char *groups[] = {"Top", "Second", "Other"};
     int labels = 0;
@@ -285,8 +287,8 @@ void Form5ResultsPart::cloudtablepair(QObject *Sender, QAbstractButton *cloud, Q
     grid2->setVisible(tables);
     // The grid stands in for the cloud view, which gives up its room.
     for (const char *side : {"Left", "Right"})
-        if (auto *v = findChild<QWidget *>(QString::fromLatin1(view) + QStringLiteral("View") +
-                                           QString::fromLatin1(side) + QStringLiteral("Panel")))
+        if (auto *v = kv::ui::findNamedChild<QWidget *>(this, QString::fromLatin1(view) + QStringLiteral("View") +
+                                                                  QString::fromLatin1(side) + QStringLiteral("Panel")))
             v->setVisible(!tables);
     drawvisibleclouds();
 }

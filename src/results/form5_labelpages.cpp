@@ -7,6 +7,7 @@
 
 #include "dataset/dataset.h"
 #include "ui/cloudpanel.h"
+#include "ui/namedchild.h"
 
 #include <QListWidget>
 #include <QProgressBar>
@@ -53,8 +54,9 @@ void togglezoom(Form5ResultsPart &w, int &mode, int kind, const char *const *nam
     mode = mode == kind ? 0 : kind;
     for (const QString &side : {QStringLiteral("Left"), QStringLiteral("Right")})
         for (int k = 0; k < count; ++k)
-            setzoomed(w.findChild<QPushButton *>(side + QString::fromLatin1(infix) + QString::fromLatin1(names[k]) +
-                                                 QString::fromLatin1(suffix)),
+            setzoomed(kv::ui::findNamedChild<QPushButton *>(&w, side + QString::fromLatin1(infix) +
+                                                                    QString::fromLatin1(names[k]) +
+                                                                    QString::fromLatin1(suffix)),
                       mode == k + 1);
 }
 
@@ -65,13 +67,13 @@ void togglezoom(Form5ResultsPart &w, int &mode, int kind, const char *const *nam
 void Form5ResultsPart::arrangelabelpanels(Side side)
 {
     const QString prefix = sidename(side);
-    QWidget *view = findChild<QWidget *>(QStringLiteral("TagsView%1Panel").arg(prefix));
+    QWidget *view = kv::ui::findNamedChild<QWidget *>(this, QStringLiteral("TagsView%1Panel").arg(prefix));
     if (!view)
         return;
     std::array<QWidget *, 4> panels{};
     for (std::size_t i = 0; i < panels.size(); ++i)
-        panels[i] =
-            findChild<CloudPanel *>(prefix + QString::fromLatin1(kLabelKinds[i]) + QStringLiteral("TagFocalPanel"));
+        panels[i] = kv::ui::findNamedChild<CloudPanel *>(this, prefix + QString::fromLatin1(kLabelKinds[i]) +
+                                                                   QStringLiteral("TagFocalPanel"));
     const int pw = view->width(), ph = view->height();
     if (thetagsmode == 0) {
         const int w = pw / 10 * 4, h = ph / 10 * 4;
@@ -142,15 +144,16 @@ void Form5ResultsPart::arrangecategorypanels(Side side)
 {
     const bool right = side == Side::Right;
     const QString prefix = sidename(side) + QStringLiteral("Associates");
-    QWidget *view = findChild<QWidget *>(QStringLiteral("AssociatesView%1Panel").arg(sidename(side)));
+    QWidget *view =
+        kv::ui::findNamedChild<QWidget *>(this, QStringLiteral("AssociatesView%1Panel").arg(sidename(side)));
     if (!view)
         return;
     const CategoryBars &c = right ? RightAssociates : LeftAssociates;
     std::array<QWidget *, 4> panels{};
     for (std::size_t i = 0; i < 3; ++i)
-        panels[i] =
-            findChild<CloudPanel *>(prefix + QString::fromLatin1(kCategoryGroups[i]) + QStringLiteral("CategoryPanel"));
-    panels[3] = findChild<QWidget *>(prefix + QStringLiteral("EmptyCategoryPanel"));
+        panels[i] = kv::ui::findNamedChild<CloudPanel *>(this, prefix + QString::fromLatin1(kCategoryGroups[i]) +
+                                                                   QStringLiteral("CategoryPanel"));
+    panels[3] = kv::ui::findNamedChild<QWidget *>(this, prefix + QStringLiteral("EmptyCategoryPanel"));
     // A group without hits, or whose associates never came, has nothing to show.
     const bool associates = (right ? Form2->KeyAssocClientDataSet2 : Form2->KeyAssocClientDataSet1).isOpen();
     const std::array<const QProgressBar *, 3> bars = {c.TopCategoryBar, c.SecondCategoryBar, c.OtherCategoryBar};
@@ -256,7 +259,7 @@ void Form5ResultsPart::arrangeresultpanels()
     arrangelabelpanels(Side::Left);
     arrangelabelpanels(Side::Right);
     arrangecategorypanels(Side::Left);
-    const QWidget *rightview = findChild<QWidget *>(QStringLiteral("AssociatesViewRightPanel"));
+    const QWidget *rightview = kv::ui::findNamedChild<QWidget *>(this, QStringLiteral("AssociatesViewRightPanel"));
     if (rightview && !rightview->isHidden() && AssociatesMainRightPanel && !AssociatesMainRightPanel->isHidden())
         arrangecategorypanels(Side::Right);
 }

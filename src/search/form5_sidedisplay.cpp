@@ -9,6 +9,7 @@
 #include "dataset/field.h"
 #include "ui/cloudpanel.h"
 #include "ui/minihtml.h"
+#include "ui/namedchild.h"
 #include "ui/pager.h"
 #include "ui/rangeslider.h"
 #include "ui/stringgrid.h"
@@ -218,7 +219,7 @@ void Form5SearchPart::clearallcloudpanels()
         "LeftAssociatesOtherCategoryPanel", "RightAssociatesTopCategoryPanel", "RightAssociatesSecondCategoryPanel",
         "RightAssociatesOtherCategoryPanel"};
     for (const char *name : clouds)
-        if (auto *p = findChild<kv::ui::CloudPanel *>(QString::fromLatin1(name)))
+        if (auto *p = kv::ui::findNamedChild<kv::ui::CloudPanel *>(this, QString::fromLatin1(name)))
             kv::ui::ClearCloudPanel(p);
     needresizeorredraw = true;
     // A measure whose table is closed draws nothing: no rows of another measure or search stay.
@@ -242,8 +243,9 @@ void Form5SearchPart::clearallcloudpanels()
     // The label sliders stay hidden until a cloud gives them a share to show.
     for (const char *side : {"Left", "Right"})
         for (const char *kind : {"Text", "Section", "Producer", "Meaning"})
-            if (auto *s = findChild<kv::ui::RangeSlider *>(QString::fromLatin1(side) + QString::fromLatin1(kind) +
-                                                           QStringLiteral("TagAdvRangeSlider"))) {
+            if (auto *s = kv::ui::findNamedChild<kv::ui::RangeSlider *>(
+                    this,
+                    QString::fromLatin1(side) + QString::fromLatin1(kind) + QStringLiteral("TagAdvRangeSlider"))) {
                 s->setPositions(0, 0);
                 s->setTrackLabelFormat(QString());
                 s->hide();

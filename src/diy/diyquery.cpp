@@ -413,17 +413,59 @@ DIYTokenStream::DIYTokenStream(DataSet &instances)
     for (kv::dataset::RowId r : s.natural)
         m_tokens.push_back(
             {int32at(s, lex, r), int32at(s, text, r), int32at(s, sent, r), int32at(s, num, r), int32at(s, wid, r), r});
-    std::sort(m_tokens.begin(), m_tokens.end(), [](const Token &a, const Token &b) {
+    const auto streamorder = [](const Token &a, const Token &b) {
         return std::tie(a.textid, a.sentenceid, a.word_number, a.row) <
                std::tie(b.textid, b.sentenceid, b.word_number, b.row);
-    });
-    m_byLex.resize(m_tokens.size());
-    for (std::uint32_t i = 0; i < m_byLex.size(); ++i)
-        m_byLex[i] = i;
-    std::sort(m_byLex.begin(), m_byLex.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const Token &x = m_tokens[a], &y = m_tokens[b];
-        return std::tie(x.lex_id, x.textid, x.row) < std::tie(y.lex_id, y.textid, y.row);
-    });
+    };
+    if (!std::is_sorted(m_tokens.begin(), m_tokens.end(), streamorder))
+        std::sort(m_tokens.begin(), m_tokens.end(), streamorder);
+    indexbyform();
+}
+
+// Positions by (lex_id, textid, row). A sort through the positions would miss the cache on every
+// comparison of a large corpus; counting by lex_id instead keeps the stream's own order inside
+// each form, which is already text order, so only runs within one text whose rows are out of
+// order are sorted, and those are short.
+void DIYTokenStream::indexbyform()
+{
+    const std::size_t n = m_tokens.size();
+    m_byLex.resize(n);
+    if (n == 0)
+        return;
+    const auto [lo, hi] = std::minmax_element(m_tokens.cbegin(), m_tokens.cend(),
+                                              [](const Token &a, const Token &b) { return a.lex_id < b.lex_id; });
+    const qint64 base = lo->lex_id, span = qint64(hi->lex_id) - base + 1;
+    if (span > qint64(2 * n) + 65536) { // ids far sparser than the tokens: a plain sort
+        for (std::uint32_t i = 0; i < n; ++i)
+            m_byLex[i] = i;
+        std::sort(m_byLex.begin(), m_byLex.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const Token &x = m_tokens[a], &y = m_tokens[b];
+            return std::tie(x.lex_id, x.textid, x.row) < std::tie(y.lex_id, y.textid, y.row);
+        });
+        return;
+    }
+    std::vector<std::uint32_t> start(std::size_t(span) + 1, 0);
+    for (const Token &t : m_tokens)
+        ++start[std::size_t(t.lex_id - base) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::uint32_t i = 0; i < n; ++i)
+        m_byLex[next[std::size_t(m_tokens[i].lex_id - base)]++] = i;
+    const auto byrow = [this](std::uint32_t a, std::uint32_t b) { return m_tokens[a].row < m_tokens[b].row; };
+    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
+        auto run = m_byLex.begin() + start[k];
+        const auto end = m_byLex.begin() + start[k + 1];
+        while (run != end) {
+            const qint32 text = m_tokens[*run].textid;
+            auto stop = run + 1;
+            while (stop != end && m_tokens[*stop].textid == text)
+                ++stop;
+            if (!std::is_sorted(run, stop, byrow))
+                std::sort(run, stop, byrow);
+            run = stop;
+        }
+    }
 }
 
 bool DIYTokenStream::current(const DataSet &instances) const

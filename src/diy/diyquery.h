@@ -165,6 +165,8 @@ public:
     std::array<qint32, 8> window(std::uint32_t pos) const;
 
 private:
+    void indexbyform();
+
     std::vector<Token> m_tokens;
     std::vector<std::uint32_t> m_byLex;
     const kv::dataset::TableStore *m_store = nullptr;

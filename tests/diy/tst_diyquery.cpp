@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QtTest>
 #include <functional>
+#include <random>
 
 using kv::dataset::DataSet;
 using kv::diy::DIYCorpusBuilder;
@@ -177,6 +178,8 @@ private slots:
     void fuzzymatchIsAnchoredGlob();
     void lexiconIsInFormOrder();
     void closedTablesFindNothing();
+    void instancesByFormInTextAndRowOrder_data();
+    void instancesByFormInTextAndRowOrder();
     void singlebox_data();
     void singlebox();
     void lines_data();
@@ -275,6 +278,53 @@ void TestDiyQuery::closedTablesFindNothing()
     QCOMPARE(stream.size(), std::size_t(0));
     QVERIFY(stream.instancesof(1).empty());
     QVERIFY(!stream.current(instances));
+}
+
+// Rows in shuffled order, as a merged or reloaded table may hold them: each form's instances must
+// come out complete and in (text, row) order, for dense ids and for ids too sparse to count.
+void TestDiyQuery::instancesByFormInTextAndRowOrder_data()
+{
+    QTest::addColumn<qint32>("idstep");
+    QTest::newRow("dense ids") << 1;
+    QTest::newRow("sparse ids") << 10'000'000;
+}
+
+void TestDiyQuery::instancesByFormInTextAndRowOrder()
+{
+    QFETCH(qint32, idstep);
+    DataSet instances(u"instances"_s);
+    instances.fieldDefs() = kv::diy::diytablelayout(kv::diy::DIYTable::WordInstances);
+    instances.createDataSet();
+    instances.setLogChanges(false);
+    std::mt19937 random(7);
+    QMap<qint32, int> perform;
+    for (int i = 0; i < 3000; ++i) {
+        const qint32 lex = 1 + qint32(random() % 40) * idstep;
+        ++perform[lex];
+        instances.append();
+        instances.fieldByName(u"lex_id"_s).setInteger(lex);
+        instances.fieldByName(u"textid"_s).setInteger(1 + int(random() % 6));
+        instances.fieldByName(u"sentenceid"_s).setInteger(int(random() % 20));
+        instances.fieldByName(u"word_number"_s).setInteger(int(random() % 30));
+        instances.fieldByName(u"wordid"_s).setInteger(i);
+        instances.post();
+    }
+    const kv::diy::DIYTokenStream stream(instances);
+    QCOMPARE(stream.size(), std::size_t(3000));
+    for (auto it = perform.cbegin(); it != perform.cend(); ++it) {
+        const auto positions = stream.instancesof(it.key());
+        QCOMPARE(int(positions.size()), it.value());
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            const auto &t = stream.at(positions[k]);
+            QCOMPARE(t.lex_id, it.key());
+            if (k > 0) {
+                const auto &p = stream.at(positions[k - 1]);
+                QVERIFY(std::tie(p.textid, p.row) < std::tie(t.textid, t.row));
+            }
+        }
+    }
+    QVERIFY(stream.instancesof(0).empty());
+    QVERIFY(stream.instancesof(1 + 40 * idstep).empty());
 }
 
 void TestDiyQuery::singlebox_data()

@@ -1,6 +1,7 @@
-// The DIY concordance's walk on the Brown corpus: the first run after the import and a repeat
-// for each query, beside an anchor (a plain scan of the instance table for the node's id) timed
-// in the same run, and the memory the kept orders add. Then "Calculate MI Col." on "the" in the
+// The DIY concordance's walk on the Brown corpus: the first run after the import (which, as in the
+// window, ends by making what every search reuses) and a repeat for each query, beside an anchor
+// (a plain scan of the instance table for the node's id) timed in the same run, and the memory
+// the kept orders add. Then "Calculate MI Col." on "the" in the
 // real window, offscreen, with Brown imported through it: its page filled and painted once,
 // beside a bare QTableWidget given the same cells, sorted and painted.
 //
@@ -142,6 +143,8 @@ void runGenerated()
         }
     }
     kv::diy::DIYCorpusCache cache;
+    // The window makes this at the end of its import, under the import's progress.
+    std::printf("  made at the end of the import: %.1f ms\n", milliseconds([&] { cache.refresh(c.view()); }));
     const qint64 limit = kv::diy::kDIYMaxNodeTotal;
     std::printf("  %-16s %10s %10s %10s %8s %8s\n", "query", "first ms", "repeat ms", "anchor ms", "lines", "scanned");
     auto anchor = [&](const QString &word, qint64 &count) {
@@ -286,6 +289,7 @@ int main(int argc, char **argv)
                 c.pairs.recordCount());
     const double before = residentMegabytes();
     kv::diy::DIYCorpusCache cache;
+    std::printf("  made at the end of the import: %.1f ms\n", milliseconds([&] { cache.refresh(c.view()); }));
     struct Query {
         const char *text;
         bool multiple;

@@ -4,6 +4,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "diyconcordance.h"
 #include "diycorpusbuilder.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
@@ -224,6 +225,13 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
             } else {
                 run->builder->finish();
                 tokenCount = run->builder->tokencount();
+                // What every search reuses, made while the progress still shows, so that the
+                // first search after an import does not wait for it. A search makes it anyway.
+                try {
+                    w.diycache(false).refresh(w.diycorpusview(false));
+                } catch (const std::exception &) {
+                    w.diycache(false).clear();
+                }
             }
         } catch (const std::exception &e) {
             if (failure.isEmpty())

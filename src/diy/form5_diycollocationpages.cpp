@@ -127,17 +127,11 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
     try {
         if (!reuse) {
             QCoreApplication::processEvents();
-            const kv::diy::DIYCorpusView view{&Form2->DIYCorpusTextsClientDataSet1,
-                                              &Form2->DIYCorpusSentencesClientDataSet1,
-                                              &words,
-                                              &Form2->DIYCorpusWordInstancesClientDataSet1,
-                                              &Form2->DIYCorpusPairsClientDataSet1,
-                                              DIYWordlistSummaryLabelTag};
-            if (!diycorpuscache)
-                diycorpuscache = std::make_shared<kv::diy::DIYCorpusCache>();
-            diycorpuscache->refreshpairs(view);
+            const kv::diy::DIYCorpusView view = diycorpusview(false);
+            kv::diy::DIYCorpusCache &cache = diycache(false);
+            cache.refreshpairs(view);
             const std::vector<kv::diy::DIYCollocationRow> rows = kv::diy::computediycollocations(
-                diycorpuscache->pairs(), lexid, frequency, view.tokens, false, [this] { return applicationisclosing; });
+                cache.pairs(), lexid, frequency, view.tokens, false, [this] { return applicationisclosing; });
             if (applicationisclosing)
                 return;
             kv::diy::writediycollocations(results, rows);

@@ -262,6 +262,28 @@ void Form5DIYPart::DIYCorpusConcordanceButtonAdvGlowButton27Click(QObject *Sende
                            kv::ui::MsgType::Error, kv::ui::Ok);
 }
 
+kv::diy::DIYCorpusView Form5DIYPart::diycorpusview(bool comparecorpus)
+{
+    if (!comparecorpus)
+        return {&Form2->DIYCorpusTextsClientDataSet1, &Form2->DIYCorpusSentencesClientDataSet1,
+                &Form2->DIYCorpusWordsClientDataSet1, &Form2->DIYCorpusWordInstancesClientDataSet1,
+                &Form2->DIYCorpusPairsClientDataSet1, DIYWordlistSummaryLabelTag};
+    kv::diy::DIYCorpusView view{
+        &Form2->DIYCompareCorpusTextsClientDataSet, &Form2->DIYCompareCorpusSentencesClientDataSet,
+        &Form2->DIYCompareCorpusWordsClientDataSet, &Form2->DIYCompareCorpusWordInstancesClientDataSet,
+        &Form2->DIYCompareCorpusPairsClientDataSet, 0};
+    view.tokens = view.instances->isOpen() ? view.instances->recordCount() : 0;
+    return view;
+}
+
+kv::diy::DIYCorpusCache &Form5DIYPart::diycache(bool comparecorpus)
+{
+    std::shared_ptr<kv::diy::DIYCorpusCache> &cache = comparecorpus ? diycomparecorpuscache : diycorpuscache;
+    if (!cache)
+        cache = std::make_shared<kv::diy::DIYCorpusCache>();
+    return *cache;
+}
+
 bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool usecomparecorpus, QObject *sender)
 {
     if (diyconcordancehook)
@@ -272,17 +294,7 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
     if (diyrunning || (singlebox && !DIYSearchAdvEdit3))
         return false;
     const bool left = side != 2;
-    kv::diy::DIYCorpusView view;
-    if (usecomparecorpus) {
-        view = {&Form2->DIYCompareCorpusTextsClientDataSet, &Form2->DIYCompareCorpusSentencesClientDataSet,
-                &Form2->DIYCompareCorpusWordsClientDataSet, &Form2->DIYCompareCorpusWordInstancesClientDataSet,
-                &Form2->DIYCompareCorpusPairsClientDataSet, 0};
-        view.tokens = view.instances->isOpen() ? view.instances->recordCount() : 0;
-    } else {
-        view = {&Form2->DIYCorpusTextsClientDataSet1, &Form2->DIYCorpusSentencesClientDataSet1,
-                &Form2->DIYCorpusWordsClientDataSet1, &Form2->DIYCorpusWordInstancesClientDataSet1,
-                &Form2->DIYCorpusPairsClientDataSet1, DIYWordlistSummaryLabelTag};
-    }
+    const kv::diy::DIYCorpusView view = diycorpusview(usecomparecorpus);
     QCoreApplication::processEvents();
 
     // Resolution and the refusal come before anything of the side changes.
@@ -372,9 +384,7 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
     TipupdateTimer1->setEnabled(false);
     QCoreApplication::processEvents();
 
-    std::shared_ptr<kv::diy::DIYCorpusCache> &cache = usecomparecorpus ? diycomparecorpuscache : diycorpuscache;
-    if (!cache)
-        cache = std::make_shared<kv::diy::DIYCorpusCache>();
+    kv::diy::DIYCorpusCache &cache = diycache(usecomparecorpus);
     kv::diy::DIYRunCallbacks callbacks;
     callbacks.progress = [this, &query](qint64 walked) {
         const int at = kv::diy::diyprogressposition(walked, query.nodetotal);
@@ -385,7 +395,7 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
     };
     callbacks.sampleanswered = [] { return Form10->Tag != 0; };
     callbacks.tick = [] { QCoreApplication::processEvents(); };
-    kv::diy::DIYWalk walk = kv::diy::diywalk(query, view, *cache, kv::diy::DIYRunKind::Lines, callbacks);
+    kv::diy::DIYWalk walk = kv::diy::diywalk(query, view, cache, kv::diy::DIYRunKind::Lines, callbacks);
     ProgressTabAdvSmoothProgressBar2->setValue(50);
     if (results.isOpen()) {
         results.setIndexName(QString());
@@ -401,7 +411,7 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
         if (!mayask || Form10->Tag != 0) {
             if (query.nodeentries.size() == 1 && !walk.lines.empty()) {
                 const kv::diy::DIYSearchTermSummary s = kv::diy::diylinesummary(
-                    walk.lines, usecomparecorpus ? DIYothercategorynamelist : DIYCategoryNameList, cache->textcount());
+                    walk.lines, usecomparecorpus ? DIYothercategorynamelist : DIYCategoryNameList, cache.textcount());
                 recreatesummary(summary);
                 summary.append();
                 summary.fieldByName(QStringLiteral("issearchterm")).setInteger(1);

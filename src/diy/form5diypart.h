@@ -9,6 +9,7 @@
 
 namespace kv::diy {
 class DIYCorpusCache;
+struct DIYCorpusView;
 class DIYLexicon;
 struct DIYQuery;
 class DIYWordListIndex;
@@ -61,6 +62,9 @@ public:
     bool diyrunning = false;
     // What the runs on each corpus keep until its tables change.
     std::shared_ptr<kv::diy::DIYCorpusCache> diycorpuscache, diycomparecorpuscache;
+    kv::diy::DIYCorpusCache &diycache(bool comparecorpus);
+    // The tables of the DIY corpus or of the compare corpus, as the walks read them.
+    kv::diy::DIYCorpusView diycorpusview(bool comparecorpus);
     // The word list's forms by key for the single box, while the list is unchanged.
     std::shared_ptr<kv::diy::DIYWordListIndex> diywordlistindex;
 

@@ -7,6 +7,7 @@
 #include "mainwindowfixture.h"
 
 #include "checkdiyconcsamplesizeunit.h"
+#include "diyconcordance.h"
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
@@ -97,6 +98,8 @@ void TestDiyConcordanceWindow::initTestCase()
     w().DIYMemotoNewWordlistAdvGlowButton->click();
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 1);
+    // The import leaves what the searches reuse made, so the first search does not make it.
+    QVERIFY(w().diycorpuscache && w().diycorpuscache->stream().current(hub().DIYCorpusWordInstancesClientDataSet1));
     QVERIFY(Form10);
     Form10->installEventFilter(&m_watch);
 }

@@ -16,6 +16,7 @@
 #include "corpus.h"
 #include "onlinewindow.h"
 
+#include "system/memory.h"
 #include "ui/advedit.h"
 #include "ui/cloudpanel.h"
 #include "ui/pager.h"
@@ -302,6 +303,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The whole run takes minutes, longer than Qt Test allows a function by default.
     qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
+    kv::system::keepfreedmemory(); // as the program does
     QApplication app(argc, argv);
     BenchCloudPages bench;
     return QTest::qExec(&bench, argc, argv);

@@ -7,6 +7,7 @@
 #include "checkdiyconcsamplesizeunit.h"
 
 #include "system/guard.h"
+#include "system/memory.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ void quitwithmainwindow()
 
 int runProgram(int argc, char *argv[])
 {
+    kv::system::keepfreedmemory();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kovaren"));
     QApplication::setApplicationName(QStringLiteral("Kovaren"));

@@ -215,15 +215,7 @@ void Form5DIYPart::DIYCorpusConcordanceButtonAdvGlowButton27Click(QObject *Sende
         startrequestmachine();
         return;
     }
-    auto showprogress = [&] {
-        ProgressTabLabel->setText(QStringLiteral("Finding matches for node word(s)."));
-        ProgressTabAdvSmoothProgressBar2->setValue(0);
-        allowmaintabchanges = true;
-        TipupdateTimer1->setEnabled(false);
-        MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-        allowmaintabchanges = false;
-    };
-    showprogress();
+    showdiysearchprogress();
     startprocess();
     bool ok = false;
     QString failure;
@@ -233,7 +225,7 @@ void Form5DIYPart::DIYCorpusConcordanceButtonAdvGlowButton27Click(QObject *Sende
         Form2->DIYCorpusTextsClientDataSet1.enableControls();
         if (compare && ok && !applicationisclosing) {
             if (MainOfficePager->activePage() != ProgressTabAdvOfficePage)
-                showprogress();
+                showdiysearchprogress();
             else {
                 ProgressTabLabel->setText(QStringLiteral("Finding matches for node word(s)."));
                 ProgressTabAdvSmoothProgressBar2->setValue(0);
@@ -252,6 +244,21 @@ void Form5DIYPart::DIYCorpusConcordanceButtonAdvGlowButton27Click(QObject *Sende
         ok = false;
     }
     stopprocess();
+    enddiysearchclick(ok, failure);
+}
+
+void Form5DIYPart::showdiysearchprogress()
+{
+    ProgressTabLabel->setText(QStringLiteral("Finding matches for node word(s)."));
+    ProgressTabAdvSmoothProgressBar2->setValue(0);
+    allowmaintabchanges = true;
+    TipupdateTimer1->setEnabled(false);
+    MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
+    allowmaintabchanges = false;
+}
+
+void Form5DIYPart::enddiysearchclick(bool ok, const QString &failure)
+{
     if (!applicationisclosing) {
         allowmaintabchanges = true;
         MainOfficePager->setActivePage(ok ? KWICTab : SearchTab);

@@ -60,12 +60,7 @@ void Form5DIYPart::DIYMultiSendtoLeftAdvGlowButtonClick(QObject *Sender)
     const bool right = Sender == DIYMultiSendtoRightAdvGlowButton;
     const bool compare = Sender == DIYMultiCompareAdvGlowButton;
     w.clearlinefilters();
-    ProgressTabLabel->setText(QStringLiteral("Finding matches for node word(s)."));
-    ProgressTabAdvSmoothProgressBar2->setValue(0);
-    allowmaintabchanges = true;
-    TipupdateTimer1->setEnabled(false);
-    MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-    allowmaintabchanges = false;
+    showdiysearchprogress();
     startprocess();
     bool ok = false;
     QString failure;
@@ -88,14 +83,7 @@ void Form5DIYPart::DIYMultiSendtoLeftAdvGlowButtonClick(QObject *Sender)
         jumptodualscreennext = true;
         w.setcomparelayout(false);
     }
-    if (!applicationisclosing) {
-        allowmaintabchanges = true;
-        MainOfficePager->setActivePage(ok ? KWICTab : SearchTab);
-        TipupdateTimer1->setEnabled(false);
-    }
-    if (!failure.isEmpty())
-        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + failure,
-                           kv::ui::MsgType::Error, kv::ui::Ok);
+    enddiysearchclick(ok, failure);
 }
 
 void Form5DIYPart::DIYTextToolsAdvOfficePager1Change()

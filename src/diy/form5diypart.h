@@ -65,6 +65,10 @@ public:
     kv::diy::DIYCorpusCache &diycache(bool comparecorpus);
     // The tables of the DIY corpus or of the compare corpus, as the walks read them.
     kv::diy::DIYCorpusView diycorpusview(bool comparecorpus);
+    // The search buttons' start and end (after stopprocess): the "Progress" page, then the lines
+    // or the Search page and one message for a failure.
+    void showdiysearchprogress();
+    void enddiysearchclick(bool ok, const QString &failure);
     // The word list's forms by key for the single box, while the list is unchanged.
     std::shared_ptr<kv::diy::DIYWordListIndex> diywordlistindex;
 

@@ -127,11 +127,9 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
     try {
         if (!reuse) {
             QCoreApplication::processEvents();
-            const kv::diy::DIYCorpusView view = diycorpusview(false);
-            kv::diy::DIYCorpusCache &cache = diycache(false);
-            cache.refreshpairs(view);
             const std::vector<kv::diy::DIYCollocationRow> rows = kv::diy::computediycollocations(
-                cache.pairs(), lexid, frequency, view.tokens, false, [this] { return applicationisclosing; });
+                opendiycollocationcursors(false), lexid, frequency, DIYWordlistSummaryLabelTag, false,
+                [this] { return applicationisclosing; });
             if (applicationisclosing)
                 return;
             kv::diy::writediycollocations(results, rows);

@@ -291,6 +291,13 @@ kv::diy::DIYCorpusCache &Form5DIYPart::diycache(bool comparecorpus)
     return *cache;
 }
 
+const kv::diy::DIYPairIndex &Form5DIYPart::opendiycollocationcursors(bool comparecorpus)
+{
+    kv::diy::DIYCorpusCache &cache = diycache(comparecorpus);
+    cache.refreshpairs(diycorpusview(comparecorpus));
+    return cache.pairs();
+}
+
 bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool usecomparecorpus, QObject *sender)
 {
     if (diyconcordancehook)

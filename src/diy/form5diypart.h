@@ -9,6 +9,7 @@
 
 namespace kv::diy {
 class DIYCorpusCache;
+class DIYPairIndex;
 struct DIYCorpusView;
 class DIYLexicon;
 struct DIYQuery;
@@ -65,6 +66,9 @@ public:
     kv::diy::DIYCorpusCache &diycache(bool comparecorpus);
     // The tables of the DIY corpus or of the compare corpus, as the walks read them.
     kv::diy::DIYCorpusView diycorpusview(bool comparecorpus);
+    // The pair orders by lex_id1 and lex_id2 and the forms by key, for one node's collocations:
+    // made again only when the corpus's tables changed.
+    const kv::diy::DIYPairIndex &opendiycollocationcursors(bool comparecorpus);
     // The search buttons' start and end (after stopprocess): the "Progress" page, then the lines
     // or the Search page and one message for a failure.
     void showdiysearchprogress();

@@ -7,6 +7,7 @@
 // 1. the 500 Brown texts as a new corpus; 2. a generated corpus of 10 million tokens;
 // 3. one more text added to the Brown corpus.
 
+#include "diybenchcorpus.h"
 #include "diycorpusbuilder.h"
 #include "generatedcorpus.h"
 
@@ -25,27 +26,10 @@ using kv::diy::DIYTable;
 
 namespace {
 
-struct Corpus {
-    DataSet texts, sentences, words, instances, pairs, pairInstances, counts, clone;
-    std::int64_t tokens = 0;
-    Corpus()
-    {
-        const std::pair<DataSet *, DIYTable> layouts[] = {
-            {&texts, DIYTable::Texts},          {&sentences, DIYTable::Sentences},
-            {&words, DIYTable::Words},          {&instances, DIYTable::WordInstances},
-            {&pairs, DIYTable::Pairs},          {&pairInstances, DIYTable::PairInstances},
-            {&counts, DIYTable::SubTotalCounts}};
-        for (const auto &[t, kind] : layouts) {
-            t->fieldDefs() = kv::diy::diytablelayout(kind);
-            t->createDataSet();
-            t->setLogChanges(false);
-        }
-        clone.cloneCursor(words);
-    }
-    kv::diy::DIYCorpusTables tables()
-    {
-        return {&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts};
-    }
+// The builder also keeps the word list's clone in step.
+struct Corpus : DIYBenchCorpus {
+    DataSet clone;
+    Corpus() { clone.cloneCursor(words); }
 };
 
 kv::diy::DIYTokeniserSettings defaultSettings()

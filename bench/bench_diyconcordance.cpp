@@ -12,6 +12,7 @@
 // word of more than 100,000 instances that the search refuses, beside the same anchor.
 
 #include "benchtiming.h"
+#include "diybenchcorpus.h"
 #include "diyconcordance.h"
 #include "diycorpusbuilder.h"
 #include "generatedcorpus.h"
@@ -44,24 +45,7 @@ using kv::diy::DIYTable;
 
 namespace {
 
-struct Corpus {
-    DataSet texts, sentences, words, instances, pairs, pairInstances, counts;
-    qint64 tokens = 0;
-    Corpus()
-    {
-        const std::pair<DataSet *, DIYTable> layouts[] = {
-            {&texts, DIYTable::Texts},          {&sentences, DIYTable::Sentences},
-            {&words, DIYTable::Words},          {&instances, DIYTable::WordInstances},
-            {&pairs, DIYTable::Pairs},          {&pairInstances, DIYTable::PairInstances},
-            {&counts, DIYTable::SubTotalCounts}};
-        for (const auto &[t, kind] : layouts) {
-            t->fieldDefs() = kv::diy::diytablelayout(kind);
-            t->createDataSet();
-            t->setLogChanges(false);
-        }
-    }
-    kv::diy::DIYCorpusView view() { return {&texts, &sentences, &words, &instances, &pairs, tokens}; }
-};
+using Corpus = DIYBenchCorpus;
 
 double residentMegabytes()
 {

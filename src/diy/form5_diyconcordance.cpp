@@ -271,16 +271,14 @@ void Form5DIYPart::enddiysearchclick(bool ok, const QString &failure)
 
 kv::diy::DIYCorpusView Form5DIYPart::diycorpusview(bool comparecorpus)
 {
+    // N is each corpus's token count as its import or open left it.
     if (!comparecorpus)
         return {&Form2->DIYCorpusTextsClientDataSet1, &Form2->DIYCorpusSentencesClientDataSet1,
                 &Form2->DIYCorpusWordsClientDataSet1, &Form2->DIYCorpusWordInstancesClientDataSet1,
                 &Form2->DIYCorpusPairsClientDataSet1, DIYWordlistSummaryLabelTag};
-    kv::diy::DIYCorpusView view{
-        &Form2->DIYCompareCorpusTextsClientDataSet, &Form2->DIYCompareCorpusSentencesClientDataSet,
-        &Form2->DIYCompareCorpusWordsClientDataSet, &Form2->DIYCompareCorpusWordInstancesClientDataSet,
-        &Form2->DIYCompareCorpusPairsClientDataSet, 0};
-    view.tokens = view.instances->isOpen() ? view.instances->recordCount() : 0;
-    return view;
+    return {&Form2->DIYCompareCorpusTextsClientDataSet, &Form2->DIYCompareCorpusSentencesClientDataSet,
+            &Form2->DIYCompareCorpusWordsClientDataSet, &Form2->DIYCompareCorpusWordInstancesClientDataSet,
+            &Form2->DIYCompareCorpusPairsClientDataSet, DIYOpenCompareCorpusAdvGlowButton27Tag};
 }
 
 kv::diy::DIYCorpusCache &Form5DIYPart::diycache(bool comparecorpus)

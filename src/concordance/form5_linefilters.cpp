@@ -349,9 +349,10 @@ void Form5ConcordancePart::FiltersAdvStickyPopupMenuMenuItems10Click()
         if (current.isValid() && t.bookmarkValid(current))
             t.gotoBookmark(current);
     };
-    if (s == lfsLeftfiltered || s == lfsBothfiltered || s == lfsComparemode)
+    // Hiding the other side's check boxes leaves this side filtered: 3 and 5 count too.
+    if (s == lfsLeftfiltered || s == lfsLeftFilteredRightNoCheckboxes || s == lfsBothfiltered || s == lfsComparemode)
         unfilter(Side::Left);
-    if (s == lfsRightfiltered || s == lfsBothfiltered || s == lfsComparemode)
+    if (s == lfsRightfiltered || s == lfsRightfilteredLeftNoCheckboxes || s == lfsBothfiltered || s == lfsComparemode)
         unfilter(Side::Right);
     if (s == lfsComparemode)
         leavecomparemode();

@@ -39,6 +39,34 @@ QList<int> tickedrowids(DataSet &t)
     return ids;
 }
 
+QList<int> rowids(DataSet &t)
+{
+    QList<int> ids;
+    for (int r = 0; r < t.recordCount(); ++r)
+        ids << t.valueAt(r, t.fieldByName(QStringLiteral("rowid")).index()).toInt();
+    return ids;
+}
+
+// "1 3 5 7-14": line numbers, runs of three or more as a range.
+QString runs(const QList<int> &ids)
+{
+    if (ids.isEmpty())
+        return QStringLiteral("none");
+    QStringList parts;
+    for (qsizetype i = 0; i < ids.size();) {
+        qsizetype j = i;
+        while (j + 1 < ids.size() && ids.at(j + 1) == ids.at(j) + 1)
+            ++j;
+        if (j - i >= 2)
+            parts << QStringLiteral("%1-%2").arg(ids.at(i)).arg(ids.at(j));
+        else
+            for (qsizetype k = i; k <= j; ++k)
+                parts << QString::number(ids.at(k));
+        i = j + 1;
+    }
+    return parts.join(u' ');
+}
+
 QList<int> enableditems(const kv::ui::StickyPopupMenu &menu)
 {
     QList<int> on;
@@ -63,9 +91,15 @@ private slots:
     void resultSource();
     void filterAndCompare();
     void swapCarriesFilters();
+    void filterCommands_data();
+    void filterCommands();
 
 private:
     void start();
+    void choose(int item);
+    void tick(kv::Side side, const QList<int> &ids);
+    void enterstate(int state, bool twosided);
+    QString describe(kv::Side side);
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
@@ -336,6 +370,177 @@ void TestSides::swapCarriesFilters()
     QCOMPARE(tickedrowids(right).size(), 1);
     QCOMPARE(w.rightnumberselected, 1);
     QCOMPARE(w.rightallfeatures[0], a);
+}
+
+// Chooses a filter menu item the way a user does, failing when the menu does not offer it.
+void TestSides::choose(int item)
+{
+    TForm5 &w = m_f->window();
+    kv::ui::StickyPopupMenu &menu = *w.FiltersAdvStickyPopupMenu;
+    w.FilterAdvGlowButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), 120000);
+    QVERIFY2(menu.itemEnabled(item),
+             qPrintable(QStringLiteral("item %1 is not offered in state %2").arg(item).arg(int(w.filtermode))));
+    menu.clickItem(item);
+}
+
+// Ticks the lines of a side by their numbers, as the grid's check boxes do.
+void TestSides::tick(kv::Side side, const QList<int> &ids)
+{
+    TForm5 &w = m_f->window();
+    const bool right = side == kv::Side::Right;
+    DataSet &t = right ? m_f->hub().RightLinesClientDataSet1 : m_f->hub().LeftLinesClientDataSet1;
+    int n = 0;
+    for (t.first(); !t.eof(); t.next())
+        if (ids.contains(t.fieldByName(QStringLiteral("rowid")).asInteger())) {
+            t.edit();
+            t.fieldByName(kRating).setInteger(1);
+            t.post();
+            ++n;
+        }
+    t.first();
+    QCOMPARE(n, ids.size());
+    w.DBAdvGrid1CheckBoxChange(right ? w.DBAdvGrid2 : w.DBAdvGrid1, 8, 0, true);
+    QCOMPARE(right ? w.rightnumberselected : w.leftnumberselected, n);
+}
+
+// Water (14 lines) on side A, with large (3 lines) on side B when two-sided; from state 1 on,
+// lines 2, 4 and 6 of side A and 1 and 3 of side B are ticked before the menu commands that
+// lead to the state (the menu offers Filter and Compare to one side only).
+void TestSides::enterstate(int state, bool twosided)
+{
+    KV_CALL(start());
+    TForm5 &w = m_f->window();
+    m_f->search(twosided ? QStringLiteral("water OR large") : QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
+    QCOMPARE(w.KWICViewRightPanel->isHidden(), !twosided);
+    QCOMPARE(m_f->hub().LeftLinesClientDataSet1.recordCount(), 14);
+    if (twosided)
+        QCOMPARE(m_f->hub().RightLinesClientDataSet1.recordCount(), 3);
+    if (state == 0)
+        return;
+    KV_CALL(choose(0));
+    KV_CALL(tick(kv::Side::Left, {2, 4, 6}));
+    if (twosided)
+        KV_CALL(tick(kv::Side::Right, {1, 3}));
+    const QList<QList<int>> path = {{}, {}, {8}, {8, 0}, {9}, {9, 0}, {10}, {11}};
+    for (const int item : path.at(state))
+        KV_CALL(choose(item));
+    QCOMPARE(int(w.filtermode), state);
+}
+
+// What a side shows: its lines by number, the ticked ones, the count above the grid and its
+// feature counts (all lines / filtered lines).
+QString TestSides::describe(kv::Side side)
+{
+    TForm5 &w = m_f->window();
+    const bool right = side == kv::Side::Right;
+    DataSet &t = right ? m_f->hub().RightLinesClientDataSet1 : m_f->hub().LeftLinesClientDataSet1;
+    const auto &all = right ? w.rightallfeatures : w.leftallfeatures;
+    const auto &filtered = right ? w.rightfilterfeatures : w.leftfilterfeatures;
+    const QString counts = QStringLiteral("counts %1/%2").arg(all[0]).arg(filtered[0]);
+    if (!t.isOpen())
+        return QStringLiteral("closed; ") + counts;
+    right ? w.DBAdvGrid2Painted() : w.DBAdvGrid1Painted();
+    return QStringLiteral("rows %1; ticked %2; label %3; ")
+               .arg(runs(rowids(t)), runs(tickedrowids(t)),
+                    (right ? w.RightLineCountLabel : w.LeftLineCountLabel)->text()) +
+           counts;
+}
+
+// Every filter command from every state it is offered in: the state and layout it leaves and
+// what each side shows; then clearing the filters, as every new search does, shows all lines.
+void TestSides::filterCommands_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("twosided");
+    QTest::addColumn<int>("command"); // a filter menu item; -1: clearlinefilters
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+
+    const int show = 0, left = 8, right = 9, both = 10, compare = 11, clear = 12, clearall = -1;
+    const QString aall = QStringLiteral("rows 1-14; ticked none; label 14; counts 14/0");
+    const QString aallboxes = QStringLiteral("rows 1-14; ticked none; label 0/14; counts 14/0");
+    const QString aticked = QStringLiteral("rows 1-14; ticked 2 4 6; label 3/14; counts 14/0");
+    const QString afiltered = QStringLiteral("rows 2 4 6; ticked none; label 3; counts 0/3");
+    const QString ball = QStringLiteral("rows 1-3; ticked none; label 3; counts 3/0");
+    const QString ballboxes = QStringLiteral("rows 1-3; ticked none; label 0/3; counts 3/0");
+    const QString bticked = QStringLiteral("rows 1-3; ticked 1 3; label 2/3; counts 3/0");
+    const QString bfiltered = QStringLiteral("rows 1 3; ticked none; label 2; counts 0/2");
+    const QString bcompared = QStringLiteral("rows 1 3 5 7-14; ticked none; label 11; counts 0/11");
+    const QString bclosed = QStringLiteral("closed; counts 0/0");
+    auto row = [](int state, bool two, int command, const char *after, const QString &a, const QString &b) {
+        QTest::addRow("%s %d, %s", two ? "two" : "one", state,
+                      command < 0 ? "clearlinefilters" : qPrintable(QStringLiteral("item %1").arg(command)))
+            << state << two << command << QString::fromLatin1(after) << a << b;
+    };
+
+    row(0, true, show, "1 two", aallboxes, ballboxes);
+    row(0, true, clearall, "0 two", aall, ball);
+    row(1, true, show, "0 two", aall, ball);
+    row(1, true, left, "2 two", afiltered, bticked);
+    row(1, true, right, "4 two", aticked, bfiltered);
+    row(1, true, both, "6 two", afiltered, bfiltered);
+    row(1, true, clearall, "0 two", aall, ball);
+    row(2, true, show, "3 two", afiltered, ball);
+    row(2, true, right, "6 two", afiltered, bfiltered);
+    row(2, true, clear, "1 two", aticked, bticked);
+    row(2, true, clearall, "0 two", aall, ball);
+    row(3, true, show, "2 two", afiltered, ballboxes);
+    row(3, true, clear, "1 two", aticked, ballboxes);
+    row(3, true, clearall, "0 two", aall, ball);
+    row(4, true, show, "5 two", aall, bfiltered);
+    row(4, true, left, "6 two", afiltered, bfiltered);
+    row(4, true, clear, "1 two", aticked, bticked);
+    row(4, true, clearall, "0 two", aall, ball);
+    row(5, true, show, "4 two", aallboxes, bfiltered);
+    row(5, true, clear, "1 two", aallboxes, bticked);
+    row(5, true, clearall, "0 two", aall, ball);
+    row(6, true, clear, "1 two", aticked, bticked);
+    row(6, true, clearall, "0 two", aall, ball);
+
+    row(0, false, show, "1 one", aallboxes, bclosed);
+    row(0, false, clearall, "0 one", aall, bclosed);
+    row(1, false, show, "0 one", aall, bclosed);
+    row(1, false, left, "2 one", afiltered, bclosed);
+    row(1, false, compare, "7 two", afiltered, bcompared);
+    row(1, false, clearall, "0 one", aall, bclosed);
+    row(2, false, compare, "7 two", afiltered, bcompared);
+    row(2, false, clear, "1 one", aticked, bclosed);
+    row(2, false, clearall, "0 one", aall, bclosed);
+    row(7, false, clear, "1 one", aticked, bclosed);
+    row(7, false, clearall, "0 one", aall, bclosed);
+}
+
+void TestSides::filterCommands()
+{
+    QFETCH(int, state);
+    QFETCH(bool, twosided);
+    QFETCH(int, command);
+    QFETCH(QString, after);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    KV_CALL(enterstate(state, twosided));
+    TForm5 &w = m_f->window();
+    if (command < 0)
+        w.clearlinefilters();
+    else
+        KV_CALL(choose(command));
+    auto layout = [&w] {
+        return QStringLiteral("%1 %2")
+            .arg(int(w.filtermode))
+            .arg(w.KWICViewRightPanel->isHidden() ? QStringLiteral("one") : QStringLiteral("two"));
+    };
+    QCOMPARE(layout(), after);
+    QCOMPARE(describe(kv::Side::Left), a);
+    QCOMPARE(describe(kv::Side::Right), b);
+
+    w.clearlinefilters();
+    QCOMPARE(int(w.filtermode), 0);
+    QCOMPARE(describe(kv::Side::Left), QStringLiteral("rows 1-14; ticked none; label 14; counts 14/0"));
+    if (m_f->hub().RightLinesClientDataSet1.isOpen())
+        QCOMPARE(describe(kv::Side::Right), QStringLiteral("rows 1-3; ticked none; label 3; counts 3/0"));
 }
 
 QTEST_MAIN(TestSides)

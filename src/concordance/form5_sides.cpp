@@ -245,11 +245,12 @@ void Form5ConcordancePart::swapleftrightresults(bool swap)
             l->setHtml(RightLinesHTMLabel4->html());
         LeftCollocationsHTMLabel5->setHtml(QString());
         RightCollocationsHTMLabel6->setHtml(QString());
-        // Each side keeps its chosen order, applied to the lines it now holds.
+        // Each side keeps its chosen order, applied to the lines it now holds; as with the
+        // user's own choice every line is numbered, not only those its filter shows.
         if (h.LeftLinesClientDataSet1.isOpen())
-            RankingMethodAdvSmoothComboBox1CloseUp();
+            RankingMethodAdvSmoothComboBox1CloseUp(RankingMethodAdvSmoothComboBox1);
         if (h.RightLinesClientDataSet1.isOpen())
-            RightSideRankingAdvSmoothComboBox2CloseUp();
+            RightSideRankingAdvSmoothComboBox2CloseUp(RightSideRankingAdvSmoothComboBox2);
     } else {
         ResultSource = copiedsource(ResultSource);
         RightDIYwasCompareDIYCorpus = LeftDIYwasCompareDIYCorpus;

@@ -93,6 +93,7 @@ private slots:
     void swapCarriesFilters();
     void filterCommands_data();
     void filterCommands();
+    void swapKeepsLineNumbers();
 
 private:
     void start();
@@ -541,6 +542,25 @@ void TestSides::filterCommands()
     QCOMPARE(describe(kv::Side::Left), QStringLiteral("rows 1-14; ticked none; label 14; counts 14/0"));
     if (m_f->hub().RightLinesClientDataSet1.isOpen())
         QCOMPARE(describe(kv::Side::Right), QStringLiteral("rows 1-3; ticked none; label 3; counts 3/0"));
+}
+
+// A swap while side A is filtered leaves every line of both sides with its own number.
+void TestSides::swapKeepsLineNumbers()
+{
+    KV_CALL(enterstate(2, true));
+    TForm5 &w = m_f->window();
+    DataSet &left = m_f->hub().LeftLinesClientDataSet1;
+    DataSet &right = m_f->hub().RightLinesClientDataSet1;
+    w.SwapButtononRightLines->click();
+    QCOMPARE(int(w.filtermode), 4);
+    QCOMPARE(runs(rowids(right)), QStringLiteral("2 4 6"));
+    QCOMPARE(runs(rowids(left)), QStringLiteral("1-3"));
+    KV_CALL(choose(12));
+    QCOMPARE(runs(rowids(right)), QStringLiteral("1-14"));
+    QCOMPARE(runs(tickedrowids(right)), QStringLiteral("2 4 6"));
+    w.SwapButtononRightLines->click();
+    QCOMPARE(runs(rowids(left)), QStringLiteral("1-14"));
+    QCOMPARE(runs(rowids(right)), QStringLiteral("1-3"));
 }
 
 QTEST_MAIN(TestSides)

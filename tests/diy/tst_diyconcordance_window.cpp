@@ -322,6 +322,10 @@ void TestDiyConcordanceWindow::wordlistfollowsthebox()
     QCOMPARE(list.fieldByName(u"lex_form"_s).asString(), u"river"_s);
     w().DIYSearchAdvEdit3->setText(u"zzz"_s);
     QCOMPARE(list.fieldByName(u"lex_form"_s).asString(), u"river"_s);
+    // An empty box is the prefix of every form: back to the top of the list.
+    QVERIFY(list.recNo() > 1);
+    w().DIYSearchAdvEdit3->clear();
+    QCOMPARE(list.recNo(), 1);
     // Enter searches.
     w().DIYSearchAdvEdit3->setText(u"jury"_s);
     QTest::keyClick(w().DIYSearchAdvEdit3, Qt::Key_Return);

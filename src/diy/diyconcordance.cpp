@@ -143,7 +143,6 @@ DIYWalk diywalk(const DIYQuery &query, const DIYCorpusView &view, DIYCorpusCache
         if (lines && entry.lex_freq > 2)
             collocations = computediycollocations(cache.pairs(), entry.lex_id, entry.lex_freq, view.tokens, true);
         const DIYCollocationScores scores(collocations);
-        const std::size_t first = walk.lines.size();
         qint64 inentry = 0;
         qint32 lasttext = -1;
         std::uint32_t textrow = kNoRow;
@@ -207,13 +206,18 @@ DIYWalk diywalk(const DIYQuery &query, const DIYCorpusView &view, DIYCorpusCache
             walk.lines.push_back(std::move(line));
         }
         if (bonding && !walk.stopped) {
+            // Every line of the run so far with this node's form: phrases that start with the
+            // same word ("grand_jury grand") bond with each other, not only within their entry.
+            std::vector<std::size_t> rows;
             std::vector<std::array<qint32, 8>> windows;
-            windows.reserve(walk.lines.size() - first);
-            for (std::size_t i = first; i < walk.lines.size(); ++i)
-                windows.push_back(walk.lines[i].window);
+            for (std::size_t i = 0; i < walk.lines.size(); ++i)
+                if (walk.lines[i].lex_id == entry.lex_id) {
+                    rows.push_back(i);
+                    windows.push_back(walk.lines[i].window);
+                }
             const std::vector<DIYBonding> b = diysetbonding(windows, callbacks.tick);
             for (std::size_t i = 0; i < b.size(); ++i) {
-                DIYLine &l = walk.lines[first + i];
+                DIYLine &l = walk.lines[rows[i]];
                 l.bonding = b[i].both;
                 l.bonding_left = b[i].left;
                 l.bonding_right = b[i].right;

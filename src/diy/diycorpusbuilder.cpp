@@ -895,4 +895,23 @@ void DIYCorpusBuilder::restore()
     refreshcursors();
 }
 
+int diyimportposition(qint64 text, qint64 texts, qint64 position, qint64 length)
+{
+    if (texts <= 0)
+        return 0;
+    text = std::clamp<qint64>(text, 0, texts);
+    if (length <= 0 || text == texts) {
+        position = 0;
+        length = 1;
+    }
+    position = std::clamp<qint64>(position, 0, length);
+    // (text + position / length) / texts * 50 in whole numbers, halves to the even neighbour.
+    const qint64 num = (text * length + position) * 50, den = texts * length;
+    qint64 q = num / den;
+    const qint64 r = num % den;
+    if (2 * r > den || (2 * r == den && q % 2 == 1))
+        ++q;
+    return int(q);
+}
+
 } // namespace kv::diy

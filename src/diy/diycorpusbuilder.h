@@ -129,4 +129,9 @@ private:
     std::unique_ptr<DIYTokeniser> m_tokeniser;
 };
 
+// The import bar's position (of 50) while text `text` (from 0) of a run of `texts` is read up
+// to `position` of its `length` characters: the texts before it count whole and this one in
+// part, so over many small files the bar runs once from empty to full.
+int diyimportposition(qint64 text, qint64 texts, qint64 position, qint64 length);
+
 } // namespace kv::diy

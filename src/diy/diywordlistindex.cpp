@@ -83,7 +83,8 @@ int DIYWordListIndex::minrow(std::size_t from, std::size_t to) const
 
 int DIYWordListIndex::find(const QString &text) const
 {
-    if (text.isEmpty() || m_sorted.empty())
+    // Every form begins with an empty text: the list's first row.
+    if (m_sorted.empty())
         return -1;
     const QString key = foldforsearch(text);
     const auto first = std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), key,

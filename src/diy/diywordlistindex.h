@@ -22,7 +22,8 @@ public:
     bool current(const kv::dataset::DataSet &list) const;
 
     // The row (0-based, in the list's order) of the first form equal to `text` without regard to
-    // case, else of the first form that begins with it; -1 when there is none.
+    // case, else of the first form that begins with it (an empty text: the first row); -1 when
+    // there is none.
     int find(const QString &text) const;
 
 private:

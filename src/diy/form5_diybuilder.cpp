@@ -72,16 +72,20 @@ kv::diy::DIYTokeniserSettings readtokenisersettings(const Form5DIYPart &w)
     return s;
 }
 
-// The bar's position as the rounded share of the items done in 50 steps; the message loop runs
-// so the window repaints and "Stop Process" can be pressed.
-void showprogress(Form5DIYPart &w, qint64 done, qint64 total)
+// The bar at a position of its 50 steps; the message loop runs so the window repaints and
+// "Stop Process" can be pressed.
+void showposition(Form5DIYPart &w, int position)
 {
-    if (QProgressBar *bar = w.ProgressTabAdvSmoothProgressBar2) {
-        const int position = total > 0 ? int(std::nearbyint(double(done) / double(total) * 50.0)) : 0;
+    if (QProgressBar *bar = w.ProgressTabAdvSmoothProgressBar2)
         if (position != bar->value())
             bar->setValue(position);
-    }
     QCoreApplication::processEvents();
+}
+
+// The rounded share of the items done.
+void showprogress(Form5DIYPart &w, qint64 done, qint64 total)
+{
+    showposition(w, total > 0 ? int(std::nearbyint(double(done) / double(total) * 50.0)) : 0);
 }
 
 void setprogresstext(Form5DIYPart &w, const QString &text)
@@ -305,7 +309,8 @@ void Form5DIYPart::diymakeprobecorpus(bool merge)
     rundiybuilder(*this, DIYSource::ProbeCards, !merge);
 }
 
-bool Form5DIYPart::diyaddtext(const QString &filename, const QString &text, const QString &category)
+bool Form5DIYPart::diyaddtext(const QString &filename, const QString &text, const QString &category, qint64 index,
+                              qint64 count)
 {
     if (!diybuilderrun || !diybuilderrun->builder || !stopenabled(*this))
         return false;
@@ -313,12 +318,13 @@ bool Form5DIYPart::diyaddtext(const QString &filename, const QString &text, cons
     kv::diy::DIYTokeniserSettings &settings = diybuilderrun->settings;
     settings.skipTags = ischecked(DIYSkipTagsCheckItem, settings.skipTags);
     settings.processEntities = ischecked(ProcessEntitiesCheckItem9, settings.processEntities);
-    diybuilderrun->builder->addtext(filename, text, category, [this](qsizetype position, qsizetype length) {
-        showprogress(*this, position, length);
-        return stopenabled(*this);
-    });
+    diybuilderrun->builder->addtext(filename, text, category,
+                                    [this, index, count](qsizetype position, qsizetype length) {
+                                        showposition(*this, kv::diy::diyimportposition(index, count, position, length));
+                                        return stopenabled(*this);
+                                    });
     if (ProgressTabAdvSmoothProgressBar2) {
-        ProgressTabAdvSmoothProgressBar2->setValue(50);
+        ProgressTabAdvSmoothProgressBar2->setValue(kv::diy::diyimportposition(index + 1, count, 0, 1));
         ProgressTabAdvSmoothProgressBar2->repaint();
     }
     return stopenabled(*this);

@@ -506,7 +506,7 @@ void Form5DIYPart::DIYSearchAdvEdit3Change()
     if (!list.isOpen() || list.isEmpty())
         return;
     const QString text = DIYSearchAdvEdit3->text();
-    if (text.isEmpty() || list.fieldByName(QStringLiteral("lex_form")).asString() == text)
+    if (list.fieldByName(QStringLiteral("lex_form")).asString() == text)
         return;
     // The first form equal to the text regardless of case, else the first that begins with it,
     // found by key; the index is made again only when the list's rows or order changed.

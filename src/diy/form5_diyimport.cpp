@@ -6,6 +6,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "diycorpusbuilder.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
 
@@ -76,13 +77,23 @@ void startsource(Form5DIYPart &w)
     w.allowmaintabchanges = false;
 }
 
-bool addsourcetext(Form5DIYPart &w, const QString &name, const QString &text, const QString &category)
+// The bar at the texts done so far of the run's count.
+void showtextsdone(Form5DIYPart &w, qint64 done, qint64 count)
 {
     QProgressBar *bar = w.ProgressTabAdvSmoothProgressBar2;
     bar->setMaximum(50);
+    bar->setValue(kv::diy::diyimportposition(done, count, 0, 1));
+    bar->repaint();
+}
+
+// Text `index` of the run's `count`: the bar goes on from the texts before it.
+bool addsourcetext(Form5DIYPart &w, const QString &name, const QString &text, const QString &category, qint64 index = 0,
+                   qint64 count = 1)
+{
+    QProgressBar *bar = w.ProgressTabAdvSmoothProgressBar2;
     bar->setProperty("Tag", int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max())));
-    bar->setValue(0);
-    return w.diyaddtext(name, text, category);
+    showtextsdone(w, index, count);
+    return w.diyaddtext(name, text, category, index, count);
 }
 
 // The category of a file: the folder directly holding it, when folder names are used.
@@ -129,6 +140,7 @@ bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayn
     while (done < n && answer != Abort && stopprocessenabled(w)) {
         const QString &file = files.at(done);
         setprogresslabel(w, QStringLiteral("Processing text file %1 of %2:").arg(done + 1).arg(n));
+        showtextsdone(w, done, n);
         try {
             if (setdisplayname && n == 1)
                 w.DIYCorpusDisplayname = textname(file);
@@ -152,7 +164,7 @@ bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayn
             if (w.diyaskentities && stopprocessenabled(w))
                 w.askprocessentities();
             if (stopprocessenabled(w))
-                addsourcetext(w, textname(file), w.diyimporttext, filecategory(w, file));
+                addsourcetext(w, textname(file), w.diyimporttext, filecategory(w, file), done, n);
             ++done;
             answer = NoButton;
         } catch (const std::exception &e) {
@@ -284,7 +296,7 @@ bool Form5DIYPart::diyimportprobecards(bool newcorpus)
     setprogresslabel(*this, QStringLiteral("Processing %1 cards:").arg(n));
     for (qsizetype k = 0; k < n && stopprocessenabled(*this); ++k) {
         setprogresslabel(*this, QStringLiteral("Processing card %1 of %2:").arg(k + 1).arg(n));
-        addsourcetext(*this, diyprobefilenames.at(k), diyprobecards.at(k), diyprobecategory);
+        addsourcetext(*this, diyprobefilenames.at(k), diyprobecards.at(k), diyprobecategory, k, n);
     }
     diyprobefilenames.clear();
     diyprobecards.clear();

@@ -89,8 +89,9 @@ public:
     // ---- DIY corpora: the builder's run (src/diy/form5_diybuilder.cpp)
     void DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender);
     // Appends one text of the run in progress (its texts row, then the tokeniser); false once
-    // "Stop Process" is disabled.
-    bool diyaddtext(const QString &filename, const QString &text, const QString &category);
+    // "Stop Process" is disabled. The bar shows the run's texts: this is text `index` of `count`.
+    bool diyaddtext(const QString &filename, const QString &text, const QString &category, qint64 index = 0,
+                    qint64 count = 1);
     // The probe command's run: a new probe corpus, or the cards merged into the DIY corpus.
     void diymakeprobecorpus(bool merge);
     std::shared_ptr<struct DIYBuilderRun> diybuilderrun; // the run in progress, if any

@@ -412,10 +412,13 @@ void Form5SearchPart::rejectquery(TLastSearchMode from)
     const bool compare = panel == CompareWordsLeftPanelText;
     const bool right = panel == SearchWordsRightPanelText;
     if (panel == DIYWordListSearchBoxLabel) {
-        // The DIY box has no "Break down" button and no second panel.
+        // The DIY box has no "Break down" button and no second panel. Editing it enables no
+        // button, so "Compare" comes back at once: the user mends the words and clicks again.
         panel->setText(words.isEmpty() ? kEnterAWord
                        : mode == 3     ? QStringLiteral("Clusters must have <9 words")
                                        : QStringLiteral("Only queries with _ can have > 5 words"));
+        if (DIYCorpusConcordanceCompareButtonAdvGlowButton27)
+            DIYCorpusConcordanceCompareButtonAdvGlowButton27->setEnabled(true);
         return;
     }
     if (words.isEmpty()) {

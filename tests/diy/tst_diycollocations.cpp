@@ -2,6 +2,7 @@
 // worked out here from the pair and instance tables' rows, by walking every row; the Brown case
 // skips without the Brown texts (bench/brown_to_text.py; KOVAREN_BROWN_TEXT_DIR names the folder).
 
+#include "diybondingcheck.h"
 #include "diycollocations.h"
 #include "diycorpusbuilder.h"
 #include "diysetbonding.h"
@@ -182,43 +183,6 @@ kv::diy::DIYLineScore scoreof(const std::vector<DIYCollocationRow> &rows, const 
     s.left = qint32(std::nearbyint(left / 3));
     s.right = qint32(std::nearbyint(right / 3));
     return s;
-}
-
-// The bonding of each line from its own counts: how many other lines share at least t slots.
-std::vector<kv::diy::DIYBonding> bondingof(const std::vector<std::array<qint32, 8>> &w)
-{
-    const std::size_t n = w.size();
-    auto shared = [&](std::size_t i, std::size_t j, int from, int to) {
-        int s = 0;
-        for (int k = from; k < to; ++k)
-            s += w[i][std::size_t(k)] > 0 && w[i][std::size_t(k)] == w[j][std::size_t(k)];
-        return s;
-    };
-    auto links = [&](std::size_t i, int t, int from, int to) {
-        int c = 0;
-        for (std::size_t j = 0; j < n; ++j)
-            c += j != i && shared(i, j, from, to) >= t;
-        return c;
-    };
-    auto level = [&](int top, int from, int to) {
-        int best = top;
-        qsizetype most = -1;
-        for (int t = top; t >= 1; --t) {
-            QSet<int> distinct;
-            for (std::size_t i = 0; i < n; ++i)
-                distinct.insert(links(i, t, from, to));
-            if (distinct.size() > most) {
-                most = distinct.size();
-                best = t;
-            }
-        }
-        return best;
-    };
-    const int lb = level(5, 0, 8), ll = level(4, 0, 4), lr = level(4, 4, 8);
-    std::vector<kv::diy::DIYBonding> out;
-    for (std::size_t i = 0; i < n; ++i)
-        out.push_back({links(i, lb, 0, 8), links(i, ll, 0, 4), links(i, lr, 4, 8)});
-    return out;
 }
 
 // The small corpus the edge cases are read from: "node" and its neighbours, "papa" and "quebec"

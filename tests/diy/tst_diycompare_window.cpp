@@ -83,6 +83,8 @@ private slots:
     void cleanup();
     void compareonline_data();
     void compareonline();
+    void refusedwordsleavecompare_data();
+    void refusedwordsleavecompare();
     void afterlinerun_data();
     void afterlinerun();
     void emptycategorystaysempty();
@@ -256,6 +258,41 @@ void TestDiyCompareWindow::compareonline()
         QCOMPARE(w().ResultSource, rsBothDIY);
         QVERIFY(w().RightDIYwasCompareDIYCorpus);
     }
+}
+
+void TestDiyCompareWindow::refusedwordsleavecompare_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("six words") << u"the water in the river ran"_s << u"Only queries with _ can have > 5 words"_s;
+    QTest::newRow("nine words joined") << u"a _ b _ c _ d _ e _ f _ g _ h _ i"_s << u"Clusters must have <9 words"_s;
+}
+
+// Words the split refuses end the online comparison with the box's message; "Compare" is
+// there for the mended words straight away, with no other search in between.
+void TestDiyCompareWindow::refusedwordsleavecompare()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QPushButton *compare = w().DIYCorpusConcordanceCompareButtonAdvGlowButton27;
+    DialogScript script;
+    w().DIYSearchAdvEdit3->setText(text);
+    compare->click();
+    OnlineWindowFixture::waitatrest();
+    QCOMPARE(w().DIYWordListSearchBoxLabel->text(), message);
+    QVERIFY(server().calls().isEmpty());
+    QVERIFY(compare->isEnabled());
+
+    w().DIYSearchAdvEdit3->setText(u"water"_s);
+    compare->click();
+    OnlineWindowFixture::waitatrest();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, 300000);
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(server().callCount(u"checklexiconforseveralwords4"_s), 1);
+    QCOMPARE(linekeys(hub().LeftLinesClientDataSet1), diyinstances(u"water"_s));
+    QVERIFY(hub().RightLinesClientDataSet1.recordCount() > 0);
+    QCOMPARE(w().ResultSource, rsLeftDIY);
+    QVERIFY(compare->isEnabled());
 }
 
 void TestDiyCompareWindow::afterlinerun_data()

@@ -2,6 +2,7 @@
 // are checked against the rows of the instance, sentence and text tables; stopping, the sample
 // and the summary from their rules.
 
+#include "diybondingcheck.h"
 #include "diyconcordance.h"
 #include "diytestcorpus.h"
 
@@ -86,6 +87,14 @@ Place placeof(const DIYLine &l)
     return {l.textid, l.sentenceid, l.word_number};
 }
 
+// "grand" eight times, three of them before "jury"; its neighbours shared by some lines only.
+QStringList grandtexts()
+{
+    return {u"The grand jury met at noon.\n\nThe grand jury sat late.\n\nA grand hotel stood there."_s,
+            u"A grand jury of men met.\n\nThe grand old duke sat.\n\nThe grand hotel stood empty."_s,
+            u"It was grand.\n\nA grand day at noon."_s};
+}
+
 // A corpus where "the" has more than 500 instances.
 QStringList bigtexts()
 {
@@ -102,6 +111,7 @@ class TestDiyConcordance : public QObject {
 private slots:
     void lines();
     void scoresfollowthecollocations();
+    void bondingspansentriesofoneform();
     void stopping_data();
     void stopping();
     void sample();
@@ -178,6 +188,51 @@ void TestDiyConcordance::scoresfollowthecollocations()
                 QCOMPARE(l.score.mask, s.mask);
             }
         }
+    }
+}
+
+// Two phrases on the same first word: their lines are bonded as one set, as the working table
+// holds them by that word, not entry by entry.
+void TestDiyConcordance::bondingspansentriesofoneform()
+{
+    Corpus c(grandtexts());
+    kv::diy::DIYCorpusCache cache;
+    const kv::diy::DIYLexicon lexicon(c.words);
+    kv::diy::DIYMultiSearchBoxes boxes;
+    boxes.edits[0] = u"grand_jury grand"_s;
+    kv::diy::DIYSearchOptions o;
+    o.usephrases = true;
+    const kv::diy::DIYQuery q = kv::diy::resolvemultisearch(lexicon, boxes, o, false);
+    QVERIFY(q.runnable());
+    QCOMPARE(q.nodeentries.size(), std::size_t(2));
+    const kv::diy::DIYWalk walk = kv::diy::diywalk(q, c.view(), cache, DIYRunKind::Lines);
+    QVERIFY(!walk.stopped);
+    // "grand jury" three times, then every other "grand": each instance once.
+    QCOMPARE(walk.lines.size(), std::size_t(c.freqof(u"grand"_s)));
+    std::vector<std::array<qint32, 8>> all, byentry[2];
+    for (const DIYLine &l : walk.lines) {
+        QCOMPARE(l.lex_id, c.idof(u"grand"_s));
+        all.push_back(l.window);
+        byentry[l.entry].push_back(l.window);
+    }
+    QCOMPARE(byentry[0].size(), std::size_t(3));
+    const std::vector<kv::diy::DIYBonding> expected = bondingof(all);
+    // The fixture tells the two apart: bonded entry by entry, some line would differ.
+    std::vector<kv::diy::DIYBonding> perentry = bondingof(byentry[0]);
+    for (const kv::diy::DIYBonding &b : bondingof(byentry[1]))
+        perentry.push_back(b);
+    QVERIFY(perentry != expected);
+    for (std::size_t i = 0; i < walk.lines.size(); ++i) {
+        const DIYLine &l = walk.lines[i];
+        QVERIFY(l.bonding.has_value());
+        const kv::diy::DIYBonding got{*l.bonding, l.bonding_left, l.bonding_right};
+        QVERIFY2(got == expected[i], qPrintable(u"line %1: %2 %3 %4, expected %5 %6 %7"_s.arg(i)
+                                                    .arg(got.both)
+                                                    .arg(got.left)
+                                                    .arg(got.right)
+                                                    .arg(expected[i].both)
+                                                    .arg(expected[i].left)
+                                                    .arg(expected[i].right)));
     }
 }
 

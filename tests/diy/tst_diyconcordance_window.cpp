@@ -34,10 +34,15 @@ namespace {
 using Key = std::tuple<int, int, int>; // text, sentence, word
 
 // "said" 657 times (a sample is offered, all may be shown), "the" over 3,000 times (only a
-// sample), "jury" 10 times, "the jury" 8 times.
+// sample), "jury" 10 times, "the jury" 8 times; "oak", "elm", "ash" and "yew" at the sample
+// question's limits: 500, 501, 3,000 and 3,001 times.
 QString corpustext()
 {
     QStringList s;
+    for (const auto &[word, times] :
+         {std::pair{u"Oak."_s, 500}, {u"Elm."_s, 501}, {u"Ash."_s, 3000}, {u"Yew."_s, 3001}})
+        for (int i = 0; i < times; ++i)
+            s << word;
     for (int i = 0; i < 650; ++i)
         s << u"He said the man saw the dog by the river."_s;
     for (int i = 0; i < 600; ++i)
@@ -48,13 +53,15 @@ QString corpustext()
     return s.join(u"\n\n"_s);
 }
 
-// Records how the sample dialog was shown.
+// Records how the sample dialog was shown, and whether it offered all the lines.
 struct ShowWatch : QObject {
-    QList<bool> modal;
+    QList<bool> modal, all;
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Show)
+        if (e->type() == QEvent::Show) {
             modal << Form10->isModal();
+            all << Form10->NoSampleRadioButton2->isEnabled();
+        }
         return false;
     }
 };
@@ -117,6 +124,7 @@ bool TestDiyConcordanceWindow::search(const QString &text, const std::function<i
     if (answer)
         script.expectDialog(u"Form10"_s, answer);
     m_watch.modal.clear();
+    m_watch.all.clear();
     w().DIYSearchAdvEdit3->setText(text);
     w().DIYCorpusConcordanceButtonAdvGlowButton27->click();
     const bool ok = script.unexpectedPrompts().isEmpty() && script.unmetExpectations().isEmpty();
@@ -165,11 +173,16 @@ void TestDiyConcordanceWindow::singlebox_data()
     QTest::addColumn<QStringList>("forms"); // what the lines are
     QTest::addColumn<bool>("offered");      // the dialog is shown without waiting during the walk
     QTest::addColumn<bool>("asked");        // and asked modally at the end
-    QTest::newRow("jury") << u"jury"_s << QStringList{u"jury"_s} << false << false;
-    QTest::newRow("Jury") << u"Jury"_s << QStringList{u"jury"_s} << false << false;
-    // Over 500 candidates, fewer than 500 lines: the unanswered dialog goes away by itself.
-    QTest::newRow("the jury") << u"the jury"_s << QStringList{u"the"_s, u"jury"_s} << true << false;
-    QTest::newRow("said, all shown") << u"said"_s << QStringList{u"said"_s} << true << true;
+    QTest::addColumn<bool>("all");          // "No.  Display all results." offered (and chosen)
+    QTest::newRow("jury") << u"jury"_s << QStringList{u"jury"_s} << false << false << true;
+    QTest::newRow("Jury") << u"Jury"_s << QStringList{u"jury"_s} << false << false << true;
+    // Over 3,000 candidates, fewer than 500 lines: the unanswered dialog goes away by itself.
+    QTest::newRow("the jury") << u"the jury"_s << QStringList{u"the"_s, u"jury"_s} << true << false << false;
+    QTest::newRow("said, all shown") << u"said"_s << QStringList{u"said"_s} << true << true << true;
+    QTest::newRow("500 lines, no question") << u"oak"_s << QStringList{u"oak"_s} << false << false << true;
+    QTest::newRow("501 lines, all shown") << u"elm"_s << QStringList{u"elm"_s} << true << true << true;
+    QTest::newRow("3,000 lines, all shown") << u"ash"_s << QStringList{u"ash"_s} << true << true << true;
+    QTest::newRow("3,001 lines, only a sample") << u"yew"_s << QStringList{u"yew"_s} << true << true << false;
 }
 
 void TestDiyConcordanceWindow::singlebox()
@@ -178,10 +191,16 @@ void TestDiyConcordanceWindow::singlebox()
     QFETCH(QStringList, forms);
     QFETCH(bool, offered);
     QFETCH(bool, asked);
+    QFETCH(bool, all);
     bool noenabled = false;
     const bool ok = search(text, asked ? std::function<int(QDialog *)>([&](QDialog *) {
                                noenabled = Form10->NoSampleRadioButton2->isEnabled();
-                               Form10->NoSampleRadioButton2->setChecked(true);
+                               if (noenabled) {
+                                   Form10->NoSampleRadioButton2->setChecked(true);
+                               } else {
+                                   Form10->UseSampleRadioButton1->setChecked(true);
+                                   Form10->SpinEdit1->setValue(500);
+                               }
                                Form10->Button1Click();
                                return int(QDialog::Accepted);
                            })
@@ -189,14 +208,21 @@ void TestDiyConcordanceWindow::singlebox()
     QVERIFY(ok);
     const std::set<Key> expected = bruteforce(forms);
     QVERIFY(!expected.empty());
-    QCOMPARE(shownlines(), expected);
+    const std::set<Key> shown = shownlines();
+    if (all || !asked) {
+        QCOMPARE(shown, expected);
+    } else {
+        QCOMPARE(shown.size(), std::size_t(500));
+        QVERIFY(std::includes(expected.cbegin(), expected.cend(), shown.cbegin(), shown.cend()));
+    }
     QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
     QVERIFY(w().ResultSource == rsLeftDIY || w().ResultSource == rsBothDIY);
     QVERIFY(!w().CancelWordlistButton->isEnabled());
     QVERIFY(!Form10->isVisible());
     QCOMPARE(m_watch.modal, offered ? QList<bool>{false} : QList<bool>{});
+    QCOMPARE(m_watch.all, offered ? QList<bool>{all} : QList<bool>{});
     if (asked)
-        QVERIFY(noenabled);
+        QCOMPARE(noenabled, all);
     // "the jury": the node is "the", "jury" at R1 of every line.
     if (forms.size() == 2) {
         const std::vector<qint32> r1 = ints(hub().LeftLinesClientDataSet1, "r1colid");
@@ -322,6 +348,10 @@ void TestDiyConcordanceWindow::wordlistfollowsthebox()
     QCOMPARE(list.fieldByName(u"lex_form"_s).asString(), u"river"_s);
     w().DIYSearchAdvEdit3->setText(u"zzz"_s);
     QCOMPARE(list.fieldByName(u"lex_form"_s).asString(), u"river"_s);
+    // An empty box is the prefix of every form: back to the top of the list.
+    QVERIFY(list.recNo() > 1);
+    w().DIYSearchAdvEdit3->clear();
+    QCOMPARE(list.recNo(), 1);
     // Enter searches.
     w().DIYSearchAdvEdit3->setText(u"jury"_s);
     QTest::keyClick(w().DIYSearchAdvEdit3, Qt::Key_Return);

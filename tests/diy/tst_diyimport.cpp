@@ -6,6 +6,7 @@
 #include "screenchecks.h"
 
 #include "KovarenClientCheckEncodingUnit4.h"
+#include "diycorpusbuilder.h"
 #include "tokenisercases.h"
 
 #include "dataset/builtinpackets.h"
@@ -104,6 +105,8 @@ private slots:
 
     void probecardnumbers_data();
     void probecardnumbers();
+    void importposition_data();
+    void importposition();
     void probecardtexts_data();
     void probecardtexts();
     void readsencodings_data();
@@ -126,6 +129,7 @@ private slots:
     void foldernamesascategories_data();
     void foldernamesascategories();
     void encodingcheckedonce();
+    void barfollowsthefiles();
     void encodingcheckeduntilasked();
     void wrongencodingpreviewed_data();
     void wrongencodingpreviewed();
@@ -206,6 +210,41 @@ void TestDiyImport::probecardnumbers()
     QFETCH(int, lines);
     QFETCH(QString, expected);
     QCOMPARE(TForm5::probecardnumber(n, lines), expected);
+}
+
+void TestDiyImport::importposition_data()
+{
+    QTest::addColumn<qint64>("text");
+    QTest::addColumn<qint64>("texts");
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("expected"); // of 50
+    QTest::addRow("one text, start") << 0LL << 1LL << 0LL << 1000LL << 0;
+    QTest::addRow("one text, half read") << 0LL << 1LL << 500LL << 1000LL << 25;
+    QTest::addRow("one text, read") << 0LL << 1LL << 1000LL << 1000LL << 50;
+    QTest::addRow("third of five, start") << 2LL << 5LL << 0LL << 1000LL << 20;
+    QTest::addRow("fifth of five, half read") << 4LL << 5LL << 10000LL << 20000LL << 45;
+    QTest::addRow("all five done") << 5LL << 5LL << 0LL << 0LL << 50;
+    // 50 / 3 = 16.67 and 100 / 3 = 33.33
+    QTest::addRow("second of three") << 1LL << 3LL << 0LL << 10LL << 17;
+    QTest::addRow("third of three") << 2LL << 3LL << 0LL << 10LL << 33;
+    // 12.5 and 37.5: halves to the even neighbour
+    QTest::addRow("second of four") << 1LL << 4LL << 0LL << 10LL << 12;
+    QTest::addRow("fourth of four") << 3LL << 4LL << 0LL << 10LL << 38;
+    QTest::addRow("an empty text") << 1LL << 2LL << 0LL << 0LL << 25;
+    QTest::addRow("500 files, the last half read") << 499LL << 500LL << 6000LL << 12000LL << 50;
+    QTest::addRow("500 files, the first") << 0LL << 500LL << 11999LL << 12000LL << 0;
+    QTest::addRow("no texts") << 0LL << 0LL << 0LL << 0LL << 0;
+}
+
+void TestDiyImport::importposition()
+{
+    QFETCH(qint64, text);
+    QFETCH(qint64, texts);
+    QFETCH(qint64, position);
+    QFETCH(qint64, length);
+    QFETCH(int, expected);
+    QCOMPARE(kv::diy::diyimportposition(text, texts, position, length), expected);
 }
 
 void TestDiyImport::probecardtexts_data()
@@ -711,6 +750,50 @@ void TestDiyImport::encodingcheckedonce()
              (QStringList{QString::fromUtf8(first), QString::fromUtf8(second)}));
     QCOMPARE(w().diyencodingindex, 1);
     QCOMPARE(w().PlainTextMemoForKeyWords->toPlainText(), QString::fromUtf8(second));
+}
+
+// Over the files of a folder the bar runs once from empty to full: each file moves it within its
+// own fifth, and while a file is being read (its encoding asked about) it shows the files before.
+void TestDiyImport::barfollowsthefiles()
+{
+    QStringList bodies{QStringLiteral("The first of the texts."), QStringLiteral("The second of the texts."),
+                       QStringLiteral("Zzz qqq xxx."), QString(), QStringLiteral("The last of the texts.")};
+    // Long enough for the tokeniser to report within it.
+    for (int i = 0; i < 1000; ++i)
+        bodies[3] += QStringLiteral("The fourth text goes on. ");
+    for (qsizetype k = 0; k < bodies.size(); ++k)
+        writefile(m_dir->filePath(QStringLiteral("%1.txt").arg(k + 1)), bodies[k].toUtf8());
+    QProgressBar *bar = w().ProgressTabAdvSmoothProgressBar2;
+    QList<QPair<QString, int>> seen;
+    const QMetaObject::Connection c = connect(bar, &QProgressBar::valueChanged, this, [&](int v) {
+        if (w().ProgressTabLabel->text().startsWith(QLatin1String("Processing text file")))
+            seen << qMakePair(w().ProgressTabLabel->text(), v);
+    });
+    QPair<QString, int> whileread;
+    DialogScript script;
+    script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
+        .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1))
+        .expectDialog(QStringLiteral("Form4"), [&](QDialog *) {
+            whileread = qMakePair(w().ProgressTabLabel->text(), bar->value());
+            return int(QDialog::Accepted);
+        });
+    w().DIYCreateWordlistfromFolderAdvGlowButton->click();
+    disconnect(c);
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 5);
+    QCOMPARE(whileread, qMakePair(QStringLiteral("Processing text file 3 of 5:"), 20));
+    QVERIFY(!seen.isEmpty());
+    int last = 0;
+    bool within = false;
+    for (const auto &[label, value] : seen) {
+        const int k = label.section(u' ', 3, 3).toInt();
+        QVERIFY2(value >= last && value >= (k - 1) * 10 && value <= k * 10,
+                 qPrintable(QStringLiteral("%1 %2 after %3").arg(label).arg(value).arg(last)));
+        within = within || (k == 4 && value > 30 && value < 40);
+        last = value;
+    }
+    QVERIFY(within);
+    QCOMPARE(last, 50);
 }
 
 // The check goes on file after file until one of them raises it; once answered it rests.

@@ -5,6 +5,7 @@
 // another folder). KV_SCREENSHOT_DIR keeps the sample dialog and the lines of "said".
 
 #include "checks.h"
+#include "diybondingcheck.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
 
@@ -78,6 +79,7 @@ private slots:
     void multisearch();
     void multisearchrefused_data();
     void multisearchrefused();
+    void phrasesbondasoneset();
     void saidaslinesandcards();
 
 private:
@@ -433,6 +435,52 @@ void TestDiySearchBrown::multisearchrefused()
     QVERIFY(m_watch.modal.isEmpty());
     QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
     QVERIFY(!w().CancelWordlistButton->isEnabled());
+}
+
+// "grand jury" and the other "grand"s: two entries of one form, whose lines bond as one set.
+void TestDiySearchBrown::phrasesbondasoneset()
+{
+    QVERIFY(multisearch({u"grand_jury grand"_s}, true));
+    DataSet &lines = hub().LeftLinesClientDataSet1;
+    QCOMPARE(shownlines(), bruteforce({u"grand"_s}));
+    QVERIFY2(lines.recordCount() <= 500, "set bonding is computed");
+    const std::vector<qint32> lexical = ints(lines, "cb_lexical_item"), both = ints(lines, "cb_conc_set_bonding"),
+                              left = ints(lines, "cb_conc_set_bonding_left"),
+                              right = ints(lines, "cb_conc_set_bonding_right");
+    static const char *const slotnames[] = {"l4colid", "l3colid", "l2colid", "l1colid",
+                                            "r1colid", "r2colid", "r3colid", "r4colid"};
+    std::vector<std::array<qint32, 8>> windows(lexical.size());
+    for (std::size_t k = 0; k < 8; ++k) {
+        const std::vector<qint32> v = ints(lines, slotnames[k]);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            windows[i][k] = v[i];
+    }
+    QVERIFY(std::all_of(lexical.cbegin(), lexical.cend(), [&](qint32 id) { return id == idof(u"grand"_s); }));
+    const std::vector<kv::diy::DIYBonding> expected = bondingof(windows);
+    // Bonded entry by entry ("grand jury" apart from the rest), lines would differ.
+    std::vector<std::array<qint32, 8>> jury, rest;
+    for (const auto &window : windows)
+        (window[4] == idof(u"jury"_s) ? jury : rest).push_back(window);
+    QVERIFY(!jury.empty() && !rest.empty());
+    const std::vector<kv::diy::DIYBonding> a = bondingof(jury), b = bondingof(rest);
+    std::size_t ja = 0, rb = 0, differ = 0;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const kv::diy::DIYBonding apart = windows[i][4] == idof(u"jury"_s) ? a[ja++] : b[rb++];
+        differ += !(apart == expected[i]);
+    }
+    qInfo("%zu of %zu lines bond otherwise entry by entry", differ, windows.size());
+    QVERIFY(differ > 0);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const kv::diy::DIYBonding got{both[i], left[i], right[i]};
+        QVERIFY2(got == expected[i], qPrintable(u"line %1 of %2: %3 %4 %5, expected %6 %7 %8"_s.arg(i)
+                                                    .arg(windows.size())
+                                                    .arg(got.both)
+                                                    .arg(got.left)
+                                                    .arg(got.right)
+                                                    .arg(expected[i].both)
+                                                    .arg(expected[i].left)
+                                                    .arg(expected[i].right)));
+    }
 }
 
 // ---- the pictures

@@ -64,12 +64,13 @@ void TestDiyWordListIndex::findsasthepass_data()
 {
     QTest::addColumn<bool>("filtered"); // punctuation hidden
     QTest::addColumn<QString>("text");
-    const QStringList texts{u"the"_s, u"THE"_s,  u"th"_s,  u"the "_s, u"them"_s,    u"iphone"_s,
-                            u"IPH"_s, u"ÉLAN"_s, u"é"_s,   u","_s,    u"a"_s,       u"ab"_s,
-                            u"abe"_s, u"z"_s,    u"zzz"_s, u"q"_s,    u"STRASSE"_s, u"STRAẞE"_s};
+    const QStringList texts{u"the"_s,  u"THE"_s, u"th"_s,      u"the "_s,   u"them"_s, u"iphone"_s, u"IPH"_s,
+                            u"ÉLAN"_s, u"é"_s,   u","_s,       u"a"_s,      u"ab"_s,   u"abe"_s,    u"z"_s,
+                            u"zzz"_s,  u"q"_s,   u"STRASSE"_s, u"STRAẞE"_s, QString()};
     for (const bool filtered : {false, true})
         for (const QString &t : texts)
-            QTest::addRow("%s%s", filtered ? "filtered, " : "", qPrintable(t)) << filtered << t;
+            QTest::addRow("%s%s", filtered ? "filtered, " : "", t.isEmpty() ? "empty box" : qPrintable(t))
+                << filtered << t;
 }
 
 void TestDiyWordListIndex::findsasthepass()

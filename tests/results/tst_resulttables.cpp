@@ -966,9 +966,17 @@ void TestResultTables::plot()
         return c.red() | c.green() << 8 | c.blue() << 16;
     };
     auto checkstrip = [&](int row, const QList<qint64> &at, qint64 total) {
+        // Slice b holds the positions p with b x total <= p x s < (b + 1) x total: walk the
+        // slices' edges; the border takes what lies at or past the end.
+        auto sliceof = [&](qint64 p) {
+            int b = 0;
+            while (b < s && (b + 1) * total <= p * s)
+                ++b;
+            return b;
+        };
         QHash<int, int> counts;
         for (qint64 p : at)
-            ++counts[int(std::min<qint64>(s, qint64(std::floor(double(p) / double(total) * s))))];
+            ++counts[sliceof(p)];
         for (int b = 0; b <= s; ++b) {
             // The right border stays silver, also where hits at a text's end fall.
             const qint32 expected = b == s ? 0xC0C0C0 : counts.contains(b) ? chain(counts[b]) : -1;

@@ -147,6 +147,8 @@ private slots:
     void headerClickSorts();
     void zeroHits_data();
     void zeroHits();
+    void missingField_data();
+    void missingField();
     void wordList();
     void textScores();
     void clusters_data();
@@ -643,6 +645,110 @@ void TestResultTables::zeroHits()
     QVERIFY(g->rowCount() <= (type == 14 ? 1 : 0));
     QVERIFY(g->columnCount() > 1);
     QVERIFY(g->horizontalHeader()->isVisible());
+    w().CloseotherresultstabsAdvGlowButton27Click();
+}
+
+void TestResultTables::missingField_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("keywords without their evidence") << 1 << QStringLiteral("feature_value");
+    QTest::newRow("word list without its range note") << 8 << QStringLiteral("text_range_note");
+    QTest::newRow("text scores without the LL sum") << 14 << QStringLiteral("sum_ll");
+    QTest::newRow("plot without citations") << 20 << QStringLiteral("citationfield");
+    QTest::newRow("clusters without reference texts") << 21 << QStringLiteral("ref_text_count");
+}
+
+void TestResultTables::missingField()
+{
+    QFETCH(int, type);
+    QFETCH(QString, missing);
+    // Two rows of the table the type's filler reads, less the one field.
+    QList<FieldDef> fields;
+    QList<QVariantList> rows;
+    hub().KeyMWUClientDataSet.close();
+    switch (type) {
+    case 1:
+        fields = {number("ll"),
+                  integer("freq"),
+                  integer("lex_freq"),
+                  number("insidepermil"),
+                  number("outsidepermil"),
+                  text("lex_form"),
+                  integer("feature_value")};
+        rows = {{12.5, 10, 40, 100.0, 30.0, QStringLiteral("water"), 7},
+                {8.0, 5, 9, 50.0, 4.0, QStringLiteral("sea"), 3}};
+        break;
+    case 8:
+        fields = {text("lex_form"), integer("lex_freq"), number("per_million")};
+        for (int c = 1; c <= 12; ++c)
+            fields << FieldDef(QStringLiteral("category%1").arg(c), FieldType::Int32);
+        fields << integer("text_range") << text("text_range_note");
+        for (const char *word : {"water", "sea"}) {
+            QVariantList r{QString::fromLatin1(word), 4, 12.5};
+            for (int c = 1; c <= 12; ++c)
+                r << 1;
+            r << 3 << QStringLiteral("of 12");
+            rows.append(r);
+        }
+        break;
+    case 14:
+        fields = {integer("idcorpustexts"), text("filename"),         integer("count_fullwindow"),
+                  number("sum_tscore"),     number("sum_mi3score"),   number("sum_dicescore"),
+                  number("sum_deltap"),     number("sum_deltaplrrl"), number("sum_ll")};
+        rows = {{1, QStringLiteral("a.txt"), 4, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0},
+                {2, QStringLiteral("b.txt"), 2, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}};
+        break;
+    case 20:
+        fields = {integer("cb_corpus_text"), integer("cb_word_number"), text("citationfield")};
+        rows = {{1, 5, QStringLiteral("a")}, {2, 7, QStringLiteral("b")}};
+        load(hub().KeyMWUClientDataSet, {integer("idcb_corpus_texts"), integer("cb_max_word_number")},
+             {{1, 10}, {2, 10}});
+        break;
+    default:
+        fields = {text("clusterstring"),     text("textcategory"),        integer("cluster_length"),
+                  integer("cluster_freq"),   number("study_per_million"), integer("text_count"),
+                  integer("category_count"), integer("ref_freq"),         number("ref_per_million"),
+                  integer("ref_text_count")};
+        rows = {{QStringLiteral("of the"), QStringLiteral("All"), 2, 9, 90.0, 3, 2, 9, 90.0, 3},
+                {QStringLiteral("in the"), QStringLiteral("All"), 2, 5, 50.0, 2, 1, 5, 50.0, 2}};
+        break;
+    }
+    const qsizetype at =
+        std::find_if(fields.cbegin(), fields.cend(), [&](const FieldDef &f) { return f.name == missing; }) -
+        fields.cbegin();
+    QVERIFY(at < fields.size());
+    fields.removeAt(at);
+    for (QVariantList &r : rows)
+        r.removeAt(at);
+    load(hub().KeyWordClientDataSet, fields, rows);
+
+    const int before = pager()->pageCount();
+    QWidget *shownbefore = pager()->activePage();
+    QApplication::setOverrideCursor(Qt::WaitCursor); // as a launcher leaves it
+    kv::ui::DialogScript script;
+    script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
+    w().populateresearchtoolsresultsgrid(type, QStringLiteral("broken"), QString());
+    QApplication::processEvents();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(script.prompts().size(), 1);
+    QCOMPARE(script.prompts().first().type, kv::ui::MsgType::Error);
+    QVERIFY2(script.prompts().first().text.contains(missing), qPrintable(script.prompts().first().text));
+    // No half-filled page, the override cursor gone and the tables left without an index.
+    QCOMPARE(pager()->pageCount(), before);
+    QCOMPARE(pager()->activePage(), shownbefore);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(w().allowmaintabchanges);
+    for (DataSet *t : {&hub().KeyWordClientDataSet, &hub().KeyMWUClientDataSet}) {
+        QVERIFY(t->indexFieldNames().isEmpty());
+        QVERIFY(t->indexName().isEmpty());
+        QVERIFY(t->indexDefs().isEmpty());
+    }
+    // The next result shows as usual.
+    load(hub().KeyWordClientDataSet, {text("word"), integer("freq")}, {{QStringLiteral("water"), 3}});
+    StringGrid *g = populate(3, QStringLiteral("after"));
+    QCOMPARE(pager()->pageCount(), before + 1);
+    QCOMPARE(g->cellText(1, 0), QStringLiteral("water"));
     w().CloseotherresultstabsAdvGlowButton27Click();
 }
 

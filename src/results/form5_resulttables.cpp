@@ -142,10 +142,16 @@ StringGrid *Form5ResultsPart::newresultstable(int type, const QString &caption)
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setAlternatingRowColors(w.ShowBandsonOtherGridsCheckItem9 && w.ShowBandsonOtherGridsCheckItem9->isChecked());
+    grid->setFirstColumnWidth(40);
+    const QColor selection = TForm5::colourfromvalue(0xFFDF80);
     QPalette palette = grid->palette();
-    palette.setColor(QPalette::Highlight, TForm5::colourfromvalue(0xFFDF80));
+    palette.setColor(QPalette::Highlight, selection);
     palette.setColor(QPalette::HighlightedText, Qt::black);
     grid->setPalette(palette);
+    // The row under the mouse as on the line grids, a selected one a shade darker; the current
+    // cell stands out in the selection.
+    grid->setHoverColours(QColor(0xE6, 0xF2, 0xFF), selection.darker(110));
+    grid->setActiveCellColours(TForm5::colourfromvalue(0x9DD8F9), TForm5::colourfromvalue(0x5EC1F1));
     grid->setWordWrap(false);
     grid->setHeaderClickSorts(true);
     grid->setSortIndicatorShown(true);

@@ -149,6 +149,7 @@ private slots:
     void zeroHits();
     void missingField_data();
     void missingField();
+    void numberColumnAndHighlights();
     void wordList();
     void textScores();
     void clusters_data();
@@ -749,6 +750,76 @@ void TestResultTables::missingField()
     StringGrid *g = populate(3, QStringLiteral("after"));
     QCOMPARE(pager()->pageCount(), before + 1);
     QCOMPARE(g->cellText(1, 0), QStringLiteral("water"));
+    w().CloseotherresultstabsAdvGlowButton27Click();
+}
+
+void TestResultTables::numberColumnAndHighlights()
+{
+    // The numbering column of the tables that never size it keeps the grid's width of 40.
+    const QList<FieldDef> clusterfields{
+        text("clusterstring"),       text("textcategory"),     integer("cluster_length"), integer("cluster_freq"),
+        number("study_per_million"), integer("text_count"),    integer("category_count"), integer("ref_freq"),
+        number("ref_per_million"),   integer("ref_text_count")};
+    QList<QVariantList> clusters;
+    for (int i = 0; i < 6; ++i)
+        clusters.append(
+            {QStringLiteral("cluster %1").arg(i), QStringLiteral("All"), 2, 10 - i, 100.0 - i, 3, 2, 9, 90.0, 3});
+    load(hub().KeyWordClientDataSet, clusterfields, clusters);
+    StringGrid *g = populate(22, QStringLiteral("Clusters"));
+    QCOMPARE(g->shownColumnWidth(0), 40);
+    load(hub().KeyWordClientDataSet,
+         {integer("marker"), text("filename"), text("category"), integer("tokens"), integer("types"), number("ttr")},
+         {{0, QStringLiteral("a.txt"), QStringLiteral("one"), 100, 50, 0.5}});
+    QCOMPARE(populate(95, QStringLiteral("Statistics"))->shownColumnWidth(0), 40);
+    QCOMPARE(populate(96, QStringLiteral("Pairs"), QStringLiteral("3.5\tsea * water\t12.25\r\n"))->shownColumnWidth(0),
+             40);
+
+    // The clusters' grid: a click selects the row; the cell clicked is shaded $9DD8F9 to
+    // $5EC1F1 (blue, green, red) in bold, the rest of the row in the selection's $FFDF80.
+    QVERIFY(pager()->setActivePage(g->parentWidget()));
+    QApplication::processEvents();
+    auto cellrect = [g](int column, int row) { return g->visualRect(g->model()->index(row, column)); };
+    auto picture = [g] { return g->viewport()->grab().toImage(); };
+    auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6 && qAbs(a.blue() - b.blue()) <= 6;
+    };
+    // Dark pixels of a cell: its text's ink.
+    auto ink = [](const QImage &image, const QRect &rect) {
+        int dark = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 110;
+        return dark;
+    };
+    const QColor selection(0x80, 0xDF, 0xFF), top(0xF9, 0xD8, 0x9D), bottom(0xF1, 0xC1, 0x5E);
+    const QColor hover(0xE6, 0xF2, 0xFF);
+    const QImage untouched = picture();
+    auto inside = [&](int column, int row) { return cellrect(column, row).topRight() + QPoint(-3, 3); };
+    const int plainink = ink(untouched, cellrect(1, 1).adjusted(2, 2, -2, -2));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellrect(1, 1).center());
+    QTest::mouseMove(g->viewport(), cellrect(1, 4).center());
+    QApplication::processEvents();
+    QImage shot = picture();
+    const QRect active = cellrect(1, 1);
+    // The shade runs from top to bottom of the cell.
+    QVERIFY2(near(shot.pixelColor(active.right() - 2, active.top()), top),
+             qPrintable(shot.pixelColor(active.right() - 2, active.top()).name()));
+    QVERIFY2(near(shot.pixelColor(active.right() - 2, active.bottom()), bottom),
+             qPrintable(shot.pixelColor(active.right() - 2, active.bottom()).name()));
+    QVERIFY2(ink(shot, active.adjusted(2, 2, -2, -2)) > plainink, "the current cell's text is not bold");
+    QCOMPARE(shot.pixelColor(inside(3, 1)), selection);
+    // The row under the mouse; a selected row under it turns a shade darker; none after leaving.
+    QCOMPARE(shot.pixelColor(inside(3, 4)), hover);
+    QCOMPARE(shot.pixelColor(inside(3, 3)), untouched.pixelColor(inside(3, 3)));
+    QTest::mouseMove(g->viewport(), cellrect(3, 1).center());
+    QApplication::processEvents();
+    shot = picture();
+    QCOMPARE(shot.pixelColor(inside(3, 1)).rgb(), selection.darker(110).rgb());
+    QCOMPARE(shot.pixelColor(inside(3, 4)), untouched.pixelColor(inside(3, 4)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(g->viewport(), &leave);
+    QApplication::processEvents();
+    QCOMPARE(picture().pixelColor(inside(3, 1)), selection);
     w().CloseotherresultstabsAdvGlowButton27Click();
 }
 

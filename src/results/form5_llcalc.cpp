@@ -270,8 +270,7 @@ void Form5ResultsPart::refreshllcalcgrid()
         }
         g->setCell(2, r, double(f1) / double(studytotal) * multiplier);
         g->setCell(4, r, double(f2) / double(referencetotal) * multiplier);
-        const kr::RatioArrow a = kr::ratioarrow(double(f1) / double(studytotal) * 1000000.0,
-                                                double(f2) / double(referencetotal) * 1000000.0);
+        const kr::RatioArrow a = kr::ratioarrow(f1, studytotal, f2, referencetotal);
         g->setCell(5, r, a.text);
         if (a.underuse && !LLCalcShowNegCheckBox1->isChecked()) {
             emptycells(g, r, {6, 7});
@@ -289,7 +288,7 @@ void Form5ResultsPart::refreshllcalcgrid()
         g->setCell(7, r, k.wording);
     }
 
-    // Typed cells in yellow, the total row bold on grey; only typed cells can be edited.
+    // Typed cells in pale cyan, the total row bold on grey; only typed cells can be edited.
     for (int r = 0; r < g->rowCount(); ++r)
         for (int c = 0; c < 8; ++c) {
             const bool editable = kr::llcalceditablecell(c, r, last);
@@ -298,8 +297,8 @@ void Form5ResultsPart::refreshllcalcgrid()
             QTableWidgetItem *i = g->item(r, c);
             i->setFlags(editable ? i->flags() | Qt::ItemIsEditable : i->flags() & ~Qt::ItemIsEditable);
             g->setCellBrush(c, r,
-                            editable             ? QBrush(QColor(255, 255, 149))
-                            : r == last && c > 0 ? QBrush(QColor(0xEF, 0xEF, 0xEF))
+                            editable             ? QBrush(TForm5::colourfromvalue(0xFFFF95))
+                            : r == last && c > 0 ? QBrush(TForm5::colourfromvalue(0xEFEFEF))
                                                  : QBrush());
             g->setCellBold(c, r, r == last || r <= 1);
         }

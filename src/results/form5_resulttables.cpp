@@ -21,10 +21,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPalette>
+#include <QPointer>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 using kv::dataset::DataSet;
 using kv::ui::StringGrid;
@@ -140,10 +142,16 @@ StringGrid *Form5ResultsPart::newresultstable(int type, const QString &caption)
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setAlternatingRowColors(w.ShowBandsonOtherGridsCheckItem9 && w.ShowBandsonOtherGridsCheckItem9->isChecked());
+    grid->setFirstColumnWidth(40);
+    const QColor selection = TForm5::colourfromvalue(0xFFDF80);
     QPalette palette = grid->palette();
-    palette.setColor(QPalette::Highlight, TForm5::colourfromvalue(0xFFDF80));
+    palette.setColor(QPalette::Highlight, selection);
     palette.setColor(QPalette::HighlightedText, Qt::black);
     grid->setPalette(palette);
+    // The row under the mouse as on the line grids, a selected one a shade darker; the current
+    // cell stands out in the selection.
+    grid->setHoverColours(QColor(0xE6, 0xF2, 0xFF), selection.darker(110));
+    grid->setActiveCellColours(TForm5::colourfromvalue(0x9DD8F9), TForm5::colourfromvalue(0x5EC1F1));
     grid->setWordWrap(false);
     grid->setHeaderClickSorts(true);
     grid->setSortIndicatorShown(true);
@@ -173,7 +181,51 @@ void Form5ResultsPart::populateresearchtoolsresultsgrid(int thetooltype, const Q
 {
     TForm5 &w = form();
     TForm2 &hub = *Form2;
+    const QPointer<QWidget> shownbefore = w.SearchHistoryAdvOfficePager2->activePage();
     StringGrid *grid = newresultstable(thetooltype == 77 ? 9 : thetooltype, thecaptionstring);
+    // The pages of this call are this one and any made after it.
+    const QPointer<QWidget> firstpage = grid->parentWidget();
+    try {
+        fillresultstable(grid, thetooltype, extradatastring);
+    } catch (...) {
+        // A table without a field its filler reads: no half-filled page stays, and the request
+        // ends on its error path with one message.
+        const std::exception_ptr failure = std::current_exception();
+        kv::system::guarded("populateresearchtoolsresultsgrid", [&failure] { std::rethrow_exception(failure); });
+        kv::ui::Pager *pager = w.SearchHistoryAdvOfficePager2;
+        if (const int first = firstpage ? pager->indexOf(firstpage) : -1; first > 0)
+            while (pager->pageCount() > first)
+                freeresultpage(pager->pageCount() - 1);
+        if (shownbefore)
+            pager->setActivePage(shownbefore);
+        for (DataSet *table : {&hub.KeyWordClientDataSet, &hub.KeyMWUClientDataSet})
+            kv::system::guarded("populateresearchtoolsresultsgrid", [table] {
+                table->setIndexFieldNames(QString());
+                table->clearIndexDefs();
+            });
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        endrequestonerror(kv::system::exceptionText(failure));
+        return;
+    }
+
+    w.allowmaintabchanges = true;
+    w.MainOfficePager->setActivePage(w.SearchTab);
+    if (w.TipupdateTimer1)
+        w.TipupdateTimer1->setEnabled(false);
+    w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.HistoryTab);
+    if (thetooltype == 77) {
+        // The first of the two tables comes to the front.
+        kv::ui::Pager *pager = w.SearchHistoryAdvOfficePager2;
+        pager->setActivePageIndex(pager->activePageIndex() - 1);
+    }
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void Form5ResultsPart::fillresultstable(StringGrid *grid, int thetooltype, const QString &extradatastring)
+{
+    TForm2 &hub = *Form2;
     switch (thetooltype) {
     case 21:
     case 22:
@@ -241,19 +293,6 @@ void Form5ResultsPart::populateresearchtoolsresultsgrid(int thetooltype, const Q
     default:
         break;
     }
-
-    w.allowmaintabchanges = true;
-    w.MainOfficePager->setActivePage(w.SearchTab);
-    if (w.TipupdateTimer1)
-        w.TipupdateTimer1->setEnabled(false);
-    w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.HistoryTab);
-    if (thetooltype == 77) {
-        // The first of the two tables comes to the front.
-        kv::ui::Pager *pager = w.SearchHistoryAdvOfficePager2;
-        pager->setActivePageIndex(pager->activePageIndex() - 1);
-    }
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------------------- cluster table

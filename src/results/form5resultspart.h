@@ -137,6 +137,8 @@ public:
     kv::ui::StringGrid *newresultstable(int type, const QString &caption);
     void populateresearchtoolsresultsgrid(int thetooltype, const QString &thecaptionstring,
                                           const QString &extradatastring);
+    // The fill of one tool type; raises when a table lacks a field it reads.
+    void fillresultstable(kv::ui::StringGrid *grid, int thetooltype, const QString &extradatastring);
     void CloseotherresultstabsAdvGlowButton27Click();
     // Frees one result page; the font panel it may carry goes back to the history page first.
     void freeresultpage(int index);

@@ -63,36 +63,60 @@ Keyness loglikelihoodandbayes(qint64 o1, qint64 o2, qint64 n1, qint64 n2, bool u
     return k;
 }
 
-RatioArrow ratioarrow(double s, double r)
+namespace {
+
+// The arrow from comparisons alone: atleast(k, x, y) tells whether x >= k * y.
+template <typename V, typename AtLeast>
+RatioArrow arrowof(const V &s, const V &r, bool szero, bool rzero, AtLeast atleast)
 {
     static const int factors[] = {100, 10, 5, 4, 3, 2};
     auto factor = [](int f) { return QStringLiteral("\u2267%1x ").arg(f, 3); };
     RatioArrow a;
-    if (r > s) {
+    if (!atleast(1, s, r)) { // R > S
         a.underuse = true;
-        if (s == 0) {
+        if (szero) {
             a.text = QStringLiteral("\u2913");
             return a;
         }
         for (int f : factors)
-            if (s > 0 && r >= f * s) {
+            if (atleast(f, r, s)) {
                 a.text = factor(f) + QStringLiteral("\u2193");
                 return a;
             }
         a.text = QStringLiteral("\u2193");
         return a;
     }
-    if (r == 0 && s > 0) {
+    if (rzero && !szero) {
         a.text = QStringLiteral("\u2600 \u2191");
         return a;
     }
-    for (int f : factors)
-        if (r > 0 && s >= f * r) {
-            a.text = factor(f) + QStringLiteral("\u2191");
-            return a;
-        }
-    a.text = s > r ? QStringLiteral("\u2191") : QStringLiteral("=");
+    if (!rzero)
+        for (int f : factors)
+            if (atleast(f, s, r)) {
+                a.text = factor(f) + QStringLiteral("\u2191");
+                return a;
+            }
+    a.text = atleast(1, r, s) ? QStringLiteral("=") : QStringLiteral("\u2191");
     return a;
+}
+
+struct Proportion {
+    qint64 f, n;
+};
+
+} // namespace
+
+RatioArrow ratioarrow(double s, double r)
+{
+    return arrowof(s, r, s <= 0, r <= 0, [](int k, double x, double y) { return x >= k * y; });
+}
+
+RatioArrow ratioarrow(qint64 f1, qint64 n1, qint64 f2, qint64 n2)
+{
+    // f1/n1 >= k * f2/n2 exactly: f1 * n2 >= k * (f2 * n1), which for whole numbers is
+    // floor(f1 * n2 / k) >= f2 * n1, so no product grows past what two 32-bit counts make.
+    auto atleast = [](int k, const Proportion &x, const Proportion &y) { return (x.f * y.n) / k >= y.f * x.n; };
+    return arrowof(Proportion{f1, n1}, Proportion{f2, n2}, f1 <= 0, f2 <= 0, atleast);
 }
 
 } // namespace kv::results

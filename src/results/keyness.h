@@ -30,5 +30,9 @@ struct RatioArrow {
 
 // S and R: the study and reference values on one scale (per million, say).
 RatioArrow ratioarrow(double s, double r);
+// The same from the counts: f1 of n1 tokens in the study corpus against f2 of n2 in the
+// reference corpus, compared exactly, so a ratio of exactly k reaches k. Counts are 32-bit
+// values; n1 and n2 are at least 1.
+RatioArrow ratioarrow(qint64 f1, qint64 n1, qint64 f2, qint64 n2);
 
 } // namespace kv::results

@@ -156,10 +156,12 @@ QStringList statisticsheaders(bool mttr)
 
 int plotbucket(qint64 position, qint64 length, int buckets)
 {
-    if (length <= 0 || position <= 0)
+    if (length <= 0 || position <= 0 || buckets <= 0)
         return 0;
-    const double b = std::floor(double(position) / double(length) * buckets);
-    return int(std::clamp(b, 0.0, double(buckets)));
+    if (position >= length)
+        return buckets;
+    // In whole numbers: a quotient of doubles can fall just short of a slice's edge.
+    return int(position * buckets / length);
 }
 
 qint32 nexthighlightcolour(qint32 colour, bool bluescale, qint32 windowcolour)

@@ -16,6 +16,8 @@ private slots:
     void thresholds();
     void arrows_data();
     void arrows();
+    void arrowsfromcounts_data();
+    void arrowsfromcounts();
 };
 
 void TestKeyness::loglikelihood_data()
@@ -116,6 +118,55 @@ void TestKeyness::arrows()
     QFETCH(double, s);
     QFETCH(double, r);
     const RatioArrow a = ratioarrow(s, r);
+    QTEST(a.underuse, "underuse");
+    QTEST(a.text, "text");
+}
+
+void TestKeyness::arrowsfromcounts_data()
+{
+    QTest::addColumn<qint64>("f1");
+    QTest::addColumn<qint64>("n1");
+    QTest::addColumn<qint64>("f2");
+    QTest::addColumn<qint64>("n2");
+    QTest::addColumn<bool>("underuse");
+    QTest::addColumn<QString>("text");
+    // 336 x 135,000 = 45,360,000 = 10 x (24 x 189,000): exactly ten times.
+    QTest::addRow("exactly 10 times: 336 of 189,000 against 24 of 135,000")
+        << qint64(336) << qint64(189000) << qint64(24) << qint64(135000) << false
+        << QStringLiteral("\u2267 10x \u2191");
+    QTest::addRow("the same the other way")
+        << qint64(24) << qint64(135000) << qint64(336) << qint64(189000) << true << QStringLiteral("\u2267 10x \u2193");
+    // 335 x 135,000 = 45,225,000: short of 45,360,000, past 5 x 4,536,000.
+    QTest::addRow("just short of 10 times") << qint64(335) << qint64(189000) << qint64(24) << qint64(135000) << false
+                                            << QStringLiteral("\u2267  5x \u2191");
+    // 1 x 15 = 5 x (1 x 3).
+    QTest::addRow("exactly 5 times: 1 of 3 against 1 of 15")
+        << qint64(1) << qint64(3) << qint64(1) << qint64(15) << false << QStringLiteral("\u2267  5x \u2191");
+    QTest::addRow("1 of 15 against 1 of 3")
+        << qint64(1) << qint64(15) << qint64(1) << qint64(3) << true << QStringLiteral("\u2267  5x \u2193");
+    QTest::addRow("exactly 3 times: 3 of 7 against 1 of 7")
+        << qint64(3) << qint64(7) << qint64(1) << qint64(7) << false << QStringLiteral("\u2267  3x \u2191");
+    QTest::addRow("equal proportions") << qint64(10) << qint64(1000) << qint64(20) << qint64(2000) << false
+                                       << QStringLiteral("=");
+    QTest::addRow("none in the study corpus")
+        << qint64(0) << qint64(1000) << qint64(5) << qint64(1000) << true << QStringLiteral("\u2913");
+    QTest::addRow("none in the reference")
+        << qint64(3) << qint64(1000) << qint64(0) << qint64(1000) << false << QStringLiteral("\u2600 \u2191");
+    QTest::addRow("both 0") << qint64(0) << qint64(1000) << qint64(0) << qint64(2000) << false << QStringLiteral("=");
+    QTest::addRow("a little above") << qint64(11) << qint64(1000) << qint64(10) << qint64(1000) << false
+                                    << QStringLiteral("\u2191");
+    // 10^9 x 10^9 = 10^18: no overflow on the largest counts the calculator takes.
+    QTest::addRow("a billion against 1") << qint64(1000000000) << qint64(1000000000) << qint64(1) << qint64(1000000000)
+                                         << false << QStringLiteral("\u2267100x \u2191");
+}
+
+void TestKeyness::arrowsfromcounts()
+{
+    QFETCH(qint64, f1);
+    QFETCH(qint64, n1);
+    QFETCH(qint64, f2);
+    QFETCH(qint64, n2);
+    const RatioArrow a = ratioarrow(f1, n1, f2, n2);
     QTEST(a.underuse, "underuse");
     QTEST(a.text, "text");
 }

@@ -9,8 +9,10 @@
 #include "ui/pager.h"
 #include "ui/stringgrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -19,6 +21,13 @@
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+// $FFFF95 written blue, green, red: red 149, green 255, blue 255.
+const QColor kTyped(149, 255, 255);
+
+} // namespace
 
 using kv::ui::StringGrid;
 
@@ -36,6 +45,7 @@ private slots:
     void loweringRowsKeepsOnlyTheTotals();
     void perCentAndSignificance();
     void swapTwice();
+    void typedCellsPaleCyan();
 
 private:
     TForm5 &w() { return m_f->window(); }
@@ -161,6 +171,24 @@ void TestLLCalc::rows_data()
                                     << "16.99"
                                     << "Some evidence in favour"
                                     << "";
+    // Exact ratios reach their factor. 2 (336 ln(336/210) + 24 ln(24/150)) = 227.88, BIC 215.19.
+    QTest::addRow("exactly ten times") << "189000"
+                                       << "135000"
+                                       << "336"
+                                       << "24"
+                                       << "\u2267 10x \u2191"
+                                       << "227.88"
+                                       << "Very strong evidence in favour"
+                                       << "";
+    // 2 (ln(1/(1/3)) + ln(1/(5/3))) = 1.18, BIC below 2.
+    QTest::addRow("exactly five times") << "3"
+                                        << "15"
+                                        << "1"
+                                        << "1"
+                                        << "\u2267  5x \u2191"
+                                        << "1.18"
+                                        << "Weak evidence in favour"
+                                        << "";
     QTest::addRow("a billion") << "1000000000"
                                << "1000000000"
                                << "1000000000"
@@ -297,6 +325,27 @@ void TestLLCalc::swapTwice()
     QCOMPARE(shown(1, 3), QStringLiteral("1,000"));
     QCOMPARE(shown(1, 2), QStringLiteral("40"));
     QCOMPARE(shown(3, 2), QStringLiteral("0")); // an empty frequency comes back as 0
+}
+
+void TestLLCalc::typedCellsPaleCyan()
+{
+    w().LLCalcFeaturesAdvSpinEdit1->setValue(2);
+    StringGrid *g = grid();
+    const int last = g->rowCount() - 1;
+    // The item labels, both frequency columns and the two totals are typed; the rest of the
+    // total row is grey.
+    for (const QPoint &cell :
+         {QPoint(0, 2), QPoint(0, 3), QPoint(1, 2), QPoint(3, 3), QPoint(1, last), QPoint(3, last)})
+        QCOMPARE(g->item(cell.y(), cell.x())->background().color(), kTyped);
+    QCOMPARE(g->item(last, 2)->background().color(), QColor(0xEF, 0xEF, 0xEF));
+    QCOMPARE(g->item(2, 2)->background().style(), Qt::NoBrush);
+    // And so it is drawn: the middle of an empty label cell, away from the current cell.
+    g->setCurrentCell(last, 0);
+    g->clearSelection();
+    QApplication::processEvents();
+    const QRect rect = g->visualItemRect(g->item(3, 0));
+    const QImage picture = g->viewport()->grab().toImage();
+    QCOMPARE(picture.pixelColor(rect.center()), kTyped);
 }
 
 QTEST_MAIN(TestLLCalc)

@@ -106,6 +106,17 @@ void TestResultTableRules::plotbuckets_data()
     QTest::newRow("past the end") << qint64(150) << qint64(100) << 10 << 10;
     QTest::newRow("before the start") << qint64(-4) << qint64(100) << 10 << 0;
     QTest::newRow("text without length") << qint64(3) << qint64(0) << 10 << 0;
+    // Slices worked out by hand: with 100 buckets of a 100-word text, word k is in slice k.
+    QTest::newRow("word 29 of 100, 100 buckets") << qint64(29) << qint64(100) << 100 << 29;
+    QTest::newRow("word 57 of 100, 100 buckets") << qint64(57) << qint64(100) << 100 << 57;
+    QTest::newRow("word 58 of 100, 100 buckets") << qint64(58) << qint64(100) << 100 << 58;
+    // 20 slices of 30 words are 1.5 words wide: word 7 is in [6, 7.5), slice 4; word 6 opens it.
+    QTest::newRow("word 7 of 30, 20 buckets") << qint64(7) << qint64(30) << 20 << 4;
+    QTest::newRow("word 6 of 30, 20 buckets") << qint64(6) << qint64(30) << 20 << 4;
+    QTest::newRow("word 5 of 30, 20 buckets") << qint64(5) << qint64(30) << 20 << 3;
+    // A corpus of a billion words in 100 slices of ten million.
+    QTest::newRow("last word but one of a billion") << qint64(999999999) << qint64(1000000000) << 100 << 99;
+    QTest::newRow("word 290,000,000 of a billion") << qint64(290000000) << qint64(1000000000) << 100 << 29;
 }
 
 void TestResultTableRules::plotbuckets()

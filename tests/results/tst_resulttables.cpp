@@ -147,6 +147,9 @@ private slots:
     void headerClickSorts();
     void zeroHits_data();
     void zeroHits();
+    void missingField_data();
+    void missingField();
+    void numberColumnAndHighlights();
     void wordList();
     void textScores();
     void clusters_data();
@@ -646,6 +649,180 @@ void TestResultTables::zeroHits()
     w().CloseotherresultstabsAdvGlowButton27Click();
 }
 
+void TestResultTables::missingField_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("keywords without their evidence") << 1 << QStringLiteral("feature_value");
+    QTest::newRow("word list without its range note") << 8 << QStringLiteral("text_range_note");
+    QTest::newRow("text scores without the LL sum") << 14 << QStringLiteral("sum_ll");
+    QTest::newRow("plot without citations") << 20 << QStringLiteral("citationfield");
+    QTest::newRow("clusters without reference texts") << 21 << QStringLiteral("ref_text_count");
+}
+
+void TestResultTables::missingField()
+{
+    QFETCH(int, type);
+    QFETCH(QString, missing);
+    // Two rows of the table the type's filler reads, less the one field.
+    QList<FieldDef> fields;
+    QList<QVariantList> rows;
+    hub().KeyMWUClientDataSet.close();
+    switch (type) {
+    case 1:
+        fields = {number("ll"),
+                  integer("freq"),
+                  integer("lex_freq"),
+                  number("insidepermil"),
+                  number("outsidepermil"),
+                  text("lex_form"),
+                  integer("feature_value")};
+        rows = {{12.5, 10, 40, 100.0, 30.0, QStringLiteral("water"), 7},
+                {8.0, 5, 9, 50.0, 4.0, QStringLiteral("sea"), 3}};
+        break;
+    case 8:
+        fields = {text("lex_form"), integer("lex_freq"), number("per_million")};
+        for (int c = 1; c <= 12; ++c)
+            fields << FieldDef(QStringLiteral("category%1").arg(c), FieldType::Int32);
+        fields << integer("text_range") << text("text_range_note");
+        for (const char *word : {"water", "sea"}) {
+            QVariantList r{QString::fromLatin1(word), 4, 12.5};
+            for (int c = 1; c <= 12; ++c)
+                r << 1;
+            r << 3 << QStringLiteral("of 12");
+            rows.append(r);
+        }
+        break;
+    case 14:
+        fields = {integer("idcorpustexts"), text("filename"),         integer("count_fullwindow"),
+                  number("sum_tscore"),     number("sum_mi3score"),   number("sum_dicescore"),
+                  number("sum_deltap"),     number("sum_deltaplrrl"), number("sum_ll")};
+        rows = {{1, QStringLiteral("a.txt"), 4, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0},
+                {2, QStringLiteral("b.txt"), 2, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}};
+        break;
+    case 20:
+        fields = {integer("cb_corpus_text"), integer("cb_word_number"), text("citationfield")};
+        rows = {{1, 5, QStringLiteral("a")}, {2, 7, QStringLiteral("b")}};
+        load(hub().KeyMWUClientDataSet, {integer("idcb_corpus_texts"), integer("cb_max_word_number")},
+             {{1, 10}, {2, 10}});
+        break;
+    default:
+        fields = {text("clusterstring"),     text("textcategory"),        integer("cluster_length"),
+                  integer("cluster_freq"),   number("study_per_million"), integer("text_count"),
+                  integer("category_count"), integer("ref_freq"),         number("ref_per_million"),
+                  integer("ref_text_count")};
+        rows = {{QStringLiteral("of the"), QStringLiteral("All"), 2, 9, 90.0, 3, 2, 9, 90.0, 3},
+                {QStringLiteral("in the"), QStringLiteral("All"), 2, 5, 50.0, 2, 1, 5, 50.0, 2}};
+        break;
+    }
+    const qsizetype at =
+        std::find_if(fields.cbegin(), fields.cend(), [&](const FieldDef &f) { return f.name == missing; }) -
+        fields.cbegin();
+    QVERIFY(at < fields.size());
+    fields.removeAt(at);
+    for (QVariantList &r : rows)
+        r.removeAt(at);
+    load(hub().KeyWordClientDataSet, fields, rows);
+
+    const int before = pager()->pageCount();
+    QWidget *shownbefore = pager()->activePage();
+    QApplication::setOverrideCursor(Qt::WaitCursor); // as a launcher leaves it
+    kv::ui::DialogScript script;
+    script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
+    w().populateresearchtoolsresultsgrid(type, QStringLiteral("broken"), QString());
+    QApplication::processEvents();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(script.prompts().size(), 1);
+    QCOMPARE(script.prompts().first().type, kv::ui::MsgType::Error);
+    QVERIFY2(script.prompts().first().text.contains(missing), qPrintable(script.prompts().first().text));
+    // No half-filled page, the override cursor gone and the tables left without an index.
+    QCOMPARE(pager()->pageCount(), before);
+    QCOMPARE(pager()->activePage(), shownbefore);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(w().allowmaintabchanges);
+    for (DataSet *t : {&hub().KeyWordClientDataSet, &hub().KeyMWUClientDataSet}) {
+        QVERIFY(t->indexFieldNames().isEmpty());
+        QVERIFY(t->indexName().isEmpty());
+        QVERIFY(t->indexDefs().isEmpty());
+    }
+    // The next result shows as usual.
+    load(hub().KeyWordClientDataSet, {text("word"), integer("freq")}, {{QStringLiteral("water"), 3}});
+    StringGrid *g = populate(3, QStringLiteral("after"));
+    QCOMPARE(pager()->pageCount(), before + 1);
+    QCOMPARE(g->cellText(1, 0), QStringLiteral("water"));
+    w().CloseotherresultstabsAdvGlowButton27Click();
+}
+
+void TestResultTables::numberColumnAndHighlights()
+{
+    // The numbering column of the tables that never size it keeps the grid's width of 40.
+    const QList<FieldDef> clusterfields{
+        text("clusterstring"),       text("textcategory"),     integer("cluster_length"), integer("cluster_freq"),
+        number("study_per_million"), integer("text_count"),    integer("category_count"), integer("ref_freq"),
+        number("ref_per_million"),   integer("ref_text_count")};
+    QList<QVariantList> clusters;
+    for (int i = 0; i < 6; ++i)
+        clusters.append(
+            {QStringLiteral("cluster %1").arg(i), QStringLiteral("All"), 2, 10 - i, 100.0 - i, 3, 2, 9, 90.0, 3});
+    load(hub().KeyWordClientDataSet, clusterfields, clusters);
+    StringGrid *g = populate(22, QStringLiteral("Clusters"));
+    QCOMPARE(g->shownColumnWidth(0), 40);
+    load(hub().KeyWordClientDataSet,
+         {integer("marker"), text("filename"), text("category"), integer("tokens"), integer("types"), number("ttr")},
+         {{0, QStringLiteral("a.txt"), QStringLiteral("one"), 100, 50, 0.5}});
+    QCOMPARE(populate(95, QStringLiteral("Statistics"))->shownColumnWidth(0), 40);
+    QCOMPARE(populate(96, QStringLiteral("Pairs"), QStringLiteral("3.5\tsea * water\t12.25\r\n"))->shownColumnWidth(0),
+             40);
+
+    // The clusters' grid: a click selects the row; the cell clicked is shaded $9DD8F9 to
+    // $5EC1F1 (blue, green, red) in bold, the rest of the row in the selection's $FFDF80.
+    QVERIFY(pager()->setActivePage(g->parentWidget()));
+    QApplication::processEvents();
+    auto cellrect = [g](int column, int row) { return g->visualRect(g->model()->index(row, column)); };
+    auto picture = [g] { return g->viewport()->grab().toImage(); };
+    auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6 && qAbs(a.blue() - b.blue()) <= 6;
+    };
+    // Dark pixels of a cell: its text's ink.
+    auto ink = [](const QImage &image, const QRect &rect) {
+        int dark = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 110;
+        return dark;
+    };
+    const QColor selection(0x80, 0xDF, 0xFF), top(0xF9, 0xD8, 0x9D), bottom(0xF1, 0xC1, 0x5E);
+    const QColor hover(0xE6, 0xF2, 0xFF);
+    const QImage untouched = picture();
+    auto inside = [&](int column, int row) { return cellrect(column, row).topRight() + QPoint(-3, 3); };
+    const int plainink = ink(untouched, cellrect(1, 1).adjusted(2, 2, -2, -2));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellrect(1, 1).center());
+    QTest::mouseMove(g->viewport(), cellrect(1, 4).center());
+    QApplication::processEvents();
+    QImage shot = picture();
+    const QRect active = cellrect(1, 1);
+    // The shade runs from top to bottom of the cell.
+    QVERIFY2(near(shot.pixelColor(active.right() - 2, active.top()), top),
+             qPrintable(shot.pixelColor(active.right() - 2, active.top()).name()));
+    QVERIFY2(near(shot.pixelColor(active.right() - 2, active.bottom()), bottom),
+             qPrintable(shot.pixelColor(active.right() - 2, active.bottom()).name()));
+    QVERIFY2(ink(shot, active.adjusted(2, 2, -2, -2)) > plainink, "the current cell's text is not bold");
+    QCOMPARE(shot.pixelColor(inside(3, 1)), selection);
+    // The row under the mouse; a selected row under it turns a shade darker; none after leaving.
+    QCOMPARE(shot.pixelColor(inside(3, 4)), hover);
+    QCOMPARE(shot.pixelColor(inside(3, 3)), untouched.pixelColor(inside(3, 3)));
+    QTest::mouseMove(g->viewport(), cellrect(3, 1).center());
+    QApplication::processEvents();
+    shot = picture();
+    QCOMPARE(shot.pixelColor(inside(3, 1)).rgb(), selection.darker(110).rgb());
+    QCOMPARE(shot.pixelColor(inside(3, 4)), untouched.pixelColor(inside(3, 4)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(g->viewport(), &leave);
+    QApplication::processEvents();
+    QCOMPARE(picture().pixelColor(inside(3, 1)), selection);
+    w().CloseotherresultstabsAdvGlowButton27Click();
+}
+
 // ---------------------------------------------------------------------------- word list, text scores
 
 void TestResultTables::wordList()
@@ -966,9 +1143,17 @@ void TestResultTables::plot()
         return c.red() | c.green() << 8 | c.blue() << 16;
     };
     auto checkstrip = [&](int row, const QList<qint64> &at, qint64 total) {
+        // Slice b holds the positions p with b x total <= p x s < (b + 1) x total: walk the
+        // slices' edges; the border takes what lies at or past the end.
+        auto sliceof = [&](qint64 p) {
+            int b = 0;
+            while (b < s && (b + 1) * total <= p * s)
+                ++b;
+            return b;
+        };
         QHash<int, int> counts;
         for (qint64 p : at)
-            ++counts[int(std::min<qint64>(s, qint64(std::floor(double(p) / double(total) * s))))];
+            ++counts[sliceof(p)];
         for (int b = 0; b <= s; ++b) {
             // The right border stays silver, also where hits at a text's end fall.
             const qint32 expected = b == s ? 0xC0C0C0 : counts.contains(b) ? chain(counts[b]) : -1;

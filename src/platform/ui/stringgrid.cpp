@@ -360,6 +360,29 @@ QSize StringGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     return {width, int(std::ceil(doc.size().height()))};
 }
 
+void StringGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const bool selected = option->state & QStyle::State_Selected;
+    if (selected && m_grid->m_activeTop.isValid() && index == m_grid->currentIndex()) {
+        // The style fills the cell with its brush origin at the cell's top left.
+        QLinearGradient shade(0, 0, 0, std::max(1, option->rect.height()));
+        shade.setColorAt(0, m_grid->m_activeTop);
+        shade.setColorAt(1, m_grid->m_activeBottom);
+        option->backgroundBrush = shade;
+        // Its own look marks it: no selection fill and no focus frame over the shade.
+        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        option->font.setBold(true);
+        return;
+    }
+    if (index.row() != m_grid->m_hoverRow)
+        return;
+    if (selected && m_grid->m_hoverSelected.isValid())
+        option->palette.setColor(QPalette::Highlight, m_grid->m_hoverSelected);
+    else if (!selected && m_grid->m_hoverNormal.isValid() && option->backgroundBrush.style() == Qt::NoBrush)
+        option->backgroundBrush = m_grid->m_hoverNormal;
+}
+
 // ---------------------------------------------------------------------------- StringGrid
 
 StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent), m_delegate(new StringGridDelegate(this))
@@ -383,6 +406,10 @@ StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent), m_delegate(new S
     connect(m, &QAbstractItemModel::columnsRemoved, this, stale);
     connect(m, &QAbstractItemModel::layoutChanged, this, stale);
     connect(m, &QAbstractItemModel::modelReset, this, stale);
+    connect(m, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &, int first, int) {
+        if (first == 0 && m_firstColumnWidth > 0)
+            setColumnWidth(0, m_firstColumnWidth);
+    });
     setMouseTracking(true);
 }
 
@@ -838,6 +865,43 @@ void StringGrid::fitRowHeights()
     endFill();
 }
 
+void StringGrid::setHoverColours(const QColor &normal, const QColor &selected)
+{
+    m_hoverNormal = normal;
+    m_hoverSelected = selected;
+    viewport()->setMouseTracking(true);
+}
+
+void StringGrid::setActiveCellColours(const QColor &top, const QColor &bottom)
+{
+    m_activeTop = top;
+    m_activeBottom = bottom.isValid() ? bottom : top;
+}
+
+void StringGrid::setFirstColumnWidth(int width)
+{
+    m_firstColumnWidth = width;
+    if (width > 0 && columnCount() > 0)
+        setColumnWidth(0, width);
+}
+
+void StringGrid::setHoverRow(int row)
+{
+    if (row == m_hoverRow)
+        return;
+    for (int r : {m_hoverRow, row})
+        if (r >= 0 && r < rowCount())
+            viewport()->update(QRect(0, rowViewportPosition(r), viewport()->width(), rowHeight(r)));
+    m_hoverRow = row;
+}
+
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        setHoverRow(-1);
+    return QTableWidget::viewportEvent(event);
+}
+
 QString StringGrid::anchorAt(const QPoint &viewportPos) const
 {
     const QModelIndex index = indexAt(viewportPos);
@@ -873,6 +937,8 @@ void StringGrid::mouseReleaseEvent(QMouseEvent *event)
 void StringGrid::mouseMoveEvent(QMouseEvent *event)
 {
     QTableWidget::mouseMoveEvent(event);
+    if (m_hoverNormal.isValid() || m_hoverSelected.isValid())
+        setHoverRow(rowAt(int(event->position().y())));
     const bool overAnchor = !anchorAt(event->position().toPoint()).isEmpty();
     if (overAnchor == m_overAnchor)
         return;

@@ -61,6 +61,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+protected:
+    // The looks of the row under the mouse and of the current cell.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
     void paintHtml(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     StringGrid *m_grid;
@@ -160,7 +164,18 @@ public:
     // The anchor of a mini-HTML cell under a point of the viewport, empty when none.
     QString anchorAt(const QPoint &viewportPos) const;
 
+    // ---- looks; an invalid colour draws the cells as any other
+    // The row under the mouse: in `normal`, or in `selected` while it is selected. Cells with a
+    // brush of their own keep it.
+    void setHoverColours(const QColor &normal, const QColor &selected);
+    int hoverRow() const { return m_hoverRow; }
+    // The current cell of a selection: shaded from `top` to `bottom`, its text in bold.
+    void setActiveCellColours(const QColor &top, const QColor &bottom);
+    // The width column 0, the numbering column, takes whenever it is made; 0: the default.
+    void setFirstColumnWidth(int width);
+
 protected:
+    bool viewportEvent(QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -172,6 +187,11 @@ private:
     void headerClicked(int column);
     void showSortIndicator();
 
+    friend class StringGridDelegate;
+    void setHoverRow(int row);
+    QColor m_hoverNormal, m_hoverSelected, m_activeTop, m_activeBottom;
+    int m_hoverRow = -1;
+    int m_firstColumnWidth = 0;
     QString m_floatFormat = QStringLiteral("%g");
     mutable bool m_positionsStale = false;
     int m_fillDepth = 0;

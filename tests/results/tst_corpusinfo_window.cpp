@@ -212,8 +212,8 @@ void TestCorpusInfoWindow::showsmain(const QList<Category> &categories)
 void TestCorpusInfoWindow::drawnAtTheFirstOpening()
 {
     const QList<Category> sample = categoriesof(hub().CategoriesClientDataSet);
-    QCOMPARE(namesof(sample), (QStringList{QStringLiteral("Academic"), QStringLiteral("Fiction"),
-                                           QStringLiteral("News")}));
+    QCOMPARE(namesof(sample),
+             (QStringList{QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News")}));
     KV_CALL(opencorpusinfo());
     KV_CALL(showsmain(sample));
     // A small corpus counts in thousands.

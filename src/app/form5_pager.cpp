@@ -117,7 +117,7 @@ void TForm5::MainOfficePagerChange()
         drawvisibleclouds();
     } else if (page == CorpusInfoTab) {
         moveFontControlPanel(CorpusInfoTopPanel);
-        needresizeorredraw = true;
+        drawvisibleclouds();
     } else if (page == TextInfoTab) {
         moveFontControlPanel(TextInfoTopPanel);
     }

@@ -56,6 +56,17 @@ inline QPushButton *button(const char *name, const QString &caption, QWidget *pa
     return b;
 }
 
+// A control's help: its title in bold over its hint and then its help lines, shown as its tooltip.
+inline void helpHint(QWidget *w, const QString &hint, const QString &title, const QStringList &notes)
+{
+    QStringList lines{QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b>"), hint.toHtmlEscaped()};
+    if (!notes.isEmpty())
+        lines << QString();
+    for (const QString &n : notes)
+        lines << n.toHtmlEscaped();
+    w->setToolTip(QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</qt>"));
+}
+
 inline kv::ui::StringGrid *stringGrid(const char *name, QWidget *parent = nullptr)
 {
     auto *g = new kv::ui::StringGrid(parent);

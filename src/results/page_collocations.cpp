@@ -322,9 +322,19 @@ void Form5ResultsPart::buildCollocationsPage()
                                                        QStringLiteral("MI3"), QStringLiteral("T-Score"),
                                                        QStringLiteral("Dice"), QStringLiteral("Clusters")});
     CollocationStatisticAdvSmoothComboBox1B->setFixedWidth(200);
-    CollocationStatisticAdvSmoothComboBox1B->setToolTip(
-        QStringLiteral("Collocation measure: Choose from a selection of statistical measures for collocation "
-                       "strength; Clusters can also be selected here."));
+    helpHint(CollocationStatisticAdvSmoothComboBox1B,
+             QStringLiteral("Collocation measure: Choose from a selection of statistical measures for collocation "
+                            "strength; Clusters can also be selected here."),
+             QStringLiteral("Collocation Statistics"),
+             {QStringLiteral("Two types of collocation statistics are available."), QString(),
+              QStringLiteral("1. Asymetrical, position sensitive"),
+              QStringLiteral("The Log-likelihood statistic produces a different result depending on which word is "
+                             "used as the node."),
+              QStringLiteral("The position of the collocate is shown in the cloud and table."), QString(),
+              QStringLiteral("2. Symetrical."),
+              QStringLiteral("The MI3, T-Score and DICE statistics produce the same result no matter which of the "
+                             "two words is used as the node."),
+              QStringLiteral("The collocate may occur anywhere in a 4 word window either side of the node.")});
     connect(CollocationStatisticAdvSmoothComboBox1B, &QComboBox::currentIndexChanged, this,
             kv::system::guard("CollocationStatisticAdvSmoothComboBox1BItemSelected",
                               [this] { CollocationStatisticAdvSmoothComboBox1BItemSelected(); }));

@@ -69,5 +69,7 @@ void PrimingFreqsThread::handresults()
         loadifsent(hub.CategoriesClientDataSet2, thecategories2);
         if (hub.CategoriesClientDataSet2.isOpen())
             hub.CategoriesClientDataSet2.setIndexFieldNames(kCategoryIndex);
+        if (Form5 && (!thecategories.isEmpty() || !thecategories2.isEmpty()))
+            Form5->categoriesloaded();
     });
 }

@@ -1,11 +1,14 @@
 // The shortcuts of the research tools' option lists: cluster lengths in one click, the
-// "Default" buttons, the category box of "Single Category", and word families excluding
-// wildcards.
+// "Default" buttons, the category box of "Single Category" with its list of the corpus's
+// categories, and word families excluding wildcards.
 
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "dataset/dataset.h"
 #include "system/guard.h"
 #include "ui/buttonbar.h"
+#include "ui/pager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +17,14 @@
 #include <QSlider>
 
 #include <array>
+
+using kv::dataset::DataSet;
+
+namespace {
+
+const QString kCategoryId = QStringLiteral("idcb_text_categories");
+
+} // namespace
 
 void Form5SearchPart::ClusterButtonBarItem1ElementClick(int index)
 {
@@ -53,9 +64,49 @@ void Form5SearchPart::includewordfamiliescheckitem11ItemCheckChanged(bool checke
         MulitpleSearchesUseWildcardsCheckItem9->setChecked(false);
 }
 
+void Form5SearchPart::fillcategorybox(QComboBox *box)
+{
+    DataSet &cloned = Form2->ClonedCategoriesClientDataSet1;
+    const QString kept = box->currentText();
+    {
+        const QSignalBlocker block(box);
+        box->clear();
+        const auto id = int(cloned.isOpen() ? cloned.fieldNames().indexOf(kCategoryId) : -1);
+        const auto name = int(cloned.isOpen() ? cloned.fieldNames().indexOf(QStringLiteral("cb_category")) : -1);
+        if (id >= 0 && name >= 0)
+            for (int row = 0; row < cloned.recordCount(); ++row)
+                box->addItem(cloned.valueAt(row, name).toString(), cloned.valueAt(row, id));
+        box->setCurrentIndex(-1);
+    }
+    // A category the new table still has stays chosen; the table follows the box.
+    const int again = kept.isEmpty() ? -1 : box->findText(kept, Qt::MatchExactly);
+    if (again >= 0)
+        box->setCurrentIndex(again);
+    if (box == ClustersCategoryFilterDBAdvSmoothComboBox3 && RadioItem12->isChecked())
+        RadioItem12ItemCheckChanged(true);
+}
+
+void Form5SearchPart::categoryboxchosen(const QComboBox *box)
+{
+    DataSet &cloned = Form2->ClonedCategoriesClientDataSet1;
+    if (box->currentIndex() < 0 || !cloned.isOpen())
+        return;
+    cloned.locate(kCategoryId, {box->currentData()});
+}
+
+void Form5SearchPart::categoriesloaded()
+{
+    fillcategorybox(ClustersCategoryFilterDBAdvSmoothComboBox3);
+    if (MainOfficePager->activePage() == CorpusInfoTab)
+        form().drawvisibleclouds();
+}
+
 void Form5SearchPart::bindresearchpresets()
 {
     using kv::system::guard;
+    connect(ClustersCategoryFilterDBAdvSmoothComboBox3, &QComboBox::currentIndexChanged, this,
+            guard("ClustersCategoryFilterDBAdvSmoothComboBox3Change",
+                  [this] { categoryboxchosen(ClustersCategoryFilterDBAdvSmoothComboBox3); }));
     connect(AdvPolyList10, &kv::ui::ButtonBar::elementClicked, this,
             guard("ClusterButtonBarItem1ElementClick", [this](int i) { ClusterButtonBarItem1ElementClick(i); }));
     connect(AdvPolyList11, &kv::ui::ButtonBar::elementClicked, this,

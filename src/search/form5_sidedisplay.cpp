@@ -222,11 +222,13 @@ void Form5SearchPart::clearallcloudpanels()
         if (auto *p = kv::ui::findNamedChild<kv::ui::CloudPanel *>(this, QString::fromLatin1(name)))
             kv::ui::ClearCloudPanel(p);
     needresizeorredraw = true;
-    // A measure whose table is closed draws nothing: no rows of another measure or search stay.
+    // A measure whose table is closed draws nothing: no rows or column headers of another
+    // measure or search stay.
     for (kv::ui::StringGrid *g : {form().CollocationsAdvStringGrid1, form().CollocationsAdvStringGrid2})
         if (g) {
             kv::ui::StringGridFill fill(g);
             g->setRowCount(0);
+            g->setColumnCount(0);
         }
     const QStringList tags = {QString(),
                               QStringLiteral("Level"),

@@ -274,6 +274,13 @@ public:
     void RadioItem12ItemCheckChanged(bool checked);
     void includewordfamiliescheckitem11ItemCheckChanged(bool checked);
     void bindresearchpresets(); // once the button bars have their elements
+    // A category box lists the cloned category table's categories; its choice moves that
+    // table to the chosen category.
+    void fillcategorybox(QComboBox *box);
+    void categoryboxchosen(const QComboBox *box);
+    // New category tables have come (start-up data, a corpus change): the category boxes and a
+    // shown Corpus Info. page follow them.
+    void categoriesloaded();
 
 protected:
     // ---- state only this part's handlers keep

@@ -526,6 +526,7 @@ void connectstep(TForm5 &w, quint8 from)
             if (loadifsent(hub.CategoriesClientDataSet2, a->secondcategories))
                 hub.CategoriesClientDataSet2.setIndexFieldNames(QStringLiteral("idcb_text_categories"));
             loadifsent(hub.WordListsClientDataSet, a->wordlists);
+            w.categoriesloaded();
         } catch (...) {
             w.startupdatafailed = true;
         }

@@ -1,6 +1,6 @@
 // The redraw of the result pages in the real window after a loopback search: requests in a burst
 // cost one redraw, only a result page is drawn, and the Collocations, Labels and Associates pages
-// draw their clouds, or their tables in table view, from the hub's tables.
+// draw their clouds, or their tables in table view, from the hub's tables; the measure box's help.
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
@@ -13,11 +13,23 @@
 #include "ui/stringgrid.h"
 #include "ui/timer.h"
 
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <memory>
 
 using kv::ui::CloudPanel;
+
+namespace {
+
+// A countdown long enough to watch the burst through: no run is this slow.
+constexpr int kLongCountdown = 600000;
+
+} // namespace
 
 class TestCloudPagesWindow : public QObject {
     Q_OBJECT
@@ -32,6 +44,9 @@ private slots:
     void tableViewFillsTheGrid();
     void labelsAndAssociates_data();
     void labelsAndAssociates();
+    void measureBoxHelp();
+    void closedTableLeavesNoColumns_data();
+    void closedTableLeavesNoColumns();
 
 private:
     TForm5 &w() { return m_f->window(); }
@@ -70,12 +85,35 @@ void TestCloudPagesWindow::burstGivesOneRedraw()
 {
     QVERIFY(show(w().CollocationsTab));
     QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    kv::ui::Timer *timer = w().CloudDrawingTimer1;
+    const int interval = timer->interval();
+    QCOMPARE(interval, 10);
+    // Watched on a long countdown, each request must start it afresh; judged by the countdown
+    // itself, so a slow machine cannot make it fail.
+    timer->setInterval(kLongCountdown);
+    const auto restore = qScopeGuard([timer, interval] { timer->setInterval(interval); });
     const int before = w().drawvisiblecloudsgocount;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            QElapsedTimer pause;
+            pause.start();
+            QTRY_VERIFY_WITH_TIMEOUT(pause.elapsed() >= 20, kLongCountdown / 2);
+        }
+        QElapsedTimer sincerequest;
+        sincerequest.start();
         w().drawvisibleclouds();
+        const int remaining = timer->remainingTime();
+        const qint64 since = sincerequest.elapsed();
+        QVERIFY2(
+            remaining + since >= kLongCountdown,
+            qPrintable(QStringLiteral("request %1: %2 ms left, %3 ms after it").arg(i + 1).arg(remaining).arg(since)));
+    }
     QCOMPARE(w().drawvisiblecloudsgocount, before); // nothing drawn until the timer runs
+    // The program's own 10 ms, from now.
+    timer->setInterval(interval);
     QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, 5000);
     QVERIFY(!w().CloudDrawingTimer1->enabled());
+    QCOMPARE(w().drawvisiblecloudsgocount, before + 1);
     QVERIFY(labels("CollocationsViewLeftPanel") > 0);
 }
 
@@ -174,6 +212,76 @@ void TestCloudPagesWindow::labelsAndAssociates()
     QVERIFY(!table.filtered());
     (tags ? w().AdvSmoothToggleButton3 : w().AdvSmoothToggleButton5)->click();
     QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0, 5000);
+}
+
+void TestCloudPagesWindow::measureBoxHelp()
+{
+    QTextDocument shown;
+    shown.setHtml(w().CollocationStatisticAdvSmoothComboBox1B->toolTip());
+    const QStringList lines = shown.toPlainText().replace(QChar::LineSeparator, u'\n').split(u'\n');
+    QCOMPARE(lines,
+             (QStringList{
+                 QStringLiteral("Collocation Statistics"),
+                 QStringLiteral("Collocation measure: Choose from a selection of statistical measures for collocation "
+                                "strength; Clusters can also be selected here."),
+                 QString(), QStringLiteral("Two types of collocation statistics are available."), QString(),
+                 QStringLiteral("1. Asymetrical, position sensitive"),
+                 QStringLiteral("The Log-likelihood statistic produces a different result depending on which word is "
+                                "used as the node."),
+                 QStringLiteral("The position of the collocate is shown in the cloud and table."), QString(),
+                 QStringLiteral("2. Symetrical."),
+                 QStringLiteral("The MI3, T-Score and DICE statistics produce the same result no matter which of the "
+                                "two words is used as the node."),
+                 QStringLiteral("The collocate may occur anywhere in a 4 word window either side of the node.")}));
+    // The title stands out.
+    QCOMPARE(shown.find(QStringLiteral("Collocation Statistics")).charFormat().fontWeight(), int(QFont::Bold));
+    QVERIFY(shown.find(QStringLiteral("Collocation measure")).charFormat().fontWeight() < int(QFont::Bold));
+}
+
+void TestCloudPagesWindow::closedTableLeavesNoColumns_data()
+{
+    QTest::addColumn<int>("measure");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("Delta P") << 1 << QStringLiteral("DeltapCollocationsClientDataSet1");
+    QTest::newRow("MI3") << 2 << QStringLiteral("MiCollocationsClientDataSet1");
+    QTest::newRow("Clusters") << 5 << QStringLiteral("ClustersClientDataSet1");
+}
+
+void TestCloudPagesWindow::closedTableLeavesNoColumns()
+{
+    QFETCH(int, measure);
+    QFETCH(QString, table);
+    kv::dataset::DataSet *t = hub().table(table);
+    QVERIFY(t);
+    QComboBox *measures = w().CollocationStatisticAdvSmoothComboBox1B;
+    kv::ui::StringGrid *grid = w().CollocationsAdvStringGrid1;
+    auto redrawn = [&](int before) {
+        return w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled();
+    };
+    QVERIFY(show(w().CollocationsTab));
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    int before = w().drawvisiblecloudsgocount;
+    measures->setCurrentIndex(0);
+    if (!w().AdvSmoothToggleButton2->isChecked())
+        w().AdvSmoothToggleButton2->click();
+    w().drawvisibleclouds();
+    QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), 5000);
+    QVERIFY(grid->rowCount() > 0);
+    QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Collocation"));
+
+    if (t->isOpen())
+        t->close();
+    before = w().drawvisiblecloudsgocount;
+    measures->setCurrentIndex(measure);
+    QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), 5000);
+    // No table, no grid: nothing of the measure shown before stays.
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(grid->columnCount(), 0);
+    QVERIFY(!grid->isHidden());
+
+    measures->setCurrentIndex(0);
+    w().AdvSmoothToggleButton1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
 }
 
 QTEST_MAIN(TestCloudPagesWindow)

@@ -4,6 +4,7 @@
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "checks.h"
 #include "frequencycharts.h"
 #include "frequencyrules.h"
 #include "onlinewindow.h"
@@ -23,6 +24,7 @@
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPushButton>
 #include <QTest>
 #include <QValueAxis>
 
@@ -442,10 +444,16 @@ void TestFrequenciesWindow::twoSidesShareOneScale()
 
 void TestFrequenciesWindow::corpusInfo()
 {
-    w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage);
-    QVERIFY(w().MainOfficePager->setActivePage(w().CorpusInfoTab));
-    w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    // Opened as a user opens it: the corpus-information button, from a page of the Search tab.
+    auto open = [&](QWidget *subpage) {
+        QVERIFY(w().MainOfficePager->setActivePage(w().SearchTab));
+        QVERIFY(w().SearchWordsorTagsAdvOfficePager1->setActivePage(subpage));
+        QTest::mouseClick(w().CorpusInfoAdvGlowButton11, Qt::LeftButton);
+        QCOMPARE(w().MainOfficePager->activePage(), w().CorpusInfoTab);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 120000);
+    };
+    w().allowmaintabchanges = true;
+    KV_CALL(open(w().SearchWordsOfficePage));
     kv::dataset::DataSet &t = hub().CategoriesClientDataSet;
     QVERIFY(t.isOpen());
     qint64 total = 0;
@@ -464,10 +472,8 @@ void TestFrequenciesWindow::corpusInfo()
     QVERIFY(w().CompareCorpusInfoAdvSmoothPanel18->isHidden());
     QVERIFY(w().OpenCompareCorpusWebsitelinkButton->isHidden());
 
-    // On the compare page the compare corpus shows beside it, at half the width.
-    w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchCompareCorpusOfficePage);
-    w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    // From the compare page the compare corpus shows beside it, at half the width.
+    KV_CALL(open(w().SearchCompareCorpusOfficePage));
     QVERIFY(!w().CompareCorpusInfoAdvSmoothPanel18->isHidden());
     QVERIFY(!w().OpenCompareCorpusWebsitelinkButton->isHidden());
     QVERIFY(qAbs(w().CompareCorpusInfoAdvSmoothPanel18->width() -
@@ -478,10 +484,8 @@ void TestFrequenciesWindow::corpusInfo()
         QVERIFY(!w().CompareCategoryAdvGDIPChartView->chart()->series().isEmpty());
     }
 
-    // Leaving the compare page hides and empties it at the next redraw.
-    w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage);
-    w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    // Opened again from another page, it hides and empties the compare panel.
+    KV_CALL(open(w().SearchWordsOfficePage));
     QVERIFY(w().CompareCorpusInfoAdvSmoothPanel18->isHidden());
     QVERIFY(w().OpenCompareCorpusWebsitelinkButton->isHidden());
     QCOMPARE(w().CompareCorpusTotalSizeLabel->text(), QString());

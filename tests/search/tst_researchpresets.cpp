@@ -1,9 +1,13 @@
-// The research tools' option presets in the real window: the cluster lengths' button bar, the
-// two "Default" buttons, "Single Category" and its category box, word families and wildcards.
+// The research tools' option presets in the real window online against the loopback server:
+// the cluster lengths' button bar, the two "Default" buttons, "Single Category" and its category
+// box with the corpus's categories, word families and wildcards.
 
 #include "KovarenMainSearchScreenUnit5.h"
-#include "mainwindowfixture.h"
+#include "checks.h"
+#include "onlinewindow.h"
+#include "requestthread.h"
 
+#include "dataset/dataset.h"
 #include "ui/buttonbar.h"
 
 #include <QCheckBox>
@@ -16,6 +20,39 @@
 
 #include <memory>
 
+using kv::dataset::DataSet;
+
+namespace {
+
+const QString kSample = QStringLiteral("Kvo Sample Corpus");
+const QString kFiction = QStringLiteral("Kvo Fiction Sample");
+
+QStringList itemsof(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// The category a table's current record names, and the id the corpus's own table gives it.
+QString currentcategory(DataSet &t)
+{
+    return t.isOpen() && !t.isEmpty() ? t.fieldByName(QStringLiteral("cb_category")).asString() : QString();
+}
+
+int categoryid(DataSet &categories, const QString &name)
+{
+    for (int row = 0; row < categories.recordCount(); ++row)
+        if (categories.valueAt(row, int(categories.fieldNames().indexOf(QStringLiteral("cb_category")))).toString() ==
+            name)
+            return categories.valueAt(row, int(categories.fieldNames().indexOf(QStringLiteral("idcb_text_categories"))))
+                .toInt();
+    return -1;
+}
+
+} // namespace
+
 class TestResearchPresets : public QObject {
     Q_OBJECT
 
@@ -26,6 +63,7 @@ private slots:
     void elements_data();
     void elements();
     void singleCategory();
+    void categoryBoxFollowsTheCorpus();
     void familiesUntickWildcards_data();
     void familiesUntickWildcards();
 
@@ -44,12 +82,16 @@ private:
         return p;
     }
 
-    std::unique_ptr<MainWindowFixture> m_f;
+    void changecorpus(const QString &caption);
+
+    std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
 void TestResearchPresets::initTestCase()
 {
-    m_f = std::make_unique<MainWindowFixture>();
+    m_f = std::make_unique<OnlineWindowFixture>();
+    QVERIFY(OnlineWindowFixture::online());
+    QCOMPARE(w().CurrentCorpusNameLabel->text(), kSample);
 }
 
 void TestResearchPresets::cleanupTestCase()
@@ -72,6 +114,10 @@ void TestResearchPresets::startStates()
     QCOMPARE(w().KeyWordsAdvSmoothTrackBar1->maximum(), 1000);
     QVERIFY(!w().TextItem2->isEnabled());
     QVERIFY(!w().ClustersCategoryFilterDBAdvSmoothComboBox3->isEnabled());
+    // The category box lists the corpus's categories, none of them chosen yet.
+    QCOMPARE(itemsof(w().ClustersCategoryFilterDBAdvSmoothComboBox3),
+             (QStringList{QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News")}));
+    QCOMPARE(w().ClustersCategoryFilterDBAdvSmoothComboBox3->currentIndex(), -1);
     QVERIFY(w().MulitpleSearchesUseWildcardsCheckItem9->isChecked());
     QCOMPARE(w().MulitpleSearchesUseWildcardsCheckItem9->text(), QStringLiteral("Use  *  wildcards"));
     QStringList elements;
@@ -155,25 +201,74 @@ void TestResearchPresets::elements()
     QCOMPARE(ticked, 1);
 }
 
+void TestResearchPresets::changecorpus(const QString &caption)
+{
+    QComboBox *corpora = w().DBAdvSmoothComboBox1;
+    const int index = corpora->findText(caption, Qt::MatchExactly);
+    QVERIFY2(index >= 0, qPrintable(caption));
+    corpora->setCurrentIndex(index);
+    emit corpora->activated(index);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup && RequestThread::count() == 0, 120000);
+    QCOMPARE(w().CurrentCorpusNameLabel->text(), caption);
+}
+
 void TestResearchPresets::singleCategory()
 {
     QComboBox *box = w().ClustersCategoryFilterDBAdvSmoothComboBox3;
-    if (box->count() == 0)
-        box->addItems({QStringLiteral("Fiction"), QStringLiteral("News")});
+    DataSet &chosen = m_f->hub().ClonedCategoriesClientDataSet1;
+    DataSet &categories = m_f->hub().CategoriesClientDataSet;
+    QCOMPARE(box->count(), 3);
     box->setCurrentIndex(-1);
     w().RadioItem12->setChecked(true);
     QVERIFY(box->isEnabled());
     QVERIFY(w().TextItem2->isEnabled());
     QCOMPARE(box->currentIndex(), 0);
+    QCOMPARE(currentcategory(chosen), QStringLiteral("Academic"));
+    // The choice is the category table's current record, the one the cluster request names.
+    box->setCurrentIndex(2);
+    QCOMPARE(currentcategory(chosen), QStringLiteral("News"));
+    QCOMPARE(chosen.fieldByName(QStringLiteral("idcb_text_categories")).asInteger(),
+             categoryid(categories, QStringLiteral("News")));
     // A choice made is kept, through unticking and ticking again.
-    box->setCurrentIndex(1);
     w().RadioItem7->setChecked(true);
     QVERIFY(!box->isEnabled());
     QVERIFY(!w().TextItem2->isEnabled());
-    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(box->currentIndex(), 2);
     w().RadioItem12->setChecked(true);
-    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(box->currentIndex(), 2);
+    QCOMPARE(currentcategory(chosen), QStringLiteral("News"));
     w().RadioItem7->setChecked(true);
+}
+
+void TestResearchPresets::categoryBoxFollowsTheCorpus()
+{
+    QComboBox *box = w().ClustersCategoryFilterDBAdvSmoothComboBox3;
+    DataSet &chosen = m_f->hub().ClonedCategoriesClientDataSet1;
+    box->setCurrentIndex(1);
+    QCOMPARE(box->currentText(), QStringLiteral("Fiction"));
+    // The fiction sample has its one category; the sample's fiction stays chosen through both changes.
+    KV_CALL(changecorpus(kFiction));
+    QCOMPARE(itemsof(box), QStringList{QStringLiteral("Fiction")});
+    QCOMPARE(box->currentText(), QStringLiteral("Fiction"));
+    QCOMPARE(currentcategory(chosen), QStringLiteral("Fiction"));
+    KV_CALL(changecorpus(kSample));
+    QCOMPARE(itemsof(box),
+             (QStringList{QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News")}));
+    QCOMPARE(box->currentText(), QStringLiteral("Fiction"));
+    QCOMPARE(currentcategory(chosen), QStringLiteral("Fiction"));
+    // A category the new corpus lacks is no longer chosen.
+    box->setCurrentIndex(2);
+    KV_CALL(changecorpus(kFiction));
+    QCOMPARE(box->currentIndex(), -1);
+    // Unless "Single Category" is ticked, which always names one.
+    KV_CALL(changecorpus(kSample));
+    box->setCurrentIndex(2);
+    w().RadioItem12->setChecked(true);
+    KV_CALL(changecorpus(kFiction));
+    QCOMPARE(box->currentText(), QStringLiteral("Fiction"));
+    QCOMPARE(currentcategory(chosen), QStringLiteral("Fiction"));
+    w().RadioItem7->setChecked(true);
+    KV_CALL(changecorpus(kSample));
 }
 
 void TestResearchPresets::familiesUntickWildcards_data()

@@ -7,14 +7,31 @@
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "ui/advedit.h"
+#include "ui/cloudpanel.h"
 #include "ui/minihtml.h"
+#include "ui/namedchild.h"
 #include "ui/pager.h"
+#include "ui/rangeslider.h"
 #include "ui/stickypopupmenu.h"
+#include "ui/stringgrid.h"
+#include "ui/timer.h"
 
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QValueAxis>
+
+#include <algorithm>
 
 using kv::dataset::DataSet;
 
@@ -37,6 +54,62 @@ QList<int> tickedrowids(DataSet &t)
         if (t.valueAt(r, t.fieldByName(kRating).index()).toInt() == 1)
             ids << t.valueAt(r, t.fieldByName(QStringLiteral("rowid")).index()).toInt();
     return ids;
+}
+
+// A grid as the reader sees it: its headers, then its rows.
+QStringList gridview(kv::ui::StringGrid *g)
+{
+    QStringList v;
+    if (!g)
+        return v;
+    QStringList headers;
+    for (int c = 0; c < g->columnCount(); ++c)
+        headers << (g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString());
+    v << headers.join(u'|');
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->columnCount(); ++c)
+            cells << g->cellText(c, r);
+        v << cells.join(u'|');
+    }
+    return v;
+}
+
+// A cloud's words with their sizes; where each stands depends on the panel's size alone.
+QStringList cloudview(const QWidget *panel)
+{
+    QStringList v;
+    if (!panel)
+        return {QStringLiteral("no panel")};
+    for (const QLabel *l : kv::ui::wordLabels(panel))
+        v << l->text() + u'@' + l->font().toString();
+    std::sort(v.begin(), v.end());
+    v.prepend(panel->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
+    return v;
+}
+
+QStringList chartview(QChartView *view)
+{
+    QStringList v;
+    if (!view)
+        return v;
+    for (QAbstractSeries *s : view->chart()->series()) {
+        v << QStringLiteral("series ") + s->name();
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(s))
+            for (QBarSet *set : bars->barSets()) {
+                QStringList values;
+                for (int i = 0; i < set->count(); ++i)
+                    values << QString::number(set->at(i));
+                v << set->label() + u':' + values.join(u',');
+            }
+    }
+    for (QAbstractAxis *a : view->chart()->axes()) {
+        if (auto *c = qobject_cast<QBarCategoryAxis *>(a))
+            v << QStringLiteral("categories ") + c->categories().join(u',');
+        else if (auto *n = qobject_cast<QValueAxis *>(a))
+            v << QStringLiteral("range %1..%2").arg(n->min()).arg(n->max());
+    }
+    return v;
 }
 
 QList<int> enableditems(const kv::ui::StickyPopupMenu &menu)
@@ -63,9 +136,16 @@ private slots:
     void resultSource();
     void filterAndCompare();
     void swapCarriesFilters();
+    void swapMirrorsResultPages();
 
 private:
     void start();
+    // Shows the page and waits until it has been drawn afresh.
+    void drawpage(QWidget *page);
+    // What the shown result page shows of one side.
+    QStringList sideview(QWidget *page, const QString &side);
+    // Every view of every result page, side A's and side B's.
+    QList<std::pair<QStringList, QStringList>> resultpages();
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
@@ -336,6 +416,142 @@ void TestSides::swapCarriesFilters()
     QCOMPARE(tickedrowids(right).size(), 1);
     QCOMPARE(w.rightnumberselected, 1);
     QCOMPARE(w.rightallfeatures[0], a);
+}
+
+void TestSides::drawpage(QWidget *page)
+{
+    TForm5 &w = m_f->window();
+    w.allowmaintabchanges = true;
+    QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.CloudDrawingTimer1->enabled(), 120000);
+    const int before = w.drawvisiblecloudsgocount;
+    QVERIFY(w.MainOfficePager->setActivePage(page));
+    QTRY_VERIFY_WITH_TIMEOUT(w.drawvisiblecloudsgocount > before && !w.CloudDrawingTimer1->enabled(), 120000);
+}
+
+QStringList TestSides::sideview(QWidget *page, const QString &side)
+{
+    TForm5 &w = m_f->window();
+    const bool right = side == QLatin1String("Right");
+    auto child = [&](const QString &name) { return kv::ui::findNamedChild<QWidget *>(&w, name); };
+    QStringList v;
+    if (page == w.CollocationsTab) {
+        v << (right ? w.RightCollocationsHTMLabel6 : w.LeftCollocationsHTMLabel5)->html();
+        v << cloudview(child(QStringLiteral("CollocationsView%1Panel").arg(side)));
+        v << gridview(right ? w.CollocationsAdvStringGrid2 : w.CollocationsAdvStringGrid1);
+    } else if (page == w.TagsTab) {
+        v << (right ? w.RightTagsHTMLabel8 : w.LeftTagsHTMLabel7)->html();
+        for (const char *kind : {"Text", "Section", "Producer", "Meaning"}) {
+            v << cloudview(child(side + QLatin1String(kind) + QStringLiteral("TagFocalPanel")));
+            const auto *s = kv::ui::findNamedChild<kv::ui::RangeSlider *>(&w, side + QLatin1String(kind) +
+                                                                                  QStringLiteral("TagAdvRangeSlider"));
+            v << (s ? QStringLiteral("%1 %2-%3 %4")
+                          .arg(s->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"))
+                          .arg(s->leftPosition())
+                          .arg(s->rightPosition())
+                          .arg(s->trackLabel())
+                    : QStringLiteral("no slider"));
+        }
+        v << gridview(right ? w.TagsAdvStringGrid2 : w.TagsAdvStringGrid1);
+    } else if (page == w.AssociatesTab) {
+        v << (right ? w.RightAssociatesHTMLabel10 : w.LeftAssociatesHTMLabel9)->html();
+        for (const char *group : {"Top", "Second", "Other"})
+            v << cloudview(
+                child(side + QStringLiteral("Associates") + QLatin1String(group) + QStringLiteral("CategoryPanel")));
+        const TForm5::CategoryBars &c = right ? w.RightAssociates : w.LeftAssociates;
+        for (const QPushButton *b : {c.TopCategoryButton, c.SecondCategoryButton, c.EmptyCategoryButton})
+            v << b->text() + u'#' + b->property("Tag").toString();
+        for (const QProgressBar *b : {c.TopCategoryBar, c.SecondCategoryBar, c.OtherCategoryBar})
+            v << QStringLiteral("bar %1 %2").arg(b->value()).arg(b->isHidden());
+        for (const QSlider *n : {c.TopCategoryNorm, c.SecondCategoryNorm, c.OtherCategoryNorm})
+            v << QStringLiteral("norm %1 %2").arg(n->value()).arg(n->isHidden());
+        for (int i = 0; i < c.EmptyCategoryList->count(); ++i)
+            v << QStringLiteral("empty ") + c.EmptyCategoryList->item(i)->text();
+        v << QStringLiteral("empty panel %1")
+                 .arg(child(side + QStringLiteral("AssociatesEmptyCategoryPanel"))->isHidden());
+        v << gridview(right ? w.AssociatesAdvStringGrid2 : w.AssociatesAdvStringGrid1);
+    } else if (page == w.FrequenciesTab) {
+        v << (right ? w.RightFrequenciesHTMLabel2 : w.LeftFrequenciesHTMLabel1)->html();
+        // A hidden grid or chart keeps what an earlier drawing left in it.
+        if (kv::ui::StringGrid *g = right ? w.RightFrequenciesAdvStringGrid2 : w.LeftFrequenciesAdvStringGrid1;
+            !g->isHidden())
+            v << gridview(g);
+        if (QChartView *c = right ? w.FreqTabRightAdvGDIPChartView : w.FreqTabLeftAdvGDIPChartView; !c->isHidden())
+            v << chartview(c);
+    }
+    return v;
+}
+
+QList<std::pair<QStringList, QStringList>> TestSides::resultpages()
+{
+    TForm5 &w = m_f->window();
+    QList<std::pair<QStringList, QStringList>> views;
+    auto both = [&](QWidget *page, const QString &name) {
+        drawpage(page);
+        QStringList a = sideview(page, QStringLiteral("Left")), b = sideview(page, QStringLiteral("Right"));
+        a.prepend(name);
+        b.prepend(name);
+        views.append({a, b});
+    };
+    // Clouds and tables of every collocation measure, clusters included.
+    for (int measure = 0; measure < w.CollocationStatisticAdvSmoothComboBox1B->count(); ++measure) {
+        w.CollocationStatisticAdvSmoothComboBox1B->setCurrentIndex(measure);
+        for (QAbstractButton *view : {w.AdvSmoothToggleButton1, w.AdvSmoothToggleButton2}) {
+            view->click();
+            both(w.CollocationsTab, QStringLiteral("collocations %1 %2").arg(measure).arg(view->objectName()));
+        }
+    }
+    for (QAbstractButton *view : {w.AdvSmoothToggleButton3, w.AdvSmoothToggleButton4}) {
+        view->click();
+        both(w.TagsTab, QStringLiteral("labels ") + view->objectName());
+    }
+    for (QAbstractButton *view : {w.AdvSmoothToggleButton5, w.AdvSmoothToggleButton6}) {
+        view->click();
+        both(w.AssociatesTab, QStringLiteral("associates ") + view->objectName());
+    }
+    for (QAbstractButton *view : {w.FreqTabGraphsAdvSmoothToggleButton7, w.FreqTabTablesAdvSmoothToggleButton8})
+        for (QAbstractButton *scope :
+             {w.FreqTabWholeCorpusAdvSmoothToggleButton9, w.FreqTabCategoriesAdvSmoothToggleButton10}) {
+            view->click();
+            scope->click();
+            both(w.FrequenciesTab, QStringLiteral("frequencies %1 %2").arg(view->objectName(), scope->objectName()));
+        }
+    w.AdvSmoothToggleButton1->click();
+    w.AdvSmoothToggleButton3->click();
+    w.AdvSmoothToggleButton5->click();
+    return views;
+}
+
+// Whatever a result page shows of a side goes with that side: after a swap every page shows
+// side B's former view on side A and side A's on side B.
+void TestSides::swapMirrorsResultPages()
+{
+    KV_CALL(start());
+    TForm5 &w = m_f->window();
+    w.resize(1400, 900);
+    m_f->search(QStringLiteral("water OR large"));
+    OnlineWindowFixture::waitatrest();
+    QVERIFY(!w.hidedualmode);
+    // The two sides differ where the swap could go wrong: their categories.
+    QVERIFY(w.LeftAssociates.TopCategoryButton->text() != w.RightAssociates.TopCategoryButton->text() ||
+            w.LeftAssociates.EmptyCategoryList->count() != w.RightAssociates.EmptyCategoryList->count());
+    const auto before = resultpages();
+    // Each side's evidence per priming feature, as the dock fills it.
+    w.leftprimingsetll.fill(1.5);
+    w.rightprimingsetll.fill(-2.25);
+    const auto leftset = w.leftprimingsetll, rightset = w.rightprimingsetll;
+
+    w.allowmaintabchanges = true;
+    QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
+    w.SwapButtononRightLines->click();
+    const auto after = resultpages();
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        QCOMPARE(after[i].first, before[i].second);
+        QCOMPARE(after[i].second, before[i].first);
+    }
+    QVERIFY(w.leftprimingsetll == rightset);
+    QVERIFY(w.rightprimingsetll == leftset);
 }
 
 QTEST_MAIN(TestSides)

@@ -137,6 +137,8 @@ private slots:
     void filterAndCompare();
     void swapCarriesFilters();
     void swapMirrorsResultPages();
+    void moreResultsKeepCompareMode_data();
+    void moreResultsKeepCompareMode();
 
 private:
     void start();
@@ -552,6 +554,71 @@ void TestSides::swapMirrorsResultPages()
     }
     QVERIFY(w.leftprimingsetll == rightset);
     QVERIFY(w.rightprimingsetll == leftset);
+}
+
+void TestSides::moreResultsKeepCompareMode_data()
+{
+    QTest::addColumn<bool>("collocations");
+    QTest::newRow("collocations") << true;
+    QTest::newRow("associates") << false;
+}
+
+// "Load more" on the Collocations or Associates page while ticked lines are compared with the
+// rest: the lines stay compared on two sides.
+void TestSides::moreResultsKeepCompareMode()
+{
+    QFETCH(bool, collocations);
+    KV_CALL(start());
+    TForm5 &w = m_f->window();
+    DataSet &left = m_f->hub().LeftLinesClientDataSet1;
+    DataSet &right = m_f->hub().RightLinesClientDataSet1;
+    kv::ui::StickyPopupMenu &menu = *w.FiltersAdvStickyPopupMenu;
+    m_f->search(QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
+    const int n = left.recordCount();
+    QVERIFY(n > 3);
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(0);
+    left.first();
+    for (int i = 0; i < 3; ++i, left.next()) {
+        left.edit();
+        left.fieldByName(kRating).setInteger(1);
+        left.post();
+    }
+    w.DBAdvGrid1Painted();
+    QCOMPARE(w.leftnumberselected, 3);
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(11);
+    QCOMPARE(w.filtermode, lfsComparemode);
+    QVERIFY(!w.hidedualmode);
+
+    w.allowmaintabchanges = true;
+    QWidget *page = collocations ? w.CollocationsTab : w.AssociatesTab;
+    QPushButton *more = collocations ? w.LoadMoreCollocationsAdvGlowButton : w.LoadMoreAssociatesAdvGlowButton10;
+    QVERIFY(w.MainOfficePager->setActivePage(page));
+    QVERIFY(w.leftmwulimit < 100);
+    QTRY_VERIFY_WITH_TIMEOUT(more->isEnabled(), 120000);
+    const int calls = conccalls(m_f->server()).size();
+    more->click();
+    OnlineWindowFixture::waitatrest();
+    QCOMPARE(conccalls(m_f->server()).size(), calls + 1);
+    if (collocations)
+        QCOMPARE(w.leftmwulimit, quint8(100));
+    QCOMPARE(w.MainOfficePager->activePage(), page);
+    QCOMPARE(w.filtermode, lfsComparemode);
+    QVERIFY(!w.hidedualmode);
+    QVERIFY(!w.KWICViewRightPanel->isHidden());
+    QVERIFY(w.CollocationsMainRightPanel->isHidden()); // only the Lines page has two sides
+    QCOMPARE(w.FilterAdvGlowButton->parentWidget(), w.KWICTabRightToolBar);
+    QCOMPARE(left.recordCount(), 3);
+    QCOMPARE(right.recordCount(), n - 3);
+
+    // Clear Filters still ends compare mode on one side.
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(12);
+    QCOMPARE(w.filtermode, lfsUnfiltered);
+    QVERIFY(w.hidedualmode);
+    QCOMPARE(left.recordCount(), n);
 }
 
 QTEST_MAIN(TestSides)

@@ -9,6 +9,7 @@
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +23,8 @@ using kv::dataset::DataSet;
 using namespace kv::form;
 
 namespace {
+
+constexpr int kRankingBoxWidth = 200, kNarrowRankingBoxWidth = 100;
 
 // The per-side tables of the data hub, side A's first, in the order they are exchanged.
 std::array<std::pair<DataSet *, DataSet *>, 13> sidetables(TForm2 &h)
@@ -203,6 +206,11 @@ void Form5ConcordancePart::setcomparelayout(bool single)
         if (b)
             b->hide();
     KWICViewRightPanel->setVisible(!single);
+    // Two toolbars share the window: the sort boxes give up room rather than be covered by the
+    // buttons beside them; their lists keep the full width.
+    for (QComboBox *box : {RankingMethodAdvSmoothComboBox1, RightSideRankingAdvSmoothComboBox2})
+        box->setMinimumWidth(single ? kRankingBoxWidth : kNarrowRankingBoxWidth);
+    fitcardpanels();
     if (FilterAdvGlowButton) {
         const bool twosides = !KWICViewRightPanel->isHidden();
         if (twosides && FilterAdvGlowButton->parentWidget() == KWICTabToolbar)

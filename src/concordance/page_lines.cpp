@@ -6,6 +6,7 @@
 #include "dataset/datasetmodel.h"
 #include "ui/datagrid.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QScrollArea>
 #include <QSplitter>
@@ -86,6 +87,7 @@ void Form5ConcordancePart::buildLinesPage()
             KWICorCardsAdvGlowButton->setCheckable(true);
             RankingMethodAdvSmoothComboBox1 = named(new QComboBox, "RankingMethodAdvSmoothComboBox1");
             RankingMethodAdvSmoothComboBox1->setMinimumWidth(200);
+            RankingMethodAdvSmoothComboBox1->view()->setMinimumWidth(200);
             RankingMethodAdvSmoothComboBox1->setToolTip(QStringLiteral(
                 "Concordance Line Sorting Method: Choose from a range of different ways of ordering the lines on "
                 "the left-hand side."));
@@ -116,6 +118,7 @@ void Form5ConcordancePart::buildLinesPage()
             KWICTabRightToolBar->setFixedHeight(48);
             RightSideRankingAdvSmoothComboBox2 = named(new QComboBox, "RightSideRankingAdvSmoothComboBox2");
             RightSideRankingAdvSmoothComboBox2->setMinimumWidth(200);
+            RightSideRankingAdvSmoothComboBox2->view()->setMinimumWidth(200);
             RightSideRankingAdvSmoothComboBox2->setToolTip(QStringLiteral(
                 "Concordance Line Sorting Method: Choose from a range of different ways of ordering the lines on "
                 "the right-hand side."));

@@ -3,11 +3,13 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "screenchecks.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "ui/advedit.h"
 #include "ui/cloudpanel.h"
+#include "ui/datagrid.h"
 #include "ui/minihtml.h"
 #include "ui/namedchild.h"
 #include "ui/pager.h"
@@ -139,6 +141,8 @@ private slots:
     void swapMirrorsResultPages();
     void moreResultsKeepCompareMode_data();
     void moreResultsKeepCompareMode();
+    void twoSidesReadable_data();
+    void twoSidesReadable();
 
 private:
     void start();
@@ -619,6 +623,74 @@ void TestSides::moreResultsKeepCompareMode()
     QCOMPARE(w.filtermode, lfsUnfiltered);
     QVERIFY(w.hidedualmode);
     QCOMPARE(left.recordCount(), n);
+}
+
+void TestSides::twoSidesReadable_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("view"); // the display options' item: 0 "Lines +", 1 "Lines", 2 "Cards"
+    for (const QSize size : {QSize(984, 661), QSize(1280, 800)})
+        for (int view : {0, 1, 2})
+            QTest::addRow("%dx%d view %d", size.width(), size.height(), view) << size << view;
+}
+
+// Two sides at the window's opening size and larger: no control of either toolbar covers
+// another, and each side's lines show words on both sides of the node.
+void TestSides::twoSidesReadable()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, view);
+    KV_CALL(start());
+    TForm5 &w = m_f->window();
+    w.showNormal();
+    w.resize(size);
+    m_f->search(QStringLiteral("water OR large"));
+    OnlineWindowFixture::waitatrest();
+    QVERIFY(!w.hidedualmode);
+    w.ViewOptionsItems[view]->trigger();
+    QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.size(), size);
+
+    for (QWidget *bar : {w.KWICTabToolbar, w.KWICTabRightToolBar}) {
+        const QString squeezed = kvtest::squeezedcontrol(bar);
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
+        QList<QWidget *> shown;
+        for (QWidget *c : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible())
+                shown << c;
+        for (QWidget *c : shown) {
+            QVERIFY2(bar->rect().contains(c->geometry()), qPrintable(c->objectName()));
+            for (QWidget *d : shown)
+                QVERIFY2(c == d || !c->geometry().intersects(d->geometry()),
+                         qPrintable(c->objectName() + QStringLiteral(" covers ") + d->objectName()));
+        }
+    }
+    const QRect sideb(w.KWICViewRightPanel->mapTo(&w, QPoint(0, 0)), w.KWICViewRightPanel->size());
+    QVERIFY(w.rect().contains(sideb));
+    if (view == 2)
+        return;
+
+    // Each context column holds a few words, and every line shows some on both sides.
+    for (QTableView *grid : {w.DBAdvGrid1, w.DBAdvGrid2}) {
+        auto *g = static_cast<kv::ui::DataGrid *>(grid);
+        const QFontMetrics fm(g->font());
+        const int rows = std::min(10, g->model()->rowCount());
+        QVERIFY(rows > 0);
+        for (const int column : {1, 3}) {
+            const int width = g->shownColumnWidth(column);
+            QVERIFY2(width >= 14 * fm.averageCharWidth(),
+                     qPrintable(QStringLiteral("%1 column %2 is %3 wide").arg(g->objectName()).arg(column).arg(width)));
+            for (int row = 0; row < rows; ++row) {
+                const QString text = g->model()->index(row, column).data().toString();
+                // As the grid cuts it: padding of 3 on each side, right-aligned text keeps its end.
+                const QString shown = kv::ui::fitTextToWidth(text, fm, width - 6, column == 1, g->cutMark());
+                QVERIFY2(std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isLetterOrNumber(); }),
+                         qPrintable(QStringLiteral("%1 row %2 shows \"%3\"").arg(g->objectName()).arg(row).arg(shown)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestSides)

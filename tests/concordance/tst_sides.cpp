@@ -669,6 +669,11 @@ void TestSides::twoSidesReadable()
     }
     const QRect sideb(w.KWICViewRightPanel->mapTo(&w, QPoint(0, 0)), w.KWICViewRightPanel->size());
     QVERIFY(w.rect().contains(sideb));
+    // With room to spare the sort boxes keep their full width.
+    if (size.width() >= 1280) {
+        QCOMPARE(w.RankingMethodAdvSmoothComboBox1->width(), 200);
+        QCOMPARE(w.RightSideRankingAdvSmoothComboBox2->width(), 200);
+    }
     if (view == 2)
         return;
 

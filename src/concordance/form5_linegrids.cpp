@@ -226,14 +226,12 @@ void Form5ConcordancePart::setuplinegrids()
         }));
     }
 
-    // The card panels narrow with the window.
-    installEventFilter(new WidthWatcher(this, [this] {
-        if (applicationisclosing)
-            return;
-        const int panelwidth = width() > 949 ? 256 : 200;
-        AdvSmoothPanel41->setFixedWidth(panelwidth);
-        AdvSmoothPanel29->setFixedWidth(panelwidth);
-    }));
+    // The card panels narrow with the window, and with the sides when two share it.
+    for (QObject *watched : std::initializer_list<QObject *>{this, KWICViewLeftPanel, KWICViewRightPanel})
+        watched->installEventFilter(new WidthWatcher(watched, [this] {
+            if (!applicationisclosing)
+                fitcardpanels();
+        }));
 
     // The card labels show the current line of their side's table.
     for (kv::ui::MiniHtmlLabel *label : {DBHTMLabel2, DBHTMLabel3}) {
@@ -385,6 +383,16 @@ void Form5ConcordancePart::layoutresultgrids()
     DBAdvGrid2->setUpdatesEnabled(true);
     DBAdvGrid1Painted();
     DBAdvGrid2Painted();
+}
+
+void Form5ConcordancePart::fitcardpanels()
+{
+    const bool twosides = !KWICViewRightPanel->isHidden();
+    const int sidewidth =
+        twosides ? std::min(KWICViewLeftPanel->width(), KWICViewRightPanel->width()) : KWICViewLeftPanel->width();
+    const int panelwidth = lines::cardpanelwidth(width(), sidewidth, twosides);
+    AdvSmoothPanel41->setFixedWidth(panelwidth);
+    AdvSmoothPanel29->setFixedWidth(panelwidth);
 }
 
 // ---- cell events

@@ -9,7 +9,11 @@
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 
+#include <QComboBox>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 
 #include <array>
 #include <utility>
@@ -19,6 +23,8 @@ using kv::dataset::DataSet;
 using namespace kv::form;
 
 namespace {
+
+constexpr int kRankingBoxWidth = 200, kNarrowRankingBoxWidth = 100;
 
 // The per-side tables of the data hub, side A's first, in the order they are exchanged.
 std::array<std::pair<DataSet *, DataSet *>, 13> sidetables(TForm2 &h)
@@ -87,6 +93,58 @@ void applyfilter(DataSet &t, const LineFilter &f)
     t.first();
 }
 
+template <typename W> void swapshown(W *a, W *b)
+{
+    const bool ahidden = a->isHidden();
+    a->setVisible(!b->isHidden());
+    b->setVisible(!ahidden);
+}
+
+template <typename W> void swapvalues(W *a, W *b)
+{
+    const int kept = a->value();
+    a->setValue(b->value());
+    b->setValue(kept);
+    swapshown(a, b);
+}
+
+void swapcaptions(QPushButton *a, QPushButton *b)
+{
+    const QString text = a->text();
+    a->setText(b->text());
+    b->setText(text);
+    const QVariant tag = a->property("Tag");
+    a->setProperty("Tag", b->property("Tag"));
+    b->setProperty("Tag", tag);
+}
+
+void swapitems(QListWidget *a, QListWidget *b)
+{
+    QList<QListWidgetItem *> kept;
+    while (a->count() > 0)
+        kept.append(a->takeItem(0));
+    while (b->count() > 0)
+        a->addItem(b->takeItem(0));
+    for (QListWidgetItem *item : kept)
+        b->addItem(item);
+}
+
+// The Associates page's categories of a side were drawn from the side's own summary when its
+// results were shown: they change sides with the tables they came from.
+void swapcategorybars(TForm5::CategoryBars &a, TForm5::CategoryBars &b)
+{
+    swapcaptions(a.TopCategoryButton, b.TopCategoryButton);
+    swapcaptions(a.SecondCategoryButton, b.SecondCategoryButton);
+    swapvalues(a.TopCategoryBar, b.TopCategoryBar);
+    swapvalues(a.SecondCategoryBar, b.SecondCategoryBar);
+    swapvalues(a.OtherCategoryBar, b.OtherCategoryBar);
+    swapvalues(a.TopCategoryNorm, b.TopCategoryNorm);
+    swapvalues(a.SecondCategoryNorm, b.SecondCategoryNorm);
+    swapvalues(a.OtherCategoryNorm, b.OtherCategoryNorm);
+    swapitems(a.EmptyCategoryList, b.EmptyCategoryList);
+    swapcaptions(a.EmptyCategoryButton, b.EmptyCategoryButton);
+}
+
 void movetobar(QPushButton *b, QWidget *bar)
 {
     if (QWidget *old = b->parentWidget(); old && old->layout())
@@ -148,6 +206,11 @@ void Form5ConcordancePart::setcomparelayout(bool single)
         if (b)
             b->hide();
     KWICViewRightPanel->setVisible(!single);
+    // Two toolbars share the window: the sort boxes give up room rather than be covered by the
+    // buttons beside them; their lists keep the full width.
+    for (QComboBox *box : {RankingMethodAdvSmoothComboBox1, RightSideRankingAdvSmoothComboBox2})
+        box->setMinimumWidth(single ? kRankingBoxWidth : kNarrowRankingBoxWidth);
+    fitcardpanels();
     if (FilterAdvGlowButton) {
         const bool twosides = !KWICViewRightPanel->isHidden();
         if (twosides && FilterAdvGlowButton->parentWidget() == KWICTabToolbar)
@@ -229,6 +292,7 @@ void Form5ConcordancePart::swapleftrightresults(bool swap)
         std::swap(w.leftallfeatures, w.rightallfeatures);
         std::swap(w.leftfilterfeatures, w.rightfilterfeatures);
         std::swap(w.leftprimingset, w.rightprimingset);
+        std::swap(w.leftprimingsetll, w.rightprimingsetll);
         w.needprimingdockupdateleft = true;
         w.needprimingdockupdateright = true;
         std::swap(leftmwulimit, rightmwulimit);
@@ -245,6 +309,7 @@ void Form5ConcordancePart::swapleftrightresults(bool swap)
             l->setHtml(RightLinesHTMLabel4->html());
         LeftCollocationsHTMLabel5->setHtml(QString());
         RightCollocationsHTMLabel6->setHtml(QString());
+        swapcategorybars(w.LeftAssociates, w.RightAssociates);
         // Each side keeps its chosen order, applied to the lines it now holds; as with the
         // user's own choice every line is numbered, not only those its filter shows.
         if (h.LeftLinesClientDataSet1.isOpen())

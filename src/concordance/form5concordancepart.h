@@ -110,6 +110,8 @@ public:
     // and the view-options menu; run once by the layout.
     void setuplinegrids();
     void layoutresultgrids();
+    // Sizes both card panels for the window and, with two sides shown, for the narrower side.
+    void fitcardpanels();
     QWidget *KWICViewLeftPanel = nullptr, *KWICTabRightToolBar = nullptr;
     // Side B of the result pages, hidden in the one-sided layout.
     QWidget *CollocationsMainRightPanel = nullptr, *TagsMainRightPanel = nullptr, *AssociatesMainRightPanel = nullptr;

@@ -104,6 +104,13 @@ int kwiccontextwidth(int gridwidth, int w8, int w2, int w0)
     return free <= 0 ? 0 : free / 2;
 }
 
+int cardpanelwidth(int windowwidth, int sidewidth, bool twosides)
+{
+    const int designed = windowwidth > 949 ? 256 : 200;
+    // Two sides share the window: the lines beside each card keep room for their context.
+    return twosides ? std::clamp(sidewidth * 2 / 5, 0, designed) : designed;
+}
+
 QString linecounttext(bool open, int marked, int total, bool checkboxes)
 {
     if (!open)

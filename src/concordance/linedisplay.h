@@ -28,6 +28,9 @@ QString exactmatchesnote(int exactmatches);
 int cardcolumnwidth(int gridwidth, int w);
 // The width of each context column, so that the node column stands in the middle.
 int kwiccontextwidth(int gridwidth, int w8, int w2, int w0);
+// The width of each side's card panel: 256 in a window wider than 949, else 200; with two
+// sides shown at most two fifths of the narrower side, sidewidth.
+int cardpanelwidth(int windowwidth, int sidewidth, bool twosides);
 
 // The count label of a side: "marked/total" while the side shows check boxes, the total
 // alone otherwise, nothing while its table is closed.

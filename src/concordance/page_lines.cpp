@@ -6,11 +6,19 @@
 #include "dataset/datasetmodel.h"
 #include "ui/datagrid.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QScrollArea>
 #include <QSplitter>
 
 using namespace kv::form;
+
+namespace {
+
+// A sort box takes the room of its bar before the bar's stretch does, up to its maximum width.
+constexpr int kSortBoxStretch = 100;
+
+} // namespace
 
 void Form5ConcordancePart::buildLinesPage()
 {
@@ -85,7 +93,10 @@ void Form5ConcordancePart::buildLinesPage()
                                               QStringLiteral("Show display options for the Lines Tab"));
             KWICorCardsAdvGlowButton->setCheckable(true);
             RankingMethodAdvSmoothComboBox1 = named(new QComboBox, "RankingMethodAdvSmoothComboBox1");
+            // 200 wide; narrower only while two sides share the window (setcomparelayout).
             RankingMethodAdvSmoothComboBox1->setMinimumWidth(200);
+            RankingMethodAdvSmoothComboBox1->setMaximumWidth(200);
+            RankingMethodAdvSmoothComboBox1->view()->setMinimumWidth(200);
             RankingMethodAdvSmoothComboBox1->setToolTip(QStringLiteral(
                 "Concordance Line Sorting Method: Choose from a range of different ways of ordering the lines on "
                 "the left-hand side."));
@@ -93,7 +104,7 @@ void Form5ConcordancePart::buildLinesPage()
                                             QStringLiteral("Load more: Get more concordance line results."));
             barLayout(KWICTabToolbar)->addWidget(FontControlPanel);
             barLayout(KWICTabToolbar)->addWidget(KWICorCardsAdvGlowButton);
-            barLayout(KWICTabToolbar)->addWidget(RankingMethodAdvSmoothComboBox1);
+            barLayout(KWICTabToolbar)->addWidget(RankingMethodAdvSmoothComboBox1, kSortBoxStretch);
             barLayout(KWICTabToolbar)->addWidget(LeftGridLoadMoreButton);
             barLayout(KWICTabToolbar)->addStretch(1);
             lv->addWidget(KWICTabToolbar);
@@ -115,13 +126,16 @@ void Form5ConcordancePart::buildLinesPage()
             KWICTabRightToolBar = topBar("KWICTabRightToolBar");
             KWICTabRightToolBar->setFixedHeight(48);
             RightSideRankingAdvSmoothComboBox2 = named(new QComboBox, "RightSideRankingAdvSmoothComboBox2");
+            // 200 wide; narrower only while two sides share the window (setcomparelayout).
             RightSideRankingAdvSmoothComboBox2->setMinimumWidth(200);
+            RightSideRankingAdvSmoothComboBox2->setMaximumWidth(200);
+            RightSideRankingAdvSmoothComboBox2->view()->setMinimumWidth(200);
             RightSideRankingAdvSmoothComboBox2->setToolTip(QStringLiteral(
                 "Concordance Line Sorting Method: Choose from a range of different ways of ordering the lines on "
                 "the right-hand side."));
             RightGridLoadMoreButton = button("RightGridLoadMoreButton", QStringLiteral("Load more"), nullptr,
                                              QStringLiteral("Load more: Get more concordance lines."));
-            barLayout(KWICTabRightToolBar)->addWidget(RightSideRankingAdvSmoothComboBox2);
+            barLayout(KWICTabRightToolBar)->addWidget(RightSideRankingAdvSmoothComboBox2, kSortBoxStretch);
             barLayout(KWICTabRightToolBar)->addWidget(RightGridLoadMoreButton);
             barLayout(KWICTabRightToolBar)->addStretch(1);
             rl->addWidget(KWICTabRightToolBar);

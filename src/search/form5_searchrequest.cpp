@@ -48,6 +48,14 @@ QString corpusdb(kv::dataset::DataSet &corpora)
     return QStringLiteral("db:") + currentFieldText(corpora, QStringLiteral("corpus_schema"));
 }
 
+// The layout a flow ends in: two sides when it filled side B. Longer collocation or associate
+// lists change neither side's lines, so ticked lines compared with the rest stay on two sides.
+bool onesideafter(Form5SearchPart &w)
+{
+    const bool moreresults = w.isgetmorecommand == gmcGetMoreCollocations || w.isgetmorecommand == gmcGetMoreAssociates;
+    return !w.jumptodualscreennext && !(moreresults && w.form().filtermode == lfsComparemode);
+}
+
 void setbuttons(Form5SearchPart &w, bool enabled)
 {
     for (QPushButton *b : {w.LeftSideSearchBoxAdvGlowButton1, w.RightSideSearchBoxAdvGlowButton1}) {
@@ -693,7 +701,7 @@ void Form5SearchPart::endmoreresults(TLastSearchMode from)
 {
     lastsearchbutton = lsmDoingNothing0;
     SearchrequestTimer1->setEnabled(false);
-    form().setcomparelayout(!jumptodualscreennext);
+    form().setcomparelayout(onesideafter(*this));
     allowmaintabchanges = true;
     MainOfficePager->setActivePage(morecollocations(from) ? CollocationsTab : AssociatesTab);
     setwaitlabels(*this, false);
@@ -840,7 +848,7 @@ void Form5SearchPart::endstep(TLastSearchMode state)
     if (state == lsmResultsTabLoadMoreLeftStep2ConcDataRetrieved17 ||
         state == lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18)
         clearallcloudpanels();
-    form().setcomparelayout(!jumptodualscreennext);
+    form().setcomparelayout(onesideafter(*this));
     allowmaintabchanges = true;
     if (isgetmorecommand == gmcGetMoreCollocations)
         MainOfficePager->setActivePage(CollocationsTab);

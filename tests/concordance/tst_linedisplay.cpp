@@ -29,6 +29,8 @@ private slots:
     void exactMatches();
     void columnWidths_data();
     void columnWidths();
+    void cardPanelWidth_data();
+    void cardPanelWidth();
     void countText_data();
     void countText();
 };
@@ -177,6 +179,30 @@ void TestLineDisplay::columnWidths()
     QFETCH(int, w0);
     QFETCH(int, expected);
     QCOMPARE(cards ? cardcolumnwidth(gridwidth, w8 + w0) : kwiccontextwidth(gridwidth, w8, w2, w0), expected);
+}
+
+void TestLineDisplay::cardPanelWidth_data()
+{
+    QTest::addColumn<int>("windowwidth");
+    QTest::addColumn<int>("sidewidth");
+    QTest::addColumn<bool>("twosides");
+    QTest::addColumn<int>("expected");
+    QTest::addRow("one side, 950 wide") << 950 << 950 << false << 256;
+    QTest::addRow("one side, 949 wide") << 949 << 949 << false << 200;
+    QTest::addRow("two sides at 1280: two fifths of 640") << 1280 << 640 << true << 256;
+    QTest::addRow("two sides at 1600: the designed 256") << 1600 << 798 << true << 256;
+    QTest::addRow("two sides at 984: two fifths of 489") << 984 << 489 << true << 195;
+    QTest::addRow("two sides at 900: two fifths of 520") << 900 << 520 << true << 200;
+    QTest::addRow("two sides, no room") << 984 << 0 << true << 0;
+}
+
+void TestLineDisplay::cardPanelWidth()
+{
+    QFETCH(int, windowwidth);
+    QFETCH(int, sidewidth);
+    QFETCH(bool, twosides);
+    QFETCH(int, expected);
+    QCOMPARE(cardpanelwidth(windowwidth, sidewidth, twosides), expected);
 }
 
 void TestLineDisplay::countText_data()

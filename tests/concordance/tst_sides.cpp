@@ -3,18 +3,37 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "screenchecks.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "ui/advedit.h"
+#include "ui/cloudpanel.h"
+#include "ui/datagrid.h"
 #include "ui/minihtml.h"
+#include "ui/namedchild.h"
 #include "ui/pager.h"
+#include "ui/rangeslider.h"
 #include "ui/stickypopupmenu.h"
+#include "ui/stringgrid.h"
+#include "ui/timer.h"
 
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QValueAxis>
+
+#include <algorithm>
 
 using kv::dataset::DataSet;
 
@@ -67,6 +86,62 @@ QString runs(const QList<int> &ids)
     return parts.join(u' ');
 }
 
+// A grid as the reader sees it: its headers, then its rows.
+QStringList gridview(kv::ui::StringGrid *g)
+{
+    QStringList v;
+    if (!g)
+        return v;
+    QStringList headers;
+    for (int c = 0; c < g->columnCount(); ++c)
+        headers << (g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString());
+    v << headers.join(u'|');
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->columnCount(); ++c)
+            cells << g->cellText(c, r);
+        v << cells.join(u'|');
+    }
+    return v;
+}
+
+// A cloud's words with their sizes; where each stands depends on the panel's size alone.
+QStringList cloudview(const QWidget *panel)
+{
+    QStringList v;
+    if (!panel)
+        return {QStringLiteral("no panel")};
+    for (const QLabel *l : kv::ui::wordLabels(panel))
+        v << l->text() + u'@' + l->font().toString();
+    std::sort(v.begin(), v.end());
+    v.prepend(panel->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
+    return v;
+}
+
+QStringList chartview(QChartView *view)
+{
+    QStringList v;
+    if (!view)
+        return v;
+    for (QAbstractSeries *s : view->chart()->series()) {
+        v << QStringLiteral("series ") + s->name();
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(s))
+            for (QBarSet *set : bars->barSets()) {
+                QStringList values;
+                for (int i = 0; i < set->count(); ++i)
+                    values << QString::number(set->at(i));
+                v << set->label() + u':' + values.join(u',');
+            }
+    }
+    for (QAbstractAxis *a : view->chart()->axes()) {
+        if (auto *c = qobject_cast<QBarCategoryAxis *>(a))
+            v << QStringLiteral("categories ") + c->categories().join(u',');
+        else if (auto *n = qobject_cast<QValueAxis *>(a))
+            v << QStringLiteral("range %1..%2").arg(n->min()).arg(n->max());
+    }
+    return v;
+}
+
 QList<int> enableditems(const kv::ui::StickyPopupMenu &menu)
 {
     QList<int> on;
@@ -94,6 +169,11 @@ private slots:
     void filterCommands_data();
     void filterCommands();
     void swapKeepsLineNumbers();
+    void swapMirrorsResultPages();
+    void moreResultsKeepCompareMode_data();
+    void moreResultsKeepCompareMode();
+    void twoSidesReadable_data();
+    void twoSidesReadable();
 
 private:
     void start();
@@ -101,6 +181,12 @@ private:
     void tick(kv::Side side, const QList<int> &ids);
     void enterstate(int state, bool twosided);
     QString describe(kv::Side side);
+    // Shows the page and waits until it has been drawn afresh.
+    void drawpage(QWidget *page);
+    // What the shown result page shows of one side.
+    QStringList sideview(QWidget *page, const QString &side);
+    // Every view of every result page, side A's and side B's.
+    QList<std::pair<QStringList, QStringList>> resultpages();
     std::unique_ptr<OnlineWindowFixture> m_f;
 };
 
@@ -561,6 +647,280 @@ void TestSides::swapKeepsLineNumbers()
     w.SwapButtononRightLines->click();
     QCOMPARE(runs(rowids(left)), QStringLiteral("1-14"));
     QCOMPARE(runs(rowids(right)), QStringLiteral("1-3"));
+}
+
+void TestSides::drawpage(QWidget *page)
+{
+    TForm5 &w = m_f->window();
+    w.allowmaintabchanges = true;
+    QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.CloudDrawingTimer1->enabled(), 120000);
+    const int before = w.drawvisiblecloudsgocount;
+    QVERIFY(w.MainOfficePager->setActivePage(page));
+    QTRY_VERIFY_WITH_TIMEOUT(w.drawvisiblecloudsgocount > before && !w.CloudDrawingTimer1->enabled(), 120000);
+}
+
+QStringList TestSides::sideview(QWidget *page, const QString &side)
+{
+    TForm5 &w = m_f->window();
+    const bool right = side == QLatin1String("Right");
+    auto child = [&](const QString &name) { return kv::ui::findNamedChild<QWidget *>(&w, name); };
+    QStringList v;
+    if (page == w.CollocationsTab) {
+        v << (right ? w.RightCollocationsHTMLabel6 : w.LeftCollocationsHTMLabel5)->html();
+        v << cloudview(child(QStringLiteral("CollocationsView%1Panel").arg(side)));
+        v << gridview(right ? w.CollocationsAdvStringGrid2 : w.CollocationsAdvStringGrid1);
+    } else if (page == w.TagsTab) {
+        v << (right ? w.RightTagsHTMLabel8 : w.LeftTagsHTMLabel7)->html();
+        for (const char *kind : {"Text", "Section", "Producer", "Meaning"}) {
+            v << cloudview(child(side + QLatin1String(kind) + QStringLiteral("TagFocalPanel")));
+            const auto *s = kv::ui::findNamedChild<kv::ui::RangeSlider *>(&w, side + QLatin1String(kind) +
+                                                                                  QStringLiteral("TagAdvRangeSlider"));
+            v << (s ? QStringLiteral("%1 %2-%3 %4")
+                          .arg(s->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"))
+                          .arg(s->leftPosition())
+                          .arg(s->rightPosition())
+                          .arg(s->trackLabel())
+                    : QStringLiteral("no slider"));
+        }
+        v << gridview(right ? w.TagsAdvStringGrid2 : w.TagsAdvStringGrid1);
+    } else if (page == w.AssociatesTab) {
+        v << (right ? w.RightAssociatesHTMLabel10 : w.LeftAssociatesHTMLabel9)->html();
+        for (const char *group : {"Top", "Second", "Other"})
+            v << cloudview(
+                child(side + QStringLiteral("Associates") + QLatin1String(group) + QStringLiteral("CategoryPanel")));
+        const TForm5::CategoryBars &c = right ? w.RightAssociates : w.LeftAssociates;
+        for (const QPushButton *b : {c.TopCategoryButton, c.SecondCategoryButton, c.EmptyCategoryButton})
+            v << b->text() + u'#' + b->property("Tag").toString();
+        for (const QProgressBar *b : {c.TopCategoryBar, c.SecondCategoryBar, c.OtherCategoryBar})
+            v << QStringLiteral("bar %1 %2").arg(b->value()).arg(b->isHidden());
+        for (const QSlider *n : {c.TopCategoryNorm, c.SecondCategoryNorm, c.OtherCategoryNorm})
+            v << QStringLiteral("norm %1 %2").arg(n->value()).arg(n->isHidden());
+        for (int i = 0; i < c.EmptyCategoryList->count(); ++i)
+            v << QStringLiteral("empty ") + c.EmptyCategoryList->item(i)->text();
+        v << QStringLiteral("empty panel %1")
+                 .arg(child(side + QStringLiteral("AssociatesEmptyCategoryPanel"))->isHidden());
+        v << gridview(right ? w.AssociatesAdvStringGrid2 : w.AssociatesAdvStringGrid1);
+    } else if (page == w.FrequenciesTab) {
+        v << (right ? w.RightFrequenciesHTMLabel2 : w.LeftFrequenciesHTMLabel1)->html();
+        // A hidden grid or chart keeps what an earlier drawing left in it.
+        if (kv::ui::StringGrid *g = right ? w.RightFrequenciesAdvStringGrid2 : w.LeftFrequenciesAdvStringGrid1;
+            !g->isHidden())
+            v << gridview(g);
+        if (QChartView *c = right ? w.FreqTabRightAdvGDIPChartView : w.FreqTabLeftAdvGDIPChartView; !c->isHidden())
+            v << chartview(c);
+    }
+    return v;
+}
+
+QList<std::pair<QStringList, QStringList>> TestSides::resultpages()
+{
+    TForm5 &w = m_f->window();
+    QList<std::pair<QStringList, QStringList>> views;
+    auto both = [&](QWidget *page, const QString &name) {
+        drawpage(page);
+        QStringList a = sideview(page, QStringLiteral("Left")), b = sideview(page, QStringLiteral("Right"));
+        a.prepend(name);
+        b.prepend(name);
+        views.append({a, b});
+    };
+    // Clouds and tables of every collocation measure, clusters included.
+    for (int measure = 0; measure < w.CollocationStatisticAdvSmoothComboBox1B->count(); ++measure) {
+        w.CollocationStatisticAdvSmoothComboBox1B->setCurrentIndex(measure);
+        for (QAbstractButton *view : {w.AdvSmoothToggleButton1, w.AdvSmoothToggleButton2}) {
+            view->click();
+            both(w.CollocationsTab, QStringLiteral("collocations %1 %2").arg(measure).arg(view->objectName()));
+        }
+    }
+    for (QAbstractButton *view : {w.AdvSmoothToggleButton3, w.AdvSmoothToggleButton4}) {
+        view->click();
+        both(w.TagsTab, QStringLiteral("labels ") + view->objectName());
+    }
+    for (QAbstractButton *view : {w.AdvSmoothToggleButton5, w.AdvSmoothToggleButton6}) {
+        view->click();
+        both(w.AssociatesTab, QStringLiteral("associates ") + view->objectName());
+    }
+    for (QAbstractButton *view : {w.FreqTabGraphsAdvSmoothToggleButton7, w.FreqTabTablesAdvSmoothToggleButton8})
+        for (QAbstractButton *scope :
+             {w.FreqTabWholeCorpusAdvSmoothToggleButton9, w.FreqTabCategoriesAdvSmoothToggleButton10}) {
+            view->click();
+            scope->click();
+            both(w.FrequenciesTab, QStringLiteral("frequencies %1 %2").arg(view->objectName(), scope->objectName()));
+        }
+    w.AdvSmoothToggleButton1->click();
+    w.AdvSmoothToggleButton3->click();
+    w.AdvSmoothToggleButton5->click();
+    return views;
+}
+
+// Whatever a result page shows of a side goes with that side: after a swap every page shows
+// side B's former view on side A and side A's on side B.
+void TestSides::swapMirrorsResultPages()
+{
+    KV_CALL(start());
+    TForm5 &w = m_f->window();
+    w.resize(1400, 900);
+    m_f->search(QStringLiteral("water OR large"));
+    OnlineWindowFixture::waitatrest();
+    QVERIFY(!w.hidedualmode);
+    // The two sides differ where the swap could go wrong: their categories.
+    QVERIFY(w.LeftAssociates.TopCategoryButton->text() != w.RightAssociates.TopCategoryButton->text() ||
+            w.LeftAssociates.EmptyCategoryList->count() != w.RightAssociates.EmptyCategoryList->count());
+    const auto before = resultpages();
+    // Each side's evidence per priming feature, as the dock fills it.
+    w.leftprimingsetll.fill(1.5);
+    w.rightprimingsetll.fill(-2.25);
+    const auto leftset = w.leftprimingsetll, rightset = w.rightprimingsetll;
+
+    w.allowmaintabchanges = true;
+    QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
+    w.SwapButtononRightLines->click();
+    const auto after = resultpages();
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        QCOMPARE(after[i].first, before[i].second);
+        QCOMPARE(after[i].second, before[i].first);
+    }
+    QVERIFY(w.leftprimingsetll == rightset);
+    QVERIFY(w.rightprimingsetll == leftset);
+}
+
+void TestSides::moreResultsKeepCompareMode_data()
+{
+    QTest::addColumn<bool>("collocations");
+    QTest::newRow("collocations") << true;
+    QTest::newRow("associates") << false;
+}
+
+// "Load more" on the Collocations or Associates page while ticked lines are compared with the
+// rest: the lines stay compared on two sides.
+void TestSides::moreResultsKeepCompareMode()
+{
+    QFETCH(bool, collocations);
+    KV_CALL(start());
+    TForm5 &w = m_f->window();
+    DataSet &left = m_f->hub().LeftLinesClientDataSet1;
+    DataSet &right = m_f->hub().RightLinesClientDataSet1;
+    kv::ui::StickyPopupMenu &menu = *w.FiltersAdvStickyPopupMenu;
+    m_f->search(QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
+    const int n = left.recordCount();
+    QVERIFY(n > 3);
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(0);
+    left.first();
+    for (int i = 0; i < 3; ++i, left.next()) {
+        left.edit();
+        left.fieldByName(kRating).setInteger(1);
+        left.post();
+    }
+    w.DBAdvGrid1Painted();
+    QCOMPARE(w.leftnumberselected, 3);
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(11);
+    QCOMPARE(w.filtermode, lfsComparemode);
+    QVERIFY(!w.hidedualmode);
+
+    w.allowmaintabchanges = true;
+    QWidget *page = collocations ? w.CollocationsTab : w.AssociatesTab;
+    QPushButton *more = collocations ? w.LoadMoreCollocationsAdvGlowButton : w.LoadMoreAssociatesAdvGlowButton10;
+    QVERIFY(w.MainOfficePager->setActivePage(page));
+    QVERIFY(w.leftmwulimit < 100);
+    QTRY_VERIFY_WITH_TIMEOUT(more->isEnabled(), 120000);
+    const int calls = conccalls(m_f->server()).size();
+    more->click();
+    OnlineWindowFixture::waitatrest();
+    QCOMPARE(conccalls(m_f->server()).size(), calls + 1);
+    if (collocations)
+        QCOMPARE(w.leftmwulimit, quint8(100));
+    QCOMPARE(w.MainOfficePager->activePage(), page);
+    QCOMPARE(w.filtermode, lfsComparemode);
+    QVERIFY(!w.hidedualmode);
+    QVERIFY(!w.KWICViewRightPanel->isHidden());
+    QVERIFY(w.CollocationsMainRightPanel->isHidden()); // only the Lines page has two sides
+    QCOMPARE(w.FilterAdvGlowButton->parentWidget(), w.KWICTabRightToolBar);
+    QCOMPARE(left.recordCount(), 3);
+    QCOMPARE(right.recordCount(), n - 3);
+
+    // Clear Filters still ends compare mode on one side.
+    w.FilterAdvGlowButton->click();
+    menu.clickItem(12);
+    QCOMPARE(w.filtermode, lfsUnfiltered);
+    QVERIFY(w.hidedualmode);
+    QCOMPARE(left.recordCount(), n);
+}
+
+void TestSides::twoSidesReadable_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("view"); // the display options' item: 0 "Lines +", 1 "Lines", 2 "Cards"
+    for (const QSize size : {QSize(984, 661), QSize(1280, 800)})
+        for (int view : {0, 1, 2})
+            QTest::addRow("%dx%d view %d", size.width(), size.height(), view) << size << view;
+}
+
+// Two sides at the window's opening size and larger: no control of either toolbar covers
+// another, and each side's lines show words on both sides of the node.
+void TestSides::twoSidesReadable()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, view);
+    KV_CALL(start());
+    TForm5 &w = m_f->window();
+    w.showNormal();
+    w.resize(size);
+    m_f->search(QStringLiteral("water OR large"));
+    OnlineWindowFixture::waitatrest();
+    QVERIFY(!w.hidedualmode);
+    w.ViewOptionsItems[view]->trigger();
+    QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.size(), size);
+
+    for (QWidget *bar : {w.KWICTabToolbar, w.KWICTabRightToolBar}) {
+        const QString squeezed = kvtest::squeezedcontrol(bar);
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
+        QList<QWidget *> shown;
+        for (QWidget *c : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible())
+                shown << c;
+        for (QWidget *c : shown) {
+            QVERIFY2(bar->rect().contains(c->geometry()), qPrintable(c->objectName()));
+            for (QWidget *d : shown)
+                QVERIFY2(c == d || !c->geometry().intersects(d->geometry()),
+                         qPrintable(c->objectName() + QStringLiteral(" covers ") + d->objectName()));
+        }
+    }
+    const QRect sideb(w.KWICViewRightPanel->mapTo(&w, QPoint(0, 0)), w.KWICViewRightPanel->size());
+    QVERIFY(w.rect().contains(sideb));
+    // With room to spare the sort boxes keep their full width.
+    if (size.width() >= 1280) {
+        QCOMPARE(w.RankingMethodAdvSmoothComboBox1->width(), 200);
+        QCOMPARE(w.RightSideRankingAdvSmoothComboBox2->width(), 200);
+    }
+    if (view == 2)
+        return;
+
+    // Each context column holds a few words, and every line shows some on both sides.
+    for (QTableView *grid : {w.DBAdvGrid1, w.DBAdvGrid2}) {
+        auto *g = static_cast<kv::ui::DataGrid *>(grid);
+        const QFontMetrics fm(g->font());
+        const int rows = std::min(10, g->model()->rowCount());
+        QVERIFY(rows > 0);
+        for (const int column : {1, 3}) {
+            const int width = g->shownColumnWidth(column);
+            QVERIFY2(width >= 14 * fm.averageCharWidth(),
+                     qPrintable(QStringLiteral("%1 column %2 is %3 wide").arg(g->objectName()).arg(column).arg(width)));
+            for (int row = 0; row < rows; ++row) {
+                const QString text = g->model()->index(row, column).data().toString();
+                // As the grid cuts it: padding of 3 on each side, right-aligned text keeps its end.
+                const QString shown = kv::ui::fitTextToWidth(text, fm, width - 6, column == 1, g->cutMark());
+                QVERIFY2(std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isLetterOrNumber(); }),
+                         qPrintable(QStringLiteral("%1 row %2 shows \"%3\"").arg(g->objectName()).arg(row).arg(shown)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestSides)

@@ -190,6 +190,10 @@ void TForm5::domainformsetup()
                                                        MarkConcordanceLinesAdvGlowButton11})
         if (b)
             b->setVisible(false);
+    // Without its text list and statistics, "Corpus Texts" would hold only the text list's
+    // two buttons, never enabled: the page waits with them.
+    if (QWidget *corpustexts = findChild<QWidget *>(QStringLiteral("CorpusToolsAdvOfficePage")))
+        ResearchToolsAdvOfficePager1->setTabVisible(ResearchToolsAdvOfficePager1->indexOf(corpustexts), false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(false);

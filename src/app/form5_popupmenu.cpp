@@ -423,8 +423,8 @@ Form5PopupMenuPart::PressResult Form5PopupMenuPart::readpress(QWidget *control, 
             {QStringLiteral("TextInfoAdvStringGrid1"), NamedControl::TextDetails},
         };
         r.name = r.press.resulttable ? NamedControl::ResultTable : names.value(name, NamedControl::Other);
-        if (r.press.resulttable)
-            r.pagehint = page->toolTip();
+        if (r.press.resulttable) // the page keeps its caption in its hint
+            r.pagehint = page->property("Hint").toString();
         if (spot == table->horizontalHeader()->viewport()) {
             r.press.kind = PopupKind::StringGridHeader;
             return r;

@@ -4,6 +4,7 @@
 #include "KovarenClientShowHideColumnsUnit8.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "linedisplay.h"
 #include "popupmenurules.h"
 #include "viewexport.h"
 
@@ -18,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/minihtml.h"
 #include "ui/stickypopupmenu.h"
+#include "ui/stringgrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -83,26 +85,33 @@ QSize trimmedgridsize(const QTableView *grid)
     return size;
 }
 
-// The selection is left out of a grid's picture.
+// The selection is left out of a grid's picture, line grid or string grid.
 class SelectionHidden {
 public:
-    explicit SelectionHidden(QTableView *grid) : m_grid(qobject_cast<kv::ui::DataGrid *>(grid))
+    explicit SelectionHidden(QTableView *grid)
+        : m_lines(qobject_cast<kv::ui::DataGrid *>(grid)), m_strings(qobject_cast<kv::ui::StringGrid *>(grid))
     {
-        if (m_grid) {
-            m_was = m_grid->showSelection();
-            m_grid->setShowSelection(false);
+        if (m_lines) {
+            m_was = m_lines->showSelection();
+            m_lines->setShowSelection(false);
+        } else if (m_strings) {
+            m_was = m_strings->showSelection();
+            m_strings->setShowSelection(false);
         }
     }
     ~SelectionHidden()
     {
-        if (m_grid)
-            m_grid->setShowSelection(m_was);
+        if (m_lines)
+            m_lines->setShowSelection(m_was);
+        else if (m_strings)
+            m_strings->setShowSelection(m_was);
     }
     SelectionHidden(const SelectionHidden &) = delete;
     SelectionHidden &operator=(const SelectionHidden &) = delete;
 
 private:
-    kv::ui::DataGrid *m_grid;
+    kv::ui::DataGrid *m_lines;
+    kv::ui::StringGrid *m_strings;
     bool m_was = true;
 };
 
@@ -162,6 +171,9 @@ QList<GridColumn> gridcolumns(const QTableView *grid)
             const kv::ui::DataGridColumn &dc = m->columns().at(c);
             col.miniHtml = dc.fieldName.isEmpty() && !dc.checkBox && !m->columnTemplate(c).isNull();
         }
+        // A line grid draws its plain cells on one line and lays its mini-HTML out in the
+        // column's width; other grids wrap as their word-wrap says.
+        col.wrap = datagrid ? col.miniHtml : grid->wordWrap();
         out.append(col);
     }
     return out;
@@ -481,6 +493,9 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems12Click()
         if (grid == w.DBAdvGrid1 || grid == w.DBAdvGrid2) {
             const auto plan = kv::viewexport::linegridsheetplan(w.cardsview(), w.citationsshown());
             kv::viewexport::applylineplan(sheet, plan);
+            for (QStringList &row : sheet.rows)
+                for (QString &cell : row)
+                    cell = kv::concordance::readertext(cell);
             for (int c = 0; c < plan.size() && c < columns.size(); ++c) {
                 if (plan[c].hidden || plan[c].width == 0) {
                     grid->setColumnHidden(c, true);
@@ -491,19 +506,25 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems12Click()
             }
         }
         bool saved = true;
+        QString toobig; // why the workbook cannot hold the sheet
         switch (kv::viewexport::sheetformat(path, filter)) {
-        case SheetFormat::Xls:
+        case SheetFormat::Xls: {
             AdvGridExcelIO1Tag = 1;
-            saved = kv::exporting::saveXls(sheet, path, nullptr);
+            const std::optional<QByteArray> bytes = kv::exporting::xlsBytes(sheet, &toobig);
+            saved = bytes && kv::saveBytes(path, *bytes, nullptr);
             AdvGridExcelIO1Tag = 0;
             break;
+        }
         case SheetFormat::Csv:
             saved = kv::exporting::saveCsv(sheet, path, nullptr);
             break;
         case SheetFormat::None:
             break;
         }
-        if (!saved)
+        // A sheet too big for the format is no file in use elsewhere: the writer says why.
+        if (!saved && !toobig.isEmpty())
+            kv::ui::messageBox(toobig, kv::ui::MsgType::Error, kv::ui::Ok);
+        else if (!saved)
             unabletosave();
     }
     grid->setUpdatesEnabled(true);

@@ -97,6 +97,7 @@ Sheet sheetfrommodel(const QAbstractItemModel &model, const QList<GridColumn> &c
         if (c < columns.size()) {
             col.widthPixels = columns[c].width;
             col.hidden = columns[c].hidden;
+            col.wrap = columns[c].wrap;
         }
         if (rows > 0)
             col.alignment = alignmentof(model.data(model.index(0, c), Qt::TextAlignmentRole));

@@ -46,9 +46,10 @@ struct GridColumn {
     int width = 64;
     bool hidden = false;
     bool miniHtml = false; // its cells are mini-HTML, written as plain text
+    bool wrap = false;     // its cells are shown word-wrapped, and written so
 };
 // The sheet of a model's rows: headers from the horizontal header, cells as displayed,
-// mini-HTML columns as plain text, alignment from the first row.
+// mini-HTML columns as plain text, alignment from the first row, wrapped columns wrapped.
 kv::exporting::Sheet sheetfrommodel(const QAbstractItemModel &model, const QList<GridColumn> &columns);
 // The plan laid over a line grid's sheet.
 void applylineplan(kv::exporting::Sheet &sheet, const QList<LineColumnPlan> &plan);

@@ -83,6 +83,13 @@ QString sentenceonlyright(const QString &rightfull)
     return rightfull.left(p + 1) + kZeroWidthSpace;
 }
 
+QString readertext(const QString &shown)
+{
+    QString out = shown;
+    out.remove(kZeroWidthSpace);
+    return out;
+}
+
 QString exactmatchesnote(int exactmatches)
 {
     const int n = std::abs(exactmatches);

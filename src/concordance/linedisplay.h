@@ -20,6 +20,10 @@ QString addthinspaces(const QString &text);
 QString sentenceonlyleft(const QString &leftfull);
 QString sentenceonlyright(const QString &rightfull);
 
+// A context as a reader sees it in the grid: the zero-width joins, drawn as nothing, left out;
+// the "/" paragraph marks beside them stay, as the grid shows them. What a sheet writes.
+QString readertext(const QString &shown);
+
 // What the citation balloon adds for a line with this many identical sentences (its
 // magnitude counts): empty for up to one, else a line of its own.
 QString exactmatchesnote(int exactmatches);

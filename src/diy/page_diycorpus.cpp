@@ -203,7 +203,7 @@ void Form5DIYPart::buildDIYWordListPage()
               DIYMultiSendtoRightAdvGlowButton})
             tools->addWidget(b);
         tools->addSpacing(12);
-        tools->addWidget(new QLabel(QStringLiteral("Cluster length:")));
+        tools->addWidget(named(new QLabel(QStringLiteral("Cluster length:")), "DIYClusterLengthLabel"));
         AdvPolyList22 = named(new kv::ui::ButtonBar, "AdvPolyList22");
         tools->addWidget(AdvPolyList22);
         tools->addStretch(1);

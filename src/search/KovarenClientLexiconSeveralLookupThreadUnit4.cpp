@@ -36,10 +36,9 @@ void empty(QLabel *label)
     settext(label, QStringLiteral(" "));
 }
 
-void show(QPushButton *button)
+void offer(QPushButton *button)
 {
-    if (button)
-        button->show();
+    Form5->offersearchhelperbutton(button);
 }
 
 } // namespace
@@ -204,12 +203,12 @@ void LexiconSeveralLookup4::showoutcome(Half half, Outcome outcome, TLastSearchM
             case Outcome::NoSummary:
                 RequestThread::loadtableresult(Form2->AutoMWUClientDataSet, leftsuggestions);
                 settext(leftpanel, kNoSummary);
-                show(breakdown);
+                offer(breakdown);
                 break;
             case Outcome::NotFound:
                 settext(leftpanel, kNotFound);
-                show(breakdown);
-                show(other);
+                offer(breakdown);
+                offer(other);
                 break;
             }
             empty(rightpanel);
@@ -240,20 +239,20 @@ void LexiconSeveralLookup4::showoutcome(Half half, Outcome outcome, TLastSearchM
                 settext(rightpanel, kCheckSpelling);
             } else {
                 settext(rightpanel, kNotFound);
-                show(w.RightBreakDownStringButton);
-                show(w.CheckOtherCorporaRightButton);
+                offer(w.RightBreakDownStringButton);
+                offer(w.CheckOtherCorporaRightButton);
             }
             break;
         case Outcome::NoSummary:
             settext(rightpanel, kNoSummary);
             RequestThread::loadtableresult(Form2->AutoCompleteClientDataSet2, rightsuggestions);
-            show(w.RightBreakDownStringButton);
-            show(w.CheckOtherCorporaRightButton);
+            offer(w.RightBreakDownStringButton);
+            offer(w.CheckOtherCorporaRightButton);
             break;
         case Outcome::NotFound:
             settext(rightpanel, kNotFound);
-            show(w.RightBreakDownStringButton);
-            show(w.CheckOtherCorporaRightButton);
+            offer(w.RightBreakDownStringButton);
+            offer(w.CheckOtherCorporaRightButton);
             break;
         }
         empty(leftpanel);

@@ -53,9 +53,20 @@ void Form5SearchPart::hidesearchhelperbuttons()
 {
     for (QPushButton *b :
          {CheckothercorporaLeftbutton, BreakDownStringButton, CheckOtherCorporaRightButton, RightBreakDownStringButton,
-          CompareCorpusCheckOtherAdvGlowButton16, CompareBreakDownStringButton})
+          CompareCorpusCheckOtherAdvGlowButton16, CompareBreakDownStringButton}) {
         if (b && !b->isHidden())
             b->hide();
+        if (b)
+            b->setProperty("offered", false);
+    }
+}
+
+void Form5SearchPart::offersearchhelperbutton(QPushButton *button)
+{
+    // The string breakdown page and the look-up in other corpora are not built yet: the offer
+    // is kept on the button, which stays out of sight rather than do nothing when pressed.
+    if (button)
+        button->setProperty("offered", true);
 }
 
 void Form5SearchPart::LeftSideSearchBoxAdvEditChange()

@@ -434,16 +434,16 @@ void Form5SearchPart::rejectquery(TLastSearchMode from)
     } else if (compare) {
         panel->setText(mode == 3 ? QStringLiteral("Clusters must have fewer than 9 words")
                                  : QStringLiteral("Only queries using _ can have more than 5 words"));
-        CompareBreakDownStringButton->show();
+        offersearchhelperbutton(CompareBreakDownStringButton);
     } else if (right) {
         panel->setText(mode == 3 ? QStringLiteral("Clusters must have <9 words")
                                  : QStringLiteral("Only queries with _ can have >5 words"));
-        RightBreakDownStringButton->show();
+        offersearchhelperbutton(RightBreakDownStringButton);
     } else if (mode == 3) {
         panel->setText(QStringLiteral("Clusters must have <9 words"));
     } else {
         panel->setText(QStringLiteral("Only queries with _ can have > 5 words"));
-        BreakDownStringButton->show();
+        offersearchhelperbutton(BreakDownStringButton);
     }
     (compare ? CompareWordsRightPanelText
      : right ? SearchWordsLeftPanelText

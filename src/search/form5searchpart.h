@@ -89,6 +89,8 @@ public:
     int LeftSideSearchBoxAdvEditTag = 0; // counts the "*" divider messages for the tip
     void markunknownwords(const QString &words, kv::ui::AdvEdit *box);
     void hidesearchhelperbuttons();
+    // The term check offers "Break down" or "Check other corpora" beside a box.
+    void offersearchhelperbutton(QPushButton *button);
     void LeftSideSearchBoxAdvEditChange();
     void LeftSideSearchBoxAdvEditKeyDown(kv::ui::AdvEdit *box, int key);
     void LeftSideSearchBoxAdvEditEnter();

@@ -61,8 +61,9 @@ std::function<int(QDialog *)> cancelled()
     return [](QDialog *) { return int(QDialog::Rejected); };
 }
 
-// The workbook's one sheet as xlrd reads it: rows of texts (numbers as their text).
-bool readxls(const QString &path, QList<QStringList> &rows, QJsonObject &widths)
+// The workbook's one sheet as xlrd reads it: rows of texts (numbers as their text); the
+// formats of its first three rows when asked.
+bool readxls(const QString &path, QList<QStringList> &rows, QJsonObject &widths, QJsonArray *formats = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral(KV_PYTHON3), {QStringLiteral(KV_XLSDUMP), path});
@@ -81,6 +82,8 @@ bool readxls(const QString &path, QList<QStringList> &rows, QJsonObject &widths)
         rows << cells;
     }
     widths = sheet.value(QLatin1String("widths")).toObject();
+    if (formats)
+        *formats = sheet.value(QLatin1String("formats")).toArray();
     return true;
 }
 
@@ -176,11 +179,21 @@ private slots:
     void everyViewPictured_data();
     void everyViewPictured();
     void copyToClipboard();
+    void sheetTooBigForTheWorkbook_data();
+    void sheetTooBigForTheWorkbook();
+    void resultTableDefaultName();
+    void sheetWrapsWhatTheGridWraps_data();
+    void sheetWrapsWhatTheGridWraps();
+    void pictureLeavesSelectionOut_data();
+    void pictureLeavesSelectionOut();
+    void sheetHasTheTextTheReaderSees_data();
+    void sheetHasTheTextTheReaderSees();
 
 private:
     TForm5 &w() { return m_f->window(); }
     void search(const QString &words);
     void showview(int item);
+    kv::ui::StringGrid *resulttable(const QString &caption, int columns, int rows);
     std::unique_ptr<OnlineWindowFixture> m_f;
     bool m_searched = false;
 };
@@ -402,7 +415,8 @@ void TestViewExport::sheetOfLineGrid()
     for (int r = 0; r < m->rowCount(); ++r) {
         QStringList row;
         for (int c : written) {
-            const QString text = m->index(r, c).data().toString();
+            QString text = m->index(r, c).data().toString();
+            text.remove(QChar(0x200B)); // drawn as nothing, so not read
             row << (c == 7 ? kv::ui::miniHtmlToPlainText(text) : text);
         }
         expected << row;
@@ -772,6 +786,259 @@ void TestViewExport::copyToClipboard()
     win.AdvStickyPopupMenu1ItemClick(kv::shell::piCopyMetaObject);
     const QMimeData *none = QGuiApplication::clipboard()->mimeData();
     QVERIFY(!none || !none->hasFormat(kv::exporting::emfMimeType()));
+}
+
+// A result table on the search history pager, shown as a user finds it, its cells "r.c".
+kv::ui::StringGrid *TestViewExport::resulttable(const QString &caption, int columns, int rows)
+{
+    TForm5 &win = w();
+    win.allowmaintabchanges = true;
+    win.MainOfficePager->setActivePage(win.SearchTab);
+    win.SearchWordsorTagsAdvOfficePager1->setActivePage(win.HistoryTab);
+    kv::ui::StringGrid *grid = win.newresultstable(93, caption);
+    grid->setColumnCount(columns);
+    grid->setRowCount(rows);
+    for (int r = 0; r < std::min(rows, 3); ++r)
+        for (int c = 0; c < columns; ++c)
+            grid->setCell(c, r, QStringLiteral("%1.%2").arg(r).arg(c));
+    QCoreApplication::processEvents();
+    return grid;
+}
+
+void TestViewExport::sheetTooBigForTheWorkbook_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");        // below the header
+    QTest::addColumn<QString>("message"); // empty: the workbook is written
+    QTest::addRow("256 columns fit") << 256 << 1 << QString();
+    QTest::addRow("257 columns") << 257 << 1
+                                 << QStringLiteral(
+                                        "The sheet has 257 columns; an Excel 97-2003 workbook holds at most 256.");
+    QTest::addRow("65,535 rows and the header fit") << 1 << 65535 << QString();
+    QTest::addRow("65,536 rows and the header")
+        << 1 << 65536
+        << QStringLiteral("The sheet has 65537 rows with its header; an Excel 97-2003 workbook holds at most 65536.");
+}
+
+void TestViewExport::sheetTooBigForTheWorkbook()
+{
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+    TForm5 &win = w();
+    kv::ui::StringGrid *grid = resulttable(QStringLiteral("wide"), columns, rows);
+    kvtest::TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/wide.xls");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("good");
+    old.close();
+    win.lastpopupsender = grid;
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path));
+    if (!message.isEmpty())
+        script.expectMessage(message, kv::ui::Ok); // the writer's reason, not a file in use
+    win.AdvStickyPopupMenu1ItemClick(kv::shell::piSaveSheet);
+    KV_CALL(kvtest::verifyprompts(script));
+    QVERIFY(grid->updatesEnabled());
+    QCOMPARE(win.AdvGridExcelIO1Tag, 0);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray bytes = old.readAll();
+    if (message.isEmpty())
+        QVERIFY(bytes.startsWith("\xD0\xCF\x11\xE0")); // a compound file
+    else
+        QCOMPARE(bytes, QByteArray("good"));
+    win.CloseotherresultstabsAdvGlowButton27Click();
+}
+
+void TestViewExport::resultTableDefaultName()
+{
+    // The default file name of a "Table N" grid is the caption its page keeps, read at the
+    // right-press that opens the menu.
+    TForm5 &win = w();
+    const QString caption = QStringLiteral("LL: water / wine");
+    kv::ui::StringGrid *grid = resulttable(caption, 2, 2);
+    QVERIFY(grid->isVisible());
+    const QPoint spot = grid->visualRect(grid->model()->index(0, 0)).center();
+    QTest::mousePress(grid->viewport(), Qt::RightButton, {}, spot);
+    QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, spot);
+    QCOMPARE(win.lastpopupsender, grid);
+    QCOMPARE(win.lastpopupstring, caption);
+    kvtest::TempDir dir;
+    QString offered;
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("SaveDialog1"), [&](QDialog *d) {
+        offered = QFileInfo(static_cast<QFileDialog *>(d)->selectedFiles().value(0)).fileName();
+        return int(QDialog::Rejected);
+    });
+    win.AdvStickyPopupMenu1ItemClick(kv::shell::piSaveSheet);
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(offered, QStringLiteral("LL  water   wine"));
+    win.CloseotherresultstabsAdvGlowButton27Click();
+}
+
+void TestViewExport::sheetWrapsWhatTheGridWraps_data()
+{
+    QTest::addColumn<QString>("grid");        // "lines" or "table"
+    QTest::addColumn<int>("view");            // of the line grid: 1 Lines, 2 Cards
+    QTest::addColumn<bool>("wordwrap");       // of the result table
+    QTest::addColumn<QList<bool>>("wrapped"); // each written column
+    QTest::addRow("lines: one line each") << "lines" << 1 << false << QList<bool>(6, false);
+    QTest::addRow("cards: the card wrapped, its number not") << "lines" << 2 << false << QList<bool>{false, true};
+    QTest::addRow("table with word wrap") << "table" << 0 << true << QList<bool>{true, true};
+    QTest::addRow("table without") << "table" << 0 << false << QList<bool>{false, false};
+}
+
+void TestViewExport::sheetWrapsWhatTheGridWraps()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, view);
+    QFETCH(bool, wordwrap);
+    QFETCH(QList<bool>, wrapped);
+    TForm5 &win = w();
+    QTableView *target = nullptr;
+    if (grid == u"lines") {
+        showview(view);
+        win.ViewOptionsItems[8]->trigger(); // "Hide Citations": the KWIC view writes four columns
+        win.allowmaintabchanges = true;
+        win.MainOfficePager->setActivePage(win.KWICTab);
+        fillleft(3);
+        QCoreApplication::processEvents();
+        target = win.DBAdvGrid1;
+        QCOMPARE(target->wordWrap(), view == 2);
+    } else {
+        kv::ui::StringGrid *table = resulttable(QStringLiteral("wrap"), 2, 3);
+        table->setWordWrap(wordwrap);
+        target = table;
+    }
+    kvtest::TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/wrap.xls");
+    win.lastpopupsender = target;
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path));
+    win.AdvStickyPopupMenu1ItemClick(kv::shell::piSaveSheet);
+    KV_CALL(kvtest::verifyprompts(script));
+    QList<QStringList> rows;
+    QJsonObject widths;
+    QJsonArray formats;
+    QVERIFY(readxls(path, rows, widths, &formats));
+    QVERIFY(formats.size() >= 2);
+    const QJsonArray header = formats[0].toArray(), first = formats[1].toArray();
+    QCOMPARE(first.size(), wrapped.size());
+    for (int c = 0; c < wrapped.size(); ++c) {
+        QVERIFY2(!header[c][QLatin1String("wrap")].toBool(), "the header row is not wrapped");
+        QCOMPARE(first[c][QLatin1String("wrap")].toBool(), wrapped[c]);
+    }
+    if (grid == u"table")
+        win.CloseotherresultstabsAdvGlowButton27Click();
+}
+
+void TestViewExport::pictureLeavesSelectionOut_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::newRow("line grid") << QStringLiteral("DBAdvGrid1");
+    QTest::newRow("result table") << QStringLiteral("table");
+    QTest::newRow("LL Calculator") << QStringLiteral("LLCalcAdvStringGrid1");
+}
+
+void TestViewExport::pictureLeavesSelectionOut()
+{
+    // A grid's picture with a row selected is the picture of the grid without the selection;
+    // the selection is still there afterwards.
+    QFETCH(QString, grid);
+    TForm5 &win = w();
+    QTableView *view = nullptr;
+    if (grid == u"DBAdvGrid1") {
+        showview(1);
+        win.allowmaintabchanges = true;
+        win.MainOfficePager->setActivePage(win.KWICTab);
+        fillleft(3);
+        view = win.DBAdvGrid1;
+    } else if (grid == u"table") {
+        view = resulttable(QStringLiteral("band"), 3, 3);
+    } else {
+        view = win.LLCalcAdvStringGrid1;
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(view->model()->rowCount() >= 2);
+    view->setFocus();
+    view->selectRow(1);
+    QCoreApplication::processEvents();
+    QVERIFY(view->selectionModel()->isRowSelected(1, {}));
+    const std::optional<QImage> selected = win.controltobitmap(view);
+    QVERIFY(selected);
+    QVERIFY(view->selectionModel()->isRowSelected(1, {}));
+    const QImage onscreen = view->grab().toImage();
+    view->selectionModel()->clearSelection();
+    QCoreApplication::processEvents();
+    const std::optional<QImage> plain = win.controltobitmap(view);
+    QVERIFY(plain);
+    QVERIFY2(view->grab().toImage() != onscreen, "the grid shows its selection on screen");
+    QVERIFY2(*selected == *plain, "the picture shows no selection");
+    if (grid == u"table")
+        win.CloseotherresultstabsAdvGlowButton27Click();
+}
+
+void TestViewExport::sheetHasTheTextTheReaderSees_data()
+{
+    const QString zwsp(QChar(0x200B));
+    QTest::addColumn<int>("context"); // view item: 4 wider context, 5 sentence only
+    QTest::addColumn<QString>("leftfull");
+    QTest::addColumn<QString>("rightfull");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    // The line's contexts as its table holds them: the previous sentence joined at a zero-width
+    // space, and a new paragraph marked by "/" beside the join.
+    const QString leftfull = QStringLiteral("It rained. ") + zwsp + QStringLiteral("/We had");
+    const QString rightfull = QStringLiteral(" for hours./") + zwsp + QStringLiteral(" Then we left.");
+    // The grid shows a blank after the left context, and in "Sentence only" the node's sentence.
+    QTest::addRow("wider context") << 4 << leftfull << rightfull << QStringLiteral("It rained. /We had ")
+                                   << QStringLiteral(" for hours./ Then we left.");
+    QTest::addRow("sentence only") << 5 << leftfull << rightfull << QStringLiteral("/We had ")
+                                   << QStringLiteral(" for hours./");
+}
+
+void TestViewExport::sheetHasTheTextTheReaderSees()
+{
+    QFETCH(int, context);
+    QFETCH(QString, leftfull);
+    QFETCH(QString, rightfull);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    TForm5 &win = w();
+    showview(1);
+    win.ViewOptionsItems[8]->trigger();  // "Hide Citations"
+    win.ViewOptionsItems[10]->trigger(); // "Extra spacing off"
+    win.ViewOptionsItems[context]->trigger();
+    win.allowmaintabchanges = true;
+    win.MainOfficePager->setActivePage(win.KWICTab);
+    fillleft(2);
+    DataSet &t = Form2->LeftLinesClientDataSet1;
+    t.first();
+    t.edit();
+    t.fieldByName(QStringLiteral("LeftFull")).setValue(leftfull);
+    t.fieldByName(QStringLiteral("RightFull")).setValue(rightfull);
+    t.post();
+    QCoreApplication::processEvents();
+    for (const QString &file : {QStringLiteral("lines.csv"), QStringLiteral("lines.xls")}) {
+        kvtest::TempDir dir;
+        const QString path = dir.path() + u'/' + file;
+        win.lastpopupsender = win.DBAdvGrid1;
+        kv::ui::DialogScript script;
+        script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path, file.endsWith(QLatin1String("csv"))));
+        win.AdvStickyPopupMenu1ItemClick(kv::shell::piSaveSheet);
+        KV_CALL(kvtest::verifyprompts(script));
+        QList<QStringList> rows;
+        QJsonObject widths;
+        if (file.endsWith(QLatin1String("csv")))
+            QVERIFY(readcsv(path, rows));
+        else
+            QVERIFY(readxls(path, rows, widths));
+        QVERIFY(rows.size() >= 2);
+        QCOMPARE(rows[1].value(1), left);
+        QCOMPARE(rows[1].value(3), right);
+    }
+    win.ViewOptionsItems[4]->trigger();
 }
 
 QTEST_MAIN(TestViewExport)

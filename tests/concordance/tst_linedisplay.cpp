@@ -25,6 +25,8 @@ private slots:
     void hiddenNode();
     void sentenceOnly_data();
     void sentenceOnly();
+    void readerText_data();
+    void readerText();
     void exactMatches_data();
     void exactMatches();
     void columnWidths_data();
@@ -127,6 +129,28 @@ void TestLineDisplay::sentenceOnly()
     QFETCH(QString, expectedRight);
     QCOMPARE(sentenceonlyleft(left), expectedLeft);
     QCOMPARE(sentenceonlyright(right), expectedRight);
+}
+
+void TestLineDisplay::readerText_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("read");
+    QTest::addRow("wider context, new paragraph")
+        << QStringLiteral("Heading") + zwsp + QStringLiteral("/We had ") << "Heading/We had ";
+    QTest::addRow("sentence only, left") << zwsp + QStringLiteral("/We had  ") << "/We had  ";
+    QTest::addRow("sentence only, right") << QStringLiteral(" for hours./") + zwsp + zwsp << " for hours./";
+    QTest::addRow("no marks") << "We had "
+                              << "We had ";
+    const QString nbsp(QChar(0x00A0));
+    QTest::addRow("thin and no-break spaces are seen")
+        << thin + QStringLiteral("(a)") + nbsp << thin + QStringLiteral("(a)") + nbsp;
+}
+
+void TestLineDisplay::readerText()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, read);
+    QCOMPARE(readertext(shown), read);
 }
 
 void TestLineDisplay::exactMatches_data()

@@ -259,7 +259,8 @@ void TestTermCheck::dividerErrorsSendNothing()
     search(query);
     TForm5 &w = m_f->window();
     QCOMPARE(w.SearchWordsLeftPanelText->text(), message);
-    QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
+    QCOMPARE(w.BreakDownStringButton->property("offered").toBool(), breakdown);
+    QVERIFY(!w.BreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
     QVERIFY(!w.performinglookup);
     QCOMPARE(m_f->server().calls().size(), 0);
@@ -445,8 +446,10 @@ void TestTermCheck::oneBoxOutcomes()
     waitidle();
     screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     QCOMPARE(w.SearchWordsLeftPanelText->text(), panel);
-    QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
-    QCOMPARE(w.CheckothercorporaLeftbutton->isVisibleTo(&w), other);
+    QCOMPARE(w.BreakDownStringButton->property("offered").toBool(), breakdown);
+    QVERIFY(!w.BreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CheckothercorporaLeftbutton->property("offered").toBool(), other);
+    QVERIFY(!w.CheckothercorporaLeftbutton->isVisibleTo(&w)); // its page is not built yet
     QCOMPARE(int(w.lastsearchbutton), state);
     const Tsearchboxwords2 &r = *w.leftsearchrequest;
     QCOMPARE(r.searchcommand, command);
@@ -588,8 +591,10 @@ void TestTermCheck::twoBoxOutcomes()
 
     QCOMPARE(w.SearchWordsLeftPanelText->text(), leftpanel);
     QCOMPARE(w.SearchWordsRightPanelText->text(), rightpanel);
-    QCOMPARE(w.RightBreakDownStringButton->isVisibleTo(&w), rightbuttons);
-    QCOMPARE(w.CheckOtherCorporaRightButton->isVisibleTo(&w), rightbuttons);
+    QCOMPARE(w.RightBreakDownStringButton->property("offered").toBool(), rightbuttons);
+    QVERIFY(!w.RightBreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CheckOtherCorporaRightButton->property("offered").toBool(), rightbuttons);
+    QVERIFY(!w.CheckOtherCorporaRightButton->isVisibleTo(&w)); // its page is not built yet
     QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerLength(), leftmarker);
     QCOMPARE(w.RightSideSearchBoxAdvEdit->errorMarkerLength(), rightmarker);
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
@@ -707,8 +712,10 @@ void TestTermCheck::compareCorpusOutcomes()
     screenshot(QStringLiteral("compare_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     QCOMPARE(w.CompareWordsLeftPanelText->text(), leftpanel);
     QCOMPARE(w.CompareWordsRightPanelText->text(), rightpanel);
-    QCOMPARE(w.CompareBreakDownStringButton->isVisibleTo(&w), breakdown);
-    QCOMPARE(w.CompareCorpusCheckOtherAdvGlowButton16->isVisibleTo(&w), other);
+    QCOMPARE(w.CompareBreakDownStringButton->property("offered").toBool(), breakdown);
+    QVERIFY(!w.CompareBreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CompareCorpusCheckOtherAdvGlowButton16->property("offered").toBool(), other);
+    QVERIFY(!w.CompareCorpusCheckOtherAdvGlowButton16->isVisibleTo(&w)); // its page is not built yet
     QCOMPARE(w.CompareCorpusAdvEdit2->errorMarkerLength(), marker < 0 ? 0 : 5);
     if (marker >= 0)
         QCOMPARE(w.CompareCorpusAdvEdit2->errorMarkerPosition(), marker);

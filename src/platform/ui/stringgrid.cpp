@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextDocument>
 
 #include <cmath>
@@ -307,10 +309,13 @@ StringGridDelegate::StringGridDelegate(StringGrid *grid) : QStyledItemDelegate(g
 
 void StringGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    QStyleOptionViewItem shown = option;
+    if (!m_grid->showSelection())
+        shown.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     if (!m_grid->isHtmlCell(index.column(), index.row()))
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyledItemDelegate::paint(painter, shown, index);
     else
-        paintHtml(painter, option, index);
+        paintHtml(painter, shown, index);
     if (!m_grid->cellBorder)
         return;
     const StringGridBorder border = m_grid->cellBorder(index.column(), index.row());
@@ -448,6 +453,28 @@ StringGridItem *StringGrid::cellItem(int column, int row)
     s->m_row = row;
     s->m_column = column;
     return s;
+}
+
+void StringGrid::setShowSelection(bool on)
+{
+    if (on == m_showSelection)
+        return;
+    m_showSelection = on;
+    // The view draws a selected row's band and its headers' highlight before any delegate, so
+    // the selection itself is set aside, without a signal that a handler could take for the
+    // user's choice.
+    QItemSelectionModel *model = selectionModel();
+    const QSignalBlocker blocker(model);
+    if (!on) {
+        m_selectionSetAside = model->selection();
+        model->clearSelection();
+    } else {
+        model->select(m_selectionSetAside, QItemSelectionModel::Select);
+        m_selectionSetAside = {};
+    }
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+    verticalHeader()->viewport()->update();
 }
 
 void StringGrid::setCell(int column, int row, const QVariant &value)

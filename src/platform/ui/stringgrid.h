@@ -7,6 +7,7 @@
 #include "ui/stringgridroles.h"
 
 #include <QColor>
+#include <QItemSelection>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -111,6 +112,11 @@ public:
     // Empties cells, spans and sort state; keeps the columns' count and the hooks.
     void clearGrid();
 
+    // Selected cells drawn as selected; off while the grid is pictured, the selection then set
+    // aside (selectedItems() is empty) and put back when it is turned on again.
+    void setShowSelection(bool on);
+    bool showSelection() const { return m_showSelection; }
+
     // ---- row numbers: column 0 of row r holds r + 1 after every fill and sort
     void setAutoNumberRows(bool on);
     bool autoNumberRows() const { return m_autoNumber; }
@@ -200,6 +206,8 @@ private:
     bool m_indicatorShown = false;
     bool m_headerClickSorts = false;
     bool m_overAnchor = false;
+    bool m_showSelection = true;
+    QItemSelection m_selectionSetAside;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     StringGridDelegate *m_delegate;

@@ -107,7 +107,9 @@ void TestCollocationsPageWindow::measureTables_data()
     const QString grouped = QStringLiteral("\\d{1,3}(,\\d{3})*");
     const QString whole = QStringLiteral("\\d+");
     const QString percent = QStringLiteral("(\\d+%| - )");
-    const QString score = QStringLiteral("-?\\d+(\\.\\d+)?(e[-+]\\d+)?");
+    // Scores with the decimals a reader can use, never the fifteen digits of the default.
+    const QString twodecimals = QStringLiteral("-?\\d+\\.\\d\\d");
+    const QString fourdecimals = QStringLiteral("-?\\d+\\.\\d{4}");
     const QStringList positions = {QStringLiteral("L4"), QStringLiteral("L3"), QStringLiteral("L2"),
                                    QStringLiteral("L1"), QStringLiteral("R1"), QStringLiteral("R2"),
                                    QStringLiteral("R3"), QStringLiteral("R4")};
@@ -118,11 +120,11 @@ void TestCollocationsPageWindow::measureTables_data()
                                     << QStringList{QString(), QStringLiteral("Collocation"),
                                                    QStringLiteral("Frequency"), QStringLiteral("Log-likelihood"),
                                                    QStringLiteral("Bayes Factor")}
-                                    << 3 << QStringList{grouped, score, QString()};
+                                    << 3 << QStringList{grouped, twodecimals, QString()};
     QTest::newRow("Delta P") << 1 << collocations
                              << QStringList{QString(), QStringLiteral("Collocation"), QStringLiteral("Frequency")} +
                                     positions + QStringList{QStringLiteral("Delta P"), QStringLiteral("\u2194")}
-                             << 11 << QStringList{grouped} + percents + QStringList{score, QString()};
+                             << 11 << QStringList{grouped} + percents + QStringList{fourdecimals, QString()};
     for (const auto &[index, name] : {std::pair{2, "MI3"}, {3, "T-Score"}, {4, "Dice"}})
         QTest::newRow(name) << index << collocations
                             << QStringList{QString(), QStringLiteral("Collocate"), QStringLiteral("Frequency")} +
@@ -131,7 +133,7 @@ void TestCollocationsPageWindow::measureTables_data()
                             << (index == 2   ? 12
                                 : index == 3 ? 11
                                              : 13)
-                            << QStringList{grouped} + percents + QStringList{score, score, score};
+                            << QStringList{grouped} + percents + QStringList{twodecimals, twodecimals, fourdecimals};
     QTest::newRow("Clusters") << 5 << QStringLiteral("<FONT size=\"12\"> Clusters for ")
                               << QStringList{QString(),
                                              QStringLiteral("Cluster"),

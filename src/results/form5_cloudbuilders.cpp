@@ -365,6 +365,8 @@ void Form5ResultsPart::BuildCategoryAssociatesCloud(CloudPanel *panel, DataSet &
     kv::ui::ShadeCloudLabels(panel);
     if (!grid)
         return;
+    // Column 0 holds nothing here; as in the label tables it keeps a pixel.
+    grid->setShownColumnWidth(0, 1);
     for (int c = 1; c <= 3; ++c) {
         grid->setShownColumnWidth(c, 80);
         grid->growColumn(c);

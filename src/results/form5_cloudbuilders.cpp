@@ -54,6 +54,7 @@ void preparegrid(StringGrid *g, const QStringList &headers)
     g->setColumnCount(int(headers.size()));
     g->setRowCount(0);
     g->setHeaders(headers);
+    g->setColumnOrder({});
     g->setAutoNumberRows(true);
     g->setSortIndicatorShown(false);
 }
@@ -126,6 +127,14 @@ void buildscorecloud(CloudPanel *panel, DataSet &table, CloudKind kind, const QS
         }
     }
     kv::ui::ShadeCloudLabels(panel);
+    // The scores next to the frequency, as in the log-likelihood table: a side of a comparison
+    // shows them without scrolling past the eight positions.
+    if (grid) {
+        QList<int> order = {0, 1, 2};
+        for (int c = 11; c < grid->columnCount(); ++c)
+            order.append(c);
+        grid->setColumnOrder(order);
+    }
 }
 
 } // namespace

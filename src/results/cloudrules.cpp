@@ -98,8 +98,8 @@ QString collocationfloatformat(int measure, int column)
     if (column == 2)
         return measure == 5 ? QStringLiteral("%.d") : QStringLiteral("%.n");
     switch (measure) {
-    case 0: // the log-likelihood; column 4 holds the evidence words
-        return column == 3 ? QStringLiteral("%.2f") : QString();
+    case 0: // the log-likelihood, which runs into the thousands; column 4 holds the evidence words
+        return column == 3 ? QStringLiteral("%.2n") : QString();
     case 1: // Delta P; column 12 holds the direction arrow
         if (column <= 10)
             return QStringLiteral("%.n%%");

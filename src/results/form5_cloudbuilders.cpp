@@ -86,6 +86,8 @@ void sortdescending(StringGrid *g, int column)
 {
     g->sortByColumn(column, Qt::DescendingOrder);
     g->setSortIndicatorShown(true);
+    // The arrow takes room from the header's text: "T-Score" is not cut to "-Score".
+    g->growColumn(column);
 }
 
 // Orders a score table from its best row down, by an index of its own.

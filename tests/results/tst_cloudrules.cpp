@@ -197,7 +197,7 @@ void TestCloudRules::collocationformats_data()
     QTest::addColumn<QString>("pattern");
     const QString two = QStringLiteral("%.2f"), four = QStringLiteral("%.4f"), percent = QStringLiteral("%.n%%");
     // The score columns: no default of fifteen digits is left.
-    QTest::addRow("log-likelihood") << 0 << 3 << two;
+    QTest::addRow("log-likelihood") << 0 << 3 << QStringLiteral("%.2n");
     QTest::addRow("Delta P") << 1 << 11 << four;
     for (const auto &[m, name] : {std::pair{2, "MI3"}, {3, "T-Score"}, {4, "Dice"}}) {
         QTest::addRow("%s table: T-Score", name) << m << 11 << two;

@@ -113,6 +113,7 @@ void TestCollocationsPageWindow::measureTables_data()
     // Scores with the decimals a reader can use, never the fifteen digits of the default.
     const QString twodecimals = QStringLiteral("-?\\d+\\.\\d\\d");
     const QString fourdecimals = QStringLiteral("-?\\d+\\.\\d{4}");
+    const QString groupedtwodecimals = QStringLiteral("-?\\d{1,3}(,\\d{3})*\\.\\d\\d");
     const QStringList positions = {QStringLiteral("L4"), QStringLiteral("L3"), QStringLiteral("L2"),
                                    QStringLiteral("L1"), QStringLiteral("R1"), QStringLiteral("R2"),
                                    QStringLiteral("R3"), QStringLiteral("R4")};
@@ -123,7 +124,7 @@ void TestCollocationsPageWindow::measureTables_data()
                                     << QStringList{QString(), QStringLiteral("Collocation"),
                                                    QStringLiteral("Frequency"), QStringLiteral("Log-likelihood"),
                                                    QStringLiteral("Bayes Factor")}
-                                    << 3 << QStringList{grouped, twodecimals, QString()};
+                                    << 3 << QStringList{grouped, groupedtwodecimals, QString()};
     QTest::newRow("Delta P") << 1 << collocations
                              << QStringList{QString(), QStringLiteral("Collocation"), QStringLiteral("Frequency")} +
                                     positions + QStringList{QStringLiteral("Delta P"), QStringLiteral("\u2194")}
@@ -444,6 +445,10 @@ void TestCollocationsPageWindow::scoresInView()
                                     .arg(g->objectName(), g->horizontalHeaderItem(c)->text())
                                     .arg(right)
                                     .arg(g->viewport()->width())));
+            // The ordering column's header is whole beside its sort arrow.
+            if (g->horizontalHeader()->sortIndicatorSection() == c)
+                QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(g->horizontalHeaderItem(c)->text()));
         }
     }
 }

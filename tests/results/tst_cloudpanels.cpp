@@ -8,6 +8,7 @@
 #include "ui/pager.h"
 #include "ui/rangeslider.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -205,6 +206,9 @@ void TestCloudPanels::longFirstLabel()
         // Its whole text is shown: nothing cut, however it is broken.
         QVERIFY(label->sizeHint().width() <= label->width() || label->wordWrap());
     }
+    // Set KV_SCREENSHOT_DIR to keep a picture of the panel.
+    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty() && QDir().mkpath(dir))
+        panel->grab().save(dir + QStringLiteral("/longfirstlabel-") + name + QStringLiteral(".png"));
     kv::ui::ClearCloudPanel(panel);
 }
 

@@ -192,6 +192,7 @@ CloudPlacement CloudLayout::place(const QString &text, int weight)
         const int room = m_build.box.right - m_build.box.left;
         if (m_build.n == 1 && room > 0 && current->width() > room) {
             current->setWordWrap(true);
+            current->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             current->setFixedSize(room, current->heightForWidth(room));
         }
         return CloudSize{current->width(), current->height()};

@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QtMath>
 
+#include <cstring>
+
 TForm7 *Form7 = nullptr;
 
 namespace {
@@ -135,8 +137,61 @@ enum class Glyph {
     SendA,
     SendB,
     SendLabel,
-    SendCompare
+    SendCompare,
+    // The line filter menu's commands; the letter names the side.
+    CheckboxesShow,
+    CheckboxesHide,
+    SelectAllA,
+    SelectAllB,
+    ClearSelectionA,
+    ClearSelectionB,
+    InvertSelection,
+    FilterA,
+    FilterB,
+    FilterBoth,
+    FilterCompare,
+    FilterClear
 };
+
+// A small box at (x, y), ticked or not.
+void drawTickBox(QPainter &p, qreal s, qreal x, qreal y, qreal side, bool ticked)
+{
+    p.drawRect(QRectF(s * x, s * y, s * side, s * side));
+    if (!ticked)
+        return;
+    QPainterPath tick(QPointF(s * (x + side * 0.2), s * (y + side * 0.5)));
+    tick.lineTo(s * (x + side * 0.45), s * (y + side * 0.78));
+    tick.lineTo(s * (x + side * 0.85), s * (y + side * 0.2));
+    p.drawPath(tick);
+}
+
+// Two ticked (or empty) boxes, each before a line of text.
+void drawTickedLines(QPainter &p, qreal s, bool ticked)
+{
+    for (int i = 0; i < 2; ++i) {
+        const qreal y = 0.12 + i * 0.4;
+        drawTickBox(p, s, 0.06, y, 0.28, ticked);
+        p.drawLine(QPointF(s * 0.44, s * (y + 0.14)), QPointF(s * 0.62, s * (y + 0.14)));
+    }
+}
+
+void drawSideLetter(QPainter &p, qreal s, const char *letter, const QColor &colour)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(int(s * (std::strlen(letter) > 1 ? 0.36 : 0.5)));
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(QRectF(s * 0.5, s * 0.45, s * 0.5, s * 0.55), Qt::AlignCenter, QString::fromLatin1(letter));
+}
+
+void drawFunnel(QPainter &p, qreal s)
+{
+    QPolygonF funnel;
+    funnel << QPointF(s * 0.05, s * 0.1) << QPointF(s * 0.65, s * 0.1) << QPointF(s * 0.42, s * 0.45)
+           << QPointF(s * 0.42, s * 0.85) << QPointF(s * 0.28, s * 0.75) << QPointF(s * 0.28, s * 0.45);
+    p.drawPolygon(funnel);
+}
 
 QPixmap drawGlyph(Glyph kind, int size, const QColor &colour)
 {
@@ -276,6 +331,52 @@ QPixmap drawGlyph(Glyph kind, int size, const QColor &colour)
         p.drawText(QRectF(s * 0.4, 0, s * 0.6, s), Qt::AlignCenter, QString::fromLatin1(letter));
         break;
     }
+    case Glyph::CheckboxesShow:
+        drawTickBox(p, s, 0.1, 0.1, 0.36, true);
+        drawTickBox(p, s, 0.54, 0.54, 0.36, false);
+        break;
+    case Glyph::CheckboxesHide:
+        drawTickBox(p, s, 0.1, 0.1, 0.36, true);
+        drawTickBox(p, s, 0.54, 0.54, 0.36, false);
+        p.setPen(QPen(QColor(0xD9, 0x30, 0x25), qMax(1.5, s / 10.0), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.1, s * 0.9), QPointF(s * 0.9, s * 0.1));
+        break;
+    case Glyph::SelectAllA:
+    case Glyph::SelectAllB:
+        drawTickedLines(p, s, true);
+        drawSideLetter(p, s, kind == Glyph::SelectAllA ? "A" : "B", colour);
+        break;
+    case Glyph::ClearSelectionA:
+    case Glyph::ClearSelectionB:
+        drawTickedLines(p, s, false);
+        drawSideLetter(p, s, kind == Glyph::ClearSelectionA ? "A" : "B", colour);
+        break;
+    case Glyph::InvertSelection:
+        drawTickBox(p, s, 0.06, 0.3, 0.36, true);
+        drawTickBox(p, s, 0.58, 0.3, 0.36, false);
+        // A two-headed arrow under the boxes: each takes the other's state.
+        p.drawLine(QPointF(s * 0.2, s * 0.84), QPointF(s * 0.8, s * 0.84));
+        p.drawLine(QPointF(s * 0.2, s * 0.84), QPointF(s * 0.3, s * 0.76));
+        p.drawLine(QPointF(s * 0.8, s * 0.84), QPointF(s * 0.7, s * 0.76));
+        break;
+    case Glyph::FilterA:
+    case Glyph::FilterB:
+    case Glyph::FilterBoth:
+    case Glyph::FilterCompare:
+        drawFunnel(p, s);
+        drawSideLetter(p, s,
+                       kind == Glyph::FilterA      ? "A"
+                       : kind == Glyph::FilterB    ? "B"
+                       : kind == Glyph::FilterBoth ? "AB"
+                                                   : "C",
+                       colour);
+        break;
+    case Glyph::FilterClear:
+        drawFunnel(p, s);
+        p.setPen(QPen(QColor(0xD9, 0x30, 0x25), qMax(1.5, s / 10.0), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.6, s * 0.55), QPointF(s * 0.9, s * 0.85));
+        p.drawLine(QPointF(s * 0.9, s * 0.55), QPointF(s * 0.6, s * 0.85));
+        break;
     }
     return pm;
 }
@@ -388,20 +489,21 @@ TForm7::TForm7(QObject *parent) : QObject(parent)
                    {18, Glyph::Search},  {19, Glyph::Info},  {21, Glyph::Paste},     {27, Glyph::Family},
                    {28, Glyph::Columns}, {29, Glyph::Links}},
                   blue);
+    // The line filter menu's pictures, at the indexes its items name.
     fillImageList(Size32ImageList1, 26,
-                  {{0, Glyph::Lines},
-                   {1, Glyph::Search},
-                   {2, Glyph::Tag},
-                   {4, Glyph::Bars},
-                   {5, Glyph::Graph},
-                   {6, Glyph::Links},
-                   {8, Glyph::Cloud},
-                   {16, Glyph::Info},
-                   {17, Glyph::Options},
-                   {18, Glyph::Globe},
-                   {19, Glyph::GlobeAlert},
-                   {24, Glyph::Lines},
-                   {25, Glyph::Search}},
+                  {{0, Glyph::FilterBoth},
+                   {1, Glyph::FilterClear},
+                   {2, Glyph::FilterCompare},
+                   {4, Glyph::InvertSelection},
+                   {5, Glyph::CheckboxesShow},
+                   {6, Glyph::CheckboxesHide},
+                   {8, Glyph::Search},
+                   {16, Glyph::FilterA},
+                   {17, Glyph::FilterB},
+                   {18, Glyph::SelectAllA},
+                   {19, Glyph::SelectAllB},
+                   {24, Glyph::ClearSelectionA},
+                   {25, Glyph::ClearSelectionB}},
                   blue);
 
     DefaultCollocationFont = kv::ui::tahoma(40);

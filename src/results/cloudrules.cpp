@@ -89,4 +89,36 @@ bool loadmorecollocations(int ownlimit, int otherlimit)
     return ownlimit + otherlimit != 200;
 }
 
+QString collocationfloatformat(int measure, int column)
+{
+    if (column == 0)
+        return QStringLiteral("%.d");
+    if (column == 1)
+        return {};
+    if (column == 2)
+        return measure == 5 ? QStringLiteral("%.d") : QStringLiteral("%.n");
+    switch (measure) {
+    case 0: // the log-likelihood, which runs into the thousands; column 4 holds the evidence words
+        return column == 3 ? QStringLiteral("%.2n") : QString();
+    case 1: // Delta P; column 12 holds the direction arrow
+        if (column <= 10)
+            return QStringLiteral("%.n%%");
+        return column == 11 ? QStringLiteral("%.4f") : QString();
+    case 2:
+    case 3:
+    case 4: // T-score, MI3, Dice
+        if (column <= 10)
+            return QStringLiteral("%.n%%");
+        if (column == 11 || column == 12)
+            return QStringLiteral("%.2f");
+        return column == 13 ? QStringLiteral("%.4f") : QString();
+    case 5:
+        if (column == 3 || column == 4)
+            return QStringLiteral("%.n");
+        return column == 5 ? QStringLiteral("%.d") : QString();
+    default:
+        return {};
+    }
+}
+
 } // namespace kv::results

@@ -48,4 +48,11 @@ LabelSlider labelslider(qint64 sum, qint64 maximum, qint64 total, int k);
 // More collocations can be loaded unless the shown sides already hold 100 each.
 bool loadmorecollocations(int ownlimit, int otherlimit);
 
+// The pattern a number cell of a collocation grid is shown with, by the measure box's index
+// (0 log-likelihood, 1 Delta P, 2 MI3, 3 T-score, 4 Dice, 5 clusters) and the column; empty
+// keeps the grid's default. Scores get the decimals their range needs: two for the open-ended
+// ones (as the label tables show theirs; the log-likelihood, which runs into the thousands,
+// with separators), four for the ones between -1 and 1.
+QString collocationfloatformat(int measure, int column);
+
 } // namespace kv::results

@@ -54,6 +54,7 @@ void preparegrid(StringGrid *g, const QStringList &headers)
     g->setColumnCount(int(headers.size()));
     g->setRowCount(0);
     g->setHeaders(headers);
+    g->setColumnOrder({});
     g->setAutoNumberRows(true);
     g->setSortIndicatorShown(false);
 }
@@ -85,6 +86,8 @@ void sortdescending(StringGrid *g, int column)
 {
     g->sortByColumn(column, Qt::DescendingOrder);
     g->setSortIndicatorShown(true);
+    // The arrow takes room from the header's text: "T-Score" is not cut to "-Score".
+    g->growColumn(column);
 }
 
 // Orders a score table from its best row down, by an index of its own.
@@ -126,6 +129,14 @@ void buildscorecloud(CloudPanel *panel, DataSet &table, CloudKind kind, const QS
         }
     }
     kv::ui::ShadeCloudLabels(panel);
+    // The scores next to the frequency, as in the log-likelihood table: a side of a comparison
+    // shows them without scrolling past the eight positions.
+    if (grid) {
+        QList<int> order = {0, 1, 2};
+        for (int c = 11; c < grid->columnCount(); ++c)
+            order.append(c);
+        grid->setColumnOrder(order);
+    }
 }
 
 } // namespace
@@ -365,6 +376,8 @@ void Form5ResultsPart::BuildCategoryAssociatesCloud(CloudPanel *panel, DataSet &
     kv::ui::ShadeCloudLabels(panel);
     if (!grid)
         return;
+    // Column 0 holds nothing here; as in the label tables it keeps a pixel.
+    grid->setShownColumnWidth(0, 1);
     for (int c = 1; c <= 3; ++c) {
         grid->setShownColumnWidth(c, 80);
         grid->growColumn(c);

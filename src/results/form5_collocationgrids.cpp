@@ -4,6 +4,7 @@
 
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "cloudrules.h"
 #include "resulttablerules.h"
 #include "ui/stickypopupmenu.h"
 #include "ui/stringgrid.h"
@@ -18,22 +19,7 @@ QString Form5ResultsPart::CollocationsAdvStringGrid1GetFloatFormat(int column, i
 {
     Q_UNUSED(row);
     const int m = CollocationStatisticAdvSmoothComboBox1B ? CollocationStatisticAdvSmoothComboBox1B->currentIndex() : 0;
-    // An empty pattern keeps the grid's default.
-    if (column == 0)
-        return QStringLiteral("%.d");
-    if (column == 1)
-        return {};
-    if (column == 2)
-        return m == 5 ? QStringLiteral("%.d") : QStringLiteral("%.n");
-    if (m >= 1 && m <= 4)
-        return column <= 10 ? QStringLiteral("%.n%%") : QString();
-    if (m == 5) {
-        if (column == 3 || column == 4)
-            return QStringLiteral("%.n");
-        if (column == 5)
-            return QStringLiteral("%.d");
-    }
-    return {};
+    return kv::results::collocationfloatformat(m, column);
 }
 
 Qt::Alignment Form5ResultsPart::CollocationsAdvStringGrid1GetAlignment(const QObject *Sender, int column, int row) const

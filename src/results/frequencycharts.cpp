@@ -23,7 +23,7 @@ namespace kv::freqcharts {
 
 namespace {
 
-constexpr int kKind = 0, kValue = 1, kOffset = 2, kAnchor = 3, kOrder = 4;
+constexpr int kKind = 0, kValue = 1, kOffset = 2, kAnchor = 3, kOrder = 4, kSlot = 5;
 const QColor kGrey(0x80, 0x80, 0x80);
 
 enum Anchor { LeftMiddle, Point };
@@ -39,12 +39,69 @@ QList<QGraphicsItem *> decorations(QChart *chart)
     return items;
 }
 
+bool iskind(const QGraphicsItem *i, const char *kind)
+{
+    return i->data(kKind).toString() == QLatin1String(kind);
+}
+
+// How much of the rectangle the bar values cover.
+qreal covered(const QRectF &r, const QList<QRectF> &values)
+{
+    qreal area = 0;
+    for (const QRectF &v : values) {
+        const QRectF both = r.intersected(v);
+        area += both.width() * both.height();
+    }
+    return area;
+}
+
+// An arrow and its share move up or down within their category's row to the first place
+// where no bar value lies under them (the least covered one when the row has none free): in
+// a crowded row the lowest bar's value sits where the arrow would.
+void clearvalues(QChart *chart, QAbstractSeries *series, const QList<QGraphicsItem *> &items)
+{
+    QList<QRectF> values;
+    for (const QGraphicsItem *i : items)
+        if (iskind(i, kValueText))
+            values.append(i->mapRectToParent(i->boundingRect()));
+    for (qsizetype n = 0; n + 1 < items.size(); ++n) {
+        QGraphicsItem *arrow = items[n], *share = items[n + 1];
+        if (!iskind(arrow, kArrow) || !iskind(share, kArrowText) || !arrow->data(kSlot).isValid())
+            continue;
+        const QPointF slot = arrow->data(kSlot).toPointF(); // the row's bottom and top, in category units
+        const qreal x = arrow->data(kValue).toPointF().x();
+        const qreal low = chart->mapToPosition(QPointF(x, slot.x()), series).y();
+        const qreal high = chart->mapToPosition(QPointF(x, slot.y()), series).y();
+        const QRectF start =
+            arrow->mapRectToParent(arrow->boundingRect()) | share->mapRectToParent(share->boundingRect());
+        qreal best = 0, least = covered(start, values);
+        for (int step = 1; least > 0 && step <= int(low - high) + 1; ++step) {
+            for (const qreal dy : {qreal(step), qreal(-step)}) {
+                // It may reach into the gap between rows, but its middle stays in its row.
+                const QRectF moved = start.translated(0, dy);
+                if (moved.center().y() < high || moved.center().y() > low)
+                    continue;
+                const qreal c = covered(moved, values);
+                if (c < least) {
+                    least = c;
+                    best = dy;
+                    if (c <= 0)
+                        break;
+                }
+            }
+        }
+        arrow->moveBy(0, best);
+        share->moveBy(0, best);
+    }
+}
+
 void place(QChart *chart)
 {
     if (chart->series().isEmpty())
         return;
     QAbstractSeries *series = chart->series().constFirst();
-    for (QGraphicsItem *i : decorations(chart)) {
+    const QList<QGraphicsItem *> items = decorations(chart);
+    for (QGraphicsItem *i : items) {
         const QPointF at = chart->mapToPosition(i->data(kValue).toPointF(), series) + i->data(kOffset).toPointF();
         const QRectF r = i->boundingRect();
         switch (i->data(kAnchor).toInt()) {
@@ -55,6 +112,7 @@ void place(QChart *chart)
             i->setPos(at);
         }
     }
+    clearvalues(chart, series, items);
 }
 
 void adddecoration(QChart *chart, QGraphicsItem *item, const char *kind, QPointF value, QPointF offset, Anchor anchor)
@@ -244,6 +302,7 @@ void drawbycategory(QChartView *view, const CategoryChart &c, const ChartStyle &
         arrow->setPen(QPen(kGrey, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const QPointF at(share, k - 0.3);
         adddecoration(chart, arrow, kArrow, at, QPointF(0, 0), Point);
+        arrow->setData(kSlot, QPointF(k - 0.5, k + 0.5));
         adddecoration(chart, text(kv::ui::formatNumber(QStringLiteral("%.n%%"), share), mark, kGrey), kArrowText, at,
                       QPointF(34, 0), LeftMiddle);
     }

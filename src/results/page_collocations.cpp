@@ -113,10 +113,11 @@ QWidget *labelView(const QString &side, const std::function<void()> &arrange,
         slider->setTrackLabelFormat(QString::fromLatin1(k.format));
         slider->setFixedHeight(25);
         slider->hide(); // until a cloud sets it
-        // One above the other: a narrow panel still shows the slider's whole text.
+        // One above the other: a narrow panel still shows the slider's whole text. The two
+        // keep to the band above the cloud's box, so no word lies under the slider.
         auto *top = new QVBoxLayout(p);
-        top->setContentsMargins(4, 4, 4, 4);
-        top->setSpacing(2);
+        top->setContentsMargins(4, 0, 4, 0);
+        top->setSpacing(0);
         top->addWidget(focal, 0, Qt::AlignLeft);
         top->addWidget(slider);
         top->addStretch(1);

@@ -8,6 +8,7 @@
 #include "ui/pager.h"
 #include "ui/rangeslider.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +47,8 @@ private slots:
     void cleanupTestCase() { m_f.reset(); }
     void panels_data();
     void panels();
+    void longFirstLabel_data();
+    void longFirstLabel();
 
 private:
     TForm5 &w() { return m_f->window(); }
@@ -144,8 +147,69 @@ void TestCloudPanels::panels()
             if (!children[j]->isHidden())
                 QVERIFY2(!kv::results::CloudRectsOverlap(bounds(children[j]), r, 0, 0), qPrintable(labels[i]->text()));
     }
+    // The slider a label cloud shows after its build stays in the band above the box.
+    if (auto *slider = panel->findChild<kv::ui::RangeSlider *>()) {
+        slider->show();
+        panel->layout()->activate();
+        for (QWidget *child : children)
+            QVERIFY2(bounds(child).bottom <= box.top,
+                     qPrintable(QStringLiteral("%1 reaches down to %2, the cloud starts at %3")
+                                    .arg(child->objectName())
+                                    .arg(bounds(child).bottom)
+                                    .arg(box.top)));
+        slider->hide();
+    }
     kv::ui::ClearCloudPanel(panel);
     QCOMPARE(kv::ui::cloudChildren(panel), children);
+}
+
+void TestCloudPanels::longFirstLabel_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<CloudKind>("kind");
+    QTest::addColumn<bool>("large"); // in the large cloud font
+    QTest::newRow("section labels") << QStringLiteral("TagsTab") << QStringLiteral("LeftSectionTagFocalPanel")
+                                    << CloudKind::Labels << false;
+    QTest::newRow("collocations") << QStringLiteral("CollocationsTab") << QStringLiteral("CollocationsViewLeftPanel")
+                                  << CloudKind::MWUCollocations << true;
+}
+
+void TestCloudPanels::longFirstLabel()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, name);
+    QFETCH(CloudKind, kind);
+    QFETCH(bool, large);
+    w().MainOfficePager->setActivePage(w().findChild<QWidget *>(page));
+    auto *panel = w().findChild<CloudPanel *>(name);
+    QVERIFY2(panel, qPrintable(name));
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150, 60000);
+    // A sentence for a name, as corpora without short section names have, then short words.
+    const QList<kv::ui::CloudItem> cloud = {
+        {QStringLiteral("The Fulton County Grand Jury said Friday an investigation of recent primary elections"), 9},
+        {QStringLiteral("jury"), 6},
+        {QStringLiteral("county"), 5}};
+    const int made = kv::ui::layOutCloud(panel, kind, cloud, large ? w().CollocationFont : w().SmallpanelFont);
+    QVERIFY(made >= 1);
+    const QRect inside = panel->rect();
+    for (const QLabel *label : kv::ui::wordLabels(panel)) {
+        QVERIFY2(inside.contains(label->geometry()),
+                 qPrintable(QStringLiteral("\"%1\" at %2,%3 %4x%5 leaves the panel of %6x%7")
+                                .arg(label->text())
+                                .arg(label->x())
+                                .arg(label->y())
+                                .arg(label->width())
+                                .arg(label->height())
+                                .arg(panel->width())
+                                .arg(panel->height())));
+        // Its whole text is shown: nothing cut, however it is broken.
+        QVERIFY(label->sizeHint().width() <= label->width() || label->wordWrap());
+    }
+    // Set KV_SCREENSHOT_DIR to keep a picture of the panel.
+    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty() && QDir().mkpath(dir))
+        panel->grab().save(dir + QStringLiteral("/longfirstlabel-") + name + QStringLiteral(".png"));
+    kv::ui::ClearCloudPanel(panel);
 }
 
 QTEST_MAIN(TestCloudPanels)

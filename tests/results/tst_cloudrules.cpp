@@ -24,6 +24,8 @@ private slots:
     void slider();
     void loadmore_data();
     void loadmore();
+    void collocationformats_data();
+    void collocationformats();
 };
 
 void TestCloudRules::weights_data()
@@ -186,6 +188,43 @@ void TestCloudRules::loadmore()
     QFETCH(int, own);
     QFETCH(int, other);
     QTEST(loadmorecollocations(own, other), "enabled");
+}
+
+void TestCloudRules::collocationformats_data()
+{
+    QTest::addColumn<int>("measure");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("pattern");
+    const QString two = QStringLiteral("%.2f"), four = QStringLiteral("%.4f"), percent = QStringLiteral("%.n%%");
+    // The score columns: no default of fifteen digits is left.
+    QTest::addRow("log-likelihood") << 0 << 3 << QStringLiteral("%.2n");
+    QTest::addRow("Delta P") << 1 << 11 << four;
+    for (const auto &[m, name] : {std::pair{2, "MI3"}, {3, "T-Score"}, {4, "Dice"}}) {
+        QTest::addRow("%s table: T-Score", name) << m << 11 << two;
+        QTest::addRow("%s table: MI3", name) << m << 12 << two;
+        QTest::addRow("%s table: Dice", name) << m << 13 << four;
+        QTest::addRow("%s table: L4", name) << m << 3 << percent;
+        QTest::addRow("%s table: R4", name) << m << 10 << percent;
+    }
+    // The columns that are not scores keep their forms.
+    QTest::addRow("row number") << 0 << 0 << QStringLiteral("%.d");
+    QTest::addRow("word") << 2 << 1 << QString();
+    QTest::addRow("frequency") << 0 << 2 << QStringLiteral("%.n");
+    QTest::addRow("evidence words") << 0 << 4 << QString();
+    QTest::addRow("Delta P position") << 1 << 7 << percent;
+    QTest::addRow("Delta P arrow") << 1 << 12 << QString();
+    QTest::addRow("cluster length") << 5 << 2 << QStringLiteral("%.d");
+    QTest::addRow("cluster frequency") << 5 << 3 << QStringLiteral("%.n");
+    QTest::addRow("cluster texts") << 5 << 4 << QStringLiteral("%.n");
+    QTest::addRow("cluster categories") << 5 << 5 << QStringLiteral("%.d");
+}
+
+void TestCloudRules::collocationformats()
+{
+    QFETCH(int, measure);
+    QFETCH(int, column);
+    QFETCH(QString, pattern);
+    QCOMPARE(collocationfloatformat(measure, column), pattern);
 }
 
 QTEST_MAIN(TestCloudRules)

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -51,6 +52,8 @@ private slots:
     void loadMoreFromCloudView();
     void sides_data();
     void sides();
+    void scoresInView_data();
+    void scoresInView();
 
 private:
     TForm5 &w() { return m_f->window(); }
@@ -107,7 +110,10 @@ void TestCollocationsPageWindow::measureTables_data()
     const QString grouped = QStringLiteral("\\d{1,3}(,\\d{3})*");
     const QString whole = QStringLiteral("\\d+");
     const QString percent = QStringLiteral("(\\d+%| - )");
-    const QString score = QStringLiteral("-?\\d+(\\.\\d+)?(e[-+]\\d+)?");
+    // Scores with the decimals a reader can use, never the fifteen digits of the default.
+    const QString twodecimals = QStringLiteral("-?\\d+\\.\\d\\d");
+    const QString fourdecimals = QStringLiteral("-?\\d+\\.\\d{4}");
+    const QString groupedtwodecimals = QStringLiteral("-?\\d{1,3}(,\\d{3})*\\.\\d\\d");
     const QStringList positions = {QStringLiteral("L4"), QStringLiteral("L3"), QStringLiteral("L2"),
                                    QStringLiteral("L1"), QStringLiteral("R1"), QStringLiteral("R2"),
                                    QStringLiteral("R3"), QStringLiteral("R4")};
@@ -118,11 +124,11 @@ void TestCollocationsPageWindow::measureTables_data()
                                     << QStringList{QString(), QStringLiteral("Collocation"),
                                                    QStringLiteral("Frequency"), QStringLiteral("Log-likelihood"),
                                                    QStringLiteral("Bayes Factor")}
-                                    << 3 << QStringList{grouped, score, QString()};
+                                    << 3 << QStringList{grouped, groupedtwodecimals, QString()};
     QTest::newRow("Delta P") << 1 << collocations
                              << QStringList{QString(), QStringLiteral("Collocation"), QStringLiteral("Frequency")} +
                                     positions + QStringList{QStringLiteral("Delta P"), QStringLiteral("\u2194")}
-                             << 11 << QStringList{grouped} + percents + QStringList{score, QString()};
+                             << 11 << QStringList{grouped} + percents + QStringList{fourdecimals, QString()};
     for (const auto &[index, name] : {std::pair{2, "MI3"}, {3, "T-Score"}, {4, "Dice"}})
         QTest::newRow(name) << index << collocations
                             << QStringList{QString(), QStringLiteral("Collocate"), QStringLiteral("Frequency")} +
@@ -131,7 +137,7 @@ void TestCollocationsPageWindow::measureTables_data()
                             << (index == 2   ? 12
                                 : index == 3 ? 11
                                              : 13)
-                            << QStringList{grouped} + percents + QStringList{score, score, score};
+                            << QStringList{grouped} + percents + QStringList{twodecimals, twodecimals, fourdecimals};
     QTest::newRow("Clusters") << 5 << QStringLiteral("<FONT size=\"12\"> Clusters for ")
                               << QStringList{QString(),
                                              QStringLiteral("Cluster"),
@@ -393,6 +399,58 @@ void TestCollocationsPageWindow::sides()
                                       .arg(measure)
                                       .arg(tables ? QStringLiteral("table") : QStringLiteral("cloud")));
         }
+}
+
+void TestCollocationsPageWindow::scoresInView_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("measure");
+    QTest::addColumn<QList<int>>("scores");
+    for (const QSize size : {QSize(984, 661), QSize(1280, 800)}) {
+        const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        QTest::newRow(at + " Log-Likelihood") << size << 0 << QList<int>{3};
+        QTest::newRow(at + " Delta P") << size << 1 << QList<int>{11, 12};
+        QTest::newRow(at + " T-Score") << size << 3 << QList<int>{11, 12, 13};
+    }
+}
+
+// Both sides of a comparison in table view show the word, its frequency and every score
+// column without scrolling, at the window's opening size and a larger one.
+void TestCollocationsPageWindow::scoresInView()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, measure);
+    QFETCH(QList<int>, scores);
+    TForm5 &win = w();
+    if (win.CollocationsMainRightPanel->isHidden() || win.rightsidesearchdisplaying != u"judge") {
+        win.MainOfficePager->setActivePage(win.SearchTab);
+        win.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("jury"));
+        win.RightSideSearchBoxAdvEdit->setText(QStringLiteral("judge"));
+        QTest::mouseClick(win.RightSideSearchBoxAdvGlowButton1, Qt::LeftButton);
+        OnlineWindowFixture::waitatrest();
+        win.allowmaintabchanges = true;
+    }
+    QVERIFY(!win.CollocationsMainRightPanel->isHidden());
+    const QSize before = win.size();
+    const auto restore = qScopeGuard([&] { win.resize(before); });
+    win.resize(size);
+    KV_CALL(showmeasure(measure, true));
+    QApplication::processEvents();
+    for (StringGrid *g : {win.CollocationsAdvStringGrid1, win.CollocationsAdvStringGrid2}) {
+        QVERIFY(g->isVisible() && g->rowCount() > 0);
+        for (int c : QList<int>{0, 1, 2} + scores) {
+            const int right = g->columnViewportPosition(c) + g->columnWidth(c);
+            QVERIFY2(g->columnViewportPosition(c) >= 0 && right <= g->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" ends at %3 of %4")
+                                    .arg(g->objectName(), g->horizontalHeaderItem(c)->text())
+                                    .arg(right)
+                                    .arg(g->viewport()->width())));
+            // The ordering column's header is whole beside its sort arrow.
+            if (g->horizontalHeader()->sortIndicatorSection() == c)
+                QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(g->horizontalHeaderItem(c)->text()));
+        }
+    }
 }
 
 QTEST_MAIN(TestCollocationsPageWindow)

@@ -21,10 +21,12 @@
 #include <QChart>
 #include <QChartView>
 #include <QDir>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QValueAxis>
 
@@ -49,6 +51,8 @@ private slots:
     void togglePairs_data();
     void togglePairs();
     void twoSidesShareOneScale();
+    void arrowsClearTheValues_data();
+    void arrowsClearTheValues();
     void corpusInfo();
     void categoryIdsWithAGap();
 
@@ -440,6 +444,60 @@ void TestFrequenciesWindow::twoSidesShareOneScale()
     QCOMPARE(w().RightFrequenciesAdvStringGrid2->horizontalHeaderItem(1)->text(), QStringLiteral("judge"));
     QCOMPARE(w().RightFrequenciesAdvStringGrid2->rowCount(), 12);
     keep("frequencies-bycategory-table");
+}
+
+void TestFrequenciesWindow::arrowsClearTheValues_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("right");
+    for (const QSize size : {QSize(984, 661), QSize(1280, 800)}) {
+        const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        // With components each row holds three bars whose own values already touch, so an
+        // arrow finds no free place there; it takes the least covered one.
+        QTest::newRow(at + " one item") << size << QString();
+        QTest::newRow(at + " two sides") << size << QStringLiteral("judge");
+    }
+}
+
+// No "Whole corpus" arrow or share covers the value of a bar, on any side at either size.
+void TestFrequenciesWindow::arrowsClearTheValues()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, right);
+    const QSize before = w().size();
+    const auto restore = qScopeGuard([&] { w().resize(before); });
+    w().resize(size);
+    QVERIFY(search(QStringLiteral("grand jury"), right));
+    QVERIFY(show(true, false, false));
+    QApplication::processEvents();
+    keep(qPrintable(QStringLiteral("frequencies-arrows-%1x%2-%3")
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(right.isEmpty() ? QStringLiteral("item") : QStringLiteral("twosides"))));
+    auto items = [](QChartView *v, const char *kind) {
+        QList<QGraphicsItem *> found;
+        for (QGraphicsItem *i : v->chart()->childItems())
+            if (i->data(0).toString() == QLatin1String(kind))
+                found.append(i);
+        return found;
+    };
+    for (QChartView *v : {w().FreqTabLeftAdvGDIPChartView, w().FreqTabRightAdvGDIPChartView}) {
+        if (!v->isVisible())
+            continue;
+        const QList<QGraphicsItem *> values = items(v, charts::kValueText);
+        const QList<QGraphicsItem *> marks = items(v, charts::kArrow) + items(v, charts::kArrowText);
+        QVERIFY(!values.isEmpty() && !marks.isEmpty());
+        for (const QGraphicsItem *m : marks)
+            for (const QGraphicsItem *value : values)
+                QVERIFY2(!m->sceneBoundingRect().intersects(value->sceneBoundingRect()),
+                         qPrintable(QStringLiteral("%1 at %2,%3 covers the value \"%4\" at %5,%6")
+                                        .arg(m->data(0).toString())
+                                        .arg(m->sceneBoundingRect().x())
+                                        .arg(m->sceneBoundingRect().y())
+                                        .arg(static_cast<const QGraphicsSimpleTextItem *>(value)->text())
+                                        .arg(value->sceneBoundingRect().x())
+                                        .arg(value->sceneBoundingRect().y())));
+    }
 }
 
 void TestFrequenciesWindow::corpusInfo()

@@ -351,6 +351,15 @@ void TestLabelPagesWindow::associatesGridFormats()
         QVERIFY(grid->item(r, 3)->textAlignment() & Qt::AlignRight);
         QVERIFY(!(grid->item(r, 2)->textAlignment() & Qt::AlignRight));
     }
+    // A column with no header and no text takes no room from the others.
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        bool blank = !grid->horizontalHeaderItem(c) || grid->horizontalHeaderItem(c)->text().isEmpty();
+        for (int r = 0; blank && r < grid->rowCount(); ++r)
+            blank = grid->cellText(c, r).isEmpty();
+        if (blank)
+            QVERIFY2(grid->shownColumnWidth(c) <= 1,
+                     qPrintable(QStringLiteral("empty column %1 is %2 px").arg(c).arg(grid->shownColumnWidth(c))));
+    }
     w().AdvSmoothToggleButton5->click();
     QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0, 5000);
 }

@@ -187,6 +187,14 @@ CloudPlacement CloudLayout::place(const QString &text, int weight)
     QLabel *current = nullptr;
     const CloudMeasure measure = [&](const QString &caption, int points) {
         current = m_panel->makeWordLabel(caption, points, m_font);
+        // The first label is placed whatever its size: one wider than the cloud's box (a long
+        // title or section name) wraps to the box, so it is not cut at the panel's edges.
+        const int room = m_build.box.right - m_build.box.left;
+        if (m_build.n == 1 && room > 0 && current->width() > room) {
+            current->setWordWrap(true);
+            current->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            current->setFixedSize(room, current->heightForWidth(room));
+        }
         return CloudSize{current->width(), current->height()};
     };
     const CloudPlacement p = PlaceCloudLabel(m_build, text, weight, measure);

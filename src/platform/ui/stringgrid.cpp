@@ -577,6 +577,18 @@ void StringGrid::setHeaderSpan(int column, int count)
     header->viewport()->update();
 }
 
+void StringGrid::setColumnOrder(const QList<int> &first)
+{
+    QHeaderView *h = horizontalHeader();
+    int place = 0;
+    for (int c : first)
+        if (c >= 0 && c < columnCount())
+            h->moveSection(h->visualIndex(c), place++);
+    for (int c = 0; c < columnCount(); ++c)
+        if (!first.contains(c))
+            h->moveSection(h->visualIndex(c), place++);
+}
+
 void StringGrid::setDefaultFloatFormat(const QString &pattern)
 {
     m_floatFormat = pattern;

@@ -97,6 +97,9 @@ public:
     void setHeaders(const QStringList &headers);
     // One header drawn over count columns from column on (count 1 ends it).
     void setHeaderSpan(int column, int count);
+    // Shows the listed columns from the left in that order and the others after them in their
+    // own; an empty list shows every column in its own place. Cells keep their columns.
+    void setColumnOrder(const QList<int> &first);
 
     // The pattern numbers are shown with when the hook gives none (formatNumber).
     void setDefaultFloatFormat(const QString &pattern);

@@ -3,6 +3,7 @@
 // window never shows fails, saying so; so does one whose fixture's script meets a prompt it
 // did not expect or misses one it did, and one whose line table breaks the model contract.
 
+#include "waits.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -66,7 +67,7 @@ void TestFixtures::fixtureTroubleFailsTheTest()
     test.start(program, {function});
     QVERIFY(test.waitForStarted());
     // The bound only keeps a hang from lasting until ctest's time-out.
-    if (!test.waitForFinished(60000)) {
+    if (!test.waitForFinished(kvtest::kEventWaitMs)) {
         test.kill();
         test.waitForFinished();
         QFAIL("the test is still waiting after 60 s");

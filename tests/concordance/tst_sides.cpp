@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -225,7 +226,7 @@ void TestSides::filterAndCompare()
     QVERIFY(w.hidedualmode);
 
     w.FilterAdvGlowButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), kvtest::kEventWaitMs);
     QVERIFY(w.FilterAdvGlowButton->isChecked());
     QCOMPARE(menu.itemCaption(0), QStringLiteral("Show checkboxes"));
     QCOMPARE(enableditems(menu), QList<int>({0, 1}));

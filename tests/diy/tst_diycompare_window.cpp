@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "diytablechecks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
@@ -208,7 +209,7 @@ void TestDiyCompareWindow::compareonline()
     w().DIYSearchAdvEdit3->setText(u"water"_s);
     w().DIYCorpusConcordanceCompareButtonAdvGlowButton27->click();
     OnlineWindowFixture::waitatrest();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, kvtest::kEventWaitMs);
     KV_CALL(kvtest::verifyprompts(script));
     if (comparecorpus) {
         const DialogScript::Prompt &q = script.prompts().front();

@@ -5,6 +5,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "ui/cloudpanel.h"
@@ -55,10 +56,10 @@ void TestCloudPagesWindow::cleanupTestCase()
 void TestCloudPagesWindow::collocationsDrawAfterTheTimer()
 {
     QVERIFY(show(w().KWICTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QVERIFY(show(w().CollocationsTab));
     QVERIFY(w().AdvSmoothToggleButton1->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, kvtest::kEventWaitMs);
     QVERIFY(labels("CollocationsViewLeftPanel") <= 12);
     QVERIFY(w().LeftCollocationsHTMLabel5->html().startsWith(QStringLiteral("<FONT size=\"12\"> Collocations for ") +
                                                              w().leftsidecorpusdisplay + QStringLiteral(": <b>")));
@@ -69,12 +70,12 @@ void TestCloudPagesWindow::collocationsDrawAfterTheTimer()
 void TestCloudPagesWindow::burstGivesOneRedraw()
 {
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     const int before = w().drawvisiblecloudsgocount;
     for (int i = 0; i < 10; ++i)
         w().drawvisibleclouds();
     QCOMPARE(w().drawvisiblecloudsgocount, before); // nothing drawn until the timer runs
-    QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, kvtest::kEventWaitMs);
     QVERIFY(!w().CloudDrawingTimer1->enabled());
     QVERIFY(labels("CollocationsViewLeftPanel") > 0);
 }
@@ -82,24 +83,26 @@ void TestCloudPagesWindow::burstGivesOneRedraw()
 void TestCloudPagesWindow::resizeRedraws()
 {
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     const int before = w().drawvisiblecloudsgocount;
     const QSize size = w().size();
     w().resize(size.width() - 100, size.height() - 50);
-    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before, kvtest::kEventWaitMs);
     w().resize(size);
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(),
+                             kvtest::kEventWaitMs);
 }
 
 void TestCloudPagesWindow::otherPagesAreNotDrawn()
 {
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(),
+                             kvtest::kEventWaitMs);
     const int drawn = labels("CollocationsViewLeftPanel");
     QVERIFY(show(w().KWICTab));
     const int before = w().drawvisiblecloudsgocount;
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QCOMPARE(w().drawvisiblecloudsgocount, before);
     // The hidden page keeps what it showed.
     QCOMPARE(labels("CollocationsViewLeftPanel"), drawn);
@@ -114,7 +117,7 @@ void TestCloudPagesWindow::tableViewFillsTheGrid()
     QVERIFY(!w().AdvSmoothToggleButton1->isChecked());
     QVERIFY(!grid->isHidden());
     QVERIFY(w().findChild<CloudPanel *>(QStringLiteral("CollocationsViewLeftPanel"))->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(grid->rowCount() > 0 && labels("CollocationsViewLeftPanel") == 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(grid->rowCount() > 0 && labels("CollocationsViewLeftPanel") == 0, kvtest::kEventWaitMs);
     QVERIFY(grid->rowCount() <= 100);
     // The down button clicked again stays down: one of the pair is always down.
     w().AdvSmoothToggleButton2->click();
@@ -122,7 +125,7 @@ void TestCloudPagesWindow::tableViewFillsTheGrid()
     w().AdvSmoothToggleButton1->click();
     QVERIFY(grid->isHidden());
     QVERIFY(!w().findChild<CloudPanel *>(QStringLiteral("CollocationsViewLeftPanel"))->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, kvtest::kEventWaitMs);
     QCOMPARE(grid->rowCount(), 0);
 }
 
@@ -156,9 +159,9 @@ void TestCloudPagesWindow::labelsAndAssociates()
         return n;
     };
     QVERIFY(show(w().KWICTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QVERIFY(show(tags ? w().TagsTab : w().AssociatesTab));
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0 && !w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     // The page's filters are off again: the whole table is seen.
     QVERIFY(!table.filtered());
     QCOMPARE(table.recordCount(), rows);
@@ -168,12 +171,12 @@ void TestCloudPagesWindow::labelsAndAssociates()
     QAbstractButton *tablebutton = tags ? w().AdvSmoothToggleButton4 : w().AdvSmoothToggleButton6;
     kv::ui::StringGrid *grid = tags ? w().TagsAdvStringGrid1 : w().AssociatesAdvStringGrid1;
     tablebutton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() == 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() == 0 && !w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QVERIFY(!grid->isHidden());
     QVERIFY(!grid->cellValue(2, 0).toString().isEmpty());
     QVERIFY(!table.filtered());
     (tags ? w().AdvSmoothToggleButton3 : w().AdvSmoothToggleButton5)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0, kvtest::kEventWaitMs);
 }
 
 QTEST_MAIN(TestCloudPagesWindow)

@@ -1,6 +1,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 
@@ -117,7 +118,7 @@ void TestCloudPanels::panels()
                 bar->setValue(30);
         w().arrangeresultpanels();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150 && panel->height() > 100, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150 && panel->height() > 100, kvtest::kEventWaitMs);
 
     // Fixed children first, nothing else; an unnamed one is the category's inner header.
     const QList<QWidget *> children = kv::ui::cloudChildren(panel);

@@ -7,6 +7,7 @@
 #include "frequencycharts.h"
 #include "frequencyrules.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "ui/advedit.h"
@@ -121,7 +122,7 @@ bool TestFrequenciesWindow::show(bool chart, bool wholecorpus, bool components)
     (components ? w().FreqTabComponentsAdvSmoothToggleButton12 : w().FreqTabSearchTermOnlyAdvSmoothToggleButton11)
         ->click();
     return QTest::qWaitFor([&] { return w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(); },
-                           5000);
+                           kvtest::kEventWaitMs);
 }
 
 QHorizontalBarSeries *TestFrequenciesWindow::bars(QChartView *v)
@@ -399,7 +400,7 @@ void TestFrequenciesWindow::togglePairs()
     QVERIFY(!b->toolTip().isEmpty());
     // Twice: the second click finds the button down already and leaves it so.
     for (int click = 0; click < 2; ++click) {
-        QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
         const int before = w().drawvisiblecloudsgocount;
         b->click();
         QVERIFY(b->isChecked());
@@ -407,7 +408,7 @@ void TestFrequenciesWindow::togglePairs()
         const bool tables = !w().FreqTabGraphsAdvSmoothToggleButton7->isChecked();
         QCOMPARE(w().LeftFrequenciesAdvStringGrid1->isHidden(), !tables);
         QCOMPARE(w().RightFrequenciesAdvStringGrid2->isHidden(), !tables);
-        QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, kvtest::kEventWaitMs);
         QVERIFY(!w().CloudDrawingTimer1->enabled());
         QCOMPARE(w().drawvisiblecloudsgocount, before + 1);
     }
@@ -445,7 +446,7 @@ void TestFrequenciesWindow::corpusInfo()
     w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage);
     QVERIFY(w().MainOfficePager->setActivePage(w().CorpusInfoTab));
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     kv::dataset::DataSet &t = hub().CategoriesClientDataSet;
     QVERIFY(t.isOpen());
     qint64 total = 0;
@@ -467,7 +468,7 @@ void TestFrequenciesWindow::corpusInfo()
     // On the compare page the compare corpus shows beside it, at half the width.
     w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchCompareCorpusOfficePage);
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QVERIFY(!w().CompareCorpusInfoAdvSmoothPanel18->isHidden());
     QVERIFY(!w().OpenCompareCorpusWebsitelinkButton->isHidden());
     QVERIFY(qAbs(w().CompareCorpusInfoAdvSmoothPanel18->width() -
@@ -481,7 +482,7 @@ void TestFrequenciesWindow::corpusInfo()
     // Leaving the compare page hides and empties it at the next redraw.
     w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage);
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QVERIFY(w().CompareCorpusInfoAdvSmoothPanel18->isHidden());
     QVERIFY(w().OpenCompareCorpusWebsitelinkButton->isHidden());
     QCOMPARE(w().CompareCorpusTotalSizeLabel->text(), QString());

@@ -3,6 +3,7 @@
 
 #include "corpus.h"
 #include "remote/httppost.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -25,7 +26,7 @@ QJsonArray call(quint16 port, const QString &method, const QJsonArray &inputs)
     s.port = port;
     s.user = QStringLiteral("kvoread");
     s.password = QStringLiteral("kv301");
-    s.answerTimeoutMs = 30000;
+    s.answerTimeoutMs = kvtest::kEventWaitMs;
     const QByteArray path = "/datasnap/rest/TServerMethods1/%22" + method.toUtf8() + "%22";
     const HttpAnswer answer =
         httpPost(s, path, QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), inputs}}).toJson());
@@ -77,7 +78,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput(),
                                   ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch()) ||
                                      server.state() == QProcess::NotRunning,
-                                 60000);
+                                 kvtest::kEventWaitMs);
         QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
         QVERIFY2(out.contains(flat ? "2 texts" : " texts"), out.constData());
 
@@ -93,7 +94,7 @@ private slots:
                      qPrintable(check.at(2).toString()));
         }
         server.kill();
-        QVERIFY(server.waitForFinished(30000));
+        QVERIFY(server.waitForFinished(kvtest::kEventWaitMs));
     }
 
     void refusesWhatItCannotServe_data()
@@ -113,7 +114,7 @@ private slots:
         QFETCH(QString, message);
         QProcess server;
         server.start(QStringLiteral(KV_DEMOSERVER), arguments);
-        QVERIFY(server.waitForFinished(30000));
+        QVERIFY(server.waitForFinished(kvtest::kEventWaitMs));
         QCOMPARE(server.exitStatus(), QProcess::NormalExit);
         QCOMPARE(server.exitCode(), exitCode);
         const QString err = QString::fromUtf8(server.readAllStandardError());

@@ -4,6 +4,7 @@
 #include "dataset/dataset.h"
 #include "linefeatures.h"
 #include "remote/sqlconnection.h"
+#include "waits.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -138,6 +139,7 @@ private slots:
     void failureModes_data();
     void failureModes();
     void delayedAnswer();
+    void slowAnswerIsAwaited();
     void faultOnOnePort_data();
     void faultOnOnePort();
     void logRecordsNamePortAndInputs();
@@ -254,7 +256,7 @@ Answer TestServer::call(const QString &method, const QJsonArray &params, quint16
     QNetworkReply *reply = m_net.sendCustomRequest(request, verb, verb == "POST" ? body : QByteArray());
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kvtest::kEventWaitMs, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     Answer a;
@@ -959,6 +961,18 @@ void TestServer::delayedAnswer()
     const Answer late = call(QStringLiteral("echoserver2"), {});
     QCOMPARE(late.json.value(QStringLiteral("error")).toString(), QStringLiteral("late failure"));
     QVERIFY(clock.elapsed() >= 400);
+}
+
+// A loaded machine may take longer than any fixed few seconds over a large answer: the tests'
+// client waits for the answer itself (tests/support/waits.h), here for one held back 12 s.
+void TestServer::slowAnswerIsAwaited()
+{
+    MethodBehaviour b;
+    b.delayMs = 12000;
+    m_server->setBehaviour(QStringLiteral("echoserver2"), b);
+    const Answer a = call(QStringLiteral("echoserver2"), {});
+    QCOMPARE(a.error, QNetworkReply::NoError);
+    QCOMPARE(a.status, 200);
 }
 
 void TestServer::logRecordsNamePortAndInputs()

@@ -1,4 +1,5 @@
 #include "corpus.h"
+#include "linefeatures.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,14 +189,34 @@ void Corpus::appendText(int category, const QString &title, const QString &path,
                 for (const WordSpan &w : sentence.spans)
                     sentence.words << foldCase(QStringView(string).mid(w.start, w.length));
             }
+            sentence.ids.reserve(sentence.words.size());
             for (int w = 0; w < sentence.words.size(); ++w) {
                 QList<Occurrence> &found = m_index[sentence.words[w]];
                 if (found.isEmpty()) {
                     m_wordIds.insert(sentence.words[w], int(m_wordIds.size()) + 1);
                     m_wordForms << sentence.words[w];
+                    if (m_frequencies.isEmpty())
+                        m_frequencies << 0; // ids start at 1
+                    m_frequencies << 0;
                 }
                 found.append({text.id, sentence.number, w + 1});
+                const int id = m_wordIds.value(sentence.words[w]);
+                sentence.ids << id;
+                ++m_frequencies[id];
             }
+            sentence.tagIds.reserve(sentence.words.size());
+            for (const QString &tag : wordTags(sentence)) {
+                const QString base = baseTag(tag);
+                auto known = m_tagIds.constFind(base);
+                if (known == m_tagIds.cend()) {
+                    known = m_tagIds.insert(base, int(m_tagNames.size()));
+                    m_tagNames << base;
+                }
+                sentence.tagIds << *known;
+            }
+            sentence.sameText = int(m_firstWithString.value(string, int(m_sentences.size())));
+            if (sentence.sameText == m_sentences.size())
+                m_firstWithString.insert(string, sentence.sameText);
             text.tokenCount += int(sentence.words.size());
             m_sentences.append(std::move(sentence));
         }

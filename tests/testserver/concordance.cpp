@@ -650,9 +650,9 @@ QList<QByteArray> primingPacketsOf(const Corpus &corpus, const Listing &listing,
     return {primings, packetOf(summaryFields, {summary})};
 }
 
-// Key labels: the categories (kind 0), the headings a sentence stands under (kind 1) and the
-// texts (kind 2). A label covers sentences; its ll is that of the hits inside them against the
-// hits outside, over their words against the rest of the listing's. Over-use with BIC 2 or more.
+// Key labels: the categories (kind 0), the headings a sentence stands under, else its text's own
+// section (kind 1), and the texts (kind 2). A label covers sentences; its ll is that of the hits inside them against
+// the hits outside, over their words against the rest of the listing's. Over-use with BIC 2 or more.
 QByteArray keyTagsOf(const Corpus &corpus, const Listing &listing, const QList<Match> &matches, int limit)
 {
     enum { kText = 0, kSection = 1, kProducer = 2 };
@@ -664,7 +664,7 @@ QByteArray keyTagsOf(const Corpus &corpus, const Listing &listing, const QList<M
     for (const CorpusText &t : corpus.texts()) {
         if (!listing.holds(t.id))
             continue;
-        QString current;
+        QString current = t.section;
         for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
             const bool alone =
                 (i == t.firstSentence || sentences[i - 1].paragraph != sentences[i].paragraph) &&

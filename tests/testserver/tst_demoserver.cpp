@@ -2,6 +2,7 @@
 // program started with those ports finds a corpus on either of them.
 
 #include "corpus.h"
+#include "dataset/dataset.h"
 #include "remote/httppost.h"
 #include "waits.h"
 
@@ -93,6 +94,49 @@ private slots:
             QVERIFY2(check.at(2).toString().startsWith(QStringLiteral("idn:")), // leftmatch
                      qPrintable(check.at(2).toString()));
         }
+        server.kill();
+        QVERIFY(server.waitForFinished(kvtest::kEventWaitMs));
+    }
+
+    // Brown's texts right in the folder are served in Brown's categories, by the genre letter of
+    // their names.
+    void servesBrownTextsByGenre()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.filePath(QStringLiteral("brown-text"));
+        QVERIFY(QDir().mkpath(folder));
+        writeText(folder + QStringLiteral("/ca01.txt"), "The jury said it did find evidence.\n"); // 7 words
+        writeText(folder + QStringLiteral("/cb01.txt"), "Nothing else was said.\n");              // 4
+        writeText(folder + QStringLiteral("/cl01.txt"), "The detective waited.\n");               // 3
+        writeText(folder + QStringLiteral("/cn01.txt"), "They rode west at dawn.\n");             // 5
+        QProcess server;
+        server.start(QStringLiteral(KV_DEMOSERVER), {folder});
+        QByteArray out;
+        const QRegularExpression portsLine(QStringLiteral("^KOVAREN_SERVER_PORTS=(\\d+),(\\d+)$"),
+                                           QRegularExpression::MultilineOption);
+        QRegularExpressionMatch ports;
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput(),
+                                  ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch()) ||
+                                     server.state() == QProcess::NotRunning,
+                                 kvtest::kEventWaitMs);
+        QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
+
+        const QJsonArray startup =
+            call(ports.captured(2).toUShort(), QStringLiteral("getstartupdata2"), {3301, QString(), false});
+        kv::dataset::DataSet categories;
+        categories.setData(QByteArray::fromBase64(startup.at(2).toString().toLatin1()));
+        // id, name, words, whole per cent of the 19 words
+        const QList<QVariantList> expected{{1, QStringLiteral("Press: reportage"), 7, 37},
+                                           {2, QStringLiteral("Press: editorial"), 4, 21},
+                                           {11, QStringLiteral("Mystery and adventure"), 8, 42}};
+        QList<QVariantList> rows;
+        for (categories.first(); !categories.eof(); categories.next()) {
+            rows.append({categories.fieldByName(QStringLiteral("idcb_text_categories")).asInteger(),
+                         categories.fieldByName(QStringLiteral("cb_category")).asString(),
+                         categories.fieldByName(QStringLiteral("cb_token_count")).asInteger(),
+                         categories.fieldByName(QStringLiteral("cb_overall_proportion")).asInteger()});
+        }
+        QCOMPARE(rows, expected);
         server.kill();
         QVERIFY(server.waitForFinished(kvtest::kEventWaitMs));
     }

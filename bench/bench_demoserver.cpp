@@ -76,10 +76,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // As the demo server serves a folder: one listing of all its texts.
+    // As the demo server serves the Brown texts: one listing of all of them, in Brown's categories.
     QElapsedTimer loading;
     loading.start();
-    kvtest::CorpusServer server(folder);
+    kvtest::CorpusServer server(kvtest::Corpus::loadBrownTexts(folder));
     kvtest::CorpusListing listing;
     listing.schema = QStringLiteral("demo");
     listing.displayName = QStringLiteral("Brown");
@@ -106,16 +106,18 @@ int main(int argc, char **argv)
     settings.user = QStringLiteral("kvoread");
     settings.password = QStringLiteral("kv301");
     const QByteArray path = "/datasnap/rest/TServerMethods1/%22getallconcordancedata2%22";
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"),
-                                                       QJsonArray{3301, kEveryPage, QStringLiteral("db:demo"),
-                                                                  instructions, QString(), QStringLiteral("0"), QStringLiteral("0"), kTableRows}}})
-                                .toJson();
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("_parameters"),
+                                   QJsonArray{3301, kEveryPage, QStringLiteral("db:demo"), instructions, QString(),
+                                              QStringLiteral("0"), QStringLiteral("0"), kTableRows}}})
+            .toJson();
     QString failure;
     const double call = medianOf([&] {
         try {
             const kv::remote::HttpAnswer answer = kv::remote::httpPost(settings, path, body);
             if (answer.status != 200)
-                failure = QStringLiteral("status %1: %2").arg(answer.status).arg(QString::fromUtf8(answer.body.left(200)));
+                failure =
+                    QStringLiteral("status %1: %2").arg(answer.status).arg(QString::fromUtf8(answer.body.left(200)));
         } catch (const kv::remote::RemoteError &e) {
             failure = e.message();
         }
@@ -138,9 +140,9 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         int getwhat;
-    } parts[] = {{"  lines (200)", 1},         {"  primings", 2},          {"  collocations (MWU, MI, Delta P)", 4},
-                 {"  labels", 8},              {"  neighbourhoods", 16},   {"  category summary", 32},
-                 {"  key associates", 64},     {"  clusters", 256}};
+    } parts[] = {{"  lines (200)", 1},     {"  primings", 2},        {"  collocations (MWU, MI, Delta P)", 4},
+                 {"  labels", 8},          {"  neighbourhoods", 16}, {"  category summary", 32},
+                 {"  key associates", 64}, {"  clusters", 256}};
     for (const auto &p : parts)
         row(p.name, medianOf([&] { packets(p.getwhat); }), false);
     row("anchor: word counts and neighbours of hits", anchor, false);

@@ -34,18 +34,22 @@ QString defaultFolder()
     return kvtest::Corpus::builtinFolder();
 }
 
-// A folder other than the tests' own corpus is listed as one corpus of all its texts.
+// A folder other than the tests' own corpus is listed as one corpus of all its texts, named after
+// the folder, or "Brown Corpus" for Brown's texts.
 kvtest::CorpusListing listingOf(const QString &folder, const kvtest::Corpus &corpus)
 {
-    const QString name = QFileInfo(QDir(folder).absolutePath()).fileName();
+    const bool brown = kvtest::Corpus::holdsBrownTexts(folder);
+    const QString name = brown ? QStringLiteral("Brown Corpus") : QFileInfo(QDir(folder).absolutePath()).fileName();
     kvtest::CorpusListing listing;
     listing.schema = QStringLiteral("demo");
     listing.displayName = name;
     listing.category = QStringLiteral("Demo corpora");
-    listing.details = QStringLiteral("<B>%1</B><BR>%2 texts from %3, served by kvdemoserver.")
-                          .arg(name.toHtmlEscaped())
-                          .arg(corpus.texts().size())
-                          .arg(QDir(folder).absolutePath().toHtmlEscaped());
+    listing.details =
+        QStringLiteral("<B>%1</B><BR>%2 texts%3 from %4, served by kvdemoserver.")
+            .arg(name.toHtmlEscaped())
+            .arg(corpus.texts().size())
+            .arg(brown ? QStringLiteral(" of edited American English of 1961 in Brown's categories") : QString())
+            .arg(QDir(folder).absolutePath().toHtmlEscaped());
     listing.status = QStringLiteral("Allow Full Text");
     return listing;
 }

@@ -39,7 +39,7 @@ void TestFixtures::fixtureTroubleFailsTheTest_data()
     // The program asks whether to go on on so small a screen; the fixture's script answers No,
     // and the window never shows.
     QTest::addRow("window never shown") << "noWindow" << true
-                                        << "the main window was not shown within 10 s of start-up";
+                                        << "the main window was not shown: the program closed during start-up";
 }
 
 void TestFixtures::fixtureTroubleFailsTheTest()
@@ -70,7 +70,7 @@ void TestFixtures::fixtureTroubleFailsTheTest()
     if (!test.waitForFinished(kvtest::kEventWaitMs)) {
         test.kill();
         test.waitForFinished();
-        QFAIL("the test is still waiting after 60 s");
+        QFAIL("the test is still waiting after 5 minutes");
     }
     const QString out = QString::fromUtf8(test.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("FAIL!  : UnansweredPrompt::%1() ").arg(function) + failure), qPrintable(out));

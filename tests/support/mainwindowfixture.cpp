@@ -36,8 +36,12 @@ MainWindowFixture::MainWindowFixture(const QStringList &arguments, Start start)
     kv::ui::DialogScript script;
     answerworkoffline(script);
     startinplace(arguments);
-    if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible(); }, kvtest::kEventWaitMs))
+    // Waits for the window, or for the program to give up during start-up (a prompt answered No).
+    if (!QTest::qWaitFor([] { return Form5 && (Form5->isVisible() || Form5->applicationisclosing); },
+                         kvtest::kEventWaitMs))
         fixturefailed(QStringLiteral("the main window was not shown within 5 minutes of start-up"));
+    if (!Form5->isVisible())
+        fixturefailed(QStringLiteral("the main window was not shown: the program closed during start-up"));
     kvtest::testwindowmodels(window());
 }
 

@@ -65,7 +65,7 @@ void TestFixtures::fixtureTroubleFailsTheTest()
     const QString program = QStringLiteral(KV_UNANSWEREDPROMPT_MAIN);
     QVERIFY2(QFile::exists(program), qPrintable(program + QStringLiteral(" is not built")));
     test.start(program, {function});
-    QVERIFY(test.waitForStarted());
+    QVERIFY(test.waitForStarted(kvtest::kEventWaitMs));
     // The bound only keeps a hang from lasting until ctest's time-out.
     if (!test.waitForFinished(kvtest::kEventWaitMs)) {
         test.kill();

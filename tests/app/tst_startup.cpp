@@ -217,7 +217,7 @@ void TestStartup::closingWithABlockedWorkerEndsPromptly()
     const QString path = QStringLiteral(KV_BLOCKEDWORKER_MAIN);
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is not built")));
     program.start(path, {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForStarted(kvtest::kEventWaitMs));
     QByteArray out;
     while (!out.contains("closing") && program.waitForReadyRead(kvtest::kEventWaitMs))
         out += program.readAllStandardOutput();
@@ -246,7 +246,7 @@ void TestStartup::workOfflineInTheRealDialogShowsTheWindow()
     const QString path = QStringLiteral(KV_OFFLINESTART_MAIN);
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is not built")));
     program.start(path, {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForStarted(kvtest::kEventWaitMs));
     QVERIFY2(program.waitForFinished(kvtest::kEventWaitMs), "the program did not end after its window was closed");
     QCOMPARE(program.readAllStandardOutput(), QByteArray("shown\n"));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

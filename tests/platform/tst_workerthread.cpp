@@ -202,7 +202,7 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--shutdown-child")});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForStarted(kvtest::kEventWaitMs));
 
         QByteArray out;
         while (!out.contains("loop ended\n") && child.waitForReadyRead(kvtest::kEventWaitMs))

@@ -394,7 +394,7 @@ void TestConnection::closingWhileConnectingEndsProgram()
     const QString path = QStringLiteral(KV_CONNECTINGCLOSE_MAIN);
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is not built")));
     program.start(path, {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForStarted(kvtest::kEventWaitMs));
     if (silentAt == QLatin1String("probe"))
         QTRY_VERIFY_WITH_TIMEOUT(mute.hasPendingConnections(), kvtest::kEventWaitMs);
     else

@@ -67,8 +67,9 @@ private slots:
         if (flat) {
             folder = tmp.filePath(QStringLiteral("texts"));
             QVERIFY(QDir().mkpath(folder));
-            writeText(folder + QStringLiteral("/ca01.txt"), "The jury said it did find evidence.\n");
-            writeText(folder + QStringLiteral("/cb01.txt"), "Nothing else was said.\n");
+            // Not Brown's names: one category of all the texts (servesBrownTextsByGenre has Brown's).
+            writeText(folder + QStringLiteral("/verdict.txt"), "The jury said it did find evidence.\n");
+            writeText(folder + QStringLiteral("/after.txt"), "Nothing else was said.\n");
         }
         QProcess server;
         server.start(QStringLiteral(KV_DEMOSERVER), {folder});

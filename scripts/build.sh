@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (Ninja, Qt 6 from Debian).
+# Configures and builds the project into build/ (Ninja, Qt 6 from Debian): every target, or only
+# the targets named (scripts/run.sh builds the program and the demo server and nothing more).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Warnings fail the build in CI only, so that a newer compiler's new warnings do not stop a developer.
 werror=OFF
 if [ -n "${CI:-}" ]; then werror=ON; fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR="$werror" >/dev/null
-cmake --build build --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build "${targets[@]}" --parallel "$(nproc)"

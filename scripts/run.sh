@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# The program and the demo server only (with what they need, the built-in packets among it);
+# scripts/test.sh builds the tests and benchmarks.
+bash scripts/build.sh kovaren kvdemoserver
 if [ "${1:-}" != "--demo" ]; then
   exec ./build/src/main/kovaren "$@"
 fi

@@ -3,6 +3,7 @@
 // window never shows fails, saying so; so does one whose fixture's script meets a prompt it
 // did not expect or misses one it did, and one whose line table breaks the model contract.
 
+#include "waits.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -38,7 +39,7 @@ void TestFixtures::fixtureTroubleFailsTheTest_data()
     // The program asks whether to go on on so small a screen; the fixture's script answers No,
     // and the window never shows.
     QTest::addRow("window never shown") << "noWindow" << true
-                                        << "the main window was not shown within 10 s of start-up";
+                                        << "the main window was not shown: the program closed during start-up";
 }
 
 void TestFixtures::fixtureTroubleFailsTheTest()
@@ -64,12 +65,12 @@ void TestFixtures::fixtureTroubleFailsTheTest()
     const QString program = QStringLiteral(KV_UNANSWEREDPROMPT_MAIN);
     QVERIFY2(QFile::exists(program), qPrintable(program + QStringLiteral(" is not built")));
     test.start(program, {function});
-    QVERIFY(test.waitForStarted());
+    QVERIFY(test.waitForStarted(kvtest::kEventWaitMs));
     // The bound only keeps a hang from lasting until ctest's time-out.
-    if (!test.waitForFinished(60000)) {
+    if (!test.waitForFinished(kvtest::kEventWaitMs)) {
         test.kill();
         test.waitForFinished();
-        QFAIL("the test is still waiting after 60 s");
+        QFAIL("the test is still waiting after 5 minutes");
     }
     const QString out = QString::fromUtf8(test.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("FAIL!  : UnansweredPrompt::%1() ").arg(function) + failure), qPrintable(out));

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "failingdevice.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "requestthread.h"
 
@@ -241,7 +242,7 @@ void TestHistory::searchesPinSaveAndStartWithTheFile()
     QVERIFY2(QFileInfo::exists(kvpacket), qPrintable(kvpacket + QStringLiteral(" is not built")));
     QProcess p;
     p.start(kvpacket, {file});
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY(p.waitForFinished(kvtest::kEventWaitMs));
     QCOMPARE(p.exitCode(), 0);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const QString &name : kFieldNames)

@@ -6,6 +6,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "screenchecks.h"
+#include "waits.h"
 
 #include "requestthread.h"
 
@@ -140,8 +141,9 @@ void TestPopupMenu::search(const QString &query)
     win.SearchWordsorTagsAdvOfficePager1->setActivePage(win.SearchWordsOfficePage);
     win.LeftSideSearchBoxAdvEdit->setText(query);
     QTest::mouseClick(win.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
+                                 RequestThread::count() == 0,
+                             kvtest::kEventWaitMs);
     QCOMPARE(win.MainOfficePager->activePage(), win.KWICTab);
 }
 

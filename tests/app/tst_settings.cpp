@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "failingdevice.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -433,7 +434,7 @@ void TestSettings::packetToolShowsAllFields()
     save(file);
     QProcess p;
     p.start(tool, {file});
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY(p.waitForFinished(kvtest::kEventWaitMs));
     QCOMPARE(p.exitCode(), 0);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     QStringList columns;

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the real program, offscreen.
 
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -108,7 +109,7 @@ void TestStartup::connectingWaitsForTheEventLoop()
     QVERIFY(script.prompts().isEmpty());
     QCOMPARE(Form5->ConnectionStatus, quint8(5));
     QVERIFY(!Form5->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     QVERIFY(dialogAfterStartup);
     QCOMPARE(Form5->ConnectionStatus, quint8(255));
 }
@@ -216,14 +217,14 @@ void TestStartup::closingWithABlockedWorkerEndsPromptly()
     const QString path = QStringLiteral(KV_BLOCKEDWORKER_MAIN);
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is not built")));
     program.start(path, {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForStarted(kvtest::kEventWaitMs));
     QByteArray out;
-    while (!out.contains("closing") && program.waitForReadyRead(15000))
+    while (!out.contains("closing") && program.waitForReadyRead(kvtest::kEventWaitMs))
         out += program.readAllStandardOutput();
     QVERIFY2(out.contains("closing"), "the window never closed");
     QElapsedTimer clock;
     clock.start();
-    QVERIFY2(program.waitForFinished(15000), "the program did not end");
+    QVERIFY2(program.waitForFinished(kvtest::kEventWaitMs), "the program did not end");
     const qint64 afterClose = clock.elapsed();
     const QByteArray errors = program.readAllStandardError();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -245,8 +246,8 @@ void TestStartup::workOfflineInTheRealDialogShowsTheWindow()
     const QString path = QStringLiteral(KV_OFFLINESTART_MAIN);
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is not built")));
     program.start(path, {});
-    QVERIFY(program.waitForStarted());
-    QVERIFY2(program.waitForFinished(30000), "the program did not end after its window was closed");
+    QVERIFY(program.waitForStarted(kvtest::kEventWaitMs));
+    QVERIFY2(program.waitForFinished(kvtest::kEventWaitMs), "the program did not end after its window was closed");
     QCOMPARE(program.readAllStandardOutput(), QByteArray("shown\n"));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);

@@ -9,6 +9,7 @@
 #include "requestthread.h"
 #include "tempdir.h"
 #include "viewexport.h"
+#include "waits.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -67,7 +68,7 @@ bool readxls(const QString &path, QList<QStringList> &rows, QJsonObject &widths,
 {
     QProcess p;
     p.start(QStringLiteral(KV_PYTHON3), {QStringLiteral(KV_XLSDUMP), path});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(kvtest::kEventWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning("the readers failed on %s:\n%s", qPrintable(path), p.readAllStandardError().constData());
         return false;
     }
@@ -337,8 +338,9 @@ void TestViewExport::search(const QString &words)
     win.MainOfficePager->setActivePage(win.SearchTab);
     win.LeftSideSearchBoxAdvEdit->setText(words);
     QTest::mouseClick(win.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
+                                 RequestThread::count() == 0,
+                             kvtest::kEventWaitMs);
 }
 
 void TestViewExport::showview(int item)
@@ -501,7 +503,7 @@ void TestViewExport::metafileOfLineGrid()
     QProcess p;
     const QString svg = dir.path() + QStringLiteral("/grid.svg");
     p.start(QStringLiteral(KV_EMF2SVG), {QStringLiteral("-i"), path, QStringLiteral("-o"), svg});
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY(p.waitForFinished(kvtest::kEventWaitMs));
     QCOMPARE(p.exitCode(), 0);
     QFile f(svg);
     QVERIFY(f.open(QIODevice::ReadOnly));

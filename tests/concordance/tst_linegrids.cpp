@@ -3,6 +3,7 @@
 // search's lines shown as KWIC rows and as cards (KV_SCREENSHOT_DIR keeps the pictures).
 
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
 #include "requestthread.h"
@@ -235,9 +236,10 @@ void TestLineGrids::countStaysWithTheRows()
         .fieldByName(QStringLiteral("user_rating"))
         .setInteger(1 - left().fieldByName(QStringLiteral("user_rating")).asInteger());
     left().post();
-    QTRY_COMPARE(w().LeftLineCountLabel->text(), QStringLiteral("%1/10").arg(markedrows(left())));
+    QTRY_COMPARE_WITH_TIMEOUT(w().LeftLineCountLabel->text(), QStringLiteral("%1/10").arg(markedrows(left())),
+                              kvtest::kEventWaitMs);
     left().close();
-    QTRY_COMPARE(w().LeftLineCountLabel->text(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(w().LeftLineCountLabel->text(), QString(), kvtest::kEventWaitMs);
 }
 
 void TestLineGrids::viewSwitch()
@@ -257,7 +259,7 @@ void TestLineGrids::viewSwitch()
         QCOMPARE(g->shownColumnWidth(c), 0);
     QVERIFY(g->shownColumnWidth(colCard) > 0);
     QVERIFY(!g->showSelection());
-    QTRY_VERIFY(g->rowHeightFitted(3));
+    QTRY_VERIFY_WITH_TIMEOUT(g->rowHeightFitted(3), kvtest::kEventWaitMs);
     QVERIFY(g->rowHeight(0) > 3 * lineheight);
     QVERIFY(g->rowHeight(3) > g->rowHeight(0)); // the long card is taller
     if (!qEnvironmentVariableIsEmpty("KV_SCREENSHOT_DIR"))
@@ -278,7 +280,8 @@ void TestLineGrids::viewSwitch()
     QVERIFY(win.AdvSmoothPanel41->isVisible());
     // The card panel shows the current line through the template.
     left().setRecNo(2);
-    QTRY_VERIFY(win.DBHTMLabel2->text().contains(QLatin1String("Harbour Lights, 1991")));
+    QTRY_VERIFY_WITH_TIMEOUT(win.DBHTMLabel2->text().contains(QLatin1String("Harbour Lights, 1991")),
+                             kvtest::kEventWaitMs);
 }
 
 void TestLineGrids::columnArithmetic_data()
@@ -459,7 +462,7 @@ void TestLineGrids::displayOptionsButton()
     QVERIFY(!menu->isVisible());
     // Down: the menu opens under the button and keeps it down while open.
     QTest::mouseClick(win.KWICorCardsAdvGlowButton, Qt::LeftButton);
-    QTRY_VERIFY(menu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kvtest::kEventWaitMs);
     QVERIFY(win.KWICorCardsAdvGlowButton->isChecked());
     const QPoint under = win.KWICorCardsAdvGlowButton->mapToGlobal(QPoint(0, win.KWICorCardsAdvGlowButton->height()));
     QCOMPARE(menu->geometry().top(), under.y());
@@ -504,7 +507,9 @@ void TestLineGrids::loadMoreStartsTheMachine()
     QCOMPARE(ticks.value(0), expected);
     QVERIFY(win.SearchrequestTimer1->enabled());
     QCOMPARE(win.jumptodualscreennext, right);
-    QTRY_VERIFY(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
+                                 RequestThread::count() == 0,
+                             kvtest::kEventWaitMs);
     win.SearchrequestTimer1->setEnabled(false);
     win.jumptodualscreennext = false;
 }
@@ -523,8 +528,9 @@ void TestLineGrids::searchShownAsLinesAndCards()
         win.MainOfficePager->setActivePage(win.SearchTab);
         win.LeftSideSearchBoxAdvEdit->setText(words);
         QTest::mouseClick(win.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
+                                     RequestThread::count() == 0,
+                                 kvtest::kEventWaitMs);
     };
     // The prepared fields of every line, by token id.
     auto preparedfields = [&] {
@@ -581,7 +587,7 @@ void TestLineGrids::searchShownAsLinesAndCards()
     shot("lines");
 
     view(2);
-    QTRY_VERIFY(g->rowHeightFitted(0));
+    QTRY_VERIFY_WITH_TIMEOUT(g->rowHeightFitted(0), kvtest::kEventWaitMs);
     QVERIFY(g->rowHeight(0) > 40);
     QVERIFY(m->index(0, colCard).data().toString().contains(QLatin1String("bgcolor=\"#80DFFF\"")));
     shot("cards");
@@ -591,8 +597,9 @@ void TestLineGrids::searchShownAsLinesAndCards()
     QCOMPARE(left().recordCount(), 50);
     m_f->server().clearCalls();
     QTest::mouseClick(win.LeftGridLoadMoreButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
+                                 RequestThread::count() == 0,
+                             kvtest::kEventWaitMs);
     QCOMPARE(m_f->server().callCount(QStringLiteral("getallconcordancedata2")), 1);
     QCOMPARE(left().recordCount(), 100);
     // Loading more lines ends the marking: no check boxes, no ticks.

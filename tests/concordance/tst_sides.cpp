@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "screenchecks.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -346,7 +347,7 @@ void TestSides::filterAndCompare()
     QVERIFY(w.hidedualmode);
 
     w.FilterAdvGlowButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), kvtest::kEventWaitMs);
     QVERIFY(w.FilterAdvGlowButton->isChecked());
     QCOMPARE(menu.itemCaption(0), QStringLiteral("Show checkboxes"));
     QCOMPARE(enableditems(menu), QList<int>({0, 1}));
@@ -465,7 +466,7 @@ void TestSides::choose(int item)
     TForm5 &w = m_f->window();
     kv::ui::StickyPopupMenu &menu = *w.FiltersAdvStickyPopupMenu;
     w.FilterAdvGlowButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), kvtest::kEventWaitMs);
     QVERIFY2(menu.itemEnabled(item),
              qPrintable(QStringLiteral("item %1 is not offered in state %2").arg(item).arg(int(w.filtermode))));
     menu.clickItem(item);
@@ -654,10 +655,11 @@ void TestSides::drawpage(QWidget *page)
     TForm5 &w = m_f->window();
     w.allowmaintabchanges = true;
     QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.CloudDrawingTimer1->enabled(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     const int before = w.drawvisiblecloudsgocount;
     QVERIFY(w.MainOfficePager->setActivePage(page));
-    QTRY_VERIFY_WITH_TIMEOUT(w.drawvisiblecloudsgocount > before && !w.CloudDrawingTimer1->enabled(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.drawvisiblecloudsgocount > before && !w.CloudDrawingTimer1->enabled(),
+                             kvtest::kEventWaitMs);
 }
 
 QStringList TestSides::sideview(QWidget *page, const QString &side)
@@ -826,7 +828,7 @@ void TestSides::moreResultsKeepCompareMode()
     QPushButton *more = collocations ? w.LoadMoreCollocationsAdvGlowButton : w.LoadMoreAssociatesAdvGlowButton10;
     QVERIFY(w.MainOfficePager->setActivePage(page));
     QVERIFY(w.leftmwulimit < 100);
-    QTRY_VERIFY_WITH_TIMEOUT(more->isEnabled(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(more->isEnabled(), kvtest::kEventWaitMs);
     const int calls = conccalls(m_f->server()).size();
     more->click();
     OnlineWindowFixture::waitatrest();

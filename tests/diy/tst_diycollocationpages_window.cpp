@@ -8,6 +8,7 @@
 #include "checks.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "dataset/tablestore.h"
 #include "ui/dialogs.h"
@@ -381,7 +382,8 @@ void TestDiyCollocationPagesWindow::checkmitable(StringGrid *grid, const Node &n
         width += grid->columnWidth(col);
     }
     // A table wider than its page gets a scroll bar: the last columns stay within reach.
-    QTRY_VERIFY_WITH_TIMEOUT(width <= grid->viewport()->width() || grid->horizontalScrollBar()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(width <= grid->viewport()->width() || grid->horizontalScrollBar()->isVisible(),
+                             kvtest::kEventWaitMs);
 }
 
 void TestDiyCollocationPagesWindow::checklltable(StringGrid *grid, const Node &n, bool hidepunctuation,

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "diytablechecks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
@@ -210,7 +211,7 @@ void TestDiyCompareWindow::compareonline()
     w().DIYSearchAdvEdit3->setText(u"water"_s);
     w().DIYCorpusConcordanceCompareButtonAdvGlowButton27->click();
     OnlineWindowFixture::waitatrest();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, kvtest::kEventWaitMs);
     KV_CALL(kvtest::verifyprompts(script));
     if (comparecorpus) {
         const DialogScript::Prompt &q = script.prompts().front();
@@ -286,7 +287,7 @@ void TestDiyCompareWindow::refusedwordsleavecompare()
     w().DIYSearchAdvEdit3->setText(u"water"_s);
     compare->click();
     OnlineWindowFixture::waitatrest();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, 300000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, kvtest::kEventWaitMs);
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(server().callCount(u"checklexiconforseveralwords4"_s), 1);
     QCOMPARE(linekeys(hub().LeftLinesClientDataSet1), diyinstances(u"water"_s));

@@ -8,6 +8,7 @@
 #include "diybondingcheck.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "checkdiyconcsamplesizeunit.h"
 #include "diyquery.h"
@@ -509,7 +510,7 @@ void TestDiySearchBrown::saidaslinesandcards()
     w().ViewOptionsItems[1]->trigger();
     shot(&w(), u"said_lines"_s);
     w().ViewOptionsItems[2]->trigger();
-    QTRY_VERIFY(grid->rowHeightFitted(0));
+    QTRY_VERIFY_WITH_TIMEOUT(grid->rowHeightFitted(0), kvtest::kEventWaitMs);
     shot(&w(), u"said_cards"_s);
     before->trigger();
 }

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
@@ -140,7 +141,8 @@ void TestDiySearchBoxesWindow::wordlisttoolsfocusesthebox()
         w().DIYSearchAdvEdit3->setCursorPosition(caret);
     w().DIYCategoryEdit1->setFocus();
     w().DIYTextToolsAdvOfficePager1->setActivePage(w().DIYTextToolWordListAdvOfficePage);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w().DIYSearchAdvEdit3));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(w().DIYSearchAdvEdit3),
+                              kvtest::kEventWaitMs);
     QCOMPARE(w().DIYSearchAdvEdit3->cursorPosition(), caretafter);
     QCOMPARE(w().DIYSearchAdvEdit3->selectedText(), selectedafter);
 }

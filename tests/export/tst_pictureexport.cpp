@@ -4,6 +4,7 @@
 
 #include "export/emfdevice.h"
 #include "export/jpegwriter.h"
+#include "waits.h"
 
 #include "tempdir.h"
 
@@ -96,11 +97,11 @@ bool convert(const QByteArray &emf, QStringList &texts, QStringList &elements)
     f.close();
     QProcess p;
     p.start(QStringLiteral(KV_EMF2SVG), {QStringLiteral("-i"), in, QStringLiteral("-o"), out});
-    if (!p.waitForStarted(10000)) {
+    if (!p.waitForStarted(kvtest::kEventWaitMs)) {
         qWarning("cannot run %s: %s", KV_EMF2SVG, qPrintable(p.errorString()));
         return false;
     }
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(kvtest::kEventWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning("emf2svg failed: %s", p.readAllStandardError().constData());
         return false;
     }

@@ -4,6 +4,7 @@
 #include "export/csvwriter.h"
 #include "export/xlswriter.h"
 #include "savefile.h"
+#include "waits.h"
 
 #include "failingdevice.h"
 #include "tempdir.h"
@@ -46,12 +47,12 @@ bool readBack(const QString &path, ReadBack &out)
 {
     QProcess p;
     p.start(QStringLiteral(KV_PYTHON3), {QStringLiteral(KV_XLSDUMP), path});
-    if (!p.waitForStarted(10000)) {
+    if (!p.waitForStarted(kvtest::kEventWaitMs)) {
         qWarning("cannot run %s: %s", KV_PYTHON3, qPrintable(p.errorString()));
         return false;
     }
     p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(kvtest::kEventWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning("the readers failed on %s:\n%s", qPrintable(path), p.readAllStandardError().constData());
         return false;
     }

@@ -1,4 +1,5 @@
 #include "ui/advedit.h"
+#include "waits.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -117,10 +118,10 @@ void TestAdvEdit::enteredOnFocus()
     QSignalSpy entered(edit, &AdvEdit::entered);
     QVERIFY(entered.isEmpty());
     edit->setFocus();
-    QTRY_COMPARE(entered.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(entered.size(), 1, kvtest::kEventWaitMs);
     other->setFocus();
     edit->setFocus();
-    QTRY_COMPARE(entered.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(entered.size(), 2, kvtest::kEventWaitMs);
 }
 
 void TestAdvEdit::markerIsDrawnUnderTheMarkedCharacters_data()

@@ -9,6 +9,7 @@
 #include "ui/cloudpanel.h"
 #include "ui/fonts.h"
 #include "ui/rangeslider.h"
+#include "waits.h"
 
 using namespace kv::ui;
 using kv::results::CloudKind;
@@ -107,7 +108,7 @@ void TestCloudPanel::sameGeometryAtTwoDpis()
         env.insert(QStringLiteral("QT_FONT_DPI"), QString::number(dpi));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
-        const bool finished = child.waitForFinished(60000);
+        const bool finished = child.waitForFinished(kvtest::kEventWaitMs);
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         return finished && child.exitCode() == 0 ? out : QString();
     };

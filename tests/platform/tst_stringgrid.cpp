@@ -3,6 +3,7 @@
 // in mini-HTML cells.
 
 #include "ui/stringgrid.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -329,7 +330,7 @@ void TestStringGrid::fillSuspendsRepaint()
     g.resize(300, 200);
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
-    QTRY_VERIFY_WITH_TIMEOUT(g.paints > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(g.paints > 0, kvtest::kEventWaitMs);
     {
         StringGridFill outer(&g);
         {
@@ -346,7 +347,7 @@ void TestStringGrid::fillSuspendsRepaint()
     }
     QVERIFY(g.updatesEnabled());
     QCOMPARE(g.cellText(0, 49), QStringLiteral("50"));
-    QTRY_VERIFY_WITH_TIMEOUT(g.paints > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(g.paints > 0, kvtest::kEventWaitMs);
 }
 
 void TestStringGrid::htmlAnchorClick()

@@ -1,5 +1,6 @@
 #include "system/guard.h"
 #include "threads/workerthread.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -127,7 +128,7 @@ private slots:
         };
         worker->start();
         // The worker deletes itself; nobody here waits for or frees it.
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kvtest::kEventWaitMs);
         QVERIFY(state->bodyOffMain);
         QVERIFY(state->stepsOnMain);
         QCOMPARE(state->steps, (QList<int>{0, 1, 2, 3, 4}));
@@ -188,7 +189,7 @@ private slots:
             self.synchronize([stepsRun] { *stepsRun << QStringLiteral("after"); });
         };
         worker->start();
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kvtest::kEventWaitMs);
         QCOMPARE(reports->take(), QStringList{message});
         QCOMPARE(*stepsRun, workerGoesOn ? (QStringList{QStringLiteral("first"), QStringLiteral("after")})
                                          : QStringList{QStringLiteral("first")});
@@ -201,15 +202,15 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--shutdown-child")});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForStarted(kvtest::kEventWaitMs));
 
         QByteArray out;
-        while (!out.contains("loop ended\n") && child.waitForReadyRead(10000))
+        while (!out.contains("loop ended\n") && child.waitForReadyRead(kvtest::kEventWaitMs))
             out += child.readAllStandardOutput();
         QVERIFY2(out.contains("loop ended\n"), out.constData());
         QElapsedTimer sinceLoopEnd;
         sinceLoopEnd.start();
-        QVERIFY2(child.waitForFinished(10000), "the child hangs at exit");
+        QVERIFY2(child.waitForFinished(kvtest::kEventWaitMs), "the child hangs at exit");
         const qint64 exitMs = sinceLoopEnd.elapsed();
         out += child.readAllStandardOutput();
         const QByteArray err = child.readAllStandardError();

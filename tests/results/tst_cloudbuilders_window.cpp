@@ -8,6 +8,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "checks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "ui/cloudpanel.h"
@@ -151,7 +152,7 @@ void TestCloudBuildersWindow::collocations()
     QFETCH(bool, cloudview);
     QVERIFY(w().MainOfficePager->setActivePage(w().CollocationsTab));
     // The page's own redraw is over before the builders are called by hand.
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     auto *panel = named<CloudPanel>("CollocationsViewLeftPanel");
     QVERIFY(panel);
     StringGrid *grid = w().CollocationsAdvStringGrid1;
@@ -219,7 +220,7 @@ void TestCloudBuildersWindow::labels()
 {
     QVERIFY(w().MainOfficePager->setActivePage(w().TagsTab));
     // The page's own redraw is over before the builders are called by hand.
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     DataSet &tags = hub().KeyTagClientDataSet1;
     QVERIFY(tags.isOpen() && !tags.isEmpty());
     const QFont font = w().SmallpanelFont; // all four panels shown
@@ -288,7 +289,7 @@ void TestCloudBuildersWindow::associates()
 {
     QVERIFY(w().MainOfficePager->setActivePage(w().AssociatesTab));
     // The page's own redraw is over before the builders are called by hand.
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     DataSet &assoc = hub().KeyAssocClientDataSet1;
     QVERIFY(assoc.isOpen() && !assoc.isEmpty());
     assoc.first();

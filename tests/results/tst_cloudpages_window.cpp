@@ -5,6 +5,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "ui/cloudpanel.h"
@@ -70,10 +71,10 @@ void TestCloudPagesWindow::cleanupTestCase()
 void TestCloudPagesWindow::collocationsDrawAfterTheTimer()
 {
     QVERIFY(show(w().KWICTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QVERIFY(show(w().CollocationsTab));
     QVERIFY(w().AdvSmoothToggleButton1->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, kvtest::kEventWaitMs);
     QVERIFY(labels("CollocationsViewLeftPanel") <= 12);
     QVERIFY(w().LeftCollocationsHTMLabel5->html().startsWith(QStringLiteral("<FONT size=\"12\"> Collocations for ") +
                                                              w().leftsidecorpusdisplay + QStringLiteral(": <b>")));
@@ -84,7 +85,7 @@ void TestCloudPagesWindow::collocationsDrawAfterTheTimer()
 void TestCloudPagesWindow::burstGivesOneRedraw()
 {
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     kv::ui::Timer *timer = w().CloudDrawingTimer1;
     const int interval = timer->interval();
     QCOMPARE(interval, 10);
@@ -111,7 +112,7 @@ void TestCloudPagesWindow::burstGivesOneRedraw()
     QCOMPARE(w().drawvisiblecloudsgocount, before); // nothing drawn until the timer runs
     // The program's own 10 ms, from now.
     timer->setInterval(interval);
-    QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, kvtest::kEventWaitMs);
     QVERIFY(!w().CloudDrawingTimer1->enabled());
     QCOMPARE(w().drawvisiblecloudsgocount, before + 1);
     QVERIFY(labels("CollocationsViewLeftPanel") > 0);
@@ -120,24 +121,26 @@ void TestCloudPagesWindow::burstGivesOneRedraw()
 void TestCloudPagesWindow::resizeRedraws()
 {
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     const int before = w().drawvisiblecloudsgocount;
     const QSize size = w().size();
     w().resize(size.width() - 100, size.height() - 50);
-    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before, kvtest::kEventWaitMs);
     w().resize(size);
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(),
+                             kvtest::kEventWaitMs);
 }
 
 void TestCloudPagesWindow::otherPagesAreNotDrawn()
 {
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(),
+                             kvtest::kEventWaitMs);
     const int drawn = labels("CollocationsViewLeftPanel");
     QVERIFY(show(w().KWICTab));
     const int before = w().drawvisiblecloudsgocount;
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QCOMPARE(w().drawvisiblecloudsgocount, before);
     // The hidden page keeps what it showed.
     QCOMPARE(labels("CollocationsViewLeftPanel"), drawn);
@@ -152,7 +155,7 @@ void TestCloudPagesWindow::tableViewFillsTheGrid()
     QVERIFY(!w().AdvSmoothToggleButton1->isChecked());
     QVERIFY(!grid->isHidden());
     QVERIFY(w().findChild<CloudPanel *>(QStringLiteral("CollocationsViewLeftPanel"))->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(grid->rowCount() > 0 && labels("CollocationsViewLeftPanel") == 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(grid->rowCount() > 0 && labels("CollocationsViewLeftPanel") == 0, kvtest::kEventWaitMs);
     QVERIFY(grid->rowCount() <= 100);
     // The down button clicked again stays down: one of the pair is always down.
     w().AdvSmoothToggleButton2->click();
@@ -160,7 +163,7 @@ void TestCloudPagesWindow::tableViewFillsTheGrid()
     w().AdvSmoothToggleButton1->click();
     QVERIFY(grid->isHidden());
     QVERIFY(!w().findChild<CloudPanel *>(QStringLiteral("CollocationsViewLeftPanel"))->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, kvtest::kEventWaitMs);
     QCOMPARE(grid->rowCount(), 0);
 }
 
@@ -194,9 +197,9 @@ void TestCloudPagesWindow::labelsAndAssociates()
         return n;
     };
     QVERIFY(show(w().KWICTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QVERIFY(show(tags ? w().TagsTab : w().AssociatesTab));
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0 && !w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     // The page's filters are off again: the whole table is seen.
     QVERIFY(!table.filtered());
     QCOMPARE(table.recordCount(), rows);
@@ -206,12 +209,12 @@ void TestCloudPagesWindow::labelsAndAssociates()
     QAbstractButton *tablebutton = tags ? w().AdvSmoothToggleButton4 : w().AdvSmoothToggleButton6;
     kv::ui::StringGrid *grid = tags ? w().TagsAdvStringGrid1 : w().AssociatesAdvStringGrid1;
     tablebutton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() == 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() == 0 && !w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QVERIFY(!grid->isHidden());
     QVERIFY(!grid->cellValue(2, 0).toString().isEmpty());
     QVERIFY(!table.filtered());
     (tags ? w().AdvSmoothToggleButton3 : w().AdvSmoothToggleButton5)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0, kvtest::kEventWaitMs);
 }
 
 void TestCloudPagesWindow::measureBoxHelp()
@@ -259,13 +262,13 @@ void TestCloudPagesWindow::closedTableLeavesNoColumns()
         return w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled();
     };
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     int before = w().drawvisiblecloudsgocount;
     measures->setCurrentIndex(0);
     if (!w().AdvSmoothToggleButton2->isChecked())
         w().AdvSmoothToggleButton2->click();
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), kvtest::kEventWaitMs);
     QVERIFY(grid->rowCount() > 0);
     QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Collocation"));
 
@@ -273,7 +276,7 @@ void TestCloudPagesWindow::closedTableLeavesNoColumns()
         t->close();
     before = w().drawvisiblecloudsgocount;
     measures->setCurrentIndex(measure);
-    QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), kvtest::kEventWaitMs);
     // No table, no grid: nothing of the measure shown before stays.
     QCOMPARE(grid->rowCount(), 0);
     QCOMPARE(grid->columnCount(), 0);
@@ -281,7 +284,7 @@ void TestCloudPagesWindow::closedTableLeavesNoColumns()
 
     measures->setCurrentIndex(0);
     w().AdvSmoothToggleButton1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
 }
 
 QTEST_MAIN(TestCloudPagesWindow)

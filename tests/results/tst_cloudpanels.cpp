@@ -1,6 +1,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 
@@ -120,7 +121,7 @@ void TestCloudPanels::panels()
                 bar->setValue(30);
         w().arrangeresultpanels();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150 && panel->height() > 100, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150 && panel->height() > 100, kvtest::kEventWaitMs);
 
     // Fixed children first, nothing else; an unnamed one is the category's inner header.
     const QList<QWidget *> children = kv::ui::cloudChildren(panel);
@@ -184,7 +185,7 @@ void TestCloudPanels::longFirstLabel()
     w().MainOfficePager->setActivePage(w().findChild<QWidget *>(page));
     auto *panel = w().findChild<CloudPanel *>(name);
     QVERIFY2(panel, qPrintable(name));
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150, kvtest::kEventWaitMs);
     // A sentence for a name, as corpora without short section names have, then short words.
     const QList<kv::ui::CloudItem> cloud = {
         {QStringLiteral("The Fulton County Grand Jury said Friday an investigation of recent primary elections"), 9},

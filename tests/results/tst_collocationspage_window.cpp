@@ -8,6 +8,7 @@
 #include "checks.h"
 #include "corpus.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "ui/advedit.h"
@@ -87,7 +88,8 @@ void TestCollocationsPageWindow::showmeasure(int measure, bool tables)
         b->click();
     const int before = w().drawvisiblecloudsgocount;
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(),
+                             kvtest::kEventWaitMs);
 }
 
 QStringList TestCollocationsPageWindow::column(const StringGrid *g, int c)
@@ -310,7 +312,7 @@ void TestCollocationsPageWindow::focusOnMouseEntry()
 {
     KV_CALL(showmeasure(3, true));
     w().activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &w(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &w(), kvtest::kEventWaitMs);
     StringGrid *shown = w().CollocationsAdvStringGrid1;
     StringGrid *hidden = w().TagsAdvStringGrid1; // on a page not shown
     w().CollocationStatisticAdvSmoothComboBox1B->setFocus();
@@ -318,7 +320,7 @@ void TestCollocationsPageWindow::focusOnMouseEntry()
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(g, &enter);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(shown->hasFocus(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown->hasFocus(), kvtest::kEventWaitMs);
     QVERIFY(!hidden->hasFocus());
 }
 
@@ -343,7 +345,7 @@ void TestCollocationsPageWindow::loadMoreFromCloudView()
     QCOMPARE(w().MainOfficePager->activePage(), w().CollocationsTab);
     QCOMPARE(int(w().leftmwulimit), 100);
     QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled() && w().CollocationsAdvStringGrid1->rowCount() > 20,
-                             5000);
+                             kvtest::kEventWaitMs);
     const int all = hub().MiCollocationsClientDataSet1.recordCount();
     QVERIFY(all > 20 && all <= 100);
     QCOMPARE(w().CollocationsAdvStringGrid1->rowCount(), all);

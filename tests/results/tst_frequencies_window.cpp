@@ -8,6 +8,7 @@
 #include "frequencycharts.h"
 #include "frequencyrules.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "ui/advedit.h"
@@ -127,7 +128,7 @@ bool TestFrequenciesWindow::show(bool chart, bool wholecorpus, bool components)
     (components ? w().FreqTabComponentsAdvSmoothToggleButton12 : w().FreqTabSearchTermOnlyAdvSmoothToggleButton11)
         ->click();
     return QTest::qWaitFor([&] { return w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(); },
-                           5000);
+                           kvtest::kEventWaitMs);
 }
 
 QHorizontalBarSeries *TestFrequenciesWindow::bars(QChartView *v)
@@ -405,7 +406,7 @@ void TestFrequenciesWindow::togglePairs()
     QVERIFY(!b->toolTip().isEmpty());
     // Twice: the second click finds the button down already and leaves it so.
     for (int click = 0; click < 2; ++click) {
-        QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
         const int before = w().drawvisiblecloudsgocount;
         b->click();
         QVERIFY(b->isChecked());
@@ -413,7 +414,7 @@ void TestFrequenciesWindow::togglePairs()
         const bool tables = !w().FreqTabGraphsAdvSmoothToggleButton7->isChecked();
         QCOMPARE(w().LeftFrequenciesAdvStringGrid1->isHidden(), !tables);
         QCOMPARE(w().RightFrequenciesAdvStringGrid2->isHidden(), !tables);
-        QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, kvtest::kEventWaitMs);
         QVERIFY(!w().CloudDrawingTimer1->enabled());
         QCOMPARE(w().drawvisiblecloudsgocount, before + 1);
     }
@@ -508,7 +509,7 @@ void TestFrequenciesWindow::corpusInfo()
         QVERIFY(w().SearchWordsorTagsAdvOfficePager1->setActivePage(subpage));
         QTest::mouseClick(w().CorpusInfoAdvGlowButton11, Qt::LeftButton);
         QCOMPARE(w().MainOfficePager->activePage(), w().CorpusInfoTab);
-        QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     };
     w().allowmaintabchanges = true;
     KV_CALL(open(w().SearchWordsOfficePage));

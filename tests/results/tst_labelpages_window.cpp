@@ -6,6 +6,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "ui/advedit.h"
@@ -57,13 +58,14 @@ private:
     bool redrawn(int before)
     {
         return QTest::qWaitFor(
-            [&] { return w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(); }, 5000);
+            [&] { return w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(); },
+            kvtest::kEventWaitMs);
     }
     bool show(QWidget *page)
     {
         if (!w().MainOfficePager->setActivePage(page))
             return false;
-        return QTest::qWaitFor([&] { return !w().CloudDrawingTimer1->enabled(); }, 5000);
+        return QTest::qWaitFor([&] { return !w().CloudDrawingTimer1->enabled(); }, kvtest::kEventWaitMs);
     }
     // The fonts of a panel's words are all of one face, which is returned; empty without words.
     QString wordface(const QString &name)
@@ -216,7 +218,7 @@ void TestLabelPagesWindow::linkCount()
     for (int i = 0; i < 3; ++i)
         up->click();
     QCOMPARE(spin->property("Tag").toInt(), 8);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     before = w().drawvisiblecloudsgocount;
     up->click();
     QCOMPARE(spin->property("Tag").toInt(), 8);
@@ -226,7 +228,7 @@ void TestLabelPagesWindow::linkCount()
     for (int i = 0; i < 6; ++i)
         down->click();
     QCOMPARE(spin->property("Tag").toInt(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
     QCOMPARE(hub().SemanticTagsClientDataSet1.indexName(), QStringLiteral("thell2"));
 }
 
@@ -250,7 +252,7 @@ void TestLabelPagesWindow::labelGridFormats()
                 QCOMPARE(bool(item->textAlignment() & Qt::AlignRight), c >= 3);
     }
     w().AdvSmoothToggleButton3->click();
-    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftTextTagFocalPanel")) > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftTextTagFocalPanel")) > 0, kvtest::kEventWaitMs);
 }
 
 void TestLabelPagesWindow::categoryZoom_data()
@@ -324,7 +326,8 @@ void TestLabelPagesWindow::groupWithoutHitsHasNoPanel()
     QVERIFY(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0);
     // The table view has no rows of that group either.
     w().AdvSmoothToggleButton6->click();
-    QTRY_VERIFY_WITH_TIMEOUT(w().AssociatesAdvStringGrid1->rowCount() > 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w().AssociatesAdvStringGrid1->rowCount() > 0 && !w().CloudDrawingTimer1->enabled(),
+                             kvtest::kEventWaitMs);
     const QString caption = w().LeftAssociates.SecondCategoryButton->text();
     for (int r = 0; r < w().AssociatesAdvStringGrid1->rowCount(); ++r)
         QVERIFY(w().AssociatesAdvStringGrid1->cellValue(1, r).toString() != caption);
@@ -361,7 +364,7 @@ void TestLabelPagesWindow::associatesGridFormats()
                      qPrintable(QStringLiteral("empty column %1 is %2 px").arg(c).arg(grid->shownColumnWidth(c))));
     }
     w().AdvSmoothToggleButton5->click();
-    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0, kvtest::kEventWaitMs);
 }
 
 void TestLabelPagesWindow::loadMoreKeepsTheCategoryMode()
@@ -380,8 +383,9 @@ void TestLabelPagesWindow::loadMoreKeepsTheCategoryMode()
     QCOMPARE(w().MainOfficePager->activePage(), w().AssociatesTab);
     QCOMPARE(w().thecategorymode, 1);
     QVERIFY(!w().LeftAssociates.TopCategoryButton->isFlat());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0 && !w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0 &&
+                                 !w().CloudDrawingTimer1->enabled(),
+                             kvtest::kEventWaitMs);
     QCOMPARE(labels(QStringLiteral("LeftAssociatesOtherCategoryPanel")), 0);
     w().LeftAssociates.TopCategoryButton->click();
     QCOMPARE(w().thecategorymode, 0);
@@ -437,7 +441,7 @@ void TestLabelPagesWindow::twoSided()
                 n += labels(QString::fromLatin1(side) + QString::fromLatin1(k) + QStringLiteral("TagFocalPanel"));
         return n;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(words("Left") > 0 && words("Right") > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(words("Left") > 0 && words("Right") > 0, kvtest::kEventWaitMs);
     keep(w().TagsTab, QStringLiteral("labels-clouds"));
     int before = w().drawvisiblecloudsgocount;
     w().findChild<QPushButton *>(QStringLiteral("RightMeaningTagFocalPoint"))->click();
@@ -462,7 +466,7 @@ void TestLabelPagesWindow::twoSided()
     QVERIFY(show(w().AssociatesTab));
     QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0 &&
                                  labels(QStringLiteral("RightAssociatesTopCategoryPanel")) > 0,
-                             5000);
+                             kvtest::kEventWaitMs);
     keep(w().AssociatesTab, QStringLiteral("associates-clouds"));
     before = w().drawvisiblecloudsgocount;
     w().AdvSmoothToggleButton6->click();
@@ -470,7 +474,7 @@ void TestLabelPagesWindow::twoSided()
     QVERIFY(w().AssociatesAdvStringGrid2->rowCount() > 0);
     keep(w().AssociatesTab, QStringLiteral("associates-tables"));
     w().AdvSmoothToggleButton5->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
 }
 
 // A key-label table of another layout (no "ll"): its three panels stay empty, the
@@ -498,7 +502,7 @@ void TestLabelPagesWindow::tableWithoutAFieldLeavesOnlyItsPanelsEmpty()
 void TestLabelPagesWindow::emptyKeyLabelTableLeavesTheSideBlank()
 {
     QVERIFY(show(w().TagsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftMeaningTagFocalPanel")) > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftMeaningTagFocalPanel")) > 0, kvtest::kEventWaitMs);
     QVERIFY(hub().SemanticTagsClientDataSet1.isOpen() && !hub().SemanticTagsClientDataSet1.isEmpty());
     hub().KeyTagClientDataSet1.emptyDataSet();
     const int before = w().drawvisiblecloudsgocount;

@@ -5,6 +5,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "checks.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "ui/pager.h"
 #include "ui/stringgrid.h"
@@ -108,7 +109,7 @@ void TestLLCalc::type(int column, int row, const QString &text)
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits and closes the editor on the next turn of the event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), kvtest::kEventWaitMs);
 }
 
 void TestLLCalc::rows_data()

@@ -12,6 +12,7 @@
 #include "onlinewindow.h"
 #include "resulttablerules.h"
 #include "sentencemwu.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "ui/checklist.h"
@@ -263,7 +264,7 @@ void TestResultTables::closeButtons()
     QPointer<QWidget> first = pager()->page(1);
     QTest::mouseClick(bar->tabButton(1, side), Qt::LeftButton);
     QCOMPARE(pager()->pageCount(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), kvtest::kEventWaitMs);
     QCOMPARE(bar->tabToolTip(1), QStringLiteral("two"));
     w().CloseotherresultstabsAdvGlowButton27Click();
 }
@@ -1276,7 +1277,7 @@ void TestResultTables::sentenceMWU()
     QVERIFY2(!at.isNull(), "the link is drawn in its cell");
     const int before = pager()->pageCount();
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
-    QTRY_COMPARE_WITH_TIMEOUT(pager()->pageCount(), before + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pager()->pageCount(), before + 1, kvtest::kEventWaitMs);
     StringGrid *pairsgrid = activegrid();
     QCOMPARE(pager()->activePage()->property("Hint").toString(),
              QStringLiteral("Sentence 1 Delta P Sentences of water"));
@@ -1383,7 +1384,7 @@ void TestResultTables::llCalculatorReadable()
         editor->selectAll();
         QTest::keyClicks(editor, value);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), kvtest::kEventWaitMs);
     };
     KV_CALL(type(1, 3, QString::number(m_counts.categorytokens.value(1))));
     KV_CALL(type(3, 3, QString::number(m_counts.categorytokens.value(2))));

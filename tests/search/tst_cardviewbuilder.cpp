@@ -3,6 +3,7 @@
 // that answers a repeated request.
 
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "requestthread.h"
@@ -228,7 +229,7 @@ bool TestCardViewBuilder::build(int side, TGetMoreCommand getmore, bool fromcach
         adjust(b);
     QPointer<KovarenClientCardViewBuilder> running(&b);
     startfromholder(thecardviewbuilder);
-    return !thecardviewbuilder && QTest::qWaitFor([&running] { return running.isNull(); }, 10000);
+    return !thecardviewbuilder && QTest::qWaitFor([&running] { return running.isNull(); }, kvtest::kEventWaitMs);
 }
 
 void TestCardViewBuilder::newSearchWritesOneRecord_data()

@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "corpusselection.h"
 #include "requestthread.h"
@@ -211,7 +212,7 @@ void TestCorpusSelection::chooseCorpus()
 
     w.SearchCompareCorpusOfficePage->setEnabled(comparepage);
     KV_CALL(choose(box == 1 ? w.DBAdvSmoothComboBox1 : w.DBAdvSmoothComboBox2, caption));
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
     QCOMPARE(freqscalls(m_f->server()), calls);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), maincorpus);
     QCOMPARE(w.DBAdvSmoothComboBox2->currentText(), comparecorpus);
@@ -249,8 +250,9 @@ void TestCorpusSelection::nextSearchHasTheNewCategories()
         w.MainOfficePager->setActivePage(w.SearchTab);
         w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("said"));
         QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            w.lastsearchbutton == lsmDoingNothing0 && !w.performinglookup && RequestThread::count() == 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && !w.performinglookup &&
+                                     RequestThread::count() == 0,
+                                 kvtest::kEventWaitMs);
     };
     // "said" stands in fiction and news: on the whole sample both categories show.
     KV_CALL(search());
@@ -258,7 +260,7 @@ void TestCorpusSelection::nextSearchHasTheNewCategories()
     QVERIFY2(before.contains(QLatin1String("News")), qPrintable(before));
 
     KV_CALL(choose(w.DBAdvSmoothComboBox1, kFiction));
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
     KV_CALL(search());
     const QString after = w.LeftAssociates.TopCategoryButton->text() + w.LeftAssociates.SecondCategoryButton->text();
     QVERIFY2(after.contains(QLatin1String("Fiction")) && !after.contains(QLatin1String("News")), qPrintable(after));
@@ -271,14 +273,15 @@ void TestCorpusSelection::historyRecordChangesTheCorpus()
     TForm5 &w = m_f->window();
     w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("water"));
     QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && RequestThread::count() == 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && RequestThread::count() == 0,
+                             kvtest::kEventWaitMs);
     KV_CALL(choose(w.DBAdvSmoothComboBox1, kFiction));
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
     m_f->server().clearCalls();
 
     // The record of the sample corpus, sent to the left: the corpus and its frequencies follow.
     w.HistorySendtoLeftAdvGlowButtonClick(w.HistorySendtoLeftAdvGlowButton);
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone() && w.lastsearchbutton == lsmDoingNothing0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone() && w.lastsearchbutton == lsmDoingNothing0, kvtest::kEventWaitMs);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), kSample);
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), kSample);
     QCOMPARE(freqscalls(m_f->server()), (QList<FreqsCall>{{"db:kvosample", "db:kvofiction"}}));
@@ -319,7 +322,7 @@ void TestCorpusSelection::secondChangeWaitsForTheFirst()
         choose(w.DBAdvSmoothComboBox1, kAcademic);
         waiting = false;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(server.callCount(kFreqs) == 2 && frequenciesdone(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.callCount(kFreqs) == 2 && frequenciesdone(), kvtest::kEventWaitMs);
     timer.stop();
     {
         QMutexLocker lock(mutex.get());
@@ -364,7 +367,7 @@ void TestCorpusSelection::waitEnds()
     QCOMPARE(waiter.rounds, rounds);
     for (const auto &wait : waiter.waits())
         QCOMPARE(wait.ms, 500);
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
     QCOMPARE(m_f->server().callCount(kFreqs), 1);
     // The tables keep the first request's answers.
     QCOMPARE(categorynames(m_f->hub().CategoriesClientDataSet), QStringList{QStringLiteral("Fiction")});
@@ -390,18 +393,18 @@ void TestCorpusSelection::failedRequest()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         KV_CALL(choose(w.DBAdvSmoothComboBox1, kFiction));
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
         // Online comes a tick before the corpus box is filled again: the machine must rest first.
-        QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
         QCOMPARE(script.prompts().size(), 1); // the connection dialog alone
     }
     m_f->server().clearBehaviour(kFreqs);
     const int before = m_f->server().callCount(kFreqs);
     const QString other = w.CurrentCorpusNameLabel->text() == kAcademic ? kFiction : kAcademic;
     KV_CALL(choose(w.DBAdvSmoothComboBox1, other));
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
     QCOMPARE(m_f->server().callCount(kFreqs), before + 1);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), other);
 }
@@ -413,7 +416,7 @@ void TestCorpusSelection::oneCorpusAsksNoCompareCorpus()
     TForm5 &w = m_f->window();
     QVERIFY(!w.SearchCompareCorpusOfficePage->isEnabled());
     w.corpuschanged(); // as the Home button runs it
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
     QCOMPARE(freqscalls(m_f->server()), (QList<FreqsCall>{{"db:kvosample", ""}}));
     QCOMPARE(w.DBAdvSmoothComboBox2->count(), 0);
 }
@@ -426,13 +429,13 @@ void TestCorpusSelection::endKeyDropsTheListDown()
     QCOMPARE(box->currentText(), kSample);
     box->setCurrentIndex(0);
     QTest::keyClick(box, Qt::Key_End);
-    QTRY_VERIFY(box->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(box->view()->isVisible(), kvtest::kEventWaitMs);
     QCOMPARE(box->view()->currentIndex().row(), box->count() - 1);
     QCOMPARE(m_f->server().callCount(kFreqs), 0); // the choice is made in the list
     QTest::keyClick(box->view(), Qt::Key_Up);
     QTest::keyClick(box->view(), Qt::Key_Return);
-    QTRY_VERIFY(!box->view()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!box->view()->isVisible(), kvtest::kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), box->itemText(box->count() - 2));
     QCOMPARE(m_f->server().callCount(kFreqs), 1);
 }
@@ -465,7 +468,7 @@ void TestCorpusSelection::swap()
     w.RightSideSearchBoxAdvEdit->setText(QStringLiteral("said"));
 
     QTest::mouseClick(w.SwapButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
     QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
     const bool comparepage = page == w.SearchCompareCorpusOfficePage;
     QCOMPARE(w.LeftSideSearchBoxAdvEdit->text(), QString::fromLatin1(comparepage ? "water" : "said"));

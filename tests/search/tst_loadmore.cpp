@@ -4,6 +4,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "requestthread.h"
@@ -252,8 +253,8 @@ void TestLoadMore::serverErrorLeavesTheWindowAtRest()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         w.LeftGridLoadMoreButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
         QCOMPARE(script.prompts().size(), 1); // the connection dialog, and no other message
     }
     OnlineWindowFixture::waitatrest();

@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "Tsearchboxwords2.h"
 #include "requestthread.h"
@@ -248,8 +249,8 @@ void TestMoreResults::serverErrorShowsOnlyTheDialog()
             w.lastsearchbutton = lsm1CollocationsTabGetMoreCollocationsStep1Go31;
         }
         w.startrequestmachine();
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
         KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().size(), 1); // the dialog alone
     }

@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "KovarenDataSnapClientClasses.h"
 #include "requestthread.h"
@@ -131,9 +132,9 @@ void TestRequestThread::run(ProbeRequest::Fail fail, const QByteArray &packet)
     t.fail = fail;
     t.packet = packet;
     startfromholder(theproberequest);
-    QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup, kvtest::kEventWaitMs);
     // The flag can fall before the worker's last steps (a server error resets it first).
-    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, kvtest::kEventWaitMs);
 }
 
 void TestRequestThread::stepsRunOnTheMainThreadInOrder()
@@ -193,8 +194,8 @@ void TestRequestThread::lanFormChosenAtLaunch()
     createsuspended(theproberequest);
     startfromholder(theproberequest);
     w.islanport = false; // too late for the running request
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup, kvtest::kEventWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, kvtest::kEventWaitMs);
     QVERIFY(ProbeRequest::lanseen);
     run();
     QVERIFY(!ProbeRequest::lanseen);
@@ -210,7 +211,7 @@ void TestRequestThread::serverErrorTakesTheResetPath()
     answerworkoffline(script);
     w.lastsearchbutton = lsmMainSearchTabLeftStep4RequestingConcData7;
     run();
-    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
     QVERIFY(!ProbeRequest::log.contains(QStringLiteral("final"))); // the ordinary end is skipped
     QVERIFY(ProbeRequest::log.contains(QStringLiteral("step0")));  // results are still handed over
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);

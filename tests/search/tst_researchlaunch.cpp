@@ -4,6 +4,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "KovarenClientMultiSearchGetConcDataThread.h"
@@ -312,8 +313,8 @@ void TestResearchLaunch::launchEndsAtRest()
     QVERIFY(!thegetmultisearchconcdatathread && !thegetwordlistconcdatathread);
 
     // The request is not made yet: the flow ends at rest, quietly, with nothing asked.
-    QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmDoingNothing0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmDoingNothing0, kvtest::kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup, kvtest::kEventWaitMs);
     QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
     QVERIFY(w.allowmaintabchanges);
     QVERIFY(w.JustaMomentAdvSmoothLabel1->isHidden());

@@ -6,6 +6,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "requestthread.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "ui/buttonbar.h"
@@ -208,7 +209,7 @@ void TestResearchPresets::changecorpus(const QString &caption)
     QVERIFY2(index >= 0, qPrintable(caption));
     corpora->setCurrentIndex(index);
     emit corpora->activated(index);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup && RequestThread::count() == 0, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup && RequestThread::count() == 0, kvtest::kEventWaitMs);
     QCOMPARE(w().CurrentCorpusNameLabel->text(), caption);
 }
 

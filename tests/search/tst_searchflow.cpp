@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "tempdir.h"
+#include "waits.h"
 
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
 #include "KovarenThreadConnectionErrorHandler.h"
@@ -115,7 +116,7 @@ void TestSearchFlow::searchShowsWaitPageThenResults()
     slow.delayMs = 3000;
     m_f->server().setBehaviour(kConc, slow);
     m_f->search(QStringLiteral("water"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.MainOfficePager->activePage(), w.PleaseWaitTab, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.MainOfficePager->activePage(), w.PleaseWaitTab, kvtest::kEventWaitMs);
     QVERIFY(w.JustaMomentAdvSmoothLabel1->isVisible());
     QCOMPARE(w.JustaMomentAdvSmoothLabel1->text(), QStringLiteral("Just a moment..."));
     QVERIFY(w.SystemWorkingAdvSmoothLabel2->isVisible());
@@ -450,7 +451,7 @@ void TestSearchFlow::moreAssociatesKeepsTheOtherTables()
     t.thecoltype = w.thelastrighttype;
     t.thelimitforothers = 200;
     startfromholder(thegetallconcdatathread);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup && RequestThread::count() == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup && RequestThread::count() == 0, kvtest::kEventWaitMs);
 
     QCOMPARE(conccalls(m_f->server()).last().getwhat, 64);
     QVERIFY(!h.KeyAssocClientDataSet2.isOpen());
@@ -547,13 +548,13 @@ void TestSearchFlow::serverErrorMidSearch()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         m_f->search(QStringLiteral("water"));
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
         QCOMPARE(script.prompts().size(), 1);
     }
     QVERIFY(w.allowmaintabchanges);
     QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
-    QTRY_COMPARE_WITH_TIMEOUT(schema(), corpus, 10000); // online again with the corpus searched last
+    QTRY_COMPARE_WITH_TIMEOUT(schema(), corpus, kvtest::kEventWaitMs); // online again with the corpus searched last
     m_f->server().clearBehaviour(kConc);
     // The failed search was never shown: asking again fetches it, it is not taken as satisfied
     // by the lines still on show.
@@ -611,7 +612,8 @@ void TestSearchFlow::stepErrorEndsTheRequest()
         m_f->search(QStringLiteral("water"));
     // The display of side A cannot read the category shares: the request ends on its error
     // path instead of trying again at every tick.
-    QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && !w.SearchrequestTimer1->enabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && !w.SearchrequestTimer1->enabled(),
+                             kvtest::kEventWaitMs);
     OnlineWindowFixture::waitatrest();
     QVERIFY(!w.TipupdateTimer1->enabled());
     QVERIFY(w.allowmaintabchanges);
@@ -642,17 +644,17 @@ void TestSearchFlow::lateAnswerOfAnEarlierSearch()
     slow.delayMs = 2500;
     m_f->server().setBehaviour(kConc, slow);
     m_f->search(QStringLiteral("water"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmMainSearchTabLeftStep4RequestingConcData7, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmMainSearchTabLeftStep4RequestingConcData7, kvtest::kEventWaitMs);
     {
         // Another request fails meanwhile: the reset, the dialog, a new connection.
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         resetserverconnection(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
         // Online again with the corpus searched last.
         QTRY_COMPARE_WITH_TIMEOUT(
             m_f->hub().CorporaAvailableClientDataSet.fieldByName(QStringLiteral("corpus_schema")).asString(),
-            QStringLiteral("kvosample"), 10000);
+            QStringLiteral("kvosample"), kvtest::kEventWaitMs);
     }
     m_f->server().clearBehaviour(kConc);
     // A new search, answered while the first one's lines are still on their way.

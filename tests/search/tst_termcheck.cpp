@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
 #include "Tsearchboxwords2.h"
@@ -205,7 +206,7 @@ void TestTermCheck::screenshot(const QString &name)
 
 void TestTermCheck::waitidle()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup && RequestThread::count() == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup && RequestThread::count() == 0, kvtest::kEventWaitMs);
 }
 
 // After a failed check the next ticks of the request machine start nothing: no worker, no
@@ -747,7 +748,7 @@ void TestTermCheck::damagedSuggestionsEndTheCheck()
     script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
     search(QStringLiteral("the cat"), {}, false);
     waitidle();
-    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
     QCOMPARE(script.prompts().size(), 1);
     QVERIFY(!m_f->hub().AutoMWUClientDataSet.isOpen());
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
@@ -825,8 +826,8 @@ void TestTermCheck::serverErrorShowsOnlyTheDialog()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         search(QStringLiteral("house"));
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
         KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().size(), 1); // the dialog, and no message of the term check's own
     }
@@ -858,7 +859,7 @@ void TestTermCheck::connectionFailureStopsTheCheck()
     kv::ui::DialogScript script;
     answerworkoffline(script);
     search(QStringLiteral("cat"));
-    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
     waitidle();
     QCOMPARE(m_f->server().callCount(kMethod), 0);
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" ")); // no "not found" for a check never made

@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "KovarenThreadConnectionErrorHandler.h"
 #include "corpusserver.h"
@@ -224,7 +225,7 @@ void TestConnection::portsAndLimits()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(tryHome));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
 
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
@@ -270,10 +271,13 @@ void TestConnection::homeFaultThenOffsite()
     m_server->setPortBehaviour(m_home, QStringLiteral("echoserver2"), fault);
 
     kv::ui::DialogScript script;
-    // Long enough for every answer the server does give on a loaded machine.
-    script.expectDialog(QStringLiteral("Form9"), withanswertimeout(5000, connecttoloopback(true)));
+    // The client's answer time-out is met only by the silent home port: every other wait is for
+    // an answer that comes, so it is far beyond any run; the silent one is ten times the
+    // off-site answers' usual time, which it bounds too.
+    script.expectDialog(QStringLiteral("Form9"),
+                        withanswertimeout(fault.silent ? 15000 : kvtest::kEventWaitMs, connecttoloopback(true)));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.ConnectionStatus, quint8(2));
@@ -323,9 +327,9 @@ void TestConnection::silentServerKeepsWindowAlive()
         }
     });
     watch.start(10);
-    QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, kvtest::kEventWaitMs);
     QCOMPARE(phase, Closed);
-    QTRY_VERIFY(!f.window().AuthenticationTimer1->enabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window().AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(!f.window().isVisible());
 }
@@ -354,7 +358,7 @@ void TestConnection::silentServerEndsInDialog()
     script.expectMessage(message, kv::ui::Ok);
     answerworkoffline(script); // the dialog comes back
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     QCOMPARE(f.window().ConnectionStatus, quint8(255));
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(m_server->callCount(method), 1);
@@ -390,20 +394,20 @@ void TestConnection::closingWhileConnectingEndsProgram()
     const QString path = QStringLiteral(KV_CONNECTINGCLOSE_MAIN);
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is not built")));
     program.start(path, {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForStarted(kvtest::kEventWaitMs));
     if (silentAt == QLatin1String("probe"))
-        QTRY_VERIFY_WITH_TIMEOUT(mute.hasPendingConnections(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(mute.hasPendingConnections(), kvtest::kEventWaitMs);
     else
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(silentAt), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(silentAt), 1, kvtest::kEventWaitMs);
 
     program.write("close\n");
     QByteArray out;
-    while (!out.contains("closing") && program.waitForReadyRead(15000))
+    while (!out.contains("closing") && program.waitForReadyRead(kvtest::kEventWaitMs))
         out += program.readAllStandardOutput();
     QVERIFY2(out.contains("closing"), "the program did not take the close while it waited");
     QElapsedTimer clock;
     clock.start();
-    QVERIFY2(program.waitForFinished(15000), "the program did not end");
+    QVERIFY2(program.waitForFinished(kvtest::kEventWaitMs), "the program did not end");
     const qint64 afterClose = clock.elapsed();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
@@ -456,9 +460,9 @@ void TestConnection::splashHiddenUnderEveryPrompt()
         answerworkoffline(script); // the dialog again
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     if (fatal)
-        QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), kvtest::kEventWaitMs);
     else
-        QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY2(splash.wasShown(), "the attempt never showed the splash");
     for (qsizetype k = 1; k < script.prompts().size(); ++k)
@@ -500,7 +504,7 @@ void TestConnection::fatalOutcomes()
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     script.expectMessage(message, kv::ui::Close);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), kvtest::kEventWaitMs);
     QVERIFY(f.window().applicationisclosing);
     QVERIFY(!Form5->isVisible());
     KV_CALL(kvtest::verifyprompts(script));
@@ -533,7 +537,7 @@ void TestConnection::recoverableFailures()
     script.expectMessage(message, kv::ui::Ok);
     answerworkoffline(script); // the dialog comes back
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     QCOMPARE(f.window().ConnectionStatus, quint8(255));
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().at(1).type, kv::ui::MsgType::Error);
@@ -568,7 +572,7 @@ void TestConnection::corpusChoice()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), current);
@@ -586,7 +590,7 @@ void TestConnection::workOffline()
     kv::ui::DialogScript script;
     answerworkoffline(script);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), w.HistoryTab);
@@ -620,7 +624,7 @@ void TestConnection::limitsKeptOrCapped()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QCOMPARE((QList<qint32>{w.serversetmaxallowedfiles, w.serversetmaxallowedpairsorinstances,
@@ -634,7 +638,7 @@ void TestConnection::accessCodesReachNextConnection()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QString locked; // the corpus that code 4711 unlocks
@@ -650,9 +654,9 @@ void TestConnection::accessCodesReachNextConnection()
 
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     QVERIFY(w.showconnectiondialog());
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);
-    QTRY_VERIFY(!w.AuthenticationTimer1->enabled());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, kvtest::kEventWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
 
     QStringList sent;
     for (const kvtest::ServerCall &c : m_server->calls())
@@ -690,7 +694,7 @@ void TestConnection::newsAlert()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QCOMPARE(w.AdvGlowButton10Tag, tag);
@@ -732,7 +736,7 @@ void TestConnection::commandLineFile()
     if (!opens)
         answerworkoffline(script);
     MainWindowFixture f({file}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
     KV_CALL(kvtest::verifyprompts(script));
@@ -760,7 +764,7 @@ void TestConnection::ipHostAtStartup()
         return int(TForm9::mrOk);
     });
     MainWindowFixture f({QStringLiteral("/ip"), QStringLiteral("127.0.0.1")}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(listed, QStringLiteral("127.0.0.1"));
     QCOMPARE(count, TForm9::defaultServers().size() + 1);
@@ -790,7 +794,7 @@ void TestConnection::lastCorpusAfterReconnect()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), QStringLiteral("Gamma"));
     w.thelastdb = QStringLiteral("db:s0"); // Alpha was searched last
@@ -800,9 +804,9 @@ void TestConnection::lastCorpusAfterReconnect()
                                listing(QStringLiteral("s2"), QStringLiteral("Gamma"))});
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     resetserverconnection(1); // a request failed
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);
-    QTRY_VERIFY(!w.AuthenticationTimer1->enabled());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, kvtest::kEventWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), current);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), current);
@@ -814,7 +818,7 @@ void TestConnection::goOnlineThenCloseBoxConnects()
     kv::ui::DialogScript script;
     answerworkoffline(script);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
     for (kv::remote::SQLConnection *c : {&Form2->SQLConnection1, &Form2->SQLConnection2, &Form2->SQLConnection3})
@@ -824,7 +828,7 @@ void TestConnection::goOnlineThenCloseBoxConnects()
     w.GoOnlineAdvGlowButton->click();
     QCOMPARE(w.ConnectionStatus, quint8(1));
     QVERIFY(w.AuthenticationTimer1->enabled());
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
     QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 1);
     QVERIFY(w.isVisible());
     QVERIFY(!w.applicationisclosing);
@@ -836,7 +840,7 @@ void TestConnection::closeBoxAtStartupEndsProgram()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), closebox);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, kvtest::kEventWaitMs);
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(!f.window().isVisible());
     QCOMPARE(f.window().ConnectionStatus, quint8(4));

@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "KovarenClientIcons.h"
 #include "system/settingsstore.h"
@@ -221,7 +222,7 @@ void TestOnlineStatus::homeNetworkRememberedAndCleared()
         script.expectMessage(QStringLiteral("Unable to connect to the server."), kv::ui::Ok);
         script.expectDialog(QStringLiteral("Form9"), offline);
         MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-        QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
         KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(storedChoice(), 1);
@@ -230,7 +231,7 @@ void TestOnlineStatus::homeNetworkRememberedAndCleared()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), offline);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     w.ButtonItem13->click();
     QCOMPARE(storedChoice(), -1);

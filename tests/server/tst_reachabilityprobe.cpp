@@ -3,6 +3,7 @@
 
 #include "mainwindowfixture.h"
 #include "ports.h"
+#include "waits.h"
 
 #include "InitialConnnectionCheckUnit1.h"
 
@@ -92,9 +93,9 @@ void TestReachabilityProbe::closedPortFailsAtOnce()
     QElapsedTimer clock;
     clock.start();
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), port, simpleconnect::kDefaultTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsConnectionFailed, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsConnectionFailed, kvtest::kEventWaitMs);
     QVERIFY(clock.elapsed() < 1000);
-    QTRY_VERIFY(p.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
 }
 
 void TestReachabilityProbe::errorStatusCountsAsReachable()
@@ -102,7 +103,7 @@ void TestReachabilityProbe::errorStatusCountsAsReachable()
     FakeServer server(Reply::NotFound);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), server.serverPort(), 5000);
-    QTRY_VERIFY(p.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionSuccessful);
     QCOMPARE(server.requestLine, QByteArray("GET /1 HTTP/1.1"));
 }
@@ -116,10 +117,10 @@ void TestReachabilityProbe::silentServerFailsAtTheTimeout()
     clock.start();
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), server.serverPort(), timeout);
     QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsTryingtoConnect, timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsConnectionFailed, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsConnectionFailed, kvtest::kEventWaitMs);
     QVERIFY(clock.elapsed() >= timeout);
     QVERIFY(!server.requestLine.isEmpty()); // it did connect and ask; nobody answered
-    QTRY_VERIFY(p.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
 }
 
 void TestReachabilityProbe::hangUpWithoutAnswerFails()
@@ -127,7 +128,7 @@ void TestReachabilityProbe::hangUpWithoutAnswerFails()
     FakeServer server(Reply::HangUp);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), server.serverPort(), 5000);
-    QTRY_VERIFY(p.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
 }
 
@@ -135,7 +136,7 @@ void TestReachabilityProbe::unknownHostFails()
 {
     // The reserved top-level domain never resolves; the bound keeps a slow resolver from stalling.
     QPointer<simpleconnect> p = probe(QStringLiteral("kovaren-probe.invalid"), 65002, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
 }
 

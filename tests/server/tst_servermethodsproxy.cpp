@@ -6,6 +6,7 @@
 #include "remote/sqlconnection.h"
 #include "servermethodcatalogue.h"
 #include "servermethodsinvoke.h"
+#include "waits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -392,7 +393,7 @@ private slots:
             }
         }));
         worker->start();
-        QTRY_COMPARE(server->calls().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server->calls().size(), 1, kvtest::kEventWaitMs);
         sql->close();
         QVERIFY(!sql->connected());
         server->release();

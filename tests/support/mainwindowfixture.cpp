@@ -1,4 +1,5 @@
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "modeltesters.h"
 #include "requestthread.h"
@@ -35,16 +36,20 @@ MainWindowFixture::MainWindowFixture(const QStringList &arguments, Start start)
     kv::ui::DialogScript script;
     answerworkoffline(script);
     startinplace(arguments);
-    if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible(); }, 10000))
-        fixturefailed(QStringLiteral("the main window was not shown within 10 s of start-up"));
+    // Waits for the window, or for the program to give up during start-up (a prompt answered No).
+    if (!QTest::qWaitFor([] { return Form5 && (Form5->isVisible() || Form5->applicationisclosing); },
+                         kvtest::kEventWaitMs))
+        fixturefailed(QStringLiteral("the main window was not shown within 5 minutes of start-up"));
+    if (!Form5->isVisible())
+        fixturefailed(QStringLiteral("the main window was not shown: the program closed during start-up"));
     kvtest::testwindowmodels(window());
 }
 
 void endrequests()
 {
     // A request still running would hand its steps to the next test's window (or to none).
-    if (!QTest::qWaitFor([] { return RequestThread::count() == 0; }, 30000))
-        QTest::qFail("a server request was still running 30 s after the test", __FILE__, __LINE__);
+    if (!QTest::qWaitFor([] { return RequestThread::count() == 0; }, kvtest::kEventWaitMs))
+        QTest::qFail("a server request was still running 5 minutes after the test", __FILE__, __LINE__);
 }
 
 MainWindowFixture::~MainWindowFixture()

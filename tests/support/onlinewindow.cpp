@@ -1,4 +1,5 @@
 #include "onlinewindow.h"
+#include "waits.h"
 
 #include "modeltesters.h"
 #include "requestthread.h"
@@ -52,8 +53,9 @@ OnlineWindowFixture::OnlineWindowFixture(const std::function<void(kvtest::Corpus
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
     MainWindowFixture::startinplace({});
-    if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible() && Form5->ConnectionStatus == 2; }, 30000))
-        fixturefailed(QStringLiteral("the main window did not come online within 30 s of start-up"));
+    if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible() && Form5->ConnectionStatus == 2; },
+                         kvtest::kEventWaitMs))
+        fixturefailed(QStringLiteral("the main window did not come online within 5 minutes of start-up"));
     kvtest::testwindowmodels(window());
     m_server.clearCalls();
 }
@@ -92,7 +94,7 @@ void OnlineWindowFixture::waitatrest()
     // The connection machine too: after a reconnection it fills the corpus boxes a tick later.
     QTRY_VERIFY_WITH_TIMEOUT(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup &&
                                  RequestThread::count() == 0 && !Form5->AuthenticationTimer1->enabled(),
-                             30000);
+                             kvtest::kEventWaitMs);
 }
 
 void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString &text, const QString &corpus)
@@ -107,7 +109,7 @@ void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString 
         QVERIFY2(item >= 0, qPrintable(QStringLiteral("the corpus %1 is not listed").arg(corpus)));
         w.DBAdvSmoothComboBox1->setCurrentIndex(item);
         w.DBAdvSmoothComboBox1CloseUp();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
         QCOMPARE(w.CurrentCorpusNameLabel->text(), corpus);
     }
     fixture->search(text);

@@ -243,18 +243,21 @@ public:
     int texts() const { return m_texts; }
     int sentences() const { return m_sentences; }
     int categoryTokens(int category) const { return m_categoryTokens.value(category); }
-    int frequency(const QString &word) const
+    int frequency(const QString &word) const { return frequency(m_corpus.wordId(word)); }
+    int frequency(int id) const
     {
         if (m_whole)
-            return m_corpus.frequency(word);
-        auto it = m_frequencies.constFind(word);
-        if (it != m_frequencies.cend())
-            return *it;
-        int n = 0;
-        for (const Occurrence &o : m_corpus.occurrences(word))
-            n += holds(o.text) ? 1 : 0;
-        m_frequencies.insert(word, n);
-        return n;
+            return m_corpus.frequency(id);
+        if (m_frequencies.isEmpty()) {
+            m_frequencies.fill(0, m_corpus.typeCount() + 1);
+            for (const CorpusSentence &s : m_corpus.sentences()) {
+                if (holds(s.text)) {
+                    for (int w : s.ids)
+                        ++m_frequencies[w];
+                }
+            }
+        }
+        return m_frequencies.value(id);
     }
 
 private:
@@ -265,7 +268,7 @@ private:
     int m_texts = 0;
     int m_sentences = 0;
     QHash<int, int> m_categoryTokens;
-    mutable QHash<QString, int> m_frequencies;
+    mutable QList<int> m_frequencies; // by word id, counted on first use
 };
 
 // Log-likelihood of a count a in a sample of A against b in a reference of B, negative when the
@@ -358,10 +361,10 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
     QList<int> tokensBefore(sentences.size() + 1, 0); // corpus-wide token ids
     for (qsizetype i = 0; i < sentences.size(); ++i)
         tokensBefore[i + 1] = tokensBefore[i] + int(sentences[i].words.size());
-    QHash<QString, int> sameText;
+    QHash<int, int> sameText; // by the first sentence of a string (CorpusSentence::sameText)
     for (const CorpusSentence &s : sentences) {
         if (listing.holds(s.text))
-            ++sameText[s.string];
+            ++sameText[s.sameText];
     }
 
     // A sentence that follows another in its paragraph carries the blank between them at its
@@ -406,7 +409,7 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
         out.set(QStringLiteral("idcb_corpus_words"), tokensBefore[m.sentence] + m.nodeFirst + 1);
         out.set(QStringLiteral("cb_word_number"),
                 tokensBefore[m.sentence] - tokensBefore[text.firstSentence] + m.nodeFirst + 1);
-        out.set(QStringLiteral("cb_lexical_item"), corpus.wordId(s.words[m.nodeFirst]));
+        out.set(QStringLiteral("cb_lexical_item"), s.ids[m.nodeFirst]);
         const int blank = leadingblank(m.sentence) ? 1 : 0;
         out.set(QStringLiteral("cb_word_start"), shortOf(blank + spans[m.nodeFirst].start + 1));
         out.set(QStringLiteral("cb_word_end"), shortOf(blank + spans[m.nodeLast].start + spans[m.nodeLast].length));
@@ -441,7 +444,7 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
         out.set(QStringLiteral("cb_categoryid"), text.category);
         out.set(QStringLiteral("citationfield"),
                 QStringLiteral("%1 (%2)").arg(text.title, corpus.categories()[text.category - 1].name));
-        out.set(QStringLiteral("cb_exact_matches"), qMin(127, sameText.value(s.string) - 1));
+        out.set(QStringLiteral("cb_exact_matches"), qMin(127, sameText.value(s.sameText) - 1));
         out.set(QStringLiteral("cb_sentence_number"), s.number);
         out.set(QStringLiteral("cb_paragraph_number"), s.paragraph);
         out.set(QStringLiteral("cb_sentence_position_set"), sentencePositionSet(corpus, m.sentence));
@@ -453,7 +456,7 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
                                                 "r1colid", "r2colid", "r3colid", "r4colid"};
         for (int k = 0; k < 2 * kWindow; ++k) {
             const qsizetype at = k < kWindow ? m.nodeFirst - (kWindow - k) : m.nodeLast + (k - kWindow + 1);
-            out.set(QString::fromLatin1(slotNames[k]), at >= 0 && at < n ? corpus.wordId(s.words[at]) : 0);
+            out.set(QString::fromLatin1(slotNames[k]), at >= 0 && at < n ? s.ids[at] : 0);
         }
         out.post();
     }
@@ -647,9 +650,9 @@ QList<QByteArray> primingPacketsOf(const Corpus &corpus, const Listing &listing,
     return {primings, packetOf(summaryFields, {summary})};
 }
 
-// Key labels: the categories (kind 0), the headings a sentence stands under (kind 1) and the
-// texts (kind 2). A label covers sentences; its ll is that of the hits inside them against the
-// hits outside, over their words against the rest of the listing's. Over-use with BIC 2 or more.
+// Key labels: the categories (kind 0), the headings a sentence stands under, else its text's own
+// section (kind 1), and the texts (kind 2). A label covers sentences; its ll is that of the hits inside them against
+// the hits outside, over their words against the rest of the listing's. Over-use with BIC 2 or more.
 QByteArray keyTagsOf(const Corpus &corpus, const Listing &listing, const QList<Match> &matches, int limit)
 {
     enum { kText = 0, kSection = 1, kProducer = 2 };
@@ -661,7 +664,7 @@ QByteArray keyTagsOf(const Corpus &corpus, const Listing &listing, const QList<M
     for (const CorpusText &t : corpus.texts()) {
         if (!listing.holds(t.id))
             continue;
-        QString current;
+        QString current = t.section;
         for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
             const bool alone =
                 (i == t.firstSentence || sentences[i - 1].paragraph != sentences[i].paragraph) &&
@@ -730,60 +733,50 @@ QByteArray semanticTagsOf(const Corpus &corpus, const Listing &listing, const QL
     constexpr int kFirstLinks = 2;
     constexpr int kLastLinks = 8;
     const QList<CorpusSentence> &sentences = corpus.sentences();
-    QHash<QString, int> tagIds;
-    QStringList tagNames;
-    QHash<int, QList<int>> tagsOf; // sentence index -> tag id of each word
-    auto tagsAt = [&](int index) -> const QList<int> & {
-        auto it = tagsOf.find(index);
-        if (it == tagsOf.end()) {
-            QList<int> ids;
-            for (const QString &tag : wordTags(sentences[index])) {
-                const QString base = baseTag(tag);
-                auto known = tagIds.constFind(base);
-                if (known == tagIds.cend()) {
-                    known = tagIds.insert(base, int(tagNames.size()));
-                    tagNames << base;
-                }
-                ids << *known;
-            }
-            it = tagsOf.insert(index, ids);
-        }
-        return *it;
-    };
-    // Words per tag in the window around a sentence, less the words [skipFirst, skipLast] of it.
+    const QStringList &tagNames = corpus.tagNames();
+    // Words per tag in the window around a sentence, less the words [skipFirst, skipLast] of it;
+    // `touched` lists the tags counted, so that a window costs its words, not the tag set.
+    QList<int> counts(tagNames.size(), 0);
+    QList<int> touched;
     auto windowCounts = [&](int index, int skipFirst, int skipLast) {
-        QHash<int, int> counts;
+        for (int tag : std::as_const(touched))
+            counts[tag] = 0;
+        touched.clear();
         const CorpusSentence &s = sentences[index];
         for (int i = index - 1; i <= index + 1; ++i) {
             if (i < 0 || i >= sentences.size() || sentences[i].text != s.text)
                 continue;
-            const QList<int> &ids = tagsAt(i);
+            const QList<int> &ids = sentences[i].tagIds;
             for (int w = 0; w < ids.size(); ++w) {
-                if (i != index || w < skipFirst || w > skipLast)
-                    ++counts[ids[w]];
+                if (i != index || w < skipFirst || w > skipLast) {
+                    if (counts[ids[w]]++ == 0)
+                        touched << ids[w];
+                }
             }
         }
-        return counts;
     };
     using Links = std::array<int, kLastLinks + 1>; // by number of links
-    std::map<int, Links> inHits;
+    QList<Links> inHits(tagNames.size(), Links{});
+    QList<bool> hit(tagNames.size(), false); // the tag has 2 links in some hit's window
     for (const Match &m : matches) {
-        const QHash<int, int> counts = windowCounts(m.sentence, m.nodeFirst, m.nodeLast);
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            for (int n = kFirstLinks; n <= qMin(it.value(), kLastLinks); ++n)
-                ++inHits[it.key()][n];
+        windowCounts(m.sentence, m.nodeFirst, m.nodeLast);
+        for (int tag : std::as_const(touched)) {
+            for (int n = kFirstLinks; n <= qMin(counts[tag], kLastLinks); ++n) {
+                ++inHits[tag][n];
+                hit[tag] = true;
+            }
         }
     }
-    std::map<int, Links> inListing;
+    QList<Links> inListing(tagNames.size(), Links{});
     for (int i = 0; i < sentences.size(); ++i) {
         if (!listing.holds(sentences[i].text))
             continue;
-        const QHash<int, int> counts = windowCounts(i, 0, -1);
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (!inHits.count(it.key()))
+        windowCounts(i, 0, -1);
+        for (int tag : std::as_const(touched)) {
+            if (!hit[tag])
                 continue;
-            for (int n = kFirstLinks; n <= qMin(it.value(), kLastLinks); ++n)
-                ++inListing[it.key()][n];
+            for (int n = kFirstLinks; n <= qMin(counts[tag], kLastLinks); ++n)
+                ++inListing[tag][n];
         }
     }
 
@@ -800,7 +793,10 @@ QByteArray semanticTagsOf(const Corpus &corpus, const Listing &listing, const QL
         double ll;
     };
     QList<Row> found;
-    for (const auto &[tag, freqs] : inHits) {
+    for (int tag = 0; tag < tagNames.size(); ++tag) {
+        if (!hit[tag])
+            continue;
+        const Links &freqs = inHits[tag];
         Row r{{tagNames[tag]}, 0};
         for (int n = kFirstLinks; n <= kLastLinks; ++n) {
             const int freq = freqs[n];
@@ -831,21 +827,39 @@ QByteArray mwuListOf(const Corpus &corpus, const Listing &listing, const QList<M
         QString other;       // the added word
         bool before = false; // it stands before the node
     };
-    std::map<QString, Count> counts;
+    // Counted by numbers first (node, added word, side), each unit's text made once after.
+    QHash<QString, int> nodeKeys; // a node of several words -> its key past the word ids
+    QStringList nodeTexts;
+    QHash<quint64, int> pairs; // (node key, word id, before) -> seen
     for (const Match &m : matches) {
         const CorpusSentence &s = corpus.sentences()[m.sentence];
-        const QString node = nodeText(s, m);
-        if (m.nodeFirst > 0) {
-            Count &c = counts[s.words[m.nodeFirst - 1] + u' ' + node];
-            ++c.freq;
-            c.other = s.words[m.nodeFirst - 1];
-            c.before = true;
+        quint64 node = quint64(s.ids[m.nodeFirst]);
+        if (m.nodeLast > m.nodeFirst) {
+            const QString text = nodeText(s, m);
+            auto it = nodeKeys.constFind(text);
+            if (it == nodeKeys.cend()) {
+                it = nodeKeys.insert(text, int(nodeTexts.size()));
+                nodeTexts << text;
+            }
+            node = quint64(corpus.typeCount()) + 1 + quint64(*it);
         }
-        if (m.nodeLast + 1 < s.words.size()) {
-            Count &c = counts[node + u' ' + s.words[m.nodeLast + 1]];
-            ++c.freq;
-            c.other = s.words[m.nodeLast + 1];
-        }
+        if (m.nodeFirst > 0)
+            ++pairs[node << 32 | quint64(s.ids[m.nodeFirst - 1]) << 1 | 1];
+        if (m.nodeLast + 1 < s.words.size())
+            ++pairs[node << 32 | quint64(s.ids[m.nodeLast + 1]) << 1];
+    }
+    std::map<QString, Count> counts;
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        const quint64 nodeKey = it.key() >> 32;
+        const QString node = nodeKey <= quint64(corpus.typeCount())
+                                 ? corpus.wordForm(int(nodeKey))
+                                 : nodeTexts[qsizetype(nodeKey) - corpus.typeCount() - 1];
+        const QString other = corpus.wordForm(int((it.key() & 0xFFFFFFFFu) >> 1));
+        const bool before = it.key() & 1;
+        Count &c = counts[before ? other + u' ' + node : node + u' ' + other];
+        c.freq += it.value();
+        c.other = other;
+        c.before = before;
     }
     struct Row {
         QString unit;
@@ -883,6 +897,7 @@ QByteArray mwuListOf(const Corpus &corpus, const Listing &listing, const QList<M
 // Words up to four places left of the node's first word and right of its last, by place, seen
 // at least twice in all.
 struct Collocate {
+    int id = 0;
     QString word;
     int counts[2 * kWindow] = {}; // l4 l3 l2 l1 r1 r2 r3 r4
     int total() const { return std::accumulate(std::begin(counts), std::end(counts), 0); }
@@ -890,22 +905,30 @@ struct Collocate {
 
 QList<Collocate> collocatesOf(const Corpus &corpus, const QList<Match> &matches)
 {
-    std::map<QString, Collocate> found;
+    QList<int> slot(corpus.typeCount() + 1, -1); // word id -> its place in `found`
+    QList<Collocate> found;
     for (const Match &m : matches) {
-        const QStringList &words = corpus.sentences()[m.sentence].words;
+        const QList<int> &ids = corpus.sentences()[m.sentence].ids;
         for (int k = 0; k < 2 * kWindow; ++k) {
             const qsizetype at = k < kWindow ? m.nodeFirst - (kWindow - k) : m.nodeLast + (k - kWindow + 1);
-            if (at < 0 || at >= words.size())
+            if (at < 0 || at >= ids.size())
                 continue;
-            Collocate &c = found[words[at]];
-            c.word = words[at];
-            ++c.counts[k];
+            int &place = slot[ids[at]];
+            if (place < 0) {
+                place = int(found.size());
+                Collocate c;
+                c.id = ids[at];
+                found.append(c);
+            }
+            ++found[place].counts[k];
         }
     }
     QList<Collocate> list;
-    for (const auto &[word, c] : found) {
-        if (c.total() >= 2)
+    for (Collocate &c : found) {
+        if (c.total() >= 2) {
+            c.word = corpus.wordForm(c.id);
             list << c;
+        }
     }
     return list;
 }
@@ -940,7 +963,7 @@ QByteArray miCollocationsOf(const Listing &listing, const QList<Collocate> &coll
     const double total = qMax(1, listing.tokens());
     for (const Collocate &c : collocates) {
         const double observed = c.total();
-        const double frequency = listing.frequency(c.word);
+        const double frequency = listing.frequency(c.id);
         const double expected = qMax(1e-9, node * frequency / total);
         found.append({&c, (observed - expected) / std::sqrt(observed),
                       std::log2(observed * observed * observed / expected), 2 * observed / (node + frequency)});
@@ -978,7 +1001,7 @@ QByteArray deltaPCollocationsOf(const Listing &listing, const QList<Collocate> &
     QList<Row> found;
     for (const Collocate &c : collocates) {
         const double observed = c.total();
-        const double frequency = qMax(1, listing.frequency(c.word));
+        const double frequency = qMax(1, listing.frequency(c.id));
         // Windows of nearby hits overlap, so O can pass either frequency: the rest is then 0.
         const double forward =
             observed / node - (total > node ? qMax(0.0, frequency - observed) / (total - node) : 0.0);
@@ -1002,6 +1025,17 @@ QByteArray deltaPCollocationsOf(const Listing &listing, const QList<Collocate> &
     return packetOf(fields, rows);
 }
 
+// A run of three or four words by their ids (0 after the last).
+struct ClusterKey {
+    std::array<int, 4> ids{};
+    bool operator==(const ClusterKey &) const = default;
+};
+
+size_t qHash(const ClusterKey &key, size_t seed = 0)
+{
+    return qHashRange(key.ids.begin(), key.ids.end(), seed);
+}
+
 // Runs of three and four words that hold the whole node, seen at least twice: most frequent
 // first, then the longer, then in ordinal order.
 QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int limit)
@@ -1016,8 +1050,7 @@ QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int lim
         int lastText = 0;
         int lastCategory = 0;
     };
-    QHash<QString, Count> counts;
-    QString key; // one buffer for every run looked up
+    QHash<ClusterKey, Count> counts;
     for (const Match &m : matches) {
         const CorpusSentence &s = corpus.sentences()[m.sentence];
         const int category = corpus.texts()[s.text - 1].category;
@@ -1028,12 +1061,9 @@ QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int lim
                 const qsizetype last = first + length - 1;
                 if (first < 0 || last >= s.words.size())
                     continue;
-                key.resize(0);
-                for (qsizetype q = first; q <= last; ++q) {
-                    if (q > first)
-                        key += u' ';
-                    key += s.words[q];
-                }
+                ClusterKey key;
+                for (qsizetype q = first; q <= last; ++q)
+                    key.ids[q - first] = s.ids[q];
                 Count &c = counts[key];
                 ++c.freq;
                 c.length = length;
@@ -1054,8 +1084,14 @@ QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int lim
     };
     QList<Row> found;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it->freq >= 2)
-            found.append({it.key(), &*it});
+        if (it->freq < 2)
+            continue;
+        QStringList words;
+        for (int id : it.key().ids) {
+            if (id)
+                words << corpus.wordForm(id);
+        }
+        found.append({words.join(u' '), &*it});
     }
     QList<QVariantList> rows;
     for (const Row &r : topRows(
@@ -1083,10 +1119,10 @@ QByteArray clustersOf(const Corpus &corpus, const QList<Match> &matches, int lim
 QByteArray keyAssociatesOf(const Corpus &corpus, const Listing &listing, const Instructions &in,
                            const QList<Match> &matches, int limit)
 {
-    QSet<QString> queryWords;
+    QSet<int> queryWords;
     for (const Pattern &p : in.alternatives) {
         for (int id : p.ids)
-            queryWords.insert(corpus.wordForm(id));
+            queryWords.insert(id);
     }
     std::map<int, QSet<int>> termTexts; // category -> texts holding a hit
     for (const Match &m : matches) {
@@ -1106,32 +1142,38 @@ QByteArray keyAssociatesOf(const Corpus &corpus, const Listing &listing, const I
         int texts = 0;
         int lastText = 0; // texts are read in id order: a new one is a change
     };
+    QList<Count> counts(corpus.typeCount() + 1); // by word id
+    QList<int> touched;                          // the ids counted in this category
     for (const auto &[category, texts] : termTexts) {
-        QHash<QString, Count> counts;
+        for (int id : std::as_const(touched))
+            counts[id] = {};
+        touched.clear();
         double words = 0;
         QList<int> ordered(texts.cbegin(), texts.cend());
         std::sort(ordered.begin(), ordered.end());
-        for (int id : ordered) {
-            const CorpusText &t = corpus.texts()[id - 1];
+        for (int textId : ordered) {
+            const CorpusText &t = corpus.texts()[textId - 1];
             words += t.tokenCount;
             for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
-                for (const QString &w : corpus.sentences()[i].words) {
-                    if (queryWords.contains(w))
+                for (int id : corpus.sentences()[i].ids) {
+                    if (queryWords.contains(id))
                         continue;
-                    Count &c = counts[w];
-                    ++c.freq;
-                    if (c.lastText != id) {
-                        c.lastText = id;
+                    Count &c = counts[id];
+                    if (c.freq++ == 0)
+                        touched << id;
+                    if (c.lastText != textId) {
+                        c.lastText = textId;
                         ++c.texts;
                     }
                 }
             }
         }
         QList<Row> found;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            const double ll = logLikelihood(it->freq, words, listing.frequency(it.key()) - it->freq, total - words);
+        for (int id : std::as_const(touched)) {
+            const Count &c = counts[id];
+            const double ll = logLikelihood(c.freq, words, listing.frequency(id) - c.freq, total - words);
             if (ll > 0 && evidenceLevel(ll, total) >= 0)
-                found.append({category, it.key(), it->texts, ll});
+                found.append({category, corpus.wordForm(id), c.texts, ll});
         }
         for (const Row &r : topRows(
                  found,
@@ -1191,9 +1233,9 @@ QList<QByteArray> concordancePackets(const Corpus &corpus, const QList<bool> &in
     QList<QByteArray> packets(11);
     if (want & (cpLines | cpFurtherLines)) {
         QList<Match> lines;
-        QHash<QString, int> firstWithText; // sentence text -> first sentence holding it
+        QHash<int, int> firstWithText; // a string's first sentence -> first matching sentence holding it
         for (const Match &m : matches) {
-            const QString &text = corpus.sentences()[m.sentence].string;
+            const int text = corpus.sentences()[m.sentence].sameText;
             const int first = firstWithText.value(text, m.sentence);
             if (first == m.sentence)
                 firstWithText.insert(text, m.sentence);

@@ -1,4 +1,5 @@
 #include "corpus.h"
+#include "linefeatures.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,32 @@ QStringList splitSentences(QStringView paragraph)
     return sentences;
 }
 
+namespace {
+
+// A plain text's paragraphs (parted by blank lines), each as its sentences.
+QList<QStringList> readParagraphs(const QString &path)
+{
+    static const QRegularExpression blankLine(QStringLiteral("\\n[ \\t\\r]*\\n"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CorpusError(QStringLiteral("Cannot read corpus text %1: %2").arg(path, file.errorString()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString content = decoder(file.readAll());
+    if (decoder.hasError())
+        throw CorpusError(QStringLiteral("Corpus text %1 is not valid UTF-8").arg(path));
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+
+    QList<QStringList> paragraphs;
+    for (const QString &rawParagraph : content.split(blankLine)) {
+        const QString paragraph = rawParagraph.simplified();
+        if (!paragraph.isEmpty())
+            paragraphs << splitSentences(paragraph);
+    }
+    return paragraphs;
+}
+
+} // namespace
+
 QString Corpus::builtinFolder()
 {
     return QStringLiteral(KV_TESTSERVER_CORPUS_DIR);
@@ -117,7 +144,6 @@ Corpus Corpus::loadFolder(const QString &folder)
         throw CorpusError(QStringLiteral("Corpus folder not found: %1").arg(folder));
 
     Corpus corpus;
-    static const QRegularExpression blankLine(QStringLiteral("\\n[ \\t\\r]*\\n"));
     const auto addCategory = [&](const QDir &dir, const QString &categoryName) {
         const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
         if (files.isEmpty())
@@ -127,22 +153,7 @@ Corpus Corpus::loadFolder(const QString &folder)
 
         for (const QString &fileName : files) {
             const QString path = dir.filePath(fileName);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw CorpusError(QStringLiteral("Cannot read corpus text %1: %2").arg(path, file.errorString()));
-            QStringDecoder decoder(QStringDecoder::Utf8);
-            QString content = decoder(file.readAll());
-            if (decoder.hasError())
-                throw CorpusError(QStringLiteral("Corpus text %1 is not valid UTF-8").arg(path));
-            content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-
-            QList<QStringList> paragraphs;
-            for (const QString &rawParagraph : content.split(blankLine)) {
-                const QString paragraph = rawParagraph.simplified();
-                if (!paragraph.isEmpty())
-                    paragraphs << splitSentences(paragraph);
-            }
-            corpus.appendText(categoryId, QFileInfo(fileName).completeBaseName(), path, paragraphs);
+            corpus.appendText(categoryId, QFileInfo(fileName).completeBaseName(), path, readParagraphs(path));
         }
     };
     for (const QString &categoryName : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
@@ -188,14 +199,34 @@ void Corpus::appendText(int category, const QString &title, const QString &path,
                 for (const WordSpan &w : sentence.spans)
                     sentence.words << foldCase(QStringView(string).mid(w.start, w.length));
             }
+            sentence.ids.reserve(sentence.words.size());
             for (int w = 0; w < sentence.words.size(); ++w) {
                 QList<Occurrence> &found = m_index[sentence.words[w]];
                 if (found.isEmpty()) {
                     m_wordIds.insert(sentence.words[w], int(m_wordIds.size()) + 1);
                     m_wordForms << sentence.words[w];
+                    if (m_frequencies.isEmpty())
+                        m_frequencies << 0; // ids start at 1
+                    m_frequencies << 0;
                 }
                 found.append({text.id, sentence.number, w + 1});
+                const int id = m_wordIds.value(sentence.words[w]);
+                sentence.ids << id;
+                ++m_frequencies[id];
             }
+            sentence.tagIds.reserve(sentence.words.size());
+            for (const QString &tag : wordTags(sentence)) {
+                const QString base = baseTag(tag);
+                auto known = m_tagIds.constFind(base);
+                if (known == m_tagIds.cend()) {
+                    known = m_tagIds.insert(base, int(m_tagNames.size()));
+                    m_tagNames << base;
+                }
+                sentence.tagIds << *known;
+            }
+            sentence.sameText = int(m_firstWithString.value(string, int(m_sentences.size())));
+            if (sentence.sameText == m_sentences.size())
+                m_firstWithString.insert(string, sentence.sameText);
             text.tokenCount += int(sentence.words.size());
             m_sentences.append(std::move(sentence));
         }
@@ -232,6 +263,67 @@ QString readUtf8(const QString &path)
         throw CorpusError(QStringLiteral("%1 is not valid UTF-8").arg(path));
     content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return content;
+}
+
+} // namespace
+
+namespace {
+
+// The fifteen genres fall into twelve categories (mystery with adventure; humour and science
+// fiction with romance), as the service groups them; all twelve are listed, so an id is its
+// place in the list.
+const QStringList &brownCategoryNames()
+{
+    static const QStringList names{QStringLiteral("Press: reportage"),
+                                   QStringLiteral("Press: editorial"),
+                                   QStringLiteral("Press: reviews"),
+                                   QStringLiteral("Religion"),
+                                   QStringLiteral("Skills and hobbies"),
+                                   QStringLiteral("Popular lore"),
+                                   QStringLiteral("Belles lettres"),
+                                   QStringLiteral("Government and miscellaneous"),
+                                   QStringLiteral("Learned"),
+                                   QStringLiteral("General fiction"),
+                                   QStringLiteral("Mystery and adventure"),
+                                   QStringLiteral("Romance, humour and science fiction")};
+    return names;
+}
+
+const QHash<QChar, int> &brownCategoryOfGenre()
+{
+    static const QHash<QChar, int> ofGenre{{u'A', 1},  {u'B', 2},  {u'C', 3},  {u'D', 4},  {u'E', 5},
+                                           {u'F', 6},  {u'G', 7},  {u'H', 8},  {u'J', 9},  {u'K', 10},
+                                           {u'L', 11}, {u'N', 11}, {u'M', 12}, {u'P', 12}, {u'R', 12}};
+    return ofGenre;
+}
+
+const QRegularExpression &brownTextFileName()
+{
+    static const QRegularExpression name(QStringLiteral("^c([a-r])\\d\\d\\.txt$"));
+    return name;
+}
+
+// A lone line that ends in no full stop, question or exclamation mark (closing quotes and
+// brackets aside): the server reads it as a heading.
+bool readsAsHeading(const QString &sentence)
+{
+    qsizetype end = sentence.size();
+    while (end > 0 && (sentence[end - 1] == u'"' || sentence[end - 1] == u'\u201D' || sentence[end - 1] == u')' ||
+                       sentence[end - 1] == u'\''))
+        --end;
+    return end > 0 && sentence[end - 1] != u'.' && sentence[end - 1] != u'!' && sentence[end - 1] != u'?';
+}
+
+// A heading as a reader takes one: a few words that begin with a capital or a digit and end
+// in a letter, digit or closing quote, not in what leads into more (":", ",", ";", "-").
+bool isShortHeading(const QString &line)
+{
+    qsizetype end = line.size();
+    while (end > 0 &&
+           (line[end - 1] == u'"' || line[end - 1] == u'\u201D' || line[end - 1] == u')' || line[end - 1] == u'\''))
+        --end;
+    return end > 0 && (line[0].isUpper() || line[0].isDigit()) && line[end - 1].isLetterOrNumber() &&
+           tokenise(line).size() <= Corpus::kBrownHeadingWords;
 }
 
 } // namespace
@@ -328,24 +420,8 @@ Corpus Corpus::loadBrown(const QString &folder)
                                   .arg(root.filePath(it.value().first()), it.key(), contentsPath));
     }
 
-    // The fifteen genres fall into twelve categories (mystery with adventure; humour and science
-    // fiction with romance), as the service groups them; all twelve are listed, so an id is its
-    // place in the list.
-    static const QStringList categoryNames{QStringLiteral("Press: reportage"),
-                                           QStringLiteral("Press: editorial"),
-                                           QStringLiteral("Press: reviews"),
-                                           QStringLiteral("Religion"),
-                                           QStringLiteral("Skills and hobbies"),
-                                           QStringLiteral("Popular lore"),
-                                           QStringLiteral("Belles lettres"),
-                                           QStringLiteral("Government and miscellaneous"),
-                                           QStringLiteral("Learned"),
-                                           QStringLiteral("General fiction"),
-                                           QStringLiteral("Mystery and adventure"),
-                                           QStringLiteral("Romance, humour and science fiction")};
-    static const QHash<QChar, int> categoryOfGenre{{u'A', 1},  {u'B', 2},  {u'C', 3},  {u'D', 4},  {u'E', 5},
-                                                   {u'F', 6},  {u'G', 7},  {u'H', 8},  {u'J', 9},  {u'K', 10},
-                                                   {u'L', 11}, {u'N', 11}, {u'M', 12}, {u'P', 12}, {u'R', 12}};
+    const QStringList &categoryNames = brownCategoryNames();
+    const QHash<QChar, int> &categoryOfGenre = brownCategoryOfGenre();
     for (auto it = filesByGenre.cbegin(); it != filesByGenre.cend(); ++it) {
         if (!categoryOfGenre.contains(it.key()))
             throw CorpusError(QStringLiteral("Brown text %1 is of genre %2, which is none of the Brown genres")
@@ -357,7 +433,7 @@ Corpus Corpus::loadBrown(const QString &folder)
         corpus.m_categories.append({int(i) + 1, categoryNames[i]});
     QList<QChar> letters = filesByGenre.keys();
     std::stable_sort(letters.begin(), letters.end(),
-                     [](QChar a, QChar b) { return categoryOfGenre.value(a) < categoryOfGenre.value(b); });
+                     [&](QChar a, QChar b) { return categoryOfGenre.value(a) < categoryOfGenre.value(b); });
     for (const QChar letter : letters) {
         const QStringList files = filesByGenre.value(letter);
         const int categoryId = categoryOfGenre.value(letter);
@@ -390,6 +466,89 @@ Corpus Corpus::loadBrown(const QString &folder)
     if (corpus.m_texts.isEmpty())
         throw CorpusError(
             QStringLiteral("Brown corpus folder %1 holds no text (expected files like ca01)").arg(folder));
+    return corpus;
+}
+
+QString Corpus::brownGenreName(QChar genre)
+{
+    static const QHash<QChar, QString> names{{u'A', QStringLiteral("Reportage")},
+                                             {u'B', QStringLiteral("Editorial")},
+                                             {u'C', QStringLiteral("Reviews")},
+                                             {u'D', QStringLiteral("Religion")},
+                                             {u'E', QStringLiteral("Skills and hobbies")},
+                                             {u'F', QStringLiteral("Popular lore")},
+                                             {u'G', QStringLiteral("Belles lettres")},
+                                             {u'H', QStringLiteral("Government")},
+                                             {u'J', QStringLiteral("Learned")},
+                                             {u'K', QStringLiteral("General fiction")},
+                                             {u'L', QStringLiteral("Mystery")},
+                                             {u'M', QStringLiteral("Science fiction")},
+                                             {u'N', QStringLiteral("Adventure")},
+                                             {u'P', QStringLiteral("Romance")},
+                                             {u'R', QStringLiteral("Humour")}};
+    return names.value(genre.toUpper());
+}
+
+bool Corpus::holdsBrownTexts(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    return !files.isEmpty() && std::all_of(files.cbegin(), files.cend(), [](const QString &name) {
+        return brownTextFileName().match(name).hasMatch();
+    });
+}
+
+Corpus Corpus::loadBrownTexts(const QString &folder)
+{
+    const QDir root(folder);
+    if (!root.exists())
+        throw CorpusError(QStringLiteral("Corpus folder not found: %1").arg(folder));
+    QMap<QChar, QStringList> filesByGenre; // in name order
+    for (const QString &name : root.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch m = brownTextFileName().match(name);
+        if (!m.hasMatch())
+            throw CorpusError(
+                QStringLiteral("%1 is not a Brown text (c<genre letter><two digits>.txt)").arg(root.filePath(name)));
+        const QChar genre = m.captured(1).at(0).toUpper();
+        if (!brownCategoryOfGenre().contains(genre))
+            throw CorpusError(QStringLiteral("Brown text %1 is of genre %2, which is none of the Brown genres")
+                                  .arg(root.filePath(name), genre));
+        filesByGenre[genre] << name;
+    }
+    if (filesByGenre.isEmpty())
+        throw CorpusError(
+            QStringLiteral("Corpus folder %1 holds no Brown text (expected files like ca01.txt)").arg(folder));
+
+    Corpus corpus;
+    const QStringList &names = brownCategoryNames();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        corpus.m_categories.append({int(i) + 1, names[i]});
+    QList<QChar> genres = filesByGenre.keys();
+    std::stable_sort(genres.begin(), genres.end(), [](QChar a, QChar b) {
+        return brownCategoryOfGenre().value(a) < brownCategoryOfGenre().value(b);
+    });
+    for (const QChar genre : genres) {
+        for (const QString &fileName : filesByGenre.value(genre)) {
+            const QString path = root.filePath(fileName);
+            QList<QStringList> paragraphs = readParagraphs(path);
+            // Brown's lone lines are mostly sentences that lead into a quotation or a list ("...
+            // said:"); only a short one stands as a heading, the rest join what they lead into.
+            for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+                const QStringList &lone = paragraphs[p];
+                if (lone.size() != 1 || !readsAsHeading(lone.first()) || isShortHeading(lone.first()))
+                    continue;
+                if (p + 1 < paragraphs.size()) {
+                    paragraphs[p + 1].prepend(lone.first());
+                    paragraphs.removeAt(p--);
+                } else if (p > 0) {
+                    paragraphs[p - 1] << lone.first();
+                    paragraphs.removeAt(p--);
+                }
+            }
+            corpus.appendText(brownCategoryOfGenre().value(genre), QFileInfo(fileName).completeBaseName(), path,
+                              paragraphs);
+            corpus.m_texts.last().section = brownGenreName(genre);
+        }
+    }
     return corpus;
 }
 

@@ -789,9 +789,13 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
 
 // ---- CorpusServer
 
-CorpusServer::CorpusServer(const QString &corpusFolder, const QString &brownFolder) : m_state(std::make_shared<State>())
+CorpusServer::CorpusServer(const QString &corpusFolder, const QString &brownFolder)
+    : CorpusServer(Corpus::loadFolder(corpusFolder), brownFolder)
+{}
+
+CorpusServer::CorpusServer(Corpus corpus, const QString &brownFolder) : m_state(std::make_shared<State>())
 {
-    m_state->corpus = std::make_shared<const Corpus>(Corpus::loadFolder(corpusFolder));
+    m_state->corpus = std::make_shared<const Corpus>(std::move(corpus));
     m_state->icon = makeIcon();
     m_state->listings = defaultListings();
     if (!brownFolder.isEmpty()) {

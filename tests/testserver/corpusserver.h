@@ -78,6 +78,8 @@ public:
     // first as "brown", so that the main and the second corpus stay the small one's.
     explicit CorpusServer(const QString &corpusFolder = Corpus::builtinFolder(),
                           const QString &brownFolder = QString());
+    // Serves a corpus already loaded (such as Corpus::loadBrownTexts).
+    explicit CorpusServer(Corpus corpus, const QString &brownFolder = QString());
     ~CorpusServer();
     CorpusServer(const CorpusServer &) = delete;
     CorpusServer &operator=(const CorpusServer &) = delete;

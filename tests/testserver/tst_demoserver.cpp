@@ -2,7 +2,9 @@
 // program started with those ports finds a corpus on either of them.
 
 #include "corpus.h"
+#include "dataset/dataset.h"
 #include "remote/httppost.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -25,7 +27,7 @@ QJsonArray call(quint16 port, const QString &method, const QJsonArray &inputs)
     s.port = port;
     s.user = QStringLiteral("kvoread");
     s.password = QStringLiteral("kv301");
-    s.answerTimeoutMs = 30000;
+    s.answerTimeoutMs = kvtest::kEventWaitMs;
     const QByteArray path = "/datasnap/rest/TServerMethods1/%22" + method.toUtf8() + "%22";
     const HttpAnswer answer =
         httpPost(s, path, QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), inputs}}).toJson());
@@ -65,8 +67,9 @@ private slots:
         if (flat) {
             folder = tmp.filePath(QStringLiteral("texts"));
             QVERIFY(QDir().mkpath(folder));
-            writeText(folder + QStringLiteral("/ca01.txt"), "The jury said it did find evidence.\n");
-            writeText(folder + QStringLiteral("/cb01.txt"), "Nothing else was said.\n");
+            // Not Brown's names: one category of all the texts (servesBrownTextsByGenre has Brown's).
+            writeText(folder + QStringLiteral("/verdict.txt"), "The jury said it did find evidence.\n");
+            writeText(folder + QStringLiteral("/after.txt"), "Nothing else was said.\n");
         }
         QProcess server;
         server.start(QStringLiteral(KV_DEMOSERVER), {folder});
@@ -77,7 +80,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput(),
                                   ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch()) ||
                                      server.state() == QProcess::NotRunning,
-                                 60000);
+                                 kvtest::kEventWaitMs);
         QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
         QVERIFY2(out.contains(flat ? "2 texts" : " texts"), out.constData());
 
@@ -93,7 +96,50 @@ private slots:
                      qPrintable(check.at(2).toString()));
         }
         server.kill();
-        QVERIFY(server.waitForFinished(30000));
+        QVERIFY(server.waitForFinished(kvtest::kEventWaitMs));
+    }
+
+    // Brown's texts right in the folder are served in Brown's categories, by the genre letter of
+    // their names.
+    void servesBrownTextsByGenre()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.filePath(QStringLiteral("brown-text"));
+        QVERIFY(QDir().mkpath(folder));
+        writeText(folder + QStringLiteral("/ca01.txt"), "The jury said it did find evidence.\n"); // 7 words
+        writeText(folder + QStringLiteral("/cb01.txt"), "Nothing else was said.\n");              // 4
+        writeText(folder + QStringLiteral("/cl01.txt"), "The detective waited.\n");               // 3
+        writeText(folder + QStringLiteral("/cn01.txt"), "They rode west at dawn.\n");             // 5
+        QProcess server;
+        server.start(QStringLiteral(KV_DEMOSERVER), {folder});
+        QByteArray out;
+        const QRegularExpression portsLine(QStringLiteral("^KOVAREN_SERVER_PORTS=(\\d+),(\\d+)$"),
+                                           QRegularExpression::MultilineOption);
+        QRegularExpressionMatch ports;
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput(),
+                                  ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch()) ||
+                                     server.state() == QProcess::NotRunning,
+                                 kvtest::kEventWaitMs);
+        QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
+
+        const QJsonArray startup =
+            call(ports.captured(2).toUShort(), QStringLiteral("getstartupdata2"), {3301, QString(), false});
+        kv::dataset::DataSet categories;
+        categories.setData(QByteArray::fromBase64(startup.at(2).toString().toLatin1()));
+        // id, name, words, whole per cent of the 19 words
+        const QList<QVariantList> expected{{1, QStringLiteral("Press: reportage"), 7, 37},
+                                           {2, QStringLiteral("Press: editorial"), 4, 21},
+                                           {11, QStringLiteral("Mystery and adventure"), 8, 42}};
+        QList<QVariantList> rows;
+        for (categories.first(); !categories.eof(); categories.next()) {
+            rows.append({categories.fieldByName(QStringLiteral("idcb_text_categories")).asInteger(),
+                         categories.fieldByName(QStringLiteral("cb_category")).asString(),
+                         categories.fieldByName(QStringLiteral("cb_token_count")).asInteger(),
+                         categories.fieldByName(QStringLiteral("cb_overall_proportion")).asInteger()});
+        }
+        QCOMPARE(rows, expected);
+        server.kill();
+        QVERIFY(server.waitForFinished(kvtest::kEventWaitMs));
     }
 
     void refusesWhatItCannotServe_data()
@@ -113,7 +159,7 @@ private slots:
         QFETCH(QString, message);
         QProcess server;
         server.start(QStringLiteral(KV_DEMOSERVER), arguments);
-        QVERIFY(server.waitForFinished(30000));
+        QVERIFY(server.waitForFinished(kvtest::kEventWaitMs));
         QCOMPARE(server.exitStatus(), QProcess::NormalExit);
         QCOMPARE(server.exitCode(), exitCode);
         const QString err = QString::fromUtf8(server.readAllStandardError());

@@ -1,9 +1,11 @@
 #include "KovarenDataSnapClientClasses.h"
+#include "concordance.h"
 #include "corpusserver.h"
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "linefeatures.h"
 #include "remote/sqlconnection.h"
+#include "waits.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -115,6 +117,7 @@ private slots:
     void indexFindsEveryOccurrence();
     void brokenCorpusFolderIsReported();
     void textsRightInTheFolder();
+    void brownTextsByGenre();
     void brownSentence_data();
     void brownSentence();
     void brownWords_data();
@@ -138,6 +141,7 @@ private slots:
     void failureModes_data();
     void failureModes();
     void delayedAnswer();
+    void slowAnswerIsAwaited();
     void faultOnOnePort_data();
     void faultOnOnePort();
     void logRecordsNamePortAndInputs();
@@ -254,7 +258,7 @@ Answer TestServer::call(const QString &method, const QJsonArray &params, quint16
     QNetworkReply *reply = m_net.sendCustomRequest(request, verb, verb == "POST" ? body : QByteArray());
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kvtest::kEventWaitMs, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     Answer a;
@@ -959,6 +963,18 @@ void TestServer::delayedAnswer()
     const Answer late = call(QStringLiteral("echoserver2"), {});
     QCOMPARE(late.json.value(QStringLiteral("error")).toString(), QStringLiteral("late failure"));
     QVERIFY(clock.elapsed() >= 400);
+}
+
+// A loaded machine may take longer than any fixed few seconds over a large answer: the tests'
+// client waits for the answer itself (tests/support/waits.h), here for one held back 12 s.
+void TestServer::slowAnswerIsAwaited()
+{
+    MethodBehaviour b;
+    b.delayMs = 12000;
+    m_server->setBehaviour(QStringLiteral("echoserver2"), b);
+    const Answer a = call(QStringLiteral("echoserver2"), {});
+    QCOMPARE(a.error, QNetworkReply::NoError);
+    QCOMPARE(a.status, 200);
 }
 
 void TestServer::logRecordsNamePortAndInputs()
@@ -2371,6 +2387,84 @@ void TestServer::brownCategories()
         found = found || (c == id && r.value(QStringLiteral("cb_category")).toString() == name);
     }
     QVERIFY(found);
+}
+
+// The Brown texts as plain files fall into Brown's twelve categories by the genre letter of their
+// names; a lone line that leads into what follows (a colon, or too long for a heading) joins it,
+// so that only short headings stay.
+void TestServer::brownTextsByGenre()
+{
+    QTemporaryDir tmp;
+    const QDir root(tmp.filePath(QStringLiteral("brown-text")));
+    QVERIFY(QDir().mkpath(root.path()));
+    writeFile(root.filePath(QStringLiteral("cn01.txt")), "They rode west at dawn.\n");
+    writeFile(root.filePath(QStringLiteral("cd01.txt")), "The church met. It sang.\n\n"
+                                                         "Spirit and community\n\n"
+                                                         "Then, with the hymn writer of old, you can say:\n\n"
+                                                         "\"Praise be.\" He left.\n\n"
+                                                         "A heading far too long for one\n\n"
+                                                         "-- His miracles\n\n"
+                                                         "Last words here.\n");
+    writeFile(root.filePath(QStringLiteral("ca01.txt")), "The jury said it did find evidence.\n");
+    QVERIFY(Corpus::holdsBrownTexts(root.path()));
+
+    const Corpus corpus = Corpus::loadBrownTexts(root.path());
+    QCOMPARE(corpus.categories().size(), 12);
+    const QList<std::pair<QString, QString>> texts{{QStringLiteral("ca01"), QStringLiteral("Press: reportage")},
+                                                   {QStringLiteral("cd01"), QStringLiteral("Religion")},
+                                                   {QStringLiteral("cn01"), QStringLiteral("Mystery and adventure")}};
+    QCOMPARE(corpus.texts().size(), texts.size());
+    const QStringList sections{QStringLiteral("Reportage"), QStringLiteral("Religion"), QStringLiteral("Adventure")};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const CorpusText &t = corpus.texts()[i];
+        QCOMPARE(t.title, texts[i].first);
+        QCOMPARE(corpus.categories()[t.category - 1].name, texts[i].second);
+        QCOMPARE(t.section, sections[i]);
+    }
+
+    const CorpusText &religion = corpus.texts()[1];
+    QCOMPARE(religion.paragraphCount, 5);
+    QCOMPARE(religion.sentenceCount, 9);
+    // By sentence: its paragraph, and whether it is a heading.
+    const QList<std::pair<int, bool>> expected{{1, false}, {1, false}, {2, true},  {3, false}, {3, false},
+                                               {3, false}, {4, false}, {4, false}, {5, false}};
+    for (int n = 1; n <= religion.sentenceCount; ++n) {
+        const CorpusSentence *s = corpus.sentence(religion.id, n);
+        QVERIFY(s);
+        QCOMPARE(s->paragraph, expected[n - 1].first);
+        QCOMPARE(bool(sentencePositionSet(corpus, religion.firstSentence + n - 1) & 0x02), expected[n - 1].second);
+    }
+    QCOMPARE(corpus.sentence(religion.id, 3)->string, QStringLiteral("Spirit and community"));
+    QCOMPARE(corpus.sentence(religion.id, 4)->string,
+             QStringLiteral("Then, with the hymn writer of old, you can say:"));
+
+    // Sentences under no heading stand in their genre's section: here the text labels of "jury",
+    // all of whose hits are in ca01 (10 of its 30 words against none of cn01's 90 others; ll =
+    // 2 * 10 ln(10 / 2.5)), share one ll; equal ll in ordinal order.
+    writeFile(root.filePath(QStringLiteral("ca01.txt")), QByteArray("The jury sat. ").repeated(10) + "\n");
+    writeFile(root.filePath(QStringLiteral("cn01.txt")), QByteArray("They rode west. ").repeated(30) + "\n");
+    QFile::remove(root.filePath(QStringLiteral("cd01.txt")));
+    const Corpus two = Corpus::loadBrownTexts(root.path());
+    ConcordanceRequest request;
+    request.getwhat = cpKeyTags;
+    request.instructions = QStringLiteral("idn:%1").arg(two.wordId(QStringLiteral("jury")));
+    request.limitForOthers = 20;
+    const QList<QVariantMap> labels = rowsOf(concordancePackets(two, {true, true}, request).at(4));
+    const QList<std::pair<int, QString>> expectedLabels{{0 + 4 * 2, QStringLiteral("Press: reportage")},
+                                                        {1 + 4 * 2, QStringLiteral("Reportage")},
+                                                        {2 + 4 * 2, QStringLiteral("ca01")}};
+    QCOMPARE(labels.size(), expectedLabels.size());
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QCOMPARE(labels[i].value(QStringLiteral("featurevalue")).toInt(), expectedLabels[i].first);
+        QCOMPARE(labels[i].value(QStringLiteral("meta_text")).toString(), expectedLabels[i].second);
+        QCOMPARE(labels[i].value(QStringLiteral("freq")).toInt(), 10);
+        QVERIFY(qAbs(labels[i].value(QStringLiteral("ll")).toDouble() - 20 * std::log(4.0)) < 1e-9);
+    }
+
+    // Any other text is refused, and such a folder is not taken for Brown's.
+    writeFile(root.filePath(QStringLiteral("notes.txt")), "Not a Brown text.\n");
+    QVERIFY(!Corpus::holdsBrownTexts(root.path()));
+    QVERIFY_THROWS_EXCEPTION(CorpusError, Corpus::loadBrownTexts(root.path()));
 }
 
 // Brown's result tables: "jury" fills every one; its text labels name Brown's categories, its

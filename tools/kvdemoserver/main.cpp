@@ -14,15 +14,17 @@
 
 namespace {
 
-const char kUsage[] = "Usage: kvdemoserver [FOLDER]\n"
-                      "       kvdemoserver --help\n"
-                      "\n"
-                      "Serves the texts of FOLDER (<Category>/<title>.txt, or <title>.txt files right in it) as a\n"
-                      "corpus on 127.0.0.1 until it is stopped. Without FOLDER: the Brown corpus's plain texts in\n"
-                      "build/brown-text when they are there, else the tests' own small corpus.\n"
-                      "The last line printed at start-up, KOVAREN_SERVER_PORTS=HOME,OFFSITE, is the setting that\n"
-                      "points the program at it (with the program's arguments /ip 127.0.0.1).\n"
-                      "docs/testserver.md describes what it answers.\n";
+const char kUsage[] =
+    "Usage: kvdemoserver [FOLDER]\n"
+    "       kvdemoserver --help\n"
+    "\n"
+    "Serves the texts of FOLDER (<Category>/<title>.txt, or <title>.txt files right in it) as a\n"
+    "corpus on 127.0.0.1 until it is stopped; Brown's texts (ca01.txt .. cr09.txt) fall into\n"
+    "Brown's twelve categories by their genre letter. Without FOLDER: the Brown corpus's plain texts in\n"
+    "build/brown-text when they are there, else the tests' own small corpus.\n"
+    "The last line printed at start-up, KOVAREN_SERVER_PORTS=HOME,OFFSITE, is the setting that\n"
+    "points the program at it (with the program's arguments /ip 127.0.0.1).\n"
+    "docs/testserver.md describes what it answers.\n";
 
 QString defaultFolder()
 {
@@ -32,18 +34,22 @@ QString defaultFolder()
     return kvtest::Corpus::builtinFolder();
 }
 
-// A folder other than the tests' own corpus is listed as one corpus of all its texts.
+// A folder other than the tests' own corpus is listed as one corpus of all its texts, named after
+// the folder, or "Brown Corpus" for Brown's texts.
 kvtest::CorpusListing listingOf(const QString &folder, const kvtest::Corpus &corpus)
 {
-    const QString name = QFileInfo(QDir(folder).absolutePath()).fileName();
+    const bool brown = kvtest::Corpus::holdsBrownTexts(folder);
+    const QString name = brown ? QStringLiteral("Brown Corpus") : QFileInfo(QDir(folder).absolutePath()).fileName();
     kvtest::CorpusListing listing;
     listing.schema = QStringLiteral("demo");
     listing.displayName = name;
     listing.category = QStringLiteral("Demo corpora");
-    listing.details = QStringLiteral("<B>%1</B><BR>%2 texts from %3, served by kvdemoserver.")
-                          .arg(name.toHtmlEscaped())
-                          .arg(corpus.texts().size())
-                          .arg(QDir(folder).absolutePath().toHtmlEscaped());
+    listing.details =
+        QStringLiteral("<B>%1</B><BR>%2 texts%3 from %4, served by kvdemoserver.")
+            .arg(name.toHtmlEscaped())
+            .arg(corpus.texts().size())
+            .arg(brown ? QStringLiteral(" of edited American English of 1961 in Brown's categories") : QString())
+            .arg(QDir(folder).absolutePath().toHtmlEscaped());
     listing.status = QStringLiteral("Allow Full Text");
     return listing;
 }
@@ -69,7 +75,11 @@ int main(int argc, char *argv[])
     try {
         QElapsedTimer timer;
         timer.start();
-        server = std::make_unique<kvtest::CorpusServer>(folder);
+        // The Brown texts in Brown's categories, by the genre letter of their names.
+        if (kvtest::Corpus::holdsBrownTexts(folder))
+            server = std::make_unique<kvtest::CorpusServer>(kvtest::Corpus::loadBrownTexts(folder));
+        else
+            server = std::make_unique<kvtest::CorpusServer>(folder);
         const kvtest::Corpus &corpus = server->corpus();
         if (QDir(folder).absolutePath() != QDir(kvtest::Corpus::builtinFolder()).absolutePath())
             server->setListings({listingOf(folder, corpus)});

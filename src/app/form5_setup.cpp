@@ -195,6 +195,9 @@ void TForm5::domainformsetup()
     if (QWidget *corpustexts = findChild<QWidget *>(QStringLiteral("CorpusToolsAdvOfficePage")))
         ResearchToolsAdvOfficePager1->setTabVisible(ResearchToolsAdvOfficePager1->indexOf(corpustexts), false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
+    // The sentence breakdown has no box or request yet: its page would be a blank tab.
+    if (QWidget *breakdown = findChild<QWidget *>(QStringLiteral("SentenceBreakdownTab")))
+        SearchWordsorTagsAdvOfficePager1->setTabVisible(SearchWordsorTagsAdvOfficePager1->indexOf(breakdown), false);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(false);
     ClustersCategoryFilterDBAdvSmoothComboBox3->setEnabled(false);

@@ -424,6 +424,10 @@ DataSet::~DataSet()
     for (DataSetObserver *o : observers)
         o->dataSetDestroyed(*this);
     if (m_store) {
+        try {
+            dropEdit();
+        } catch (...) {
+        }
         auto &cs = m_store->cursors;
         cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
     }
@@ -467,6 +471,7 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     }
 
     if (m_store) {
+        dropEdit();
         auto &cs = m_store->cursors;
         cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
     }
@@ -495,6 +500,7 @@ void DataSet::close()
 {
     if (!m_store)
         return;
+    dropEdit(); // its clones must not see values it never posted
     auto &cs = m_store->cursors;
     cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
     m_store.reset();
@@ -513,11 +519,13 @@ void DataSet::close()
 void DataSet::emptyDataSet()
 {
     requireOpen();
-    if (m_state != DataSetState::Browse)
-        cancel();
     m_store->clearRows();
     m_store->naturalHoles = 0;
     for (DataSet *c : m_store->cursors) {
+        // A record under edit is gone with the rest: nothing is left to write to or post.
+        c->m_state = DataSetState::Browse;
+        if (c->m_snapshot)
+            c->m_snapshot->cells.clear();
         c->m_hasRow = false;
         c->m_pos = 0;
         c->m_bof = c->m_eof = true;
@@ -674,11 +682,10 @@ bool DataSet::usesNaturalView() const
     return m_keyFields.empty() && !m_range && !filtering();
 }
 
-// Asked only while the view is fresh: until then natural order only grew at its end or lost rows.
+// Decided when the view was built: while it stays fresh natural order only grows at its end or
+// loses rows, and a row-ordered answer cannot come from an order the view was not built on.
 bool DataSet::naturalSorted() const
 {
-    if (m_naturalSorted < 0)
-        m_naturalSorted = std::is_sorted(m_store->natural.begin(), m_store->natural.end()) ? 1 : 0;
     return m_naturalSorted == 1;
 }
 
@@ -937,7 +944,7 @@ void DataSet::buildView() const
     m_view->assign(std::move(rows));
     m_viewIsNatural = false;
     m_viewValid = true;
-    m_naturalSorted = -1;
+    m_naturalSorted = std::is_sorted(m_store->natural.begin(), m_store->natural.end()) ? 1 : 0;
     m_viewRowsVersion = m_store->rowsVersion;
     m_viewColumnVersions = m_store->columnVersion;
 }
@@ -998,11 +1005,23 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, bool
         if (m_dirty[col])
             ++s.columnVersion[col];
 
-    if (editPending()) {
+    if (editPending())
         withPostedValues([&] { updateViews(row, change, naturalPos, fresh); });
-        return;
+    else
+        updateViews(row, change, naturalPos, fresh);
+    for (DataSet *c : s.cursors) {
+        if (c->m_resettle) {
+            c->m_resettle = false;
+            c->ensureView();
+        }
     }
-    updateViews(row, change, naturalPos, fresh);
+}
+
+void DataSet::placeCursorsOn(std::uint32_t row)
+{
+    for (DataSet *c : m_store->cursors)
+        if (c->m_hasRow && c->m_row == row && !c->usesNaturalView() && !c->viewFresh(false))
+            c->ensureView();
 }
 
 void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh)
@@ -1015,13 +1034,24 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                 c->m_pos = naturalPos; // the cursor that posted a record stands on it
                 c->m_row = row;
                 c->m_hasRow = true;
-            } else if (change == Change::Inserted && c->m_hasRow && naturalPos >= 0 && naturalPos <= c->m_pos)
+            } else if (change == Change::Inserted && c->m_hasRow && naturalPos >= 0 && naturalPos <= c->m_pos) {
                 ++c->m_pos;
-            else if (change == Change::Removed && c->m_hasRow && naturalPos >= 0) {
-                if (naturalPos < c->m_pos)
+            } else if (change == Change::Inserted && !c->m_hasRow && naturalPos >= 0) {
+                c->m_pos = naturalPos; // its view was empty: it stands on the first record
+                c->m_row = row;
+                c->m_hasRow = true;
+            } else if (change == Change::Removed && c->m_hasRow && naturalPos >= 0) {
+                if (naturalPos < c->m_pos) {
                     --c->m_pos;
-                else if (naturalPos == c->m_pos)
-                    c->m_hasRow = false;
+                } else if (naturalPos == c->m_pos) {
+                    // It stands where its record stood: on the record that followed, or the last.
+                    const auto &nat = s.natural;
+                    c->m_hasRow = !nat.empty();
+                    if (c->m_hasRow) {
+                        c->m_pos = std::min(c->m_pos, int(nat.size()) - 1);
+                        c->m_row = nat[std::size_t(c->m_pos)];
+                    }
+                }
             }
             continue;
         }
@@ -1034,6 +1064,14 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
         }
         if (!fresh[i]) {
             c->m_viewValid = false;
+            const bool belongs = change != Change::Removed && s.rowState[row] == RowState::Live && c->rowBelongs(row);
+            if (c->m_hasRow && c->m_row == row && !belongs)
+                c->m_resettle = true;
+            else if (belongs && (c == this || !c->m_hasRow)) {
+                // The cursor that posted a record stands on it, as does one whose view was empty.
+                c->m_row = row;
+                c->m_hasRow = true;
+            }
             continue;
         }
         RowSeq &v = *c->m_view;
@@ -1087,13 +1125,22 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
             c->m_pos = newPos;
             c->m_row = row;
             c->m_hasRow = true;
+        } else if (!c->m_hasRow && newPos >= 0) {
+            c->m_pos = newPos; // its view was empty: it stands on the first record
+            c->m_row = row;
+            c->m_hasRow = true;
         } else if (c->m_hasRow) {
             if (c->m_row == row && oldPos >= 0) {
                 // The cursor follows its record, or stays where the record was when it left.
-                if (newPos >= 0)
+                if (newPos >= 0) {
                     c->m_pos = newPos;
-                else
-                    c->m_hasRow = false;
+                } else {
+                    c->m_hasRow = v.size() > 0;
+                    if (c->m_hasRow) {
+                        c->m_pos = std::min(oldPos, int(v.size()) - 1);
+                        c->m_row = v.at(std::size_t(c->m_pos));
+                    }
+                }
             } else {
                 if (oldPos >= 0 && oldPos < c->m_pos)
                     --c->m_pos;
@@ -1431,14 +1478,19 @@ Bookmark DataSet::bookmark() const
     const std::uint32_t r = m_store ? currentRowId() : kNoRow;
     if (r == kNoRow)
         return b;
-    b.m_store = m_store.get();
+    b.m_serial = m_store->serial;
     b.m_row = r;
+    if (m_store->rowState[r] == RowState::Pending) {
+        auto &marked = m_store->bookmarkedPending;
+        if (std::find(marked.begin(), marked.end(), r) == marked.end())
+            marked.push_back(r);
+    }
     return b;
 }
 
 bool DataSet::bookmarkValid(const Bookmark &b) const
 {
-    if (!m_store || b.m_store != m_store.get() || b.m_row >= m_store->physicalRows() ||
+    if (!m_store || b.m_serial != m_store->serial || b.m_row >= m_store->physicalRows() ||
         m_store->rowState[b.m_row] != RowState::Live)
         return false;
     ensureView();
@@ -1538,6 +1590,8 @@ void DataSet::post()
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(d.name));
     }
     const bool inserting = m_state == DataSetState::Insert;
+    if (!inserting)
+        placeCursorsOn(m_editRow);
     int naturalPos = -1;
     bool naturalKept = true;
     if (inserting) {
@@ -1553,6 +1607,8 @@ void DataSet::post()
             naturalPos = int(nat.size()) - 1;
         }
         s.rowState[m_editRow] = RowState::Live;
+        auto &marked = s.bookmarkedPending;
+        marked.erase(std::remove(marked.begin(), marked.end(), m_editRow), marked.end());
     }
     if (m_logChanges)
         ++s.changeCount;
@@ -1563,8 +1619,8 @@ void DataSet::post()
     }
     if (m_snapshot)
         m_snapshot->cells.clear();
-    m_row = m_editRow;
-    m_hasRow = true;
+    // Every cursor, this one too, now stands where the change left it: on the posted record
+    // when its view shows it.
     m_bof = m_eof = false;
     finishEdits(inserting ? nullptr : &m_dirty, m_editRow);
 }
@@ -1599,9 +1655,22 @@ void DataSet::finishEdits(const std::vector<bool> *changedColumns, std::uint32_t
 void DataSet::cancel()
 {
     requireOpen();
+    dropEdit();
+    ensureView();
+}
+
+void DataSet::dropEdit()
+{
+    if (!m_store)
+        return;
     TableStore &s = *m_store;
     if (m_state == DataSetState::Insert) {
-        if (std::size_t(m_editRow) + 1 == s.physicalRows()) {
+        auto &marked = s.bookmarkedPending;
+        const auto it = std::find(marked.begin(), marked.end(), m_editRow);
+        if (it != marked.end()) {
+            marked.erase(it);
+            s.rowState[m_editRow] = RowState::Deleted; // its id stays taken: a bookmark names it
+        } else if (std::size_t(m_editRow) + 1 == s.physicalRows()) {
             s.rowState.pop_back();
             for (auto &c : s.columns)
                 c->resize(m_editRow);
@@ -1615,8 +1684,8 @@ void DataSet::cancel()
         }
         m_snapshot->cells.clear();
     }
-    m_state = DataSetState::Browse;
-    ensureView();
+    if (m_state != DataSetState::Inactive)
+        m_state = DataSetState::Browse;
 }
 
 void DataSet::deleteRecord()
@@ -1633,6 +1702,11 @@ void DataSet::deleteRecord()
         throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
     TableStore &s = *m_store;
     const std::uint32_t row = m_row;
+    // Another cursor editing the record loses its edit with the record.
+    for (DataSet *c : s.cursors)
+        if (c != this && c->m_state == DataSetState::Edit && c->m_editRow == row)
+            c->dropEdit();
+    placeCursorsOn(row);
     auto &nat = s.natural;
     int natPos = -1;
     const bool naturalShown =

@@ -54,12 +54,13 @@ public:
 class Bookmark {
 public:
     Bookmark() = default;
-    bool isValid() const { return m_store != nullptr; }
+    bool isValid() const { return m_serial != 0; }
     bool operator==(const Bookmark &) const = default;
 
 private:
     friend class DataSet;
-    const void *m_store = nullptr;
+    std::uint64_t m_serial = 0; // of the rows it was taken on
+
     std::uint32_t m_row = 0;
 };
 
@@ -226,6 +227,10 @@ private:
     // views are never ordered or filtered by values that were not posted.
     void updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh);
     void withPostedValues(const std::function<void()> &fn) const;
+    // Cursors standing on `row` under a view that is out of date find their place before the
+    // row changes, so that if the record leaves they stay where it stood.
+    void placeCursorsOn(std::uint32_t row);
+    void dropEdit(); // takes back a pending insert or edit; no view is touched
     bool rowBelongs(std::uint32_t row) const;
     bool rowBefore(std::uint32_t a, std::uint32_t b) const;
     int compareRowToKeyValues(std::uint32_t row, const KeyValues &key) const;
@@ -261,7 +266,7 @@ private:
     mutable std::unique_ptr<KeyOrder> m_keyOrder;
     mutable bool m_viewIsNatural = true;
     mutable bool m_viewValid = false;
-    // Natural order was row-id order when the view was built: -1 until first asked.
+    // Natural order was row-id order when the view was built.
     mutable signed char m_naturalSorted = -1;
     mutable std::uint64_t m_viewRowsVersion = 0;
     mutable std::vector<std::uint64_t> m_viewColumnVersions;
@@ -272,6 +277,9 @@ private:
     mutable int m_checkedPos = -1;
     mutable std::uint32_t m_checkedRow = 0;
     mutable bool m_hasRow = false;
+    // Its record left a view that is out of date: the view is brought up to date once the change
+    // is done, so that the cursor stands where the record stood, read or not.
+    bool m_resettle = false;
     bool m_bof = true, m_eof = true;
 
     DataSetState m_state = DataSetState::Inactive;

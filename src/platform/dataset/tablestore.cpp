@@ -1,8 +1,18 @@
 #include "tablestore.h"
 
+#include <atomic>
+
 namespace kv::dataset {
 
-TableStore::TableStore(QList<FieldDef> defs) : fields(std::move(defs))
+namespace {
+std::uint64_t nextSerial()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+} // namespace
+
+TableStore::TableStore(QList<FieldDef> defs) : fields(std::move(defs)), serial(nextSerial())
 {
     columns.reserve(std::size_t(fields.size()));
     for (int i = 0; i < fields.size(); ++i) {
@@ -53,6 +63,8 @@ void TableStore::clearRows()
     for (auto &v : columnVersion)
         ++v;
     changeCount = 0;
+    serial = nextSerial();
+    bookmarkedPending.clear();
 }
 
 std::size_t TableStore::memoryBytes() const

@@ -29,6 +29,13 @@ struct TableStore {
     // the store without them.
     std::size_t naturalHoles = 0;
 
+    // Names these rows for bookmarks: new for every store and every emptying, so that a
+    // bookmark never lands on a row id that was given out again.
+    std::uint64_t serial = 0;
+    // Pending rows a bookmark was taken of: a cancel leaves them deleted rather than giving
+    // their ids out again.
+    std::vector<RowId> bookmarkedPending;
+
     // Change log: rows changed since the last merge, while logging is on.
     int changeCount = 0;
 

@@ -168,6 +168,8 @@ public:
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
     using FilterCallback = std::function<bool(DataSet &)>; // reads the record being tested
+    // Asked about every row when set, then about each record as it is posted: an answer that
+    // depends on more than the record's own fields is asked again by setting the callback again.
     void setFilterCallback(FilterCallback cb);
 
     // ---- cloned cursors
@@ -215,14 +217,13 @@ private:
     bool viewFresh(bool sync) const; // the kept view still reflects the rows and columns it uses
     bool columnUsed(int c) const;    // by this cursor's index or filter
     bool filtering() const;
-    bool naturalSorted() const;
     int viewSize() const;
     std::uint32_t viewAt(int pos) const;
     int positionOf(std::uint32_t row) const; // in this cursor's view; -1 when not there
     bool editPending() const;                // a cursor on these rows has written fields of a record under edit
     // Keeps every cursor's view up to date with one inserted, removed or posted row.
     enum class Change { Inserted, Removed, Edited };
-    void rowsChanged(std::uint32_t row, Change change, int naturalPos, bool naturalKept);
+    void rowsChanged(std::uint32_t row, Change change, int naturalPos);
     // Runs `fn` with every record under edit on these rows holding its posted values, so that
     // views are never ordered or filtered by values that were not posted.
     void updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh);
@@ -266,8 +267,6 @@ private:
     mutable std::unique_ptr<KeyOrder> m_keyOrder;
     mutable bool m_viewIsNatural = true;
     mutable bool m_viewValid = false;
-    // Natural order was row-id order when the view was built.
-    mutable signed char m_naturalSorted = -1;
     mutable std::uint64_t m_viewRowsVersion = 0;
     mutable std::vector<std::uint64_t> m_viewColumnVersions;
     mutable int m_pos = -1;          // position in the view
@@ -286,7 +285,8 @@ private:
     std::uint32_t m_editRow = 0;
     std::unique_ptr<Snapshot> m_snapshot;
     std::vector<bool> m_dirty;
-    int m_insertBeforePos = -1; // natural position for insert(); -1 = append
+    int m_insertBeforePos = -1;          // natural position for insert(); -1 = append
+    std::uint32_t m_insertBeforeRow = 0; // the record that stood there
     bool m_logChanges = true;
 
     QList<IndexDef> m_indexDefs;

@@ -38,6 +38,8 @@ RowId TableStore::addPhysicalRow()
     if (r >= 0xFFFFFFF0u)
         throw DataSetError(QStringLiteral("Table is full"));
     rowState.push_back(RowState::Pending);
+    if (keyed)
+        naturalKey.resize(r + 1);
     for (auto &c : columns)
         c->resize(r + 1);
     return RowId(r);
@@ -57,6 +59,9 @@ void TableStore::clearRows()
     natural.shrink_to_fit();
     rowState.clear();
     rowState.shrink_to_fit();
+    keyed = false;
+    naturalKey.clear();
+    naturalKey.shrink_to_fit();
     for (auto &c : columns)
         c->clear();
     ++rowsVersion;
@@ -69,7 +74,8 @@ void TableStore::clearRows()
 
 std::size_t TableStore::memoryBytes() const
 {
-    std::size_t n = natural.capacity() * sizeof(RowId) + rowState.capacity();
+    std::size_t n =
+        natural.capacity() * sizeof(RowId) + rowState.capacity() + naturalKey.capacity() * sizeof(std::uint64_t);
     for (const auto &c : columns)
         n += c->memoryBytes() + (c->size() + 63) / 64 * 8;
     return n;

@@ -179,6 +179,8 @@ private slots:
     void emptiedUnderPendingEdit();
     void closeCancelsPendingEdit();
     void deletedUnderPendingEdit();
+    void insertLandsBeforeItsRecord_data();
+    void insertLandsBeforeItsRecord();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -449,6 +451,39 @@ void TestDataSetSequences::deletedUnderPendingEdit()
     QCOMPARE(b.valueAt(0, 0).toInt(), 1);
     QCOMPARE(b.valueAt(1, 0).toInt(), 3);
     QCOMPARE(a.recordCount(), 2);
+}
+
+void TestDataSetSequences::insertLandsBeforeItsRecord_data()
+{
+    QTest::addColumn<int>("other");       // the record another cursor deletes meanwhile
+    QTest::addColumn<QString>("natural"); // ids in natural order afterwards
+    QTest::addRow("a record before it deleted") << 1 << "2 9 3 4";
+    QTest::addRow("a record after it deleted") << 4 << "1 2 9 3";
+}
+
+// A record inserted before the current one lands before that record, whatever other cursors
+// did to natural order between insert() and post().
+void TestDataSetSequences::insertLandsBeforeItsRecord()
+{
+    QFETCH(int, other);
+    QFETCH(QString, natural);
+    DataSet a, b;
+    a.fieldDefs() = fields();
+    a.createDataSet();
+    for (int id = 1; id <= 4; ++id)
+        a.appendRecord({id, 0, 1});
+    b.cloneCursor(a);
+    a.setRecNo(3);
+    a.insert();
+    a.fieldByName(QStringLiteral("id")).setInteger(9);
+    b.setRecNo(other);
+    b.deleteRecord();
+    a.post();
+    QCOMPARE(a.fieldByName(QStringLiteral("id")).asInteger(), 9);
+    QStringList ids;
+    for (int i = 0; i < a.recordCount(); ++i)
+        ids << a.valueAt(i, 0).toString();
+    QCOMPARE(ids.join(u' '), natural);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

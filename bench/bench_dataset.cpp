@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1134,6 +1135,8 @@ int main(int argc, char **argv)
 // A narrow table of `n` rows (id, a random key, user_rating, a word) changed row by row through
 // a cursor: appends read back through an index, edits under a filter (the marking of lines),
 // deletes through an index, typed key search and a partial Locate; SQLite does the same work.
+// The appends and the marking run again after one record was inserted into the middle of
+// natural order, and under a filter event in place of the filter expression.
 
 namespace {
 
@@ -1207,14 +1210,38 @@ std::unique_ptr<DataSet> ixCursor(std::size_t n)
     return ds;
 }
 
-void bmIxAppendRead(benchmark::State &state)
+// How the cursor is set up before the timed work.
+enum class IxSetup {
+    Plain,
+    Inserted, // one record inserted into the middle of natural order first
+    Event,    // the filter is a filter event
+};
+
+// Inserts one record before the middle record of natural order through a cursor of its own.
+void insertIntoMiddle(DataSet &ds, std::size_t n)
+{
+    DataSet natural(QStringLiteral("natural"));
+    natural.cloneCursor(ds);
+    natural.setRecNo(int(n / 2));
+    natural.insertRecord({-1, 1 << 29, 0, QStringLiteral("middle")});
+}
+
+void ixAppendRead(benchmark::State &state, IxSetup setup)
 {
     const std::size_t n = std::size_t(state.range(0));
+    const int extra = setup == IxSetup::Inserted ? 1 : 0;
     Rng rng(11);
     for (auto _ : state) {
         state.PauseTiming();
         auto ds = ixCursor(n);
         ds->setIndexFieldNames(QStringLiteral("k"));
+        if (setup == IxSetup::Inserted)
+            insertIntoMiddle(*ds, n);
+        if (setup == IxSetup::Event) {
+            // Keeps every row, as the plain appends show every row.
+            ds->setFilterCallback([](DataSet &d) { return d.field(2).asInteger() >= 0; });
+            ds->setFiltered(true);
+        }
         ds->first();
         Field id = ds->field(0), k = ds->field(1), rating = ds->field(2), word = ds->field(3);
         state.ResumeTiming();
@@ -1230,11 +1257,26 @@ void bmIxAppendRead(benchmark::State &state)
                 state.SkipWithError("the appended row was not the current one in the index");
         }
         state.PauseTiming();
-        if (ds->recordCount() != int(n) + kIxAppends)
+        if (ds->recordCount() != int(n) + kIxAppends + extra)
             state.SkipWithError("rows were lost");
         ds.reset();
         state.ResumeTiming();
     }
+}
+
+void bmIxAppendRead(benchmark::State &state)
+{
+    ixAppendRead(state, IxSetup::Plain);
+}
+
+void bmIxAppendReadInserted(benchmark::State &state)
+{
+    ixAppendRead(state, IxSetup::Inserted);
+}
+
+void bmIxAppendReadEvent(benchmark::State &state)
+{
+    ixAppendRead(state, IxSetup::Event);
 }
 
 void bmSqlIxAppendRead(benchmark::State &state)
@@ -1273,13 +1315,18 @@ void bmSqlIxAppendRead(benchmark::State &state)
 
 // Every row of the table under the filter user_rating=1 set to 0, one edit at a time: each
 // edited row leaves the view and the cursor stands on the next.
-void bmIxMarking(benchmark::State &state)
+void ixMarking(benchmark::State &state, IxSetup setup)
 {
     const std::size_t n = std::size_t(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto ds = ixCursor(n);
-        ds->setFilter(QStringLiteral("user_rating=1"));
+        if (setup == IxSetup::Inserted)
+            insertIntoMiddle(*ds, n); // its user_rating is 0: it is not marked
+        if (setup == IxSetup::Event)
+            ds->setFilterCallback([](DataSet &d) { return d.field(2).asInteger() == 1; });
+        else
+            ds->setFilter(QStringLiteral("user_rating=1"));
         ds->setFiltered(true);
         ds->first();
         Field rating = ds->field(2);
@@ -1295,6 +1342,89 @@ void bmIxMarking(benchmark::State &state)
         if (edits != n || ds->recordCount() != 0)
             state.SkipWithError("the marking did not reach every row");
         ds.reset();
+        state.ResumeTiming();
+    }
+}
+
+void bmIxMarking(benchmark::State &state)
+{
+    ixMarking(state, IxSetup::Plain);
+}
+
+void bmIxMarkingInserted(benchmark::State &state)
+{
+    ixMarking(state, IxSetup::Inserted);
+}
+
+void bmIxMarkingEvent(benchmark::State &state)
+{
+    ixMarking(state, IxSetup::Event);
+}
+
+// A record deleted through the index and another appended, 100k times: deleted rows left in
+// natural order must not cost a pass over it at every append.
+void bmIxDeleteAppend(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Rng rng(13);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = ixCursor(n);
+        ds->setIndexFieldNames(QStringLiteral("k"));
+        ds->first();
+        state.ResumeTiming();
+        for (int i = 0; i < kIxAppends; ++i) {
+            ds->moveBy(7);
+            ds->deleteRecord();
+            ds->appendRecord({qint32(n) + i, qint32(rng.below(1 << 30)), 0, QStringLiteral("new")});
+        }
+        state.PauseTiming();
+        if (ds->recordCount() != int(n))
+            state.SkipWithError("rows were lost");
+        ds.reset();
+        state.ResumeTiming();
+    }
+}
+
+void bmSqlIxDeleteAppend(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Rng rng(13);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = ixSqlCopy(n);
+        db->exec("CREATE INDEX ixk ON t(k)");
+        sqlite3_stmt *next = db->prepare("SELECT rowid, k FROM t WHERE k>=? ORDER BY k LIMIT 1 OFFSET 7");
+        sqlite3_stmt *del = db->prepare("DELETE FROM t WHERE rowid=?");
+        sqlite3_stmt *ins = db->prepare("INSERT INTO t VALUES(?,?,?,?)");
+        state.ResumeTiming();
+        db->exec("BEGIN");
+        std::int64_t at = 0;
+        for (int i = 0; i < kIxAppends; ++i) {
+            sqlite3_bind_int64(next, 1, at);
+            if (sqlite3_step(next) == SQLITE_ROW) {
+                const std::int64_t row = sqlite3_column_int64(next, 0);
+                at = sqlite3_column_int64(next, 1);
+                sqlite3_reset(next);
+                sqlite3_bind_int64(del, 1, row);
+                sqlite3_step(del);
+                sqlite3_reset(del);
+            } else {
+                sqlite3_reset(next);
+            }
+            sqlite3_bind_int(ins, 1, int(n) + i);
+            sqlite3_bind_int(ins, 2, rng.below(1 << 30));
+            sqlite3_bind_int(ins, 3, 0);
+            sqlite3_bind_text(ins, 4, "new", 3, SQLITE_STATIC);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        db->exec("COMMIT");
+        state.PauseTiming();
+        sqlite3_finalize(next);
+        sqlite3_finalize(del);
+        sqlite3_finalize(ins);
+        db.reset();
         state.ResumeTiming();
     }
 }
@@ -1477,6 +1607,7 @@ struct IxCase {
     std::int64_t rows;
     void (*fn)(benchmark::State &);
     void (*sqlFn)(benchmark::State &);
+    const char *plain = nullptr; // the same work without the insert or the filter event
 };
 
 const std::vector<IxCase> &ixCases()
@@ -1486,6 +1617,16 @@ const std::vector<IxCase> &ixCases()
          bmSqlIxAppendRead},
         {"marking 20k under a filter", "ix/marking/20k", "ix/sqlite_marking/20k", 20000, bmIxMarking, bmSqlIxMarking},
         {"marking 1M under a filter", "ix/marking/1M", "ix/sqlite_marking/1M", 1000000, bmIxMarking, bmSqlIxMarking},
+        {"append/read after an insert", "ix/append_read_inserted/1M", "ix/sqlite_append_read/1M", 1000000,
+         bmIxAppendReadInserted, bmSqlIxAppendRead, "ix/append_read/1M"},
+        {"append/read, filter event", "ix/append_read_event/1M", "ix/sqlite_append_read/1M", 1000000,
+         bmIxAppendReadEvent, bmSqlIxAppendRead, "ix/append_read/1M"},
+        {"marking 1M after an insert", "ix/marking_inserted/1M", "ix/sqlite_marking/1M", 1000000, bmIxMarkingInserted,
+         bmSqlIxMarking, "ix/marking/1M"},
+        {"marking 1M, filter event", "ix/marking_event/1M", "ix/sqlite_marking/1M", 1000000, bmIxMarkingEvent,
+         bmSqlIxMarking, "ix/marking/1M"},
+        {"delete+append 100k of 1M", "ix/delete_append/1M", "ix/sqlite_delete_append/1M", 1000000, bmIxDeleteAppend,
+         bmSqlIxDeleteAppend},
         {"delete every 10th of 1M", "ix/delete/1M", "ix/sqlite_delete/1M", 1000000, bmIxDelete, bmSqlIxDelete},
         {"partial Locate, 1M rows", "ix/locate/1M", "ix/sqlite_locate/1M", 1000000, bmIxLocate, bmSqlIxLocate},
         {"findKey int 1M, per lookup", "ix/findkey/1M", "ix/sqlite_findkey/1M", 1000000, bmIxFindKey, bmSqlIxFindKey},
@@ -1497,10 +1638,13 @@ const std::vector<IxCase> &ixCases()
 
 void registerIndexBenchmarks()
 {
+    std::set<std::string> registered; // SQLite does the same work for several of ours
     for (const IxCase &c : ixCases()) {
         const bool once = std::string(c.ours).find("findkey") == std::string::npos &&
                           std::string(c.ours).find("locate") == std::string::npos;
         for (const auto &[name, fn] : {std::pair{c.ours, c.fn}, std::pair{c.theirs, c.sqlFn}}) {
+            if (!registered.insert(name).second)
+                continue;
             auto *b = benchmark::RegisterBenchmark(name, fn)->Arg(c.rows)->Unit(benchmark::kMillisecond)->UseRealTime();
             if (once)
                 b->Iterations(1);
@@ -1537,6 +1681,13 @@ void printIndexSummary()
         } else if (key == "ix/findkey/10M") {
             target = ">= 3x SQLite";
             met = a && b ? verdict(ratio >= 3) : "NO";
+        } else if (key == "ix/delete_append/1M") {
+            target = "< 1 s";
+            met = a ? verdict(a->seconds < 1) : "NO";
+        } else if (c.plain) {
+            const Result *p = result(c.plain);
+            target = "<= 2x of " + std::string(c.plain).substr(3);
+            met = a && p ? verdict(a->seconds <= 2 * p->seconds) : "NO";
         }
         summaryLine(c.what, ours, theirs, r, target, met);
     }

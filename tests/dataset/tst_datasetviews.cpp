@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -211,6 +212,9 @@ private slots:
     void failedPostLeavesViews_data();
     void failedPostLeavesViews();
     void manyRowsKeepOrder();
+    void changesKeptInPlace_data();
+    void changesKeptInPlace();
+    void rowsAddedToTheStoreDirectly();
     void longViewEdges_data();
     void longViewEdges();
 };
@@ -466,6 +470,137 @@ void TestDataSetViews::failedPostLeavesViews()
     QCOMPARE(ids(fresh), indexed);
     QVERIFY(byK.locate(QStringLiteral("id"), {1}));
     QCOMPARE(byK.fieldByName(QStringLiteral("k")).asInteger(), fixAndPost ? 9 : 1);
+}
+
+void TestDataSetViews::changesKeptInPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("insertFirst"); // a record inserted into the middle of natural order first
+    for (const char *change : {"append", "insert", "edit", "delete"})
+        for (bool first : {false, true})
+            QTest::addRow("%s%s", change, first ? ", after an insert into the middle" : "") << change << first;
+}
+
+// A view under a filter event takes each change in place: the event is asked about the changed
+// record, not about every row again; ties on the index keep natural order all the while.
+void TestDataSetViews::changesKeptInPlace()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, insertFirst);
+    constexpr int kRows = 2000, kChanges = 100;
+    DataSet base(QStringLiteral("base"));
+    base.fieldDefs() = tableFields();
+    base.createDataSet();
+    for (int id = 1; id <= kRows; ++id)
+        base.appendRecord({id, id % 7, id % 3, QStringLiteral("x"), 1});
+    int asked = 0;
+    DataSet view(QStringLiteral("view"));
+    view.cloneCursor(base);
+    view.setIndexFieldNames(QStringLiteral("k"));
+    view.setFilterCallback([&asked](DataSet &d) {
+        ++asked;
+        return d.fieldByName(QStringLiteral("f")).asInteger() != 2;
+    });
+    view.setFiltered(true);
+    view.first();
+    // The model: natural order as ids, and each record's k and f.
+    std::vector<int> natural(kRows);
+    std::iota(natural.begin(), natural.end(), 1);
+    std::map<int, std::pair<int, int>> kf;
+    for (int id = 1; id <= kRows; ++id)
+        kf[id] = {id % 7, id % 3};
+    int nextId = kRows + 1;
+    const auto insertAt = [&](int recNo) {
+        base.setRecNo(recNo);
+        const int before = base.fieldByName(QStringLiteral("id")).asInteger();
+        const int id = nextId++;
+        base.insertRecord({id, id % 7, id % 3, QStringLiteral("x"), 1});
+        natural.insert(std::find(natural.begin(), natural.end(), before), id);
+        kf[id] = {id % 7, id % 3};
+    };
+    if (insertFirst) {
+        insertAt(kRows / 2);
+        QVERIFY(view.recordCount() > 0);
+    }
+    asked = 0;
+    std::mt19937 rng(5);
+    for (int i = 0; i < kChanges; ++i) {
+        if (change == u"append") {
+            const int id = nextId++;
+            base.appendRecord({id, id % 7, id % 3, QStringLiteral("x"), 1});
+            natural.push_back(id);
+            kf[id] = {id % 7, id % 3};
+        } else if (change == u"insert") {
+            insertAt(1 + int(rng() % unsigned(natural.size())));
+        } else if (change == u"edit") {
+            base.setRecNo(1 + int(rng() % unsigned(natural.size())));
+            const int id = base.fieldByName(QStringLiteral("id")).asInteger();
+            const std::pair<int, int> now{int(rng() % 7u), int(rng() % 3u)};
+            base.edit();
+            base.fieldByName(QStringLiteral("k")).setInteger(now.first);
+            base.fieldByName(QStringLiteral("f")).setInteger(now.second);
+            base.post();
+            kf[id] = now;
+        } else {
+            base.setRecNo(1 + int(rng() % unsigned(natural.size())));
+            const int id = base.fieldByName(QStringLiteral("id")).asInteger();
+            base.deleteRecord();
+            natural.erase(std::find(natural.begin(), natural.end(), id));
+        }
+        QVERIFY(view.recordCount() > 0); // read after every change
+    }
+    QVERIFY2(asked <= 2 * kChanges, qPrintable(QStringLiteral("the filter event was asked %1 times").arg(asked)));
+    std::vector<int> want;
+    for (int id : natural)
+        if (kf[id].second != 2)
+            want.push_back(id);
+    std::stable_sort(want.begin(), want.end(), [&](int a, int b) { return kf[a].first < kf[b].first; });
+    std::vector<int> have;
+    for (int i = 0; i < view.recordCount(); ++i)
+        have.push_back(view.valueAt(i, 0).toInt());
+    QCOMPARE(have, want);
+}
+
+// Code that fills a store directly (as a corpus build appends its rows) after a record went
+// into the middle of natural order: the new rows follow every other in natural order.
+void TestDataSetViews::rowsAddedToTheStoreDirectly()
+{
+    DataSet base(QStringLiteral("base"));
+    base.fieldDefs() = tableFields();
+    base.createDataSet();
+    for (int id = 1; id <= 4; ++id)
+        base.appendRecord({id, 0, 1, QStringLiteral("x"), 1});
+    DataSet byK(QStringLiteral("byK"));
+    byK.cloneCursor(base);
+    byK.setIndexFieldNames(QStringLiteral("k"));
+    base.setRecNo(2);
+    base.insertRecord({5, 0, 1, QStringLiteral("x"), 1}); // natural order 1 5 2 3 4
+    QCOMPARE(byK.recordCount(), 5);
+
+    TableStore &s = *base.store();
+    const std::size_t first = s.physicalRows();
+    for (auto &c : s.columns)
+        c->resize(first + 2);
+    s.rowState.resize(first + 2, RowState::Live);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const RowId r = RowId(first + i);
+        s.columns[0]->setValue(r, int(6 + i));
+        s.columns[1]->setValue(r, 0);
+        s.columns[4]->setValue(r, 1);
+        s.natural.push_back(r);
+    }
+    ++s.rowsVersion;
+    for (std::size_t c = 0; c < s.columns.size(); ++c)
+        s.touchColumn(int(c));
+    QCOMPARE(byK.recordCount(), 7);
+
+    base.appendRecord({8, 0, 1, QStringLiteral("x"), 1});
+    base.setRecNo(1);
+    base.insertRecord({9, 0, 1, QStringLiteral("x"), 1});
+    QStringList ids;
+    for (int i = 0; i < byK.recordCount(); ++i)
+        ids << byK.valueAt(i, 0).toString();
+    QCOMPARE(ids.join(u' '), QStringLiteral("9 1 5 2 3 4 6 7 8"));
 }
 
 // Enough rows that a view is held in many blocks: random keys in, every tenth row out.

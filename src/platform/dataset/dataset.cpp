@@ -378,19 +378,82 @@ void settleNatural(TableStore &s)
     s.naturalHoles = 0;
 }
 
-// Position of a live row in natural order: a binary search while natural order is row-id
-// order (as it is unless rows were inserted before others), else a scan.
+// Gives every row a key in natural order, evenly spread over most of the 64 bits.
+void spreadNaturalKeys(TableStore &s)
+{
+    s.naturalKey.resize(s.physicalRows());
+    const std::uint64_t gap = (std::uint64_t(1) << 62) / (s.natural.size() + 1);
+    std::uint64_t key = 0;
+    for (RowId r : s.natural)
+        s.naturalKey[r] = (key += gap);
+    s.keyed = true;
+    s.keyedVersion = s.rowsVersion;
+}
+
+// Keys natural order if it is no longer row-id order (a store filled directly may not be), and
+// keys afresh rows that came or went behind the cursors' backs.
+void keyUnlessSorted(TableStore &s)
+{
+    if (s.keyed ? s.keyedVersion != s.rowsVersion : !std::is_sorted(s.natural.begin(), s.natural.end()))
+        spreadNaturalKeys(s);
+}
+
+// The key of a row about to go into natural order at `pos`: halfway between its neighbours',
+// after an even spread when they leave no room. Order, not value, is what views keep, so a
+// spread leaves every view as it is.
+void keyNewRow(TableStore &s, std::size_t pos, RowId row)
+{
+    if (!s.keyed || s.keyedVersion != s.rowsVersion)
+        spreadNaturalKeys(s);
+    if (s.naturalKey.size() < s.physicalRows())
+        s.naturalKey.resize(s.physicalRows());
+    const auto &nat = s.natural;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::uint64_t lo = pos > 0 ? s.naturalKey[nat[pos - 1]] : 0;
+        if (pos == nat.size()) {
+            if (lo < (std::uint64_t(1) << 63)) {
+                s.naturalKey[row] = lo + (std::uint64_t(1) << 32);
+                return;
+            }
+        } else {
+            const std::uint64_t hi = s.naturalKey[nat[pos]];
+            if (hi - lo >= 2) {
+                s.naturalKey[row] = lo + (hi - lo) / 2;
+                return;
+            }
+        }
+        spreadNaturalKeys(s);
+    }
+}
+
+// Position of a live row in natural order: a binary search on row ids or on natural keys.
 int naturalPosition(TableStore &s, RowId row)
 {
     settleNatural(s);
     const auto &nat = s.natural;
     if (row >= s.physicalRows() || s.rowState[row] != RowState::Live)
         return -1;
-    const auto it = std::lower_bound(nat.begin(), nat.end(), row);
-    if (it != nat.end() && *it == row)
-        return int(it - nat.begin());
+    if (!s.keyed) {
+        const auto it = std::lower_bound(nat.begin(), nat.end(), row);
+        if (it != nat.end() && *it == row)
+            return int(it - nat.begin());
+    }
+    keyUnlessSorted(s);
+    if (s.keyed) {
+        const std::uint64_t key = s.naturalKey[row];
+        const auto it = std::lower_bound(nat.begin(), nat.end(), key,
+                                         [&](RowId r, std::uint64_t k) { return s.naturalKey[r] < k; });
+        if (it != nat.end() && *it == row)
+            return int(it - nat.begin());
+    }
     const auto lin = std::find(nat.begin(), nat.end(), row);
     return lin == nat.end() ? -1 : int(lin - nat.begin());
+}
+
+bool naturalTie(const void *store, RowId a, RowId b)
+{
+    const auto &s = *static_cast<const TableStore *>(store);
+    return s.naturalKeyOf(a) < s.naturalKeyOf(b);
 }
 } // namespace
 
@@ -424,6 +487,10 @@ DataSet::~DataSet()
     for (DataSetObserver *o : observers)
         o->dataSetDestroyed(*this);
     if (m_store) {
+        try {
+            dropEdit();
+        } catch (...) {
+        }
         auto &cs = m_store->cursors;
         cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
     }
@@ -467,6 +534,7 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     }
 
     if (m_store) {
+        dropEdit();
         auto &cs = m_store->cursors;
         cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
     }
@@ -495,6 +563,7 @@ void DataSet::close()
 {
     if (!m_store)
         return;
+    dropEdit(); // its clones must not see values it never posted
     auto &cs = m_store->cursors;
     cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
     m_store.reset();
@@ -513,11 +582,13 @@ void DataSet::close()
 void DataSet::emptyDataSet()
 {
     requireOpen();
-    if (m_state != DataSetState::Browse)
-        cancel();
     m_store->clearRows();
     m_store->naturalHoles = 0;
     for (DataSet *c : m_store->cursors) {
+        // A record under edit is gone with the rest: nothing is left to write to or post.
+        c->m_state = DataSetState::Browse;
+        if (c->m_snapshot)
+            c->m_snapshot->cells.clear();
         c->m_hasRow = false;
         c->m_pos = 0;
         c->m_bof = c->m_eof = true;
@@ -674,14 +745,6 @@ bool DataSet::usesNaturalView() const
     return m_keyFields.empty() && !m_range && !filtering();
 }
 
-// Asked only while the view is fresh: until then natural order only grew at its end or lost rows.
-bool DataSet::naturalSorted() const
-{
-    if (m_naturalSorted < 0)
-        m_naturalSorted = std::is_sorted(m_store->natural.begin(), m_store->natural.end()) ? 1 : 0;
-    return m_naturalSorted == 1;
-}
-
 bool DataSet::columnUsed(int c) const
 {
     if (m_filtered && m_filterCallback)
@@ -772,7 +835,7 @@ int DataSet::compareRowToKeyValues(std::uint32_t row, const KeyValues &key) cons
     return 0;
 }
 
-// The view's order: the index fields, then natural order (row-id order while m_naturalSorted).
+// The view's order: the index fields, then natural order.
 bool DataSet::rowBefore(std::uint32_t a, std::uint32_t b) const
 {
     for (const auto &p : keyOrder().parts) {
@@ -780,7 +843,7 @@ bool DataSet::rowBefore(std::uint32_t a, std::uint32_t b) const
         if (c != 0)
             return p.desc ? c > 0 : c < 0;
     }
-    return a < b;
+    return m_store->naturalKeyOf(a) < m_store->naturalKeyOf(b);
 }
 
 bool DataSet::rowBelongs(std::uint32_t row) const
@@ -802,7 +865,7 @@ int DataSet::positionOf(std::uint32_t row) const
         return naturalPosition(*m_store, row);
     if (row >= m_store->physicalRows() || m_store->rowState[row] != RowState::Live)
         return -1;
-    bool searchable = naturalSorted();
+    bool searchable = true;
     for (const DataSet *c : m_store->cursors)
         if (c->m_state == DataSetState::Edit && c->m_editRow == row)
             searchable = false; // its fields may hold values the view was not ordered by
@@ -883,6 +946,7 @@ bool DataSet::rowPassesFilter(std::uint32_t row) const
 void DataSet::rebuildView() const
 {
     settleNatural(*m_store);
+    keyUnlessSorted(*m_store);
     if (usesNaturalView()) {
         m_view->clear();
         m_viewIsNatural = true;
@@ -934,10 +998,10 @@ void DataSet::buildView() const
     const KeyOrder &order = keyOrder();
     m_view->clear(); // the old rows may not be rows of these columns
     m_view->setImage(order.imaged ? &rowImage : nullptr, order.imaged ? &order.parts[0] : nullptr);
+    m_view->setTies(&naturalTie, m_store.get());
     m_view->assign(std::move(rows));
     m_viewIsNatural = false;
     m_viewValid = true;
-    m_naturalSorted = -1;
     m_viewRowsVersion = m_store->rowsVersion;
     m_viewColumnVersions = m_store->columnVersion;
 }
@@ -974,7 +1038,7 @@ void DataSet::withPostedValues(const std::function<void()> &fn) const
     restore();
 }
 
-void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, bool naturalKept)
+void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
 {
     TableStore &s = *m_store;
     // Which views can take the change in place: those that reflect every change so far and
@@ -989,20 +1053,35 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, bool
     }
     for (std::size_t i = 0; i < s.cursors.size(); ++i) {
         const DataSet *c = s.cursors[i];
-        fresh[i] = !c->usesNaturalView() && c->viewFresh(false) && naturalKept && c->naturalSorted() &&
-                   !(c->m_filtered && c->m_filterCallback);
+        fresh[i] = !c->usesNaturalView() && c->viewFresh(false);
     }
-    if (change != Change::Edited)
+    if (change != Change::Edited) {
+        const bool keysCurrent = s.keyedVersion == s.rowsVersion;
         ++s.rowsVersion;
+        if (keysCurrent)
+            s.keyedVersion = s.rowsVersion; // the keys were kept up to date with the change
+    }
     for (std::size_t col = 0; col < m_dirty.size(); ++col)
         if (m_dirty[col])
             ++s.columnVersion[col];
 
-    if (editPending()) {
+    if (editPending())
         withPostedValues([&] { updateViews(row, change, naturalPos, fresh); });
-        return;
+    else
+        updateViews(row, change, naturalPos, fresh);
+    for (DataSet *c : s.cursors) {
+        if (c->m_resettle) {
+            c->m_resettle = false;
+            c->ensureView();
+        }
     }
-    updateViews(row, change, naturalPos, fresh);
+}
+
+void DataSet::placeCursorsOn(std::uint32_t row)
+{
+    for (DataSet *c : m_store->cursors)
+        if (c->m_hasRow && c->m_row == row && !c->usesNaturalView() && !c->viewFresh(false))
+            c->ensureView();
 }
 
 void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh)
@@ -1015,13 +1094,24 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                 c->m_pos = naturalPos; // the cursor that posted a record stands on it
                 c->m_row = row;
                 c->m_hasRow = true;
-            } else if (change == Change::Inserted && c->m_hasRow && naturalPos >= 0 && naturalPos <= c->m_pos)
+            } else if (change == Change::Inserted && c->m_hasRow && naturalPos >= 0 && naturalPos <= c->m_pos) {
                 ++c->m_pos;
-            else if (change == Change::Removed && c->m_hasRow && naturalPos >= 0) {
-                if (naturalPos < c->m_pos)
+            } else if (change == Change::Inserted && !c->m_hasRow && naturalPos >= 0) {
+                c->m_pos = naturalPos; // its view was empty: it stands on the first record
+                c->m_row = row;
+                c->m_hasRow = true;
+            } else if (change == Change::Removed && c->m_hasRow && naturalPos >= 0) {
+                if (naturalPos < c->m_pos) {
                     --c->m_pos;
-                else if (naturalPos == c->m_pos)
-                    c->m_hasRow = false;
+                } else if (naturalPos == c->m_pos) {
+                    // It stands where its record stood: on the record that followed, or the last.
+                    const auto &nat = s.natural;
+                    c->m_hasRow = !nat.empty();
+                    if (c->m_hasRow) {
+                        c->m_pos = std::min(c->m_pos, int(nat.size()) - 1);
+                        c->m_row = nat[std::size_t(c->m_pos)];
+                    }
+                }
             }
             continue;
         }
@@ -1034,6 +1124,14 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
         }
         if (!fresh[i]) {
             c->m_viewValid = false;
+            const bool belongs = change != Change::Removed && s.rowState[row] == RowState::Live && c->rowBelongs(row);
+            if (c->m_hasRow && c->m_row == row && !belongs)
+                c->m_resettle = true;
+            else if (belongs && (c == this || !c->m_hasRow)) {
+                // The cursor that posted a record stands on it, as does one whose view was empty.
+                c->m_row = row;
+                c->m_hasRow = true;
+            }
             continue;
         }
         RowSeq &v = *c->m_view;
@@ -1060,7 +1158,7 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                             if (d != 0)
                                 return parts[k].desc ? d > 0 : d < 0;
                         }
-                        return r < row;
+                        return s.naturalKeyOf(r) < s.naturalKeyOf(row);
                     });
             } else if (v.hasImage()) {
                 p = v.seek(v.image(row), row, RowSeq::Seek::RowAtOrAfter);
@@ -1087,13 +1185,22 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
             c->m_pos = newPos;
             c->m_row = row;
             c->m_hasRow = true;
+        } else if (!c->m_hasRow && newPos >= 0) {
+            c->m_pos = newPos; // its view was empty: it stands on the first record
+            c->m_row = row;
+            c->m_hasRow = true;
         } else if (c->m_hasRow) {
             if (c->m_row == row && oldPos >= 0) {
                 // The cursor follows its record, or stays where the record was when it left.
-                if (newPos >= 0)
+                if (newPos >= 0) {
                     c->m_pos = newPos;
-                else
-                    c->m_hasRow = false;
+                } else {
+                    c->m_hasRow = v.size() > 0;
+                    if (c->m_hasRow) {
+                        c->m_pos = std::min(oldPos, int(v.size()) - 1);
+                        c->m_row = v.at(std::size_t(c->m_pos));
+                    }
+                }
             } else {
                 if (oldPos >= 0 && oldPos < c->m_pos)
                     --c->m_pos;
@@ -1431,14 +1538,19 @@ Bookmark DataSet::bookmark() const
     const std::uint32_t r = m_store ? currentRowId() : kNoRow;
     if (r == kNoRow)
         return b;
-    b.m_store = m_store.get();
+    b.m_serial = m_store->serial;
     b.m_row = r;
+    if (m_store->rowState[r] == RowState::Pending) {
+        auto &marked = m_store->bookmarkedPending;
+        if (std::find(marked.begin(), marked.end(), r) == marked.end())
+            marked.push_back(r);
+    }
     return b;
 }
 
 bool DataSet::bookmarkValid(const Bookmark &b) const
 {
-    if (!m_store || b.m_store != m_store.get() || b.m_row >= m_store->physicalRows() ||
+    if (!m_store || b.m_serial != m_store->serial || b.m_row >= m_store->physicalRows() ||
         m_store->rowState[b.m_row] != RowState::Live)
         return false;
     ensureView();
@@ -1480,6 +1592,7 @@ void DataSet::insert()
     const int before = m_hasRow ? naturalPosition(*m_store, m_row) : -1;
     m_editRow = m_store->addPhysicalRow();
     m_insertBeforePos = before;
+    m_insertBeforeRow = m_hasRow ? m_row : kNoRow;
     m_dirty.assign(m_store->columns.size(), false);
     m_state = DataSetState::Insert;
 }
@@ -1538,33 +1651,44 @@ void DataSet::post()
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(d.name));
     }
     const bool inserting = m_state == DataSetState::Insert;
+    if (!inserting)
+        placeCursorsOn(m_editRow);
     int naturalPos = -1;
-    bool naturalKept = true;
     if (inserting) {
-        settleNatural(s);
         auto &nat = s.natural;
-        if (m_insertBeforePos >= 0 && m_insertBeforePos < int(nat.size())) {
-            nat.insert(nat.begin() + m_insertBeforePos, m_editRow);
-            naturalPos = m_insertBeforePos;
-            naturalKept = false;
+        std::size_t pos;
+        if (m_insertBeforePos >= 0) {
+            // Before the record it was begun on, wherever that stands now.
+            const int p = naturalPosition(s, m_insertBeforeRow);
+            pos = p >= 0 ? std::size_t(p) : std::min(std::size_t(m_insertBeforePos), nat.size());
         } else {
-            naturalKept = nat.empty() || nat.back() < m_editRow;
-            nat.push_back(m_editRow);
-            naturalPos = int(nat.size()) - 1;
+            // Deleted rows left in natural order cost a pass only when a cursor counts positions in it.
+            if (std::any_of(s.cursors.begin(), s.cursors.end(), [](const DataSet *c) { return c->usesNaturalView(); }))
+                settleNatural(s);
+            pos = nat.size();
         }
+        if (s.keyed || pos < nat.size() || (!nat.empty() && nat.back() > m_editRow))
+            keyNewRow(s, pos, m_editRow);
+        if (pos < nat.size())
+            nat.insert(nat.begin() + std::ptrdiff_t(pos), m_editRow);
+        else
+            nat.push_back(m_editRow);
+        naturalPos = int(pos);
         s.rowState[m_editRow] = RowState::Live;
+        auto &marked = s.bookmarkedPending;
+        marked.erase(std::remove(marked.begin(), marked.end(), m_editRow), marked.end());
     }
     if (m_logChanges)
         ++s.changeCount;
     m_state = DataSetState::Browse;
     const bool wroteFields = !inserting && m_snapshot && !m_snapshot->cells.empty();
     if (inserting || wroteFields) {
-        rowsChanged(m_editRow, inserting ? Change::Inserted : Change::Edited, naturalPos, naturalKept);
+        rowsChanged(m_editRow, inserting ? Change::Inserted : Change::Edited, naturalPos);
     }
     if (m_snapshot)
         m_snapshot->cells.clear();
-    m_row = m_editRow;
-    m_hasRow = true;
+    // Every cursor, this one too, now stands where the change left it: on the posted record
+    // when its view shows it.
     m_bof = m_eof = false;
     finishEdits(inserting ? nullptr : &m_dirty, m_editRow);
 }
@@ -1599,9 +1723,22 @@ void DataSet::finishEdits(const std::vector<bool> *changedColumns, std::uint32_t
 void DataSet::cancel()
 {
     requireOpen();
+    dropEdit();
+    ensureView();
+}
+
+void DataSet::dropEdit()
+{
+    if (!m_store)
+        return;
     TableStore &s = *m_store;
     if (m_state == DataSetState::Insert) {
-        if (std::size_t(m_editRow) + 1 == s.physicalRows()) {
+        auto &marked = s.bookmarkedPending;
+        const auto it = std::find(marked.begin(), marked.end(), m_editRow);
+        if (it != marked.end()) {
+            marked.erase(it);
+            s.rowState[m_editRow] = RowState::Deleted; // its id stays taken: a bookmark names it
+        } else if (std::size_t(m_editRow) + 1 == s.physicalRows()) {
             s.rowState.pop_back();
             for (auto &c : s.columns)
                 c->resize(m_editRow);
@@ -1615,8 +1752,8 @@ void DataSet::cancel()
         }
         m_snapshot->cells.clear();
     }
-    m_state = DataSetState::Browse;
-    ensureView();
+    if (m_state != DataSetState::Inactive)
+        m_state = DataSetState::Browse;
 }
 
 void DataSet::deleteRecord()
@@ -1633,6 +1770,11 @@ void DataSet::deleteRecord()
         throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
     TableStore &s = *m_store;
     const std::uint32_t row = m_row;
+    // Another cursor editing the record loses its edit with the record.
+    for (DataSet *c : s.cursors)
+        if (c != this && c->m_state == DataSetState::Edit && c->m_editRow == row)
+            c->dropEdit();
+    placeCursorsOn(row);
     auto &nat = s.natural;
     int natPos = -1;
     const bool naturalShown =
@@ -1654,7 +1796,7 @@ void DataSet::deleteRecord()
     m_dirty.assign(s.columns.size(), false);
     // Every view loses the row; this cursor stays at the same position: the record that
     // followed, or the new last one.
-    rowsChanged(row, Change::Removed, natPos, true);
+    rowsChanged(row, Change::Removed, natPos);
     m_hasRow = false;
     ensureView();
     m_eof = recordCount() == 0;

@@ -54,12 +54,13 @@ public:
 class Bookmark {
 public:
     Bookmark() = default;
-    bool isValid() const { return m_store != nullptr; }
+    bool isValid() const { return m_serial != 0; }
     bool operator==(const Bookmark &) const = default;
 
 private:
     friend class DataSet;
-    const void *m_store = nullptr;
+    std::uint64_t m_serial = 0; // of the rows it was taken on
+
     std::uint32_t m_row = 0;
 };
 
@@ -167,6 +168,8 @@ public:
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
     using FilterCallback = std::function<bool(DataSet &)>; // reads the record being tested
+    // Asked about every row when set, then about each record as it is posted: an answer that
+    // depends on more than the record's own fields is asked again by setting the callback again.
     void setFilterCallback(FilterCallback cb);
 
     // ---- cloned cursors
@@ -214,18 +217,21 @@ private:
     bool viewFresh(bool sync) const; // the kept view still reflects the rows and columns it uses
     bool columnUsed(int c) const;    // by this cursor's index or filter
     bool filtering() const;
-    bool naturalSorted() const;
     int viewSize() const;
     std::uint32_t viewAt(int pos) const;
     int positionOf(std::uint32_t row) const; // in this cursor's view; -1 when not there
     bool editPending() const;                // a cursor on these rows has written fields of a record under edit
     // Keeps every cursor's view up to date with one inserted, removed or posted row.
     enum class Change { Inserted, Removed, Edited };
-    void rowsChanged(std::uint32_t row, Change change, int naturalPos, bool naturalKept);
+    void rowsChanged(std::uint32_t row, Change change, int naturalPos);
     // Runs `fn` with every record under edit on these rows holding its posted values, so that
     // views are never ordered or filtered by values that were not posted.
     void updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh);
     void withPostedValues(const std::function<void()> &fn) const;
+    // Cursors standing on `row` under a view that is out of date find their place before the
+    // row changes, so that if the record leaves they stay where it stood.
+    void placeCursorsOn(std::uint32_t row);
+    void dropEdit(); // takes back a pending insert or edit; no view is touched
     bool rowBelongs(std::uint32_t row) const;
     bool rowBefore(std::uint32_t a, std::uint32_t b) const;
     int compareRowToKeyValues(std::uint32_t row, const KeyValues &key) const;
@@ -261,8 +267,6 @@ private:
     mutable std::unique_ptr<KeyOrder> m_keyOrder;
     mutable bool m_viewIsNatural = true;
     mutable bool m_viewValid = false;
-    // Natural order was row-id order when the view was built: -1 until first asked.
-    mutable signed char m_naturalSorted = -1;
     mutable std::uint64_t m_viewRowsVersion = 0;
     mutable std::vector<std::uint64_t> m_viewColumnVersions;
     mutable int m_pos = -1;          // position in the view
@@ -272,13 +276,17 @@ private:
     mutable int m_checkedPos = -1;
     mutable std::uint32_t m_checkedRow = 0;
     mutable bool m_hasRow = false;
+    // Its record left a view that is out of date: the view is brought up to date once the change
+    // is done, so that the cursor stands where the record stood, read or not.
+    bool m_resettle = false;
     bool m_bof = true, m_eof = true;
 
     DataSetState m_state = DataSetState::Inactive;
     std::uint32_t m_editRow = 0;
     std::unique_ptr<Snapshot> m_snapshot;
     std::vector<bool> m_dirty;
-    int m_insertBeforePos = -1; // natural position for insert(); -1 = append
+    int m_insertBeforePos = -1;          // natural position for insert(); -1 = append
+    std::uint32_t m_insertBeforeRow = 0; // the record that stood there
     bool m_logChanges = true;
 
     QList<IndexDef> m_indexDefs;

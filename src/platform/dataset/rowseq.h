@@ -149,6 +149,13 @@ public:
         refence();
     }
     bool hasImage() const { return m_imageFn != nullptr; }
+    // How rows with equal images are ordered: by row id unless told otherwise.
+    using TieFn = bool (*)(const void *context, RowId a, RowId b);
+    void setTies(TieFn fn, const void *context)
+    {
+        m_tieFn = fn;
+        m_tieContext = context;
+    }
     std::uint64_t image(RowId row) const { return m_imageFn(m_imageContext, row); }
     std::uint64_t imageAt(std::size_t pos) const
     {
@@ -243,10 +250,12 @@ public:
     }
 
 private:
-    template <Seek how> static bool seekBefore(std::uint64_t i, RowId r, std::uint64_t img, RowId row)
+    bool tieBefore(RowId a, RowId b) const { return m_tieFn ? m_tieFn(m_tieContext, a, b) : a < b; }
+
+    template <Seek how> bool seekBefore(std::uint64_t i, RowId r, std::uint64_t img, RowId row) const
     {
         if constexpr (how == Seek::RowAtOrAfter)
-            return r != row && (i < img || (i == img && r < row));
+            return r != row && (i < img || (i == img && tieBefore(r, row)));
         else if constexpr (how == Seek::KeyAtOrAfter)
             return i < img;
         else
@@ -294,7 +303,7 @@ private:
         const auto before = [&](std::uint64_t i, std::size_t k) {
             if constexpr (how == Seek::RowAtOrAfter) {
                 if (i == img) [[unlikely]]
-                    return blk[k] != row && blk[k] < row;
+                    return blk[k] != row && tieBefore(blk[k], row);
             }
             return seekBefore<how>(i, RowId(0xFFFFFFFFu), img, row);
         };
@@ -610,6 +619,8 @@ private:
     std::vector<Samples> m_samples;     // per block, its first image and every kSample-th of its room
     ImageFn m_imageFn = nullptr;
     const void *m_imageContext = nullptr;
+    TieFn m_tieFn = nullptr;
+    const void *m_tieContext = nullptr;
     std::size_t m_size = 0;
     std::vector<RowId> m_rows; // the flat run, while m_flat
     bool m_flat = false;

@@ -1,8 +1,18 @@
 #include "tablestore.h"
 
+#include <atomic>
+
 namespace kv::dataset {
 
-TableStore::TableStore(QList<FieldDef> defs) : fields(std::move(defs))
+namespace {
+std::uint64_t nextSerial()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+} // namespace
+
+TableStore::TableStore(QList<FieldDef> defs) : fields(std::move(defs)), serial(nextSerial())
 {
     columns.reserve(std::size_t(fields.size()));
     for (int i = 0; i < fields.size(); ++i) {
@@ -28,6 +38,8 @@ RowId TableStore::addPhysicalRow()
     if (r >= 0xFFFFFFF0u)
         throw DataSetError(QStringLiteral("Table is full"));
     rowState.push_back(RowState::Pending);
+    if (keyed)
+        naturalKey.resize(r + 1);
     for (auto &c : columns)
         c->resize(r + 1);
     return RowId(r);
@@ -47,17 +59,23 @@ void TableStore::clearRows()
     natural.shrink_to_fit();
     rowState.clear();
     rowState.shrink_to_fit();
+    keyed = false;
+    naturalKey.clear();
+    naturalKey.shrink_to_fit();
     for (auto &c : columns)
         c->clear();
     ++rowsVersion;
     for (auto &v : columnVersion)
         ++v;
     changeCount = 0;
+    serial = nextSerial();
+    bookmarkedPending.clear();
 }
 
 std::size_t TableStore::memoryBytes() const
 {
-    std::size_t n = natural.capacity() * sizeof(RowId) + rowState.capacity();
+    std::size_t n =
+        natural.capacity() * sizeof(RowId) + rowState.capacity() + naturalKey.capacity() * sizeof(std::uint64_t);
     for (const auto &c : columns)
         n += c->memoryBytes() + (c->size() + 63) / 64 * 8;
     return n;

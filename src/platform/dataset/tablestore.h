@@ -29,6 +29,23 @@ struct TableStore {
     // the store without them.
     std::size_t naturalHoles = 0;
 
+    // Once a row went into natural order before rows with higher ids, each row carries a key in
+    // natural order, spread with room between, so that views break ties and natural order finds a
+    // row without a scan. Until then natural order is row-id order and a row's id is its key.
+    bool keyed = false;
+    GrowArray<std::uint64_t> naturalKey; // per physical row, while keyed
+    // rowsVersion when the keys last matched the rows: rows added or cut off by code that fills
+    // the store directly are keyed afresh before the keys are next used.
+    std::uint64_t keyedVersion = 0;
+    std::uint64_t naturalKeyOf(RowId r) const { return keyed ? naturalKey[r] : r; }
+
+    // Names these rows for bookmarks: new for every store and every emptying, so that a
+    // bookmark never lands on a row id that was given out again.
+    std::uint64_t serial = 0;
+    // Pending rows a bookmark was taken of: a cancel leaves them deleted rather than giving
+    // their ids out again.
+    std::vector<RowId> bookmarkedPending;
+
     // Change log: rows changed since the last merge, while logging is on.
     int changeCount = 0;
 

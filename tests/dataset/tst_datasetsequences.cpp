@@ -1,0 +1,490 @@
+// Short sequences of changes on several cursors of one table, checked against a plain model:
+// every cursor's order and the record it stands on are the same whether or not anything read
+// the cursors between the changes. Bookmarks of records that are gone are invalid, and a table
+// emptied or closed under a pending edit leaves nothing half-written behind.
+
+#include "dataset/dataset.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace kv::dataset;
+
+namespace {
+
+struct Rec {
+    int id = 0, k = 0, f = 0;
+};
+
+// One cursor as the model sees it. Letters: N natural order, K index on k, F filter f = 1,
+// C filter event f = 1, R index on k with the range 1..2.
+struct Kind {
+    std::function<bool(const Rec &)> shows;
+    bool byK = false;
+};
+
+Kind kindOf(QChar letter)
+{
+    switch (letter.toLatin1()) {
+    case 'K':
+        return {[](const Rec &) { return true; }, true};
+    case 'F':
+    case 'C':
+        return {[](const Rec &r) { return r.f == 1; }, false};
+    case 'R':
+        return {[](const Rec &r) { return r.k >= 1 && r.k <= 2; }, true};
+    default:
+        return {[](const Rec &) { return true; }, false};
+    }
+}
+
+void setUp(DataSet &ds, QChar letter)
+{
+    switch (letter.toLatin1()) {
+    case 'K':
+        ds.setIndexFieldNames(QStringLiteral("k"));
+        break;
+    case 'F':
+        ds.setFilter(QStringLiteral("f = 1"));
+        ds.setFiltered(true);
+        break;
+    case 'C':
+        ds.setFilterCallback([](DataSet &d) { return d.fieldByName(QStringLiteral("f")).asInteger() == 1; });
+        ds.setFiltered(true);
+        break;
+    case 'R':
+        ds.setIndexFieldNames(QStringLiteral("k"));
+        ds.setRange({1}, {2});
+        break;
+    default:
+        break;
+    }
+}
+
+// The table as a list in natural order, and per cursor the id it stands on (-1: empty view).
+// After a change a cursor follows its record; when the record left its view it stands at the
+// position the record had (or the new last one); a cursor whose view was empty stands on its
+// first record; the cursor that posted a record stands on it when it shows it.
+class Model {
+public:
+    explicit Model(const QString &letters)
+    {
+        for (QChar l : letters)
+            kinds.push_back(kindOf(l));
+        current.assign(kinds.size(), -1);
+    }
+    std::vector<Kind> kinds;
+    std::vector<Rec> recs;
+    std::vector<int> current;
+
+    std::vector<int> order(std::size_t c) const
+    {
+        std::vector<Rec> rows;
+        for (const Rec &r : recs)
+            if (kinds[c].shows(r))
+                rows.push_back(r);
+        if (kinds[c].byK)
+            std::stable_sort(rows.begin(), rows.end(), [](const Rec &a, const Rec &b) { return a.k < b.k; });
+        std::vector<int> ids;
+        for (const Rec &r : rows)
+            ids.push_back(r.id);
+        return ids;
+    }
+    std::vector<std::vector<int>> orders() const
+    {
+        std::vector<std::vector<int>> out;
+        for (std::size_t c = 0; c < kinds.size(); ++c)
+            out.push_back(order(c));
+        return out;
+    }
+    int indexOf(int id) const
+    {
+        for (std::size_t i = 0; i < recs.size(); ++i)
+            if (recs[i].id == id)
+                return int(i);
+        return -1;
+    }
+    void follow(const std::vector<std::vector<int>> &before, int actor, int posted)
+    {
+        for (std::size_t c = 0; c < kinds.size(); ++c) {
+            const auto now = order(c);
+            const auto &was = before[c];
+            int &cur = current[c];
+            const auto shown = [&](int id) { return std::find(now.begin(), now.end(), id) != now.end(); };
+            if (int(c) == actor && posted >= 0 && shown(posted)) {
+                cur = posted;
+                continue;
+            }
+            if (cur >= 0 && shown(cur))
+                continue;
+            int pos = 0;
+            if (cur >= 0) {
+                const auto it = std::find(was.begin(), was.end(), cur);
+                pos = it == was.end() ? 0 : int(it - was.begin());
+            }
+            cur = now.empty() ? -1 : now[std::size_t(std::min<int>(pos, int(now.size()) - 1))];
+        }
+    }
+};
+
+QString describe(const std::vector<int> &ids)
+{
+    QStringList out;
+    for (int id : ids)
+        out << QString::number(id);
+    return out.join(u' ');
+}
+
+// Every cursor's order and current record, read without moving it.
+QString mismatch(std::vector<std::unique_ptr<DataSet>> &cursors, const Model &m)
+{
+    for (std::size_t c = 0; c < cursors.size(); ++c) {
+        DataSet &ds = *cursors[c];
+        std::vector<int> have;
+        for (int i = 0; i < ds.recordCount(); ++i)
+            have.push_back(ds.valueAt(i, 0).toInt());
+        const std::vector<int> want = m.order(c);
+        if (have != want)
+            return QStringLiteral("cursor %1 shows %2, expected %3").arg(c).arg(describe(have), describe(want));
+        const int at = ds.viewRowOfCurrent();
+        const int on = at < 0 ? -1 : have[std::size_t(at)];
+        if (on != m.current[c])
+            return QStringLiteral("cursor %1 stands on %2, expected %3").arg(c).arg(on).arg(m.current[c]);
+    }
+    return {};
+}
+
+QList<FieldDef> fields()
+{
+    return {{QStringLiteral("id"), FieldType::Int32},
+            {QStringLiteral("k"), FieldType::Int32},
+            {QStringLiteral("f"), FieldType::Int16},
+            {QStringLiteral("s"), FieldType::String, 10}};
+}
+
+} // namespace
+
+class TestDataSetSequences : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sequences_data();
+    void sequences();
+    void bookmarksOfGoneRecords_data();
+    void bookmarksOfGoneRecords();
+    void bookmarkOfPostedInsert();
+    void emptiedUnderPendingEdit_data();
+    void emptiedUnderPendingEdit();
+    void closeCancelsPendingEdit();
+    void deletedUnderPendingEdit();
+    void insertLandsBeforeItsRecord_data();
+    void insertLandsBeforeItsRecord();
+};
+
+void TestDataSetSequences::sequences_data()
+{
+    // cursors: one letter each (see Kind); cursor 0 creates the table, the others are clones.
+    // steps, separated by ",": "<cursor> <op> <args>" with the ops
+    //   a id k f   append          i id k f   insert before the current record
+    //   e k f      edit and post   d          delete          m n   move to record n
+    //   E          empty the table
+    // Each sequence runs twice: the cursors read after every step, and read only at the end.
+    QTest::addColumn<QString>("cursors");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("readBetween");
+    const QString three = QStringLiteral("0 a 1 0 1, 0 a 2 0 1, 0 a 3 0 1");
+    const struct {
+        const char *name, *cursors;
+        QString steps;
+    } rows[] = {
+        // an insert into the middle, then a delete that leaves natural order in row order
+        {"ghost after insert and delete", "NKK", three + QStringLiteral(", 0 m 2, 0 i 4 0 1, 1 m 2, 1 d")},
+        {"ghost, deleted through natural order", "NKK",
+         three + QStringLiteral(", 0 m 2, 0 i 4 0 1, 2 m 1, 0 m 2, 0 d, 2 e 0 1")},
+        {"ghost under a filter", "NFK", three + QStringLiteral(", 0 m 2, 0 i 4 0 1, 2 m 2, 2 d")},
+        // a cursor whose record was deleted, then rows come before that place
+        {"record deleted, then inserts before it", "NK",
+         three + QStringLiteral(", 1 m 2, 0 m 2, 0 d, 0 m 1, 0 i 5 0 1, 0 i 6 0 1")},
+        {"record deleted, natural cursor, then insert", "NN",
+         three + QStringLiteral(", 1 m 2, 0 m 2, 0 d, 0 m 1, 0 i 5 0 1")},
+        {"record filtered out by another's edit, then append before it", "NFK",
+         three + QStringLiteral(", 1 m 2, 0 m 2, 0 e 0 2, 2 a 7 -1 1")},
+        {"record deleted under a filter event, then insert", "NC",
+         three + QStringLiteral(", 1 m 2, 0 m 2, 0 d, 0 m 1, 0 i 5 0 1")},
+        {"record deleted under a range, then append", "NR",
+         QStringLiteral("0 a 1 1 1, 0 a 2 1 1, 0 a 3 2 1, 1 m 2, 0 m 2, 0 d, 0 a 4 0 1, 0 a 5 1 1")},
+        {"empty view gets rows", "NF", QStringLiteral("0 a 1 0 2, 0 a 2 0 1, 0 m 1, 0 i 3 0 1")},
+        {"empty view gets rows in order", "NK", QStringLiteral("1 a 1 5 1, 1 d, 0 a 2 5 1, 0 a 3 1 1")},
+        // the posting cursor whose own view hides the record it posted
+        {"post hidden by own filter", "FN", three + QStringLiteral(", 0 m 2, 0 e 0 2, 1 m 1, 1 i 4 0 1")},
+        {"append hidden by own filter", "FN", three + QStringLiteral(", 0 m 2, 0 a 4 0 2, 1 m 1, 1 i 5 0 1")},
+        {"post hidden by own filter event", "CN", three + QStringLiteral(", 0 m 2, 0 e 0 2, 1 m 1, 1 i 4 0 1")},
+        {"post hidden by own range", "RN",
+         QStringLiteral("0 a 1 1 1, 0 a 2 1 1, 0 a 3 2 1, 0 m 2, 0 e 5 1, 1 a 4 0 1, 1 a 6 1 1")},
+        {"emptied, then refilled", "NKF", three + QStringLiteral(", 1 m 3, 2 m 2, 0 E, 1 a 5 0 1, 0 a 6 0 1")},
+    };
+    for (const auto &r : rows)
+        for (bool read : {true, false})
+            QTest::addRow("%s, %s", r.name, read ? "read between" : "unread")
+                << QString::fromLatin1(r.cursors) << r.steps << read;
+}
+
+void TestDataSetSequences::sequences()
+{
+    QFETCH(QString, cursors);
+    QFETCH(QString, steps);
+    QFETCH(bool, readBetween);
+    Model m(cursors);
+    std::vector<std::unique_ptr<DataSet>> ds;
+    for (qsizetype c = 0; c < cursors.size(); ++c) {
+        ds.push_back(std::make_unique<DataSet>(QStringLiteral("cursor %1").arg(c)));
+        if (c == 0) {
+            ds[0]->fieldDefs() = fields();
+            ds[0]->createDataSet();
+        } else {
+            ds.back()->cloneCursor(*ds[0]);
+        }
+    }
+    for (qsizetype c = 0; c < cursors.size(); ++c)
+        setUp(*ds[std::size_t(c)], cursors[c]);
+
+    for (const QString &step : steps.split(u',')) {
+        const QStringList t = step.trimmed().split(u' ');
+        const int actor = t[0].toInt();
+        DataSet &d = *ds[std::size_t(actor)];
+        const int cur = m.current[std::size_t(actor)];
+        const auto before = m.orders();
+        const QChar op = t[1][0];
+        if (op == u'a' || op == u'i') {
+            const Rec r{t[2].toInt(), t[3].toInt(), t[4].toInt()};
+            if (op == u'a') {
+                d.appendRecord({r.id, r.k, r.f});
+                m.recs.push_back(r);
+            } else {
+                d.insertRecord({r.id, r.k, r.f});
+                const int at = cur < 0 ? -1 : m.indexOf(cur);
+                m.recs.insert(at < 0 ? m.recs.end() : m.recs.begin() + at, r);
+            }
+            m.follow(before, actor, r.id);
+        } else if (op == u'e') {
+            QVERIFY(cur >= 0);
+            Rec &r = m.recs[std::size_t(m.indexOf(cur))];
+            r.k = t[2].toInt();
+            r.f = t[3].toInt();
+            d.edit();
+            d.fieldByName(QStringLiteral("k")).setInteger(r.k);
+            d.fieldByName(QStringLiteral("f")).setInteger(r.f);
+            d.post();
+            m.follow(before, actor, cur);
+        } else if (op == u'd') {
+            QVERIFY(cur >= 0);
+            d.deleteRecord();
+            m.recs.erase(m.recs.begin() + m.indexOf(cur));
+            m.follow(before, actor, -1);
+        } else if (op == u'm') {
+            const int to = t[2].toInt();
+            d.setRecNo(to);
+            const auto o = m.order(std::size_t(actor));
+            m.current[std::size_t(actor)] = o.empty() ? -1 : o[std::size_t(std::min<int>(to, int(o.size())) - 1)];
+        } else if (op == u'E') {
+            d.emptyDataSet();
+            m.recs.clear();
+            std::fill(m.current.begin(), m.current.end(), -1);
+        }
+        if (readBetween) {
+            const QString why = mismatch(ds, m);
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("after \"%1\": %2").arg(step.trimmed(), why)));
+        }
+    }
+    const QString why = mismatch(ds, m);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
+void TestDataSetSequences::bookmarksOfGoneRecords_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("table emptied, rows added again") << "empty";
+    QTest::addRow("table closed and created again") << "recreate";
+    QTest::addRow("taken in insert state, cancelled, another appended") << "cancel";
+    QTest::addRow("record deleted, rows appended") << "delete";
+}
+
+void TestDataSetSequences::bookmarksOfGoneRecords()
+{
+    QFETCH(QString, change);
+    DataSet ds;
+    ds.fieldDefs() = fields();
+    ds.createDataSet();
+    for (int id = 1; id <= 3; ++id)
+        ds.appendRecord({id, 0, 1});
+    ds.first();
+    Bookmark b;
+    if (change == u"empty") {
+        b = ds.bookmark();
+        ds.emptyDataSet();
+    } else if (change == u"recreate") {
+        b = ds.bookmark();
+        ds.close();
+        ds.createDataSet();
+    } else if (change == u"cancel") {
+        ds.append();
+        ds.fieldByName(QStringLiteral("id")).setInteger(9);
+        b = ds.bookmark();
+        QVERIFY(b.isValid());
+        ds.cancel();
+    } else if (change == u"delete") {
+        b = ds.bookmark();
+        ds.deleteRecord();
+    }
+    QVERIFY(!ds.bookmarkValid(b));
+    for (int id = 4; id <= 7; ++id)
+        ds.appendRecord({id, 0, 1});
+    QVERIFY(!ds.bookmarkValid(b));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.gotoBookmark(b));
+}
+
+void TestDataSetSequences::bookmarkOfPostedInsert()
+{
+    DataSet ds;
+    ds.fieldDefs() = fields();
+    ds.createDataSet();
+    ds.appendRecord({1, 0, 1});
+    ds.append();
+    ds.fieldByName(QStringLiteral("id")).setInteger(2);
+    const Bookmark b = ds.bookmark();
+    ds.post();
+    ds.appendRecord({3, 0, 1});
+    ds.first();
+    QVERIFY(ds.bookmarkValid(b));
+    ds.gotoBookmark(b);
+    QCOMPARE(ds.fieldByName(QStringLiteral("id")).asInteger(), 2);
+}
+
+void TestDataSetSequences::emptiedUnderPendingEdit_data()
+{
+    QTest::addColumn<bool>("inserting"); // else editing a record
+    QTest::addRow("edit") << false;
+    QTest::addRow("insert") << true;
+}
+
+// Another cursor empties the table while this one holds a record under edit: the edit is
+// cancelled, and writing or posting it touches no row.
+void TestDataSetSequences::emptiedUnderPendingEdit()
+{
+    QFETCH(bool, inserting);
+    DataSet a, b;
+    a.fieldDefs() = fields();
+    a.createDataSet();
+    for (int id = 1; id <= 3; ++id)
+        a.appendRecord({id, id, 1, QStringLiteral("text %1").arg(id)});
+    b.cloneCursor(a);
+    a.last();
+    if (inserting)
+        a.append();
+    else
+        a.edit();
+    a.fieldByName(QStringLiteral("k")).setInteger(7);
+    b.emptyDataSet();
+    // Written and posted before anything is checked: neither may touch the rows that are gone.
+    bool refused = false;
+    try {
+        a.fieldByName(QStringLiteral("s")).setValue(QStringLiteral("late"));
+    } catch (const DataSetError &) {
+        refused = true;
+    }
+    a.post();
+    QVERIFY(refused);
+    QCOMPARE(a.state(), DataSetState::Browse);
+    QCOMPARE(a.recordCount(), 0);
+    QCOMPARE(b.recordCount(), 0);
+    b.appendRecord({4, 4, 1});
+    QCOMPARE(a.recordCount(), 1);
+    QCOMPARE(a.fieldByName(QStringLiteral("k")).asInteger(), 4);
+    QVERIFY(a.fieldByName(QStringLiteral("s")).isNull());
+}
+
+// Closing a cursor under edit takes back what it wrote: its clones never see unposted values.
+void TestDataSetSequences::closeCancelsPendingEdit()
+{
+    DataSet a, b;
+    a.fieldDefs() = fields();
+    a.createDataSet();
+    for (int id = 1; id <= 3; ++id)
+        a.appendRecord({id, id, 1});
+    b.cloneCursor(a);
+    b.setIndexFieldNames(QStringLiteral("k"));
+    a.first();
+    a.edit();
+    a.fieldByName(QStringLiteral("k")).setInteger(9);
+    a.close();
+    b.first();
+    QCOMPARE(b.fieldByName(QStringLiteral("k")).asInteger(), 1);
+    QCOMPARE(b.fieldByName(QStringLiteral("id")).asInteger(), 1);
+    b.edit();
+    b.fieldByName(QStringLiteral("f")).setInteger(2);
+    b.post();
+    QCOMPARE(b.recordCount(), 3);
+    QCOMPARE(b.valueAt(0, 1).toInt(), 1);
+}
+
+// A record deleted while another cursor edits it: the edit ends with the record, and posting
+// it brings no record back.
+void TestDataSetSequences::deletedUnderPendingEdit()
+{
+    DataSet a, b;
+    a.fieldDefs() = fields();
+    a.createDataSet();
+    for (int id = 1; id <= 3; ++id)
+        a.appendRecord({id, id, 1});
+    b.cloneCursor(a);
+    b.setIndexFieldNames(QStringLiteral("k"));
+    a.setRecNo(2);
+    b.setRecNo(2);
+    b.edit();
+    b.fieldByName(QStringLiteral("k")).setInteger(0);
+    a.deleteRecord();
+    QCOMPARE(b.state(), DataSetState::Browse);
+    b.post();
+    QCOMPARE(b.recordCount(), 2);
+    QCOMPARE(b.valueAt(0, 0).toInt(), 1);
+    QCOMPARE(b.valueAt(1, 0).toInt(), 3);
+    QCOMPARE(a.recordCount(), 2);
+}
+
+void TestDataSetSequences::insertLandsBeforeItsRecord_data()
+{
+    QTest::addColumn<int>("other");       // the record another cursor deletes meanwhile
+    QTest::addColumn<QString>("natural"); // ids in natural order afterwards
+    QTest::addRow("a record before it deleted") << 1 << "2 9 3 4";
+    QTest::addRow("a record after it deleted") << 4 << "1 2 9 3";
+}
+
+// A record inserted before the current one lands before that record, whatever other cursors
+// did to natural order between insert() and post().
+void TestDataSetSequences::insertLandsBeforeItsRecord()
+{
+    QFETCH(int, other);
+    QFETCH(QString, natural);
+    DataSet a, b;
+    a.fieldDefs() = fields();
+    a.createDataSet();
+    for (int id = 1; id <= 4; ++id)
+        a.appendRecord({id, 0, 1});
+    b.cloneCursor(a);
+    a.setRecNo(3);
+    a.insert();
+    a.fieldByName(QStringLiteral("id")).setInteger(9);
+    b.setRecNo(other);
+    b.deleteRecord();
+    a.post();
+    QCOMPARE(a.fieldByName(QStringLiteral("id")).asInteger(), 9);
+    QStringList ids;
+    for (int i = 0; i < a.recordCount(); ++i)
+        ids << a.valueAt(i, 0).toString();
+    QCOMPARE(ids.join(u' '), natural);
+}
+
+QTEST_GUILESS_MAIN(TestDataSetSequences)
+#include "tst_datasetsequences.moc"

@@ -276,8 +276,8 @@ std::vector<Case> cases()
     }
 
     // More collocations and associates: side B, then side A, each only from its history record.
-    // A skipped side is not fetched even though its history record holds the request.
-    const RequestConditions skipped{.incache = true, .sideskipped = true};
+    // A skipped side is not fetched even when its history record holds the request.
+    const RequestConditions skipped{.sideskipped = true}, skippedcached{.incache = true, .sideskipped = true};
     struct More {
         const char *name;
         TLastSearchMode sideb, sidea;
@@ -289,13 +289,15 @@ std::vector<Case> cases()
     for (const More &m : mores) {
         row(named("more %s, side B in cache -> right lines out", m.name), m.sideb, incache(), A::MoreResults,
             lsmMainSearchTabRightStep4RequestingConcData8, S::Right);
-        row(named("more %s, side B skipped -> side A", m.name), m.sideb, skipped, A::None, m.sidea, S::Right);
+        row(named("more %s, side B skipped -> side A", m.name), m.sideb, skippedcached, A::None, m.sidea, S::Right);
         row(named("more %s, side B not in cache -> idle", m.name), m.sideb, none(), A::None, lsmDoingNothing0,
             S::Right);
         row(named("more %s, side A in cache -> left lines out", m.name), m.sidea, incache(), A::MoreResults,
             lsmMainSearchTabLeftStep4RequestingConcData7, S::Left);
         row(named("more %s, side A skipped -> ends on its page", m.name), m.sidea, skipped, A::EndMoreResults,
             lsmDoingNothing0, S::Left);
+        row(named("more %s, side A skipped, in cache -> ends on its page", m.name), m.sidea, skippedcached,
+            A::EndMoreResults, lsmDoingNothing0, S::Left);
         row(named("more %s, side A not in cache -> ends on its page", m.name), m.sidea, none(), A::EndMoreResults,
             lsmDoingNothing0, S::Left);
         row(named("more %s, side B waiting for a worker -> waits", m.name), m.sideb, requestout(), A::Wait, m.sideb,

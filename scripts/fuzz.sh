@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 werror=OFF
 if [ -n "${CI:-}" ]; then werror=ON; fi
+werror=${KV_WERROR:-$werror}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKV_FUZZ=ON -DKV_BUILD_APP=OFF \
   -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR="$werror" >/dev/null
 cmake --build build-fuzz --target fuzz_packetreader --parallel "$(nproc)"

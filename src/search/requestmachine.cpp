@@ -252,10 +252,17 @@ std::span<const RequestRow> requesttable()
 
 RequestTransition nextrequest(TLastSearchMode state, const RequestConditions &conditions)
 {
-    for (const RequestRow &row : kRows)
-        if (applies(row, state, conditions.event) && holds(row.condition, conditions))
-            return {row.action, row.next.value_or(state)};
+    if (const std::optional<std::size_t> i = requestrow(state, conditions))
+        return {kRows[*i].action, kRows[*i].next.value_or(state)};
     return {RequestAction::None, state};
+}
+
+std::optional<std::size_t> requestrow(TLastSearchMode state, const RequestConditions &conditions, std::size_t from)
+{
+    for (std::size_t i = from; i < kRows.size(); ++i)
+        if (applies(kRows[i], state, conditions.event) && holds(kRows[i].condition, conditions))
+            return i;
+    return std::nullopt;
 }
 
 std::optional<kv::Side> requestside(TLastSearchMode state)

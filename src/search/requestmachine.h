@@ -7,6 +7,7 @@
 #include "KovarenGlobalTypesUnit1.h"
 #include "side.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -93,6 +94,9 @@ std::span<const RequestRow> requesttable();
 // The first row of `state` (or of every state) whose condition holds; a state without one
 // stays as it is and runs nothing.
 RequestTransition nextrequest(TLastSearchMode state, const RequestConditions &conditions);
+
+// The index in requesttable() of that row, searching from row `from` on; none when no row applies.
+std::optional<std::size_t> requestrow(TLastSearchMode state, const RequestConditions &conditions, std::size_t from = 0);
 
 // The side whose box, lines and last request the step of `state` reads; none when it reads no side.
 std::optional<kv::Side> requestside(TLastSearchMode state);

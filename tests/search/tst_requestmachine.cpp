@@ -26,6 +26,7 @@ class TestRequestMachine : public QObject {
 private slots:
     void nextrequest_data();
     void nextrequest();
+    void everyrowmatters();
     void everystepstatemoves();
     void moreresultsskip_data();
     void moreresultsskip();
@@ -78,20 +79,25 @@ RequestConditions getmore(TGetMoreCommand getmore)
     return {.getmore = getmore};
 }
 
-} // namespace
+// What the table must pick for one state and what the window read there.
+struct Case {
+    QByteArray name;
+    TLastSearchMode state;
+    RequestConditions conditions;
+    RequestAction action;
+    TLastSearchMode next;
+    SideOrNone side;
+};
 
-void TestRequestMachine::nextrequest_data()
+std::vector<Case> cases()
 {
-    QTest::addColumn<TLastSearchMode>("state");
-    QTest::addColumn<RequestConditions>("conditions");
-    QTest::addColumn<RequestAction>("action");
-    QTest::addColumn<TLastSearchMode>("next");
-    QTest::addColumn<SideOrNone>("side");
-
+    std::vector<Case> out;
     using A = RequestAction;
-    auto row = [](const char *name, TLastSearchMode state, RequestConditions c, RequestAction action,
-                  TLastSearchMode next,
-                  SideOrNone side) { QTest::newRow(name) << state << c << action << next << side; };
+    auto row = [&out](QByteArray name, TLastSearchMode state, RequestConditions c, RequestAction action,
+                      TLastSearchMode next, SideOrNone side) {
+        out.push_back({std::move(name), state, c, action, next, side});
+    };
+    auto named = [](const char *format, const char *name) { return QByteArray(format).replace("%s", name); };
 
     // At rest, waiting for a worker, and the states no flow of the tick handles yet.
     row("idle -> idle", lsmDoingNothing0, none(), A::None, lsmDoingNothing0, S::None);
@@ -183,15 +189,16 @@ void TestRequestMachine::nextrequest_data()
         {"history word list to left", lsmHistoryTabWordListSearchSendtoLeftStep1Go58,
          lsmHistoryTabMultiSearchOrWordlistLeftStep2BuildingCardDisplay60, S::Left},
     };
-    for (const Build &b : builds) {
-        QTest::addRow("%s -> cards building", b.name) << b.state << none() << A::BuildCards << b.building << b.side;
-        QTest::addRow("%s, load more in cache -> cards building", b.name)
-            << b.state << getmore(gmcGetMoreConc) << A::BuildCards << b.building << b.side;
-        QTest::addRow("%s, no lines -> zero results", b.name)
-            << b.state << nolines() << A::None << lsmZeroResults99 << b.side;
-        QTest::addRow("%s, no more lines -> no more results", b.name)
-            << b.state << nolines(gmcGetMoreConc) << A::None << lsmNoMoreResults19 << b.side;
-    }
+    auto build = [&](const Build &b) {
+        row(named("%s -> cards building", b.name), b.state, none(), A::BuildCards, b.building, b.side);
+        row(named("%s, load more in cache -> cards building", b.name), b.state, getmore(gmcGetMoreConc), A::BuildCards,
+            b.building, b.side);
+        row(named("%s, no lines -> zero results", b.name), b.state, nolines(), A::None, lsmZeroResults99, b.side);
+        row(named("%s, no more lines -> no more results", b.name), b.state, nolines(gmcGetMoreConc), A::None,
+            lsmNoMoreResults19, b.side);
+    };
+    for (const Build &b : builds)
+        build(b);
 
     // Display of a built side.
     row("left cards shown -> finish", lsmMainSearchTabLeftStep7CardDisplayCompleted13, none(), A::ShowSideAndFinish,
@@ -264,12 +271,13 @@ void TestRequestMachine::nextrequest_data()
          lsmResearchToolsWordlistSearchLeftStep2Collect56},
     };
     for (const Launch &l : launches) {
-        QTest::addRow("%s -> request out", l.name) << l.state << none() << l.action << l.waiting << S::None;
-        QTest::addRow("%s, request out -> waits", l.name) << l.state << requestout() << A::Wait << l.state << S::None;
+        row(named("%s -> request out", l.name), l.state, none(), l.action, l.waiting, S::None);
+        row(named("%s, request out -> waits", l.name), l.state, requestout(), A::Wait, l.state, S::None);
     }
 
     // More collocations and associates: side B, then side A, each only from its history record.
-    const RequestConditions skipped{.sideskipped = true};
+    // A skipped side is not fetched even when its history record holds the request.
+    const RequestConditions skipped{.sideskipped = true}, skippedcached{.incache = true, .sideskipped = true};
     struct More {
         const char *name;
         TLastSearchMode sideb, sidea;
@@ -279,20 +287,21 @@ void TestRequestMachine::nextrequest_data()
                           {"associates", lsm1AssocoatesTabGetMoreAssociatesStep1Go32,
                            lsm1AssocoatesTabGetMoreAssociatesStep2Collected33}};
     for (const More &m : mores) {
-        QTest::addRow("more %s, side B in cache -> right lines out", m.name)
-            << m.sideb << incache() << A::MoreResults << lsmMainSearchTabRightStep4RequestingConcData8 << S::Right;
-        QTest::addRow("more %s, side B skipped -> side A", m.name)
-            << m.sideb << RequestConditions{.incache = true, .sideskipped = true} << A::None << m.sidea << S::Right;
-        QTest::addRow("more %s, side B not in cache -> idle", m.name)
-            << m.sideb << none() << A::None << lsmDoingNothing0 << S::Right;
-        QTest::addRow("more %s, side A in cache -> left lines out", m.name)
-            << m.sidea << incache() << A::MoreResults << lsmMainSearchTabLeftStep4RequestingConcData7 << S::Left;
-        QTest::addRow("more %s, side A skipped -> ends on its page", m.name)
-            << m.sidea << skipped << A::EndMoreResults << lsmDoingNothing0 << S::Left;
-        QTest::addRow("more %s, side A not in cache -> ends on its page", m.name)
-            << m.sidea << none() << A::EndMoreResults << lsmDoingNothing0 << S::Left;
-        QTest::addRow("more %s, side B waiting for a worker -> waits", m.name)
-            << m.sideb << requestout() << A::Wait << m.sideb << S::Right;
+        row(named("more %s, side B in cache -> right lines out", m.name), m.sideb, incache(), A::MoreResults,
+            lsmMainSearchTabRightStep4RequestingConcData8, S::Right);
+        row(named("more %s, side B skipped -> side A", m.name), m.sideb, skippedcached, A::None, m.sidea, S::Right);
+        row(named("more %s, side B not in cache -> idle", m.name), m.sideb, none(), A::None, lsmDoingNothing0,
+            S::Right);
+        row(named("more %s, side A in cache -> left lines out", m.name), m.sidea, incache(), A::MoreResults,
+            lsmMainSearchTabLeftStep4RequestingConcData7, S::Left);
+        row(named("more %s, side A skipped -> ends on its page", m.name), m.sidea, skipped, A::EndMoreResults,
+            lsmDoingNothing0, S::Left);
+        row(named("more %s, side A skipped, in cache -> ends on its page", m.name), m.sidea, skippedcached,
+            A::EndMoreResults, lsmDoingNothing0, S::Left);
+        row(named("more %s, side A not in cache -> ends on its page", m.name), m.sidea, none(), A::EndMoreResults,
+            lsmDoingNothing0, S::Left);
+        row(named("more %s, side B waiting for a worker -> waits", m.name), m.sideb, requestout(), A::Wait, m.sideb,
+            S::Right);
     }
 
     // The DIY corpus compared with an online corpus: side B online, then the local step.
@@ -324,11 +333,8 @@ void TestRequestMachine::nextrequest_data()
         {"DIY multiple search collected", lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected,
          lsmDIYMultiSearchCompareWithOnlineCorpusStep4Building, S::Right},
     };
-    for (const Build &b : toolbuilds) {
-        QTest::addRow("%s -> cards building", b.name) << b.state << none() << A::BuildCards << b.building << b.side;
-        QTest::addRow("%s, no lines -> zero results", b.name)
-            << b.state << nolines() << A::None << lsmZeroResults99 << b.side;
-    }
+    for (const Build &b : toolbuilds)
+        build(b);
 
     // A worker's answer moves on only the state that waits for it.
     using E = kv::search::RequestEvent;
@@ -368,10 +374,10 @@ void TestRequestMachine::nextrequest_data()
          lsmResearchToolsWordlistSearchRightStep2Collected777},
     };
     for (const Collected &c : collected) {
-        QTest::addRow("%s lines out, answer arrived -> collected", c.name)
-            << c.waiting << lines << A::None << c.collected << S::None;
-        QTest::addRow("%s lines out, terms answer arrived -> stays", c.name)
-            << c.waiting << terms << A::None << c.waiting << S::None;
+        row(named("%s lines out, answer arrived -> collected", c.name), c.waiting, lines, A::None, c.collected,
+            S::None);
+        row(named("%s lines out, terms answer arrived -> stays", c.name), c.waiting, terms, A::None, c.waiting,
+            S::None);
     }
     row("more collocations, lines answer arrived -> stays", lsm1CollocationsTabGetMoreCollocationsStep1Go31, lines,
         A::None, lsm1CollocationsTabGetMoreCollocationsStep1Go31, S::Right);
@@ -404,7 +410,7 @@ void TestRequestMachine::nextrequest_data()
          lsmDIYMultiSearchCompareWithOnlineCorpusStep5Readyforlocal},
     };
     for (const Built &b : built)
-        QTest::addRow("%s, cards built -> shown", b.name) << b.building << cards << A::None << b.built << S::None;
+        row(named("%s, cards built -> shown", b.name), b.building, cards, A::None, b.built, S::None);
     row("idle, cards built -> stays", lsmDoingNothing0, cards, A::None, lsmDoingNothing0, S::None);
     row("right lines arrived, cards built -> stays", lsmMainSearchTabRightStep5AllConcDataRetrieved10, cards, A::None,
         lsmMainSearchTabRightStep5AllConcDataRetrieved10, S::Right);
@@ -419,6 +425,20 @@ void TestRequestMachine::nextrequest_data()
     row("idle, collocation cards built -> load-more right end", lsmDoingNothing0,
         RequestConditions{.event = E::CardsBuilt, .getmore = gmcGetMoreCollocations}, A::None,
         lsmResultsTabLoadMoreRightStep2ConcDataRetrieved18, S::None);
+    return out;
+}
+
+} // namespace
+
+void TestRequestMachine::nextrequest_data()
+{
+    QTest::addColumn<TLastSearchMode>("state");
+    QTest::addColumn<RequestConditions>("conditions");
+    QTest::addColumn<RequestAction>("action");
+    QTest::addColumn<TLastSearchMode>("next");
+    QTest::addColumn<SideOrNone>("side");
+    for (const Case &c : cases())
+        QTest::newRow(c.name.constData()) << c.state << c.conditions << c.action << c.next << c.side;
 }
 
 void TestRequestMachine::nextrequest()
@@ -433,6 +453,41 @@ void TestRequestMachine::nextrequest()
     QCOMPARE(int(t.action), int(action));
     QCOMPARE(int(t.next), int(next));
     QVERIFY(kv::search::requestside(state) == side);
+}
+
+// Every row of the table decides some case above: a row no case takes is untested or shadowed by
+// the rows before it, and a row whose cases the rows after it answer alike can go unnoticed.
+void TestRequestMachine::everyrowmatters()
+{
+    using Answer = std::pair<RequestAction, TLastSearchMode>;
+    const std::span<const kv::search::RequestRow> table = kv::search::requesttable();
+    // The table's answer when its rows before `from` are left out.
+    auto answer = [&table](const Case &c, std::size_t from) {
+        const std::optional<std::size_t> i = kv::search::requestrow(c.state, c.conditions, from);
+        return i ? Answer{table[*i].action, table[*i].next.value_or(c.state)} : Answer{RequestAction::None, c.state};
+    };
+    std::vector<bool> taken(table.size()), decides(table.size());
+    for (const Case &c : cases()) {
+        const std::optional<std::size_t> row = kv::search::requestrow(c.state, c.conditions);
+        if (!row)
+            continue;
+        taken[*row] = true;
+        if (answer(c, *row + 1) != Answer{c.action, c.next})
+            decides[*row] = true;
+    }
+    QStringList faults;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (decides[i])
+            continue;
+        const kv::search::RequestRow &r = table[i];
+        faults << QStringLiteral("row %1 (state %2, condition %3, event %4) %5")
+                      .arg(i)
+                      .arg(r.state ? QString::number(int(*r.state)) : QStringLiteral("any"))
+                      .arg(int(r.condition))
+                      .arg(int(r.event))
+                      .arg(taken[i] ? QStringLiteral("decides no case") : QStringLiteral("is taken by no case"));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 // A tick in a state with a step leaves it; in a waiting, idle or reserved state it changes nothing.

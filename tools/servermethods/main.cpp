@@ -94,9 +94,10 @@ void parseList(const std::string &text, Dir dir, Method &m, const std::string &w
     if (trim(text) == "-")
         return;
     for (const std::string &item : split(text, ',')) {
-        const auto parts = split(trim(item), ':');
+        const std::string entry = trim(item);
+        const auto parts = split(entry, ':');
         if (parts.size() != 2 || !isIdentifier(trim(parts[0])))
-            fail(where, "\"" + trim(item) + "\" is not name:Type");
+            fail(where, "\"" + entry + "\" is not name:Type");
         m.params.push_back({trim(parts[0]), parseType(trim(parts[1]), where), dir});
     }
 }

@@ -2,7 +2,7 @@
 #
 # Targets link kv_build_flags PRIVATE: an INTERFACE target with no link items, so nothing of it
 # reaches a dependant's compile line (a static library only passes it on as LINK_ONLY).
-option(KV_WERROR "Treat warnings as errors (scripts/build.sh turns it on in CI)" OFF)
+option(KV_WERROR "Treat warnings as errors (scripts/build.sh takes KV_WERROR from the environment, else ON in CI)" OFF)
 
 set(kv_warning_flags -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 

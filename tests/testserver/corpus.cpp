@@ -108,18 +108,25 @@ QStringList splitSentences(QStringView paragraph)
 
 namespace {
 
+// A text file as UTF-8 with plain line ends; a file that is not UTF-8 is refused.
+QString readUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CorpusError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString content = decoder(file.readAll());
+    if (decoder.hasError())
+        throw CorpusError(QStringLiteral("%1 is not valid UTF-8").arg(path));
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return content;
+}
+
 // A plain text's paragraphs (parted by blank lines), each as its sentences.
 QList<QStringList> readParagraphs(const QString &path)
 {
     static const QRegularExpression blankLine(QStringLiteral("\\n[ \\t\\r]*\\n"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CorpusError(QStringLiteral("Cannot read corpus text %1: %2").arg(path, file.errorString()));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString content = decoder(file.readAll());
-    if (decoder.hasError())
-        throw CorpusError(QStringLiteral("Corpus text %1 is not valid UTF-8").arg(path));
-    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString content = readUtf8(path);
 
     QList<QStringList> paragraphs;
     for (const QString &rawParagraph : content.split(blankLine)) {
@@ -250,19 +257,6 @@ bool attachesLeft(QStringView word)
 bool attachesRight(QStringView word)
 {
     return word == u"``" || word == u"`" || word == u"(" || word == u"[";
-}
-
-QString readUtf8(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CorpusError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString content = decoder(file.readAll());
-    if (decoder.hasError())
-        throw CorpusError(QStringLiteral("%1 is not valid UTF-8").arg(path));
-    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return content;
 }
 
 } // namespace

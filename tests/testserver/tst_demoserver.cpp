@@ -43,6 +43,22 @@ void writeText(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
+// Starts the demo server on a folder and reads the two ports it prints; out keeps what it printed.
+void startServer(QProcess &server, const QString &folder, QByteArray &out, quint16 &home, quint16 &offsite)
+{
+    server.start(QStringLiteral(KV_DEMOSERVER), {folder});
+    static const QRegularExpression portsLine(QStringLiteral("^KOVAREN_SERVER_PORTS=(\\d+),(\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+    QRegularExpressionMatch ports;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (out += server.readAllStandardOutput(), ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch()) ||
+            server.state() == QProcess::NotRunning,
+        kvtest::kEventWaitMs);
+    QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
+    home = ports.captured(1).toUShort();
+    offsite = ports.captured(2).toUShort();
+}
+
 } // namespace
 
 class TestDemoServer : public QObject {
@@ -72,20 +88,14 @@ private slots:
             writeText(folder + QStringLiteral("/after.txt"), "Nothing else was said.\n");
         }
         QProcess server;
-        server.start(QStringLiteral(KV_DEMOSERVER), {folder});
         QByteArray out;
-        const QRegularExpression portsLine(QStringLiteral("^KOVAREN_SERVER_PORTS=(\\d+),(\\d+)$"),
-                                           QRegularExpression::MultilineOption);
-        QRegularExpressionMatch ports;
-        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput(),
-                                  ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch()) ||
-                                     server.state() == QProcess::NotRunning,
-                                 kvtest::kEventWaitMs);
-        QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
+        quint16 home = 0;
+        quint16 offsite = 0;
+        startServer(server, folder, out, home, offsite);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(out.contains(flat ? "2 texts" : " texts"), out.constData());
 
-        const quint16 home = ports.captured(1).toUShort();
-        const quint16 offsite = ports.captured(2).toUShort();
         QVERIFY(home != offsite);
         for (const quint16 port : {home, offsite}) {
             QCOMPARE(call(port, QStringLiteral("echoserver2"), {}).at(0).toString(), QStringLiteral("3.30.1"));
@@ -111,19 +121,14 @@ private slots:
         writeText(folder + QStringLiteral("/cl01.txt"), "The detective waited.\n");               // 3
         writeText(folder + QStringLiteral("/cn01.txt"), "They rode west at dawn.\n");             // 5
         QProcess server;
-        server.start(QStringLiteral(KV_DEMOSERVER), {folder});
         QByteArray out;
-        const QRegularExpression portsLine(QStringLiteral("^KOVAREN_SERVER_PORTS=(\\d+),(\\d+)$"),
-                                           QRegularExpression::MultilineOption);
-        QRegularExpressionMatch ports;
-        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput(),
-                                  ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch()) ||
-                                     server.state() == QProcess::NotRunning,
-                                 kvtest::kEventWaitMs);
-        QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
+        quint16 home = 0;
+        quint16 offsite = 0;
+        startServer(server, folder, out, home, offsite);
+        if (QTest::currentTestFailed())
+            return;
 
-        const QJsonArray startup =
-            call(ports.captured(2).toUShort(), QStringLiteral("getstartupdata2"), {3301, QString(), false});
+        const QJsonArray startup = call(offsite, QStringLiteral("getstartupdata2"), {3301, QString(), false});
         kv::dataset::DataSet categories;
         categories.setData(QByteArray::fromBase64(startup.at(2).toString().toLatin1()));
         // id, name, words, whole per cent of the 19 words

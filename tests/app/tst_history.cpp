@@ -2,7 +2,7 @@
 // (save, load, merge, damaged files, the command line) and the replay of a record onto a side.
 
 #include "checks.h"
-#include "failingdevice.h"
+#include "failingsaves.h"
 #include "onlinewindow.h"
 
 #include "requestthread.h"

@@ -1,33 +1,11 @@
 #include "failloudly.h"
 
-#include <QByteArray>
 #include <QStringList>
 #include <QTest>
 
-#include <stdexcept>
-
-namespace {
-
-void failrunningtest(const QString &message)
-{
-    const QByteArray m = message.toUtf8();
-    if (QTest::currentTestFunction())
-        QTest::qFail(m.constData(), __FILE__, __LINE__);
-    else
-        qCritical("%s", m.constData());
-}
-
-} // namespace
-
-void fixturefailed(const QString &message)
-{
-    failrunningtest(message);
-    throw std::runtime_error(message.toStdString());
-}
-
 UnscriptedPromptsFail::UnscriptedPromptsFail()
     : m_previous(kv::ui::setUnscriptedPromptHandler(
-          [](const QString &what) { failrunningtest(QStringLiteral("no dialog script answers the ") + what); }))
+          [](const QString &what) { testfailed(QStringLiteral("no dialog script answers the ") + what); }))
 {}
 
 UnscriptedPromptsFail::~UnscriptedPromptsFail()
@@ -51,5 +29,5 @@ void FixturePrompts::finish()
     for (const QString &e : m_script->unmetExpectations())
         trouble << QStringLiteral("never asked: ") + e;
     if (!trouble.isEmpty())
-        failrunningtest(QStringLiteral("the fixture's dialog script: ") + trouble.join(QStringLiteral("; ")));
+        testfailed(QStringLiteral("the fixture's dialog script: ") + trouble.join(QStringLiteral("; ")));
 }

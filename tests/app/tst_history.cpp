@@ -250,7 +250,7 @@ void TestHistory::searchesPinSaveAndStartWithTheFile()
     // A fresh start with the file as its argument, offline: the History page shows the record.
     kvtest::CorpusServer &server = loopbackserver();
     server.clearCalls();
-    MainWindowFixture f({file});
+    MainWindowFixture f({file}, MainWindowFixture::Start::OfflineUnasked);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), w.HistoryTab);

@@ -1,5 +1,7 @@
 #include "failloudly.h"
 
+#include "checks.h"
+
 #include <QStringList>
 #include <QTest>
 
@@ -25,9 +27,7 @@ void FixturePrompts::finish()
     // A test that failed already is not failed twice; its prompts may be what made it fail.
     if (!m_script || QTest::currentTestFailed())
         return;
-    QStringList trouble = m_script->unexpectedPrompts();
-    for (const QString &e : m_script->unmetExpectations())
-        trouble << QStringLiteral("never asked: ") + e;
+    const QStringList trouble = kvtest::prompttrouble(*m_script);
     if (!trouble.isEmpty())
         testfailed(QStringLiteral("the fixture's dialog script: ") + trouble.join(QStringLiteral("; ")));
 }

@@ -33,7 +33,8 @@ MainWindowFixture::MainWindowFixture(const QStringList &arguments, Start start)
         return;
     }
     kv::ui::DialogScript script;
-    answerworkoffline(script);
+    if (start == Start::Offline)
+        answerworkoffline(script);
     startinplace(arguments);
     if (!QTest::qWaitFor([] { return Form5 && Form5->isVisible(); }, 10000))
         fixturefailed(QStringLiteral("the main window was not shown within 10 s of start-up"));

@@ -2,7 +2,7 @@
 // (save, load, merge, damaged files, the command line) and the replay of a record onto a side.
 
 #include "checks.h"
-#include "failingdevice.h"
+#include "failingsaves.h"
 #include "onlinewindow.h"
 #include "waits.h"
 
@@ -251,7 +251,7 @@ void TestHistory::searchesPinSaveAndStartWithTheFile()
     // A fresh start with the file as its argument, offline: the History page shows the record.
     kvtest::CorpusServer &server = loopbackserver();
     server.clearCalls();
-    MainWindowFixture f({file});
+    MainWindowFixture f({file}, MainWindowFixture::Start::OfflineUnasked);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), w.HistoryTab);

@@ -2,7 +2,7 @@
 // the damaged-file question, the Options page's commands and the fonts.
 
 #include "checks.h"
-#include "failingdevice.h"
+#include "failingsaves.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
 

@@ -1,4 +1,4 @@
-#include "failingdevice.h"
+#include "failingsaves.h"
 #include "tempdir.h"
 
 #include "dataset/blobstream.h"

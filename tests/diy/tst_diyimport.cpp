@@ -1016,6 +1016,9 @@ void TestDiyImport::probecorpusnamesthecards()
     w().lastpopupstring = QStringLiteral("cat");
     const bool hadcorpus = w().DIYWordlistSummaryLabelTag > 0;
 
+    // As on the program's first probe corpus, whatever ran before.
+    w().diyproberemembershown = false;
+
     DialogScript script;
     if (hadcorpus)
         script.expectMessage(QStringLiteral("Do you want to merge the new probe corpus"), kv::ui::No);
@@ -1026,6 +1029,7 @@ void TestDiyImport::probecorpusnamesthecards()
         edit->setText(QStringLiteral("Probe cats"));
         return int(QDialog::Accepted);
     });
+    script.expectMessage(QStringLiteral("The probe corpus has been created.  Remember a probe corpus"), kv::ui::Ok);
     w().AdvStickyPopupMenu1MenuItems13Click();
     lines.close();
     QCOMPARE(offered, QStringLiteral("cat"));

@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include "checks.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -51,6 +53,7 @@ private slots:
     void nestedScripts();
     void realBoxWithoutScript();
     void unscriptedPromptHandler();
+    void endHandler();
 };
 
 void TestDialogs::scriptedAnswers()
@@ -130,6 +133,7 @@ void TestDialogs::unexpectedMessage()
     QFETCH(int, answer);
     QFETCH(int, unmet);
 
+    kvtest::ScriptsEndUnchecked unchecked; // what the script recorded is the test
     HangGuard guard;
     DialogScript script;
     if (!scripted.isEmpty())
@@ -156,6 +160,7 @@ void TestDialogs::unexpectedDialog()
 {
     QFETCH(QString, queuedDialog);
 
+    kvtest::ScriptsEndUnchecked unchecked; // what the script recorded is the test
     HangGuard guard;
     DialogScript script;
     bool answered = false;
@@ -287,6 +292,32 @@ void TestDialogs::unscriptedPromptHandler()
                                 QStringLiteral("dialog FontDialog \"Font\"")}));
     QVERIFY(setUnscriptedPromptHandler(before));
     QVERIFY(!setUnscriptedPromptHandler({}));
+}
+
+// The end handler is told of each script as it ends, inner first, once the script no longer
+// answers; the previous handler comes back.
+void TestDialogs::endHandler()
+{
+    kvtest::ScriptsEndUnchecked unchecked;
+    QStringList told;
+    const DialogScript::EndHandler before = DialogScript::setEndHandler([&told](const DialogScript &script) {
+        told << script.unexpectedPrompts().join(QLatin1Char('|')) + QLatin1Char('/') +
+                    script.unmetExpectations().join(QLatin1Char('|'));
+        QVERIFY(DialogScript::current() != &script);
+    });
+    QVERIFY(!before); // taken by the guard
+    {
+        DialogScript outer;
+        outer.expectMessage(QStringLiteral("never"), Ok);
+        {
+            DialogScript inner;
+            QCOMPARE(messageBox(QStringLiteral("stray"), MsgType::Information, Ok | Cancel), int(Cancel));
+        }
+        QCOMPARE(told, QStringList({QStringLiteral("unexpected message box \"Kovaren\": \"stray\"/")}));
+    }
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.last(), QStringLiteral("/message box containing \"never\""));
+    QVERIFY(DialogScript::setEndHandler(before));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -1,7 +1,6 @@
 #pragma once
 
-// A device that passes writes on to another and fails the Nth one, and a scope in which every
-// table save writes through such a device over its temporary file.
+// A device that passes writes on to another and fails the Nth one.
 
 #include <QIODevice>
 #include <QString>
@@ -21,19 +20,4 @@ private:
     QIODevice &m_target;
     int m_failAt;
     int *m_writes;
-};
-
-// While it lives, the Nth write of the saves made in it fails; writes() counts them all.
-class FailingSaves {
-public:
-    explicit FailingSaves(int failAt);
-    ~FailingSaves();
-    FailingSaves(const FailingSaves &) = delete;
-    FailingSaves &operator=(const FailingSaves &) = delete;
-
-    int writes() const { return m_writes; }
-
-private:
-    int m_failAt;
-    int m_writes = 0;
 };

@@ -1,33 +1,13 @@
 #include "failloudly.h"
 
-#include <QByteArray>
+#include "checks.h"
+
 #include <QStringList>
 #include <QTest>
 
-#include <stdexcept>
-
-namespace {
-
-void failrunningtest(const QString &message)
-{
-    const QByteArray m = message.toUtf8();
-    if (QTest::currentTestFunction())
-        QTest::qFail(m.constData(), __FILE__, __LINE__);
-    else
-        qCritical("%s", m.constData());
-}
-
-} // namespace
-
-void fixturefailed(const QString &message)
-{
-    failrunningtest(message);
-    throw std::runtime_error(message.toStdString());
-}
-
 UnscriptedPromptsFail::UnscriptedPromptsFail()
     : m_previous(kv::ui::setUnscriptedPromptHandler(
-          [](const QString &what) { failrunningtest(QStringLiteral("no dialog script answers the ") + what); }))
+          [](const QString &what) { testfailed(QStringLiteral("no dialog script answers the ") + what); }))
 {}
 
 UnscriptedPromptsFail::~UnscriptedPromptsFail()
@@ -47,9 +27,7 @@ void FixturePrompts::finish()
     // A test that failed already is not failed twice; its prompts may be what made it fail.
     if (!m_script || QTest::currentTestFailed())
         return;
-    QStringList trouble = m_script->unexpectedPrompts();
-    for (const QString &e : m_script->unmetExpectations())
-        trouble << QStringLiteral("never asked: ") + e;
+    const QStringList trouble = kvtest::prompttrouble(*m_script);
     if (!trouble.isEmpty())
-        failrunningtest(QStringLiteral("the fixture's dialog script: ") + trouble.join(QStringLiteral("; ")));
+        testfailed(QStringLiteral("the fixture's dialog script: ") + trouble.join(QStringLiteral("; ")));
 }

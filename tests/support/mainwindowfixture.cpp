@@ -34,7 +34,8 @@ MainWindowFixture::MainWindowFixture(const QStringList &arguments, Start start)
         return;
     }
     kv::ui::DialogScript script;
-    answerworkoffline(script);
+    if (start == Start::Offline)
+        answerworkoffline(script);
     startinplace(arguments);
     // Waits for the window, or for the program to give up during start-up (a prompt answered No).
     if (!QTest::qWaitFor([] { return Form5 && (Form5->isVisible() || Form5->applicationisclosing); },

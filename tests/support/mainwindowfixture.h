@@ -32,9 +32,11 @@ void endrequests();
 
 class MainWindowFixture {
 public:
-    enum class Start { Offline, Scripted };
+    enum class Start { Offline, OfflineUnasked, Scripted };
 
-    // Scripted: the caller's own dialog script answers the connection dialog, and nothing waits.
+    // OfflineUnasked: started with a history or DIY file, the program works offline without
+    // asking; the window is awaited. Scripted: the caller's own dialog script answers the
+    // connection dialog, and nothing waits.
     explicit MainWindowFixture(const QStringList &arguments = {}, Start start = Start::Offline);
     ~MainWindowFixture();
     MainWindowFixture(const MainWindowFixture &) = delete;

@@ -1,6 +1,6 @@
 #include "tempdir.h"
 
-#include "failloudly.h"
+#include "fixturefailed.h"
 
 namespace kvtest {
 

@@ -219,14 +219,28 @@ DialogScript::~DialogScript()
 {
     if (s_current == this) {
         s_current = m_previous;
-        return;
-    }
-    for (DialogScript *s = s_current; s; s = s->m_previous) {
-        if (s->m_previous == this) {
-            s->m_previous = m_previous;
-            break;
+    } else {
+        for (DialogScript *s = s_current; s; s = s->m_previous) {
+            if (s->m_previous == this) {
+                s->m_previous = m_previous;
+                break;
+            }
         }
     }
+    if (const EndHandler &told = endHandler())
+        told(*this);
+}
+
+// A function's static, so that a handler set while the program's statics are made is kept.
+DialogScript::EndHandler &DialogScript::endHandler()
+{
+    static EndHandler handler;
+    return handler;
+}
+
+DialogScript::EndHandler DialogScript::setEndHandler(EndHandler handler)
+{
+    return std::exchange(endHandler(), std::move(handler));
 }
 
 DialogScript *DialogScript::current()

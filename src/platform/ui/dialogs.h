@@ -114,6 +114,12 @@ public:
     // The script in force, or nullptr.
     static DialogScript *current();
 
+    // Told of every script as it ends, after it stopped answering. Tests set it once for the
+    // whole process, so that no script can end with a stray or unanswered prompt unseen.
+    // Returns the handler it replaces.
+    using EndHandler = std::function<void(const DialogScript &script)>;
+    static EndHandler setEndHandler(EndHandler handler);
+
 private:
     friend int messageBox(const QString &, MsgType, Buttons, const QString &, Button);
     friend int execModal(QDialog *);
@@ -128,6 +134,7 @@ private:
 
     int answerMessage(Prompt prompt);
     int answerDialog(QDialog *dialog);
+    static EndHandler &endHandler();
 
     QList<Expectation> m_queue;
     QList<Prompt> m_prompts;

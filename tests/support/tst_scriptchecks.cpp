@@ -58,7 +58,7 @@ void TestScriptChecks::scriptTroubleFailsTheTest()
     test.start(program, {function});
     QVERIFY(test.waitForStarted());
     // The bound only keeps a hang from lasting until ctest's time-out.
-    if (!test.waitForFinished(120000)) {
+    if (!test.waitForFinished(kvtest::kEventWaitMs)) {
         test.kill();
         test.waitForFinished();
         QFAIL("the test is still running after 120 s");
@@ -81,3 +81,4 @@ void TestScriptChecks::scriptTroubleFailsTheTest()
 
 QTEST_GUILESS_MAIN(TestScriptChecks)
 #include "tst_scriptchecks.moc"
+#include "waits.h"

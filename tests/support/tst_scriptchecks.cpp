@@ -1,6 +1,8 @@
 // Dialog scripts check themselves: a test whose own script meets a prompt it does not expect, or
 // never meets one it does, fails, naming the prompt, though the test never looks at the script.
 
+#include "waits.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QtTest>

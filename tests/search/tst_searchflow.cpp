@@ -163,8 +163,7 @@ void TestSearchFlow::instructionRules_data()
     QTest::addRow("500 lines") << "water" << 500 << false << false << 383 << "incdup:y\n\rl:500";
     QTest::addRow("special corpus takes no limit") << "water" << 500 << true << false << 383 << "incdup:y";
     QTest::addRow("hide duplicates") << "water" << 200 << false << true << 383 << "";
-    // Words that stand together in the sample too, so that the divided query finds lines.
-    QTest::addRow("divided query: lines only") << "the | water" << 200 << false << false << 1 << "incdup:y";
+    QTest::addRow("divided query: lines only") << "water | sleep" << 200 << false << false << 1 << "incdup:y";
 }
 
 void TestSearchFlow::instructionRules()

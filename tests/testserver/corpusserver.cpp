@@ -456,9 +456,21 @@ TermCheck checkTerms(const Scope &scope, const QString &tokenText, int dividerMo
     const Corpus &corpus = scope.corpus();
     auto idn = [&](const QString &word) { return QStringLiteral("idn:%1").arg(corpus.wordId(word)); };
     if (dividerMode >= 2) {
+        // The program leaves the dividers out and sends the mode: then every gap between two
+        // words is the mode's divider, so "water | sleep" stays two alternatives, not a phrase.
+        const bool dividersSent = std::any_of(tokens.cbegin(), tokens.cend(),
+                                              [](const QString &t) { return kindOf(t) == TokenKind::Divider; });
+        static const QStringList modeDividers{QStringLiteral("|"), QStringLiteral("_"), QStringLiteral("*")};
         QStringList lines;
-        for (const QString &token : tokens)
-            lines << (kindOf(token) == TokenKind::Word ? idn(token) : token);
+        bool wordBefore = false;
+        for (const QString &token : tokens) {
+            const bool word = kindOf(token) == TokenKind::Word;
+            if (word && wordBefore && !dividersSent)
+                lines << modeDividers.at(dividerMode - 2);
+            lines << (word ? idn(token) : token);
+            if (word)
+                wordBefore = true;
+        }
         check.match = lines.join(kCrLf);
         check.node = tokens.join(u' ');
         return check;

@@ -1147,8 +1147,12 @@ void TestServer::lexiconCheck_data()
                                   << none << none;
     QTest::addRow("divided, dividers left out")
         << plain << lexiconParams(sample, fiction, QStringLiteral("lamp lens"), QStringLiteral(""), 2, 0)
-        << QStringList{QStringLiteral("lamp lens"), QStringLiteral(""), idn("lamp") + crlf + idn("lens"),
-                       QStringLiteral(""),          QStringLiteral(""), QStringLiteral("")}
+        << QStringList{QStringLiteral("lamp lens"),
+                       QStringLiteral(""),
+                       idn("lamp") + crlf + QStringLiteral("|") + crlf + idn("lens"),
+                       QStringLiteral(""),
+                       QStringLiteral(""),
+                       QStringLiteral("")}
         << none << none;
     QTest::addRow("_ and * with punctuation")
         << plain

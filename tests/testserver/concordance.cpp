@@ -1000,13 +1000,13 @@ QByteArray deltaPCollocationsOf(const Listing &listing, const QList<Collocate> &
     const double total = listing.tokens();
     QList<Row> found;
     for (const Collocate &c : collocates) {
-        const double observed = c.total();
         const double frequency = qMax(1, listing.frequency(c.id));
-        // Windows of nearby hits overlap, so O can pass either frequency: the rest is then 0.
-        const double forward =
-            observed / node - (total > node ? qMax(0.0, frequency - observed) / (total - node) : 0.0);
+        // Windows of nearby hits overlap, so the count in the windows can pass either frequency;
+        // the pair cannot occur more often than either word, which keeps Delta P within -1..1.
+        const double observed = std::min({double(c.total()), node, frequency});
+        const double forward = observed / node - (total > node ? (frequency - observed) / (total - node) : 0.0);
         const double backward =
-            observed / frequency - (total > frequency ? qMax(0.0, node - observed) / (total - frequency) : 0.0);
+            observed / frequency - (total > frequency ? (node - observed) / (total - frequency) : 0.0);
         found.append({&c, qMax(forward, backward), forward > backward});
     }
     QList<QVariantList> rows;

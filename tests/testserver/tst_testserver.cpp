@@ -2059,8 +2059,11 @@ void TestServer::collocatesByRule()
         row.insert(QStringLiteral("mi3score"), std::log2(double(o) * o * o / e));
         row.insert(QStringLiteral("dicescore"), 2.0 * o / (node + f));
         mi.insert(it.key(), row);
-        const double forward = o / node - qMax(0.0, f - o) / (n - node);
-        const double backward = o / f - qMax(0.0, node - o) / (n - f);
+        // A pair occurs no more often than either of its words, however the windows overlap.
+        const double pair = std::min({double(o), node, f});
+        const double forward = pair / node - (f - pair) / (n - node);
+        const double backward = pair / f - (node - pair) / (n - f);
+        QVERIFY(forward <= 1 && backward <= 1);
         QVariantMap d = rules::placeCells(it.value(), o);
         d.insert(QStringLiteral("deltap"), qMax(forward, backward));
         d.insert(QStringLiteral("islr"), forward > backward ? 1 : 0);

@@ -267,7 +267,7 @@ void TestCloudPagesWindow::closedTableLeavesNoColumns()
     w().drawvisibleclouds();
     QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), 5000);
     QVERIFY(grid->rowCount() > 0);
-    QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Collocation"));
+    QCOMPARE(grid->headerText(1), QStringLiteral("Collocation"));
 
     if (t->isOpen())
         t->close();

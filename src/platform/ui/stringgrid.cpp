@@ -571,51 +571,90 @@ void StringGridModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount() || m_rows < 2)
         return;
-    // Keys made once per row: the class (number, text, blank, no value), the number, the
-    // text folded for the case-blind comparison and the text itself to break ties.
+    // Keys made once per row and sorted with their rows: the class (number, text, blank, no
+    // value), the number, the text folded for the case-blind comparison and the text itself to
+    // break ties. The texts are views of the cells' own strings, or of their folded copies
+    // where folding changed them.
     struct Key {
         int kind;
+        int row;
         double number;
-        QString folded, text;
+        QStringView folded, text;
     };
     const auto &cells = m_cells[size_t(column)];
     std::vector<Key> keys(static_cast<size_t>(m_rows));
+    std::vector<QString> folds;
+    folds.reserve(size_t(m_rows));
     for (int r = 0; r < m_rows; ++r) {
         const QVariant &v = cells[size_t(r)];
         Key &k = keys[size_t(r)];
+        k.row = r;
+        k.number = 0;
         if (!v.isValid()) {
             k.kind = 3;
             continue;
         }
-        const SortKey s = sortKey(v);
-        k.kind = s.kind == SortKey::Number ? 0 : s.kind == SortKey::Text ? 1 : 2;
-        k.number = s.number;
-        if (k.kind == 1) {
-            k.text = s.text;
-            k.folded = s.text.toCaseFolded();
+        if (v.typeId() != QMetaType::QString) {
+            const SortKey s = sortKey(v);
+            k.kind = s.kind == SortKey::Number ? 0 : 2;
+            k.number = s.number;
+            if (s.kind == SortKey::Text) {
+                // Neither a number nor a text cell: kept as its text.
+                folds.push_back(s.text);
+                folds.push_back(s.text.toCaseFolded());
+                k.kind = 1;
+                k.text = folds[folds.size() - 2];
+                k.folded = folds.back();
+            }
+            continue;
+        }
+        const QString &text = *static_cast<const QString *>(v.constData());
+        const QStringView trimmed = QStringView(text).trimmed();
+        if (trimmed.isEmpty()) {
+            k.kind = 2;
+            continue;
+        }
+        const QChar first = trimmed.front();
+        if (first.isDigit() || first == u'-' || first == u'+' || first == u'.') {
+            bool ok = false;
+            const double n = QLocale::c().toDouble(trimmed, &ok);
+            if (ok && std::isfinite(n)) {
+                k.kind = 0;
+                k.number = n;
+                continue;
+            }
+        }
+        k.kind = 1;
+        k.text = text;
+        QString folded = text.toCaseFolded();
+        if (folded.constData() == text.constData()) {
+            k.folded = text;
+        } else {
+            folds.push_back(std::move(folded));
+            k.folded = folds.back();
         }
     }
-    std::vector<int> order_(static_cast<size_t>(m_rows));
-    std::iota(order_.begin(), order_.end(), 0);
     const bool descending = order == Qt::DescendingOrder;
-    auto less = [&](const Key &a, const Key &b) {
+    auto less = [](const Key &a, const Key &b) {
         if (a.kind != b.kind)
             return a.kind < b.kind;
         if (a.kind == 0)
             return a.number < b.number;
         if (a.kind == 1) {
             const int c = a.folded.compare(b.folded);
-            return c != 0 ? c < 0 : a.text < b.text;
+            return c != 0 ? c < 0 : a.text.compare(b.text) < 0;
         }
         return false;
     };
-    std::stable_sort(order_.begin(), order_.end(), [&](int l, int r) {
-        const Key &a = keys[size_t(l)], &b = keys[size_t(r)];
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) {
         // Blanks and cells without a value stay at the end, whichever the order.
         if (descending && a.kind < 2 && b.kind < 2)
             return less(b, a);
         return less(a, b);
     });
+    std::vector<int> order_(static_cast<size_t>(m_rows));
+    for (int i = 0; i < m_rows; ++i)
+        order_[size_t(i)] = keys[size_t(i)].row;
     std::vector<int> newRow(static_cast<size_t>(m_rows));
     bool moved = false;
     for (int i = 0; i < m_rows; ++i) {

@@ -65,6 +65,7 @@ private slots:
     void fitColumnFindsTheWidestFarDown();
     void fillSuspendsRepaint();
     void htmlAnchorClick();
+    void longTableFitsRowsInView();
     void headerAlignmentBordersAndEntry();
 };
 
@@ -474,6 +475,44 @@ void TestStringGrid::htmlAnchorClick()
     const int line = QFontMetrics(g.font()).lineSpacing();
     QVERIFY2(g.rowHeight(0) >= 3 * line, qPrintable(QString::number(g.rowHeight(0))));
     QVERIFY2(g.rowHeight(1) >= 3 * line, qPrintable(QString::number(g.rowHeight(1))));
+}
+
+// A long word-wrapped table fits the heights of the rows in view, and of others as they come
+// into view.
+void TestStringGrid::longTableFitsRowsInView()
+{
+    StringGrid g;
+    g.setColumnCount(2);
+    g.setWordWrap(true);
+    {
+        StringGridFill fill(&g);
+        for (int r = 0; r < 5000; ++r)
+            g.setCell(1, r, QStringLiteral("one two three four five %1").arg(r));
+    }
+    g.setColumnWidth(1, 40);
+    g.resize(200, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.fitRowHeights();
+    const int line = QFontMetrics(g.font()).lineSpacing();
+    QVERIFY2(g.rowHeight(0) >= 3 * line, qPrintable(QString::number(g.rowHeight(0))));
+    QVERIFY(g.rowHeight(2500) < 3 * line); // out of sight: not measured yet
+    g.scrollTo(g.model()->index(4999, 1));
+    (void)g.viewport()->grab();
+    QVERIFY2(g.rowHeight(4999) >= 3 * line, qPrintable(QString::number(g.rowHeight(4999))));
+    QVERIFY(g.viewport()->rect().contains(g.visualRect(g.model()->index(4999, 1)).center()));
+    g.scrollTo(g.model()->index(3000, 1));
+    (void)g.viewport()->grab();
+    QVERIFY(g.viewport()->rect().contains(g.visualRect(g.model()->index(3000, 1)).center()));
+    QVERIFY(g.rowHeight(3000) >= 3 * line);
+    // New cells are measured again.
+    g.setCell(1, 4999, QStringLiteral("x"));
+    (void)g.viewport()->grab();
+    QVERIFY2(g.rowHeight(4999) < 3 * line, qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                          .arg(g.rowHeight(4999))
+                                                          .arg(g.rowAt(0))
+                                                          .arg(g.rowAt(g.viewport()->height() - 1))
+                                                          .arg(g.cellText(1, 4999))));
 }
 
 // The alignment hook is asked for the header as row -1; cellBorder lines are drawn over the cells

@@ -845,9 +845,7 @@ void StringGrid::removeRow(int row)
 
 void StringGrid::setCurrentCell(int row, int column)
 {
-    const QModelIndex index = m_model->index(row, column);
-    if (selectionModel())
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    setCurrentIndex(m_model->index(row, column));
 }
 
 bool StringGrid::reach(int column, int row)
@@ -1315,7 +1313,7 @@ void StringGrid::fitRowHeights()
     // each row once until its cells or the widths change.
     constexpr int kFittedAtOnce = 2000;
     m_fitRows = true;
-    m_rowFitted.assign(size_t(rowCount()), 0);
+    ++m_fitGeneration;
     if (rowCount() <= kFittedAtOnce)
         fitRows(0, rowCount() - 1);
     else
@@ -1326,7 +1324,7 @@ void StringGrid::forgetRowHeights()
 {
     if (!m_fitRows || m_fittingRows)
         return;
-    m_rowFitted.assign(size_t(rowCount()), 0);
+    ++m_fitGeneration;
     viewport()->update();
 }
 
@@ -1341,15 +1339,34 @@ void StringGrid::fitRowsInView()
     for (int pass = 0; pass < 4; ++pass) {
         const int first = std::max(0, rowAt(0));
         int last = rowAt(viewport()->height() - 1);
-        if (last < 0)
-            last = rows - 1;
+        if (last < 0) // the rows end above the bottom, or the grid has no height yet
+            last = verticalHeader()->length() - verticalHeader()->offset() < viewport()->height()
+                       ? rows - 1
+                       : std::min(rows - 1, first + 100);
         bool all = true;
         for (int r = first; r <= last && all; ++r)
-            all = m_rowFitted[size_t(r)] != 0;
+            all = m_rowFitted[size_t(r)] == m_fitGeneration;
         if (all)
-            return;
+            break;
         fitRows(first, last);
     }
+    // The last page too, so that the scroll range reaches the end of the fitted rows.
+    int height = 0;
+    for (int r = rows - 1; r >= 0 && height < viewport()->height(); --r) {
+        fitRows(r, r);
+        height += rowHeight(r);
+    }
+}
+
+void StringGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // The rows about the target are fitted first, so that the target is where it is put.
+    if (m_fitRows && index.isValid() && index.row() < rowCount()) {
+        const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->minimumSectionSize()));
+        const int around = std::min(page, 200);
+        fitRows(std::max(0, index.row() - around), std::min(rowCount() - 1, index.row() + around));
+    }
+    QTableView::scrollTo(index, hint);
 }
 
 void StringGrid::fitRows(int first, int last)
@@ -1357,18 +1374,26 @@ void StringGrid::fitRows(int first, int last)
     const int columns = columnCount();
     if (first > last || columns == 0)
         return;
+    if (m_rowFitted.size() != size_t(rowCount()))
+        m_rowFitted.assign(size_t(rowCount()), 0);
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    while (first <= last && m_rowFitted[size_t(first)] == m_fitGeneration)
+        ++first;
+    if (first > last)
+        return;
     m_fittingRows = true;
     // One line of plain text, as the delegate sizes it; only mini-HTML cells and wrapped texts
     // that do not fit on one line are laid out, each distinct one once per width.
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
     const QFontMetrics fm(font());
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
     const int line = fm.height() + 2 * margin;
     QHash<QString, int> htmlHeights, lineHeights;
     QTextDocument doc;
     for (int r = first; r <= last; ++r) {
-        m_rowFitted[size_t(r)] = 1;
+        if (m_rowFitted[size_t(r)] == m_fitGeneration)
+            continue;
+        m_rowFitted[size_t(r)] = m_fitGeneration;
         int height = line;
         for (int c = 0; c < columns; ++c) {
             if (isColumnHidden(c) || columnSpan(r, c) > 1)

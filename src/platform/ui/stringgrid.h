@@ -187,6 +187,11 @@ public:
 protected:
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+public:
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+protected:
     void enterEvent(QEnterEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -213,7 +218,9 @@ private:
     StringGridModel *m_model;
     bool m_fitRows = false;
     bool m_fittingRows = false;
-    std::vector<char> m_rowFitted;
+    // The generation each row was last fitted in; a change of cells or widths starts a new one.
+    std::vector<unsigned> m_rowFitted;
+    unsigned m_fitGeneration = 1;
     int m_fillDepth = 0;
     bool m_updatesBeforeFill = true;
     bool m_autoNumber = false;

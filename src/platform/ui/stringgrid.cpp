@@ -579,6 +579,7 @@ void StringGridModel::sort(int column, Qt::SortOrder order)
         int kind;
         int row;
         double number;
+        quint64 head; // the first four units of the folded text, for a quick first comparison
         QStringView folded, text;
     };
     const auto &cells = m_cells[size_t(column)];
@@ -634,6 +635,13 @@ void StringGridModel::sort(int column, Qt::SortOrder order)
             k.folded = folds.back();
         }
     }
+    for (Key &k : keys) {
+        k.head = 0;
+        if (k.kind != 1)
+            continue;
+        for (qsizetype i = 0; i < 4; ++i)
+            k.head = k.head << 16 | (i < k.folded.size() ? k.folded[i].unicode() : 0u);
+    }
     const bool descending = order == Qt::DescendingOrder;
     auto less = [](const Key &a, const Key &b) {
         if (a.kind != b.kind)
@@ -641,6 +649,8 @@ void StringGridModel::sort(int column, Qt::SortOrder order)
         if (a.kind == 0)
             return a.number < b.number;
         if (a.kind == 1) {
+            if (a.head != b.head)
+                return a.head < b.head;
             const int c = a.folded.compare(b.folded);
             return c != 0 ? c < 0 : a.text.compare(b.text) < 0;
         }

@@ -2,8 +2,9 @@
 // window, ends by making what every search reuses) and a repeat for each query, beside an anchor
 // (a plain scan of the instance table for the node's id) timed in the same run, and the memory
 // the kept orders add. Then "Calculate MI Col." on "the" in the
-// real window, offscreen, with Brown imported through it: its page filled and painted once,
-// beside a bare QTableWidget given the same cells, sorted and painted.
+// real window, offscreen, with Brown imported through it: its page filled and painted once; the
+// grid's own share (the same values filled into a string grid, sorted and painted) beside a bare
+// QTableWidget given the same cells, sorted and painted.
 //
 //   bench_diyconcordance [BROWN_TEXT_FOLDER]   (default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text)
 //
@@ -194,6 +195,34 @@ double bareanchor(const kv::ui::StringGrid &shown)
     });
 }
 
+// The grid's share of the MI page: the same values, with the page's number formats, filled into a
+// string grid of the same size, sorted on the same column and painted once.
+double gridshare(const kv::ui::StringGrid &shown)
+{
+    const int rows = shown.rowCount(), columns = shown.columnCount();
+    kv::ui::StringGrid g;
+    g.resize(shown.size());
+    g.floatFormat = shown.floatFormat;
+    g.alignment = shown.alignment;
+    g.setDefaultFloatFormat(shown.defaultFloatFormat());
+    return timed([&] {
+        {
+            kv::ui::StringGridFill fill(&g);
+            g.setColumnCount(columns);
+            for (int c = 0; c < columns; ++c)
+                g.setHeader(c, shown.headerText(c));
+            g.setAutoNumberRows(true);
+            g.setRowCount(rows);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 1; c < columns; ++c)
+                    g.setCell(c, r, shown.cellValue(c, r));
+        }
+        g.sortByColumn(11, Qt::DescendingOrder);
+        g.show();
+        (void)g.grab();
+    });
+}
+
 // "Calculate MI Col." on "the", with Brown imported through the window's own folder import.
 void micollocations(const QString &folder)
 {
@@ -228,10 +257,12 @@ void micollocations(const QString &folder)
     const double reused = click(); // the same word: the table is shown as it is
     const kv::ui::StringGrid &grid = *w.SearchHistoryAdvOfficePager2->activePage()->findChild<kv::ui::StringGrid *>();
     const double anchor = bareanchor(grid);
-    const bool pass = first < 1000 && again < 1000;
+    const double share = gridshare(grid);
+    const bool pass = first < 300 && again < 300 && share < 50;
     std::printf("  Calculate MI Col. on \"the\", %d collocates: first %.1f ms, again %.1f ms, kept table %.1f ms; "
-                "anchor (bare grid, same cells) %.1f ms; limit 1000 ms %s\n",
-                grid.rowCount(), first, again, reused, anchor, pass ? "ok" : "SLOW");
+                "limit 300 ms\n  the grid's share (fill, sort, first paint) %.1f ms, limit 50 ms; anchor (bare "
+                "QTableWidget, same cells) %.1f ms; %s\n",
+                grid.rowCount(), first, again, reused, share, anchor, pass ? "ok" : "SLOW");
 }
 
 } // namespace

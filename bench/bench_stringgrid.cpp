@@ -3,6 +3,9 @@
 // content. Beside them, an anchor in the same run: the same cells as plain texts in a bare
 // QTableWidget (the word list fitted by the header's own sampling). Prints the medians of five
 // runs and the targets (under 0.5 s and 1.5 s).
+// Then a table of 100,000 rows x 8 columns (numbers and texts) step by step: filled, sorted on a
+// number column, then on a text column, and painted, each step beside the same step of a bare
+// QTableWidget given the same values (numbers as numbers), with the heap each holds per cell.
 
 #include "benchtiming.h"
 
@@ -12,6 +15,9 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -117,6 +123,101 @@ void report(const char *name, double ours, double anchor, double targetMs)
                 ours < targetMs ? "met" : "NOT met");
 }
 
+// ---- 100,000 x 8, step by step
+
+constexpr int kBigRows = 100000, kBigColumns = 8, kBigRuns = 3;
+
+struct Steps {
+    double fill = 0, sortNumber = 0, sortText = 0, paint = 0, bytesPerCell = 0;
+};
+
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
+// Column 1 a word, 2 a frequency, 3-6 shares, 7 a second word; column 0 the row number.
+QVariant bigValue(int column, int r)
+{
+    switch (column) {
+    case 1:
+        return word(r * 7919);
+    case 2:
+        return (r * 2654435761u) % 1000003u;
+    case 7:
+        return word(r * 31 + 5).toUpper();
+    default:
+        return double((r * 13 + column * 101) % 10007) / 7.0;
+    }
+}
+
+template <typename Grid>
+Steps bigSteps(const std::function<void(Grid &)> &fill, const std::function<void(Grid &, int, Qt::SortOrder)> &sort)
+{
+    std::vector<Steps> runs;
+    for (int i = 0; i < kBigRuns; ++i) {
+        Steps s;
+        const qint64 before = heapInUse();
+        auto g = std::make_unique<Grid>();
+        g->resize(900, 700);
+        s.fill = timed([&] { fill(*g); });
+        s.bytesPerCell = double(heapInUse() - before) / (double(kBigRows) * kBigColumns);
+        s.sortNumber = timed([&] { sort(*g, 2, Qt::DescendingOrder); });
+        s.sortText = timed([&] { sort(*g, 1, Qt::AscendingOrder); });
+        s.paint = timed([&] {
+            g->show();
+            (void)g->grab();
+        });
+        runs.push_back(s);
+    }
+    auto med = [&runs](double Steps::*field) {
+        std::vector<double> v;
+        for (const Steps &s : runs)
+            v.push_back(s.*field);
+        return median(v);
+    };
+    return {med(&Steps::fill), med(&Steps::sortNumber), med(&Steps::sortText), med(&Steps::paint),
+            med(&Steps::bytesPerCell)};
+}
+
+void fillBig(StringGrid &g)
+{
+    kv::ui::StringGridFill fill(&g);
+    g.setColumnCount(kBigColumns);
+    g.setHeaders({QString(), QStringLiteral("Word"), QStringLiteral("Freq."), QStringLiteral("L2"),
+                  QStringLiteral("L1"), QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("Form")});
+    g.setAutoNumberRows(true);
+    g.setDefaultFloatFormat(QStringLiteral("%.2f"));
+    g.setRowCount(kBigRows);
+    for (int r = 0; r < kBigRows; ++r)
+        for (int c = 1; c < kBigColumns; ++c)
+            g.setCell(c, r, bigValue(c, r));
+}
+
+void fillBigPlain(QTableWidget &g)
+{
+    g.setUpdatesEnabled(false);
+    g.setColumnCount(kBigColumns);
+    g.setRowCount(kBigRows);
+    for (int r = 0; r < kBigRows; ++r) {
+        auto *number = new QTableWidgetItem;
+        number->setData(Qt::DisplayRole, r + 1);
+        g.setItem(r, 0, number);
+        for (int c = 1; c < kBigColumns; ++c) {
+            auto *item = new QTableWidgetItem;
+            item->setData(Qt::DisplayRole, bigValue(c, r));
+            g.setItem(r, c, item);
+        }
+    }
+    g.setUpdatesEnabled(true);
+}
+
+void reportStep(const char *name, double ours, double anchor, double target, const char *unit)
+{
+    std::printf("%-34s %9.1f %s %9.1f %s %9.0f %s  %s\n", name, ours, unit, anchor, unit, target, unit,
+                ours < target ? "met" : "NOT met");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,5 +236,17 @@ int main(int argc, char **argv)
     std::printf("%-34s %12s %12s %12s\n", "workload", "ours", "anchor", "target");
     report("10,000 x 8, formats, sorted", table, tableAnchor, 500);
     report("50,000-row word list, fitted", list, listAnchor, 1500);
+
+    const Steps big =
+        bigSteps<StringGrid>(fillBig, [](StringGrid &g, int c, Qt::SortOrder o) { g.sortByColumn(c, o); });
+    const Steps bigAnchor =
+        bigSteps<QTableWidget>(fillBigPlain, [](QTableWidget &g, int c, Qt::SortOrder o) { g.sortItems(c, o); });
+    std::printf("\n100,000 x 8, numbers and texts, step by step (median of %d runs)\n", kBigRuns);
+    std::printf("%-34s %12s %12s %12s\n", "step", "ours", "anchor", "target");
+    reportStep("filled", big.fill, bigAnchor.fill, 100, "ms");
+    reportStep("sorted on a number column", big.sortNumber, bigAnchor.sortNumber, 100, "ms");
+    reportStep("then on a text column", big.sortText, bigAnchor.sortText, 100, "ms");
+    reportStep("painted", big.paint, bigAnchor.paint, 100, "ms");
+    reportStep("heap per cell", big.bytesPerCell, bigAnchor.bytesPerCell, 100, " B");
     return 0;
 }

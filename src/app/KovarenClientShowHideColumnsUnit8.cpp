@@ -5,11 +5,11 @@
 #include "ui/fonts.h"
 #include "ui/smoothlistbox.h"
 
+#include "ui/stringgrid.h"
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 TForm8 *Form8 = nullptr;
@@ -17,10 +17,9 @@ TForm8 *Form8 = nullptr;
 namespace {
 
 // The grids keep their header row as the table's own horizontal header, not as row 0 of the cells.
-QString columnheadertext(const QTableWidget *grid, int column)
+QString columnheadertext(const kv::ui::StringGrid *grid, int column)
 {
-    const QTableWidgetItem *header = grid->horizontalHeaderItem(column);
-    return header ? header->text() : QString();
+    return grid->headerText(column);
 }
 
 } // namespace
@@ -118,14 +117,14 @@ void TForm8::AdvGlowButton4Click()
                        kv::ui::Cancel);
 }
 
-bool showhidecolumns(QWidget *owner, QTableWidget *grid)
+bool showhidecolumns(QWidget *owner, kv::ui::StringGrid *grid)
 {
     if (!grid)
         return false;
     // The owner may take the dialog with it; the grid's page may be freed while the dialog is up.
     QPointer<TForm8> dialog = new TForm8(owner);
     const auto freedialog = qScopeGuard([&dialog] { delete dialog.data(); });
-    QPointer<QTableWidget> target = grid;
+    QPointer<kv::ui::StringGrid> target = grid;
 
     kv::ui::SmoothListBox *list = dialog->ShowHideColAdvSmoothListBox1;
     list->beginUpdate();

@@ -6,7 +6,9 @@
 #include <QDialog>
 
 class QPushButton;
-class QTableWidget;
+namespace kv::ui {
+class StringGrid;
+}
 
 namespace kv::ui {
 class SmoothListBox;
@@ -38,4 +40,4 @@ extern TForm8 *Form8;
 
 // Lets the user choose the grid's shown columns in the dialog, owned by owner. On OK every
 // column is shown and then the unticked ones hidden; returns whether that happened.
-bool showhidecolumns(QWidget *owner, QTableWidget *grid);
+bool showhidecolumns(QWidget *owner, kv::ui::StringGrid *grid);

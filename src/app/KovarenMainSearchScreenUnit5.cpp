@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTableWidget>
 
 using kv::dataset::DataSet;
 

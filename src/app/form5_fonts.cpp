@@ -9,12 +9,12 @@
 #include "ui/pager.h"
 #include "ui/polypager.h"
 
+#include "ui/stringgrid.h"
 #include <QAbstractButton>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
-#include <QTableWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -228,7 +228,7 @@ void Form5SettingsPart::applyresultstablefonts()
     // Every page after the history itself is a "Table N" page.
     for (int i = 1; i < SearchHistoryAdvOfficePager2->pageCount(); ++i)
         if (QWidget *page = SearchHistoryAdvOfficePager2->page(i))
-            for (QTableWidget *grid : page->findChildren<QTableWidget *>())
+            for (kv::ui::StringGrid *grid : page->findChildren<kv::ui::StringGrid *>())
                 applygridfont(grid, Othergridfont, false);
 }
 

@@ -17,6 +17,7 @@
 #include "ui/smoothlistbox.h"
 #include "ui/stickypopupmenu.h"
 
+#include "ui/stringgrid.h"
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
@@ -28,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 
 using kv::dataset::DataSet;
@@ -260,7 +260,7 @@ void Form5PopupMenuPart::bindpopupmenu(QWidget *control)
     } else if (auto *area = qobject_cast<QAbstractScrollArea *>(control)) {
         area->viewport()->installEventFilter(binding);
         // A string grid's header row has a menu of its own.
-        if (auto *table = qobject_cast<QTableWidget *>(control))
+        if (auto *table = qobject_cast<kv::ui::StringGrid *>(control))
             table->horizontalHeader()->viewport()->installEventFilter(binding);
     }
 }
@@ -407,7 +407,7 @@ Form5PopupMenuPart::PressResult Form5PopupMenuPart::readpress(QWidget *control, 
         return r;
     }
 
-    if (auto *table = qobject_cast<QTableWidget *>(control)) {
+    if (auto *table = qobject_cast<kv::ui::StringGrid *>(control)) {
         const QWidget *page = table->parentWidget();
         r.press.resulttable = page && SearchHistoryAdvOfficePager2->indexOf(page) >= 0;
         static const QHash<QString, NamedControl> names = {
@@ -551,7 +551,7 @@ void Form5PopupMenuPart::AdvGrid1MouseUp(QWidget *Sender)
 void Form5PopupMenuPart::AdvGrid1KeyDown(QWidget *Sender, int Key)
 {
     auto *view = qobject_cast<QTableView *>(Sender);
-    if (!view || qobject_cast<QTableWidget *>(Sender))
+    if (!view || qobject_cast<kv::ui::StringGrid *>(Sender))
         return;
     DataSet *table = nullptr;
     const QString name = Sender->objectName();

@@ -12,6 +12,7 @@
 #include "ui/pager.h"
 #include "ui/timer.h"
 
+#include "ui/stringgrid.h"
 #include <QChartView>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 using kv::dataset::DataSet;
@@ -215,8 +215,8 @@ void TForm5::domainformsetup()
     leftcurrentsearchterm = rightcurrentsearchterm = tagcurrentsearchterm = -1;
 
     // 7. The companion grids stay out of sight until a table view asks for them.
-    for (QTableWidget *g : {CollocationsAdvStringGrid1, CollocationsAdvStringGrid2, TagsAdvStringGrid1,
-                            TagsAdvStringGrid2, AssociatesAdvStringGrid1, AssociatesAdvStringGrid2}) {
+    for (kv::ui::StringGrid *g : {CollocationsAdvStringGrid1, CollocationsAdvStringGrid2, TagsAdvStringGrid1,
+                                  TagsAdvStringGrid2, AssociatesAdvStringGrid1, AssociatesAdvStringGrid2}) {
         g->setGeometry(1000, g->y(), g->width(), 1);
         g->hide();
     }

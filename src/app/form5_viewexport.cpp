@@ -32,7 +32,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QTableView>
-#include <QTableWidget>
 
 using kv::exporting::EmfDevice;
 using kv::viewexport::GridColumn;
@@ -532,6 +531,6 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems12Click()
 
 void Form5Shell::AdvStickyPopupMenu1MenuItems17Click()
 {
-    if (auto *grid = qobject_cast<QTableWidget *>(form().lastpopupsender))
+    if (auto *grid = qobject_cast<kv::ui::StringGrid *>(form().lastpopupsender))
         showhidecolumns(&form(), grid);
 }

@@ -25,7 +25,6 @@ class QLineEdit;
 class QListWidgetItem;
 class QPushButton;
 class QTableView;
-class QTableWidget;
 class QToolButton;
 class QSlider;
 class QProgressBar;

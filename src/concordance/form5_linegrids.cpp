@@ -25,7 +25,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTableWidget>
 #include <QTimer>
 
 using kv::Side;

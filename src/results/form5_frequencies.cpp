@@ -335,7 +335,7 @@ void Form5ResultsPart::drawfrequencies()
             StringGrid *g = s.grid;
             kv::ui::StringGridFill fill(g);
             g->setColumnCount(2);
-            g->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("Category")));
+            g->setHeader(0, QStringLiteral("Category"));
             // Each row stands for its own slot, so an id missing from the table leaves no value
             // in another category's row.
             const QList<int> filled = rules::filledslots(s.catslots);
@@ -343,10 +343,9 @@ void Form5ResultsPart::drawfrequencies()
                 g->setCellText(0, lastrow(g, 0), s.catslots[k - 1].name);
             auto addcolumn = [g](const QString &header) {
                 int c = g->columnCount() - 1;
-                const QTableWidgetItem *h = g->horizontalHeaderItem(c);
-                if (h && !h->text().isEmpty())
+                if (!g->headerText(c).isEmpty())
                     g->setColumnCount(++c + 1);
-                g->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
+                g->setHeader(c, header);
                 return c;
             };
             for (const SummaryRow &r : s.rows) {

@@ -292,10 +292,9 @@ void Form5ResultsPart::refreshllcalcgrid()
     for (int r = 0; r < g->rowCount(); ++r)
         for (int c = 0; c < 8; ++c) {
             const bool editable = kr::llcalceditablecell(c, r, last);
-            if (!g->item(r, c))
+            if (!g->cellValue(c, r).isValid())
                 g->setCell(c, r, QString());
-            QTableWidgetItem *i = g->item(r, c);
-            i->setFlags(editable ? i->flags() | Qt::ItemIsEditable : i->flags() & ~Qt::ItemIsEditable);
+            g->setCellEditable(c, r, editable);
             g->setCellBrush(c, r,
                             editable             ? QBrush(TForm5::colourfromvalue(0xFFFF95))
                             : r == last && c > 0 ? QBrush(TForm5::colourfromvalue(0xEFEFEF))

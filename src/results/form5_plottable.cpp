@@ -80,8 +80,8 @@ void Form5ResultsPart::fillplottable(StringGrid *grid)
     headers[2] = QStringLiteral("Freq.");
     headers[5] = QStringLiteral("By Relative %");
     grid->setHeaders(headers);
-    grid->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    grid->horizontalHeaderItem(5)->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    grid->setHeaderAlignment(2, Qt::AlignHCenter | Qt::AlignVCenter);
+    grid->setHeaderAlignment(5, Qt::AlignHCenter | Qt::AlignVCenter);
     grid->setHeaderSpan(5, s);
 
     const qint32 window = TForm5::colourvalue(grid->palette().color(QPalette::Base));

@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,11 +158,10 @@ QString text(const char *s)
 
 // The table's first data row, column "Type": empty means the table must be rebuilt before it is
 // shown again. The header is the grid's own header, so that row is row 0.
-void markPrimingTableStale(QTableWidget *grid)
+void markPrimingTableStale(kv::ui::StringGrid *grid)
 {
-    if (grid->rowCount() > 0 && grid->columnCount() > 1)
-        if (QTableWidgetItem *cell = grid->item(0, 1))
-            cell->setText(QString());
+    if (grid->rowCount() > 0 && grid->columnCount() > 1 && grid->cellValue(1, 0).isValid())
+        grid->model()->setData(grid->model()->index(0, 1), QString());
 }
 
 } // namespace

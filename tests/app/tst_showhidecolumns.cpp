@@ -11,9 +11,9 @@
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
 
+#include "ui/stringgrid.h"
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -36,21 +36,23 @@ QStringList strings(std::initializer_list<const char *> texts)
 }
 
 // A grid with one column per header; kNoHeader leaves that column without a header item.
-std::unique_ptr<QTableWidget> makegrid(const QStringList &headers, const QList<int> &hidden)
+std::unique_ptr<kv::ui::StringGrid> makegrid(const QStringList &headers, const QList<int> &hidden)
 {
-    auto grid = std::make_unique<QTableWidget>(3, int(headers.size()));
+    auto grid = std::make_unique<kv::ui::StringGrid>();
+    grid->setColumnCount(int(headers.size()));
+    grid->setRowCount(3);
     for (int column = 0; column < headers.size(); ++column) {
         if (headers.at(column) != QLatin1String(kNoHeader))
-            grid->setHorizontalHeaderItem(column, new QTableWidgetItem(headers.at(column)));
+            grid->setHeader(column, headers.at(column));
         for (int row = 0; row < grid->rowCount(); ++row)
-            grid->setItem(row, column, new QTableWidgetItem(QStringLiteral("r%1c%2").arg(row).arg(column)));
+            grid->setCell(column, row, QStringLiteral("r%1c%2").arg(row).arg(column));
     }
     for (const int column : hidden)
         grid->setColumnHidden(column, true);
     return grid;
 }
 
-QList<int> hiddencolumns(const QTableWidget &grid)
+QList<int> hiddencolumns(const kv::ui::StringGrid &grid)
 {
     QList<int> hidden;
     for (int column = 0; column < grid.columnCount(); ++column)
@@ -255,7 +257,9 @@ void TestShowHideColumns::resultTableOfTheMainWindow()
     // column has no header.
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    auto *grid = new QTableWidget(2, 4, page);
+    auto *grid = new kv::ui::StringGrid(page);
+    grid->setColumnCount(4);
+    grid->setRowCount(2);
     grid->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Word"), QStringLiteral("Freq."), QStringLiteral("Texts")});
     layout->addWidget(grid);

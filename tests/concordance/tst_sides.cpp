@@ -95,7 +95,7 @@ QStringList gridview(kv::ui::StringGrid *g)
         return v;
     QStringList headers;
     for (int c = 0; c < g->columnCount(); ++c)
-        headers << (g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString());
+        headers << g->headerText(c);
     v << headers.join(u'|');
     for (int r = 0; r < g->rowCount(); ++r) {
         QStringList cells;

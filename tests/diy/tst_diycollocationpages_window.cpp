@@ -38,6 +38,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The cells that show exactly this text, as (column, row).
+QList<QPoint> cellsshowing(const kv::ui::StringGrid *grid, const QString &text)
+{
+    QList<QPoint> found;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->cellText(c, r) == text)
+                found.append(QPoint(c, r));
+    return found;
+}
+
 const QString kZeroHits = u"Your query returned no results\r\n\r\nZero hits."_s;
 
 // The node "cat": "black" at L1 three times and at R2 three times and nowhere else, "sat" at
@@ -333,7 +344,7 @@ void TestDiyCollocationPagesWindow::checkmitable(StringGrid *grid, const Node &n
                               u"R3"_s,         u"R4"_s,      u"T Score"_s,    u"MI3 Score"_s,
                               u"Dice Score"_s, u"Delta P"_s, u"Delta P LR"_s, u"Delta P RL"_s};
     for (int c = 1; c <= 16; ++c)
-        QCOMPARE(grid->horizontalHeaderItem(c)->text(), headers[c - 1]);
+        QCOMPARE(grid->headerText(c), headers[c - 1]);
     QMap<QString, const Expected *> expected;
     for (const Expected &c : n.collocates)
         if (listed(c, hidepunctuation, hidenumbers)) {
@@ -395,7 +406,7 @@ void TestDiyCollocationPagesWindow::checklltable(StringGrid *grid, const Node &n
     QCOMPARE(grid->columnCount(), 5);
     const QStringList headers{u"Collocation"_s, u"Freq"_s, u"LL"_s, u"Bayes"_s};
     for (int c = 1; c <= 4; ++c)
-        QCOMPARE(grid->horizontalHeaderItem(c)->text(), headers[c - 1]);
+        QCOMPARE(grid->headerText(c), headers[c - 1]);
     QMap<QString, LLRow> expected;
     for (const Expected &c : n.collocates)
         if (listed(c, hidepunctuation, hidenumbers))
@@ -488,11 +499,11 @@ void TestDiyCollocationPagesWindow::tables()
         KV_CALL(checklltable(grid, n, hidepunctuation, hidenumbers));
     // "black" at L1 and R2, half and half; its other positions show " - ".
     if (mitable) {
-        const auto at = grid->findItems(u"black"_s, Qt::MatchExactly);
+        const QList<QPoint> at = cellsshowing(grid, u"black"_s);
         QCOMPARE(at.size(), 1);
-        QCOMPARE(grid->cellText(6, at.front()->row()), u"50%"_s);
-        QCOMPARE(grid->cellText(8, at.front()->row()), u"50%"_s);
-        QCOMPARE(grid->cellText(7, at.front()->row()), u" - "_s);
+        QCOMPARE(grid->cellText(6, at.front().y()), u"50%"_s);
+        QCOMPARE(grid->cellText(8, at.front().y()), u"50%"_s);
+        QCOMPARE(grid->cellText(7, at.front().y()), u" - "_s);
     }
     QCOMPARE(m_pages, (QList<QWidget *>{w().PleaseWaitTab, w().SearchTab}));
     KV_CALL(checkendstate());
@@ -525,8 +536,7 @@ void TestDiyCollocationPagesWindow::zerohits()
         // The empty page stays.
         QVERIFY(grid);
         QCOMPARE(grid->rowCount(), 0);
-        QCOMPARE(grid->horizontalHeaderItem(1)->text(),
-                 b == w().DIYMICollocationsAdvGlowButton27 ? u"Collocate"_s : u"Collocation"_s);
+        QCOMPARE(grid->headerText(1), b == w().DIYMICollocationsAdvGlowButton27 ? u"Collocate"_s : u"Collocation"_s);
         KV_CALL(checkendstate());
     }
 }
@@ -536,7 +546,7 @@ void TestDiyCollocationPagesWindow::reusesthesameword()
     w().DIYWordListHidePunctuationCheckBox1->setChecked(false);
     w().DIYWordListHideDigitsCheckBox1->setChecked(false);
     DataSet &table = hub().DIYCollocationResultsClientDataSet1;
-    auto shows = [this](const QString &form) { return !shown()->findItems(form, Qt::MatchExactly).isEmpty(); };
+    auto shows = [this](const QString &form) { return !cellsshowing(shown(), form).isEmpty(); };
     DialogScript script;
     select(u"cat"_s);
     QVERIFY(click(w().DIYMICollocationsAdvGlowButton27));

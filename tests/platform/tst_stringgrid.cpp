@@ -5,6 +5,7 @@
 #include "ui/stringgrid.h"
 #include "waits.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
@@ -56,12 +57,16 @@ private slots:
     void sortByValue_data();
     void sortByValue();
     void headerClickSorts();
+    void sortIsStable();
+    void modelTesterWatchesFillSortClear();
     void rowMarkerAndBold();
     void spans();
     void widths();
     void fitColumn();
+    void fitColumnFindsTheWidestFarDown();
     void fillSuspendsRepaint();
     void htmlAnchorClick();
+    void longTableFitsRowsInView();
     void headerAlignmentBordersAndEntry();
 };
 
@@ -180,6 +185,70 @@ void TestStringGrid::sortByValue()
     QCOMPARE(columnTexts(g, 0), numbers);
 }
 
+// Rows of equal value keep their order, either way; the current cell and the extras go with
+// their row.
+void TestStringGrid::sortIsStable()
+{
+    StringGrid g;
+    g.setColumnCount(3);
+    const QVariantList values{2, 1, 2.0, 1, QString(), 1.0};
+    for (int r = 0; r < values.size(); ++r) {
+        g.setCell(1, r, values.at(r));
+        g.setCell(2, r, QStringLiteral("row%1").arg(r));
+    }
+    g.setCellBrush(2, 3, QColor(Qt::yellow));
+    g.setCellEditable(2, 3, false);
+    g.setCurrentCell(3, 2);
+    g.sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(g, 2), strs({"row1", "row3", "row5", "row0", "row2", "row4"}));
+    QCOMPARE(g.currentRow(), 1);
+    QCOMPARE(g.cellBrush(2, 1).color(), QColor(Qt::yellow));
+    QVERIFY(!g.cellEditable(2, 1));
+    QVERIFY(g.cellEditable(2, 0));
+    g.sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(g, 2), strs({"row0", "row2", "row1", "row3", "row5", "row4"}));
+    QCOMPARE(g.currentRow(), 3);
+    QCOMPARE(g.cellBrush(2, 3).color(), QColor(Qt::yellow));
+}
+
+// The model keeps the item-model rules while a grid is filled, sorted, cleared and filled anew.
+void TestStringGrid::modelTesterWatchesFillSortClear()
+{
+    StringGrid g;
+    QAbstractItemModelTester tester(g.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    g.setColumnCount(2);
+    g.setHeaders({QStringLiteral("#"), QStringLiteral("Value")});
+    g.setAutoNumberRows(true);
+    auto fill = [&g](int rows) {
+        StringGridFill f(&g);
+        for (int r = 0; r < rows; ++r) {
+            g.setCell(1, r, r % 3 == 0 ? QVariant(QStringLiteral("w%1").arg(r)) : QVariant(r * 0.5));
+            g.setCell(2, r, r); // a column more, made by the fill
+        }
+        g.setCellHtml(1, 0, QStringLiteral("<b>bold</b>"));
+    };
+    fill(40);
+    QCOMPARE(g.columnCount(), 3);
+    QCOMPARE(g.rowCount(), 40);
+    g.setCurrentCell(5, 1);
+    const QPersistentModelIndex kept(g.model()->index(5, 2));
+    g.sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(g.cellValue(2, kept.row()), QVariant(5));
+    QCOMPARE(g.cellValue(2, g.currentRow()), QVariant(5));
+    g.sortByColumn(2, Qt::AscendingOrder);
+    QCOMPARE(kept.row(), 5);
+    g.insertRow(3);
+    g.removeRow(0);
+    QCOMPARE(g.rowCount(), 40);
+    g.clearGrid();
+    QCOMPARE(g.rowCount(), 0);
+    QVERIFY(!kept.isValid());
+    fill(7);
+    g.setRowCount(3);
+    g.setColumnCount(2);
+    QCOMPARE(g.cellText(0, 2), QStringLiteral("3"));
+}
+
 void TestStringGrid::headerClickSorts()
 {
     StringGrid g;
@@ -246,7 +315,7 @@ void TestStringGrid::rowMarkerAndBold()
     QCOMPARE(g.rowMarker(2), 1);
     // The bold and brushed cells came first with their row.
     QVERIFY(bold(1, 0));
-    QCOMPARE(g.item(0, 2)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(g.cellBrush(2, 0).color(), QColor(Qt::yellow));
     g.alignment = [](int column, int) { return column == 2 ? Qt::AlignRight : Qt::Alignment(); };
     QCOMPARE(Qt::Alignment(g.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt()),
              Qt::AlignRight | Qt::AlignVCenter);
@@ -322,6 +391,31 @@ void TestStringGrid::fitColumn()
     QVERIFY(g.columnWidth(1) >= QFontMetrics(boldFont).horizontalAdvance(QStringLiteral("WWWWWWWWWWWWWWWW")));
 }
 
+// A long column is measured on a sample: the rows in view and the longest values, wherever they
+// stand.
+void TestStringGrid::fitColumnFindsTheWidestFarDown()
+{
+    StringGrid g;
+    g.setColumnCount(3);
+    g.floatFormat = [](int, int, double) { return QStringLiteral("%.n"); };
+    {
+        StringGridFill fill(&g);
+        for (int r = 0; r < 20000; ++r) {
+            g.setCell(1, r, QStringLiteral("w%1").arg(r % 10));
+            g.setCell(2, r, r % 100);
+        }
+        g.setCell(1, 17000, QStringLiteral("a far longer word than the others"));
+        g.setCell(2, 19000, 1234567890);
+    }
+    g.resize(300, 200);
+    g.fitColumn(1);
+    g.fitColumn(2);
+    const QFontMetrics fm(g.font());
+    QVERIFY(g.columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("a far longer word than the others")));
+    QVERIFY(g.columnWidth(2) >= fm.horizontalAdvance(QStringLiteral("1,234,567,890")));
+    QVERIFY(g.columnWidth(2) < fm.horizontalAdvance(QStringLiteral("1,234,567,890")) + 20);
+}
+
 void TestStringGrid::fillSuspendsRepaint()
 {
     CountingGrid g;
@@ -382,6 +476,44 @@ void TestStringGrid::htmlAnchorClick()
     const int line = QFontMetrics(g.font()).lineSpacing();
     QVERIFY2(g.rowHeight(0) >= 3 * line, qPrintable(QString::number(g.rowHeight(0))));
     QVERIFY2(g.rowHeight(1) >= 3 * line, qPrintable(QString::number(g.rowHeight(1))));
+}
+
+// A long word-wrapped table fits the heights of the rows in view, and of others as they come
+// into view.
+void TestStringGrid::longTableFitsRowsInView()
+{
+    StringGrid g;
+    g.setColumnCount(2);
+    g.setWordWrap(true);
+    {
+        StringGridFill fill(&g);
+        for (int r = 0; r < 5000; ++r)
+            g.setCell(1, r, QStringLiteral("one two three four five %1").arg(r));
+    }
+    g.setColumnWidth(1, 40);
+    g.resize(200, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.fitRowHeights();
+    const int line = QFontMetrics(g.font()).lineSpacing();
+    QVERIFY2(g.rowHeight(0) >= 3 * line, qPrintable(QString::number(g.rowHeight(0))));
+    QVERIFY(g.rowHeight(2500) < 3 * line); // out of sight: not measured yet
+    g.scrollTo(g.model()->index(4999, 1));
+    (void)g.viewport()->grab();
+    QVERIFY2(g.rowHeight(4999) >= 3 * line, qPrintable(QString::number(g.rowHeight(4999))));
+    QVERIFY(g.viewport()->rect().contains(g.visualRect(g.model()->index(4999, 1)).center()));
+    g.scrollTo(g.model()->index(3000, 1));
+    (void)g.viewport()->grab();
+    QVERIFY(g.viewport()->rect().contains(g.visualRect(g.model()->index(3000, 1)).center()));
+    QVERIFY(g.rowHeight(3000) >= 3 * line);
+    // New cells are measured again.
+    g.setCell(1, 4999, QStringLiteral("x"));
+    (void)g.viewport()->grab();
+    QVERIFY2(g.rowHeight(4999) < 3 * line, qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                          .arg(g.rowHeight(4999))
+                                                          .arg(g.rowAt(0))
+                                                          .arg(g.rowAt(g.viewport()->height() - 1))
+                                                          .arg(g.cellText(1, 4999))));
 }
 
 // The alignment hook is asked for the header as row -1; cellBorder lines are drawn over the cells

@@ -171,7 +171,7 @@ void TestCloudBuilders::mwuTableAndClosedTable()
     w().BuildMWUCollocationCloud(m_panel.get(), m_grid.get(), t, 12, cloudfont(), false, 20, 100);
     QVERIFY(kv::ui::wordLabels(m_panel.get()).isEmpty());
     QCOMPARE(m_grid->columnCount(), 5);
-    QCOMPARE(m_grid->horizontalHeaderItem(3)->text(), QStringLiteral("Log-likelihood"));
+    QCOMPARE(m_grid->headerText(3), QStringLiteral("Log-likelihood"));
     QCOMPARE(m_grid->rowCount(), 25);
     // Descending on the LL column: the last unit (ll 82) first, its class 24 % 8 = 0.
     QCOMPARE(m_grid->cellValue(1, 0).toString(), QStringLiteral("unit 24"));
@@ -307,7 +307,7 @@ void TestCloudBuilders::sevenPointRule()
                           m_grid.get());
     QCOMPARE(column(*m_grid, 1),
              QStringList({QStringLiteral("of the"), QStringLiteral("in the"), QStringLiteral("to the")}));
-    QCOMPARE(m_grid->horizontalHeaderItem(1)->text(), QStringLiteral("Cluster"));
+    QCOMPARE(m_grid->headerText(1), QStringLiteral("Cluster"));
     QVERIFY(!m_grid->sortIndicatorShown());
 }
 

@@ -93,7 +93,7 @@ QStringList headers(const StringGrid *g)
 {
     QStringList h;
     for (int c = 0; c < g->columnCount(); ++c)
-        h << (g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString());
+        h << g->headerText(c);
     return h;
 }
 

@@ -270,7 +270,7 @@ void TestCloudPagesWindow::closedTableLeavesNoColumns()
     w().drawvisibleclouds();
     QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), kvtest::kEventWaitMs);
     QVERIFY(grid->rowCount() > 0);
-    QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Collocation"));
+    QCOMPARE(grid->headerText(1), QStringLiteral("Collocation"));
 
     if (t->isOpen())
         t->close();

@@ -164,7 +164,7 @@ void TestCollocationsPageWindow::measureTables()
     QVERIFY(g->isVisible());
     QCOMPARE(g->columnCount(), int(headers.size()));
     for (int c = 0; c < headers.size(); ++c)
-        QCOMPARE(g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString(), headers.at(c));
+        QCOMPARE(g->headerText(c), headers.at(c));
 
     // The MWU and cluster grids list their whole table; the others the side's 20.
     const kv::dataset::DataSet &table = measure == 0   ? hub().MWUListClientDataSet1

@@ -228,7 +228,7 @@ void TestFrequenciesWindow::wordAsTable()
                               QStringLiteral("LL"),
                               QStringLiteral("Bayes")};
     for (int c = 0; c < 7; ++c)
-        QCOMPARE(g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString(), headers[c]);
+        QCOMPARE(g->headerText(c), headers[c]);
     const qint64 freq = summary(QStringLiteral("said"), "cb_freq").toLongLong();
     QCOMPARE(g->cellText(0, 0), QStringLiteral("said"));
     QCOMPARE(g->cellText(1, 0), kv::ui::formatNumber(QStringLiteral("%.n"), double(freq)));
@@ -318,9 +318,9 @@ void TestFrequenciesWindow::byCategory()
     StringGrid *g = w().LeftFrequenciesAdvStringGrid1;
     QCOMPARE(g->rowCount(), 12);
     QCOMPARE(g->columnCount(), 5);
-    QCOMPARE(g->horizontalHeaderItem(0)->text(), QStringLiteral("Category"));
-    QCOMPARE(g->horizontalHeaderItem(1)->text(), QStringLiteral("grand jury"));
-    QCOMPARE(g->horizontalHeaderItem(4)->text(), QStringLiteral("Whole corpus"));
+    QCOMPARE(g->headerText(0), QStringLiteral("Category"));
+    QCOMPARE(g->headerText(1), QStringLiteral("grand jury"));
+    QCOMPARE(g->headerText(4), QStringLiteral("Whole corpus"));
     QCOMPARE(g->cellText(0, 0), QStringLiteral("Press: reportage"));
     cats.first();
     QCOMPARE(g->cellText(4, 0),
@@ -442,7 +442,7 @@ void TestFrequenciesWindow::twoSidesShareOneScale()
     keep("frequencies-bycategory-chart");
     // Both sides' tables too.
     QVERIFY(show(false, false, false));
-    QCOMPARE(w().RightFrequenciesAdvStringGrid2->horizontalHeaderItem(1)->text(), QStringLiteral("judge"));
+    QCOMPARE(w().RightFrequenciesAdvStringGrid2->headerText(1), QStringLiteral("judge"));
     QCOMPARE(w().RightFrequenciesAdvStringGrid2->rowCount(), 12);
     keep("frequencies-bycategory-table");
 }

@@ -243,13 +243,13 @@ void TestLabelPagesWindow::labelGridFormats()
     const QRegularExpression twodecimals(QStringLiteral("^-?\\d+\\.\\d\\d$"));
     const QRegularExpression whole(QStringLiteral("^\\d{1,3}(,\\d{3})*$"));
     for (int r = 0; r < grid->rowCount(); ++r) {
-        QVERIFY(whole.match(grid->item(r, 3)->text()).hasMatch());
+        QVERIFY(whole.match(grid->cellText(3, r)).hasMatch());
         const double ll = grid->cellValue(4, r).toDouble();
-        QCOMPARE(grid->item(r, 4)->text(), QString::number(ll, 'f', 2));
-        QVERIFY(twodecimals.match(grid->item(r, 4)->text()).hasMatch());
+        QCOMPARE(grid->cellText(4, r), QString::number(ll, 'f', 2));
+        QVERIFY(twodecimals.match(grid->cellText(4, r)).hasMatch());
         for (int c = 1; c < grid->columnCount(); ++c)
-            if (QTableWidgetItem *item = grid->item(r, c))
-                QCOMPARE(bool(item->textAlignment() & Qt::AlignRight), c >= 3);
+            if (grid->cellValue(c, r).isValid())
+                QCOMPARE(bool(grid->cellAlignment(c, r) & Qt::AlignRight), c >= 3);
     }
     w().AdvSmoothToggleButton3->click();
     QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftTextTagFocalPanel")) > 0, kvtest::kEventWaitMs);
@@ -350,9 +350,9 @@ void TestLabelPagesWindow::associatesGridFormats()
     QVERIFY(grid->rowCount() > 0);
     const QRegularExpression whole(QStringLiteral("^\\d{1,3}(,\\d{3})*$"));
     for (int r = 0; r < grid->rowCount(); ++r) {
-        QVERIFY2(whole.match(grid->item(r, 3)->text()).hasMatch(), qPrintable(grid->item(r, 3)->text()));
-        QVERIFY(grid->item(r, 3)->textAlignment() & Qt::AlignRight);
-        QVERIFY(!(grid->item(r, 2)->textAlignment() & Qt::AlignRight));
+        QVERIFY2(whole.match(grid->cellText(3, r)).hasMatch(), qPrintable(grid->cellText(3, r)));
+        QVERIFY(grid->cellAlignment(3, r) & Qt::AlignRight);
+        QVERIFY(!(grid->cellAlignment(2, r) & Qt::AlignRight));
     }
     // A column with no header and no text takes no room from the others.
     for (int c = 0; c < grid->columnCount(); ++c) {

@@ -102,7 +102,7 @@ void TestLLCalc::type(int column, int row, const QString &text)
     g->setFocus();
     g->setCurrentCell(row, column); // with every edit trigger on, this may open the editor already
     if (!openeditor())
-        g->editItem(g->item(row, column));
+        g->edit(g->model()->index(row, column));
     QPointer<QLineEdit> editor = openeditor();
     QVERIFY2(editor, "the cell opens no editor");
     editor->selectAll();
@@ -286,8 +286,8 @@ void TestLLCalc::loweringRowsKeepsOnlyTheTotals()
     QCOMPARE(shown(0, 4), QStringLiteral("Total"));
     QCOMPARE(shown(1, 4), QStringLiteral("1,000"));
     QCOMPARE(shown(1, 3), QString());
-    QVERIFY(!(grid()->item(4, 2)->flags() & Qt::ItemIsEditable));
-    QVERIFY(grid()->item(3, 0)->flags() & Qt::ItemIsEditable);
+    QVERIFY(!grid()->cellEditable(2, 4));
+    QVERIFY(grid()->cellEditable(0, 3));
 }
 
 void TestLLCalc::perCentAndSignificance()
@@ -337,14 +337,14 @@ void TestLLCalc::typedCellsPaleCyan()
     // total row is grey.
     for (const QPoint &cell :
          {QPoint(0, 2), QPoint(0, 3), QPoint(1, 2), QPoint(3, 3), QPoint(1, last), QPoint(3, last)})
-        QCOMPARE(g->item(cell.y(), cell.x())->background().color(), kTyped);
-    QCOMPARE(g->item(last, 2)->background().color(), QColor(0xEF, 0xEF, 0xEF));
-    QCOMPARE(g->item(2, 2)->background().style(), Qt::NoBrush);
+        QCOMPARE(g->cellBrush(cell.x(), cell.y()).color(), kTyped);
+    QCOMPARE(g->cellBrush(2, last).color(), QColor(0xEF, 0xEF, 0xEF));
+    QCOMPARE(g->cellBrush(2, 2).style(), Qt::NoBrush);
     // And so it is drawn: the middle of an empty label cell, away from the current cell.
     g->setCurrentCell(last, 0);
     g->clearSelection();
     QApplication::processEvents();
-    const QRect rect = g->visualItemRect(g->item(3, 0));
+    const QRect rect = g->visualRect(g->model()->index(3, 0));
     const QImage picture = g->viewport()->grab().toImage();
     QCOMPARE(picture.pixelColor(rect.center()), kTyped);
 }

@@ -284,12 +284,12 @@ void TestPrimingCatalogue::filterLists()
 
 void TestPrimingCatalogue::resetGivesEmptyTable()
 {
-    QTableWidget *grid = m_window->priminggrid;
+    kv::ui::StringGrid *grid = m_window->priminggrid;
     // A table left over from an earlier view, wider and longer than the empty one.
     grid->setColumnCount(14);
     grid->setRowCount(5);
-    grid->setItem(3, 2, new QTableWidgetItem(QStringLiteral("Heading")));
-    grid->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Title/ Heading")));
+    grid->setCell(2, 3, QStringLiteral("Heading"));
+    grid->setCell(1, 0, QStringLiteral("Title/ Heading"));
 
     m_window->resetpriminggrid();
 
@@ -301,8 +301,7 @@ void TestPrimingCatalogue::resetGivesEmptyTable()
                               QStringLiteral("Norm%"),     QStringLiteral("LL"),   QStringLiteral("Bayes Factor")};
     for (int c = 0; c < 12; ++c) {
         QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
-        const QTableWidgetItem *cell = grid->item(0, c);
-        QVERIFY(!cell || cell->text().isEmpty());
+        QVERIFY(grid->cellText(c, 0).isEmpty());
     }
     QCOMPARE(grid->columnWidth(0), 5);
     QCOMPARE(grid->columnWidth(4), 10);
@@ -323,18 +322,18 @@ void TestPrimingCatalogue::checkChangeMarksTableStale()
     QFETCH(bool, emptied);
     TForm5 *w = m_window.get();
     w->resetpriminggrid();
-    w->priminggrid->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Title/ Heading")));
+    w->priminggrid->setCell(1, 0, QStringLiteral("Title/ Heading"));
     w->AdvPolyPager1->setActiveIndex(shownGroup);
     QCOMPARE(w->AdvPolyPager1->activeIndex(), shownGroup);
 
     QListWidgetItem *theme = itemByCaption(QStringLiteral("Theme"));
     theme->setCheckState(Qt::Unchecked);
-    QCOMPARE(w->priminggrid->item(0, 1)->text().isEmpty(), emptied);
+    QCOMPARE(w->priminggrid->cellText(1, 0).isEmpty(), emptied);
 
     // Ticking it back changes the selection again; on a feature group it stays stale.
-    w->priminggrid->item(0, 1)->setText(QStringLiteral("Title/ Heading"));
+    w->priminggrid->setCell(1, 0, QStringLiteral("Title/ Heading"));
     theme->setCheckState(Qt::Checked);
-    QCOMPARE(w->priminggrid->item(0, 1)->text().isEmpty(), emptied);
+    QCOMPARE(w->priminggrid->cellText(1, 0).isEmpty(), emptied);
     w->AdvPolyPager1->setActiveIndex(0);
 }
 
@@ -344,14 +343,14 @@ void TestPrimingCatalogue::selectAllTicksEverything()
     for (const char *caption : {"Theme", "Noun", "Not repeated nearby"})
         itemByCaption(QString::fromLatin1(caption))->setCheckState(Qt::Unchecked);
     w->resetpriminggrid();
-    w->priminggrid->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Title/ Heading")));
+    w->priminggrid->setCell(1, 0, QStringLiteral("Title/ Heading"));
     w->AdvPolyPager1->setActiveIndex(6);
 
     w->SelectAllFeatures->click();
 
     for (QListWidgetItem *item : w->primingcheckboxlist)
         QVERIFY2(item->checkState() == Qt::Checked, qPrintable(item->text()));
-    QVERIFY(w->priminggrid->item(0, 1)->text().isEmpty());
+    QVERIFY(w->priminggrid->cellText(1, 0).isEmpty());
     w->AdvPolyPager1->setActiveIndex(0);
 }
 

@@ -78,7 +78,7 @@ QStringList headers(const StringGrid *g)
 {
     QStringList h;
     for (int c = 0; c < g->columnCount(); ++c)
-        h << (g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString());
+        h << g->headerText(c);
     return h;
 }
 
@@ -1137,10 +1137,10 @@ void TestResultTables::plot()
         return c[std::min<qsizetype>(count, c.size()) - 1];
     };
     auto colourof = [&](int column, int row) -> qint32 {
-        const QTableWidgetItem *item = g->item(row, column);
-        if (!item || item->background().style() == Qt::NoBrush)
+        const QBrush brush = g->cellBrush(column, row);
+        if (brush.style() == Qt::NoBrush)
             return -1;
-        const QColor c = item->background().color();
+        const QColor c = brush.color();
         return c.red() | c.green() << 8 | c.blue() << 16;
     };
     auto checkstrip = [&](int row, const QList<qint64> &at, qint64 total) {
@@ -1378,7 +1378,7 @@ void TestResultTables::llCalculatorReadable()
         g->setFocus();
         g->setCurrentCell(row, column);
         if (!openeditor())
-            g->editItem(g->item(row, column));
+            g->edit(g->model()->index(row, column));
         QPointer<QLineEdit> editor = openeditor();
         QVERIFY2(editor, "the cell opens no editor");
         editor->selectAll();

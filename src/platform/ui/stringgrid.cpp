@@ -3,6 +3,7 @@
 #include "ui/minihtml.h"
 #include "ui/minihtmltext.h"
 
+#include <QAbstractTableModel>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QHash>
@@ -15,14 +16,13 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kv::ui {
 
 namespace {
-
-// Bold set on the cell itself; the row marker makes the whole row bold besides.
-constexpr int BoldRole = Qt::UserRole + 0x5103;
 
 const QLocale &separatorsLocale()
 {
@@ -182,125 +182,524 @@ QString formatNumber(const QString &pattern, double value)
     return out;
 }
 
-// ---------------------------------------------------------------------------- StringGridItem
+// ---------------------------------------------------------------------------- the model
 
-StringGridItem::StringGridItem() : QTableWidgetItem(ItemType) {}
+// The cells column by column, as typed values; the extras of a cell only where set. Rows are
+// stored in the order shown: a sort moves them.
+class StringGridModel : public QAbstractTableModel {
+public:
+    struct Extra {
+        QBrush brush;
+        bool bold = false;
+        bool html = false;
+        bool readOnly = false;
+        bool empty() const { return brush.style() == Qt::NoBrush && !bold && !html && !readOnly; }
+    };
 
-StringGridItem::StringGridItem(const QVariant &value) : QTableWidgetItem(ItemType)
-{
-    QTableWidgetItem::setData(Qt::EditRole, value);
-}
+    explicit StringGridModel(StringGrid *grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
-QTableWidgetItem *StringGridItem::clone() const
-{
-    auto *item = new StringGridItem;
-    *static_cast<QTableWidgetItem *>(item) = *this;
-    return item;
-}
-
-StringGrid *StringGridItem::grid() const
-{
-    return qobject_cast<StringGrid *>(tableWidget());
-}
-
-bool StringGridItem::position(int &column, int &row) const
-{
-    StringGrid *g = grid();
-    if (!g)
-        return false;
-    if (m_row == kHeader)
-        return false;
-    if (g->m_positionsStale)
-        g->syncPositions();
-    if (m_row < 0 || g->item(m_row, m_column) != this) {
-        // Placed by QTableWidget::setItem since the last sync, or a header's item.
-        m_row = QTableWidgetItem::row();
-        m_column = QTableWidgetItem::column();
-        if (m_row < 0)
-            m_row = kHeader;
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_cells.size());
     }
-    column = m_column;
-    row = m_row;
-    return m_row >= 0;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
+    void sort(int column, Qt::SortOrder order) override;
+
+    static quint64 key(int column, int row) { return quint64(quint32(row)) << 32 | quint32(column); }
+    const QVariant &value(int column, int row) const
+    {
+        static const QVariant none;
+        if (column < 0 || row < 0 || column >= int(m_cells.size()) || row >= m_rows)
+            return none;
+        return m_cells[size_t(column)][size_t(row)];
+    }
+    const Extra *extra(int column, int row) const
+    {
+        if (m_extras.isEmpty())
+            return nullptr;
+        auto it = m_extras.constFind(key(column, row));
+        return it == m_extras.constEnd() ? nullptr : &*it;
+    }
+    // The cell's extras, made when missing.
+    Extra &extraOf(int column, int row) { return m_extras[key(column, row)]; }
+    void dropExtraIfEmpty(int column, int row)
+    {
+        auto it = m_extras.find(key(column, row));
+        if (it != m_extras.end() && it->empty())
+            m_extras.erase(it);
+    }
+    void put(int column, int row, const QVariant &v, bool html);
+    void changed(int column, int row);
+    void resize(int rows, int columns);
+    void insertRow(int row);
+    void removeRow(int row);
+    void clear();
+    void clearCells();
+    void numberRows();
+    int marker(int row) const { return m_markers.value(row, 0); }
+    void setMarker(int row, int marker)
+    {
+        if (marker)
+            m_markers.insert(row, marker);
+        else
+            m_markers.remove(row);
+    }
+    QList<quint64> extraKeys() const { return m_extras.keys(); }
+    const QHash<int, int> &markers() const { return m_markers; }
+    QVariant header(int column) const { return column < m_headers.size() ? m_headers.at(column) : QVariant(); }
+    void setHeader(int column, const QVariant &text);
+    void setHeaderAlignment(int column, Qt::Alignment a);
+    // Tells the views once about the cells changed while the grid was being filled.
+    void flush();
+    bool dirty() const { return m_dirty; }
+
+private:
+    Qt::Alignment cellAlignment(int column, int row) const;
+    StringGrid *m_grid;
+    int m_rows = 0;
+    std::vector<std::vector<QVariant>> m_cells;
+    QHash<quint64, Extra> m_extras;
+    QHash<int, int> m_markers; // row -> marker
+    QList<QVariant> m_headers;
+    QHash<int, int> m_headerAlignments;
+    bool m_dirty = false;
+};
+
+void StringGridModel::put(int column, int row, const QVariant &v, bool html)
+{
+    m_cells[size_t(column)][size_t(row)] = v;
+    const Extra *e = extra(column, row);
+    if (html || (e && e->html)) {
+        extraOf(column, row).html = html;
+        dropExtraIfEmpty(column, row);
+    }
+    changed(column, row);
 }
 
-QVariant StringGridItem::data(int role) const
+void StringGridModel::changed(int column, int row)
 {
+    if (m_grid->filling()) {
+        m_dirty = true;
+        return;
+    }
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i);
+}
+
+void StringGridModel::flush()
+{
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    if (m_rows > 0 && !m_cells.empty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_cells.size()) - 1));
+}
+
+void StringGridModel::resize(int rows, int columns)
+{
+    rows = std::max(rows, 0);
+    columns = std::max(columns, 0);
+    const int oldColumns = int(m_cells.size());
+    if (columns < oldColumns) {
+        beginRemoveColumns({}, columns, oldColumns - 1);
+        m_cells.resize(size_t(columns));
+        for (auto it = m_extras.begin(); it != m_extras.end();)
+            it = int(it.key() & 0xFFFFFFFFu) >= columns ? m_extras.erase(it) : std::next(it);
+        if (m_headers.size() > columns)
+            m_headers.resize(columns);
+        endRemoveColumns();
+    }
+    if (rows < m_rows) {
+        beginRemoveRows({}, rows, m_rows - 1);
+        for (auto &column : m_cells) {
+            column.resize(size_t(rows));
+            column.shrink_to_fit();
+        }
+        for (auto it = m_extras.begin(); it != m_extras.end();)
+            it = int(it.key() >> 32) >= rows ? m_extras.erase(it) : std::next(it);
+        for (auto it = m_markers.begin(); it != m_markers.end();)
+            it = it.key() >= rows ? m_markers.erase(it) : std::next(it);
+        m_rows = rows;
+        endRemoveRows();
+    }
+    if (columns > oldColumns) {
+        beginInsertColumns({}, oldColumns, columns - 1);
+        m_cells.resize(size_t(columns));
+        for (int c = oldColumns; c < columns; ++c)
+            m_cells[size_t(c)].resize(size_t(m_rows));
+        endInsertColumns();
+    }
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        for (auto &column : m_cells)
+            column.resize(size_t(rows));
+        m_rows = rows;
+        endInsertRows();
+    }
+}
+
+void StringGridModel::insertRow(int row)
+{
+    row = std::clamp(row, 0, m_rows);
+    beginInsertRows({}, row, row);
+    for (auto &column : m_cells)
+        column.insert(column.begin() + row, QVariant());
+    auto shift = [row](auto &hash, auto rowOf, auto rekey) {
+        std::remove_reference_t<decltype(hash)> moved;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            moved.insert(rowOf(it.key()) >= row ? rekey(it.key(), 1) : it.key(), it.value());
+        hash.swap(moved);
+    };
+    shift(
+        m_extras, [](quint64 k) { return int(k >> 32); },
+        [](quint64 k, int d) { return key(int(k & 0xFFFFFFFFu), int(k >> 32) + d); });
+    shift(
+        m_markers, [](int k) { return k; }, [](int k, int d) { return k + d; });
+    ++m_rows;
+    endInsertRows();
+}
+
+void StringGridModel::removeRow(int row)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    beginRemoveRows({}, row, row);
+    for (auto &column : m_cells)
+        column.erase(column.begin() + row);
+    QHash<quint64, Extra> extras;
+    for (auto it = m_extras.cbegin(); it != m_extras.cend(); ++it) {
+        const int r = int(it.key() >> 32), c = int(it.key() & 0xFFFFFFFFu);
+        if (r != row)
+            extras.insert(key(c, r > row ? r - 1 : r), it.value());
+    }
+    m_extras.swap(extras);
+    QHash<int, int> markers;
+    for (auto it = m_markers.cbegin(); it != m_markers.cend(); ++it)
+        if (it.key() != row)
+            markers.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
+    m_markers.swap(markers);
+    --m_rows;
+    endRemoveRows();
+}
+
+void StringGridModel::clear()
+{
+    const int columns = int(m_cells.size());
+    beginResetModel();
+    m_cells.clear();
+    m_cells.resize(size_t(columns));
+    m_extras.clear();
+    m_markers.clear();
+    m_rows = 0;
+    m_dirty = false;
+    endResetModel();
+}
+
+void StringGridModel::clearCells()
+{
+    for (auto &column : m_cells)
+        std::fill(column.begin(), column.end(), QVariant());
+    m_extras.clear();
+    m_markers.clear();
+    const bool headers = !m_headers.isEmpty();
+    m_headers.clear();
+    m_dirty = true;
+    if (!m_grid->filling())
+        flush();
+    if (headers && !m_cells.empty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_cells.size()) - 1);
+}
+
+void StringGridModel::numberRows()
+{
+    if (m_cells.empty())
+        return;
+    auto &first = m_cells[0];
+    bool any = false;
+    for (int r = 0; r < m_rows; ++r) {
+        QVariant &v = first[size_t(r)];
+        if (v.typeId() != QMetaType::Int || v.toInt() != r + 1) {
+            v = r + 1;
+            any = true;
+        }
+    }
+    if (any && !m_grid->filling() && m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, 0));
+    else if (any)
+        m_dirty = true;
+}
+
+void StringGridModel::setHeader(int column, const QVariant &text)
+{
+    if (column < 0)
+        return;
+    if (m_headers.size() <= column)
+        m_headers.resize(column + 1);
+    m_headers[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void StringGridModel::setHeaderAlignment(int column, Qt::Alignment a)
+{
+    m_headerAlignments.insert(column, int(a));
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+Qt::Alignment StringGridModel::cellAlignment(int column, int row) const
+{
+    if (!m_grid->alignment)
+        return {};
+    const Qt::Alignment a = m_grid->alignment(column, row);
+    if (a == Qt::Alignment())
+        return {};
+    return a & Qt::AlignVertical_Mask ? a : a | Qt::AlignVCenter;
+}
+
+QVariant StringGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int column = index.column(), row = index.row();
+    const QVariant &v = m_cells[size_t(column)][size_t(row)];
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant v = QTableWidgetItem::data(Qt::EditRole);
-        if (QTableWidgetItem::data(StringGridHtmlRole).toBool())
+        if (const Extra *e = extra(column, row); e && e->html)
             return miniHtmlToPlainText(v.toString());
         if (!isNumber(v))
             return v;
-        int column = -1, row = -1;
-        if (StringGrid *g = grid(); g && position(column, row))
-            return g->displayOf(column, row, v);
-        return isInteger(v) ? QString::number(v.toLongLong()) : QString::number(v.toDouble());
+        return m_grid->displayOf(column, row, v);
     }
+    case Qt::EditRole:
     case StringGridValueRole:
-        return QTableWidgetItem::data(Qt::EditRole);
-    case Qt::TextAlignmentRole: {
-        StringGrid *g = grid();
-        int column = -1, row = -1;
-        if (g && g->alignment && !position(column, row)) {
-            // A column's header item, or no item of the grid at all.
-            column = -1;
-            for (int c = 0; c < g->columnCount() && column < 0; ++c)
-                if (g->horizontalHeaderItem(c) == this)
-                    column = c;
-        }
-        if (g && g->alignment && column >= 0)
-            if (const Qt::Alignment a = g->alignment(column, row); a != Qt::Alignment())
-                return int(a & Qt::AlignVertical_Mask ? a : a | Qt::AlignVCenter);
-        return QTableWidgetItem::data(role);
-    }
+        return v;
+    case Qt::TextAlignmentRole:
+        if (const Qt::Alignment a = cellAlignment(column, row); a != Qt::Alignment())
+            return int(a);
+        return {};
     case Qt::FontRole: {
-        bool bold = QTableWidgetItem::data(BoldRole).toBool();
-        int column = -1, row = -1;
-        StringGrid *g = grid();
-        if (!bold && g && position(column, row))
-            bold = g->isBoldRow(row);
-        const QVariant own = QTableWidgetItem::data(role);
-        if (!bold)
-            return own;
-        QFont f = own.isValid() ? own.value<QFont>() : (g ? g->font() : QFont());
-        f.setBold(true);
-        return f;
+        const Extra *e = extra(column, row);
+        if ((e && e->bold) || m_grid->isBoldRow(row)) {
+            QFont f = m_grid->font();
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    }
+    case Qt::BackgroundRole:
+        if (const Extra *e = extra(column, row); e && e->brush.style() != Qt::NoBrush)
+            return e->brush;
+        return {};
+    case StringGridRowMarkerRole:
+        return column == 0 && v.isValid() ? QVariant(marker(row)) : QVariant();
+    case StringGridHtmlRole:
+        if (const Extra *e = extra(column, row); e && e->html)
+            return true;
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool StringGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    if (role != Qt::EditRole && role != Qt::DisplayRole && role != StringGridValueRole)
+        return false;
+    const Extra *e = extra(index.column(), index.row());
+    put(index.column(), index.row(), value, e && e->html);
+    return true;
+}
+
+Qt::ItemFlags StringGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable |
+                      Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    if (const Extra *e = extra(index.column(), index.row()); e && e->readOnly)
+        f &= ~Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section < 0)
+        return {};
+    const bool labelled = orientation == Qt::Horizontal && header(section).isValid();
+    if (orientation == Qt::Horizontal && section >= columnCount())
+        return {};
+    if (orientation == Qt::Vertical && section >= rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return labelled ? header(section) : QVariant(section + 1);
+    case Qt::TextAlignmentRole: {
+        if (!labelled)
+            return int(Qt::AlignVCenter);
+        if (const Qt::Alignment a = cellAlignment(section, -1); a != Qt::Alignment())
+            return int(a);
+        auto it = m_headerAlignments.constFind(section);
+        return it == m_headerAlignments.constEnd() ? QVariant() : QVariant(*it);
     }
     default:
-        return QTableWidgetItem::data(role);
+        return {};
     }
 }
 
-void StringGridItem::setData(int role, const QVariant &value)
+bool StringGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
 {
-    if (role == StringGridValueRole)
-        role = Qt::EditRole;
-    QTableWidgetItem::setData(role, value);
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return false;
+    if (role == Qt::TextAlignmentRole) {
+        setHeaderAlignment(section, Qt::Alignment(value.toInt()));
+        return true;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return false;
+    setHeader(section, value);
+    return true;
 }
 
-bool StringGridItem::operator<(const QTableWidgetItem &other) const
+void StringGridModel::sort(int column, Qt::SortOrder order)
 {
-    const SortKey a = sortKey(value());
-    const SortKey b =
-        sortKey(other.data(StringGridValueRole).isValid() ? other.data(StringGridValueRole) : other.data(Qt::EditRole));
-    if (a.kind != b.kind) {
-        if (a.kind == SortKey::Blank || b.kind == SortKey::Blank) {
-            // Blanks stay at the end, whichever way the rows are sorted.
-            const StringGrid *g = grid();
-            const bool descending = g && g->sortOrder() == Qt::DescendingOrder;
-            return (a.kind == SortKey::Blank) == descending;
+    if (column < 0 || column >= columnCount() || m_rows < 2)
+        return;
+    // Keys made once per row and sorted with their rows: the class (number, text, blank, no
+    // value), the number, the text folded for the case-blind comparison and the text itself to
+    // break ties. The texts are views of the cells' own strings, or of their folded copies
+    // where folding changed them.
+    struct Key {
+        int kind;
+        int row;
+        double number;
+        quint64 head; // the first four units of the folded text, for a quick first comparison
+        QStringView folded, text;
+    };
+    const auto &cells = m_cells[size_t(column)];
+    std::vector<Key> keys(static_cast<size_t>(m_rows));
+    std::vector<QString> folds;
+    folds.reserve(size_t(m_rows));
+    for (int r = 0; r < m_rows; ++r) {
+        const QVariant &v = cells[size_t(r)];
+        Key &k = keys[size_t(r)];
+        k.row = r;
+        k.number = 0;
+        if (!v.isValid()) {
+            k.kind = 3;
+            continue;
         }
-        return a.kind == SortKey::Number;
+        if (v.typeId() != QMetaType::QString) {
+            const SortKey s = sortKey(v);
+            k.kind = s.kind == SortKey::Number ? 0 : 2;
+            k.number = s.number;
+            if (s.kind == SortKey::Text) {
+                // Neither a number nor a text cell: kept as its text.
+                folds.push_back(s.text);
+                folds.push_back(s.text.toCaseFolded());
+                k.kind = 1;
+                k.text = folds[folds.size() - 2];
+                k.folded = folds.back();
+            }
+            continue;
+        }
+        const QString &text = *static_cast<const QString *>(v.constData());
+        const QStringView trimmed = QStringView(text).trimmed();
+        if (trimmed.isEmpty()) {
+            k.kind = 2;
+            continue;
+        }
+        const QChar first = trimmed.front();
+        if (first.isDigit() || first == u'-' || first == u'+' || first == u'.') {
+            bool ok = false;
+            const double n = QLocale::c().toDouble(trimmed, &ok);
+            if (ok && std::isfinite(n)) {
+                k.kind = 0;
+                k.number = n;
+                continue;
+            }
+        }
+        k.kind = 1;
+        k.text = text;
+        QString folded = text.toCaseFolded();
+        if (folded.constData() == text.constData()) {
+            k.folded = text;
+        } else {
+            folds.push_back(std::move(folded));
+            k.folded = folds.back();
+        }
     }
-    if (a.kind == SortKey::Number)
-        return a.number < b.number;
-    if (a.kind == SortKey::Text) {
-        const int c = a.text.compare(b.text, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.text < b.text;
+    for (Key &k : keys) {
+        k.head = 0;
+        if (k.kind != 1)
+            continue;
+        for (qsizetype i = 0; i < 4; ++i)
+            k.head = k.head << 16 | (i < k.folded.size() ? k.folded[i].unicode() : 0u);
     }
-    return false;
+    const bool descending = order == Qt::DescendingOrder;
+    auto less = [](const Key &a, const Key &b) {
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        if (a.kind == 0)
+            return a.number < b.number;
+        if (a.kind == 1) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            const int c = a.folded.compare(b.folded);
+            return c != 0 ? c < 0 : a.text.compare(b.text) < 0;
+        }
+        return false;
+    };
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) {
+        // Blanks and cells without a value stay at the end, whichever the order.
+        if (descending && a.kind < 2 && b.kind < 2)
+            return less(b, a);
+        return less(a, b);
+    });
+    std::vector<int> order_(static_cast<size_t>(m_rows));
+    for (int i = 0; i < m_rows; ++i)
+        order_[size_t(i)] = keys[size_t(i)].row;
+    std::vector<int> newRow(static_cast<size_t>(m_rows));
+    bool moved = false;
+    for (int i = 0; i < m_rows; ++i) {
+        newRow[size_t(order_[size_t(i)])] = i;
+        moved = moved || order_[size_t(i)] != i;
+    }
+    if (!moved)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    for (auto &col : m_cells) {
+        std::vector<QVariant> sorted(static_cast<size_t>(m_rows));
+        for (int i = 0; i < m_rows; ++i)
+            sorted[size_t(i)] = std::move(col[size_t(order_[size_t(i)])]);
+        col.swap(sorted);
+    }
+    if (!m_extras.isEmpty()) {
+        QHash<quint64, Extra> extras;
+        extras.reserve(m_extras.size());
+        for (auto it = m_extras.cbegin(); it != m_extras.cend(); ++it)
+            extras.insert(key(int(it.key() & 0xFFFFFFFFu), newRow[size_t(it.key() >> 32)]), it.value());
+        m_extras.swap(extras);
+    }
+    if (!m_markers.isEmpty()) {
+        QHash<int, int> markers;
+        for (auto it = m_markers.cbegin(); it != m_markers.cend(); ++it)
+            markers.insert(newRow[size_t(it.key())], it.value());
+        m_markers.swap(markers);
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &i : from)
+        to.append(index(newRow[size_t(i.row())], i.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 // ---------------------------------------------------------------------------- delegate
@@ -390,69 +789,82 @@ void StringGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QMo
 
 // ---------------------------------------------------------------------------- StringGrid
 
-StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent), m_delegate(new StringGridDelegate(this))
+StringGrid::StringGrid(QWidget *parent)
+    : QTableView(parent), m_model(new StringGridModel(this)), m_delegate(new StringGridDelegate(this))
 {
-    setItemPrototype(new StringGridItem);
+    setModel(m_model);
     setItemDelegate(m_delegate);
     auto *header = new StringGridHeader(this);
     header->setHighlightSections(true);
     setHorizontalHeader(header);
     setWordWrap(false);
+    setSortingEnabled(false);
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
     verticalHeader()->setMinimumSectionSize(1);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &StringGrid::headerClicked);
-    QAbstractItemModel *m = model();
-    auto stale = [this] { m_positionsStale = true; };
-    connect(m, &QAbstractItemModel::rowsInserted, this, stale);
-    connect(m, &QAbstractItemModel::rowsRemoved, this, stale);
-    connect(m, &QAbstractItemModel::columnsInserted, this, stale);
-    connect(m, &QAbstractItemModel::columnsRemoved, this, stale);
-    connect(m, &QAbstractItemModel::layoutChanged, this, stale);
-    connect(m, &QAbstractItemModel::modelReset, this, stale);
-    connect(m, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &, int first, int) {
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &, int first, int) {
         if (first == 0 && m_firstColumnWidth > 0)
             setColumnWidth(0, m_firstColumnWidth);
+    });
+    // Heights fitted to the rows' content are made again when the content or the widths change.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { forgetRowHeights(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { forgetRowHeights(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { forgetRowHeights(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { forgetRowHeights(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { forgetRowHeights(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_fittingRows)
+            forgetRowHeights();
     });
     setMouseTracking(true);
 }
 
 StringGrid::~StringGrid() = default;
 
-void StringGrid::syncPositions() const
+int StringGrid::rowCount() const
 {
-    m_positionsStale = false;
-    const int rows = rowCount(), columns = columnCount();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            if (QTableWidgetItem *i = item(r, c); i && i->type() == StringGridItem::ItemType) {
-                auto *s = static_cast<StringGridItem *>(i);
-                s->m_row = r;
-                s->m_column = c;
-            }
+    return m_model->rowCount();
 }
 
-StringGridItem *StringGrid::cellItem(int column, int row)
+int StringGrid::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+void StringGrid::setRowCount(int rows)
+{
+    m_model->resize(rows, columnCount());
+}
+
+void StringGrid::setColumnCount(int columns)
+{
+    m_model->resize(rowCount(), columns);
+}
+
+void StringGrid::insertRow(int row)
+{
+    m_model->insertRow(row);
+}
+
+void StringGrid::removeRow(int row)
+{
+    m_model->removeRow(row);
+}
+
+void StringGrid::setCurrentCell(int row, int column)
+{
+    setCurrentIndex(m_model->index(row, column));
+}
+
+bool StringGrid::reach(int column, int row)
 {
     if (row < 0 || column < 0)
-        return nullptr;
-    if (row >= rowCount())
-        setRowCount(row + 1);
-    if (column >= columnCount())
-        setColumnCount(column + 1);
-    QTableWidgetItem *i = item(row, column);
-    if (i && i->type() == StringGridItem::ItemType)
-        return static_cast<StringGridItem *>(i);
-    auto *s = new StringGridItem;
-    if (i) {
-        // A plain item put in by other code: its looks are kept.
-        *static_cast<QTableWidgetItem *>(s) = *i;
-    }
-    setItem(row, column, s);
-    s->m_row = row;
-    s->m_column = column;
-    return s;
+        return false;
+    if (row >= rowCount() || column >= columnCount())
+        m_model->resize(std::max(row + 1, rowCount()), std::max(column + 1, columnCount()));
+    return true;
 }
 
 void StringGrid::setShowSelection(bool on)
@@ -479,37 +891,26 @@ void StringGrid::setShowSelection(bool on)
 
 void StringGrid::setCell(int column, int row, const QVariant &value)
 {
-    if (StringGridItem *s = cellItem(column, row)) {
-        s->QTableWidgetItem::setData(StringGridHtmlRole, QVariant());
-        s->setData(Qt::EditRole, value);
-    }
+    if (reach(column, row))
+        m_model->put(column, row, value, false);
 }
 
 void StringGrid::setCellHtml(int column, int row, const QString &miniHtml)
 {
-    if (StringGridItem *s = cellItem(column, row)) {
-        s->QTableWidgetItem::setData(StringGridHtmlRole, true);
-        s->setData(Qt::EditRole, miniHtml);
-    }
+    if (reach(column, row))
+        m_model->put(column, row, miniHtml, true);
 }
 
 QVariant StringGrid::cellValue(int column, int row) const
 {
-    const QTableWidgetItem *i = item(row, column);
-    if (!i)
-        return {};
-    return i->type() == StringGridItem::ItemType ? static_cast<const StringGridItem *>(i)->value()
-                                                 : i->data(Qt::EditRole);
+    return m_model->value(column, row);
 }
 
 QString StringGrid::cellText(int column, int row) const
 {
-    const QTableWidgetItem *i = item(row, column);
-    if (!i)
+    const QVariant &v = m_model->value(column, row);
+    if (!v.isValid())
         return {};
-    if (i->type() != StringGridItem::ItemType)
-        return i->text();
-    const QVariant v = static_cast<const StringGridItem *>(i)->value();
     if (isHtmlCell(column, row))
         return miniHtmlToPlainText(v.toString());
     return isNumber(v) ? displayOf(column, row, v) : v.toString();
@@ -523,36 +924,72 @@ QString StringGrid::shownHtml(int column, int row) const
 
 bool StringGrid::isHtmlCell(int column, int row) const
 {
-    const QTableWidgetItem *i = item(row, column);
-    return i && i->type() == StringGridItem::ItemType && i->QTableWidgetItem::data(StringGridHtmlRole).toBool();
+    const StringGridModel::Extra *e = m_model->extra(column, row);
+    return e && e->html;
 }
 
 void StringGrid::setCellBrush(int column, int row, const QBrush &brush)
 {
-    if (StringGridItem *s = cellItem(column, row))
-        s->setBackground(brush);
+    if (!reach(column, row))
+        return;
+    if (brush.style() == Qt::NoBrush && !m_model->extra(column, row))
+        return;
+    m_model->extraOf(column, row).brush = brush;
+    m_model->dropExtraIfEmpty(column, row);
+    m_model->changed(column, row);
+}
+
+Qt::Alignment StringGrid::cellAlignment(int column, int row) const
+{
+    return Qt::Alignment(m_model->data(m_model->index(row, column), Qt::TextAlignmentRole).toInt());
+}
+
+QBrush StringGrid::cellBrush(int column, int row) const
+{
+    const StringGridModel::Extra *e = m_model->extra(column, row);
+    return e ? e->brush : QBrush();
+}
+
+void StringGrid::setCellEditable(int column, int row, bool editable)
+{
+    if (!reach(column, row))
+        return;
+    if (editable && !m_model->extra(column, row))
+        return;
+    m_model->extraOf(column, row).readOnly = !editable;
+    m_model->dropExtraIfEmpty(column, row);
+    m_model->changed(column, row);
+}
+
+bool StringGrid::cellEditable(int column, int row) const
+{
+    return m_model->flags(m_model->index(row, column)) & Qt::ItemIsEditable;
 }
 
 void StringGrid::setCellBold(int column, int row, bool bold)
 {
-    if (StringGridItem *s = cellItem(column, row))
-        s->QTableWidgetItem::setData(BoldRole, bold ? QVariant(true) : QVariant());
+    if (!reach(column, row))
+        return;
+    if (!bold && !m_model->extra(column, row))
+        return;
+    m_model->extraOf(column, row).bold = bold;
+    m_model->dropExtraIfEmpty(column, row);
+    m_model->changed(column, row);
 }
 
 void StringGrid::setRowMarker(int row, int marker)
 {
-    if (StringGridItem *s = cellItem(0, row)) {
-        s->QTableWidgetItem::setData(StringGridRowMarkerRole, marker);
-        // The rest of the row is drawn anew with or without bold.
-        if (!filling())
-            viewport()->update();
-    }
+    if (!reach(0, row))
+        return;
+    m_model->setMarker(row, marker);
+    // The rest of the row is drawn anew with or without bold.
+    if (!filling())
+        viewport()->update();
 }
 
 int StringGrid::rowMarker(int row) const
 {
-    const QTableWidgetItem *i = item(row, 0);
-    return i ? i->QTableWidgetItem::data(StringGridRowMarkerRole).toInt() : 0;
+    return m_model->marker(row);
 }
 
 bool StringGrid::isBoldRow(int row) const
@@ -564,7 +1001,24 @@ void StringGrid::setHeaders(const QStringList &headers)
 {
     if (columnCount() < headers.size())
         setColumnCount(int(headers.size()));
-    setHorizontalHeaderLabels(headers);
+    for (int c = 0; c < headers.size(); ++c)
+        m_model->setHeader(c, headers.at(c));
+}
+
+void StringGrid::setHeader(int column, const QString &text)
+{
+    if (column >= 0 && column < columnCount())
+        m_model->setHeader(column, text);
+}
+
+QString StringGrid::headerText(int column) const
+{
+    return m_model->header(column).toString();
+}
+
+void StringGrid::setHeaderAlignment(int column, Qt::Alignment shown)
+{
+    m_model->setHeaderAlignment(column, shown);
 }
 
 void StringGrid::setHeaderSpan(int column, int count)
@@ -625,20 +1079,25 @@ void StringGrid::endFill()
         return;
     if (m_autoNumber)
         numberRows();
+    m_model->flush();
     setUpdatesEnabled(m_updatesBeforeFill);
 }
 
 void StringGrid::clearGrid()
 {
     beginFill();
-    const int columns = columnCount();
     clearSpans();
     static_cast<StringGridHeader *>(horizontalHeader())->spans.clear();
-    clearContents();
-    setRowCount(0);
-    setColumnCount(columns);
+    m_model->clear();
     clearSortState();
     endFill();
+}
+
+void StringGrid::clear()
+{
+    if (selectionModel())
+        selectionModel()->clear();
+    m_model->clearCells();
 }
 
 void StringGrid::setAutoNumberRows(bool on)
@@ -650,14 +1109,7 @@ void StringGrid::setAutoNumberRows(bool on)
 
 void StringGrid::numberRows()
 {
-    if (columnCount() == 0)
-        return;
-    const int rows = rowCount();
-    for (int r = 0; r < rows; ++r) {
-        StringGridItem *s = cellItem(0, r);
-        if (s->value() != QVariant(r + 1))
-            s->setData(Qt::EditRole, r + 1);
-    }
+    m_model->numberRows();
 }
 
 void StringGrid::sortByColumn(int column, Qt::SortOrder order)
@@ -666,8 +1118,7 @@ void StringGrid::sortByColumn(int column, Qt::SortOrder order)
         return;
     m_sortColumn = column;
     m_sortOrder = order;
-    sortItems(column, order);
-    m_positionsStale = true;
+    m_model->sort(column, order);
     if (m_autoNumber)
         numberRows();
     showSortIndicator();
@@ -724,6 +1175,56 @@ int StringGrid::shownColumnWidth(int column) const
     return isColumnHidden(column) ? 0 : columnWidth(column);
 }
 
+std::vector<int> StringGrid::sampleRows(int column) const
+{
+    // The rows in view (the first page while the grid is out of sight), the rows of bold or
+    // mini-HTML cells, which are measured otherwise, and the cells longest as text: numbers by
+    // their whole digits and sign, since their decimals come from the column's format.
+    constexpr int kLongest = 48;
+    const int rows = rowCount();
+    std::vector<int> sample;
+    if (rows <= 4 * kLongest + 100) {
+        sample.resize(size_t(rows));
+        std::iota(sample.begin(), sample.end(), 0);
+        return sample;
+    }
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = std::min(rows - 1, first + std::max(1, viewport()->height() / std::max(1, rowHeight(first))) + 1);
+    last = std::min(rows - 1, std::max(last, first + 50));
+    for (int r = first; r <= last; ++r)
+        sample.push_back(r);
+    for (const quint64 k : m_model->extraKeys())
+        if (int(k & 0xFFFFFFFFu) == column)
+            sample.push_back(int(k >> 32));
+    for (auto it = m_model->markers().cbegin(); it != m_model->markers().cend(); ++it)
+        sample.push_back(it.key());
+    std::vector<std::pair<int, int>> lengths(static_cast<size_t>(rows)); // (length, row)
+    for (int r = 0; r < rows; ++r) {
+        const QVariant &v = cellValue(column, r);
+        int length = 0;
+        if (isNumber(v)) {
+            const double d = v.toDouble();
+            const double a = std::fabs(d);
+            length = (a >= 1 && std::isfinite(a) ? int(std::log10(a)) + 1 : 1) + (d < 0 ? 1 : 0) +
+                     (isInteger(v) ? 0 : 100); // a fraction is longer than its whole part
+        } else if (v.typeId() == QMetaType::QString) {
+            length = int(v.toString().size());
+        } else if (v.isValid()) {
+            length = int(v.toString().size());
+        }
+        lengths[size_t(r)] = {length, r};
+    }
+    const auto cut = lengths.begin() + kLongest;
+    std::nth_element(lengths.begin(), cut, lengths.end(), std::greater<>());
+    for (auto it = lengths.begin(); it != cut; ++it)
+        sample.push_back(it->second);
+    std::sort(sample.begin(), sample.end());
+    sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
+    return sample;
+}
+
 int StringGrid::contentWidth(int column) const
 {
     if (column < 0 || column >= columnCount())
@@ -754,16 +1255,13 @@ int StringGrid::contentWidth(int column) const
     };
     int widest = 0;
     int widestBold = 0;
-    const int rows = rowCount();
     QTextDocument doc;
-    for (int r = 0; r < rows; ++r) {
-        const QTableWidgetItem *i = item(r, column);
-        if (!i)
+    for (const int r : sampleRows(column)) {
+        if (!cellValue(column, r).isValid())
             continue;
         if (columnSpan(r, column) > 1)
             continue; // a merged cell does not size one column
-        const bool ours = i->type() == StringGridItem::ItemType;
-        if (ours && i->QTableWidgetItem::data(StringGridHtmlRole).toBool()) {
+        if (isHtmlCell(column, r)) {
             const QString html = shownHtml(column, r);
             auto it = measuredHtml.constFind(html);
             if (it == measuredHtml.constEnd()) {
@@ -775,16 +1273,12 @@ int StringGrid::contentWidth(int column) const
             widest = std::max(widest, *it);
             continue;
         }
-        const QString text = ours ? cellText(column, r) : i->text();
+        const QString text = cellText(column, r);
         if (text.isEmpty())
             continue;
-        const QVariant own = i->QTableWidgetItem::data(Qt::FontRole);
-        const bool bold = (ours && i->QTableWidgetItem::data(BoldRole).toBool()) || isBoldRow(r);
-        if (own.isValid()) {
-            QFont f = own.value<QFont>();
-            f.setBold(f.bold() || bold);
-            widest = std::max(widest, QFontMetrics(f).horizontalAdvance(text));
-        } else if (bold) {
+        const StringGridModel::Extra *e = m_model->extra(column, r);
+        const bool bold = (e && e->bold) || isBoldRow(r);
+        if (bold) {
             widestBold = std::max(widestBold, advance(bm, measuredBold, text));
         } else {
             widest = std::max(widest, advance(fm, measured, text));
@@ -837,26 +1331,96 @@ void StringGrid::fillWidth()
 
 void StringGrid::fitRowHeights()
 {
-    const int rows = rowCount(), columns = columnCount();
-    if (rows == 0 || columns == 0)
+    // A table of a few thousand rows is fitted at once; a longer one as its rows come into view,
+    // each row once until its cells or the widths change.
+    constexpr int kFittedAtOnce = 2000;
+    m_fitRows = true;
+    ++m_fitGeneration;
+    if (rowCount() <= kFittedAtOnce)
+        fitRows(0, rowCount() - 1);
+    else
+        fitRowsInView();
+}
+
+void StringGrid::forgetRowHeights()
+{
+    if (!m_fitRows || m_fittingRows)
         return;
+    ++m_fitGeneration;
+    viewport()->update();
+}
+
+void StringGrid::fitRowsInView()
+{
+    const int rows = rowCount();
+    if (!m_fitRows || rows == 0)
+        return;
+    if (m_rowFitted.size() != size_t(rows))
+        m_rowFitted.assign(size_t(rows), 0);
+    // Fitting rows changes which rows are in view: again until the rows in view are all fitted.
+    for (int pass = 0; pass < 4; ++pass) {
+        const int first = std::max(0, rowAt(0));
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0) // the rows end above the bottom, or the grid has no height yet
+            last = verticalHeader()->length() - verticalHeader()->offset() < viewport()->height()
+                       ? rows - 1
+                       : std::min(rows - 1, first + 100);
+        bool all = true;
+        for (int r = first; r <= last && all; ++r)
+            all = m_rowFitted[size_t(r)] == m_fitGeneration;
+        if (all)
+            break;
+        fitRows(first, last);
+    }
+    // The last page too, so that the scroll range reaches the end of the fitted rows.
+    int height = 0;
+    for (int r = rows - 1; r >= 0 && height < viewport()->height(); --r) {
+        fitRows(r, r);
+        height += rowHeight(r);
+    }
+}
+
+void StringGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // The rows about the target are fitted first, so that the target is where it is put.
+    if (m_fitRows && index.isValid() && index.row() < rowCount()) {
+        const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->minimumSectionSize()));
+        const int around = std::min(page, 200);
+        fitRows(std::max(0, index.row() - around), std::min(rowCount() - 1, index.row() + around));
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+void StringGrid::fitRows(int first, int last)
+{
+    const int columns = columnCount();
+    if (first > last || columns == 0)
+        return;
+    if (m_rowFitted.size() != size_t(rowCount()))
+        m_rowFitted.assign(size_t(rowCount()), 0);
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    while (first <= last && m_rowFitted[size_t(first)] == m_fitGeneration)
+        ++first;
+    if (first > last)
+        return;
+    m_fittingRows = true;
     // One line of plain text, as the delegate sizes it; only mini-HTML cells and wrapped texts
     // that do not fit on one line are laid out, each distinct one once per width.
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
     const QFontMetrics fm(font());
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
     const int line = fm.height() + 2 * margin;
     QHash<QString, int> htmlHeights, lineHeights;
     QTextDocument doc;
-    beginFill();
-    for (int r = 0; r < rows; ++r) {
+    for (int r = first; r <= last; ++r) {
+        if (m_rowFitted[size_t(r)] == m_fitGeneration)
+            continue;
+        m_rowFitted[size_t(r)] = m_fitGeneration;
         int height = line;
         for (int c = 0; c < columns; ++c) {
             if (isColumnHidden(c) || columnSpan(r, c) > 1)
                 continue;
-            const QTableWidgetItem *i = item(r, c);
-            if (!i)
+            if (!cellValue(c, r).isValid())
                 continue;
             const int width = columnWidth(c);
             if (isHtmlCell(c, r)) {
@@ -901,7 +1465,7 @@ void StringGrid::fitRowHeights()
         if (rowHeight(r) != height)
             setRowHeight(r, height);
     }
-    endFill();
+    m_fittingRows = false;
 }
 
 void StringGrid::setHoverColours(const QColor &normal, const QColor &selected)
@@ -934,11 +1498,18 @@ void StringGrid::setHoverRow(int row)
     m_hoverRow = row;
 }
 
+void StringGrid::paintEvent(QPaintEvent *event)
+{
+    if (m_fitRows)
+        fitRowsInView();
+    QTableView::paintEvent(event);
+}
+
 bool StringGrid::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave)
         setHoverRow(-1);
-    return QTableWidget::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }
 
 QString StringGrid::anchorAt(const QPoint &viewportPos) const
@@ -955,14 +1526,14 @@ QString StringGrid::anchorAt(const QPoint &viewportPos) const
 
 void StringGrid::enterEvent(QEnterEvent *event)
 {
-    QTableWidget::enterEvent(event);
+    QTableView::enterEvent(event);
     if (mouseEntered)
         mouseEntered();
 }
 
 void StringGrid::mouseReleaseEvent(QMouseEvent *event)
 {
-    QTableWidget::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !anchorClicked)
         return;
     const QPoint pos = event->position().toPoint();
@@ -975,7 +1546,7 @@ void StringGrid::mouseReleaseEvent(QMouseEvent *event)
 
 void StringGrid::mouseMoveEvent(QMouseEvent *event)
 {
-    QTableWidget::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
     if (m_hoverNormal.isValid() || m_hoverSelected.isValid())
         setHoverRow(rowAt(int(event->position().y())));
     const bool overAnchor = !anchorAt(event->position().toPoint()).isEmpty();

@@ -9,10 +9,10 @@
 #include <QColor>
 #include <QItemSelection>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
-#include <QTableWidgetItem>
+#include <QTableView>
 
 #include <functional>
+#include <vector>
 
 namespace kv::ui {
 
@@ -30,30 +30,7 @@ struct StringGridBorder {
     QColor colour;
 };
 
-class StringGridItem : public QTableWidgetItem {
-public:
-    static constexpr int ItemType = QTableWidgetItem::UserType + 0x51;
-
-    StringGridItem();
-    explicit StringGridItem(const QVariant &value);
-
-    QTableWidgetItem *clone() const override;
-    QVariant data(int role) const override;
-    void setData(int role, const QVariant &value) override;
-    // By value: numbers before texts, numbers by size, texts without regard to case; blank
-    // cells go last in either order.
-    bool operator<(const QTableWidgetItem &other) const override;
-
-    QVariant value() const { return QTableWidgetItem::data(Qt::EditRole); }
-
-private:
-    friend class StringGrid;
-    StringGrid *grid() const;
-    // Where the item stands, kept by the grid, so that no lookup runs while cells are drawn.
-    bool position(int &column, int &row) const;
-    static constexpr int kHeader = -2; // a header's item: never a cell
-    mutable int m_row = -1, m_column = -1;
-};
+class StringGridModel;
 
 class StringGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -71,11 +48,24 @@ private:
     StringGrid *m_grid;
 };
 
-class StringGrid : public QTableWidget {
+// A table view over a cell table of its own: the cells of a column kept side by side as typed
+// values, the extras (brushes, bold, mini-HTML, read-only) beside them only where set.
+class StringGrid : public QTableView {
     Q_OBJECT
 public:
     explicit StringGrid(QWidget *parent = nullptr);
     ~StringGrid() override;
+
+    // ---- shape, as a table widget has it
+    int rowCount() const;
+    int columnCount() const;
+    void setRowCount(int rows);
+    void setColumnCount(int columns);
+    void insertRow(int row);
+    void removeRow(int row);
+    void setCurrentCell(int row, int column);
+    int currentRow() const { return currentIndex().row(); }
+    int currentColumn() const { return currentIndex().column(); }
 
     // ---- cells, addressed (column, row)
     // Integers stay integers (int, qint64), scores doubles, anything else is kept as text.
@@ -87,7 +77,13 @@ public:
     // The text as shown: numbers through the float-format hook.
     QString cellText(int column, int row) const;
     bool isHtmlCell(int column, int row) const;
+    // The alignment a cell is drawn with (the hook's), none when the hook gives none.
+    Qt::Alignment cellAlignment(int column, int row) const;
     void setCellBrush(int column, int row, const QBrush &brush);
+    QBrush cellBrush(int column, int row) const;
+    // Cells can be edited (when the edit triggers allow) unless turned off here.
+    void setCellEditable(int column, int row, bool editable);
+    bool cellEditable(int column, int row) const;
     void setCellBold(int column, int row, bool bold);
     // Marker 1 draws the row in bold; the marker moves with its row when rows are sorted.
     void setRowMarker(int row, int marker);
@@ -95,6 +91,12 @@ public:
     // Marker 1, or the rowBold hook says so.
     bool isBoldRow(int row) const;
     void setHeaders(const QStringList &headers);
+    void setHorizontalHeaderLabels(const QStringList &headers) { setHeaders(headers); }
+    void setHeader(int column, const QString &text);
+    // Empty for a column without a header of its own.
+    QString headerText(int column) const;
+    // Used when the alignment hook gives none for the header.
+    void setHeaderAlignment(int column, Qt::Alignment shown);
     // One header drawn over count columns from column on (count 1 ends it).
     void setHeaderSpan(int column, int count);
     // Shows the listed columns from the left in that order and the others after them in their
@@ -112,11 +114,13 @@ public:
     void beginFill();
     void endFill();
     bool filling() const { return m_fillDepth > 0; }
+    // Empties cells and headers; keeps the rows' and columns' count, spans and sort state.
+    void clear();
     // Empties cells, spans and sort state; keeps the columns' count and the hooks.
     void clearGrid();
 
     // Selected cells drawn as selected; off while the grid is pictured, the selection then set
-    // aside (selectedItems() is empty) and put back when it is turned on again.
+    // aside (the selection is empty) and put back when it is turned on again.
     void setShowSelection(bool on);
     bool showSelection() const { return m_showSelection; }
 
@@ -185,15 +189,27 @@ public:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+public:
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+protected:
     void enterEvent(QEnterEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    friend class StringGridItem;
-    StringGridItem *cellItem(int column, int row);
-    void syncPositions() const;
+    friend class StringGridModel;
+    // Grows the table to hold the cell; false for a negative position.
+    bool reach(int column, int row);
     void headerClicked(int column);
+    // Word-wrapped and mini-HTML rows get their heights when they come into view.
+    void fitRowsInView();
+    void fitRows(int first, int last);
+    // The rows whose cells measure a column.
+    std::vector<int> sampleRows(int column) const;
+    void forgetRowHeights();
     void showSortIndicator();
 
     friend class StringGridDelegate;
@@ -202,7 +218,12 @@ private:
     int m_hoverRow = -1;
     int m_firstColumnWidth = 0;
     QString m_floatFormat = QStringLiteral("%g");
-    mutable bool m_positionsStale = false;
+    StringGridModel *m_model;
+    bool m_fitRows = false;
+    bool m_fittingRows = false;
+    // The generation each row was last fitted in; a change of cells or widths starts a new one.
+    std::vector<unsigned> m_rowFitted;
+    unsigned m_fitGeneration = 1;
     int m_fillDepth = 0;
     bool m_updatesBeforeFill = true;
     bool m_autoNumber = false;

@@ -444,13 +444,12 @@ void TestCollocationsPageWindow::scoresInView()
             const int right = g->columnViewportPosition(c) + g->columnWidth(c);
             QVERIFY2(g->columnViewportPosition(c) >= 0 && right <= g->viewport()->width(),
                      qPrintable(QStringLiteral("%1: \"%2\" ends at %3 of %4")
-                                    .arg(g->objectName(), g->horizontalHeaderItem(c)->text())
+                                    .arg(g->objectName(), g->headerText(c))
                                     .arg(right)
                                     .arg(g->viewport()->width())));
             // The ordering column's header is whole beside its sort arrow.
             if (g->horizontalHeader()->sortIndicatorSection() == c)
-                QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->sectionSizeHint(c),
-                         qPrintable(g->horizontalHeaderItem(c)->text()));
+                QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->sectionSizeHint(c), qPrintable(g->headerText(c)));
         }
     }
 }

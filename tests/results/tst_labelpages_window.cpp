@@ -356,7 +356,7 @@ void TestLabelPagesWindow::associatesGridFormats()
     }
     // A column with no header and no text takes no room from the others.
     for (int c = 0; c < grid->columnCount(); ++c) {
-        bool blank = !grid->horizontalHeaderItem(c) || grid->horizontalHeaderItem(c)->text().isEmpty();
+        bool blank = grid->headerText(c).isEmpty();
         for (int r = 0; blank && r < grid->rowCount(); ++r)
             blank = grid->cellText(c, r).isEmpty();
         if (blank)

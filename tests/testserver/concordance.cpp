@@ -1,5 +1,6 @@
 #include "concordance.h"
 #include "linefeatures.h"
+#include "multisearch.h"
 
 #include "dataset/dataset.h"
 #include "dataset/packettext.h"
@@ -48,7 +49,8 @@ struct Pattern {
 };
 
 struct Instructions {
-    QList<Pattern> alternatives; // "|" parts; a line matches when any of them does
+    QList<Pattern> alternatives;      // "|" parts; a line matches when any of them does
+    std::optional<MultiSearch> multi; // the "ms..." lines of a multiple search, in place of the alternatives
     bool includeDuplicates = false;
     int skip = 0;
     int limit = kDefaultLineLimit;
@@ -119,13 +121,18 @@ Instructions readInstructions(const QString &text)
             in.skip = numberOf(line, 2, 0);
         } else if (line.startsWith(u"l:")) {
             in.limit = numberOf(line, 2, 0);
+        } else if (MultiSearch ms = in.multi.value_or(MultiSearch{}); readMultiSearchLine(line, ms)) {
+            in.multi = ms;
         } else if (hasLetterOrDigit(line)) {
             throw ConcordanceError(QStringLiteral("concinstructions: \"%1\" is not an instruction").arg(line));
         }
         // Anything else is a punctuation token of a divided query: it takes no part in matching.
     }
     closeAlternative();
-    if (in.alternatives.isEmpty())
+    if (in.multi && in.multi->boxes[in.multi->nodeBox - 1].isEmpty())
+        throw ConcordanceError(
+            QStringLiteral("concinstructions: the node box %1 has no \"msbox:\" line").arg(in.multi->nodeBox));
+    if (in.alternatives.isEmpty() && !in.multi)
         throw ConcordanceError(
             QStringLiteral("concinstructions hold no word to search for (\"idn:\" or \"allinone:\")"));
     return in;
@@ -179,6 +186,11 @@ QList<int> completeAt(const QStringList &words, qsizetype start, const QStringLi
 QList<Match> findMatches(const Corpus &corpus, const QList<bool> &inListing, const Instructions &in)
 {
     QList<Match> found;
+    if (in.multi) {
+        for (const MultiHit &h : findMultiHits(corpus, inListing, *in.multi))
+            found.append({h.sentence, h.positions, h.positions.first(), h.positions.first()});
+        return found;
+    }
     for (const Pattern &p : in.alternatives) {
         QStringList forms;
         for (int id : p.ids)

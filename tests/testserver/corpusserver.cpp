@@ -2,6 +2,7 @@
 
 #include "concordance.h"
 #include "dataset/dataset.h"
+#include "multisearch.h"
 
 #include <QAbstractHttpServer>
 #include <QBuffer>
@@ -41,6 +42,7 @@ struct CorpusServer::State {
     QString newsAlert = QStringLiteral("The test corpus was indexed when the server started.");
     QList<CorpusListing> listings;
     QList<WordList> wordLists;
+    int plotLimit = 0;
     QHash<QString, MethodBehaviour> behaviours;
     QList<ServerCall> calls;
     QHash<QPair<quint16, QString>, MethodBehaviour> portBehaviours;
@@ -504,6 +506,9 @@ private:
     QVariantList checkLexicon(const ServerMethod &method, const QVariantList &inputs) const;
     QVariantList concordance(const QVariantList &inputs) const;
     QVariantList corpusFrequencies(const ServerMethod &method, const QVariantList &inputs) const;
+    QVariantList multiSearch(const QVariantList &inputs, bool plots) const;
+    // The listing `db` names ("db:" + schema); raises naming the parameter when there is none.
+    CorpusListing listingOf(const QString &db, const QString &parameter) const;
 
     std::shared_ptr<CorpusServer::State> m_state;
 };
@@ -748,6 +753,75 @@ QVariantList Front::concordance(const QVariantList &inputs) const
     return outputs;
 }
 
+CorpusListing Front::listingOf(const QString &db, const QString &parameter) const
+{
+    QMutexLocker lock(&m_state->mutex);
+    for (const CorpusListing &l : std::as_const(m_state->listings)) {
+        if (QStringLiteral("db:") + l.schema == db)
+            return l;
+    }
+    throw ServerException{QStringLiteral("Unknown corpus database \"%1\" (%2)").arg(db, parameter)};
+}
+
+namespace {
+
+QList<bool> textsOf(const Corpus &corpus, const CorpusListing &listing)
+{
+    QList<bool> texts;
+    texts.reserve(corpus.texts().size());
+    for (const CorpusText &text : corpus.texts())
+        texts << inListing(corpus, listing, text);
+    return texts;
+}
+
+} // namespace
+
+// getmultisearchconcordancedata2 (plots false): version, getjustfrequencies, nodeiswordno, thedb,
+// thecommandwithlimits, thenodes, thecol1s .. thecol4s, theexcludeids, seven filters, the
+// quotation options, usewildcards, isorderedlist, nogapsallowed, getfamilies,
+// overrideoptimization. getmultisearchplots: the same without getjustfrequencies. The filters,
+// the quotation options and the families are not read.
+QVariantList Front::multiSearch(const QVariantList &inputs, bool plots) const
+{
+    const int at = plots ? 1 : 2; // nodeiswordno
+    const CorpusListing listing = listingOf(inputs[at + 1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const QList<bool> texts = textsOf(corpus, listing);
+    MultiSearchQuery query;
+    query.nodeBox = inputs[at].toInt();
+    query.commandWithLimits = inputs[at + 2].toString();
+    query.nodes = inputs[at + 3].toString();
+    for (int k = 0; k < 4; ++k)
+        query.others[k] = inputs[at + 4 + k].toString();
+    query.excluded = inputs[at + 8].toString();
+    query.wildcards = inputs[at + 17].toBool();
+    query.ordered = inputs[at + 18].toBool();
+    query.noGaps = inputs[at + 19].toBool();
+    query.overrideOptimisation = inputs[at + 21].toBool();
+    const MultiSearchPlan plan = planMultiSearch(corpus, texts, query);
+    const bool found = !plan.command.isEmpty();
+    const QList<MultiHit> hits = found ? findMultiHits(corpus, texts, plan.search) : QList<MultiHit>{};
+    if (plots) {
+        int limit = 0;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            limit = m_state->plotLimit;
+        }
+        std::array<QByteArray, 2> packets;
+        if (found) {
+            QList<PlotHit> places;
+            places.reserve(hits.size());
+            for (const MultiHit &h : hits)
+                places.append({h.sentence, h.positions.first()});
+            packets = plotPackets(corpus, texts, places, limit);
+        }
+        return {packets[0], packets[1], plan.problemBoxes, plan.wildcardBoxes, plan.changeNodeTo, limit};
+    }
+    const bool frequencies = inputs[1].toInt() == 1;
+    return {plan.command, found && frequencies ? patternFrequencyPacket(corpus, texts, hits) : QByteArray(),
+            plan.problemBoxes, plan.wildcardBoxes, plan.changeNodeTo};
+}
+
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
 {
     if (method.name == u"echoserver2") {
@@ -783,6 +857,10 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         return checkLexicon(method, inputs);
     if (method.name == u"getallconcordancedata2" || method.name == u"getallconcordancedata2L")
         return concordance(inputs);
+    if (method.name == u"getmultisearchconcordancedata2" || method.name == u"getmultisearchconcordancedata2L")
+        return multiSearch(inputs, false);
+    if (method.name == u"getmultisearchplots" || method.name == u"getmultisearchplotsL")
+        return multiSearch(inputs, true);
     throw ServerException{
         QStringLiteral("TServerMethods1.%1: the test server has no answer for this method").arg(method.name)};
 }
@@ -832,6 +910,7 @@ void CorpusServer::reset()
     if (m_state->brown)
         m_state->listings.prepend(brownListing());
     m_state->wordLists = defaultWordLists();
+    m_state->plotLimit = fresh.plotLimit;
     m_state->behaviours.clear();
     m_state->portBehaviours.clear();
     m_state->calls.clear();
@@ -898,6 +977,12 @@ void CorpusServer::setNewsAlert(const QString &text)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->newsAlert = text;
+}
+
+void CorpusServer::setPlotLimit(int texts)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->plotLimit = texts;
 }
 
 void CorpusServer::setListings(const QList<CorpusListing> &listings)

@@ -98,6 +98,8 @@ public:
     void setServerVersion(const QString &version);
     void setLimits(int files, int pairsOrInstances, int headwords, int multiSearchTerms);
     void setNewsAlert(const QString &text);
+    // The plots' sample: how many texts they cover, the listing's first ones (0, the default: all).
+    void setPlotLimit(int texts);
     // The start-up data lists those whose access code the request carries (or that need
     // none), in this order; its main corpus is the last listed, its second the one before.
     void setListings(const QList<CorpusListing> &listings);

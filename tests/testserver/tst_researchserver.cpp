@@ -1,0 +1,551 @@
+// The research requests of the loopback server: multiple searches and their plots. Expected
+// figures come from the fixture text as written here, or from the corpus files read with a
+// regular expression, never from the server's own index.
+
+#include "corpusserver.h"
+#include "dataset/dataset.h"
+#include "waits.h"
+
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+using kv::dataset::DataSet;
+using namespace kvtest;
+
+namespace {
+
+const QRegularExpression kWord(QStringLiteral("\\p{L}+(?:['\\x{2019}-]\\p{L}+)*"));
+
+// Two texts, numbered here by sentence (1-7) and word (from 0):
+// 1 the big red fox ran past the old red barn
+// 2 a fox met a big dog
+// 3 the dog was one two three four big
+// 4 red fox and big fox went home
+// 5 the fox saw no big bird
+// 6 a bold fox and a brave fox met
+// 7 (second text) one big fox
+const char kTextA[] = "The big red fox ran past the old red barn. A fox met a big dog. "
+                      "The dog was one two three four big. Red fox and big fox went home. "
+                      "The fox saw no big bird. A bold fox and a brave fox met.\n";
+const char kTextB[] = "One big fox.\n";
+
+QStringList strings(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
+QByteArray packetAt(const QJsonObject &json, int i)
+{
+    return QByteArray::fromBase64(json.value(QStringLiteral("result")).toArray().at(i).toString().toLatin1());
+}
+
+QList<QVariantMap> rowsOf(const QByteArray &packet)
+{
+    QList<QVariantMap> rows;
+    if (packet.isEmpty())
+        return rows;
+    DataSet table;
+    table.setData(packet);
+    const QStringList names = table.fieldNames();
+    for (table.first(); !table.eof(); table.next()) {
+        QVariantMap row;
+        for (const QString &name : names)
+            row.insert(name, table.fieldByName(name).value());
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList fieldsOf(const QByteArray &packet)
+{
+    DataSet table;
+    table.setData(packet);
+    return table.fieldNames();
+}
+
+// A line as "sentence:node@word[+further words]", the node's word number read off its
+// character position in the sentence string.
+QString lineText(const QVariantMap &line)
+{
+    const QString sentence = line.value(QStringLiteral("cb_sentence_string")).toString();
+    const int start = line.value(QStringLiteral("cb_word_start")).toInt() - 1;
+    int word = 0;
+    QString node;
+    for (auto it = kWord.globalMatch(sentence); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedStart() == start) {
+            node = m.captured().toLower();
+            break;
+        }
+        ++word;
+    }
+    int further = 0;
+    for (int c = 1; c <= 5; ++c)
+        further += line.value(QStringLiteral("col%1_word_feature_set").arg(c)).toInt() != -1 ? 1 : 0;
+    return QStringLiteral("%1:%2@%3+%4").arg(line.value(QStringLiteral("node_sent")).toInt()).arg(node).arg(word).arg(further);
+}
+
+// Words of the corpus files (the built-in corpus when no folder is given), lower-cased.
+QStringList corpusWords(const QString &folder = Corpus::builtinFolder())
+{
+    QStringList words;
+    QDirIterator it(folder, {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = kWord.globalMatch(text); m.hasNext();)
+            words << m.next().captured().toLower();
+    }
+    return words;
+}
+
+struct Search {
+    int node = 1;
+    QStringList boxes{QString(), QString(), QString(), QString(), QString()}; // by box, blanks between words
+    QString excluded;
+    bool wildcards = false;
+    bool ordered = false;
+    bool noGaps = false;
+    bool overrideNode = false;
+};
+
+// The 24 inputs of getmultisearchconcordancedata2 (23 without getjustfrequencies for the plots).
+QJsonArray multiSearchParams(const Search &s, int getjustfrequencies, const QString &db)
+{
+    auto boxText = [](const QString &spaced) { return spaced.split(u' ', Qt::SkipEmptyParts).join(QStringLiteral("\r\n")); };
+    QJsonArray p{3301};
+    if (getjustfrequencies >= 0)
+        p << getjustfrequencies;
+    p << s.node << db << QStringLiteral("r:5") << boxText(s.boxes[s.node - 1]);
+    for (int b = 1; b <= 5; ++b) {
+        if (b != s.node)
+            p << boxText(s.boxes[b - 1]);
+    }
+    p << boxText(s.excluded);
+    for (int k = 0; k < 8; ++k)
+        p << QString(); // the filters and the quotation options
+    p << s.wildcards << s.ordered << s.noGaps << false << s.overrideNode;
+    return p;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Search)
+
+class TestResearchServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void multiSearchLines_data();
+    void multiSearchLines();
+    void multiSearchFrequencies();
+    void multiSearchProblems_data();
+    void multiSearchProblems();
+    void multiSearchNodeAdvice_data();
+    void multiSearchNodeAdvice();
+    void multiSearchPlots_data();
+    void multiSearchPlots();
+    void multiSearchUnknownCorpus();
+
+private:
+    struct Answer {
+        int status = 0;
+        QJsonObject json;
+    };
+    Answer call(CorpusServer &server, const QString &method, const QJsonArray &params);
+    QJsonArray result(const Answer &a) const { return a.json.value(QStringLiteral("result")).toArray(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CorpusServer> m_fixture; // the two texts above
+    std::unique_ptr<CorpusServer> m_builtin; // the tests' own corpus
+    QNetworkAccessManager m_net;
+};
+
+void TestResearchServer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("News")));
+    for (const auto &[name, text] : {std::pair{"News/a.txt", kTextA}, std::pair{"News/b.txt", kTextB}}) {
+        QFile f(m_dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    m_fixture = std::make_unique<CorpusServer>(m_dir.path());
+    m_builtin = std::make_unique<CorpusServer>();
+}
+
+void TestResearchServer::cleanup()
+{
+    m_fixture->reset();
+    m_builtin->reset();
+}
+
+TestResearchServer::Answer TestResearchServer::call(CorpusServer &server, const QString &method,
+                                                    const QJsonArray &params)
+{
+    QUrl url(QStringLiteral("http://127.0.0.1/datasnap/rest/TServerMethods1/%22") + method + QStringLiteral("%22"));
+    url.setPort(server.port());
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", "Basic " + QByteArray("kvoread:kv301").toBase64());
+    QNetworkReply *reply =
+        m_net.post(request, QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), params}}).toJson());
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kvtest::kEventWaitMs, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    Answer a;
+    a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    a.json = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->abort();
+    reply->deleteLater();
+    return a;
+}
+
+void TestResearchServer::multiSearchLines_data()
+{
+    QTest::addColumn<Search>("search");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("lines");
+
+    Search foxBig;
+    foxBig.node = 2;
+    foxBig.boxes[0] = QStringLiteral("big");
+    foxBig.boxes[1] = QStringLiteral("fox");
+    const QStringList foxBigLines = strings({"1:fox@3+1", "2:fox@1+1", "4:fox@1+1", "4:fox@4+1", "5:fox@1+1", "7:fox@2+1"});
+    QTest::addRow("within four words either side") << foxBig << QStringLiteral("getmultisearchconcordancedata2")
+                                                    << foxBigLines;
+    QTest::addRow("L form") << foxBig << QStringLiteral("getmultisearchconcordancedata2L") << foxBigLines;
+
+    Search ordered = foxBig;
+    ordered.ordered = true;
+    QTest::addRow("ordered: an earlier box stands left")
+        << ordered << QStringLiteral("getmultisearchconcordancedata2")
+        << strings({"1:fox@3+1", "4:fox@4+1", "7:fox@2+1"});
+
+    Search later;
+    later.node = 2;
+    later.boxes[1] = QStringLiteral("fox");
+    later.boxes[2] = QStringLiteral("big");
+    later.ordered = true;
+    QTest::addRow("ordered: a later box stands right")
+        << later << QStringLiteral("getmultisearchconcordancedata2")
+        << strings({"2:fox@1+1", "4:fox@1+1", "5:fox@1+1"});
+
+    Search noGaps = foxBig;
+    noGaps.noGaps = true;
+    QTest::addRow("no gaps: side by side") << noGaps << QStringLiteral("getmultisearchconcordancedata2")
+                                           << strings({"4:fox@4+1", "7:fox@2+1"});
+
+    Search three;
+    three.node = 2;
+    three.boxes[0] = QStringLiteral("big");
+    three.boxes[1] = QStringLiteral("red");
+    three.boxes[2] = QStringLiteral("fox");
+    three.ordered = true;
+    three.noGaps = true;
+    QTest::addRow("three boxes in a row") << three << QStringLiteral("getmultisearchconcordancedata2")
+                                          << strings({"1:red@2+2"});
+
+    Search excluded = foxBig;
+    excluded.excluded = QStringLiteral("no");
+    QTest::addRow("an exclusion word drops its sentence")
+        << excluded << QStringLiteral("getmultisearchconcordancedata2")
+        << strings({"1:fox@3+1", "2:fox@1+1", "4:fox@1+1", "4:fox@4+1", "7:fox@2+1"});
+
+    Search far;
+    far.node = 1;
+    far.boxes[0] = QStringLiteral("dog");
+    far.boxes[1] = QStringLiteral("big");
+    QTest::addRow("six words apart is out of reach")
+        << far << QStringLiteral("getmultisearchconcordancedata2") << strings({"2:dog@5+1"});
+
+    Search wild = foxBig;
+    wild.boxes[0] = QStringLiteral("b*");
+    wild.wildcards = true;
+    QTest::addRow("a wildcard matches letters")
+        << wild << QStringLiteral("getmultisearchconcordancedata2")
+        << strings({"1:fox@3+1", "2:fox@1+1", "4:fox@1+1", "4:fox@4+1",
+                       "5:fox@1+1", "6:fox@2+1", "6:fox@6+1", "7:fox@2+1"});
+
+    Search nodes;
+    nodes.node = 3;
+    nodes.boxes[2] = QStringLiteral("big red");
+    QTest::addRow("a node box of two words, no other box")
+        << nodes << QStringLiteral("getmultisearchconcordancedata2")
+        << strings({"1:big@1+0", "1:red@2+0", "1:red@8+0", "2:big@4+0",
+                       "3:big@7+0", "4:red@0+0", "4:big@3+0", "5:big@4+0", "7:big@1+0"});
+}
+
+// The formulated command, read back by the concordance request, gives exactly the hits.
+void TestResearchServer::multiSearchLines()
+{
+    QFETCH(Search, search);
+    QFETCH(QString, method);
+    QFETCH(QStringList, lines);
+
+    const Answer a = call(*m_fixture, method, multiSearchParams(search, 0, QStringLiteral("db:kvosample")));
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QJsonArray out = result(a);
+    QCOMPARE(out.size(), 5);
+    QCOMPARE(out[2].toInt(), 0); // no problem box
+    QCOMPARE(out[3].toInt(), 0); // no wildcard problem
+    QCOMPARE(out[4].toInt(), 1); // the node stays
+    const QString command = out[0].toString();
+    QVERIFY(command.startsWith(QStringLiteral("r:5")));
+
+    const QString concMethod = method.endsWith(u'L') ? QStringLiteral("getallconcordancedata2L")
+                                                     : QStringLiteral("getallconcordancedata2");
+    const Answer c = call(*m_fixture, concMethod,
+                          {3301, 1, QStringLiteral("db:kvosample"), command + QStringLiteral("\n\rl:500"), QString(),
+                           QString(), QString(), 20});
+    QVERIFY2(c.status == 200, qPrintable(c.json.value(QStringLiteral("error")).toString()));
+    QStringList got;
+    for (const QVariantMap &line : rowsOf(packetAt(c.json, 1)))
+        got << lineText(line);
+    QCOMPARE(got, lines);
+
+    // The line limit of the request caps them.
+    const Answer capped = call(*m_fixture, concMethod,
+                               {3301, 1, QStringLiteral("db:kvosample"), command + QStringLiteral("\n\rl:1"),
+                                QString(), QString(), QString(), 20});
+    QCOMPARE(rowsOf(packetAt(capped.json, 1)).size(), qMin<qsizetype>(1, lines.size()));
+}
+
+void TestResearchServer::multiSearchFrequencies()
+{
+    Search s;
+    s.node = 2;
+    s.boxes[0] = QStringLiteral("big");
+    s.boxes[1] = QStringLiteral("fox");
+    const Answer a = call(*m_fixture, QStringLiteral("getmultisearchconcordancedata2"),
+                          multiSearchParams(s, 1, QStringLiteral("db:kvosample")));
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QByteArray packet = packetAt(a.json, 1);
+    QCOMPARE(fieldsOf(packet),
+             (QStringList{QStringLiteral("pattern"), QStringLiteral("freq"), QStringLiteral("per_million")}));
+    const double words = corpusWords(m_dir.path()).size();
+    QCOMPARE(words, 48.0);
+    // Sentences 1, 4 (second fox) and 7 give "big fox"; 2, 4 (first fox) and 5 "fox big".
+    const QList<QVariantMap> rows = rowsOf(packet);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value(QStringLiteral("pattern")).toString(), QStringLiteral("big fox"));
+    QCOMPARE(rows[1].value(QStringLiteral("pattern")).toString(), QStringLiteral("fox big"));
+    for (const QVariantMap &r : rows) {
+        QCOMPARE(r.value(QStringLiteral("freq")).toInt(), 3);
+        QCOMPARE(r.value(QStringLiteral("per_million")).toDouble(), 3e6 / words);
+    }
+
+    // The nearest word of a box; on equal distance the left one.
+    Search near;
+    near.node = 2;
+    near.boxes[0] = QStringLiteral("bold brave");
+    near.boxes[1] = QStringLiteral("and");
+    const Answer b = call(*m_fixture, QStringLiteral("getmultisearchconcordancedata2"),
+                          multiSearchParams(near, 1, QStringLiteral("db:kvosample")));
+    const QList<QVariantMap> nearRows = rowsOf(packetAt(b.json, 1));
+    QCOMPARE(nearRows.size(), 1);
+    QCOMPARE(nearRows[0].value(QStringLiteral("pattern")).toString(), QStringLiteral("bold and"));
+
+    // A line request brings no frequency table.
+    const Answer lines = call(*m_fixture, QStringLiteral("getmultisearchconcordancedata2"),
+                              multiSearchParams(s, 0, QStringLiteral("db:kvosample")));
+    QVERIFY(packetAt(lines.json, 1).isEmpty());
+}
+
+void TestResearchServer::multiSearchProblems_data()
+{
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("problems");
+    QTest::addColumn<int>("wildcardProblems");
+    QTest::addColumn<bool>("wildcards");
+    // Node box 3 holds "the" throughout.
+    QTest::addRow("a box without a word of the corpus")
+        << strings({"", "zzqx", "the", "", ""}) << 0b00010 << 0 << true;
+    QTest::addRow("one known word is enough") << strings({"", "zzqx harbour", "the", "", ""}) << 0 << 0 << true;
+    QTest::addRow("too many wildcard forms") << strings({"", "", "the", "*", ""}) << 0 << 0b01000 << true;
+    QTest::addRow("both, in box order")
+        << strings({"zzqx", "t*", "the", "*", "yyqx"}) << 0b10001 << 0b01010 << true;
+    QTest::addRow("a star without wildcards matches nothing")
+        << strings({"", "", "the", "", "h*"}) << 0b10000 << 0 << false;
+}
+
+void TestResearchServer::multiSearchProblems()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(int, problems);
+    QFETCH(int, wildcardProblems);
+    QFETCH(bool, wildcards);
+
+    // Premise, from the corpus files: "t" opens more than 50 word forms.
+    QSet<QString> tForms;
+    for (const QString &w : corpusWords()) {
+        if (w.startsWith(u't'))
+            tForms.insert(w);
+    }
+    QVERIFY(tForms.size() > 50);
+
+    Search s;
+    s.node = 3;
+    s.boxes = boxes;
+    s.wildcards = wildcards;
+    for (const QString &method : {QStringLiteral("getmultisearchconcordancedata2"), QStringLiteral("getmultisearchplots")}) {
+        const bool plots = method.endsWith(QStringLiteral("plots"));
+        const Answer a =
+            call(*m_builtin, method, multiSearchParams(s, plots ? -1 : 1, QStringLiteral("db:kvosample")));
+        QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+        const QJsonArray out = result(a);
+        // problemlists follows two packets, or the command and a packet
+        QCOMPARE(out[2].toInt(), problems);
+        QCOMPARE(out[3].toInt(), wildcardProblems);
+        if (problems || wildcardProblems) {
+            QVERIFY(packetAt(a.json, plots ? 0 : 1).isEmpty());
+            if (!plots)
+                QVERIFY(out[0].toString().isEmpty());
+        }
+    }
+}
+
+void TestResearchServer::multiSearchNodeAdvice_data()
+{
+    QTest::addColumn<int>("rareBox"); // 0: none
+    QTest::addColumn<bool>("overrideNode");
+    QTest::addColumn<int>("advice");
+    QTest::addRow("box 1 is position 2") << 1 << false << 2;
+    QTest::addRow("box 2 is position 3") << 2 << false << 3;
+    QTest::addRow("box 4 is position 4") << 4 << false << 4;
+    QTest::addRow("box 5 is position 5") << 5 << false << 5;
+    QTest::addRow("no box rare enough") << 0 << false << 1;
+    QTest::addRow("the override keeps the node") << 4 << true << 1;
+}
+
+void TestResearchServer::multiSearchNodeAdvice()
+{
+    QFETCH(int, rareBox);
+    QFETCH(bool, overrideNode);
+    QFETCH(int, advice);
+
+    // Premises, from the corpus files: "choir" under a tenth of "the", "and" not.
+    const QStringList words = corpusWords();
+    const auto the = words.count(QStringLiteral("the"));
+    const auto choir = words.count(QStringLiteral("choir"));
+    const auto andCount = words.count(QStringLiteral("and"));
+    QVERIFY(choir > 0 && choir * 10 < the);
+    QVERIFY(andCount * 10 >= the);
+
+    Search s;
+    s.node = 3;
+    s.overrideNode = overrideNode;
+    for (int b = 1; b <= 5; ++b)
+        s.boxes[b - 1] = b == 3 ? QStringLiteral("the") : b == rareBox ? QStringLiteral("choir") : QStringLiteral("and");
+    const Answer a = call(*m_builtin, QStringLiteral("getmultisearchconcordancedata2"),
+                          multiSearchParams(s, 0, QStringLiteral("db:kvosample")));
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QJsonArray out = result(a);
+    QCOMPARE(out[4].toInt(), advice);
+    QCOMPARE(out[0].toString().isEmpty(), advice != 1);
+}
+
+void TestResearchServer::multiSearchPlots_data()
+{
+    QTest::addColumn<int>("plotLimit");
+    QTest::addColumn<QList<int>>("texts");
+    QTest::addRow("every text") << 0 << QList<int>{1, 2};
+    QTest::addRow("a sample larger than the corpus") << 12345 << QList<int>{1, 2};
+    QTest::addRow("a sample of one text") << 1 << QList<int>{1};
+}
+
+void TestResearchServer::multiSearchPlots()
+{
+    QFETCH(int, plotLimit);
+    QFETCH(QList<int>, texts);
+
+    m_fixture->setPlotLimit(plotLimit);
+    Search s;
+    s.node = 2;
+    s.boxes[0] = QStringLiteral("big");
+    s.boxes[1] = QStringLiteral("fox");
+    for (const QString &method : {QStringLiteral("getmultisearchplots"), QStringLiteral("getmultisearchplotsL")}) {
+        const Answer a = call(*m_fixture, method, multiSearchParams(s, -1, QStringLiteral("db:kvosample")));
+        QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+        const QJsonArray out = result(a);
+        QCOMPARE(out.size(), 6);
+        QCOMPARE(out[2].toInt(), 0);
+        QCOMPARE(out[3].toInt(), 0);
+        QCOMPARE(out[4].toInt(), 1);
+        QCOMPARE(out[5].toInt(), plotLimit);
+
+        // Hits as word numbers from 0 in their text, counted here over the fixture's words.
+        QStringList hits;
+        for (const QVariantMap &r : rowsOf(packetAt(a.json, 0))) {
+            hits << QStringLiteral("%1:%2 %3")
+                        .arg(r.value(QStringLiteral("cb_corpus_text")).toInt())
+                        .arg(r.value(QStringLiteral("cb_word_number")).toInt())
+                        .arg(r.value(QStringLiteral("citationfield")).toString());
+        }
+        QStringList expected = strings({"1:3 a (News)", "1:11 a (News)", "1:25 a (News)", "1:28 a (News)", "1:32 a (News)"});
+        if (texts.contains(2))
+            expected << QStringLiteral("2:2 b (News)");
+        QCOMPARE(hits, expected);
+
+        // Every text of the sample, with or without hits, and its length in words.
+        QStringList lengths;
+        for (const QVariantMap &r : rowsOf(packetAt(a.json, 1))) {
+            lengths << QStringLiteral("%1:%2")
+                           .arg(r.value(QStringLiteral("idcb_corpus_texts")).toInt())
+                           .arg(r.value(QStringLiteral("cb_max_word_number")).toInt());
+        }
+        QStringList expectedLengths{QStringLiteral("1:45")};
+        if (texts.contains(2))
+            expectedLengths << QStringLiteral("2:3");
+        QCOMPARE(lengths, expectedLengths);
+    }
+}
+
+void TestResearchServer::multiSearchUnknownCorpus()
+{
+    Search s;
+    s.boxes[0] = QStringLiteral("fox");
+    const Answer a = call(*m_fixture, QStringLiteral("getmultisearchconcordancedata2"),
+                          multiSearchParams(s, 0, QStringLiteral("db:xyz")));
+    QCOMPARE(a.status, 500);
+    QCOMPARE(a.json.value(QStringLiteral("error")).toString(), QStringLiteral("Unknown corpus database \"db:xyz\" (thedb)"));
+
+    QJsonArray params = multiSearchParams(s, 0, QStringLiteral("db:kvosample"));
+    params[2] = 6;
+    const Answer b = call(*m_fixture, QStringLiteral("getmultisearchconcordancedata2"), params);
+    QCOMPARE(b.status, 500);
+    QCOMPARE(b.json.value(QStringLiteral("error")).toString(), QStringLiteral("nodeiswordno 6 is not a box (1 to 5)"));
+
+    // An empty node box: no command, no problem, no advice.
+    const Answer c = call(*m_fixture, QStringLiteral("getmultisearchconcordancedata2"),
+                          multiSearchParams(Search{}, 0, QStringLiteral("db:kvosample")));
+    QCOMPARE(c.status, 200);
+    const QJsonArray out = result(c);
+    QVERIFY(out[0].toString().isEmpty());
+    QCOMPARE(out[2].toInt(), 0);
+    QCOMPARE(out[3].toInt(), 0);
+    QCOMPARE(out[4].toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestResearchServer)
+#include "tst_researchserver.moc"

@@ -3,6 +3,7 @@
 #include "concordance.h"
 #include "dataset/dataset.h"
 #include "multisearch.h"
+#include "researchtools.h"
 
 #include <QAbstractHttpServer>
 #include <QBuffer>
@@ -507,6 +508,8 @@ private:
     QVariantList concordance(const QVariantList &inputs) const;
     QVariantList corpusFrequencies(const ServerMethod &method, const QVariantList &inputs) const;
     QVariantList multiSearch(const QVariantList &inputs, bool plots) const;
+    QVariantList wordListData(const QVariantList &inputs, bool plots) const;
+    WordList wordListOf(int id) const; // raises for an unknown list
     // The listing `db` names ("db:" + schema); raises naming the parameter when there is none.
     CorpusListing listingOf(const QString &db, const QString &parameter) const;
 
@@ -822,6 +825,79 @@ QVariantList Front::multiSearch(const QVariantList &inputs, bool plots) const
             plan.problemBoxes, plan.wildcardBoxes, plan.changeNodeTo};
 }
 
+WordList Front::wordListOf(int id) const
+{
+    QMutexLocker lock(&m_state->mutex);
+    for (const WordList &w : std::as_const(m_state->wordLists)) {
+        if (w.id == id)
+            return w;
+    }
+    throw ServerException{QStringLiteral("Unknown word list %1 (wordlistid)").arg(id)};
+}
+
+namespace {
+
+// A whole number of at least 0, or empty (`none`); raises naming the parameter otherwise.
+int numberOrNone(const QVariant &value, const QString &parameter, int none)
+{
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return none;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 0)
+        throw ServerException{QStringLiteral("%1 \"%2\" is not a whole number").arg(parameter, text)};
+    return n;
+}
+
+} // namespace
+
+// getwordlistdata: version, getjustfrequencies, wordlistid, thedb, concinstructions, thecatid.
+// getwordlistplots: the same without getjustfrequencies. For the corpus word list (list -1)
+// concinstructions holds the row limit and thecatid the minimum frequency.
+QVariantList Front::wordListData(const QVariantList &inputs, bool plots) const
+{
+    const int at = plots ? 1 : 2; // wordlistid
+    const int listId = inputs[at].toInt();
+    const int kind = plots ? 5 : inputs[1].toInt();
+    const CorpusListing listing = listingOf(inputs[at + 1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const QList<bool> texts = textsOf(corpus, listing);
+    const QString instructions = inputs[at + 2].toString();
+    if (kind == 1 && listId == -1) {
+        const int limit = numberOrNone(inputs[at + 2], QStringLiteral("concinstructions"), -1);
+        const int minimum = numberOrNone(inputs[at + 3], QStringLiteral("thecatid"), 0);
+        return {QString(), corpusWordListPacket(corpus, texts, limit, minimum)};
+    }
+    const int category = numberOrNone(inputs[at + 3], QStringLiteral("thecatid"), 0);
+    const QList<bool> inCategory = textsOfCategory(corpus, texts, category);
+    if (kind == 2) {
+        QList<NamedList> lists;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            for (const WordList &w : std::as_const(m_state->wordLists))
+                lists.append({w.displayName, w.words});
+        }
+        return {QString(), listFrequencyPacket(corpus, inCategory, lists)};
+    }
+    if (kind != 0 && kind != 1 && kind != 5)
+        throw ServerException{QStringLiteral("getjustfrequencies %1 is not a word-list request (0, 1 or 2)").arg(kind)};
+    const WordList list = wordListOf(listId);
+    if (kind == 5) {
+        int limit = 0;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            limit = m_state->plotLimit;
+        }
+        const std::array<QByteArray, 2> packets =
+            plotPackets(corpus, inCategory, wordHits(corpus, inCategory, list.words), limit);
+        return {packets[0], packets[1], limit};
+    }
+    if (kind == 1)
+        return {QString(), wordFrequencyPacket(corpus, inCategory, list.words)};
+    return {wordListCommand(corpus, texts, list.words, instructions, category), QByteArray()};
+}
+
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
 {
     if (method.name == u"echoserver2") {
@@ -861,6 +937,18 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         return multiSearch(inputs, false);
     if (method.name == u"getmultisearchplots" || method.name == u"getmultisearchplotsL")
         return multiSearch(inputs, true);
+    if (method.name == u"getawordlist" || method.name == u"getawordlistL") {
+        QMutexLocker lock(&m_state->mutex);
+        for (const WordList &w : std::as_const(m_state->wordLists)) {
+            if (w.id == inputs[1].toInt())
+                return {w.words.join(u' ')};
+        }
+        return {QString()};
+    }
+    if (method.name == u"getwordlistdata" || method.name == u"getwordlistdataL")
+        return wordListData(inputs, false);
+    if (method.name == u"getwordlistplots" || method.name == u"getwordlistplotsl")
+        return wordListData(inputs, true);
     throw ServerException{
         QStringLiteral("TServerMethods1.%1: the test server has no answer for this method").arg(method.name)};
 }
@@ -977,6 +1065,12 @@ void CorpusServer::setNewsAlert(const QString &text)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->newsAlert = text;
+}
+
+void CorpusServer::setWordLists(const QList<WordList> &lists)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->wordLists = lists;
 }
 
 void CorpusServer::setPlotLimit(int texts)

@@ -105,6 +105,8 @@ public:
     void setListings(const QList<CorpusListing> &listings);
     QList<CorpusListing> listings() const;
     QList<WordList> wordLists() const;
+    // Replaces the saved word lists (the start-up data's and those the word-list requests read).
+    void setWordLists(const QList<WordList> &lists);
 
     void setBehaviour(const QString &method, const MethodBehaviour &behaviour);
     void clearBehaviour(const QString &method);

@@ -95,7 +95,11 @@ QString lineText(const QVariantMap &line)
     int further = 0;
     for (int c = 1; c <= 5; ++c)
         further += line.value(QStringLiteral("col%1_word_feature_set").arg(c)).toInt() != -1 ? 1 : 0;
-    return QStringLiteral("%1:%2@%3+%4").arg(line.value(QStringLiteral("node_sent")).toInt()).arg(node).arg(word).arg(further);
+    return QStringLiteral("%1:%2@%3+%4")
+        .arg(line.value(QStringLiteral("node_sent")).toInt())
+        .arg(node)
+        .arg(word)
+        .arg(further);
 }
 
 // Words of the corpus files (the built-in corpus when no folder is given), lower-cased.
@@ -114,6 +118,33 @@ QStringList corpusWords(const QString &folder = Corpus::builtinFolder())
     return words;
 }
 
+// The built-in corpus's texts in id order (categories, then files, by name), their words
+// lower-cased.
+struct TextWords {
+    int id = 0;
+    QString category;
+    QStringList words;
+};
+QList<TextWords> builtinTexts()
+{
+    QList<TextWords> texts;
+    QDir root(Corpus::builtinFolder());
+    for (const QString &category : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        QDir dir(root.filePath(category));
+        for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            TextWords t{int(texts.size()) + 1, category, {}};
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto m = kWord.globalMatch(text); m.hasNext();)
+                t.words << m.next().captured().toLower();
+            texts << t;
+        }
+    }
+    return texts;
+}
+
 struct Search {
     int node = 1;
     QStringList boxes{QString(), QString(), QString(), QString(), QString()}; // by box, blanks between words
@@ -127,7 +158,9 @@ struct Search {
 // The 24 inputs of getmultisearchconcordancedata2 (23 without getjustfrequencies for the plots).
 QJsonArray multiSearchParams(const Search &s, int getjustfrequencies, const QString &db)
 {
-    auto boxText = [](const QString &spaced) { return spaced.split(u' ', Qt::SkipEmptyParts).join(QStringLiteral("\r\n")); };
+    auto boxText = [](const QString &spaced) {
+        return spaced.split(u' ', Qt::SkipEmptyParts).join(QStringLiteral("\r\n"));
+    };
     QJsonArray p{3301};
     if (getjustfrequencies >= 0)
         p << getjustfrequencies;
@@ -164,6 +197,19 @@ private slots:
     void multiSearchPlots_data();
     void multiSearchPlots();
     void multiSearchUnknownCorpus();
+
+    void wordListText();
+    void wordListFrequencies_data();
+    void wordListFrequencies();
+    void allWordListFrequencies();
+    void corpusWordList_data();
+    void corpusWordList();
+    void wordListLines_data();
+    void wordListLines();
+    void wordListPlots();
+    void wordListErrors_data();
+    void wordListErrors();
+    void brownWordList();
 
 private:
     struct Answer {
@@ -231,30 +277,29 @@ void TestResearchServer::multiSearchLines_data()
     foxBig.node = 2;
     foxBig.boxes[0] = QStringLiteral("big");
     foxBig.boxes[1] = QStringLiteral("fox");
-    const QStringList foxBigLines = strings({"1:fox@3+1", "2:fox@1+1", "4:fox@1+1", "4:fox@4+1", "5:fox@1+1", "7:fox@2+1"});
-    QTest::addRow("within four words either side") << foxBig << QStringLiteral("getmultisearchconcordancedata2")
-                                                    << foxBigLines;
+    const QStringList foxBigLines =
+        strings({"1:fox@3+1", "2:fox@1+1", "4:fox@1+1", "4:fox@4+1", "5:fox@1+1", "7:fox@2+1"});
+    QTest::addRow("within four words either side")
+        << foxBig << QStringLiteral("getmultisearchconcordancedata2") << foxBigLines;
     QTest::addRow("L form") << foxBig << QStringLiteral("getmultisearchconcordancedata2L") << foxBigLines;
 
     Search ordered = foxBig;
     ordered.ordered = true;
-    QTest::addRow("ordered: an earlier box stands left")
-        << ordered << QStringLiteral("getmultisearchconcordancedata2")
-        << strings({"1:fox@3+1", "4:fox@4+1", "7:fox@2+1"});
+    QTest::addRow("ordered: an earlier box stands left") << ordered << QStringLiteral("getmultisearchconcordancedata2")
+                                                         << strings({"1:fox@3+1", "4:fox@4+1", "7:fox@2+1"});
 
     Search later;
     later.node = 2;
     later.boxes[1] = QStringLiteral("fox");
     later.boxes[2] = QStringLiteral("big");
     later.ordered = true;
-    QTest::addRow("ordered: a later box stands right")
-        << later << QStringLiteral("getmultisearchconcordancedata2")
-        << strings({"2:fox@1+1", "4:fox@1+1", "5:fox@1+1"});
+    QTest::addRow("ordered: a later box stands right") << later << QStringLiteral("getmultisearchconcordancedata2")
+                                                       << strings({"2:fox@1+1", "4:fox@1+1", "5:fox@1+1"});
 
     Search noGaps = foxBig;
     noGaps.noGaps = true;
-    QTest::addRow("no gaps: side by side") << noGaps << QStringLiteral("getmultisearchconcordancedata2")
-                                           << strings({"4:fox@4+1", "7:fox@2+1"});
+    QTest::addRow("no gaps: side by side")
+        << noGaps << QStringLiteral("getmultisearchconcordancedata2") << strings({"4:fox@4+1", "7:fox@2+1"});
 
     Search three;
     three.node = 2;
@@ -263,8 +308,8 @@ void TestResearchServer::multiSearchLines_data()
     three.boxes[2] = QStringLiteral("fox");
     three.ordered = true;
     three.noGaps = true;
-    QTest::addRow("three boxes in a row") << three << QStringLiteral("getmultisearchconcordancedata2")
-                                          << strings({"1:red@2+2"});
+    QTest::addRow("three boxes in a row")
+        << three << QStringLiteral("getmultisearchconcordancedata2") << strings({"1:red@2+2"});
 
     Search excluded = foxBig;
     excluded.excluded = QStringLiteral("no");
@@ -282,18 +327,17 @@ void TestResearchServer::multiSearchLines_data()
     Search wild = foxBig;
     wild.boxes[0] = QStringLiteral("b*");
     wild.wildcards = true;
-    QTest::addRow("a wildcard matches letters")
-        << wild << QStringLiteral("getmultisearchconcordancedata2")
-        << strings({"1:fox@3+1", "2:fox@1+1", "4:fox@1+1", "4:fox@4+1",
-                       "5:fox@1+1", "6:fox@2+1", "6:fox@6+1", "7:fox@2+1"});
+    QTest::addRow("a wildcard matches letters") << wild << QStringLiteral("getmultisearchconcordancedata2")
+                                                << strings({"1:fox@3+1", "2:fox@1+1", "4:fox@1+1", "4:fox@4+1",
+                                                            "5:fox@1+1", "6:fox@2+1", "6:fox@6+1", "7:fox@2+1"});
 
     Search nodes;
     nodes.node = 3;
     nodes.boxes[2] = QStringLiteral("big red");
     QTest::addRow("a node box of two words, no other box")
         << nodes << QStringLiteral("getmultisearchconcordancedata2")
-        << strings({"1:big@1+0", "1:red@2+0", "1:red@8+0", "2:big@4+0",
-                       "3:big@7+0", "4:red@0+0", "4:big@3+0", "5:big@4+0", "7:big@1+0"});
+        << strings({"1:big@1+0", "1:red@2+0", "1:red@8+0", "2:big@4+0", "3:big@7+0", "4:red@0+0", "4:big@3+0",
+                    "5:big@4+0", "7:big@1+0"});
 }
 
 // The formulated command, read back by the concordance request, gives exactly the hits.
@@ -313,8 +357,8 @@ void TestResearchServer::multiSearchLines()
     const QString command = out[0].toString();
     QVERIFY(command.startsWith(QStringLiteral("r:5")));
 
-    const QString concMethod = method.endsWith(u'L') ? QStringLiteral("getallconcordancedata2L")
-                                                     : QStringLiteral("getallconcordancedata2");
+    const QString concMethod =
+        method.endsWith(u'L') ? QStringLiteral("getallconcordancedata2L") : QStringLiteral("getallconcordancedata2");
     const Answer c = call(*m_fixture, concMethod,
                           {3301, 1, QStringLiteral("db:kvosample"), command + QStringLiteral("\n\rl:500"), QString(),
                            QString(), QString(), 20});
@@ -326,8 +370,8 @@ void TestResearchServer::multiSearchLines()
 
     // The line limit of the request caps them.
     const Answer capped = call(*m_fixture, concMethod,
-                               {3301, 1, QStringLiteral("db:kvosample"), command + QStringLiteral("\n\rl:1"),
-                                QString(), QString(), QString(), 20});
+                               {3301, 1, QStringLiteral("db:kvosample"), command + QStringLiteral("\n\rl:1"), QString(),
+                                QString(), QString(), 20});
     QCOMPARE(rowsOf(packetAt(capped.json, 1)).size(), qMin<qsizetype>(1, lines.size()));
 }
 
@@ -379,12 +423,10 @@ void TestResearchServer::multiSearchProblems_data()
     QTest::addColumn<int>("wildcardProblems");
     QTest::addColumn<bool>("wildcards");
     // Node box 3 holds "the" throughout.
-    QTest::addRow("a box without a word of the corpus")
-        << strings({"", "zzqx", "the", "", ""}) << 0b00010 << 0 << true;
+    QTest::addRow("a box without a word of the corpus") << strings({"", "zzqx", "the", "", ""}) << 0b00010 << 0 << true;
     QTest::addRow("one known word is enough") << strings({"", "zzqx harbour", "the", "", ""}) << 0 << 0 << true;
     QTest::addRow("too many wildcard forms") << strings({"", "", "the", "*", ""}) << 0 << 0b01000 << true;
-    QTest::addRow("both, in box order")
-        << strings({"zzqx", "t*", "the", "*", "yyqx"}) << 0b10001 << 0b01010 << true;
+    QTest::addRow("both, in box order") << strings({"zzqx", "t*", "the", "*", "yyqx"}) << 0b10001 << 0b01010 << true;
     QTest::addRow("a star without wildcards matches nothing")
         << strings({"", "", "the", "", "h*"}) << 0b10000 << 0 << false;
 }
@@ -408,10 +450,10 @@ void TestResearchServer::multiSearchProblems()
     s.node = 3;
     s.boxes = boxes;
     s.wildcards = wildcards;
-    for (const QString &method : {QStringLiteral("getmultisearchconcordancedata2"), QStringLiteral("getmultisearchplots")}) {
+    for (const QString &method :
+         {QStringLiteral("getmultisearchconcordancedata2"), QStringLiteral("getmultisearchplots")}) {
         const bool plots = method.endsWith(QStringLiteral("plots"));
-        const Answer a =
-            call(*m_builtin, method, multiSearchParams(s, plots ? -1 : 1, QStringLiteral("db:kvosample")));
+        const Answer a = call(*m_builtin, method, multiSearchParams(s, plots ? -1 : 1, QStringLiteral("db:kvosample")));
         QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
         const QJsonArray out = result(a);
         // problemlists follows two packets, or the command and a packet
@@ -456,7 +498,9 @@ void TestResearchServer::multiSearchNodeAdvice()
     s.node = 3;
     s.overrideNode = overrideNode;
     for (int b = 1; b <= 5; ++b)
-        s.boxes[b - 1] = b == 3 ? QStringLiteral("the") : b == rareBox ? QStringLiteral("choir") : QStringLiteral("and");
+        s.boxes[b - 1] = b == 3         ? QStringLiteral("the")
+                         : b == rareBox ? QStringLiteral("choir")
+                                        : QStringLiteral("and");
     const Answer a = call(*m_builtin, QStringLiteral("getmultisearchconcordancedata2"),
                           multiSearchParams(s, 0, QStringLiteral("db:kvosample")));
     QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
@@ -502,7 +546,8 @@ void TestResearchServer::multiSearchPlots()
                         .arg(r.value(QStringLiteral("cb_word_number")).toInt())
                         .arg(r.value(QStringLiteral("citationfield")).toString());
         }
-        QStringList expected = strings({"1:3 a (News)", "1:11 a (News)", "1:25 a (News)", "1:28 a (News)", "1:32 a (News)"});
+        QStringList expected =
+            strings({"1:3 a (News)", "1:11 a (News)", "1:25 a (News)", "1:28 a (News)", "1:32 a (News)"});
         if (texts.contains(2))
             expected << QStringLiteral("2:2 b (News)");
         QCOMPARE(hits, expected);
@@ -528,7 +573,8 @@ void TestResearchServer::multiSearchUnknownCorpus()
     const Answer a = call(*m_fixture, QStringLiteral("getmultisearchconcordancedata2"),
                           multiSearchParams(s, 0, QStringLiteral("db:xyz")));
     QCOMPARE(a.status, 500);
-    QCOMPARE(a.json.value(QStringLiteral("error")).toString(), QStringLiteral("Unknown corpus database \"db:xyz\" (thedb)"));
+    QCOMPARE(a.json.value(QStringLiteral("error")).toString(),
+             QStringLiteral("Unknown corpus database \"db:xyz\" (thedb)"));
 
     QJsonArray params = multiSearchParams(s, 0, QStringLiteral("db:kvosample"));
     params[2] = 6;
@@ -545,6 +591,324 @@ void TestResearchServer::multiSearchUnknownCorpus()
     QCOMPARE(out[2].toInt(), 0);
     QCOMPARE(out[3].toInt(), 0);
     QCOMPARE(out[4].toInt(), 1);
+}
+
+void TestResearchServer::wordListText()
+{
+    for (const QString &method : {QStringLiteral("getawordlist"), QStringLiteral("getawordlistL")}) {
+        const Answer a = call(*m_builtin, method, {3301, 1});
+        QCOMPARE(a.status, 200);
+        QCOMPARE(result(a).at(0).toString(), QStringLiteral("walk open read find take bring keep"));
+        QCOMPARE(result(call(*m_builtin, method, {3301, 99})).at(0).toString(), QString());
+    }
+    m_builtin->setWordLists({{7, QStringLiteral("Empty"), QString(), QString(), {}}});
+    QCOMPARE(result(call(*m_builtin, QStringLiteral("getawordlist"), {3301, 7})).at(0).toString(), QString());
+}
+
+void TestResearchServer::wordListFrequencies_data()
+{
+    QTest::addColumn<QString>("category"); // a category folder, or empty for all
+    QTest::addColumn<int>("categoryId");
+    QTest::addRow("the whole corpus") << QString() << 0;
+    QTest::addRow("one category") << QStringLiteral("News") << 3;
+}
+
+// One row per word of the list that the corpus holds, most frequent first.
+void TestResearchServer::wordListFrequencies()
+{
+    QFETCH(QString, category);
+    QFETCH(int, categoryId);
+
+    const QStringList list{QStringLiteral("rain"), QStringLiteral("river"), QStringLiteral("storm"),
+                           QStringLiteral("the"), QStringLiteral("zzqx")};
+    m_builtin->setWordLists({{4, QStringLiteral("Test list"), QString(), QString(), list}});
+    QStringList words;
+    for (const TextWords &t : builtinTexts()) {
+        if (category.isEmpty() || t.category == category)
+            words << t.words;
+    }
+    QList<std::pair<QString, int>> expected;
+    for (const QString &w : list) {
+        if (const auto n = int(words.count(w)))
+            expected.append({w, n});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    QVERIFY(expected.size() >= 2);
+
+    const Answer a = call(*m_builtin, QStringLiteral("getwordlistdataL"),
+                          {3301, 1, 4, QStringLiteral("db:kvosample"), QStringLiteral("r:5"),
+                           categoryId ? QString::number(categoryId) : QString()});
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    QVERIFY(result(a).at(0).toString().isEmpty());
+    const QByteArray packet = packetAt(a.json, 1);
+    QCOMPARE(fieldsOf(packet), strings({"lex_form", "freq", "per_million"}));
+    const QList<QVariantMap> rows = rowsOf(packet);
+    QCOMPARE(rows.size(), expected.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].value(QStringLiteral("lex_form")).toString(), expected[i].first);
+        QCOMPARE(rows[i].value(QStringLiteral("freq")).toInt(), expected[i].second);
+        QCOMPARE(rows[i].value(QStringLiteral("per_million")).toDouble(), 1e6 * expected[i].second / words.size());
+    }
+}
+
+void TestResearchServer::allWordListFrequencies()
+{
+    const QStringList words = corpusWords();
+    const Answer a = call(*m_builtin, QStringLiteral("getwordlistdata"),
+                          {3301, 2, 0, QStringLiteral("db:kvosample"), QStringLiteral("r:5"), QString()});
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QByteArray packet = packetAt(a.json, 1);
+    QCOMPARE(fieldsOf(packet), strings({"display_name", "freq", "per_million"}));
+    const QList<QVariantMap> rows = rowsOf(packet);
+    const QList<WordList> lists = m_builtin->wordLists();
+    QCOMPARE(rows.size(), lists.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        int freq = 0;
+        for (const QString &w : lists[i].words)
+            freq += int(words.count(w));
+        QVERIFY(freq > 0);
+        QCOMPARE(rows[i].value(QStringLiteral("display_name")).toString(), lists[i].displayName);
+        QCOMPARE(rows[i].value(QStringLiteral("freq")).toInt(), freq);
+        QCOMPARE(rows[i].value(QStringLiteral("per_million")).toDouble(), 1e6 * freq / words.size());
+    }
+}
+
+void TestResearchServer::corpusWordList_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("minimum");
+    QTest::addRow("no limit, no minimum") << QString() << QString();
+    QTest::addRow("limit 20") << QStringLiteral("20") << QString();
+    QTest::addRow("minimum 3") << QString() << QStringLiteral("3");
+    QTest::addRow("limit 2000, minimum 2") << QStringLiteral("2000") << QStringLiteral("2");
+    QTest::addRow("limit 0") << QStringLiteral("0") << QString();
+}
+
+void TestResearchServer::corpusWordList()
+{
+    QFETCH(QString, limit);
+    QFETCH(QString, minimum);
+
+    const QList<TextWords> texts = builtinTexts();
+    QHash<QString, int> freq;
+    QHash<QString, QSet<int>> holding;
+    QHash<QString, QHash<QString, int>> byCategory;
+    qsizetype total = 0;
+    for (const TextWords &t : texts) {
+        total += t.words.size();
+        for (const QString &w : t.words) {
+            ++freq[w];
+            holding[w].insert(t.id);
+            ++byCategory[w][t.category];
+        }
+    }
+    QStringList expected = freq.keys();
+    std::sort(expected.begin(), expected.end(),
+              [&](const QString &a, const QString &b) { return freq[a] != freq[b] ? freq[a] > freq[b] : a < b; });
+    if (!minimum.isEmpty())
+        expected.removeIf([&](const QString &w) { return freq[w] < minimum.toInt(); });
+    if (!limit.isEmpty() && expected.size() > limit.toInt())
+        expected.resize(limit.toInt());
+
+    const Answer a = call(*m_builtin, QStringLiteral("getwordlistdata"),
+                          {3301, 1, -1, QStringLiteral("db:kvosample"), limit, minimum});
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QByteArray packet = packetAt(a.json, 1);
+    QStringList fields = strings({"lex_form", "lex_freq", "per_million"});
+    for (int c = 1; c <= 12; ++c)
+        fields << QStringLiteral("category%1").arg(c);
+    fields << QStringLiteral("text_range") << QStringLiteral("text_range_note");
+    QCOMPARE(fieldsOf(packet), fields);
+    const QList<QVariantMap> rows = rowsOf(packet);
+    QStringList got;
+    for (const QVariantMap &r : rows)
+        got << r.value(QStringLiteral("lex_form")).toString();
+    QCOMPARE(got, expected);
+    // Academic, Fiction and News are categories 1 to 3.
+    const QStringList categories{QStringLiteral("Academic"), QStringLiteral("Fiction"), QStringLiteral("News")};
+    for (const QVariantMap &r : rows.mid(0, 30)) {
+        const QString w = r.value(QStringLiteral("lex_form")).toString();
+        QCOMPARE(r.value(QStringLiteral("lex_freq")).toInt(), freq[w]);
+        QCOMPARE(r.value(QStringLiteral("per_million")).toDouble(), 1e6 * freq[w] / double(total));
+        for (int c = 1; c <= 3; ++c) {
+            const double share = 100.0 * byCategory[w].value(categories[c - 1]) / freq[w];
+            QVERIFY2(std::abs(r.value(QStringLiteral("category%1").arg(c)).toInt() - share) <= 0.5, qPrintable(w));
+        }
+        QCOMPARE(r.value(QStringLiteral("category4")).toInt(), 0);
+        const auto range = holding[w].size();
+        QVERIFY(std::abs(r.value(QStringLiteral("text_range")).toInt() - 100.0 * range / texts.size()) <= 0.5);
+        QCOMPARE(r.value(QStringLiteral("text_range_note")).toString(),
+                 QStringLiteral("in %1 of %2 texts").arg(range).arg(texts.size()));
+    }
+}
+
+void TestResearchServer::wordListLines_data()
+{
+    QTest::addColumn<QString>("instructions");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("categoryId");
+    QTest::addRow("every occurrence") << QStringLiteral("r:5\n\rincdup:y") << QString() << 0;
+    QTest::addRow("one category") << QStringLiteral("r:5\n\rincdup:y") << QStringLiteral("Fiction") << 2;
+}
+
+// The formulated command, read back by the concordance request, finds every word of the list.
+void TestResearchServer::wordListLines()
+{
+    QFETCH(QString, instructions);
+    QFETCH(QString, category);
+    QFETCH(int, categoryId);
+
+    const QStringList list{QStringLiteral("rain"), QStringLiteral("river"), QStringLiteral("night"),
+                           QStringLiteral("zzqx")};
+    m_builtin->setWordLists({{4, QStringLiteral("Test list"), QString(), QString(), list}});
+    QHash<QString, int> expected;
+    for (const TextWords &t : builtinTexts()) {
+        if (category.isEmpty() || t.category == category) {
+            for (const QString &w : list)
+                expected[w] += int(t.words.count(w));
+        }
+    }
+    expected.removeIf([](const auto &it) { return it.value() == 0; });
+    QVERIFY(!expected.isEmpty());
+
+    const Answer a = call(*m_builtin, QStringLiteral("getwordlistdata"),
+                          {3301, 0, 4, QStringLiteral("db:kvosample"), instructions,
+                           categoryId ? QString::number(categoryId) : QString()});
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QString command = result(a).at(0).toString();
+    QVERIFY(command.startsWith(instructions));
+    QVERIFY(packetAt(a.json, 1).isEmpty());
+    const Answer c = call(*m_builtin, QStringLiteral("getallconcordancedata2"),
+                          {3301, 1, QStringLiteral("db:kvosample"), command + QStringLiteral("\n\rl:5000"), QString(),
+                           QString(), QString(), 20});
+    QVERIFY2(c.status == 200, qPrintable(c.json.value(QStringLiteral("error")).toString()));
+    QHash<QString, int> got;
+    for (const QVariantMap &line : rowsOf(packetAt(c.json, 1))) {
+        const QString sentence = line.value(QStringLiteral("cb_sentence_string")).toString();
+        const int start = line.value(QStringLiteral("cb_word_start")).toInt();
+        const int end = line.value(QStringLiteral("cb_word_end")).toInt();
+        ++got[sentence.mid(start - 1, end - start + 1).toLower()];
+        if (categoryId)
+            QCOMPARE(line.value(QStringLiteral("cb_categoryid")).toInt(), categoryId);
+    }
+    QCOMPARE(got, expected);
+
+    // A list of which the corpus holds nothing gives no command.
+    m_builtin->setWordLists({{4, QStringLiteral("Test list"), QString(), QString(), {QStringLiteral("zzqx")}}});
+    const Answer none = call(*m_builtin, QStringLiteral("getwordlistdata"),
+                             {3301, 0, 4, QStringLiteral("db:kvosample"), instructions, QString()});
+    QCOMPARE(none.status, 200);
+    QVERIFY(result(none).at(0).toString().isEmpty());
+}
+
+void TestResearchServer::wordListPlots()
+{
+    const QStringList list{QStringLiteral("rain"), QStringLiteral("river")};
+    m_builtin->setWordLists({{4, QStringLiteral("Test list"), QString(), QString(), list}});
+    m_builtin->setPlotLimit(12345);
+    const QList<TextWords> texts = builtinTexts();
+    QStringList expectedHits;
+    QStringList expectedTexts;
+    for (const TextWords &t : texts) {
+        for (qsizetype i = 0; i < t.words.size(); ++i) {
+            if (list.contains(t.words[i]))
+                expectedHits << QStringLiteral("%1:%2").arg(t.id).arg(i);
+        }
+        expectedTexts << QStringLiteral("%1:%2").arg(t.id).arg(t.words.size());
+    }
+    QVERIFY(!expectedHits.isEmpty());
+    for (const QString &method : {QStringLiteral("getwordlistplots"), QStringLiteral("getwordlistplotsl")}) {
+        const Answer a =
+            call(*m_builtin, method, {3301, 4, QStringLiteral("db:kvosample"), QStringLiteral("r:5"), QString()});
+        QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+        QCOMPARE(result(a).size(), 3);
+        QCOMPARE(result(a).at(2).toInt(), 12345);
+        QStringList hits;
+        for (const QVariantMap &r : rowsOf(packetAt(a.json, 0))) {
+            hits << QStringLiteral("%1:%2")
+                        .arg(r.value(QStringLiteral("cb_corpus_text")).toInt())
+                        .arg(r.value(QStringLiteral("cb_word_number")).toInt());
+        }
+        QCOMPARE(hits, expectedHits);
+        QStringList lengths;
+        for (const QVariantMap &r : rowsOf(packetAt(a.json, 1))) {
+            lengths << QStringLiteral("%1:%2")
+                           .arg(r.value(QStringLiteral("idcb_corpus_texts")).toInt())
+                           .arg(r.value(QStringLiteral("cb_max_word_number")).toInt());
+        }
+        QCOMPARE(lengths, expectedTexts);
+    }
+}
+
+void TestResearchServer::wordListErrors_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QJsonArray>("params");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("unknown list") << QStringLiteral("getwordlistdata")
+                                  << QJsonArray{3301,     1, 99, QStringLiteral("db:kvosample"), QStringLiteral("r:5"),
+                                                QString()}
+                                  << QStringLiteral("Unknown word list 99 (wordlistid)");
+    QTest::addRow("unknown list, plots") << QStringLiteral("getwordlistplots")
+                                         << QJsonArray{3301, 99, QStringLiteral("db:kvosample"), QStringLiteral("r:5"),
+                                                       QString()}
+                                         << QStringLiteral("Unknown word list 99 (wordlistid)");
+    QTest::addRow("unknown corpus") << QStringLiteral("getwordlistdata")
+                                    << QJsonArray{3301,     1, 1, QStringLiteral("db:xyz"), QStringLiteral("r:5"),
+                                                  QString()}
+                                    << QStringLiteral("Unknown corpus database \"db:xyz\" (thedb)");
+    QTest::addRow("a limit that is no number")
+        << QStringLiteral("getwordlistdata")
+        << QJsonArray{3301, 1, -1, QStringLiteral("db:kvosample"), QStringLiteral("many"), QString()}
+        << QStringLiteral("concinstructions \"many\" is not a whole number");
+    QTest::addRow("a category that is no number")
+        << QStringLiteral("getwordlistdata")
+        << QJsonArray{3301, 1, 1, QStringLiteral("db:kvosample"), QStringLiteral("r:5"), QStringLiteral("News")}
+        << QStringLiteral("thecatid \"News\" is not a whole number");
+}
+
+void TestResearchServer::wordListErrors()
+{
+    QFETCH(QString, method);
+    QFETCH(QJsonArray, params);
+    QFETCH(QString, error);
+    const Answer a = call(*m_builtin, method, params);
+    QCOMPARE(a.status, 500);
+    QCOMPARE(a.json.value(QStringLiteral("error")).toString(), error);
+}
+
+// Brown: the plots of a list holding "said" have a row per occurrence and one per text.
+void TestResearchServer::brownWordList()
+{
+    const QString folder = Corpus::brownFolder();
+    if (folder.isEmpty())
+        QSKIP("The Brown corpus is not installed (scripts/setup.sh, or set KOVAREN_BROWN_DIR)");
+    int said = 0;
+    QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("c[a-r][0-9][0-9]")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        for (const QString &token :
+             QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            if (token.left(token.lastIndexOf(u'/')).toLower() == u"said")
+                ++said;
+        }
+    }
+    QVERIFY(said > 1000);
+
+    CorpusServer server(Corpus::builtinFolder(), folder);
+    server.setWordLists({{5, QStringLiteral("Reporting"), QString(), QString(), {QStringLiteral("said")}}});
+    const Answer plots = call(server, QStringLiteral("getwordlistplots"),
+                              {3301, 5, QStringLiteral("db:brown"), QStringLiteral("r:5"), QString()});
+    QVERIFY2(plots.status == 200, qPrintable(plots.json.value(QStringLiteral("error")).toString()));
+    QCOMPARE(rowsOf(packetAt(plots.json, 0)).size(), said);
+    QCOMPARE(rowsOf(packetAt(plots.json, 1)).size(), 500);
+    const Answer freqs = call(server, QStringLiteral("getwordlistdata"),
+                              {3301, 1, 5, QStringLiteral("db:brown"), QStringLiteral("r:5"), QString()});
+    const QList<QVariantMap> rows = rowsOf(packetAt(freqs.json, 1));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value(QStringLiteral("freq")).toInt(), said);
 }
 
 QTEST_GUILESS_MAIN(TestResearchServer)

@@ -509,6 +509,7 @@ private:
     QVariantList corpusFrequencies(const ServerMethod &method, const QVariantList &inputs) const;
     QVariantList multiSearch(const QVariantList &inputs, bool plots) const;
     QVariantList wordListData(const QVariantList &inputs, bool plots) const;
+    QVariantList clusters(const QVariantList &inputs) const;
     WordList wordListOf(int id) const; // raises for an unknown list
     // The listing `db` names ("db:" + schema); raises naming the parameter when there is none.
     CorpusListing listingOf(const QString &db, const QString &parameter) const;
@@ -898,6 +899,26 @@ QVariantList Front::wordListData(const QVariantList &inputs, bool plots) const
     return {wordListCommand(corpus, texts, list.words, instructions, category), QByteArray()};
 }
 
+// Inputs: version, thedb, thecatids (ids with commas between, empty: all), getwhat (lengths 3
+// to 8 words as bits 1 to 32, 64 merged results by frequency), thelimit, mergecategoryresults.
+QVariantList Front::clusters(const QVariantList &inputs) const
+{
+    const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    QList<int> categories;
+    for (const QString &item : inputs[2].toString().split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = item.trimmed().toInt(&ok);
+        if (!ok)
+            throw ServerException{
+                QStringLiteral("thecatids \"%1\" is not a list of category ids").arg(inputs[2].toString())};
+        categories << id;
+    }
+    const int getwhat = inputs[3].toInt();
+    return {clustersPacket(corpus, textsOf(corpus, listing), categories, getwhat & 63, inputs[4].toInt(),
+                           inputs[5].toBool(), getwhat & 64)};
+}
+
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
 {
     if (method.name == u"echoserver2") {
@@ -937,6 +958,8 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         return multiSearch(inputs, false);
     if (method.name == u"getmultisearchplots" || method.name == u"getmultisearchplotsL")
         return multiSearch(inputs, true);
+    if (method.name == u"getclusters" || method.name == u"getclustersL")
+        return clusters(inputs);
     if (method.name == u"getawordlist" || method.name == u"getawordlistL") {
         QMutexLocker lock(&m_state->mutex);
         for (const WordList &w : std::as_const(m_state->wordLists)) {

@@ -205,4 +205,141 @@ QList<PlotHit> wordHits(const Corpus &corpus, const QList<bool> &inListing, cons
     return hits;
 }
 
+namespace {
+
+struct Cluster {
+    QString text;
+    int length = 0;
+    int freq = 0;
+    int texts = 0;
+    int categories = 0;
+    int category = 0; // kept apart: its category
+};
+
+// The clusters among the places given (sentence, first word): the places are sorted once by
+// the words that follow them, so that equal runs of every length stand together.
+QList<Cluster> clustersAt(const Corpus &corpus, QList<std::pair<int, int>> places, int lengthBits)
+{
+    constexpr int kLongest = 8;
+    const auto &sentences = corpus.sentences();
+    auto idAt = [&](const std::pair<int, int> &p, int k) {
+        const QList<int> &ids = sentences[p.first].ids;
+        return p.second + k < ids.size() ? ids[p.second + k] : 0; // 0: the sentence has ended
+    };
+    std::sort(places.begin(), places.end(), [&](const auto &a, const auto &b) {
+        for (int k = 0; k < kLongest; ++k) {
+            const int x = idAt(a, k);
+            const int y = idAt(b, k);
+            if (x != y)
+                return x < y;
+            if (x == 0)
+                break;
+        }
+        return a < b;
+    });
+    QList<Cluster> found;
+    for (int length = 3; length <= kLongest; ++length) {
+        if (!(lengthBits & (1 << (length - 3))))
+            continue;
+        for (qsizetype i = 0; i < places.size();) {
+            qsizetype j = i + 1;
+            if (idAt(places[i], length - 1) == 0) {
+                i = j;
+                continue;
+            }
+            auto same = [&](qsizetype a, qsizetype b) {
+                for (int k = 0; k < length; ++k) {
+                    if (idAt(places[a], k) != idAt(places[b], k))
+                        return false;
+                }
+                return true;
+            };
+            while (j < places.size() && same(i, j))
+                ++j;
+            if (j - i >= 2) {
+                QSet<int> texts;
+                QSet<int> categories;
+                for (qsizetype k = i; k < j; ++k) {
+                    const int text = sentences[places[k].first].text;
+                    texts.insert(text);
+                    categories.insert(corpus.texts()[text - 1].category);
+                }
+                QStringList words;
+                for (int k = 0; k < length; ++k)
+                    words << corpus.wordForm(idAt(places[i], k));
+                found.append({words.join(u' '), length, int(j - i), int(texts.size()), int(categories.size()), 0});
+            }
+            i = j;
+        }
+    }
+    return found;
+}
+
+QList<std::pair<int, int>> placesIn(const Corpus &corpus, const QList<bool> &texts)
+{
+    QList<std::pair<int, int>> places;
+    for (const CorpusText &t : corpus.texts()) {
+        if (!texts.value(t.id - 1))
+            continue;
+        for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
+            for (int w = 0; w < corpus.sentences()[i].ids.size(); ++w)
+                places.append({i, w});
+        }
+    }
+    return places;
+}
+
+} // namespace
+
+QByteArray clustersPacket(const Corpus &corpus, const QList<bool> &inListing, const QList<int> &categories,
+                          int lengthBits, int limit, bool merged, bool byFrequency)
+{
+    QList<bool> texts = inListing;
+    if (!categories.isEmpty()) {
+        for (const CorpusText &t : corpus.texts()) {
+            if (!categories.contains(t.category) && t.id - 1 < texts.size())
+                texts[t.id - 1] = false;
+        }
+    }
+    auto usual = [](const Cluster &a, const Cluster &b) {
+        if (a.freq != b.freq)
+            return a.freq > b.freq;
+        return a.length != b.length ? a.length > b.length : a.text < b.text;
+    };
+    QList<QVariantList> rows;
+    if (merged) {
+        QList<Cluster> found = clustersAt(corpus, placesIn(corpus, texts), lengthBits);
+        std::sort(found.begin(), found.end(), [&](const Cluster &a, const Cluster &b) {
+            if (!byFrequency && a.categories != b.categories)
+                return a.categories > b.categories;
+            if (a.freq != b.freq)
+                return a.freq > b.freq;
+            if (a.categories != b.categories)
+                return a.categories > b.categories;
+            return a.length != b.length ? a.length > b.length : a.text < b.text;
+        });
+        for (const Cluster &c : found.mid(0, qMax(0, limit)))
+            rows.append({c.text, c.length, c.freq, c.texts, c.categories});
+        return packetOf({{QStringLiteral("cluster"), FieldType::String, 255},
+                         {QStringLiteral("length"), FieldType::Int32},
+                         {QStringLiteral("freq"), FieldType::Int32},
+                         {QStringLiteral("texts"), FieldType::Int32},
+                         {QStringLiteral("categories"), FieldType::Int32}},
+                        rows);
+    }
+    for (const CorpusCategory &category : corpus.categories()) {
+        QList<bool> inCategory = textsOfCategory(corpus, texts, category.id);
+        QList<Cluster> found = clustersAt(corpus, placesIn(corpus, inCategory), lengthBits);
+        std::sort(found.begin(), found.end(), usual);
+        for (const Cluster &c : found.mid(0, qMax(0, limit)))
+            rows.append({category.name, c.text, c.length, c.freq, c.texts});
+    }
+    return packetOf({{QStringLiteral("category"), FieldType::String, 100},
+                     {QStringLiteral("cluster"), FieldType::String, 255},
+                     {QStringLiteral("length"), FieldType::Int32},
+                     {QStringLiteral("freq"), FieldType::Int32},
+                     {QStringLiteral("texts"), FieldType::Int32}},
+                    rows);
+}
+
 } // namespace kvtest

@@ -43,4 +43,14 @@ QByteArray corpusWordListPacket(const Corpus &corpus, const QList<bool> &inListi
 // Every occurrence of the list's words in the listing, for the plots.
 QList<PlotHit> wordHits(const Corpus &corpus, const QList<bool> &inListing, const QStringList &words);
 
+// The clusters of a listing: runs of 3 to 8 words inside a sentence (`lengthBits` 1 for 3 words
+// .. 32 for 8) seen at least twice, in the texts of `categories` (empty: all the listing's).
+// Kept apart: rows `category` (its name), `cluster`, `length`, `freq`, `texts`, category by
+// category in id order, each most frequent first, then longer, then ordinal order, `limit` rows
+// each. Merged: rows `cluster`, `length`, `freq`, `texts`, `categories`, most categories first
+// (most frequent first when `byFrequency`), then the other count, then longer, then ordinal
+// order, `limit` rows.
+QByteArray clustersPacket(const Corpus &corpus, const QList<bool> &inListing, const QList<int> &categories,
+                          int lengthBits, int limit, bool merged, bool byFrequency);
+
 } // namespace kvtest

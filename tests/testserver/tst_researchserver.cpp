@@ -145,6 +145,47 @@ QList<TextWords> builtinTexts()
     return texts;
 }
 
+// Two categories for the clusters, sentence by sentence:
+// Fiction: the big red fox ran / the big red fox sat / a big red fox ran
+// News: the big red fox ran home / big red fox ran
+const char kClusterFiction[] = "The big red fox ran. The big red fox sat. A big red fox ran.\n";
+const char kClusterNews[] = "The big red fox ran home. Big red fox ran.\n";
+
+struct ClusterCount {
+    int freq = 0;
+    QSet<QString> texts;
+    QSet<QString> categories;
+};
+
+// Runs of n words inside a sentence, counted here from the text (file -> text), per category.
+QHash<QString, ClusterCount> countRuns(const QList<std::tuple<QString, QString, QString>> &files, int lengthBits,
+                                       const QString &onlyCategory)
+{
+    const QRegularExpression end(QStringLiteral("[.!?](?=\\s|$)"));
+    QHash<QString, ClusterCount> counts;
+    for (const auto &[category, name, text] : files) {
+        if (!onlyCategory.isEmpty() && category != onlyCategory)
+            continue;
+        for (const QString &sentence : text.split(end, Qt::SkipEmptyParts)) {
+            QStringList words;
+            for (auto m = kWord.globalMatch(sentence); m.hasNext();)
+                words << m.next().captured().toLower();
+            for (int n = 3; n <= 8; ++n) {
+                if (!(lengthBits & (1 << (n - 3))))
+                    continue;
+                for (qsizetype i = 0; i + n <= words.size(); ++i) {
+                    ClusterCount &c = counts[words.mid(i, n).join(u' ')];
+                    ++c.freq;
+                    c.texts.insert(name);
+                    c.categories.insert(category);
+                }
+            }
+        }
+    }
+    counts.removeIf([](const auto &it) { return it.value().freq < 2; });
+    return counts;
+}
+
 struct Search {
     int node = 1;
     QStringList boxes{QString(), QString(), QString(), QString(), QString()}; // by box, blanks between words
@@ -210,6 +251,9 @@ private slots:
     void wordListErrors_data();
     void wordListErrors();
     void brownWordList();
+
+    void clusters_data();
+    void clusters();
 
 private:
     struct Answer {
@@ -909,6 +953,110 @@ void TestResearchServer::brownWordList()
     const QList<QVariantMap> rows = rowsOf(packetAt(freqs.json, 1));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].value(QStringLiteral("freq")).toInt(), said);
+}
+
+void TestResearchServer::clusters_data()
+{
+    QTest::addColumn<int>("getwhat");
+    QTest::addColumn<QString>("catids");
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<int>("limit");
+    QTest::addRow("3 words, by category") << 1 << QString() << false << 500;
+    QTest::addRow("3 to 8 words, by category") << 63 << QString() << false << 500;
+    QTest::addRow("4 words, one category") << 2 << QStringLiteral("2") << false << 500;
+    QTest::addRow("merged by categories") << 3 << QString() << true << 500;
+    QTest::addRow("merged by frequency") << 3 + 64 << QString() << true << 500;
+    QTest::addRow("a limit of 2") << 63 << QString() << true << 2;
+    QTest::addRow("5 words: one run twice") << 4 << QString() << true << 500;
+}
+
+void TestResearchServer::clusters()
+{
+    QFETCH(int, getwhat);
+    QFETCH(QString, catids);
+    QFETCH(bool, merged);
+    QFETCH(int, limit);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QList<std::tuple<QString, QString, QString>> files{
+        {QStringLiteral("Fiction"), QStringLiteral("a"), QString::fromLatin1(kClusterFiction)},
+        {QStringLiteral("News"), QStringLiteral("b"), QString::fromLatin1(kClusterNews)}};
+    for (const auto &[category, name, text] : files) {
+        QVERIFY(QDir(dir.path()).mkpath(category));
+        QFile f(dir.filePath(category + u'/' + name + QStringLiteral(".txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    CorpusServer server(dir.path());
+
+    // Fiction is category 1, News 2.
+    const QStringList categoryNames{QStringLiteral("Fiction"), QStringLiteral("News")};
+    QStringList expected;
+    if (merged) {
+        const QHash<QString, ClusterCount> counts = countRuns(files, getwhat & 63, QString());
+        QStringList keys = counts.keys();
+        std::sort(keys.begin(), keys.end(), [&](const QString &a, const QString &b) {
+            const ClusterCount &x = counts[a];
+            const ClusterCount &y = counts[b];
+            const auto xLength = a.count(u' ');
+            const auto yLength = b.count(u' ');
+            auto key = [&](const ClusterCount &c, qsizetype length) {
+                return getwhat & 64 ? std::tuple(c.freq, c.categories.size(), length)
+                                    : std::tuple(int(c.categories.size()), qsizetype(c.freq), length);
+            };
+            if (key(x, xLength) != key(y, yLength))
+                return key(x, xLength) > key(y, yLength);
+            return a < b;
+        });
+        for (const QString &k : keys.mid(0, limit)) {
+            expected << QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(k)
+                            .arg(k.count(u' ') + 1)
+                            .arg(counts[k].freq)
+                            .arg(counts[k].texts.size())
+                            .arg(counts[k].categories.size());
+        }
+    } else {
+        for (int c = 1; c <= 2; ++c) {
+            if (!catids.isEmpty() && catids.toInt() != c)
+                continue;
+            const QHash<QString, ClusterCount> counts = countRuns(files, getwhat & 63, categoryNames[c - 1]);
+            QStringList keys = counts.keys();
+            std::sort(keys.begin(), keys.end(), [&](const QString &a, const QString &b) {
+                const auto x = std::pair(counts[a].freq, a.count(u' '));
+                const auto y = std::pair(counts[b].freq, b.count(u' '));
+                return x != y ? x > y : a < b;
+            });
+            for (const QString &k : keys.mid(0, limit)) {
+                expected << QStringLiteral("%1|%2|%3|%4|%5")
+                                .arg(categoryNames[c - 1], k)
+                                .arg(k.count(u' ') + 1)
+                                .arg(counts[k].freq)
+                                .arg(counts[k].texts.size());
+            }
+        }
+    }
+    QVERIFY(!expected.isEmpty());
+
+    for (const QString &method : {QStringLiteral("getclusters"), QStringLiteral("getclustersL")}) {
+        const Answer a = call(server, method, {3301, QStringLiteral("db:kvosample"), catids, getwhat, limit, merged});
+        QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+        const QByteArray packet = packetAt(a.json, 0);
+        QCOMPARE(fieldsOf(packet), merged ? strings({"cluster", "length", "freq", "texts", "categories"})
+                                          : strings({"category", "cluster", "length", "freq", "texts"}));
+        QStringList got;
+        for (const QVariantMap &r : rowsOf(packet)) {
+            QStringList cells;
+            for (const QString &field : fieldsOf(packet))
+                cells << r.value(field).toString();
+            got << cells.join(u'|');
+        }
+        QCOMPARE(got, expected);
+    }
+    // Worked by hand: "big red fox" stands in all five sentences.
+    if (merged && (getwhat & 1))
+        QVERIFY(expected.contains(QStringLiteral("big red fox|3|5|2|2")));
 }
 
 QTEST_GUILESS_MAIN(TestResearchServer)

@@ -510,6 +510,8 @@ private:
     QVariantList multiSearch(const QVariantList &inputs, bool plots) const;
     QVariantList wordListData(const QVariantList &inputs, bool plots) const;
     QVariantList clusters(const QVariantList &inputs) const;
+    QVariantList keywords(const QVariantList &inputs) const;
+    QVariantList featureKeywords(const QVariantList &inputs) const;
     WordList wordListOf(int id) const; // raises for an unknown list
     // The listing `db` names ("db:" + schema); raises naming the parameter when there is none.
     CorpusListing listingOf(const QString &db, const QString &parameter) const;
@@ -919,6 +921,78 @@ QVariantList Front::clusters(const QVariantList &inputs) const
                            inputs[5].toBool(), getwhat & 64)};
 }
 
+namespace {
+
+int wholeNumberOf(const QVariant &value, const QString &parameter, const QString &what)
+{
+    bool ok = false;
+    const int n = value.toString().trimmed().toInt(&ok);
+    if (!ok)
+        throw ServerException{QStringLiteral("%1 \"%2\" is not %3").arg(parameter, value.toString(), what)};
+    return n;
+}
+
+} // namespace
+
+// Inputs: version, thedb, theotherdb, tagidstring, getwhat (1 words, 2 units), thelimit,
+// thetagtype, linklevel, catidforkeykeywords. A category id of 1 or more asks for the key
+// keywords of that category; else a reference db for the cross-corpus keywords; else the
+// keywords of the label tagidstring of kind thetagtype (0 a category, 2 a text). The link level
+// is not read.
+QVariantList Front::keywords(const QVariantList &inputs) const
+{
+    const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const QList<bool> texts = textsOf(corpus, listing);
+    const int getwhat = inputs[4].toInt();
+    const int limit = inputs[5].toInt();
+    const int category = inputs[8].toInt();
+    if (category >= 1)
+        return {keyKeywordPacket(corpus, texts, category, limit), QByteArray()};
+    const QString other = inputs[2].toString();
+    if (!other.isEmpty()) {
+        const CorpusListing reference = listingOf(other, QStringLiteral("theotherdb"));
+        const Corpus &referenceCorpus = corpusOf(reference);
+        return {crossCorpusKeywordPacket(corpus, texts, referenceCorpus, textsOf(referenceCorpus, reference), limit,
+                                         getwhat & 1, getwhat & 2),
+                QByteArray()};
+    }
+    const int kind = inputs[6].toInt();
+    const int label = wholeNumberOf(inputs[3], QStringLiteral("tagidstring"), QStringLiteral("a label id"));
+    QList<bool> inside(corpus.sentences().size(), false);
+    if (kind == 0 || kind == 2) {
+        for (qsizetype i = 0; i < inside.size(); ++i) {
+            const int text = corpus.sentences()[i].text;
+            inside[i] = kind == 0 ? corpus.texts()[text - 1].category == label : text == label;
+        }
+    } else {
+        throw ServerException{
+            QStringLiteral("thetagtype %1 is not a label kind the test server computes (0, 2)").arg(kind)};
+    }
+    const std::array<QByteArray, 2> packets =
+        insideKeywordPackets(corpus, texts, inside, limit, getwhat & 1, getwhat & 2, false);
+    return {packets[0], packets[1]};
+}
+
+// Inputs: version, thedb, featureidstring (a sentence-length feature, 1 to 51), getwhat, thelimit.
+QVariantList Front::featureKeywords(const QVariantList &inputs) const
+{
+    const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const int feature = wholeNumberOf(inputs[2], QStringLiteral("featureidstring"), QStringLiteral("a feature id"));
+    if (feature < 1 || feature > kFeatureCount)
+        throw ServerException{QStringLiteral("featureidstring %1 is not a feature the test server computes (1 to %2)")
+                                  .arg(feature)
+                                  .arg(kFeatureCount)};
+    QList<bool> inside(corpus.sentences().size(), false);
+    for (qsizetype i = 0; i < inside.size(); ++i)
+        inside[i] = qBound(1, int(corpus.sentences()[i].words.size()), kFeatureCount) == feature;
+    const int getwhat = inputs[3].toInt();
+    const std::array<QByteArray, 2> packets = insideKeywordPackets(corpus, textsOf(corpus, listing), inside,
+                                                                   inputs[4].toInt(), getwhat & 1, getwhat & 2, true);
+    return {packets[0], packets[1]};
+}
+
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
 {
     if (method.name == u"echoserver2") {
@@ -958,6 +1032,10 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         return multiSearch(inputs, false);
     if (method.name == u"getmultisearchplots" || method.name == u"getmultisearchplotsL")
         return multiSearch(inputs, true);
+    if (method.name == u"getkeywords" || method.name == u"getkeywordsL")
+        return keywords(inputs);
+    if (method.name == u"getprimingkeywords" || method.name == u"getprimingkeywordsL")
+        return featureKeywords(inputs);
     if (method.name == u"getclusters" || method.name == u"getclustersL")
         return clusters(inputs);
     if (method.name == u"getawordlist" || method.name == u"getawordlistL") {

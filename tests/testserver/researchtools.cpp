@@ -2,9 +2,12 @@
 
 #include "dataset/dataset.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 
 namespace kvtest {
 
@@ -340,6 +343,251 @@ QByteArray clustersPacket(const Corpus &corpus, const QList<bool> &inListing, co
                      {QStringLiteral("freq"), FieldType::Int32},
                      {QStringLiteral("texts"), FieldType::Int32}},
                     rows);
+}
+
+double keynessLogLikelihood(double a, double A, double b, double B)
+{
+    if (A <= 0 || B <= 0 || a + b <= 0)
+        return 0;
+    const double e1 = A * (a + b) / (A + B);
+    const double e2 = B * (a + b) / (A + B);
+    double g = 0;
+    if (a > 0)
+        g += a * std::log(a / e1);
+    if (b > 0)
+        g += b * std::log(b / e2);
+    g *= 2;
+    return a / A < b / B ? -g : g;
+}
+
+int keynessLevel(double ll, double A, double B)
+{
+    const double bic = ll - std::log(A + B);
+    return bic >= 10 ? 2 : bic >= 6 ? 1 : bic >= 2 ? 0 : -1;
+}
+
+namespace {
+
+QString evidenceWords(int level)
+{
+    static const QString words[] = {QStringLiteral("Some evidence"), QStringLiteral("Strong evidence"),
+                                    QStringLiteral("Very strong evidence")};
+    return words[qBound(0, level, 2)];
+}
+
+// Counts of words (by id) and of two-word units (ids packed) in some sentences.
+struct Counts {
+    QHash<int, int> words;
+    QHash<quint64, int> units;
+    qint64 tokens = 0;
+};
+
+void countSentence(const CorpusSentence &s, Counts &c)
+{
+    c.tokens += s.ids.size();
+    for (qsizetype i = 0; i < s.ids.size(); ++i) {
+        ++c.words[s.ids[i]];
+        if (i + 1 < s.ids.size())
+            ++c.units[quint64(s.ids[i]) << 32 | quint64(s.ids[i + 1])];
+    }
+}
+
+QString unitText(const Corpus &corpus, quint64 unit)
+{
+    return corpus.wordForm(int(unit >> 32)) + u' ' + corpus.wordForm(int(unit & 0xffffffffu));
+}
+
+struct KeyRow {
+    QString form;
+    int inside = 0;
+    int whole = 0;
+    double ll = 0;
+    int level = 0;
+};
+
+template <typename Key>
+QList<KeyRow> keyRows(const QHash<Key, int> &inside, const QHash<Key, int> &whole, double insideTokens,
+                      double outsideTokens, int minimum, const std::function<QString(Key)> &text)
+{
+    QList<KeyRow> rows;
+    for (auto it = inside.cbegin(); it != inside.cend(); ++it) {
+        if (it.value() < minimum)
+            continue;
+        const int all = whole.value(it.key());
+        const double ll = keynessLogLikelihood(it.value(), insideTokens, all - it.value(), outsideTokens);
+        const int level = keynessLevel(ll, insideTokens, outsideTokens);
+        if (ll > 0 && level >= 0)
+            rows.append({text(it.key()), it.value(), all, ll, level});
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const KeyRow &a, const KeyRow &b) { return a.ll != b.ll ? a.ll > b.ll : a.form < b.form; });
+    return rows;
+}
+
+} // namespace
+
+std::array<QByteArray, 2> insideKeywordPackets(const Corpus &corpus, const QList<bool> &inListing,
+                                               const QList<bool> &inside, int limit, bool words, bool units,
+                                               bool wordedEvidence)
+{
+    Counts in;
+    Counts all;
+    for (qsizetype i = 0; i < corpus.sentences().size(); ++i) {
+        const CorpusSentence &s = corpus.sentences()[i];
+        if (!inListing.value(s.text - 1))
+            continue;
+        countSentence(s, all);
+        if (inside.value(i))
+            countSentence(s, in);
+    }
+    const double insideTokens = double(in.tokens);
+    const double outsideTokens = double(all.tokens - in.tokens);
+    auto packet = [&](const QList<KeyRow> &rows, const QString &label, const QString &wholeName) {
+        QList<QVariantList> out;
+        for (const KeyRow &r : rows.mid(0, qMax(0, limit))) {
+            const QVariant evidence = wordedEvidence ? QVariant(evidenceWords(r.level))
+                                                     : QVariant(r.level == 2   ? 8
+                                                                : r.level == 1 ? 4
+                                                                               : 2);
+            out.append({r.form, r.inside, r.whole, insideTokens > 0 ? 1e6 * r.inside / insideTokens : 0.0,
+                        outsideTokens > 0 ? 1e6 * (r.whole - r.inside) / outsideTokens : 0.0, r.ll, evidence});
+        }
+        QList<FieldDef> fields{{label, FieldType::String, 255},
+                               {QStringLiteral("freq"), FieldType::Int32},
+                               {wholeName, FieldType::Int32},
+                               {QStringLiteral("insidepermil"), FieldType::Float},
+                               {QStringLiteral("outsidepermil"), FieldType::Float},
+                               {QStringLiteral("ll"), FieldType::Float}};
+        fields.append(wordedEvidence ? FieldDef{QStringLiteral("bayes"), FieldType::String, 45}
+                                     : FieldDef{QStringLiteral("feature_value"), FieldType::Int32});
+        return packetOf(fields, out);
+    };
+    std::array<QByteArray, 2> packets;
+    if (words) {
+        packets[0] = packet(keyRows<int>(in.words, all.words, insideTokens, outsideTokens, 1,
+                                         [&](int id) { return corpus.wordForm(id); }),
+                            QStringLiteral("lex_form"), QStringLiteral("lex_freq"));
+    }
+    if (units) {
+        packets[1] = packet(keyRows<quint64>(in.units, all.units, insideTokens, outsideTokens, 2,
+                                             [&](quint64 u) { return unitText(corpus, u); }),
+                            QStringLiteral("themwu"), QStringLiteral("cb_freq"));
+    }
+    return packets;
+}
+
+QByteArray crossCorpusKeywordPacket(const Corpus &study, const QList<bool> &studyTexts, const Corpus &reference,
+                                    const QList<bool> &referenceTexts, int limit, bool words, bool units)
+{
+    // Counted by form, so that the two corpora need not share their word ids.
+    auto count = [](const Corpus &corpus, const QList<bool> &texts, QHash<QString, int> &forms, qint64 &tokens) {
+        Counts c;
+        for (const CorpusSentence &s : corpus.sentences()) {
+            if (texts.value(s.text - 1))
+                countSentence(s, c);
+        }
+        tokens = c.tokens;
+        for (auto it = c.words.cbegin(); it != c.words.cend(); ++it)
+            forms.insert(corpus.wordForm(it.key()), it.value());
+        QHash<QString, int> unitForms;
+        for (auto it = c.units.cbegin(); it != c.units.cend(); ++it)
+            unitForms.insert(unitText(corpus, it.key()), it.value());
+        return unitForms;
+    };
+    QHash<QString, int> studyWords;
+    QHash<QString, int> referenceWords;
+    qint64 n1 = 0;
+    qint64 n2 = 0;
+    const QHash<QString, int> studyUnits = count(study, studyTexts, studyWords, n1);
+    const QHash<QString, int> referenceUnits = count(reference, referenceTexts, referenceWords, n2);
+    struct Row {
+        QString form;
+        int o1;
+        int o2;
+        double ll;
+        int level;
+    };
+    QList<Row> rows;
+    auto add = [&](const QHash<QString, int> &mine, const QHash<QString, int> &theirs, int minimum) {
+        for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
+            const int o1 = it.value();
+            const int o2 = theirs.value(it.key());
+            if (o1 < minimum || double(o2) / double(n2) > double(o1) / double(n1))
+                continue;
+            const double ll = keynessLogLikelihood(o1, double(n1), o2, double(n2));
+            const int level = keynessLevel(ll, double(n1), double(n2));
+            if (level >= 0)
+                rows.append({it.key(), o1, o2, ll, level});
+        }
+    };
+    if (n1 > 0 && n2 > 0) {
+        if (words)
+            add(studyWords, referenceWords, 1);
+        if (units)
+            add(studyUnits, referenceUnits, 2);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const Row &a, const Row &b) { return a.ll != b.ll ? a.ll > b.ll : a.form < b.form; });
+    QList<QVariantList> out;
+    for (const Row &r : rows.mid(0, qMax(0, limit))) {
+        out.append({r.form, r.o1, 1e6 * r.o1 / double(n1), r.o2, 1e6 * r.o2 / double(n2), r.ll,
+                    evidenceWords(r.level) + QStringLiteral(" in favour")});
+    }
+    return packetOf({{QStringLiteral("Word"), FieldType::String, 255},
+                     {QStringLiteral("Study_Freq"), FieldType::Int32},
+                     {QStringLiteral("Study_Per_Million"), FieldType::Float},
+                     {QStringLiteral("Ref_Freq"), FieldType::Int32},
+                     {QStringLiteral("Ref_Per_Million"), FieldType::Float},
+                     {QStringLiteral("LL"), FieldType::Float},
+                     {QStringLiteral("Bayes"), FieldType::String, 45}},
+                    out);
+}
+
+QByteArray keyKeywordPacket(const Corpus &corpus, const QList<bool> &inListing, int category, int limit)
+{
+    Counts all;
+    for (const CorpusSentence &s : corpus.sentences()) {
+        if (inListing.value(s.text - 1))
+            countSentence(s, all);
+    }
+    QHash<int, int> keyIn; // word id -> texts where it is key
+    int texts = 0;
+    for (const CorpusText &t : corpus.texts()) {
+        if (t.category != category || !inListing.value(t.id - 1))
+            continue;
+        ++texts;
+        QHash<int, int> here;
+        for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
+            for (int id : corpus.sentences()[i].ids)
+                ++here[id];
+        }
+        const double n1 = t.tokenCount;
+        const double n2 = double(all.tokens) - n1;
+        for (auto it = here.cbegin(); it != here.cend(); ++it) {
+            const double o1 = it.value();
+            const double o2 = all.words.value(it.key()) - o1;
+            if (n1 <= 0 || n2 <= 0 || o2 / n2 > o1 / n1)
+                continue;
+            const double ll = keynessLogLikelihood(o1, n1, o2, n2);
+            if (ll - std::log(n1 + n2) > 2)
+                ++keyIn[it.key()];
+        }
+    }
+    QList<std::pair<QString, int>> rows;
+    for (auto it = keyIn.cbegin(); it != keyIn.cend(); ++it) {
+        if (it.value() >= 2)
+            rows.append({corpus.wordForm(it.key()), it.value()});
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    QList<QVariantList> out;
+    for (const auto &[word, count] : rows.mid(0, qMax(0, limit)))
+        out.append({word, count, texts > 0 ? 100.0 * count / texts : 0.0});
+    return packetOf({{QStringLiteral("Keyword"), FieldType::String, 45},
+                     {QStringLiteral("Text_Count"), FieldType::Int32},
+                     {QStringLiteral("Proportion"), FieldType::Float}},
+                    out);
 }
 
 } // namespace kvtest

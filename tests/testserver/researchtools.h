@@ -53,4 +53,36 @@ QList<PlotHit> wordHits(const Corpus &corpus, const QList<bool> &inListing, cons
 QByteArray clustersPacket(const Corpus &corpus, const QList<bool> &inListing, const QList<int> &categories,
                           int lengthBits, int limit, bool merged, bool byFrequency);
 
+// Keyness: the log-likelihood of a count a in a sample of A words against b in a reference of
+// B words, negative when the sample's share is the smaller one; its evidence level from
+// BIC = ll - ln(A + B): 2 (10 or more), 1 (6), 0 (2), -1 below.
+double keynessLogLikelihood(double a, double A, double b, double B);
+int keynessLevel(double ll, double A, double B);
+
+// Key words and key two-word units of the sentences marked `inside` (by index into
+// Corpus::sentences()) against the rest of the listing: over-use with evidence (level 0 or more),
+// highest ll first, then ordinal order, `limit` rows each. Words: `lex_form`, `freq` (inside),
+// `lex_freq` (the listing), `insidepermil`, `outsidepermil`, `ll`, then the evidence; units the
+// same with `themwu` and `cb_freq`, seen at least twice inside. The evidence is `feature_value`
+// Int32 (8 very strong, 4 strong, 2 some) or, with `wordedEvidence`, `bayes` String ("Very
+// strong evidence", "Strong evidence", "Some evidence"). A part not wanted is an empty packet.
+std::array<QByteArray, 2> insideKeywordPackets(const Corpus &corpus, const QList<bool> &inListing,
+                                               const QList<bool> &inside, int limit, bool words, bool units,
+                                               bool wordedEvidence);
+
+// Cross-corpus keywords: the words (and with `units` the two-word units, seen at least twice)
+// of the study listing whose share is not below the reference's, with evidence (level 0 or
+// more): `Word` String 255, `Study_Freq` Int32, `Study_Per_Million` Float, `Ref_Freq` Int32,
+// `Ref_Per_Million` Float, `LL` Float, `Bayes` String 45 ("Very strong evidence in favour",
+// "Strong evidence in favour", "Some evidence in favour"); highest LL first, then ordinal
+// order, `limit` rows.
+QByteArray crossCorpusKeywordPacket(const Corpus &study, const QList<bool> &studyTexts, const Corpus &reference,
+                                    const QList<bool> &referenceTexts, int limit, bool words, bool units);
+
+// Key keywords of a category: a word is key in a text of the category when its share there is
+// not below that in the rest of the listing and BIC is above 2; rows for the words key in two
+// texts or more: `Keyword` String 45, `Text_Count` Int32, `Proportion` Float (per cent of the
+// category's texts); most texts first, then ordinal order, `limit` rows.
+QByteArray keyKeywordPacket(const Corpus &corpus, const QList<bool> &inListing, int category, int limit);
+
 } // namespace kvtest

@@ -186,6 +186,72 @@ QHash<QString, ClusterCount> countRuns(const QList<std::tuple<QString, QString, 
     return counts;
 }
 
+// The log-likelihood calculator's figure, written out here: E1 = A(a + b)/(A + B),
+// E2 = B(a + b)/(A + B), ll = 2(a ln(a/E1) + b ln(b/E2)).
+double logLikelihood(double a, double A, double b, double B)
+{
+    const double e1 = A * (a + b) / (A + B);
+    const double e2 = B * (a + b) / (A + B);
+    return 2 * ((a > 0 ? a * std::log(a / e1) : 0) + (b > 0 ? b * std::log(b / e2) : 0));
+}
+
+// Words of the built-in texts with their runs of two (never across a sentence end or a
+// paragraph break).
+struct TextCounts {
+    QHash<QString, int> words;
+    QHash<QString, int> pairs;
+    qint64 tokens = 0;
+};
+void countText(const QString &text, TextCounts &c)
+{
+    const QRegularExpression end(QStringLiteral("[.!?]+[\"')]*(?=\\s|$)|\\n\\s*\\n"));
+    QString last;
+    qsizetype lastEnd = 0;
+    for (auto it = kWord.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString w = m.captured().toLower();
+        ++c.words[w];
+        ++c.tokens;
+        if (!last.isEmpty() && !end.match(text.mid(lastEnd, m.capturedStart() - lastEnd)).hasMatch())
+            ++c.pairs[last + u' ' + w];
+        last = w;
+        lastEnd = m.capturedEnd();
+    }
+}
+
+struct KeyWord {
+    QString form;
+    int inside;
+    int whole;
+    double ll;
+    int level;
+};
+// Over-use with BIC = ll - ln(A + B) of 2 or more, highest ll first.
+QList<KeyWord> keyWordsOf(const QHash<QString, int> &inside, const QHash<QString, int> &whole, double A, double B,
+                          int minimum)
+{
+    QList<KeyWord> rows;
+    for (auto it = inside.cbegin(); it != inside.cend(); ++it) {
+        const int a = it.value();
+        const int b = whole.value(it.key()) - a;
+        if (a < minimum || a / A <= b / B)
+            continue;
+        const double ll = logLikelihood(a, A, b, B);
+        const double bic = ll - std::log(A + B);
+        if (bic >= 2)
+            rows.append({it.key(), a, a + b, ll, bic >= 10 ? 2 : bic >= 6 ? 1 : 0});
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const KeyWord &x, const KeyWord &y) { return x.ll != y.ll ? x.ll > y.ll : x.form < y.form; });
+    return rows;
+}
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 struct Search {
     int node = 1;
     QStringList boxes{QString(), QString(), QString(), QString(), QString()}; // by box, blanks between words
@@ -254,6 +320,14 @@ private slots:
 
     void clusters_data();
     void clusters();
+
+    void labelKeywords_data();
+    void labelKeywords();
+    void crossCorpusKeywords();
+    void keyKeywords();
+    void featureKeywords();
+    void keywordErrors_data();
+    void keywordErrors();
 
 private:
     struct Answer {
@@ -1057,6 +1131,291 @@ void TestResearchServer::clusters()
     // Worked by hand: "big red fox" stands in all five sentences.
     if (merged && (getwhat & 1))
         QVERIFY(expected.contains(QStringLiteral("big red fox|3|5|2|2")));
+}
+
+void TestResearchServer::labelKeywords_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("label");
+    QTest::addColumn<int>("getwhat");
+    // Categories: Academic 1, Fiction 2, News 3; texts in category and name order.
+    QTest::addRow("a category, words") << 0 << 3 << 1;
+    QTest::addRow("a category, units") << 0 << 2 << 2;
+    QTest::addRow("a text, words and units") << 2 << 9 << 3;
+}
+
+void TestResearchServer::labelKeywords()
+{
+    QFETCH(int, kind);
+    QFETCH(int, label);
+    QFETCH(int, getwhat);
+
+    TextCounts inside;
+    TextCounts all;
+    QDir root(Corpus::builtinFolder());
+    int id = 0;
+    const QStringList categories = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (qsizetype c = 0; c < categories.size(); ++c) {
+        QDir dir(root.filePath(categories[c]));
+        for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+            const QString text = fileText(dir.filePath(name));
+            ++id;
+            countText(text, all);
+            if ((kind == 0 && c + 1 == label) || (kind == 2 && id == label))
+                countText(text, inside);
+        }
+    }
+    const double a = double(inside.tokens);
+    const double b = double(all.tokens - inside.tokens);
+    QVERIFY(a > 0 && b > 0);
+    const int limit = 15;
+
+    const Answer answer =
+        call(*m_builtin, QStringLiteral("getkeywordsL"),
+             {3301, QStringLiteral("db:kvosample"), QString(), QString::number(label), getwhat, limit, kind, 2, -1});
+    QVERIFY2(answer.status == 200, qPrintable(answer.json.value(QStringLiteral("error")).toString()));
+    for (int part : {0, 1}) {
+        const QByteArray packet = packetAt(answer.json, part);
+        if (!(getwhat & (1 << part))) {
+            QVERIFY(packet.isEmpty());
+            continue;
+        }
+        const QList<KeyWord> expected =
+            keyWordsOf(part == 0 ? inside.words : inside.pairs, part == 0 ? all.words : all.pairs, a, b, part + 1)
+                .mid(0, limit);
+        QVERIFY(!expected.isEmpty());
+        const QString form = part == 0 ? QStringLiteral("lex_form") : QStringLiteral("themwu");
+        const QString whole = part == 0 ? QStringLiteral("lex_freq") : QStringLiteral("cb_freq");
+        QCOMPARE(fieldsOf(packet),
+                 (QStringList{form, QStringLiteral("freq"), whole, QStringLiteral("insidepermil"),
+                              QStringLiteral("outsidepermil"), QStringLiteral("ll"), QStringLiteral("feature_value")}));
+        const QList<QVariantMap> rows = rowsOf(packet);
+        QCOMPARE(rows.size(), expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const KeyWord &k = expected[i];
+            QCOMPARE(rows[i].value(form).toString(), k.form);
+            QCOMPARE(rows[i].value(QStringLiteral("freq")).toInt(), k.inside);
+            QCOMPARE(rows[i].value(whole).toInt(), k.whole);
+            QVERIFY(qFuzzyCompare(rows[i].value(QStringLiteral("ll")).toDouble(), k.ll));
+            QVERIFY(qFuzzyCompare(rows[i].value(QStringLiteral("insidepermil")).toDouble(), 1e6 * k.inside / a));
+            QVERIFY(qFuzzyCompare(1 + rows[i].value(QStringLiteral("outsidepermil")).toDouble(),
+                                  1 + 1e6 * (k.whole - k.inside) / b));
+            QCOMPARE(rows[i].value(QStringLiteral("feature_value")).toInt(), k.level == 2 ? 8 : k.level == 1 ? 4 : 2);
+        }
+    }
+}
+
+void TestResearchServer::crossCorpusKeywords()
+{
+    // Fiction (kvofiction) against Academic (kvoacademic), words and units together.
+    TextCounts study;
+    TextCounts reference;
+    QDir root(Corpus::builtinFolder());
+    for (const auto &[folder, counts] :
+         {std::pair{QStringLiteral("Fiction"), &study}, std::pair{QStringLiteral("Academic"), &reference}}) {
+        QDir dir(root.filePath(folder));
+        for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+            countText(fileText(dir.filePath(name)), *counts);
+    }
+    const double n1 = double(study.tokens);
+    const double n2 = double(reference.tokens);
+    QList<KeyWord> expected;
+    for (const auto &[mine, theirs, minimum] :
+         {std::tuple{&study.words, &reference.words, 1}, std::tuple{&study.pairs, &reference.pairs, 2}}) {
+        for (auto it = mine->cbegin(); it != mine->cend(); ++it) {
+            const int o1 = it.value();
+            const int o2 = theirs->value(it.key());
+            if (o1 < minimum || o2 / n2 > o1 / n1)
+                continue;
+            const double ll = logLikelihood(o1, n1, o2, n2);
+            const double bic = ll - std::log(n1 + n2);
+            if (bic >= 2)
+                expected.append({it.key(), o1, o2, ll, bic >= 10 ? 2 : bic >= 6 ? 1 : 0});
+        }
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const KeyWord &x, const KeyWord &y) { return x.ll != y.ll ? x.ll > y.ll : x.form < y.form; });
+    expected = expected.mid(0, 40);
+    QVERIFY(expected.size() > 5);
+
+    const Answer a =
+        call(*m_builtin, QStringLiteral("getkeywords"),
+             {3301, QStringLiteral("db:kvofiction"), QStringLiteral("db:kvoacademic"), QString(), 3, 40, 0, 2, -1});
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    QVERIFY(packetAt(a.json, 1).isEmpty());
+    const QByteArray packet = packetAt(a.json, 0);
+    QCOMPARE(fieldsOf(packet),
+             strings({"Word", "Study_Freq", "Study_Per_Million", "Ref_Freq", "Ref_Per_Million", "LL", "Bayes"}));
+    const QList<QVariantMap> rows = rowsOf(packet);
+    QCOMPARE(rows.size(), expected.size());
+    const QStringList wording{QStringLiteral("Some evidence in favour"), QStringLiteral("Strong evidence in favour"),
+                              QStringLiteral("Very strong evidence in favour")};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const KeyWord &k = expected[i];
+        QCOMPARE(rows[i].value(QStringLiteral("Word")).toString(), k.form);
+        QCOMPARE(rows[i].value(QStringLiteral("Study_Freq")).toInt(), k.inside);
+        QCOMPARE(rows[i].value(QStringLiteral("Ref_Freq")).toInt(), k.whole);
+        QVERIFY(qFuzzyCompare(rows[i].value(QStringLiteral("Study_Per_Million")).toDouble(), 1e6 * k.inside / n1));
+        QVERIFY(qFuzzyCompare(1 + rows[i].value(QStringLiteral("Ref_Per_Million")).toDouble(), 1 + 1e6 * k.whole / n2));
+        QVERIFY(qFuzzyCompare(rows[i].value(QStringLiteral("LL")).toDouble(), k.ll));
+        QCOMPARE(rows[i].value(QStringLiteral("Bayes")).toString(), wording[k.level]);
+    }
+}
+
+void TestResearchServer::keyKeywords()
+{
+    // News (category 2 here): a word is key in a text when its share there is not below the
+    // rest's and BIC is above 2; rows for words key in two texts or more. "ferry" stands five
+    // times in two of the three news texts: ll 12.6, BIC 7.0 in each.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QList<std::tuple<QString, QString, int>> files{
+        {QStringLiteral("News/a.txt"), QStringLiteral("The ferry left port. "), 5},
+        {QStringLiteral("News/b.txt"), QStringLiteral("A ferry came back. "), 5},
+        {QStringLiteral("News/c.txt"), QStringLiteral("Rain fell all day. "), 5},
+        {QStringLiteral("Academic/d.txt"), QStringLiteral("Trees grow in cities. "), 50}};
+    for (const auto &[path, sentence, times] : files) {
+        QVERIFY(QDir(tmp.path()).mkpath(QFileInfo(path).path()));
+        QFile f(tmp.filePath(path));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sentence.repeated(times).toUtf8());
+    }
+    CorpusServer server(tmp.path());
+
+    TextCounts all;
+    QList<TextCounts> news;
+    QDir root(tmp.path());
+    for (const QString &category : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        QDir dir(root.filePath(category));
+        for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+            const QString text = fileText(dir.filePath(name));
+            countText(text, all);
+            if (category == u"News") {
+                news.append(TextCounts{});
+                countText(text, news.last());
+            }
+        }
+    }
+    QHash<QString, int> keyIn;
+    for (const TextCounts &t : news) {
+        const double n1 = double(t.tokens);
+        const double n2 = double(all.tokens) - n1;
+        for (auto it = t.words.cbegin(); it != t.words.cend(); ++it) {
+            const double o1 = it.value();
+            const double o2 = all.words.value(it.key()) - o1;
+            if (o2 / n2 > o1 / n1)
+                continue;
+            if (logLikelihood(o1, n1, o2, n2) - std::log(n1 + n2) > 2)
+                ++keyIn[it.key()];
+        }
+    }
+    QList<std::pair<QString, int>> expected;
+    for (auto it = keyIn.cbegin(); it != keyIn.cend(); ++it) {
+        if (it.value() >= 2)
+            expected.append({it.key(), it.value()});
+    }
+    std::sort(expected.begin(), expected.end(), [](const auto &x, const auto &y) {
+        return x.second != y.second ? x.second > y.second : x.first < y.first;
+    });
+    QCOMPARE(expected, (QList<std::pair<QString, int>>{{QStringLiteral("ferry"), 2}}));
+
+    const Answer a = call(server, QStringLiteral("getkeywords"),
+                          {3301, QStringLiteral("db:kvosample"), QString(), QString(), 1, 100, 0, 2, 2});
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QByteArray packet = packetAt(a.json, 0);
+    QCOMPARE(fieldsOf(packet), strings({"Keyword", "Text_Count", "Proportion"}));
+    QStringList got;
+    for (const QVariantMap &r : rowsOf(packet)) {
+        got << QStringLiteral("%1 %2 %3")
+                   .arg(r.value(QStringLiteral("Keyword")).toString())
+                   .arg(r.value(QStringLiteral("Text_Count")).toInt())
+                   .arg(r.value(QStringLiteral("Proportion")).toDouble());
+    }
+    QStringList want;
+    for (const auto &[word, count] : expected.mid(0, 100))
+        want << QStringLiteral("%1 %2 %3").arg(word).arg(count).arg(100.0 * count / news.size());
+    QCOMPARE(got, want);
+}
+
+// Feature k: the sentences of k words. Six sentences of three words against ten of six.
+void TestResearchServer::featureKeywords()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("News")));
+    QString text;
+    for (int i = 0; i < 6; ++i)
+        text += QStringLiteral("Dogs bark loudly. ");
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("The old man walked home slowly. ");
+    QFile f(dir.filePath(QStringLiteral("News/a.txt")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    CorpusServer server(dir.path());
+
+    // dogs, bark, loudly: 6 of 18 words inside, none of 60 outside.
+    const double ll = logLikelihood(6, 18, 0, 60);
+    QVERIFY(ll - std::log(78.0) >= 10);
+    const Answer a = call(server, QStringLiteral("getprimingkeywordsL"),
+                          {3301, QStringLiteral("db:kvosample"), QStringLiteral("3"), 3, 100});
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    QStringList words;
+    for (const QVariantMap &r : rowsOf(packetAt(a.json, 0))) {
+        words << QStringLiteral("%1 %2 %3 %4")
+                     .arg(r.value(QStringLiteral("lex_form")).toString())
+                     .arg(r.value(QStringLiteral("freq")).toInt())
+                     .arg(r.value(QStringLiteral("lex_freq")).toInt())
+                     .arg(r.value(QStringLiteral("bayes")).toString());
+        QVERIFY(qFuzzyCompare(r.value(QStringLiteral("ll")).toDouble(), ll));
+    }
+    QCOMPARE(words, strings({"bark 6 6 Very strong evidence", "dogs 6 6 Very strong evidence",
+                             "loudly 6 6 Very strong evidence"}));
+    QStringList units;
+    for (const QVariantMap &r : rowsOf(packetAt(a.json, 1)))
+        units << r.value(QStringLiteral("themwu")).toString();
+    QCOMPARE(units, strings({"bark loudly", "dogs bark"}));
+
+    // The six-word sentences: 10 of 60 words inside, none of 18 outside, too little evidence.
+    QVERIFY(logLikelihood(10, 60, 0, 18) - std::log(78.0) < 2);
+    const Answer six = call(server, QStringLiteral("getprimingkeywords"),
+                            {3301, QStringLiteral("db:kvosample"), QStringLiteral("6"), 1, 100});
+    QCOMPARE(six.status, 200);
+    QCOMPARE(rowsOf(packetAt(six.json, 0)).size(), 0);
+    QVERIFY(packetAt(six.json, 1).isEmpty());
+}
+
+void TestResearchServer::keywordErrors_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QJsonArray>("params");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("unknown reference")
+        << QStringLiteral("getkeywords")
+        << QJsonArray{3301, QStringLiteral("db:kvosample"), QStringLiteral("db:xyz"), QString(), 1, 10, 0, 2, -1}
+        << QStringLiteral("Unknown corpus database \"db:xyz\" (theotherdb)");
+    QTest::addRow("a section label")
+        << QStringLiteral("getkeywords")
+        << QJsonArray{3301, QStringLiteral("db:kvosample"), QString(), QStringLiteral("4"), 1, 10, 1, 2, -1}
+        << QStringLiteral("thetagtype 1 is not a label kind the test server computes (0, 2)");
+    QTest::addRow("a label that is no number")
+        << QStringLiteral("getkeywords")
+        << QJsonArray{3301, QStringLiteral("db:kvosample"), QString(), QStringLiteral("x"), 1, 10, 0, 2, -1}
+        << QStringLiteral("tagidstring \"x\" is not a label id");
+    QTest::addRow("a feature it does not have")
+        << QStringLiteral("getprimingkeywords")
+        << QJsonArray{3301, QStringLiteral("db:kvosample"), QStringLiteral("52"), 1, 10}
+        << QStringLiteral("featureidstring 52 is not a feature the test server computes (1 to 51)");
+}
+
+void TestResearchServer::keywordErrors()
+{
+    QFETCH(QString, method);
+    QFETCH(QJsonArray, params);
+    QFETCH(QString, error);
+    const Answer a = call(*m_builtin, method, params);
+    QCOMPARE(a.status, 500);
+    QCOMPARE(a.json.value(QStringLiteral("error")).toString(), error);
 }
 
 QTEST_GUILESS_MAIN(TestResearchServer)

@@ -1032,6 +1032,23 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         return multiSearch(inputs, false);
     if (method.name == u"getmultisearchplots" || method.name == u"getmultisearchplotsL")
         return multiSearch(inputs, true);
+    if (method.name == u"getcorpusstatistics" || method.name == u"getcorpusstatisticsL") {
+        QList<QVariantList> rows;
+        for (int at : {1, 2}) {
+            const QString db = inputs[at].toString();
+            if (db.isEmpty())
+                continue;
+            const CorpusListing listing = listingOf(db, method.inputs[at].name);
+            const Corpus &corpus = corpusOf(listing);
+            rows << statisticsRows(corpus, textsOf(corpus, listing), listing.displayName, inputs[3].toBool());
+        }
+        return {statisticsPacket(rows, inputs[3].toBool())};
+    }
+    if (method.name == u"getcorpustextlist" || method.name == u"getcorpustextlistL") {
+        const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+        const Corpus &corpus = corpusOf(listing);
+        return {textListPacket(corpus, textsOf(corpus, listing), listing.url)};
+    }
     if (method.name == u"getkeywords" || method.name == u"getkeywordsL")
         return keywords(inputs);
     if (method.name == u"getprimingkeywords" || method.name == u"getprimingkeywordsL")

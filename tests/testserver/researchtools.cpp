@@ -3,6 +3,7 @@
 #include "dataset/dataset.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -588,6 +589,170 @@ QByteArray keyKeywordPacket(const Corpus &corpus, const QList<bool> &inListing, 
                      {QStringLiteral("Text_Count"), FieldType::Int32},
                      {QStringLiteral("Proportion"), FieldType::Float}},
                     out);
+}
+
+namespace {
+
+struct Figures {
+    qint64 words = 0;
+    qint64 numbers = 0;
+    qint64 punctuation = 0;
+    qint64 sentences = 0;
+    qint64 paragraphs = 0;
+    qint64 letters = 0;
+    std::array<qint64, 16> byLength{}; // [1..14], [15] 15 or more
+    QList<int> ids;                    // the words in text order, for the type-token ratios
+};
+
+void addSentence(const CorpusSentence &s, Figures &f)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+(?:[.,]\\d+)*"));
+    ++f.sentences;
+    f.words += s.ids.size();
+    f.ids << s.ids;
+    for (const QString &w : s.words) {
+        f.letters += w.size();
+        ++f.byLength[size_t(qMin<qsizetype>(w.size(), 15))];
+    }
+    // What the words leave: numbers, then punctuation and symbols.
+    QString rest = s.string;
+    for (const WordSpan &span : s.spans)
+        rest.replace(span.start, span.length, QString(span.length, u' '));
+    for (auto it = number.globalMatch(rest); it.hasNext();) {
+        const auto m = it.next();
+        ++f.numbers;
+        rest.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), u' '));
+    }
+    for (QChar c : std::as_const(rest))
+        f.punctuation += c.isPunct() || c.isSymbol() ? 1 : 0;
+}
+
+double ratio(qint64 part, qint64 whole)
+{
+    return whole > 0 ? double(part) / double(whole) : 0.0;
+}
+
+// Per cent of distinct words in ids[from, from + length).
+double typeTokenRatio(const QList<int> &ids, qsizetype from, qsizetype length)
+{
+    QSet<int> types;
+    for (qsizetype i = from; i < from + length; ++i)
+        types.insert(ids[i]);
+    return length > 0 ? 100.0 * double(types.size()) / double(length) : 0.0;
+}
+
+QList<QVariantList> rowOf(int marker, const QString &name, const Figures &f, bool withMttr)
+{
+    const auto n = f.ids.size();
+    const double ttr = typeTokenRatio(f.ids, 0, n);
+    const qsizetype blocks = n / kStatisticsBlock;
+    double sttr = ttr;
+    if (blocks > 0) {
+        double sum = 0;
+        for (qsizetype b = 0; b < blocks; ++b)
+            sum += typeTokenRatio(f.ids, b * kStatisticsBlock, kStatisticsBlock);
+        sttr = sum / double(blocks);
+    }
+    QVariantList row{marker,
+                     name,
+                     f.words + f.numbers + f.punctuation,
+                     qint64(QSet<int>(f.ids.cbegin(), f.ids.cend()).size()),
+                     ttr,
+                     kStatisticsBlock,
+                     sttr};
+    if (withMttr) {
+        // The mean ratio of every window of a block's length, moved on one word at a time.
+        double mttr = ttr;
+        if (n >= kStatisticsBlock) {
+            QHash<int, int> inWindow;
+            for (qsizetype i = 0; i < kStatisticsBlock; ++i)
+                ++inWindow[f.ids[i]];
+            double sum = 100.0 * double(inWindow.size()) / kStatisticsBlock;
+            for (qsizetype i = kStatisticsBlock; i < n; ++i) {
+                if (--inWindow[f.ids[i - kStatisticsBlock]] == 0)
+                    inWindow.remove(f.ids[i - kStatisticsBlock]);
+                ++inWindow[f.ids[i]];
+                sum += 100.0 * double(inWindow.size()) / kStatisticsBlock;
+            }
+            mttr = sum / double(n - kStatisticsBlock + 1);
+        }
+        row << mttr << 1;
+    }
+    row << f.sentences << ratio(f.words, f.sentences) << f.paragraphs << ratio(f.words, f.paragraphs) << f.numbers
+        << f.punctuation << f.words;
+    for (size_t k = 1; k <= 15; ++k)
+        row << f.byLength[k];
+    row << ratio(f.letters, f.words);
+    return {row};
+}
+
+} // namespace
+
+QList<QVariantList> statisticsRows(const Corpus &corpus, const QList<bool> &inListing, const QString &totalName,
+                                   bool mttr)
+{
+    QList<QVariantList> rows;
+    Figures total;
+    for (const CorpusCategory &category : corpus.categories()) {
+        Figures f;
+        bool any = false;
+        for (const CorpusText &t : corpus.texts()) {
+            if (t.category != category.id || !inListing.value(t.id - 1))
+                continue;
+            any = true;
+            f.paragraphs += t.paragraphCount;
+            total.paragraphs += t.paragraphCount;
+            for (int i = t.firstSentence; i < t.firstSentence + t.sentenceCount; ++i) {
+                addSentence(corpus.sentences()[i], f);
+                addSentence(corpus.sentences()[i], total);
+            }
+        }
+        if (any)
+            rows << rowOf(0, category.name, f, mttr);
+    }
+    rows << rowOf(100, totalName, total, mttr);
+    return rows;
+}
+
+QByteArray statisticsPacket(const QList<QVariantList> &rows, bool mttr)
+{
+    QList<FieldDef> fields{
+        {QStringLiteral("rowkind"), FieldType::Int32},     {QStringLiteral("category"), FieldType::String, 100},
+        {QStringLiteral("token_count"), FieldType::Int32}, {QStringLiteral("types"), FieldType::Int32},
+        {QStringLiteral("ttr"), FieldType::Float},         {QStringLiteral("block_size"), FieldType::Int32},
+        {QStringLiteral("sttr"), FieldType::Float}};
+    if (mttr) {
+        fields.append({QStringLiteral("mttr"), FieldType::Float});
+        fields.append({QStringLiteral("mttr_increment"), FieldType::Int32});
+    }
+    fields.append({QStringLiteral("sentences"), FieldType::Int32});
+    fields.append({QStringLiteral("mean_sentence_length"), FieldType::Float});
+    fields.append({QStringLiteral("paragraphs"), FieldType::Int32});
+    fields.append({QStringLiteral("mean_paragraph_length"), FieldType::Float});
+    fields.append({QStringLiteral("numbers_in_digits"), FieldType::Int32});
+    fields.append({QStringLiteral("punctuation"), FieldType::Int32});
+    fields.append({QStringLiteral("words"), FieldType::Int32});
+    for (int k = 1; k <= 14; ++k)
+        fields.append({QStringLiteral("letters%1").arg(k), FieldType::Int32});
+    fields.append({QStringLiteral("letters15plus"), FieldType::Int32});
+    fields.append({QStringLiteral("mean_word_length"), FieldType::Float});
+    return packetOf(fields, rows);
+}
+
+QByteArray textListPacket(const Corpus &corpus, const QList<bool> &inListing, const QString &url)
+{
+    QList<QVariantList> rows;
+    for (const CorpusText &t : corpus.texts()) {
+        if (!inListing.value(t.id - 1))
+            continue;
+        rows.append({url.isEmpty() ? QString() : url + u'/' + t.title, t.id, corpus.categories()[t.category - 1].name,
+                     citationOf(corpus, t.id)});
+    }
+    return packetOf({{QStringLiteral("cb_text_url"), FieldType::String, 255},
+                     {QStringLiteral("idcb_corpus_texts"), FieldType::Int32},
+                     {QStringLiteral("cb_category"), FieldType::String, 100},
+                     {QStringLiteral("cb_citation"), FieldType::String, 255}},
+                    rows);
 }
 
 } // namespace kvtest

@@ -85,4 +85,16 @@ QByteArray crossCorpusKeywordPacket(const Corpus &study, const QList<bool> &stud
 // category's texts); most texts first, then ordinal order, `limit` rows.
 QByteArray keyKeywordPacket(const Corpus &corpus, const QList<bool> &inListing, int category, int limit);
 
+// The statistics of a listing: one row per category with texts, in id order, then a total row
+// named `totalName` with 100 as its first field (the others 0). docs/testserver.md names the 30
+// fields (32 with `mttr`).
+constexpr int kStatisticsBlock = 1000; // words of a block of the standardised and moving TTR
+QList<QVariantList> statisticsRows(const Corpus &corpus, const QList<bool> &inListing, const QString &totalName,
+                                   bool mttr);
+QByteArray statisticsPacket(const QList<QVariantList> &rows, bool mttr);
+
+// The texts of a listing in id order: `cb_text_url` (`url` + "/" + title, empty without a url),
+// `idcb_corpus_texts`, `cb_category` (its name), `cb_citation` ("title (Category)").
+QByteArray textListPacket(const Corpus &corpus, const QList<bool> &inListing, const QString &url);
+
 } // namespace kvtest

@@ -252,6 +252,93 @@ QString fileText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The figures of a statistics row, counted here from the text.
+struct TextFigures {
+    QList<QString> words; // lower-cased, in text order
+    qint64 numbers = 0;
+    qint64 punctuation = 0;
+    qint64 sentences = 0;
+    qint64 paragraphs = 0;
+};
+void addText(const QString &text, TextFigures &f)
+{
+    const QRegularExpression end(QStringLiteral("[.!?]+[\"')]*(?=\\s|$)"));
+    for (const QString &paragraph : text.split(QRegularExpression(QStringLiteral("\\n\\s*\\n")), Qt::SkipEmptyParts)) {
+        if (!kWord.match(paragraph).hasMatch())
+            continue;
+        ++f.paragraphs;
+        qsizetype after = 0;
+        for (auto it = end.globalMatch(paragraph); it.hasNext();) {
+            after = it.next().capturedEnd();
+            ++f.sentences;
+        }
+        if (kWord.match(paragraph.mid(after)).hasMatch())
+            ++f.sentences; // a heading, or a last sentence without its point
+    }
+    QString rest = text;
+    for (auto it = kWord.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        f.words << m.captured().toLower();
+        rest.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), u' '));
+    }
+    const QRegularExpression number(QStringLiteral("\\d+(?:[.,]\\d+)*"));
+    for (auto it = number.globalMatch(rest); it.hasNext();) {
+        const auto m = it.next();
+        ++f.numbers;
+        rest.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), u' '));
+    }
+    for (QChar c : std::as_const(rest))
+        f.punctuation += c.isPunct() || c.isSymbol() ? 1 : 0;
+}
+
+double ttrOf(const QList<QString> &words)
+{
+    return words.isEmpty() ? 0 : 100.0 * QSet<QString>(words.cbegin(), words.cend()).size() / words.size();
+}
+
+// The row as the server should send it: the marker, the name, then the figures.
+QVariantList statisticsRow(int marker, const QString &name, const TextFigures &f, bool mttr)
+{
+    const auto n = f.words.size();
+    const double ttr = ttrOf(f.words);
+    double sttr = ttr;
+    if (n >= 1000) {
+        double sum = 0;
+        for (qsizetype b = 0; b < n / 1000; ++b)
+            sum += ttrOf(f.words.mid(b * 1000, 1000));
+        sttr = sum / double(n / 1000);
+    }
+    QVariantList row{marker,
+                     name,
+                     f.words.size() + f.numbers + f.punctuation,
+                     QSet<QString>(f.words.cbegin(), f.words.cend()).size(),
+                     ttr,
+                     1000,
+                     sttr};
+    if (mttr) {
+        double moving = ttr;
+        if (n >= 1000) {
+            double sum = 0;
+            for (qsizetype i = 0; i + 1000 <= n; ++i)
+                sum += ttrOf(f.words.mid(i, 1000));
+            moving = sum / double(n - 999);
+        }
+        row << moving << 1;
+    }
+    qint64 letters = 0;
+    QList<qint64> byLength(16, 0);
+    for (const QString &w : f.words) {
+        letters += w.size();
+        ++byLength[qMin<qsizetype>(w.size(), 15)];
+    }
+    row << f.sentences << double(n) / f.sentences << f.paragraphs << double(n) / f.paragraphs << f.numbers
+        << f.punctuation << n;
+    for (int k = 1; k <= 15; ++k)
+        row << byLength[k];
+    row << double(letters) / n;
+    return row;
+}
+
 struct Search {
     int node = 1;
     QStringList boxes{QString(), QString(), QString(), QString(), QString()}; // by box, blanks between words
@@ -328,6 +415,10 @@ private slots:
     void featureKeywords();
     void keywordErrors_data();
     void keywordErrors();
+
+    void corpusStatistics_data();
+    void corpusStatistics();
+    void corpusTextList();
 
 private:
     struct Answer {
@@ -1416,6 +1507,116 @@ void TestResearchServer::keywordErrors()
     const Answer a = call(*m_builtin, method, params);
     QCOMPARE(a.status, 500);
     QCOMPARE(a.json.value(QStringLiteral("error")).toString(), error);
+}
+
+void TestResearchServer::corpusStatistics_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("mttr");
+    QTest::addRow("one corpus, with MTTR") << QStringLiteral("getcorpusstatistics") << QString() << true;
+    QTest::addRow("two corpora") << QStringLiteral("getcorpusstatisticsL") << QStringLiteral("db:kvofiction") << false;
+    QTest::addRow("two corpora, with MTTR")
+        << QStringLiteral("getcorpusstatistics") << QStringLiteral("db:kvofiction") << true;
+}
+
+void TestResearchServer::corpusStatistics()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, second);
+    QFETCH(bool, mttr);
+
+    QDir root(Corpus::builtinFolder());
+    QList<QVariantList> expected;
+    TextFigures total;
+    TextFigures fiction;
+    for (const QString &category : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        QDir dir(root.filePath(category));
+        TextFigures f;
+        for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+            const QString text = fileText(dir.filePath(name));
+            addText(text, f);
+            addText(text, total);
+        }
+        if (category == u"Fiction")
+            fiction = f;
+        expected << statisticsRow(0, category, f, mttr);
+    }
+    expected << statisticsRow(100, QStringLiteral("Kvo Sample Corpus"), total, mttr);
+    if (!second.isEmpty()) {
+        expected << statisticsRow(0, QStringLiteral("Fiction"), fiction, mttr);
+        expected << statisticsRow(100, QStringLiteral("Kvo Fiction Sample"), fiction, mttr);
+    }
+    QVERIFY(total.words.size() >= 1000); // so that blocks and windows are measured
+
+    const Answer a = call(*m_builtin, method, {3301, QStringLiteral("db:kvosample"), second, mttr});
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QByteArray packet = packetAt(a.json, 0);
+    const QStringList fields = fieldsOf(packet);
+    QCOMPARE(fields.size(), mttr ? 32 : 30);
+    const QList<QVariantMap> rows = rowsOf(packet);
+    QCOMPARE(rows.size(), expected.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QVariant got = rows[r].value(fields[i]);
+            const QVariant want = expected[r][i];
+            const QString where =
+                QStringLiteral("row %1, %2: %3 against %4").arg(r).arg(fields[i], got.toString(), want.toString());
+            if (want.typeId() == QMetaType::Double)
+                QVERIFY2(qFuzzyCompare(1 + got.toDouble(), 1 + want.toDouble()), qPrintable(where));
+            else
+                QVERIFY2(got.toString() == want.toString(), qPrintable(where));
+        }
+    }
+}
+
+void TestResearchServer::corpusTextList()
+{
+    const QList<TextWords> texts = builtinTexts();
+    QStringList expected;
+    QDir root(Corpus::builtinFolder());
+    int id = 0;
+    for (const QString &category : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        for (const QString &name :
+             QDir(root.filePath(category)).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+            ++id;
+            if (category == u"Fiction") {
+                const QString title = QFileInfo(name).completeBaseName();
+                expected << QStringLiteral("|%1|%2|%3 (%2)").arg(id).arg(category, title);
+            }
+        }
+    }
+    QCOMPARE(id, texts.size());
+    for (const QString &method : {QStringLiteral("getcorpustextlist"), QStringLiteral("getcorpustextlistL")}) {
+        const Answer a = call(*m_builtin, method, {3301, QStringLiteral("db:kvofiction")});
+        QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+        const QByteArray packet = packetAt(a.json, 0);
+        QCOMPARE(fieldsOf(packet), strings({"cb_text_url", "idcb_corpus_texts", "cb_category", "cb_citation"}));
+        QStringList got;
+        for (const QVariantMap &r : rowsOf(packet)) {
+            got << QStringLiteral("%1|%2|%3|%4")
+                       .arg(r.value(QStringLiteral("cb_text_url")).toString())
+                       .arg(r.value(QStringLiteral("idcb_corpus_texts")).toInt())
+                       .arg(r.value(QStringLiteral("cb_category")).toString(),
+                            r.value(QStringLiteral("cb_citation")).toString());
+        }
+        QCOMPARE(got, expected);
+    }
+    // A listing with a url gives each text's address under it.
+    QList<CorpusListing> listings = m_builtin->listings();
+    listings.last().url = QStringLiteral("https://texts.invalid/sample");
+    m_builtin->setListings(listings);
+    const Answer withUrl =
+        call(*m_builtin, QStringLiteral("getcorpustextlist"), {3301, QStringLiteral("db:") + listings.last().schema});
+    const QList<QVariantMap> rows = rowsOf(packetAt(withUrl.json, 0));
+    QCOMPARE(rows.size(), texts.size());
+    const QString firstTitle = QFileInfo(QDir(root.filePath(QStringLiteral("Academic")))
+                                             .entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)
+                                             .first())
+                                   .completeBaseName();
+    QCOMPARE(rows.first().value(QStringLiteral("cb_text_url")).toString(),
+             QStringLiteral("https://texts.invalid/sample/") + firstTitle);
+    QCOMPARE(call(*m_builtin, QStringLiteral("getcorpustextlist"), {3301, QStringLiteral("db:xyz")}).status, 500);
 }
 
 QTEST_GUILESS_MAIN(TestResearchServer)

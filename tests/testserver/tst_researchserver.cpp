@@ -391,6 +391,8 @@ private slots:
     void multiSearchPlots_data();
     void multiSearchPlots();
     void multiSearchUnknownCorpus();
+    void multiSearchCommandErrors_data();
+    void multiSearchCommandErrors();
 
     void wordListText();
     void wordListFrequencies_data();
@@ -1087,7 +1089,36 @@ void TestResearchServer::wordListErrors()
     QCOMPARE(a.json.value(QStringLiteral("error")).toString(), error);
 }
 
-// Brown: the plots of a list holding "said" have a row per occurrence and one per text.
+void TestResearchServer::multiSearchCommandErrors_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("a node box outside 1 to 5")
+        << QStringLiteral("msnode:7\n\rmsbox:1,2")
+        << QStringLiteral("concinstructions: \"msnode:7\" is not \"msnode:1\" to 5");
+    QTest::addRow("the node box without words")
+        << QStringLiteral("msnode:2\n\rmsbox:1,2")
+        << QStringLiteral("concinstructions: the node box 2 has no \"msbox:\" line");
+    QTest::addRow("a box without ids") << QStringLiteral("msnode:1\n\rmsbox:1")
+                                       << QStringLiteral("concinstructions: \"msbox:1\" is not \"msbox:BOX,ID,...\"");
+    QTest::addRow("an id that is no number")
+        << QStringLiteral("msnode:1\n\rmsbox:1,fox")
+        << QStringLiteral("concinstructions: \"msbox:1,fox\" needs whole numbers from 1");
+}
+
+// A command the concordance request cannot read is refused, naming the line.
+void TestResearchServer::multiSearchCommandErrors()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, error);
+    const Answer a = call(*m_fixture, QStringLiteral("getallconcordancedata2"),
+                          {3301, 1, QStringLiteral("db:kvosample"), command, QString(), QString(), QString(), 20});
+    QCOMPARE(a.status, 500);
+    QCOMPARE(a.json.value(QStringLiteral("error")).toString(), error);
+}
+
+// Brown: the plots of a list holding "said" have a row per occurrence and one per text; so do
+// those of a multiple search for "said" alone.
 void TestResearchServer::brownWordList()
 {
     const QString folder = Corpus::brownFolder();
@@ -1118,6 +1149,15 @@ void TestResearchServer::brownWordList()
     const QList<QVariantMap> rows = rowsOf(packetAt(freqs.json, 1));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].value(QStringLiteral("freq")).toInt(), said);
+
+    Search s;
+    s.node = 1;
+    s.boxes[0] = QStringLiteral("said");
+    const Answer multi =
+        call(server, QStringLiteral("getmultisearchplotsL"), multiSearchParams(s, -1, QStringLiteral("db:brown")));
+    QVERIFY2(multi.status == 200, qPrintable(multi.json.value(QStringLiteral("error")).toString()));
+    QCOMPARE(rowsOf(packetAt(multi.json, 0)).size(), said);
+    QCOMPARE(rowsOf(packetAt(multi.json, 1)).size(), 500);
 }
 
 void TestResearchServer::clusters_data()

@@ -115,8 +115,8 @@ public:
     // ports; cleared with the others.
     void setPortBehaviour(quint16 port, const QString &method, const MethodBehaviour &behaviour);
 
-    // Back to the state it started in: credentials, version, limits, news alert, listings and
-    // word lists as made, no behaviours, an empty call log. The ports stay open.
+    // Back to the state it started in: credentials, version, limits, news alert, listings,
+    // word lists and plot limit as made, no behaviours, an empty call log. The ports stay open.
     void reset();
 
     QList<ServerCall> calls() const;

@@ -1,5 +1,6 @@
 #include "concordance.h"
 #include "linefeatures.h"
+#include "multisearch.h"
 
 #include "dataset/dataset.h"
 #include "dataset/packettext.h"
@@ -48,7 +49,9 @@ struct Pattern {
 };
 
 struct Instructions {
-    QList<Pattern> alternatives; // "|" parts; a line matches when any of them does
+    QList<Pattern> alternatives;      // "|" parts; a line matches when any of them does
+    std::optional<MultiSearch> multi; // the "ms..." lines of a multiple search, in place of the alternatives
+    QList<int> categories;            // "cat:": only the texts of these categories give lines; empty: all
     bool includeDuplicates = false;
     int skip = 0;
     int limit = kDefaultLineLimit;
@@ -119,13 +122,21 @@ Instructions readInstructions(const QString &text)
             in.skip = numberOf(line, 2, 0);
         } else if (line.startsWith(u"l:")) {
             in.limit = numberOf(line, 2, 0);
+        } else if (line.startsWith(u"cat:")) {
+            for (const QString &item : line.mid(4).split(u',', Qt::SkipEmptyParts))
+                in.categories << numberOf(item, 0, 1);
+        } else if (MultiSearch ms = in.multi.value_or(MultiSearch{}); readMultiSearchLine(line, ms)) {
+            in.multi = ms;
         } else if (hasLetterOrDigit(line)) {
             throw ConcordanceError(QStringLiteral("concinstructions: \"%1\" is not an instruction").arg(line));
         }
         // Anything else is a punctuation token of a divided query: it takes no part in matching.
     }
     closeAlternative();
-    if (in.alternatives.isEmpty())
+    if (in.multi && in.multi->boxes[in.multi->nodeBox - 1].isEmpty())
+        throw ConcordanceError(
+            QStringLiteral("concinstructions: the node box %1 has no \"msbox:\" line").arg(in.multi->nodeBox));
+    if (in.alternatives.isEmpty() && !in.multi)
         throw ConcordanceError(
             QStringLiteral("concinstructions hold no word to search for (\"idn:\" or \"allinone:\")"));
     return in;
@@ -176,9 +187,21 @@ QList<int> completeAt(const QStringList &words, qsizetype start, const QStringLi
 
 // Every match of the query in the listing, in text, sentence and position order; a place where
 // two alternatives match counts once.
-QList<Match> findMatches(const Corpus &corpus, const QList<bool> &inListing, const Instructions &in)
+QList<Match> findMatches(const Corpus &corpus, const QList<bool> &listed, const Instructions &in)
 {
+    QList<bool> inListing = listed;
+    if (!in.categories.isEmpty()) {
+        for (const CorpusText &t : corpus.texts()) {
+            if (!in.categories.contains(t.category))
+                inListing[t.id - 1] = false;
+        }
+    }
     QList<Match> found;
+    if (in.multi) {
+        for (const MultiHit &h : findMultiHits(corpus, inListing, *in.multi))
+            found.append({h.sentence, h.positions, h.positions.first(), h.positions.first()});
+        return found;
+    }
     for (const Pattern &p : in.alternatives) {
         QStringList forms;
         for (int id : p.ids)

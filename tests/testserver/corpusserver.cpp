@@ -2,6 +2,8 @@
 
 #include "concordance.h"
 #include "dataset/dataset.h"
+#include "multisearch.h"
+#include "researchtools.h"
 
 #include <QAbstractHttpServer>
 #include <QBuffer>
@@ -41,6 +43,7 @@ struct CorpusServer::State {
     QString newsAlert = QStringLiteral("The test corpus was indexed when the server started.");
     QList<CorpusListing> listings;
     QList<WordList> wordLists;
+    int plotLimit = 0;
     QHash<QString, MethodBehaviour> behaviours;
     QList<ServerCall> calls;
     QHash<QPair<quint16, QString>, MethodBehaviour> portBehaviours;
@@ -516,6 +519,14 @@ private:
     QVariantList checkLexicon(const ServerMethod &method, const QVariantList &inputs) const;
     QVariantList concordance(const QVariantList &inputs) const;
     QVariantList corpusFrequencies(const ServerMethod &method, const QVariantList &inputs) const;
+    QVariantList multiSearch(const QVariantList &inputs, bool plots) const;
+    QVariantList wordListData(const QVariantList &inputs, bool plots) const;
+    QVariantList clusters(const QVariantList &inputs) const;
+    QVariantList keywords(const QVariantList &inputs) const;
+    QVariantList featureKeywords(const QVariantList &inputs) const;
+    WordList wordListOf(int id) const; // raises for an unknown list
+    // The listing `db` names ("db:" + schema); raises naming the parameter when there is none.
+    CorpusListing listingOf(const QString &db, const QString &parameter) const;
 
     std::shared_ptr<CorpusServer::State> m_state;
 };
@@ -760,6 +771,240 @@ QVariantList Front::concordance(const QVariantList &inputs) const
     return outputs;
 }
 
+CorpusListing Front::listingOf(const QString &db, const QString &parameter) const
+{
+    QMutexLocker lock(&m_state->mutex);
+    for (const CorpusListing &l : std::as_const(m_state->listings)) {
+        if (QStringLiteral("db:") + l.schema == db)
+            return l;
+    }
+    throw ServerException{QStringLiteral("Unknown corpus database \"%1\" (%2)").arg(db, parameter)};
+}
+
+namespace {
+
+QList<bool> textsOf(const Corpus &corpus, const CorpusListing &listing)
+{
+    QList<bool> texts;
+    texts.reserve(corpus.texts().size());
+    for (const CorpusText &text : corpus.texts())
+        texts << inListing(corpus, listing, text);
+    return texts;
+}
+
+} // namespace
+
+// getmultisearchconcordancedata2 (plots false): version, getjustfrequencies, nodeiswordno, thedb,
+// thecommandwithlimits, thenodes, thecol1s .. thecol4s, theexcludeids, seven filters, the
+// quotation options, usewildcards, isorderedlist, nogapsallowed, getfamilies,
+// overrideoptimization. getmultisearchplots: the same without getjustfrequencies. The filters,
+// the quotation options and the families are not read.
+QVariantList Front::multiSearch(const QVariantList &inputs, bool plots) const
+{
+    const int at = plots ? 1 : 2; // nodeiswordno
+    const CorpusListing listing = listingOf(inputs[at + 1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const QList<bool> texts = textsOf(corpus, listing);
+    MultiSearchQuery query;
+    query.nodeBox = inputs[at].toInt();
+    query.commandWithLimits = inputs[at + 2].toString();
+    query.nodes = inputs[at + 3].toString();
+    for (int k = 0; k < 4; ++k)
+        query.others[k] = inputs[at + 4 + k].toString();
+    query.excluded = inputs[at + 8].toString();
+    query.wildcards = inputs[at + 17].toBool();
+    query.ordered = inputs[at + 18].toBool();
+    query.noGaps = inputs[at + 19].toBool();
+    query.overrideOptimisation = inputs[at + 21].toBool();
+    const MultiSearchPlan plan = planMultiSearch(corpus, texts, query);
+    const bool found = !plan.command.isEmpty();
+    const QList<MultiHit> hits = found ? findMultiHits(corpus, texts, plan.search) : QList<MultiHit>{};
+    if (plots) {
+        int limit = 0;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            limit = m_state->plotLimit;
+        }
+        std::array<QByteArray, 2> packets;
+        if (found) {
+            QList<PlotHit> places;
+            places.reserve(hits.size());
+            for (const MultiHit &h : hits)
+                places.append({h.sentence, h.positions.first()});
+            packets = plotPackets(corpus, texts, places, limit);
+        }
+        return {packets[0], packets[1], plan.problemBoxes, plan.wildcardBoxes, plan.changeNodeTo, limit};
+    }
+    const bool frequencies = inputs[1].toInt() == 1;
+    return {plan.command, found && frequencies ? patternFrequencyPacket(corpus, texts, hits) : QByteArray(),
+            plan.problemBoxes, plan.wildcardBoxes, plan.changeNodeTo};
+}
+
+WordList Front::wordListOf(int id) const
+{
+    QMutexLocker lock(&m_state->mutex);
+    for (const WordList &w : std::as_const(m_state->wordLists)) {
+        if (w.id == id)
+            return w;
+    }
+    throw ServerException{QStringLiteral("Unknown word list %1 (wordlistid)").arg(id)};
+}
+
+namespace {
+
+// A whole number of at least 0, or empty (`none`); raises naming the parameter otherwise.
+int numberOrNone(const QVariant &value, const QString &parameter, int none)
+{
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return none;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 0)
+        throw ServerException{QStringLiteral("%1 \"%2\" is not a whole number").arg(parameter, text)};
+    return n;
+}
+
+} // namespace
+
+// getwordlistdata: version, getjustfrequencies, wordlistid, thedb, concinstructions, thecatid.
+// getwordlistplots: the same without getjustfrequencies. For the corpus word list (list -1)
+// concinstructions holds the row limit and thecatid the minimum frequency.
+QVariantList Front::wordListData(const QVariantList &inputs, bool plots) const
+{
+    const int at = plots ? 1 : 2; // wordlistid
+    const int listId = inputs[at].toInt();
+    const int kind = plots ? 5 : inputs[1].toInt();
+    const CorpusListing listing = listingOf(inputs[at + 1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const QList<bool> texts = textsOf(corpus, listing);
+    const QString instructions = inputs[at + 2].toString();
+    if (kind == 1 && listId == -1) {
+        const int limit = numberOrNone(inputs[at + 2], QStringLiteral("concinstructions"), -1);
+        const int minimum = numberOrNone(inputs[at + 3], QStringLiteral("thecatid"), 0);
+        return {QString(), corpusWordListPacket(corpus, texts, limit, minimum)};
+    }
+    const int category = numberOrNone(inputs[at + 3], QStringLiteral("thecatid"), 0);
+    const QList<bool> inCategory = textsOfCategory(corpus, texts, category);
+    if (kind == 2) {
+        QList<NamedList> lists;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            for (const WordList &w : std::as_const(m_state->wordLists))
+                lists.append({w.displayName, w.words});
+        }
+        return {QString(), listFrequencyPacket(corpus, inCategory, lists)};
+    }
+    if (kind != 0 && kind != 1 && kind != 5)
+        throw ServerException{QStringLiteral("getjustfrequencies %1 is not a word-list request (0, 1 or 2)").arg(kind)};
+    const WordList list = wordListOf(listId);
+    if (kind == 5) {
+        int limit = 0;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            limit = m_state->plotLimit;
+        }
+        const std::array<QByteArray, 2> packets =
+            plotPackets(corpus, inCategory, wordHits(corpus, inCategory, list.words), limit);
+        return {packets[0], packets[1], limit};
+    }
+    if (kind == 1)
+        return {QString(), wordFrequencyPacket(corpus, inCategory, list.words)};
+    return {wordListCommand(corpus, texts, list.words, instructions, category), QByteArray()};
+}
+
+// Inputs: version, thedb, thecatids (ids with commas between, empty: all), getwhat (lengths 3
+// to 8 words as bits 1 to 32, 64 merged results by frequency), thelimit, mergecategoryresults.
+QVariantList Front::clusters(const QVariantList &inputs) const
+{
+    const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    QList<int> categories;
+    for (const QString &item : inputs[2].toString().split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = item.trimmed().toInt(&ok);
+        if (!ok)
+            throw ServerException{
+                QStringLiteral("thecatids \"%1\" is not a list of category ids").arg(inputs[2].toString())};
+        categories << id;
+    }
+    const int getwhat = inputs[3].toInt();
+    return {clustersPacket(corpus, textsOf(corpus, listing), categories, getwhat & 63, inputs[4].toInt(),
+                           inputs[5].toBool(), getwhat & 64)};
+}
+
+namespace {
+
+int wholeNumberOf(const QVariant &value, const QString &parameter, const QString &what)
+{
+    bool ok = false;
+    const int n = value.toString().trimmed().toInt(&ok);
+    if (!ok)
+        throw ServerException{QStringLiteral("%1 \"%2\" is not %3").arg(parameter, value.toString(), what)};
+    return n;
+}
+
+} // namespace
+
+// Inputs: version, thedb, theotherdb, tagidstring, getwhat (1 words, 2 units), thelimit,
+// thetagtype, linklevel, catidforkeykeywords. A category id of 1 or more asks for the key
+// keywords of that category; else a reference db for the cross-corpus keywords; else the
+// keywords of the label tagidstring of kind thetagtype (0 a category, 2 a text). The link level
+// is not read.
+QVariantList Front::keywords(const QVariantList &inputs) const
+{
+    const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const QList<bool> texts = textsOf(corpus, listing);
+    const int getwhat = inputs[4].toInt();
+    const int limit = inputs[5].toInt();
+    const int category = inputs[8].toInt();
+    if (category >= 1)
+        return {keyKeywordPacket(corpus, texts, category, limit), QByteArray()};
+    const QString other = inputs[2].toString();
+    if (!other.isEmpty()) {
+        const CorpusListing reference = listingOf(other, QStringLiteral("theotherdb"));
+        const Corpus &referenceCorpus = corpusOf(reference);
+        return {crossCorpusKeywordPacket(corpus, texts, referenceCorpus, textsOf(referenceCorpus, reference), limit,
+                                         getwhat & 1, getwhat & 2),
+                QByteArray()};
+    }
+    const int kind = inputs[6].toInt();
+    const int label = wholeNumberOf(inputs[3], QStringLiteral("tagidstring"), QStringLiteral("a label id"));
+    QList<bool> inside(corpus.sentences().size(), false);
+    if (kind == 0 || kind == 2) {
+        for (qsizetype i = 0; i < inside.size(); ++i) {
+            const int text = corpus.sentences()[i].text;
+            inside[i] = kind == 0 ? corpus.texts()[text - 1].category == label : text == label;
+        }
+    } else {
+        throw ServerException{
+            QStringLiteral("thetagtype %1 is not a label kind the test server computes (0, 2)").arg(kind)};
+    }
+    const std::array<QByteArray, 2> packets =
+        insideKeywordPackets(corpus, texts, inside, limit, getwhat & 1, getwhat & 2, false);
+    return {packets[0], packets[1]};
+}
+
+// Inputs: version, thedb, featureidstring (a sentence-length feature, 1 to 51), getwhat, thelimit.
+QVariantList Front::featureKeywords(const QVariantList &inputs) const
+{
+    const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const int feature = wholeNumberOf(inputs[2], QStringLiteral("featureidstring"), QStringLiteral("a feature id"));
+    if (feature < 1 || feature > kFeatureCount)
+        throw ServerException{QStringLiteral("featureidstring %1 is not a feature the test server computes (1 to %2)")
+                                  .arg(feature)
+                                  .arg(kFeatureCount)};
+    QList<bool> inside(corpus.sentences().size(), false);
+    for (qsizetype i = 0; i < inside.size(); ++i)
+        inside[i] = qBound(1, int(corpus.sentences()[i].words.size()), kFeatureCount) == feature;
+    const int getwhat = inputs[3].toInt();
+    const std::array<QByteArray, 2> packets = insideKeywordPackets(corpus, textsOf(corpus, listing), inside,
+                                                                   inputs[4].toInt(), getwhat & 1, getwhat & 2, true);
+    return {packets[0], packets[1]};
+}
+
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
 {
     if (method.name == u"echoserver2") {
@@ -795,6 +1040,45 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         return checkLexicon(method, inputs);
     if (method.name == u"getallconcordancedata2" || method.name == u"getallconcordancedata2L")
         return concordance(inputs);
+    if (method.name == u"getmultisearchconcordancedata2" || method.name == u"getmultisearchconcordancedata2L")
+        return multiSearch(inputs, false);
+    if (method.name == u"getmultisearchplots" || method.name == u"getmultisearchplotsL")
+        return multiSearch(inputs, true);
+    if (method.name == u"getcorpusstatistics" || method.name == u"getcorpusstatisticsL") {
+        QList<QVariantList> rows;
+        for (int at : {1, 2}) {
+            const QString db = inputs[at].toString();
+            if (db.isEmpty())
+                continue;
+            const CorpusListing listing = listingOf(db, method.inputs[at].name);
+            const Corpus &corpus = corpusOf(listing);
+            rows << statisticsRows(corpus, textsOf(corpus, listing), listing.displayName, inputs[3].toBool());
+        }
+        return {statisticsPacket(rows, inputs[3].toBool())};
+    }
+    if (method.name == u"getcorpustextlist" || method.name == u"getcorpustextlistL") {
+        const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+        const Corpus &corpus = corpusOf(listing);
+        return {textListPacket(corpus, textsOf(corpus, listing), listing.url)};
+    }
+    if (method.name == u"getkeywords" || method.name == u"getkeywordsL")
+        return keywords(inputs);
+    if (method.name == u"getprimingkeywords" || method.name == u"getprimingkeywordsL")
+        return featureKeywords(inputs);
+    if (method.name == u"getclusters" || method.name == u"getclustersL")
+        return clusters(inputs);
+    if (method.name == u"getawordlist" || method.name == u"getawordlistL") {
+        QMutexLocker lock(&m_state->mutex);
+        for (const WordList &w : std::as_const(m_state->wordLists)) {
+            if (w.id == inputs[1].toInt())
+                return {w.words.join(u' ')};
+        }
+        return {QString()};
+    }
+    if (method.name == u"getwordlistdata" || method.name == u"getwordlistdataL")
+        return wordListData(inputs, false);
+    if (method.name == u"getwordlistplots" || method.name == u"getwordlistplotsl")
+        return wordListData(inputs, true);
     throw ServerException{
         QStringLiteral("TServerMethods1.%1: the test server has no answer for this method").arg(method.name)};
 }
@@ -844,6 +1128,7 @@ void CorpusServer::reset()
     if (m_state->brown)
         m_state->listings.prepend(brownListing());
     m_state->wordLists = defaultWordLists();
+    m_state->plotLimit = fresh.plotLimit;
     m_state->behaviours.clear();
     m_state->portBehaviours.clear();
     m_state->calls.clear();
@@ -910,6 +1195,18 @@ void CorpusServer::setNewsAlert(const QString &text)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->newsAlert = text;
+}
+
+void CorpusServer::setWordLists(const QList<WordList> &lists)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->wordLists = lists;
+}
+
+void CorpusServer::setPlotLimit(int texts)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->plotLimit = texts;
 }
 
 void CorpusServer::setListings(const QList<CorpusListing> &listings)

@@ -98,11 +98,15 @@ public:
     void setServerVersion(const QString &version);
     void setLimits(int files, int pairsOrInstances, int headwords, int multiSearchTerms);
     void setNewsAlert(const QString &text);
+    // The plots' sample: how many texts they cover, the listing's first ones (0, the default: all).
+    void setPlotLimit(int texts);
     // The start-up data lists those whose access code the request carries (or that need
     // none), in this order; its main corpus is the last listed, its second the one before.
     void setListings(const QList<CorpusListing> &listings);
     QList<CorpusListing> listings() const;
     QList<WordList> wordLists() const;
+    // Replaces the saved word lists (the start-up data's and those the word-list requests read).
+    void setWordLists(const QList<WordList> &lists);
 
     void setBehaviour(const QString &method, const MethodBehaviour &behaviour);
     void clearBehaviour(const QString &method);
@@ -111,8 +115,8 @@ public:
     // ports; cleared with the others.
     void setPortBehaviour(quint16 port, const QString &method, const MethodBehaviour &behaviour);
 
-    // Back to the state it started in: credentials, version, limits, news alert, listings and
-    // word lists as made, no behaviours, an empty call log. The ports stay open.
+    // Back to the state it started in: credentials, version, limits, news alert, listings,
+    // word lists and plot limit as made, no behaviours, an empty call log. The ports stay open.
     void reset();
 
     QList<ServerCall> calls() const;

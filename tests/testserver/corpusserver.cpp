@@ -56,6 +56,8 @@ struct CorpusServer::State {
 
 namespace {
 
+constexpr int kFeatureCount = kPrimingFeatureCount;
+
 // A failure the server reports to the client as {"error": message}.
 struct ServerException {
     QString message;

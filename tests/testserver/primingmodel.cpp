@@ -72,52 +72,104 @@ bool wordHasPrimingFeature(int k, int sentencePosition, int sentenceType, const 
               add = word.additional & 0xFF, ctx = word.context & 0xFF, bq = word.bracketQuote & 0xFF;
     const int article = (word.word >> 5) & 7, partOfSpeech = add & 7, modal = (ctx >> 4) & 15, quote = bq & 15;
     switch (k) {
-    case 1: return has(sp, 0x01) && lacks(sp, 0x02); // title
-    case 2: return !lacks(sp, 0x03);                  // heading (a title is one too)
-    case 3: return has(sp, 0x40);                     // follows a heading
-    case 4: return has(sp, 0x14) && lacks(sp, 0x08);  // text initial
-    case 5: return has(sp, 0x28) && lacks(sp, 0x04);  // text ending
-    case 6: return has(sp, 0x04) && lacks(sp, 0x08);  // first paragraph
-    case 7: return has(sp, 0x08) && lacks(sp, 0x04);  // last paragraph
-    case 8: return has(sp, 0x10) && lacks(sp, 0x20);  // first sentence
-    case 9: return has(sp, 0x20) && lacks(sp, 0x10);  // last sentence
-    case 10: return has(st, 0x01);                    // negated
-    case 11: return lacks(st, 0x01);
-    case 12: return has(st, 0x08);                    // complex
-    case 13: return has(st, 0x10);                    // projecting
-    case 14: return lacks(st, 0x18);                  // simple
-    case 15: return has(place, 0x30);                 // theme
-    case 16: return has(place, 0x10) && lacks(place, 0x20); // rheme
-    case 17: return has(place, 0x01);
-    case 18: return has(place, 0x02);
-    case 19: return has(place, 0x08);
-    case 20: return has(place, 0x04);
-    case 21: case 22: case 23: case 24: case 25: case 26: case 27: return partOfSpeech == k - 20;
-    case 28: return article == 0;
-    case 29: return article == 1;
-    case 30: return article == 5;
-    case 31: return article >= 2 && article <= 4;
-    case 32: return has(ctx, 0x04); // passive
-    case 33: return has(ctx, 0x02); // basic be
-    case 34: return has(ctx, 0x01); // basic have
-    case 35: return lacks(ctx, 0x07);
-    case 36: return (bq >> 4) != 0; // a preposition near
-    case 37: return (bq >> 4) == 0;
-    case 38: return modal == 0;
-    case 39: return modal >= 1 && modal <= 4;
-    case 40: return modal >= 5 && modal <= 8;
-    case 41: return modal >= 9 && modal <= 11;
-    case 42: return has(quote, 0x02) && lacks(quote, 0x01); // in quotations
-    case 43: return quote == 4;
-    case 44: return quote == 8;
-    case 45: return quote == 12;
-    case 46: return has(add, 0x08) && lacks(add, 0x20); // positive window
-    case 47: return has(add, 0x28);
-    case 48: return has(add, 0x10) && lacks(add, 0x20);
-    case 49: return has(add, 0x30);
-    case 50: return has(add, 0x40); // same form earlier
-    case 51: return has(add, 0x80); // same family earlier
-    default: return false;
+    case 1:
+        return has(sp, 0x01) && lacks(sp, 0x02); // title
+    case 2:
+        return !lacks(sp, 0x03); // heading (a title is one too)
+    case 3:
+        return has(sp, 0x40); // follows a heading
+    case 4:
+        return has(sp, 0x14) && lacks(sp, 0x08); // text initial
+    case 5:
+        return has(sp, 0x28) && lacks(sp, 0x04); // text ending
+    case 6:
+        return has(sp, 0x04) && lacks(sp, 0x08); // first paragraph
+    case 7:
+        return has(sp, 0x08) && lacks(sp, 0x04); // last paragraph
+    case 8:
+        return has(sp, 0x10) && lacks(sp, 0x20); // first sentence
+    case 9:
+        return has(sp, 0x20) && lacks(sp, 0x10); // last sentence
+    case 10:
+        return has(st, 0x01); // negated
+    case 11:
+        return lacks(st, 0x01);
+    case 12:
+        return has(st, 0x08); // complex
+    case 13:
+        return has(st, 0x10); // projecting
+    case 14:
+        return lacks(st, 0x18); // simple
+    case 15:
+        return has(place, 0x30); // theme
+    case 16:
+        return has(place, 0x10) && lacks(place, 0x20); // rheme
+    case 17:
+        return has(place, 0x01);
+    case 18:
+        return has(place, 0x02);
+    case 19:
+        return has(place, 0x08);
+    case 20:
+        return has(place, 0x04);
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+        return partOfSpeech == k - 20;
+    case 28:
+        return article == 0;
+    case 29:
+        return article == 1;
+    case 30:
+        return article == 5;
+    case 31:
+        return article >= 2 && article <= 4;
+    case 32:
+        return has(ctx, 0x04); // passive
+    case 33:
+        return has(ctx, 0x02); // basic be
+    case 34:
+        return has(ctx, 0x01); // basic have
+    case 35:
+        return lacks(ctx, 0x07);
+    case 36:
+        return (bq >> 4) != 0; // a preposition near
+    case 37:
+        return (bq >> 4) == 0;
+    case 38:
+        return modal == 0;
+    case 39:
+        return modal >= 1 && modal <= 4;
+    case 40:
+        return modal >= 5 && modal <= 8;
+    case 41:
+        return modal >= 9 && modal <= 11;
+    case 42:
+        return has(quote, 0x02) && lacks(quote, 0x01); // in quotations
+    case 43:
+        return quote == 4;
+    case 44:
+        return quote == 8;
+    case 45:
+        return quote == 12;
+    case 46:
+        return has(add, 0x08) && lacks(add, 0x20); // positive window
+    case 47:
+        return has(add, 0x28);
+    case 48:
+        return has(add, 0x10) && lacks(add, 0x20);
+    case 49:
+        return has(add, 0x30);
+    case 50:
+        return has(add, 0x40); // same form earlier
+    case 51:
+        return has(add, 0x80); // same family earlier
+    default:
+        return false;
     }
 }
 

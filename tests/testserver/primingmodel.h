@@ -19,8 +19,8 @@ inline constexpr int kLastSentencePrimingFeature = 14;
 
 // The evidence levels of a term's log-likelihood against the norm: the chi-square values of
 // one degree of freedom at p = 0.01, 0.001 and 0.0001.
-inline constexpr double kPrimingSomeEvidence = 6.63;       // level 2
-inline constexpr double kPrimingStrongEvidence = 10.83;    // level 3
+inline constexpr double kPrimingSomeEvidence = 6.63;        // level 2
+inline constexpr double kPrimingStrongEvidence = 10.83;     // level 3
 inline constexpr double kPrimingVeryStrongEvidence = 15.13; // level 4
 int primingEvidenceLevel(double ll);
 
@@ -44,7 +44,7 @@ quint64 linePrimingFeatures(const LinePrimingValues &line);
 // words in corpus order), and where each sentence's first token stands. Worked out once per corpus.
 struct CorpusPrimingBits {
     QList<quint64> byToken;
-    QList<int> sentenceStart; // by sentence index
+    QList<int> sentenceStart;                                // by sentence index
     QList<std::array<int, kPrimingFeatureCount + 1>> byText; // by text id - 1: [0] words, [k] with k
 };
 const CorpusPrimingBits &corpusPrimingBits(const Corpus &corpus);

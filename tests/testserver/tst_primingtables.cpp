@@ -43,41 +43,41 @@ QList<FeatureRule> featureRules()
     for (int v = 1; v < 16; ++v)
         nonZero << v;
     QList<FeatureRule> r{
-        {pos, 0, 0x03, {0x01}, true},       // 1 title
-        {pos, 0, 0x03, {1, 2, 3}, true},    // 2 heading
-        {pos, 0, 0x40, {0x40}, true},       // 3 follows a heading
-        {pos, 0, 0x1C, {0x14}, true},       // 4 text initial
-        {pos, 0, 0x2C, {0x28}, true},       // 5 text ending
-        {pos, 0, 0x0C, {0x04}, true},       // 6 first paragraph
-        {pos, 0, 0x0C, {0x08}, true},       // 7 last paragraph
-        {pos, 0, 0x30, {0x10}, true},       // 8 first sentence
-        {pos, 0, 0x30, {0x20}, true},       // 9 last sentence
-        {type, 0, 0x01, {1}, true},         // 10 is not
-        {type, 0, 0x01, {0}, true},         // 11 is
-        {type, 0, 0x08, {0x08}, true},      // 12 complex
-        {type, 0, 0x10, {0x10}, true},      // 13 projecting
-        {type, 0, 0x18, {0}, true},         // 14 simple
-        {place, 0, 0x30, {0x30}, false},    // 15 theme
-        {place, 0, 0x30, {0x10}, false},    // 16 rheme
-        {place, 0, 0x01, {1}, false},       // 17 first fifth
-        {place, 0, 0x02, {2}, false},       // 18 first third
-        {place, 0, 0x08, {8}, false},       // 19 last fifth
-        {place, 0, 0x04, {4}, false},       // 20 last third
+        {pos, 0, 0x03, {0x01}, true},    // 1 title
+        {pos, 0, 0x03, {1, 2, 3}, true}, // 2 heading
+        {pos, 0, 0x40, {0x40}, true},    // 3 follows a heading
+        {pos, 0, 0x1C, {0x14}, true},    // 4 text initial
+        {pos, 0, 0x2C, {0x28}, true},    // 5 text ending
+        {pos, 0, 0x0C, {0x04}, true},    // 6 first paragraph
+        {pos, 0, 0x0C, {0x08}, true},    // 7 last paragraph
+        {pos, 0, 0x30, {0x10}, true},    // 8 first sentence
+        {pos, 0, 0x30, {0x20}, true},    // 9 last sentence
+        {type, 0, 0x01, {1}, true},      // 10 is not
+        {type, 0, 0x01, {0}, true},      // 11 is
+        {type, 0, 0x08, {0x08}, true},   // 12 complex
+        {type, 0, 0x10, {0x10}, true},   // 13 projecting
+        {type, 0, 0x18, {0}, true},      // 14 simple
+        {place, 0, 0x30, {0x30}, false}, // 15 theme
+        {place, 0, 0x30, {0x10}, false}, // 16 rheme
+        {place, 0, 0x01, {1}, false},    // 17 first fifth
+        {place, 0, 0x02, {2}, false},    // 18 first third
+        {place, 0, 0x08, {8}, false},    // 19 last fifth
+        {place, 0, 0x04, {4}, false},    // 20 last third
     };
     for (int code = 1; code <= 7; ++code)
-        r.append({add, 0, 0x07, {code}, false}); // 21..27 parts of speech
-    r << FeatureRule{art, 5, 7, {0}, false} << FeatureRule{art, 5, 7, {1}, false}      // 28, 29
-      << FeatureRule{art, 5, 7, {5}, false} << FeatureRule{art, 5, 7, {2, 3, 4}, false} // 30, 31
+        r.append({add, 0, 0x07, {code}, false});                                              // 21..27 parts of speech
+    r << FeatureRule{art, 5, 7, {0}, false} << FeatureRule{art, 5, 7, {1}, false}             // 28, 29
+      << FeatureRule{art, 5, 7, {5}, false} << FeatureRule{art, 5, 7, {2, 3, 4}, false}       // 30, 31
       << FeatureRule{ctx, 0, 0x04, {0x04}, false} << FeatureRule{ctx, 0, 0x02, {0x02}, false} // 32, 33
       << FeatureRule{ctx, 0, 0x01, {0x01}, false} << FeatureRule{ctx, 0, 0x07, {0}, false}    // 34, 35
       << FeatureRule{bq, 4, 15, nonZero, false} << FeatureRule{bq, 4, 15, {0}, false}         // 36, 37
       << FeatureRule{ctx, 4, 15, {0}, false} << FeatureRule{ctx, 4, 15, {1, 2, 3, 4}, false}  // 38, 39
       << FeatureRule{ctx, 4, 15, {5, 6, 7, 8}, false} << FeatureRule{ctx, 4, 15, {9, 10, 11}, false} // 40, 41
-      << FeatureRule{bq, 0, 0x03, {0x02}, false} << FeatureRule{bq, 0, 15, {4}, false}        // 42, 43
-      << FeatureRule{bq, 0, 15, {8}, false} << FeatureRule{bq, 0, 15, {12}, false}            // 44, 45
-      << FeatureRule{add, 0, 0x28, {0x08}, false} << FeatureRule{add, 0, 0x28, {0x28}, false} // 46, 47
-      << FeatureRule{add, 0, 0x30, {0x10}, false} << FeatureRule{add, 0, 0x30, {0x30}, false} // 48, 49
-      << FeatureRule{add, 0, 0x40, {0x40}, false} << FeatureRule{add, 0, 0x80, {0x80}, false}; // 50, 51
+      << FeatureRule{bq, 0, 0x03, {0x02}, false} << FeatureRule{bq, 0, 15, {4}, false}               // 42, 43
+      << FeatureRule{bq, 0, 15, {8}, false} << FeatureRule{bq, 0, 15, {12}, false}                   // 44, 45
+      << FeatureRule{add, 0, 0x28, {0x08}, false} << FeatureRule{add, 0, 0x28, {0x28}, false}        // 46, 47
+      << FeatureRule{add, 0, 0x30, {0x10}, false} << FeatureRule{add, 0, 0x30, {0x30}, false}        // 48, 49
+      << FeatureRule{add, 0, 0x40, {0x40}, false} << FeatureRule{add, 0, 0x80, {0x80}, false};       // 50, 51
     return r;
 }
 
@@ -213,8 +213,8 @@ QList<QVariant> TestPrimingTables::call(const QString &method, const QJsonArray 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Authorization", "Basic " + QByteArray("kvoread:kv301").toBase64());
-    QNetworkReply *reply = m_net.post(
-        request, QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), params}}).toJson());
+    QNetworkReply *reply =
+        m_net.post(request, QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), params}}).toJson());
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kvtest::kEventWaitMs, &loop, &QEventLoop::quit);
@@ -228,12 +228,12 @@ QList<QVariant> TestPrimingTables::call(const QString &method, const QJsonArray 
 QList<QVariantMap> TestPrimingTables::lines(const QString &db, const QString &match, int getwhat, int limit,
                                             QList<QVariant> *result)
 {
-    const QString instructions = QStringList{QStringLiteral("r:5"), match, QStringLiteral("incdup:y"),
-                                             QStringLiteral("l:1000000")}
-                                     .join(QStringLiteral("\n\r"));
-    const QList<QVariant> r = call(QStringLiteral("getallconcordancedata2"),
-                                   {3301, getwhat, db, instructions, QStringLiteral("\r\n\r\n\r\n\r\n"), QString(),
-                                    QString(), limit});
+    const QString instructions =
+        QStringList{QStringLiteral("r:5"), match, QStringLiteral("incdup:y"), QStringLiteral("l:1000000")}.join(
+            QStringLiteral("\n\r"));
+    const QList<QVariant> r =
+        call(QStringLiteral("getallconcordancedata2"),
+             {3301, getwhat, db, instructions, QStringLiteral("\r\n\r\n\r\n\r\n"), QString(), QString(), limit});
     if (result)
         *result = r;
     return rowsOf(packet(r, 1));
@@ -256,16 +256,15 @@ void TestPrimingTables::normsCountEveryWordOfTheCorpus_data()
     QTest::addColumn<QJsonArray>("params");
     QTest::addColumn<int>("at");
     QTest::addColumn<QString>("db");
-    QTest::addRow("start-up, main corpus") << "getstartupdata2" << QJsonArray{3301, QString(), false} << 1
-                                           << "db:kvosample";
-    QTest::addRow("start-up, second corpus") << "getstartupdata2L" << QJsonArray{3301, QString(), false} << 3
-                                             << "db:kvofiction";
+    QTest::addRow("start-up, main corpus")
+        << "getstartupdata2" << QJsonArray{3301, QString(), false} << 1 << "db:kvosample";
+    QTest::addRow("start-up, second corpus")
+        << "getstartupdata2L" << QJsonArray{3301, QString(), false} << 3 << "db:kvofiction";
     QTest::addRow("corpus change, main") << "getcorpusfreqs2"
                                          << QJsonArray{3301, QStringLiteral("db:kvoacademic"), QString()} << 0
                                          << "db:kvoacademic";
-    QTest::addRow("corpus change, second") << "getcorpusfreqs2"
-                                           << QJsonArray{3301, QString(), QStringLiteral("db:kvofiction")} << 2
-                                           << "db:kvofiction";
+    QTest::addRow("corpus change, second")
+        << "getcorpusfreqs2" << QJsonArray{3301, QString(), QStringLiteral("db:kvofiction")} << 2 << "db:kvofiction";
 }
 
 // Feature k's freq counts the corpus's words that have it, read as one-word lines; its proportion
@@ -286,7 +285,8 @@ void TestPrimingTables::normsCountEveryWordOfTheCorpus()
         const QVariantMap &row = rows[k - 1];
         QCOMPARE(row.value(QStringLiteral("feature")).toString(), QString::number(k));
         QCOMPARE(row.value(QStringLiteral("freq")).toLongLong(), counts[std::size_t(k)]);
-        QCOMPARE(row.value(QStringLiteral("proportion")).toInt(), percentHalvesToEven(counts[std::size_t(k)], counts[0]));
+        QCOMPARE(row.value(QStringLiteral("proportion")).toInt(),
+                 percentHalvesToEven(counts[std::size_t(k)], counts[0]));
     }
 }
 
@@ -311,9 +311,9 @@ void TestPrimingTables::aNormTableCanLackOneFeature_data()
     QTest::addColumn<int>("main");
     QTest::addColumn<int>("second");
     QTest::addRow("start-up") << "getstartupdata2" << QJsonArray{3301, QString(), false} << 1 << 3;
-    QTest::addRow("corpus change")
-        << "getcorpusfreqs2" << QJsonArray{3301, QStringLiteral("db:kvosample"), QStringLiteral("db:kvofiction")} << 0
-        << 2;
+    QTest::addRow("corpus change") << "getcorpusfreqs2"
+                                   << QJsonArray{3301, QStringLiteral("db:kvosample"), QStringLiteral("db:kvofiction")}
+                                   << 0 << 2;
 }
 
 // The switch leaves out one row of the listing's table and changes nothing else.
@@ -325,8 +325,8 @@ void TestPrimingTables::aNormTableCanLackOneFeature()
     QFETCH(int, second);
     const QList<QVariant> before = call(method, params);
     QList<CorpusListing> listings = m_defaultListings;
-    const auto sample = std::find_if(listings.begin(), listings.end(),
-                                     [](const CorpusListing &l) { return l.schema == u"kvosample"; });
+    const auto sample =
+        std::find_if(listings.begin(), listings.end(), [](const CorpusListing &l) { return l.schema == u"kvosample"; });
     QVERIFY(sample != listings.end());
     sample->normWithoutFeature = 18;
     m_server->setListings(listings);
@@ -389,7 +389,8 @@ void TestPrimingTables::termTablesFollowTheLinesFeatures()
         if (a > 0)
             expected.append({k, keyness(a, double(counts[0]), double(norm[std::size_t(k)]), double(norm[0]))});
     }
-    std::stable_sort(expected.begin(), expected.end(), [](const Expected &x, const Expected &y) { return x.ll > y.ll; });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Expected &x, const Expected &y) { return x.ll > y.ll; });
     expected = expected.mid(0, limit);
     const QList<QVariantMap> primings = rowsOf(packet(result, 2));
     QCOMPARE(primings.size(), expected.size());

@@ -1,6 +1,7 @@
 #include "concordance.h"
 #include "linefeatures.h"
 #include "multisearch.h"
+#include "primingmodel.h"
 
 #include "dataset/dataset.h"
 #include "dataset/packettext.h"
@@ -30,8 +31,7 @@ namespace {
 
 constexpr int kDefaultLineLimit = 200;
 constexpr int kSpecialCorpusLineLimit = 200;
-constexpr int kWindow = 4;        // words each side of the node for collocates and ids
-constexpr int kFeatureCount = 51; // as in the start-up priming frequencies
+constexpr int kWindow = 4; // words each side of the node for collocates and ids
 constexpr int kCategorySlots = 12;
 
 // ---- Reading the instructions
@@ -309,16 +309,6 @@ double logLikelihood(double a, double A, double b, double B)
         g += b * std::log(b / e2);
     g *= 2;
     return a / A < b / B ? -g : g;
-}
-
-int sentenceLengthFeature(const CorpusSentence &s)
-{
-    return qBound(1, int(s.words.size()), kFeatureCount);
-}
-
-int percent(int part, int whole)
-{
-    return whole > 0 ? qRound(100.0 * part / whole) : 0;
 }
 
 QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
@@ -631,46 +621,23 @@ QByteArray categorySummaryOf(const Corpus &corpus, const Listing &listing, const
     return packetOf(fields, rows);
 }
 
-// Feature k stands for the sentences of k words (51: 51 or more), as in the start-up data.
-QList<QByteArray> primingPacketsOf(const Corpus &corpus, const Listing &listing, const QList<Match> &matches, int limit)
+// A match's features are those of its line: the sentence's and those every word of the node has,
+// as the line record gives the node's first word and its further words col1..col4.
+QList<QByteArray> primingPacketsOf(const Corpus &corpus, const QList<bool> &inListing, const QList<Match> &matches,
+                                   int limit)
 {
-    QList<int> inLines(kFeatureCount + 1, 0);
-    for (const Match &m : matches)
-        ++inLines[sentenceLengthFeature(corpus.sentences()[m.sentence])];
-    QList<int> inCorpus(kFeatureCount + 1, 0);
-    for (const CorpusSentence &s : corpus.sentences()) {
-        if (listing.holds(s.text))
-            ++inCorpus[sentenceLengthFeature(s)];
+    const CorpusPrimingBits &bits = corpusPrimingBits(corpus);
+    constexpr quint64 sentenceBits = ((quint64(1) << (kLastSentencePrimingFeature + 1)) - 1) & ~quint64(1);
+    QList<quint64> occurrences;
+    occurrences.reserve(matches.size());
+    for (const Match &m : matches) {
+        const int start = bits.sentenceStart[m.sentence];
+        quint64 line = bits.byToken[start + m.nodeFirst];
+        for (qsizetype c = 1; c < qMin<qsizetype>(m.words.size(), 5); ++c)
+            line &= bits.byToken[start + m.words[c]] | sentenceBits;
+        occurrences << line;
     }
-    const auto total = int(matches.size());
-
-    struct Row {
-        int feature;
-        double ll;
-    };
-    QList<Row> found;
-    for (int k = 1; k <= kFeatureCount; ++k) {
-        if (inLines[k] > 0)
-            found.append({k, logLikelihood(inLines[k], total, inCorpus[k], listing.sentences())});
-    }
-    QList<QVariantList> rows;
-    for (const Row &r : topRows(
-             found, [](const Row &a, const Row &b) { return a.ll > b.ll; }, limit)) {
-        const int level = r.ll >= 15.13 ? 4 : r.ll >= 10.83 ? 3 : r.ll >= 6.63 ? 2 : 0;
-        rows.append({r.feature, level, r.ll});
-    }
-    const QByteArray primings = packetOf({{QStringLiteral("feature_value"), FieldType::Int32},
-                                          {QStringLiteral("bayes_value"), FieldType::Int32},
-                                          {QStringLiteral("ll"), FieldType::Float}},
-                                         rows);
-
-    QList<FieldDef> summaryFields;
-    QVariantList summary;
-    for (int k = 1; k <= kFeatureCount; ++k) {
-        summaryFields.append({QStringLiteral("f%1").arg(k), FieldType::Int32});
-        summary << percent(inLines[k], total);
-    }
-    return {primings, packetOf(summaryFields, {summary})};
+    return primingTermPackets(occurrences, primingNormOf(corpus, inListing), limit);
 }
 
 // Key labels: the categories (kind 0), the headings a sentence stands under, else its text's own
@@ -1270,7 +1237,7 @@ QList<QByteArray> concordancePackets(const Corpus &corpus, const QList<bool> &in
         packets[0] = linesPacketOf(corpus, listing, lines, in.skip + 1);
     }
     if (want & cpPrimings) {
-        const QList<QByteArray> primings = primingPacketsOf(corpus, listing, matches, limit);
+        const QList<QByteArray> primings = primingPacketsOf(corpus, inListing, matches, limit);
         packets[1] = primings[0];
         packets[2] = primings[1];
     }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 #include <stdexcept>
 
 namespace kvtest {
@@ -87,6 +88,8 @@ struct CorpusText {
     QString section; // the section label of its sentences that stand under no heading; empty: none
 };
 
+struct CorpusPrimingBits; // primingmodel.h
+
 class Corpus {
 public:
     // Raises CorpusError naming the folder or file that cannot be used.
@@ -152,6 +155,8 @@ private:
     QStringList m_tagNames;
     QHash<QString, int> m_firstWithString; // sentence string -> its first sentence
     int m_tokenCount = 0;
+    friend const CorpusPrimingBits &corpusPrimingBits(const Corpus &corpus);
+    mutable std::shared_ptr<const CorpusPrimingBits> m_primingBits; // worked out on first use
 };
 
 } // namespace kvtest

@@ -3,6 +3,7 @@
 #include "concordance.h"
 #include "dataset/dataset.h"
 #include "multisearch.h"
+#include "primingmodel.h"
 #include "researchtools.h"
 
 #include <QAbstractHttpServer>
@@ -58,7 +59,7 @@ struct CorpusServer::State {
 
 namespace {
 
-constexpr int kFeatureCount = 51;
+constexpr int kFeatureCount = kPrimingFeatureCount;
 
 // A failure the server reports to the client as {"error": message}.
 struct ServerException {
@@ -186,30 +187,14 @@ QByteArray corporaPacketOf(const QList<CorpusListing> &listings, const QByteArra
                     rows);
 }
 
-// Feature k (1..50) counts the sentences of exactly k words, feature 51 those of 51 or more:
-// computed from the text, so a test can count them itself.
+// Each word of the listing read as a one-word line; a listing may leave one feature's row out.
 QByteArray primingPacketOf(const Corpus &corpus, const CorpusListing &listing)
 {
-    QList<int> counts(kFeatureCount + 1, 0);
-    int sentences = 0;
-    for (const CorpusText &text : corpus.texts()) {
-        if (!inListing(corpus, listing, text))
-            continue;
-        for (int i = 0; i < text.sentenceCount; ++i) {
-            const auto words = int(corpus.sentences()[text.firstSentence + i].words.size());
-            ++counts[qBound(1, words, kFeatureCount)];
-            ++sentences;
-        }
-    }
-    QList<QVariantList> rows;
-    for (int k = 1; k <= kFeatureCount; ++k) {
-        const int proportion = sentences ? qRound(100.0 * counts[k] / sentences) : 0;
-        rows.append({QString::number(k), proportion, counts[k]});
-    }
-    return packetOf({{QStringLiteral("feature"), FieldType::String, 10},
-                     {QStringLiteral("proportion"), FieldType::Int32},
-                     {QStringLiteral("freq"), FieldType::Int32}},
-                    rows);
+    QList<bool> texts;
+    texts.reserve(corpus.texts().size());
+    for (const CorpusText &text : corpus.texts())
+        texts << inListing(corpus, listing, text);
+    return primingNormPacket(primingNormOf(corpus, texts), listing.normWithoutFeature);
 }
 
 QByteArray categoryPacketOf(const Corpus &corpus, const CorpusListing &listing)

@@ -37,6 +37,7 @@ struct CorpusListing {
     QString source;             // empty: the server's own corpus; "brown": the Brown corpus
     QString accessCode;         // listed only when the request carries it; empty: always
     bool sleeping = false;      // too busy: concordance requests get a notice and no lines
+    int normWithoutFeature = 0; // 1..51: its priming norm table has no row for that feature
 };
 
 struct WordList {

@@ -624,7 +624,22 @@ const Words &negativeWords()
 
 } // namespace
 
-QList<WordFeatureSets> wordFeatureSets(const Corpus &corpus, int index)
+namespace {
+
+// The forms and word families met earlier in a text.
+struct EarlierWords {
+    QSet<QString> forms;
+    QHash<QString, QSet<QString>> stems;
+    void remember(const QString &w)
+    {
+        forms.insert(w);
+        stems[stemOf(w)].insert(w);
+    }
+};
+
+// The sets of a sentence's words, given the words its text has before it; adds the sentence's
+// words to `earlier`.
+QList<WordFeatureSets> wordFeatureSetsAfter(const Corpus &corpus, int index, EarlierWords &earlier)
 {
     const CorpusSentence &s = corpus.sentences()[index];
     const QStringList &words = s.words;
@@ -632,8 +647,11 @@ QList<WordFeatureSets> wordFeatureSets(const Corpus &corpus, int index)
     const QList<WordSpan> &spans = s.spans;
     const qsizetype n = words.size();
     QList<WordFeatureSets> out(n);
-    if (n == 0 || spans.size() != n)
+    if (n == 0 || spans.size() != n) {
+        for (const QString &w : words)
+            earlier.remember(w);
         return out;
+    }
 
     QList<int> pos(n);
     qsizetype firstVerb = -1;
@@ -673,19 +691,6 @@ QList<WordFeatureSets> wordFeatureSets(const Corpus &corpus, int index)
                 --brackets;
             }
         }
-    }
-
-    // Repetition: forms and word families met earlier in the text.
-    QSet<QString> earlierForms;
-    QHash<QString, QSet<QString>> earlierStems;
-    const CorpusText &text = corpus.texts()[s.text - 1];
-    auto remember = [&](const QString &w) {
-        earlierForms.insert(w);
-        earlierStems[stemOf(w)].insert(w);
-    };
-    for (int j = text.firstSentence; j < index; ++j) {
-        for (const QString &w : corpus.sentences()[j].words)
-            remember(w);
     }
 
     const QList<qsizetype> starts = clauseStarts(s.string, spans, tags);
@@ -744,14 +749,39 @@ QList<WordFeatureSets> wordFeatureSets(const Corpus &corpus, int index)
         const bool content =
             pos[i] != 0 && pos[i] != 3 && !isBe(tags[i]) && !isHave(tags[i]) && !isDo(tags[i]) && !isModal(tags[i]);
         if (content) {
-            if (earlierForms.contains(words[i]))
+            if (earlier.forms.contains(words[i]))
                 f.additional |= 0x40;
-            const QSet<QString> family = earlierStems.value(stemOf(words[i]));
+            const QSet<QString> family = earlier.stems.value(stemOf(words[i]));
             if (std::any_of(family.cbegin(), family.cend(), [&](const QString &w) { return w != words[i]; }))
                 f.additional |= 0x80;
         }
-        remember(words[i]);
+        earlier.remember(words[i]);
     }
+    return out;
+}
+
+} // namespace
+
+QList<WordFeatureSets> wordFeatureSets(const Corpus &corpus, int index)
+{
+    const CorpusSentence &s = corpus.sentences()[index];
+    EarlierWords earlier;
+    const CorpusText &text = corpus.texts()[s.text - 1];
+    for (int j = text.firstSentence; j < index; ++j) {
+        for (const QString &w : corpus.sentences()[j].words)
+            earlier.remember(w);
+    }
+    return wordFeatureSetsAfter(corpus, index, earlier);
+}
+
+QList<QList<WordFeatureSets>> textWordFeatureSets(const Corpus &corpus, int textId)
+{
+    const CorpusText &text = corpus.texts()[textId - 1];
+    EarlierWords earlier;
+    QList<QList<WordFeatureSets>> out;
+    out.reserve(text.sentenceCount);
+    for (int i = 0; i < text.sentenceCount; ++i)
+        out << wordFeatureSetsAfter(corpus, text.firstSentence + i, earlier);
     return out;
 }
 

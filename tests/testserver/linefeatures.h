@@ -41,5 +41,7 @@ int sentencePositionSet(const Corpus &corpus, int index);
 int sentenceTypeSet(const CorpusSentence &sentence);
 // The five sets of every word of a sentence, in word order.
 QList<WordFeatureSets> wordFeatureSets(const Corpus &corpus, int index);
+// The same for every sentence of a text (id from 1), in one pass over it.
+QList<QList<WordFeatureSets>> textWordFeatureSets(const Corpus &corpus, int textId);
 
 } // namespace kvtest

@@ -712,16 +712,20 @@ void TestServer::startupFrequenciesMatchTheText()
                  qRound(100.0 * tokens / total));
     }
 
-    // Priming features of the second corpus (fiction): every sentence counted once.
+    // Priming features of the second corpus (fiction): every word is in a sentence that is
+    // negated ("Is Not", 10) or not ("Is", 11), so those two count each word once.
     DataSet priming;
     priming.setData(packetAt(a.json, 3));
-    int sentences = 0;
+    int words = 0;
     int feature = 0;
     for (priming.first(); !priming.eof(); priming.next()) {
-        QCOMPARE(priming.fieldByName(QStringLiteral("feature")).value().toString(), QString::number(++feature));
-        sentences += priming.fieldByName(QStringLiteral("freq")).value().toInt();
+        const int k = ++feature;
+        QCOMPARE(priming.fieldByName(QStringLiteral("feature")).value().toString(), QString::number(k));
+        if (k == 10 || k == 11)
+            words += priming.fieldByName(QStringLiteral("freq")).value().toInt();
     }
-    QCOMPARE(sentences, countMatches(corpusFiles({QStringLiteral("Fiction")}), kSentenceEnd));
+    QCOMPARE(feature, 51);
+    QCOMPARE(words, countMatches(corpusFiles({QStringLiteral("Fiction")}), kWord));
 }
 
 void TestServer::corpusFrequencies_data()

@@ -1002,6 +1002,7 @@ void DataSet::buildView() const
     m_view->assign(std::move(rows));
     m_viewIsNatural = false;
     m_viewValid = true;
+    ++m_store->viewsBuilt;
     m_viewRowsVersion = m_store->rowsVersion;
     m_viewColumnVersions = m_store->columnVersion;
 }
@@ -1123,6 +1124,7 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                 continue; // its view keeps this row where it was
         }
         if (!fresh[i]) {
+            ++s.viewsLeftStale;
             c->m_viewValid = false;
             const bool belongs = change != Change::Removed && s.rowState[row] == RowState::Live && c->rowBelongs(row);
             if (c->m_hasRow && c->m_row == row && !belongs)
@@ -1208,6 +1210,7 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                     ++c->m_pos;
             }
         }
+        ++s.viewsKeptInPlace;
         c->m_viewRowsVersion = s.rowsVersion;
         c->m_viewColumnVersions = s.columnVersion;
     }
@@ -2278,6 +2281,13 @@ QString DataSet::displayTextAt(int viewRow, int fieldIndex)
 std::size_t DataSet::memoryBytes() const
 {
     return (m_store ? m_store->memoryBytes() : 0) + m_view->memoryBytes();
+}
+
+ViewUpdates DataSet::viewUpdates() const
+{
+    if (!m_store)
+        return {};
+    return {m_store->viewsKeptInPlace, m_store->viewsLeftStale, m_store->viewsBuilt};
 }
 
 } // namespace kv::dataset

@@ -64,6 +64,14 @@ private:
     std::uint32_t m_row = 0;
 };
 
+// How the views of one table's cursors took the changes to its rows, counted from its creation
+// (emptying keeps the counts): for tests and benchmarks.
+struct ViewUpdates {
+    std::uint64_t inPlace = 0; // a row put in, taken out or moved in a view that was up to date
+    std::uint64_t stale = 0;   // a change that found a view out of date, left for its next read
+    std::uint64_t rebuilt = 0; // a view built afresh from every row
+};
+
 class DataSet {
 public:
     explicit DataSet(QString name = {});
@@ -198,6 +206,7 @@ public:
     static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
     std::uint32_t currentRowId() const; // kNoRow when there is no current record
     std::size_t memoryBytes() const;
+    ViewUpdates viewUpdates() const; // of these rows; all zero when closed
 
 private:
     friend class Field;

@@ -110,20 +110,19 @@ void applySettings(DataSet &ds, int kind, const Settings &st)
     case 3:
         ds.setFilter(QStringLiteral("f = %1").arg(st.param));
         break;
-    case 4: // set again, the filter event is asked about every row again
-        ds.setFilterCallback([&st](DataSet &d) { return d.fieldByName(QStringLiteral("k")).asInteger() > st.param; });
+    case 4: // a new filter event: every row is asked again
+        ds.setFilterCallback([k = st.param](DataSet &d) { return d.fieldByName(QStringLiteral("k")).asInteger() > k; });
         break;
     case 5:
-        ds.setFilterCallback([&st](DataSet &d) {
+        ds.setFilterCallback([n = st.param](DataSet &d) {
             return (d.fieldByName(QStringLiteral("k")).asInteger() + d.fieldByName(QStringLiteral("f")).asInteger()) %
                        3 !=
-                   st.param;
+                   n;
         });
         break;
     }
 }
 
-// `st` outlives the cursor: its filter event reads it.
 void setUp(DataSet &ds, int kind, const Settings &st, bool naturalShown)
 {
     switch (kind) {
@@ -339,7 +338,6 @@ void TestDataSetViews::randomChanges()
                                    QStringLiteral("Ab"), QStringLiteral("ab"), QStringLiteral("c")};
     const int kinds = int(cursorKinds().size());
     Model m;
-    m.settings.reserve(std::size_t(kinds)); // the filter events read them where they stand
     for (const CursorKind &k : cursorKinds())
         m.settings.push_back(k.initial);
     int nextId = 1;
@@ -561,7 +559,7 @@ void TestDataSetViews::randomChanges()
             }
             if (marks.size() > 10)
                 marks.erase(marks.begin() + below(int(marks.size())));
-        } else if (op < 97) { // a bookmark checked and gone to
+        } else if (op < 95) { // a bookmark checked and gone to
             if (marks.empty())
                 continue;
             const Marked &mk = marks[std::size_t(below(int(marks.size())))];
@@ -582,6 +580,29 @@ void TestDataSetViews::randomChanges()
                 QVERIFY_THROWS_EXCEPTION(DataSetError, ds.gotoBookmark(mk.b));
             }
             what = QStringLiteral("go to bookmark of %1").arg(mk.id);
+        } else if (op < 97) { // rows added to the store directly, as a corpus build fills its tables
+            TableStore &store = *ds.store();
+            const int n = 1 + below(3);
+            const std::size_t first = store.physicalRows();
+            for (auto &col : store.columns)
+                col->resize(first + std::size_t(n));
+            store.rowState.resize(first + std::size_t(n), RowState::Live);
+            for (int i = 0; i < n; ++i) {
+                const Rec r = randomRec();
+                const RowId row = RowId(first + std::size_t(i));
+                store.columns[0]->setValue(row, r.id);
+                store.columns[1]->setValue(row, r.k);
+                store.columns[2]->setValue(row, r.f);
+                store.columns[3]->setValue(row, sValue(r));
+                store.columns[4]->setValue(row, 1);
+                store.natural.push_back(row);
+                m.recs.push_back(r);
+            }
+            ++store.rowsVersion;
+            for (std::size_t col = 0; col < store.columns.size(); ++col)
+                store.touchColumn(int(col));
+            m.follow(before, -1, -1);
+            what = QStringLiteral("%1 rows added directly").arg(n);
         } else if (op < 99) { // emptied, while another cursor edits
             const int editor = awake.empty() ? actor : awake[std::size_t(below(int(awake.size())))];
             DataSet &e = *cursors[std::size_t(editor)];
@@ -639,10 +660,12 @@ void TestDataSetViews::randomChanges()
     counted += cursors[0]->viewUpdates();
     qInfo("view updates: %llu in place, %llu left for a rebuild, %llu rebuilt", qulonglong(counted.inPlace),
           qulonglong(counted.stale), qulonglong(counted.rebuilt));
-    // Both ways of keeping a view are taken often; changes reach unread views.
+    // Both ways of keeping a view are taken often. A view left out of date (by rows put into the
+    // store directly) is brought up to date before the next change rather than left for its next
+    // read, so that where its cursor stands does not depend on that read.
     QVERIFY(counted.inPlace >= std::uint64_t(steps));
     QVERIFY(counted.rebuilt >= std::uint64_t(steps / 10));
-    QVERIFY(readEveryStep || counted.stale >= std::uint64_t(steps / 10));
+    QCOMPARE(counted.stale, std::uint64_t(0));
 }
 
 void TestDataSetViews::failedPostLeavesViews_data()

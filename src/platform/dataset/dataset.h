@@ -237,9 +237,10 @@ private:
     // views are never ordered or filtered by values that were not posted.
     void updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh);
     void withPostedValues(const std::function<void()> &fn) const;
-    // Cursors standing on `row` under a view that is out of date find their place before the
-    // row changes, so that if the record leaves they stay where it stood.
-    void placeCursorsOn(std::uint32_t row);
+    // Views left out of date (rows put into the store directly, say) are brought up to date
+    // before a row changes: the change is then kept in place, and every cursor stands where it
+    // would had it been read just before.
+    void catchUpViews();
     void dropEdit(); // takes back a pending insert or edit; no view is touched
     bool rowBelongs(std::uint32_t row) const;
     bool rowBefore(std::uint32_t a, std::uint32_t b) const;

@@ -1,9 +1,9 @@
-// Views kept up to date through inserts, deletes, edits, cancels, emptying and reopening: after
-// random sequences on cursors with an index, filters, a range, filter events and plain natural
-// order, every cursor's order and position equal those a simple model of the table computes from
-// scratch, whether the cursor was read after each change or left unread for many, and a bookmark
-// is good exactly while its record is there and shown. A post that fails leaves every view as it
-// was before the edit began.
+// Views kept up to date through inserts, deletes, edits, cancels, rows put into the store
+// directly, emptying and reopening: after random sequences on cursors with an index, filters, a
+// range, filter events and plain natural order, every cursor's order and position equal those a
+// simple model of the table computes from scratch, whether the cursor was read after each change
+// or left unread for many, and a bookmark is good exactly while its record is there and shown.
+// A post that fails leaves every view as it was before the edit began.
 
 #include "dataset/dataset.h"
 #include "dataset/rowseq.h"

@@ -592,9 +592,6 @@ void DataSet::emptyDataSet()
         c->m_hasRow = false;
         c->m_pos = 0;
         c->m_bof = c->m_eof = true;
-        // Its view, empty now, costs nothing to build: the rows that come next are then kept in
-        // place, so that where the cursor stands does not depend on whether it is read first.
-        c->ensureView();
         c->notifyReset();
     }
 }

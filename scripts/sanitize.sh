@@ -27,15 +27,15 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 ctest --test-dir build-sanitize -L '^dataset$' --verbose --parallel "$(nproc)" >"$log" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  cat "$log"
-else
-  # How the random test's views took its changes, and the summary.
-  sed -n -e 's/^.*QINFO *: *TestDataSetViews::/  /p' -e '/tests passed/,$p' "$log"
-fi
 # A report that did not stop its test (one from a child process, say) fails the run all the same.
 if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$log"; then
+  cat "$log"
   echo "sanitize: a sanitizer reported an error (above)" >&2
   exit 1
 fi
-exit "$status"
+if [ "$status" -ne 0 ]; then
+  cat "$log"
+  exit "$status"
+fi
+# How the random test's views took its changes, and the summary.
+sed -n -e 's/^.*QINFO *: *TestDataSetViews::/  /p' -e '/tests passed/,$p' "$log"

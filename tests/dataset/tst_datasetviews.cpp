@@ -601,6 +601,11 @@ void TestDataSetViews::randomChanges()
             ++store.rowsVersion;
             for (std::size_t col = 0; col < store.columns.size(); ++col)
                 store.touchColumn(int(col));
+            // The cursors are not told: one on a record keeps it, one whose view was empty takes
+            // the first record when it next looks, so it looks now.
+            for (int c = 0; c < kinds; ++c)
+                if (m.current[std::size_t(c)] < 0)
+                    cursors[std::size_t(c)]->recNo();
             m.follow(before, -1, -1);
             what = QStringLiteral("%1 rows added directly").arg(n);
         } else if (op < 99) { // emptied, while another cursor edits

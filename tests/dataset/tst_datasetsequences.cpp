@@ -4,6 +4,7 @@
 // emptied or closed under a pending edit leaves nothing half-written behind.
 
 #include "dataset/dataset.h"
+#include "dataset/tablestore.h"
 
 #include <QtTest>
 
@@ -19,7 +20,7 @@ struct Rec {
 };
 
 // One cursor as the model sees it. Letters: N natural order, K index on k, F filter f = 1,
-// C filter event f = 1, R index on k with the range 1..2.
+// C filter event f = 1, R index on k with the range 1..2, G index on k and filter f = 1.
 struct Kind {
     std::function<bool(const Rec &)> shows;
     bool byK = false;
@@ -35,6 +36,8 @@ Kind kindOf(QChar letter)
         return {[](const Rec &r) { return r.f == 1; }, false};
     case 'R':
         return {[](const Rec &r) { return r.k >= 1 && r.k <= 2; }, true};
+    case 'G':
+        return {[](const Rec &r) { return r.f == 1; }, true};
     default:
         return {[](const Rec &) { return true; }, false};
     }
@@ -57,6 +60,11 @@ void setUp(DataSet &ds, QChar letter)
     case 'R':
         ds.setIndexFieldNames(QStringLiteral("k"));
         ds.setRange({1}, {2});
+        break;
+    case 'G':
+        ds.setIndexFieldNames(QStringLiteral("k"));
+        ds.setFilter(QStringLiteral("f = 1"));
+        ds.setFiltered(true);
         break;
     default:
         break;
@@ -181,6 +189,7 @@ private slots:
     void deletedUnderPendingEdit();
     void insertLandsBeforeItsRecord_data();
     void insertLandsBeforeItsRecord();
+    void foundAgainWhileAnotherEdits();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -190,6 +199,8 @@ void TestDataSetSequences::sequences_data()
     //   a id k f   append          i id k f   insert before the current record
     //   e k f      edit and post   d          delete          m n   move to record n
     //   E          empty the table
+    //   k n        the cursor's filter (F, G) or filter event (C) made k <> n
+    //   D id k f   a row put into the store directly, as a corpus build adds its rows
     // Each sequence runs twice: the cursors read after every step, and read only at the end.
     QTest::addColumn<QString>("cursors");
     QTest::addColumn<QString>("steps");
@@ -224,6 +235,18 @@ void TestDataSetSequences::sequences_data()
         {"post hidden by own range", "RN",
          QStringLiteral("0 a 1 1 1, 0 a 2 1 1, 0 a 3 2 1, 0 m 2, 0 e 5 1, 1 a 4 0 1, 1 a 6 1 1")},
         {"emptied, then refilled", "NKF", three + QStringLiteral(", 1 m 3, 2 m 2, 0 E, 1 a 5 0 1, 0 a 6 0 1")},
+        // after emptying, a record comes before the cursor's, then a new filter hides the cursor's
+        {"emptied, refilled, then filtered anew", "NF",
+         QStringLiteral("0 a 1 0 1, 0 E, 0 a 2 5 1, 0 m 1, 0 i 3 0 1, 0 a 4 0 1, 1 k 5")},
+        // rows put in directly reach a cursor whose view was empty, then a record comes before them
+        {"rows put in directly, then an insert under a filter", "NF",
+         QStringLiteral("0 a 1 0 2, 0 D 2 0 1, 0 m 1, 0 i 3 0 1")},
+        {"rows put in directly, then an insert in natural order", "NN", QStringLiteral("0 D 1 0 1, 0 m 1, 0 i 2 0 1")},
+        // ... or a record comes before the cursor's, then a new filter hides the cursor's
+        {"rows put in directly, then a new filter", "NG",
+         QStringLiteral("0 a 1 5 1, 0 a 2 7 1, 0 a 4 8 1, 1 m 2, 0 D 3 6 1, 1 k 7")},
+        {"emptied, refilled, then a new filter event", "NC",
+         QStringLiteral("0 a 1 0 1, 0 E, 0 a 2 5 1, 0 m 1, 0 i 3 0 1, 0 a 4 0 1, 1 k 5")},
     };
     for (const auto &r : rows)
         for (bool read : {true, false})
@@ -292,6 +315,30 @@ void TestDataSetSequences::sequences()
             d.emptyDataSet();
             m.recs.clear();
             std::fill(m.current.begin(), m.current.end(), -1);
+        } else if (op == u'D') {
+            const Rec r{t[2].toInt(), t[3].toInt(), t[4].toInt()};
+            TableStore &s = *d.store();
+            const RowId row = RowId(s.physicalRows());
+            for (auto &c : s.columns)
+                c->resize(row + 1);
+            s.rowState.resize(row + 1, RowState::Live);
+            s.columns[0]->setValue(row, r.id);
+            s.columns[1]->setValue(row, r.k);
+            s.columns[2]->setValue(row, r.f);
+            s.natural.push_back(row);
+            ++s.rowsVersion;
+            for (std::size_t c = 0; c < s.columns.size(); ++c)
+                s.touchColumn(int(c));
+            m.recs.push_back(r);
+            m.follow(before, -1, -1);
+        } else if (op == u'k') {
+            const int k = t[2].toInt();
+            if (cursors[actor] == u'C')
+                d.setFilterCallback([k](DataSet &c) { return c.fieldByName(QStringLiteral("k")).asInteger() != k; });
+            else
+                d.setFilter(QStringLiteral("k <> %1").arg(k));
+            m.kinds[std::size_t(actor)].shows = [k](const Rec &r) { return r.k != k; };
+            m.follow(before, -1, -1);
         }
         if (readBetween) {
             const QString why = mismatch(ds, m);
@@ -487,4 +534,46 @@ void TestDataSetSequences::insertLandsBeforeItsRecord()
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)
+// Rows put into the store directly leave a cursor's view out of date; read while another cursor
+// holds an unposted value of an index field, it finds its record again by the posted values.
+void TestDataSetSequences::foundAgainWhileAnotherEdits()
+{
+    DataSet base(QStringLiteral("base"));
+    base.fieldDefs() = fields();
+    base.createDataSet();
+    for (int id = 1; id <= 8; ++id)
+        base.appendRecord({id, 0, 1, QString(QChar(u'a' + id))}); // s: b c d e f g h i
+    DataSet byS(QStringLiteral("byS"));
+    byS.cloneCursor(base);
+    byS.setIndexFieldNames(QStringLiteral("s"));
+    byS.last();
+    QCOMPARE(byS.fieldByName(QStringLiteral("id")).asInteger(), 8);
+
+    TableStore &s = *base.store();
+    const RowId r = RowId(s.physicalRows());
+    for (auto &c : s.columns)
+        c->resize(r + 1);
+    s.rowState.resize(r + 1, RowState::Live);
+    s.columns[0]->setValue(r, 9);
+    s.columns[1]->setValue(r, 0);
+    s.columns[2]->setValue(r, 1);
+    s.columns[3]->setValue(r, QStringLiteral("c"));
+    s.natural.push_back(r);
+    ++s.rowsVersion;
+    for (std::size_t c = 0; c < s.columns.size(); ++c)
+        s.touchColumn(int(c));
+
+    // by s: b c c d e f g h i (ids 1 2 9 3 4 5 6 7 8); the record in the middle, id 4, is given a
+    // value that would put it last, unposted
+    base.setRecNo(4);
+    QCOMPARE(base.fieldByName(QStringLiteral("id")).asInteger(), 4);
+    base.edit();
+    base.fieldByName(QStringLiteral("s")).setValue(QStringLiteral("z"));
+    QCOMPARE(byS.fieldByName(QStringLiteral("id")).asInteger(), 8);
+    QCOMPARE(byS.recNo(), 9);
+    base.post();
+    QCOMPARE(byS.fieldByName(QStringLiteral("id")).asInteger(), 8);
+    QCOMPARE(byS.recNo(), 8);
+}
+
 #include "tst_datasetsequences.moc"

@@ -1,6 +1,8 @@
-// Views kept up to date through inserts, deletes, edits and cancels: after random sequences on
-// cursors with an index, a filter, a range, a filter event and plain natural order, every
-// cursor's order and position equal those a simple model of the table computes from scratch.
+// Views kept up to date through inserts, deletes, edits, cancels, rows put into the store
+// directly, emptying and reopening: after random sequences on cursors with an index, filters, a
+// range, filter events and plain natural order, every cursor's order and position equal those a
+// simple model of the table computes from scratch, whether the cursor was read after each change
+// or left unread for many, and a bookmark is good exactly while its record is there and shown.
 // A post that fails leaves every view as it was before the edit began.
 
 #include "dataset/dataset.h"
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 
 using namespace kv::dataset;
@@ -36,59 +39,118 @@ int compareS(const Rec &a, const Rec &b)
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
+// What a cursor's filter, filter event or range lets through; changed while the test runs.
+struct Settings {
+    int param = 0;         // the value its filter or filter event compares with
+    bool ranged = false;   // a range on k is set
+    std::optional<int> lo; // the range's ends; open when absent
+    std::optional<int> hi;
+};
+
 // One cursor as the model sees it: which records it shows and in what order.
 struct CursorKind {
     QString name;
-    std::function<bool(const Rec &)> shows;
+    std::function<bool(const Rec &, const Settings &)> shows;
     std::function<bool(const Rec &, const Rec &)> before; // empty: natural order
+    Settings initial;
 };
 
 const QList<CursorKind> &cursorKinds()
 {
     static const QList<CursorKind> all = {
-        // k ascending, s descending without case, filtered f<>2
-        {QStringLiteral("indexed, filtered"), [](const Rec &r) { return r.f != 2; },
+        // k ascending, s descending without case, filtered f<>X
+        {QStringLiteral("indexed, filtered"),
+         [](const Rec &r, const Settings &st) { return r.f != st.param; },
          [](const Rec &a, const Rec &b) {
              if (a.k != b.k)
                  return a.k < b.k;
              return compareS(a, b) > 0;
-         }},
-        // k ascending, range 2..4
-        {QStringLiteral("ranged"), [](const Rec &r) { return r.k >= 2 && r.k <= 4; },
-         [](const Rec &a, const Rec &b) { return a.k < b.k; }},
-        {QStringLiteral("natural"), [](const Rec &) { return true; }, {}},
-        // the marking pattern: natural order under f=1
-        {QStringLiteral("filtered"), [](const Rec &r) { return r.f == 1; }, {}},
+         },
+         {2, false, {}, {}}},
+        // k ascending, a range on k
+        {QStringLiteral("ranged"),
+         [](const Rec &r, const Settings &st) {
+             return !st.ranged || ((!st.lo || r.k >= *st.lo) && (!st.hi || r.k <= *st.hi));
+         },
+         [](const Rec &a, const Rec &b) { return a.k < b.k; },
+         {0, true, 2, 4}},
+        {QStringLiteral("natural"), [](const Rec &, const Settings &) { return true; }, {}, {}},
+        // the marking pattern: natural order under f=X
+        {QStringLiteral("filtered"),
+         [](const Rec &r, const Settings &st) { return r.f == st.param; },
+         {},
+         {1, false, {}, {}}},
         // a filter event and an index on s
-        {QStringLiteral("filter event"), [](const Rec &r) { return r.k > 3; },
-         [](const Rec &a, const Rec &b) { return compareS(a, b) < 0; }},
+        {QStringLiteral("filter event"),
+         [](const Rec &r, const Settings &st) { return r.k > st.param; },
+         [](const Rec &a, const Rec &b) { return compareS(a, b) < 0; },
+         {3, false, {}, {}}},
+        // marking under a filter event: natural order
+        {QStringLiteral("filter event, natural order"),
+         [](const Rec &r, const Settings &st) { return (r.k + r.f) % 3 != st.param; },
+         {},
+         {0, false, {}, {}}},
     };
     return all;
 }
 
-void setUp(DataSet &ds, int kind)
+// The part of a cursor's set-up the test changes as it runs.
+void applySettings(DataSet &ds, int kind, const Settings &st)
+{
+    switch (kind) {
+    case 0:
+        ds.setFilter(QStringLiteral("f<>%1").arg(st.param));
+        break;
+    case 1:
+        if (st.ranged)
+            ds.setRange(st.lo ? QVariantList{*st.lo} : QVariantList(), st.hi ? QVariantList{*st.hi} : QVariantList());
+        else
+            ds.cancelRange();
+        break;
+    case 3:
+        ds.setFilter(QStringLiteral("f = %1").arg(st.param));
+        break;
+    case 4: // a new filter event: every row is asked again
+        ds.setFilterCallback([k = st.param](DataSet &d) { return d.fieldByName(QStringLiteral("k")).asInteger() > k; });
+        break;
+    case 5:
+        ds.setFilterCallback([n = st.param](DataSet &d) {
+            return (d.fieldByName(QStringLiteral("k")).asInteger() + d.fieldByName(QStringLiteral("f")).asInteger()) %
+                       3 !=
+                   n;
+        });
+        break;
+    }
+}
+
+void setUp(DataSet &ds, int kind, const Settings &st, bool naturalShown)
 {
     switch (kind) {
     case 0:
         ds.addIndex(QStringLiteral("byKS"), QStringLiteral("k;s"), ixNone, QStringLiteral("s"), QStringLiteral("s"));
         ds.setIndexName(QStringLiteral("byKS"));
-        ds.setFilter(QStringLiteral("f<>2"));
+        applySettings(ds, kind, st);
         ds.setFiltered(true);
         break;
     case 1:
         ds.setIndexFieldNames(QStringLiteral("k"));
-        ds.setRange({2}, {4});
+        applySettings(ds, kind, st);
         break;
     case 2:
+        if (!naturalShown) {
+            ds.setFilter(QStringLiteral("id > -1")); // every row, in natural order
+            ds.setFiltered(true);
+        }
         break;
     case 3:
-        ds.setFilter(QStringLiteral("f = 1"));
+    case 5:
+        applySettings(ds, kind, st);
         ds.setFiltered(true);
         break;
     case 4:
         ds.addIndex(QStringLiteral("byS"), QStringLiteral("s"), ixCaseInsensitive);
         ds.setIndexName(QStringLiteral("byS"));
-        ds.setFilterCallback([](DataSet &d) { return d.fieldByName(QStringLiteral("k")).asInteger() > 3; });
+        applySettings(ds, kind, st);
         ds.setFiltered(true);
         break;
     }
@@ -98,12 +160,14 @@ class Model {
 public:
     std::vector<Rec> recs;    // natural order
     std::vector<int> current; // per cursor: the id it stands on, -1 when its view is empty
+    std::vector<Settings> settings;
+    int generation = 0; // of the rows: a new one when the table is emptied or replaced
 
     std::vector<int> order(int kind) const
     {
         std::vector<Rec> rows;
         for (const Rec &r : recs)
-            if (cursorKinds()[kind].shows(r))
+            if (cursorKinds()[kind].shows(r, settings[std::size_t(kind)]))
                 rows.push_back(r);
         if (cursorKinds()[kind].before)
             std::stable_sort(rows.begin(), rows.end(), cursorKinds()[kind].before);
@@ -125,6 +189,16 @@ public:
             if (recs[i].id == id)
                 return int(i);
         return -1;
+    }
+    bool shows(int kind, int id) const
+    {
+        const auto o = order(kind);
+        return std::find(o.begin(), o.end(), id) != o.end();
+    }
+    void toFirst(int kind)
+    {
+        const auto o = order(kind);
+        current[std::size_t(kind)] = o.empty() ? -1 : o.front();
     }
     // After one change: a cursor follows its record; when the record left its view it stays at
     // the same position; the cursor that posted a record stands on it when it shows it.
@@ -164,10 +238,14 @@ QString describe(const std::vector<int> &ids)
     return out.join(u' ');
 }
 
-// Compares every cursor's order and position with the model's, without moving any cursor.
-bool matches(std::vector<std::unique_ptr<DataSet>> &cursors, const Model &m, QString *why)
+// Compares the order and position of every cursor `read` names with the model's, without moving
+// any cursor.
+bool matches(std::vector<std::unique_ptr<DataSet>> &cursors, const Model &m, const std::vector<bool> &read,
+             QString *why)
 {
     for (std::size_t c = 0; c < cursors.size(); ++c) {
+        if (!read[c])
+            continue;
         DataSet &ds = *cursors[c];
         std::vector<int> have;
         for (int i = 0; i < ds.recordCount(); ++i)
@@ -201,6 +279,14 @@ QList<FieldDef> tableFields()
             {QStringLiteral("req"), FieldType::Int32, 0, true}};
 }
 
+ViewUpdates &operator+=(ViewUpdates &a, const ViewUpdates &b)
+{
+    a.inPlace += b.inPlace;
+    a.stale += b.stale;
+    a.rebuilt += b.rebuilt;
+    return a;
+}
+
 } // namespace
 
 class TestDataSetViews : public QObject {
@@ -225,9 +311,19 @@ void TestDataSetViews::randomChanges_data()
     QTest::addColumn<int>("steps");
     // Without a cursor in natural order, deletes leave natural order to be settled later.
     QTest::addColumn<bool>("naturalShown");
-    for (bool shown : {true, false})
-        for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
-            QTest::addRow("seed %u%s", seed, shown ? "" : ", natural order not shown") << seed << 300 << shown;
+    // Else cursors are read now and then: some lie unread for many changes, and no change is
+    // made through a cursor that is not read.
+    QTest::addColumn<bool>("readEveryStep");
+    // A longer run: KV_VIEWS_RANDOM_STEPS=20000 (the sanitizer step of CI).
+    const int steps = qEnvironmentVariableIsSet("KV_VIEWS_RANDOM_STEPS")
+                          ? qEnvironmentVariableIntValue("KV_VIEWS_RANDOM_STEPS")
+                          : 1000;
+    for (bool everyStep : {true, false})
+        for (bool shown : {true, false})
+            for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
+                QTest::addRow("seed %u%s%s", seed, shown ? "" : ", natural order not shown",
+                              everyStep ? ", read every step" : ", read now and then")
+                    << seed << steps << shown << everyStep;
 }
 
 void TestDataSetViews::randomChanges()
@@ -235,11 +331,15 @@ void TestDataSetViews::randomChanges()
     QFETCH(unsigned, seed);
     QFETCH(int, steps);
     QFETCH(bool, naturalShown);
+    QFETCH(bool, readEveryStep);
     std::mt19937 rng(seed);
     const auto below = [&](int n) { return int(rng() % unsigned(n)); };
     static const QStringList texts{QStringLiteral("a"),  QStringLiteral("B"),  QStringLiteral("b"),
                                    QStringLiteral("Ab"), QStringLiteral("ab"), QStringLiteral("c")};
+    const int kinds = int(cursorKinds().size());
     Model m;
+    for (const CursorKind &k : cursorKinds())
+        m.settings.push_back(k.initial);
     int nextId = 1;
     const auto randomRec = [&] {
         Rec r;
@@ -251,6 +351,13 @@ void TestDataSetViews::randomChanges()
             r.s = texts[below(texts.size())];
         return r;
     };
+    const auto setFields = [&](DataSet &ds, const Rec &r) {
+        ds.fieldByName(QStringLiteral("id")).setInteger(r.id);
+        ds.fieldByName(QStringLiteral("k")).setInteger(r.k);
+        ds.fieldByName(QStringLiteral("f")).setInteger(r.f);
+        ds.fieldByName(QStringLiteral("s")).setValue(sValue(r));
+        ds.fieldByName(QStringLiteral("req")).setInteger(1);
+    };
 
     std::vector<std::unique_ptr<DataSet>> cursors;
     cursors.push_back(std::make_unique<DataSet>(QStringLiteral("base")));
@@ -261,48 +368,61 @@ void TestDataSetViews::randomChanges()
         cursors[0]->appendRecord({r.id, r.k, r.f, sValue(r), 1});
         m.recs.push_back(r);
     }
-    for (int c = 1; c < cursorKinds().size(); ++c) {
+    for (int c = 1; c < kinds; ++c) {
         cursors.push_back(std::make_unique<DataSet>(cursorKinds()[c].name));
         cursors.back()->cloneCursor(*cursors[0]);
     }
-    for (int c = 0; c < cursorKinds().size(); ++c) {
-        setUp(*cursors[std::size_t(c)], c);
-        if (c == 2 && !naturalShown) {
-            cursors[2]->setFilter(QStringLiteral("id > -1")); // every row, in natural order
-            cursors[2]->setFiltered(true);
-        }
+    for (int c = 0; c < kinds; ++c) {
+        setUp(*cursors[std::size_t(c)], c, m.settings[std::size_t(c)], naturalShown);
         cursors[std::size_t(c)]->first();
-        const auto o = m.order(c);
-        m.current.push_back(o.empty() ? -1 : o.front());
+        m.current.push_back(-1);
+        m.toFirst(c);
     }
+    const std::vector<bool> everyCursor(std::size_t(kinds), true);
     QString why;
-    QVERIFY2(matches(cursors, m, &why), qPrintable(why));
+    QVERIFY2(matches(cursors, m, everyCursor, &why), qPrintable(why));
+
+    // Bookmarks taken so far, with the record each names (-1: none) and the rows it was taken on.
+    struct Marked {
+        Bookmark b;
+        int id;
+        int generation;
+    };
+    std::vector<Marked> marks;
+    // The step from which each cursor is read again; until then no change is made through it.
+    std::vector<int> unreadUntil(std::size_t(kinds), 0);
+    ViewUpdates counted; // of the tables replaced so far
 
     for (int step = 0; step < steps; ++step) {
-        const int actor = below(cursorKinds().size());
+        std::vector<int> awake;
+        for (int c = 0; c < kinds; ++c)
+            if (unreadUntil[std::size_t(c)] <= step)
+                awake.push_back(c);
+        const int actor = awake.empty() ? below(kinds) : awake[std::size_t(below(int(awake.size())))];
+        unreadUntil[std::size_t(actor)] = std::min(unreadUntil[std::size_t(actor)], step);
         DataSet &ds = *cursors[std::size_t(actor)];
         const int cur = m.current[std::size_t(actor)];
         const auto before = m.orders();
+        // The cursors read after this step (and during it); the others are left alone.
+        std::vector<bool> read(static_cast<std::size_t>(kinds));
+        for (int c = 0; c < kinds; ++c)
+            read[std::size_t(c)] = unreadUntil[std::size_t(c)] <= step;
         QString what;
-        switch (below(8)) {
-        case 0: { // move
+        const int op = below(100);
+        if (op < 8) { // move
             const int n = ds.recordCount();
             const int to = n == 0 ? 1 : 1 + below(n);
             ds.setRecNo(to);
             const auto o = m.order(actor);
             m.current[std::size_t(actor)] = o.empty() ? -1 : o[std::size_t(std::min<int>(to, int(o.size())) - 1)];
             what = QStringLiteral("move to %1").arg(to);
-            break;
-        }
-        case 1: { // append
+        } else if (op < 22) { // append
             const Rec r = randomRec();
             ds.appendRecord({r.id, r.k, r.f, sValue(r), 1});
             m.recs.push_back(r);
             m.follow(before, actor, r.id);
             what = QStringLiteral("append %1").arg(r.id);
-            break;
-        }
-        case 2: { // insert before the current record in natural order
+        } else if (op < 36) { // insert before the current record in natural order
             const Rec r = randomRec();
             ds.insertRecord({r.id, r.k, r.f, sValue(r), 1});
             const int at = cur < 0 ? -1 : m.indexOf(cur);
@@ -312,10 +432,7 @@ void TestDataSetViews::randomChanges()
                 m.recs.insert(m.recs.begin() + at, r);
             m.follow(before, actor, r.id);
             what = QStringLiteral("insert %1").arg(r.id);
-            break;
-        }
-        case 3:
-        case 4: { // edit and post
+        } else if (op < 52) { // edit and post
             if (cur < 0)
                 continue;
             Rec &r = m.recs[std::size_t(m.indexOf(cur))];
@@ -337,9 +454,7 @@ void TestDataSetViews::randomChanges()
             ds.post();
             m.follow(before, actor, r.id);
             what = QStringLiteral("edit %1").arg(r.id);
-            break;
-        }
-        case 5: { // edit and cancel
+        } else if (op < 56) { // edit and cancel
             if (cur < 0)
                 continue;
             ds.edit();
@@ -347,41 +462,215 @@ void TestDataSetViews::randomChanges()
             ds.fieldByName(QStringLiteral("f")).setInteger(below(4));
             ds.cancel();
             what = QStringLiteral("cancel %1").arg(cur);
-            break;
-        }
-        case 6: { // delete
+        } else if (op < 67) { // delete
             if (cur < 0)
                 continue;
             ds.deleteRecord();
             m.recs.erase(m.recs.begin() + m.indexOf(cur));
             m.follow(before, actor, -1);
             what = QStringLiteral("delete %1").arg(cur);
-            break;
-        }
-        case 7: { // a post that fails, while another cursor appends; then cancel
+        } else if (op < 71) { // a post that fails, while another cursor appends; then cancel
             if (cur < 0)
+                continue;
+            const int otherKind = awake.size() > 1 ? awake[std::size_t(below(int(awake.size())))] : actor;
+            if (otherKind == actor)
                 continue;
             ds.edit();
             ds.fieldByName(QStringLiteral("k")).setInteger(below(7));
             ds.fieldByName(QStringLiteral("f")).setInteger(below(4));
             ds.fieldByName(QStringLiteral("req")).clear();
             QVERIFY_THROWS_EXCEPTION(DataSetError, ds.post());
-            DataSet &other = *cursors[std::size_t((actor + 1) % cursorKinds().size())];
+            DataSet &other = *cursors[std::size_t(otherKind)];
             const Rec r = randomRec();
             other.appendRecord({r.id, r.k, r.f, sValue(r), 1});
             m.recs.push_back(r);
-            m.follow(before, (actor + 1) % cursorKinds().size(), r.id);
-            QVERIFY2(matches(cursors, m, &why),
+            m.follow(before, otherKind, r.id);
+            QVERIFY2(matches(cursors, m, read, &why),
                      qPrintable(QStringLiteral("step %1, during a failed post: %2").arg(step).arg(why)));
             ds.cancel();
             what = QStringLiteral("failed post %1").arg(cur);
-            break;
+        } else if (op < 79) { // the cursor's filter, filter event or range changed
+            Settings &st = m.settings[std::size_t(actor)];
+            switch (actor) {
+            case 0:
+            case 3:
+                st.param = below(4);
+                break;
+            case 1:
+                st.ranged = below(4) != 0;
+                st.lo = below(3) == 0 ? std::nullopt : std::optional<int>(below(7));
+                st.hi = below(3) == 0 ? std::nullopt : std::optional<int>(below(7));
+                if (st.lo && st.hi && *st.lo > *st.hi)
+                    std::swap(st.lo, st.hi);
+                break;
+            case 4:
+                st.param = below(7);
+                break;
+            case 5:
+                st.param = below(3);
+                break;
+            }
+            if (actor == 2) {
+                const bool toLast = below(2) == 0;
+                toLast ? ds.last() : ds.first();
+                const auto o = m.order(actor);
+                m.current[std::size_t(actor)] = o.empty() ? -1 : (toLast ? o.back() : o.front());
+                what = toLast ? QStringLiteral("last") : QStringLiteral("first");
+            } else {
+                applySettings(ds, actor, st);
+                if (actor == 1 && st.ranged)
+                    m.toFirst(actor); // a new range starts at its first record
+                else
+                    m.follow(before, -1, -1);
+                what = QStringLiteral("settings %1 %2 %3..%4")
+                           .arg(st.param)
+                           .arg(st.ranged)
+                           .arg(st.lo.value_or(-1))
+                           .arg(st.hi.value_or(-1));
+            }
+        } else if (op < 85) { // a bookmark, some of a record being inserted
+            if (below(3) == 0) {
+                const Rec r = randomRec();
+                const bool inserting = below(2) == 0;
+                inserting ? ds.insert() : ds.append();
+                setFields(ds, r);
+                const Bookmark b = ds.bookmark();
+                QVERIFY(b.isValid());
+                if (below(2) == 0) {
+                    ds.post();
+                    const int at = (!inserting || cur < 0) ? -1 : m.indexOf(cur);
+                    if (at < 0)
+                        m.recs.push_back(r);
+                    else
+                        m.recs.insert(m.recs.begin() + at, r);
+                    m.follow(before, actor, r.id);
+                    marks.push_back({b, r.id, m.generation});
+                    what = QStringLiteral("bookmark of %1 posted").arg(r.id);
+                } else {
+                    ds.cancel();
+                    marks.push_back({b, -1, m.generation});
+                    what = QStringLiteral("bookmark of %1 cancelled").arg(r.id);
+                }
+            } else {
+                const Bookmark b = ds.bookmark();
+                QCOMPARE(b.isValid(), cur >= 0);
+                marks.push_back({b, cur, m.generation});
+                what = QStringLiteral("bookmark of %1").arg(cur);
+            }
+            if (marks.size() > 10)
+                marks.erase(marks.begin() + below(int(marks.size())));
+        } else if (op < 95) { // a bookmark checked and gone to
+            if (marks.empty())
+                continue;
+            const Marked &mk = marks[std::size_t(below(int(marks.size())))];
+            const bool good =
+                mk.id >= 0 && mk.generation == m.generation && m.indexOf(mk.id) >= 0 && m.shows(actor, mk.id);
+            QVERIFY2(ds.bookmarkValid(mk.b) == good,
+                     qPrintable(QStringLiteral("step %1: %2's bookmark of %3 (rows %4, now %5) is %6")
+                                    .arg(step)
+                                    .arg(cursorKinds()[actor].name)
+                                    .arg(mk.id)
+                                    .arg(mk.generation)
+                                    .arg(m.generation)
+                                    .arg(good ? QStringLiteral("not valid") : QStringLiteral("valid"))));
+            if (good) {
+                ds.gotoBookmark(mk.b);
+                m.current[std::size_t(actor)] = mk.id;
+            } else {
+                QVERIFY_THROWS_EXCEPTION(DataSetError, ds.gotoBookmark(mk.b));
+            }
+            what = QStringLiteral("go to bookmark of %1").arg(mk.id);
+        } else if (op < 97) { // rows added to the store directly, as a corpus build fills its tables
+            TableStore &store = *ds.store();
+            const int n = 1 + below(3);
+            const std::size_t first = store.physicalRows();
+            for (auto &col : store.columns)
+                col->resize(first + std::size_t(n));
+            store.rowState.resize(first + std::size_t(n), RowState::Live);
+            for (int i = 0; i < n; ++i) {
+                const Rec r = randomRec();
+                const RowId row = RowId(first + std::size_t(i));
+                store.columns[0]->setValue(row, r.id);
+                store.columns[1]->setValue(row, r.k);
+                store.columns[2]->setValue(row, r.f);
+                store.columns[3]->setValue(row, sValue(r));
+                store.columns[4]->setValue(row, 1);
+                store.natural.push_back(row);
+                m.recs.push_back(r);
+            }
+            ++store.rowsVersion;
+            for (std::size_t col = 0; col < store.columns.size(); ++col)
+                store.touchColumn(int(col));
+            // The cursors are not told: one on a record keeps it, one whose view was empty takes
+            // the first record when it next looks, so it looks now.
+            for (int c = 0; c < kinds; ++c)
+                if (m.current[std::size_t(c)] < 0)
+                    cursors[std::size_t(c)]->recNo();
+            m.follow(before, -1, -1);
+            what = QStringLiteral("%1 rows added directly").arg(n);
+        } else if (op < 99) { // emptied, while another cursor edits
+            const int editor = awake.empty() ? actor : awake[std::size_t(below(int(awake.size())))];
+            DataSet &e = *cursors[std::size_t(editor)];
+            const bool editing = editor != actor && m.current[std::size_t(editor)] >= 0;
+            if (editing) {
+                e.edit();
+                e.fieldByName(QStringLiteral("k")).setInteger(below(7));
+            }
+            ds.emptyDataSet();
+            if (editing) {
+                QCOMPARE(e.state(), DataSetState::Browse);
+                QVERIFY_THROWS_EXCEPTION(DataSetError, e.fieldByName(QStringLiteral("f")).setInteger(1));
+            }
+            m.recs.clear();
+            ++m.generation;
+            m.follow(before, -1, -1);
+            what = QStringLiteral("emptied");
+        } else { // closed and opened again, empty or with the same rows
+            counted += cursors[0]->viewUpdates();
+            const bool keepRows = below(2) == 0;
+            const QByteArray rows = cursors[0]->data();
+            for (auto &c : cursors)
+                c->close();
+            if (keepRows)
+                cursors[0]->setData(rows);
+            else
+                cursors[0]->createDataSet();
+            for (int c = 1; c < kinds; ++c) {
+                cursors[std::size_t(c)]->cloneCursor(*cursors[0]);
+                setUp(*cursors[std::size_t(c)], c, m.settings[std::size_t(c)], naturalShown);
+                cursors[std::size_t(c)]->first();
+            }
+            if (!keepRows)
+                m.recs.clear();
+            ++m.generation;
+            for (int c = 0; c < kinds; ++c)
+                m.toFirst(c);
+            what = keepRows ? QStringLiteral("reopened") : QStringLiteral("reopened empty");
         }
+        if (readEveryStep) {
+            std::fill(read.begin(), read.end(), true);
+        } else {
+            for (int c = 0; c < kinds; ++c) {
+                // A quarter of the reads leave the cursor alone for a long stretch.
+                if (read[std::size_t(c)] && below(4) == 0)
+                    unreadUntil[std::size_t(c)] = step + 20 + below(150);
+            }
         }
         QVERIFY2(
-            matches(cursors, m, &why),
+            matches(cursors, m, read, &why),
             qPrintable(QStringLiteral("step %1, %2 by %3: %4").arg(step).arg(what, cursorKinds()[actor].name, why)));
     }
+    QVERIFY2(matches(cursors, m, everyCursor, &why), qPrintable(QStringLiteral("at the end: %1").arg(why)));
+
+    counted += cursors[0]->viewUpdates();
+    qInfo("view updates: %llu in place, %llu left for a rebuild, %llu rebuilt", qulonglong(counted.inPlace),
+          qulonglong(counted.stale), qulonglong(counted.rebuilt));
+    // Both ways of keeping a view are taken often. A view left out of date (by rows put into the
+    // store directly) is brought up to date before the next change rather than left for its next
+    // read, so that where its cursor stands does not depend on that read.
+    QVERIFY(counted.inPlace >= std::uint64_t(steps));
+    QVERIFY(counted.rebuilt >= std::uint64_t(steps / 10));
+    QCOMPARE(counted.stale, std::uint64_t(0));
 }
 
 void TestDataSetViews::failedPostLeavesViews_data()

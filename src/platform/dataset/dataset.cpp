@@ -865,17 +865,18 @@ int DataSet::positionOf(std::uint32_t row) const
         return naturalPosition(*m_store, row);
     if (row >= m_store->physicalRows() || m_store->rowState[row] != RowState::Live)
         return -1;
-    bool searchable = true;
-    for (const DataSet *c : m_store->cursors)
-        if (c->m_state == DataSetState::Edit && c->m_editRow == row)
-            searchable = false; // its fields may hold values the view was not ordered by
-    if (searchable) {
-        const std::size_t p = m_view->hasImage() ? m_view->seek(m_view->image(row), row, RowSeq::Seek::RowAtOrAfter)
-                                                 : m_view->partitionPoint([&](RowId r) { return rowBefore(r, row); });
-        return p < m_view->size() && m_view->at(p) == row ? int(p) : -1;
-    }
-    const std::size_t p = m_view->find(row);
-    return p < m_view->size() ? int(p) : -1;
+    std::size_t p = 0;
+    const auto seek = [&] {
+        p = m_view->hasImage() ? m_view->seek(m_view->image(row), row, RowSeq::Seek::RowAtOrAfter)
+                               : m_view->partitionPoint([&](RowId r) { return rowBefore(r, row); });
+    };
+    // The view is ordered by posted values: a record under edit, this one or another the search
+    // passes, is compared by those.
+    if (editPending())
+        withPostedValues(seek);
+    else
+        seek();
+    return p < m_view->size() && m_view->at(p) == row ? int(p) : -1;
 }
 
 void DataSet::ensureView() const
@@ -1002,6 +1003,7 @@ void DataSet::buildView() const
     m_view->assign(std::move(rows));
     m_viewIsNatural = false;
     m_viewValid = true;
+    ++m_store->viewsBuilt;
     m_viewRowsVersion = m_store->rowsVersion;
     m_viewColumnVersions = m_store->columnVersion;
 }
@@ -1077,10 +1079,10 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
     }
 }
 
-void DataSet::placeCursorsOn(std::uint32_t row)
+void DataSet::catchUpViews()
 {
     for (DataSet *c : m_store->cursors)
-        if (c->m_hasRow && c->m_row == row && !c->usesNaturalView() && !c->viewFresh(false))
+        if (c->usesNaturalView() ? !c->m_hasRow : !c->viewFresh(false))
             c->ensureView();
 }
 
@@ -1123,6 +1125,7 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                 continue; // its view keeps this row where it was
         }
         if (!fresh[i]) {
+            ++s.viewsLeftStale;
             c->m_viewValid = false;
             const bool belongs = change != Change::Removed && s.rowState[row] == RowState::Live && c->rowBelongs(row);
             if (c->m_hasRow && c->m_row == row && !belongs)
@@ -1208,6 +1211,7 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
                     ++c->m_pos;
             }
         }
+        ++s.viewsKeptInPlace;
         c->m_viewRowsVersion = s.rowsVersion;
         c->m_viewColumnVersions = s.columnVersion;
     }
@@ -1651,8 +1655,7 @@ void DataSet::post()
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(d.name));
     }
     const bool inserting = m_state == DataSetState::Insert;
-    if (!inserting)
-        placeCursorsOn(m_editRow);
+    catchUpViews();
     int naturalPos = -1;
     if (inserting) {
         auto &nat = s.natural;
@@ -1774,7 +1777,7 @@ void DataSet::deleteRecord()
     for (DataSet *c : s.cursors)
         if (c != this && c->m_state == DataSetState::Edit && c->m_editRow == row)
             c->dropEdit();
-    placeCursorsOn(row);
+    catchUpViews();
     auto &nat = s.natural;
     int natPos = -1;
     const bool naturalShown =
@@ -1914,8 +1917,10 @@ void DataSet::setIndexFieldNames(const QString &names)
 // previous one in force.
 void DataSet::selectIndex(const QString &name, const QString &fieldNames)
 {
-    if (m_store)
+    if (m_store) {
         requireBrowse("selectIndex");
+        ensureView();
+    }
     const QString oldName = m_indexName, oldFields = m_indexFieldNames;
     m_indexName = name;
     m_indexFieldNames = fieldNames;
@@ -2009,6 +2014,8 @@ void DataSet::cancelRange()
 {
     if (!m_range)
         return;
+    if (m_store)
+        ensureView();
     m_range.reset();
     m_viewValid = false;
     if (m_store) {
@@ -2113,6 +2120,9 @@ void DataSet::setFilter(const QString &expression)
         compiled = FilterExpression::compile(expression, *m_store);
     if (m_store)
         requireBrowse("setFilter");
+    // The cursor's place is found in its view as it stands before the view changes.
+    if (m_store && m_filtered)
+        ensureView();
     m_filterText = expression;
     m_filterBlank = expression.trimmed().isEmpty();
     m_filterExpr = std::move(compiled);
@@ -2139,6 +2149,8 @@ void DataSet::setFiltered(bool on)
 
 void DataSet::setFilterCallback(FilterCallback cb)
 {
+    if (m_store && m_filtered)
+        ensureView();
     m_filterCallback = std::move(cb);
     m_viewValid = false;
     if (m_store && m_filtered) {
@@ -2278,6 +2290,13 @@ QString DataSet::displayTextAt(int viewRow, int fieldIndex)
 std::size_t DataSet::memoryBytes() const
 {
     return (m_store ? m_store->memoryBytes() : 0) + m_view->memoryBytes();
+}
+
+ViewUpdates DataSet::viewUpdates() const
+{
+    if (!m_store)
+        return {};
+    return {m_store->viewsKeptInPlace, m_store->viewsLeftStale, m_store->viewsBuilt};
 }
 
 } // namespace kv::dataset

@@ -64,6 +64,14 @@ private:
     std::uint32_t m_row = 0;
 };
 
+// How the views of one table's cursors took the changes to its rows, counted from its creation
+// (emptying keeps the counts): for tests and benchmarks.
+struct ViewUpdates {
+    std::uint64_t inPlace = 0; // a row put in, taken out or moved in a view that was up to date
+    std::uint64_t stale = 0;   // a change that found a view out of date, left for its next read
+    std::uint64_t rebuilt = 0; // a view built afresh from every row
+};
+
 class DataSet {
 public:
     explicit DataSet(QString name = {});
@@ -198,6 +206,7 @@ public:
     static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
     std::uint32_t currentRowId() const; // kNoRow when there is no current record
     std::size_t memoryBytes() const;
+    ViewUpdates viewUpdates() const; // of these rows; all zero when closed
 
 private:
     friend class Field;
@@ -228,9 +237,10 @@ private:
     // views are never ordered or filtered by values that were not posted.
     void updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh);
     void withPostedValues(const std::function<void()> &fn) const;
-    // Cursors standing on `row` under a view that is out of date find their place before the
-    // row changes, so that if the record leaves they stay where it stood.
-    void placeCursorsOn(std::uint32_t row);
+    // Views left out of date (rows put into the store directly, say) are brought up to date
+    // before a row changes: the change is then kept in place, and every cursor stands where it
+    // would had it been read just before.
+    void catchUpViews();
     void dropEdit(); // takes back a pending insert or edit; no view is touched
     bool rowBelongs(std::uint32_t row) const;
     bool rowBefore(std::uint32_t a, std::uint32_t b) const;

@@ -46,6 +46,9 @@ struct TableStore {
     // their ids out again.
     std::vector<RowId> bookmarkedPending;
 
+    // How the cursors' views took changes (DataSet::viewUpdates).
+    std::uint64_t viewsKeptInPlace = 0, viewsLeftStale = 0, viewsBuilt = 0;
+
     // Change log: rows changed since the last merge, while logging is on.
     int changeCount = 0;
 

@@ -356,6 +356,10 @@ QWidget *Form5DIYPart::buildDIYMultiSearchPage()
     DIYMultiSearchHintLabel = named(new QLabel, "DIYMultiSearchHintLabel");
     DIYMultiSearchHintLabel->setWordWrap(true);
     ml->addWidget(DIYMultiSearchHintLabel);
+    DIYMultiClickAgainLabel33 =
+        named(new QLabel(QStringLiteral("Click button again to skip node optimization")), "DIYMultiClickAgainLabel33");
+    DIYMultiClickAgainLabel33->hide();
+    ml->addWidget(DIYMultiClickAgainLabel33);
     ml->addStretch(1);
     return DIYTextMultiSearchAdvOfficePage1;
 }

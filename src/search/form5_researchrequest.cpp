@@ -12,7 +12,9 @@
 #include "dataset/field.h"
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
+#include "ui/pager.h"
 #include "ui/smoothlistbox.h"
+#include "ui/timer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,6 +153,58 @@ void Form5SearchPart::launchmultisearch(TLastSearchMode from)
 {
     preparemultisearch(from);
     startfromholder(thegetmultisearchconcdatathread);
+}
+
+void Form5SearchPart::finishresearchrequest()
+{
+    allowmaintabchanges = true;
+    MainOfficePager->setActivePage(SearchTab);
+    for (QLabel *l : {JustaMomentAdvSmoothLabel1, SystemWorkingAdvSmoothLabel2})
+        if (l)
+            l->hide();
+    for (kv::ui::Timer *t : {TipupdateTimer1, SearchrequestTimer1})
+        if (t)
+            t->setEnabled(false);
+    lastsearchbutton = lsmDoingNothing0;
+    performinglookup = false;
+}
+
+void Form5SearchPart::showmultisearchreport(const MultiSearchReport &report, bool diy)
+{
+    QLabel *label = diy ? form().DIYMultiSearchHintLabel : SomewordsnotmatchingwarningLabel31;
+    label->setText(report.text);
+    label->show();
+    kv::ui::AdvEdit *edits[] = {MultiSearchAdvEdit1, MultiSearchAdvEdit2, MultiSearchAdvEdit3, MultiSearchAdvEdit4,
+                                MultisearchAdvEdit5};
+    for (int n = 0; n < 5; ++n)
+        if (report.markedboxes & (1u << n))
+            edits[n]->setErrorMarker(0, int(edits[n]->text().size()));
+    if (report.kind != MultiSearchReport::Node)
+        return;
+    if (diy) {
+        DIYMultiClickAgainLabel33->show();
+        if (report.nodebox)
+            DIYMultiOptimizeNodeAdvGlowButton34Tag = *report.nodebox;
+        DIYMultiOptimizeNodeAdvGlowButton34->setEnabled(!form().UsemixedphrasequeryCheckBox1->isChecked());
+    } else {
+        if (report.nodebox)
+            OptimizeNodeAdvGlowButtonTag = *report.nodebox;
+        OptimizeNodeAdvGlowButton->setEnabled(true);
+    }
+}
+
+bool Form5SearchPart::recordmultisearchrequest(const QString &command, const QString &db, Side side)
+{
+    thelastdb = db;
+    isgetmorecommand = gmcNotGetMore;
+    thelastcommand = command;
+    const bool right = side == Side::Right;
+    (right ? thelastrightcommand : thelastleftcommand) = command;
+    (right ? thelastrightdb : thelastleftdb) = db;
+    (right ? thelastrighttype : thelastlefttype) = QStringLiteral("0");
+    (right ? thelastrightids : thelastleftids).clear();
+    lastcommandincache = form().searchcachehit(command, db, QStringLiteral("0"), false, false);
+    return lastcommandincache;
 }
 
 // ---- word lists (states 38 to 43)

@@ -12,6 +12,7 @@ class KovarenClientCardViewBuilder;
 namespace kv::search {
 class Tsearchboxwords2;
 struct MultiSearchControls;
+struct MultiSearchReport;
 } // namespace kv::search
 
 class Form5SearchPart : public Form5ServerPart {
@@ -225,6 +226,8 @@ public:
     QCheckBox *MulitpleSearchesUseWildcardsCheckItem9 = nullptr, *includewordfamiliescheckitem11 = nullptr,
               *MultiSearchCheckItem8 = nullptr, *MultipleSearchNoGapsCheckBox1 = nullptr;
     QPushButton *OptimizeNodeAdvGlowButton = nullptr; // enabled: the request keeps the chosen node
+    int OptimizeNodeAdvGlowButtonTag = 0;             // the box the server advises as node; 0 none
+    QLabel *SomewordsnotmatchingwarningLabel31 = nullptr;
     QRadioButton *MultiSearchNofiltersRadioItem13 = nullptr, *MultiSearchSingleCatfilterRadioItem14 = nullptr,
                  *MultiSearchAdvancedfiltersRadioItem15 = nullptr;
     kv::ui::SmoothListBox *MultiSearchMetadataFilterAdvSmoothListBox1 = nullptr; // the label filters
@@ -240,12 +243,21 @@ public:
     QCheckBox *DIYUseWildCardsCheckItem9 = nullptr, *DIYMultiOrderedListiCheckItem16 = nullptr,
               *DIYMultiSearchNoGapsCheckBox1 = nullptr;
     QPushButton *DIYMultiOptimizeNodeAdvGlowButton34 = nullptr, *DIYMultiCompareAdvGlowButton = nullptr;
+    int DIYMultiOptimizeNodeAdvGlowButton34Tag = 0;
+    QLabel *DIYMultiClickAgainLabel33 = nullptr; // "Click button again to skip node optimization"
     QWidget *SavedWordlistforDIYPanel = nullptr;
     QLabel *SavedWordlistLabel = nullptr; // caption: the list's name; tool tip: its words
     int SavedWordlistLabelTag = 0;        // the DIY box the saved list stands in; 0 none
     // The launch steps of multiple searches (36, 37, 57, 58, 68) and word lists (38 to 43): they
     // fill the request thread into its holder; the launch then starts it.
     void preparemultisearch(TLastSearchMode from);
+    // A research request that shows no lines ends here: back on the Search page, at rest.
+    void finishresearchrequest();
+    // The server refused a multiple search's pattern: say why on the page that sent it.
+    void showmultisearchreport(const kv::search::MultiSearchReport &report, bool diy);
+    // A multiple search's command recorded as the side's last request; true when the search
+    // history already holds its lines.
+    bool recordmultisearchrequest(const QString &command, const QString &db, kv::Side side);
     void preparewordlist(TLastSearchMode from);
     void launchmultisearch(TLastSearchMode from);
     void launchwordlist(TLastSearchMode from);

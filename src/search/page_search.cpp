@@ -353,6 +353,12 @@ void Form5SearchPart::buildResearchToolsPage()
                 row->addWidget(b);
             row->addStretch(1);
             ml->addLayout(row);
+            SomewordsnotmatchingwarningLabel31 =
+                named(new QLabel(QStringLiteral("At least one word must exist in the corpus.")),
+                      "SomewordsnotmatchingwarningLabel31");
+            SomewordsnotmatchingwarningLabel31->setWordWrap(true);
+            SomewordsnotmatchingwarningLabel31->hide();
+            ml->addWidget(SomewordsnotmatchingwarningLabel31);
             MultiSearchPrimingsFilterAdvSmoothListBox1 =
                 named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
             ml->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);

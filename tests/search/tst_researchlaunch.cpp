@@ -99,6 +99,7 @@ void TestResearchLaunch::init()
 
 void TestResearchLaunch::cleanup()
 {
+    m_f->server().clearBehaviours();
     discardholder(thegetmultisearchconcdatathread);
     discardholder(thegetwordlistconcdatathread);
     m_f.reset();
@@ -302,6 +303,12 @@ void TestResearchLaunch::launchEndsAtRest()
     QFETCH(TLastSearchMode, waiting);
     TForm5 &w = m_f->window();
     m_f->server().clearCalls();
+    // A multiple search the server refuses (box 1 has no match) ends at rest as well.
+    kvtest::MethodBehaviour refused;
+    refused.answer = QVariantList{QString(), QByteArray(), 1, 0, 1};
+    m_f->server().setBehaviour(QStringLiteral("getmultisearchconcordancedata2"), refused);
+    refused.answer = QVariantList{QByteArray(), QByteArray(), 1, 0, 1, 0};
+    m_f->server().setBehaviour(QStringLiteral("getmultisearchplots"), refused);
     w.allowmaintabchanges = true;
     w.MainOfficePager->setActivePage(w.SearchTab);
 
@@ -312,7 +319,7 @@ void TestResearchLaunch::launchEndsAtRest()
     QVERIFY(w.performinglookup);
     QVERIFY(!thegetmultisearchconcdatathread && !thegetwordlistconcdatathread);
 
-    // The request is not made yet: the flow ends at rest, quietly, with nothing asked.
+    // The flow ends at rest, quietly, with no lines asked for (word lists: nothing asked yet).
     QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmDoingNothing0, kvtest::kEventWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup, kvtest::kEventWaitMs);
     QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
@@ -320,8 +327,7 @@ void TestResearchLaunch::launchEndsAtRest()
     QVERIFY(w.JustaMomentAdvSmoothLabel1->isHidden());
     QVERIFY(!w.SearchrequestTimer1->enabled() && !w.TipupdateTimer1->enabled());
     for (const kvtest::ServerCall &c : m_f->server().calls())
-        QVERIFY2(!c.method.startsWith(QLatin1String("getmultisearch")) &&
-                     !c.method.startsWith(QLatin1String("getwordlist")) &&
+        QVERIFY2(!c.method.startsWith(QLatin1String("getwordlist")) &&
                      !c.method.startsWith(QLatin1String("getallconcordancedata")),
                  qPrintable(c.method));
 }

@@ -31,8 +31,9 @@ DataSet &linetable(bool right)
     return right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
 }
 
-// The side's other result tables, in the order a new set of lines closes them.
-std::vector<DataSet *> sidetables(bool right)
+} // namespace
+
+std::vector<DataSet *> GetMultiSearchConcDataThread::sideresulttables(bool right)
 {
     TForm2 &h = *Form2;
     if (right)
@@ -45,8 +46,6 @@ std::vector<DataSet *> sidetables(bool right)
             &h.SemanticTagsClientDataSet1, &h.CategorySummaryClientDataSet1, &h.KeyAssocClientDataSet1,
             &h.ClustersClientDataSet1};
 }
-
-} // namespace
 
 GetMultiSearchConcDataThread::GetMultiSearchConcDataThread()
     : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "GetMultiSearchConcDataThread")
@@ -174,7 +173,7 @@ void GetMultiSearchConcDataThread::loadlines()
             if (iscurrent() && !linetable(right).controlsDisabled())
                 linetable(right).disableControls();
         });
-        for (DataSet *table : sidetables(right))
+        for (DataSet *table : sideresulttables(right))
             synchronize([this, table] {
                 if (iscurrent() && table->isOpen())
                     table->close();

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 class GetMultiSearchConcDataThread : public RequestThread, public kv::search::MultiSearchFields {
     Q_OBJECT
 
@@ -19,6 +21,8 @@ public:
 
     // The command as the line request sends it: start and limit lines added when present.
     static QString commandwithlimits(const QString &command, const QString &start, const QString &limit);
+    // A side's result tables besides its lines, in the order new lines close them.
+    static std::vector<kv::dataset::DataSet *> sideresulttables(bool right);
 
 protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;

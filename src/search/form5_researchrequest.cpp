@@ -4,6 +4,7 @@
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "KovarenClientMultiSearchGetConcDataThread.h"
 #include "KovarenClientWordlistGetConcDataThread.h"
+#include "KovarenClientWordlistGetListThread.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "researchrequest.h"
@@ -193,7 +194,8 @@ void Form5SearchPart::showmultisearchreport(const MultiSearchReport &report, boo
     }
 }
 
-bool Form5SearchPart::recordmultisearchrequest(const QString &command, const QString &db, Side side)
+bool Form5SearchPart::recordmultisearchrequest(const QString &command, const QString &db, Side side,
+                                               const QString &cachetype)
 {
     thelastdb = db;
     isgetmorecommand = gmcNotGetMore;
@@ -203,7 +205,7 @@ bool Form5SearchPart::recordmultisearchrequest(const QString &command, const QSt
     (right ? thelastrightdb : thelastleftdb) = db;
     (right ? thelastrighttype : thelastlefttype) = QStringLiteral("0");
     (right ? thelastrightids : thelastleftids).clear();
-    lastcommandincache = form().searchcachehit(command, db, QStringLiteral("0"), false, false);
+    lastcommandincache = form().searchcachehit(command, db, cachetype, false, false);
     return lastcommandincache;
 }
 
@@ -233,6 +235,38 @@ void Form5SearchPart::launchwordlist(TLastSearchMode from)
 {
     preparewordlist(from);
     startfromholder(thegetwordlistconcdatathread);
+}
+
+void Form5SearchPart::copywordlistfordiy()
+{
+    kv::dataset::DataSet &lists = Form2->WordListsClientDataSet;
+    if (!lists.isOpen() || lists.isEmpty())
+        return;
+    performinglookup = true;
+    GetWordlistGetListThread &t = createsuspended(thegetwordlistgetlistthread);
+    t.wordlistid = lists.fieldByName(QStringLiteral("idword_lists")).asInteger();
+    SavedWordlistLabel->setText(currentFieldText(lists, QStringLiteral("display_name")));
+    startfromholder(thegetwordlistgetlistthread);
+}
+
+void Form5SearchPart::placesavedwordlist(const QString &words)
+{
+    if (words.isEmpty())
+        return;
+    if (SavedWordlistforDIYPanel->parentWidget() != AdvSmoothPanel96) {
+        SavedWordlistforDIYPanel->setParent(AdvSmoothPanel96);
+        AdvSmoothPanel96->layout()->addWidget(SavedWordlistforDIYPanel);
+    }
+    SavedWordlistforDIYPanel->show();
+    SavedWordlistLabelTag = 1;
+    TForm5 &w = form();
+    if (!w.DIYMultiSearchAdvEdit1->isHidden())
+        w.DIYMultiSearchAdvEdit1->hide();
+    for (kv::ui::AdvEdit *e :
+         {w.DIYMultiSearchAdvEdit2, w.DIYMultiSearchAdvEdit3, w.DIYMultiSearchAdvEdit4, w.DIYMultiSearchAdvEdit5})
+        if (e->isHidden())
+            e->show();
+    SavedWordlistLabel->setToolTip(words);
 }
 
 // ---- the display of a research result

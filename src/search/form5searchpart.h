@@ -246,6 +246,7 @@ public:
     int DIYMultiOptimizeNodeAdvGlowButton34Tag = 0;
     QLabel *DIYMultiClickAgainLabel33 = nullptr; // "Click button again to skip node optimization"
     QWidget *SavedWordlistforDIYPanel = nullptr;
+    QWidget *AdvSmoothPanel96 = nullptr;  // the panel of DIY box 1
     QLabel *SavedWordlistLabel = nullptr; // caption: the list's name; tool tip: its words
     int SavedWordlistLabelTag = 0;        // the DIY box the saved list stands in; 0 none
     // The launch steps of multiple searches (36, 37, 57, 58, 68) and word lists (38 to 43): they
@@ -255,12 +256,17 @@ public:
     void finishresearchrequest();
     // The server refused a multiple search's pattern: say why on the page that sent it.
     void showmultisearchreport(const kv::search::MultiSearchReport &report, bool diy);
-    // A multiple search's command recorded as the side's last request; true when the search
-    // history already holds its lines.
-    bool recordmultisearchrequest(const QString &command, const QString &db, kv::Side side);
+    // A multiple search's or word list's command recorded as the side's last request; true when
+    // the search history already holds its lines (asked with cachetype).
+    bool recordmultisearchrequest(const QString &command, const QString &db, kv::Side side,
+                                  const QString &cachetype = QStringLiteral("0"));
     void preparewordlist(TLastSearchMode from);
     void launchmultisearch(TLastSearchMode from);
     void launchwordlist(TLastSearchMode from);
+    // The current server word list copied in place of DIY box 1.
+    void copywordlistfordiy();
+    // Its text has come: the saved list stands in box 1, its words in the label's hint.
+    void placesavedwordlist(const QString &words);
     // The text DIY box n searches: the saved word list where it stands, else the box's text.
     QString getmultisearchboxtext(int n) const;
     // The display text of a side and lastmultisearchorwordlistparams for the result shown.

@@ -140,34 +140,24 @@ void TestMultiSearchRequest::reportTexts_data()
     QTest::addColumn<int>("marked");
     QTest::addColumn<int>("nodebox"); // 0: none
 
-    QTest::addRow("no match beats wildcards") << 2 << 8 << 1 << 3 << false
-                                              << "At least one word in each box must exist in the corpus." << 2 << 0;
-    QTest::addRow("wildcards, three boxes") << 0 << 0b1011 << 1 << 3 << false
-                                            << "Too many wildcard matches for boxes 1, 2 and 4" << 0 << 0;
-    QTest::addRow("wildcards, one box") << 0 << 4 << 5 << 3 << false << "Too many wildcard matches for box 3" << 0
-                                        << 0;
-    QTest::addRow("DIY no match") << 4 << 0 << 1 << 1 << true << "Reference corpus has no matches for box 3" << 0
-                                  << 0;
+    QTest::addRow("no match beats wildcards")
+        << 2 << 8 << 1 << 3 << false << "At least one word in each box must exist in the corpus." << 2 << 0;
+    QTest::addRow("wildcards, three boxes")
+        << 0 << 0b1011 << 1 << 3 << false << "Too many wildcard matches for boxes 1, 2 and 4" << 0 << 0;
+    QTest::addRow("wildcards, one box") << 0 << 4 << 5 << 3 << false << "Too many wildcard matches for box 3" << 0 << 0;
+    QTest::addRow("DIY no match") << 4 << 0 << 1 << 1 << true << "Reference corpus has no matches for box 3" << 0 << 0;
     QTest::addRow("DIY no match, two") << 0b10001 << 0 << 1 << 1 << true
                                        << "Reference corpus has no matches for boxes 1 and 5" << 0 << 0;
     QTest::addRow("DIY wildcards") << 0 << 0b110 << 1 << 1 << true
                                    << "Reference corpus had too many wildcard matches for boxes 2 and 3" << 0 << 0;
-    QTest::addRow("node 3 advice 2") << 0 << 0 << 2 << 3 << false << "Shuffling of the node is recommended." << 0
-                                     << 1;
-    QTest::addRow("node 3 advice 3") << 0 << 0 << 3 << 3 << false << "Shuffling of the node is recommended." << 0
-                                     << 2;
-    QTest::addRow("node 3 advice 4") << 0 << 0 << 4 << 3 << false << "Shuffling of the node is recommended." << 0
-                                     << 4;
-    QTest::addRow("node 3 advice 5") << 0 << 0 << 5 << 3 << true << "Shuffling of the node is recommended." << 0
-                                     << 5;
-    QTest::addRow("node 1 advice 3") << 0 << 0 << 3 << 1 << false << "Shuffling of the node is recommended." << 0
-                                     << 3;
-    QTest::addRow("node 5 advice 5") << 0 << 0 << 5 << 5 << false << "Shuffling of the node is recommended." << 0
-                                     << 4;
-    QTest::addRow("node 2 advice 2") << 0 << 0 << 2 << 2 << false << "Shuffling of the node is recommended." << 0
-                                     << 1;
-    QTest::addRow("node 0: no box") << 0 << 0 << 4 << 0 << false << "Shuffling of the node is recommended." << 0
-                                    << 0;
+    QTest::addRow("node 3 advice 2") << 0 << 0 << 2 << 3 << false << "Shuffling of the node is recommended." << 0 << 1;
+    QTest::addRow("node 3 advice 3") << 0 << 0 << 3 << 3 << false << "Shuffling of the node is recommended." << 0 << 2;
+    QTest::addRow("node 3 advice 4") << 0 << 0 << 4 << 3 << false << "Shuffling of the node is recommended." << 0 << 4;
+    QTest::addRow("node 3 advice 5") << 0 << 0 << 5 << 3 << true << "Shuffling of the node is recommended." << 0 << 5;
+    QTest::addRow("node 1 advice 3") << 0 << 0 << 3 << 1 << false << "Shuffling of the node is recommended." << 0 << 3;
+    QTest::addRow("node 5 advice 5") << 0 << 0 << 5 << 5 << false << "Shuffling of the node is recommended." << 0 << 4;
+    QTest::addRow("node 2 advice 2") << 0 << 0 << 2 << 2 << false << "Shuffling of the node is recommended." << 0 << 1;
+    QTest::addRow("node 0: no box") << 0 << 0 << 4 << 0 << false << "Shuffling of the node is recommended." << 0 << 0;
     QTest::addRow("taken") << 0 << 0 << 1 << 3 << false << "" << 0 << 0;
 }
 
@@ -212,9 +202,8 @@ void TestMultiSearchRequest::problemReports_data()
     QTest::addRow("boxes 1 and 3 unmatched, frequencies")
         << lsmResearchToolsMultiSearchFrequencies53 << 5 << 0 << 1 << 3 << false
         << "At least one word in each box must exist in the corpus." << 5 << -1 << false;
-    QTest::addRow("wildcards 1, 2, 4, plots")
-        << lsmResearchToolsMultiSearchPlots << 0 << 0b1011 << 1 << 3 << false
-        << "Too many wildcard matches for boxes 1, 2 and 4" << 0 << -1 << false;
+    QTest::addRow("wildcards 1, 2, 4, plots") << lsmResearchToolsMultiSearchPlots << 0 << 0b1011 << 1 << 3 << false
+                                              << "Too many wildcard matches for boxes 1, 2 and 4" << 0 << -1 << false;
     QTest::addRow("DIY box 3") << diy << 4 << 0 << 1 << 3 << false << "Reference corpus has no matches for box 3" << 0
                                << -1 << false;
     QTest::addRow("node 3 advice 2") << lsmResearchToolsMultiSearchRightStep1Go81 << 0 << 0 << 2 << 3 << false
@@ -288,9 +277,9 @@ void TestMultiSearchRequest::linesThenHistoryHit()
     const qint32 id = server.corpus().wordId(word);
     QVERIFY(id > 0);
     const QString command = QStringLiteral("r:5\n\ridn:") + QString::number(id);
-    setboxes({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("big red"), QStringLiteral("d"),
-              QStringLiteral("e")},
-             3);
+    setboxes(
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("big red"), QStringLiteral("d"), QStringLiteral("e")},
+        3);
     w.LimitSetting->setValue(500);
     w.ScreenoutduplicatesCheckItem2->setChecked(true);
     server.setBehaviour(kLines, linesanswer(command));

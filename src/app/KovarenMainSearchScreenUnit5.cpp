@@ -155,6 +155,7 @@ void TForm5::FormShow()
 
     LeftLinesModel->setDataSet(&Form2->LeftLinesClientDataSet1);
     RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
+    CorpusTextListModel->setDataSet(&Form2->CorpusTextListClientDataSet);
     cardcolumntemplate1 = DBHTMLabel2->html();
     cardcolumntemplate2 = DBHTMLabel2->html();
 }
@@ -227,6 +228,8 @@ void TForm5::FormDestroy()
         LeftLinesModel->setDataSet(nullptr);
     if (RightLinesModel)
         RightLinesModel->setDataSet(nullptr);
+    if (CorpusTextListModel)
+        CorpusTextListModel->setDataSet(nullptr);
 }
 
 void TForm5::resizeEvent(QResizeEvent *event)

@@ -7,8 +7,7 @@ GetWordlistGetListThread *thegetwordlistgetlistthread = nullptr;
 
 GetWordlistGetListThread::GetWordlistGetListThread()
     : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "GetWordlistGetListThread")
-{
-}
+{}
 
 void GetWordlistGetListThread::callserver(TServerMethods1Client &proxy, bool lan)
 {

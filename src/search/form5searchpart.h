@@ -7,6 +7,7 @@
 #include "side.h"
 
 class QSpinBox;
+class QTableView;
 class KovarenClientCardViewBuilder;
 
 namespace kv::search {
@@ -58,6 +59,8 @@ public:
     QPushButton *DIYWordListGetWordListStatsAdvGlowButton = nullptr, *DIYGetMIScoresAdvGlowButton = nullptr,
                 *DIYWordListGetWordListStatsPerTextAdvGlowButton = nullptr,
                 *DIYWordListGetWordListStatsPerCategoryAdvGlowButton = nullptr;
+    QTableView *CorpusTextListDBAdvGrid = nullptr; // the corpus text list
+    kv::dataset::DataSetModel *CorpusTextListModel = nullptr;
     QPushButton *GetCorpusTextListAdvGlowButton = nullptr, *OpenTextURLButton = nullptr,
                 *ShowTextDetailsButton = nullptr;
     kv::ui::SmoothListBox *MultiSearchPrimingsFilterAdvSmoothListBox1 = nullptr,

@@ -124,6 +124,7 @@ void RequestThread::execute()
     calledexceptionhandling = false;
     try {
         std::shared_ptr<kv::remote::DBXConnection> dbx;
+        synchronize([this] { beforeconnecting(); });
         synchronize([this, &dbx] {
             const quint32 before = Form5 ? Form5->requestgeneration : 0;
             theconnectionok = Form2 && ensureopen(m_connection);

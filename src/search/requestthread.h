@@ -54,6 +54,8 @@ protected:
     virtual void finalstep();
     // Main thread: runs after resetserverconnection when the call raised a server error.
     virtual void afterservererror() {}
+    // Main thread: the first step, before the connection is opened.
+    virtual void beforeconnecting() {}
 
     // Runs step on the main thread and waits for it. An error inside the step (a damaged
     // packet, say) ends the request on the error path: the later steps, which would build on

@@ -29,8 +29,7 @@ void closeifopen(kv::dataset::DataSet &table)
 
 ResearchToolThread::ResearchToolThread(const char *debuggingname)
     : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, debuggingname)
-{
-}
+{}
 
 void ResearchToolThread::callserver(TServerMethods1Client &proxy, bool lan)
 {
@@ -126,8 +125,8 @@ TagKeyWordsThread::TagKeyWordsThread() : ResearchToolThread("TagKeyWordsThread")
 void TagKeyWordsThread::calltool(TServerMethods1Client &proxy, bool lan)
 {
     auto call = lan ? &TServerMethods1Client::getkeywordsL : &TServerMethods1Client::getkeywords;
-    (proxy.*call)(Kvoversioncode, thedb, theotherdb, theidstring, getwhat, thelimit, thetagtype, thelinklevel,
-                  thecatid, tagkeywords, tagkeymwus);
+    (proxy.*call)(Kvoversioncode, thedb, theotherdb, theidstring, getwhat, thelimit, thetagtype, thelinklevel, thecatid,
+                  tagkeywords, tagkeymwus);
 }
 
 void TagKeyWordsThread::loadresults()
@@ -166,8 +165,7 @@ void OnlineCorpusstatisticsThread::showresults()
 
 GetTextListThread::GetTextListThread()
     : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "GetTextListThread")
-{
-}
+{}
 
 void GetTextListThread::beforeconnecting()
 {

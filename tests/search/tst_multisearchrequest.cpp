@@ -22,6 +22,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <optional>
+
 Q_DECLARE_METATYPE(TLastSearchMode)
 
 namespace {
@@ -70,6 +72,8 @@ private slots:
     void problemReports();
     void linesThenHistoryHit();
     void emptyCommandEndsAsZeroHits();
+    void sideMarksAndBusyCorpus_data();
+    void sideMarksAndBusyCorpus();
     void resultPages_data();
     void resultPages();
     void serverErrorShowsOnlyTheDialog_data();
@@ -341,6 +345,67 @@ void TestMultiSearchRequest::emptyCommandEndsAsZeroHits()
     QVERIFY(m_states.contains(lsmHistoryTabMultiSearchSendToRightStep1Go83));
     QVERIFY(m_states.contains(lsmZeroResults99));
     QVERIFY(!m_f->hub().RightLinesClientDataSet1.isOpen());
+}
+
+void TestMultiSearchRequest::sideMarksAndBusyCorpus_data()
+{
+    QTest::addColumn<TLastSearchMode>("state");
+    QTest::addColumn<bool>("lines");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<int>("source"); // the DIY marks once the lines are in
+
+    const TLastSearchMode a = lsmResearchToolsMultiSearchLeftStep1Go51;
+    const TLastSearchMode b = lsmResearchToolsMultiSearchRightStep1Go81;
+    QTest::addRow("A, lines") << a << true << false << int(rsRightDIY);
+    QTest::addRow("A, none: its mark stays") << a << false << false << int(rsBothDIY);
+    QTest::addRow("B, lines") << b << true << false << int(rsLeftDIY);
+    QTest::addRow("B, none: its mark goes") << b << false << false << int(rsLeftDIY);
+    QTest::addRow("B, corpus too busy") << b << false << true << int(rsLeftDIY);
+}
+
+void TestMultiSearchRequest::sideMarksAndBusyCorpus()
+{
+    QFETCH(TLastSearchMode, state);
+    QFETCH(bool, lines);
+    QFETCH(bool, busy);
+    QFETCH(int, source);
+    TForm5 &w = m_f->window();
+    kvtest::CorpusServer &server = m_f->server();
+    setboxes({QStringLiteral("ferry")}, 1);
+    const QString word = QStringLiteral("ferry");
+    server.setBehaviour(kLines,
+                        linesanswer(QStringLiteral("r:5\n\ridn:") + QString::number(server.corpus().wordId(word))));
+    if (!lines) {
+        QVariantList none{busy ? QStringLiteral("The corpus is receiving a high volume of queries.") : QString()};
+        for (int i = 0; i < 11; ++i)
+            none << QByteArray();
+        kvtest::MethodBehaviour b;
+        b.answer = none;
+        server.setBehaviour(kConc, b);
+    }
+    const bool right = state == lsmResearchToolsMultiSearchRightStep1Go81;
+    kv::dataset::DataSet &table = right ? m_f->hub().RightLinesClientDataSet1 : m_f->hub().LeftLinesClientDataSet1;
+    w.ResultSource = rsBothDIY;
+    // What the lines left, read when the machine takes the request on.
+    std::optional<int> seen;
+    bool open = false;
+    w.searchtickobserver = [&](TLastSearchMode s, bool) {
+        if (!seen &&
+            (s == lsmHistoryTabMultiSearchSendtoLeftStep1Go54 || s == lsmHistoryTabMultiSearchSendToRightStep1Go83)) {
+            seen = int(w.ResultSource);
+            open = table.isOpen();
+        }
+    };
+    kv::ui::DialogScript script;
+    if (!lines)
+        script.expectMessage(busy ? QStringLiteral("receiving a high volume of queries")
+                                  : QStringLiteral("Your query returned no results"),
+                             kv::ui::Ok);
+    run(state);
+    KV_CALL(kvtest::verifyprompts(script));
+    QVERIFY(seen.has_value());
+    QCOMPARE(*seen, source);
+    QCOMPARE(open, lines);
 }
 
 void TestMultiSearchRequest::resultPages_data()

@@ -209,8 +209,7 @@ void TestResearchTools::sendsAndOpensItsPage_data()
                                       << QVariantList{QByteArray(), QByteArray()}
                                       << "Keywords and Key Collocations for short sentences";
     // Keywords without key collocations: the second table does not keep an earlier result.
-    QTest::addRow("label keywords") << LabelKeywords
-                                    << QVariantList{QString(), QStringLiteral("12"), 1, 100, 1, 2, -1}
+    QTest::addRow("label keywords") << LabelKeywords << QVariantList{QString(), QStringLiteral("12"), 1, 100, 1, 2, -1}
                                     << QVariantList{QByteArray(), QByteArray()} << "Keywords for Poems";
 }
 
@@ -287,10 +286,10 @@ void TestResearchTools::textList()
     TForm5 &w = m_f->window();
     const QStringList columns{QStringLiteral("cb_text_url"), QStringLiteral("idcb_corpus_texts"),
                               QStringLiteral("cb_category"), QStringLiteral("cb_citation")};
-    const QByteArray list = packet(columns, {{QString(), QStringLiteral("1"), QStringLiteral("News"),
-                                              QStringLiteral("A winter ferry")},
-                                             {QString(), QStringLiteral("2"), QStringLiteral("Fiction"),
-                                              QStringLiteral("A long citation of a text that needs room")}});
+    const QByteArray list =
+        packet(columns, {{QString(), QStringLiteral("1"), QStringLiteral("News"), QStringLiteral("A winter ferry")},
+                         {QString(), QStringLiteral("2"), QStringLiteral("Fiction"),
+                          QStringLiteral("A long citation of a text that needs room")}});
     m_f->server().setBehaviour(QStringLiteral("getcorpustextlist"), answer({list}));
     kv::ui::Pager *results = w.SearchHistoryAdvOfficePager2;
     const int pages = results->pageCount();
@@ -303,7 +302,7 @@ void TestResearchTools::textList()
     QCOMPARE(texts.recordCount(), 2);
     QCOMPARE(w.CorpusTextListDBAdvGrid->model()->rowCount(), 2);
     QVERIFY(w.CorpusTextListDBAdvGrid->columnWidth(1) > 5); // fitted to the citations
-    QCOMPARE(results->pageCount(), pages);                 // the list has its own grid
+    QCOMPARE(results->pageCount(), pages);                  // the list has its own grid
     QCOMPARE(callsof(m_f->server(), QStringLiteral("getcorpustextlist"))[0].inputs, (QVariantList{3301, db()}));
 
     // An empty list keeps the one shown.

@@ -154,6 +154,7 @@ void TForm5::FormShow()
 
     LeftLinesModel->setDataSet(&Form2->LeftLinesClientDataSet1);
     RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
+    CorpusTextListModel->setDataSet(&Form2->CorpusTextListClientDataSet);
     cardcolumntemplate1 = DBHTMLabel2->html();
     cardcolumntemplate2 = DBHTMLabel2->html();
 }
@@ -226,6 +227,8 @@ void TForm5::FormDestroy()
         LeftLinesModel->setDataSet(nullptr);
     if (RightLinesModel)
         RightLinesModel->setDataSet(nullptr);
+    if (CorpusTextListModel)
+        CorpusTextListModel->setDataSet(nullptr);
 }
 
 void TForm5::resizeEvent(QResizeEvent *event)

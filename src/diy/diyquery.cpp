@@ -365,22 +365,6 @@ QString reportboxerrors(const DIYQuery &q, const DIYMultiSearchBoxes &boxes)
     return boxlisttext(corpus + QStringLiteral(" has no matches for box"), q.errormask);
 }
 
-QString boxlisttext(const QString &text, unsigned mask)
-{
-    QList<int> boxes;
-    for (int bit = 0; bit < 6; ++bit)
-        if (mask & (1u << bit))
-            boxes << bit + 1;
-    if (boxes.isEmpty())
-        return {};
-    if (boxes.size() == 1)
-        return text + u' ' + QString::number(boxes.front());
-    QString out = text + QStringLiteral("es ") + QString::number(boxes.front());
-    for (qsizetype i = 1; i < boxes.size(); ++i)
-        out += (i + 1 == boxes.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + QString::number(boxes[i]);
-    return out;
-}
-
 QString formatthousands(qint64 value)
 {
     QString digits = QString::number(value < 0 ? -value : value);

@@ -7,6 +7,7 @@
 // window reads the boxes and options into these records and writes the texts it is given.
 
 #include "dataset/dataset.h"
+#include "researchrequest.h"
 
 #include <QHash>
 #include <QString>
@@ -135,7 +136,7 @@ bool diyboxerrorsreported(const DIYQuery &query);
 QString reportboxerrors(const DIYQuery &query, const DIYMultiSearchBoxes &boxes);
 
 // "Check box" with mask 5 gives "Check boxes 1 and 3".
-QString boxlisttext(const QString &text, unsigned mask);
+using kv::search::boxlisttext;
 // 1234567 gives "1,234,567".
 QString formatthousands(qint64 value);
 // The refusal of a node total above the limit.

@@ -18,3 +18,5 @@ void Form5DIYPart::stopprocess()
     if (CancelWordlistButton)
         CancelWordlistButton->setEnabled(false);
 }
+
+void Form5DIYPart::dodiystatistics(int, bool) {}

@@ -36,6 +36,10 @@ public:
     void startprocess(); // arms "Stop Process" for a run
     void stopprocess();  // stops the run at its next item and disables "Stop Process"
 
+    // The DIY text statistics, alone or compared (comparemode 2: with the online corpus's
+    // statistics in KeyWordClientDataSet). Not built yet: does nothing.
+    void dodiystatistics(int comparemode, bool showmttr);
+
     // ---- the DIY corpus's concordance (src/diy/form5_diyconcordance.cpp)
     // Writes the lines of a query from the DIY corpus, or the compare corpus, into side 1 (A) or
     // 2 (B); true when lines came and nothing stopped the run. The single box's two buttons run

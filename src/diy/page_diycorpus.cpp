@@ -307,7 +307,16 @@ QWidget *Form5DIYPart::buildDIYMultiSearchPage()
         *edit = named(new kv::ui::AdvEdit, name);
         (*edit)->setToolTip(
             QStringLiteral("Search: Enter one or more words separated by space.  Results will be merged."));
-        ml->addWidget(*edit);
+        if (edit != &DIYMultiSearchAdvEdit1) {
+            ml->addWidget(*edit);
+            continue;
+        }
+        // Box 1 stands on its own panel: a saved word list copied from the server takes its place.
+        AdvSmoothPanel96 = panel("AdvSmoothPanel96");
+        auto *box1 = new QHBoxLayout(AdvSmoothPanel96);
+        box1->setContentsMargins(0, 0, 0, 0);
+        box1->addWidget(*edit);
+        ml->addWidget(AdvSmoothPanel96);
     }
     // The saved word list that can stand in a box, the node box, the options and the comparison
     // with the online corpus.
@@ -356,6 +365,10 @@ QWidget *Form5DIYPart::buildDIYMultiSearchPage()
     DIYMultiSearchHintLabel = named(new QLabel, "DIYMultiSearchHintLabel");
     DIYMultiSearchHintLabel->setWordWrap(true);
     ml->addWidget(DIYMultiSearchHintLabel);
+    DIYMultiClickAgainLabel33 =
+        named(new QLabel(QStringLiteral("Click button again to skip node optimization")), "DIYMultiClickAgainLabel33");
+    DIYMultiClickAgainLabel33->hide();
+    ml->addWidget(DIYMultiClickAgainLabel33);
     ml->addStretch(1);
     return DIYTextMultiSearchAdvOfficePage1;
 }

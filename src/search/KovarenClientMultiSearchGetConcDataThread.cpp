@@ -1,8 +1,51 @@
 #include "KovarenClientMultiSearchGetConcDataThread.h"
 
+#include "KovarenDataSnapClientClasses.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "dataset/dataset.h"
+#include "diyquery.h"
+#include "system/guard.h"
+
 GetMultiSearchConcDataThread *thegetmultisearchconcdatathread = nullptr;
+
+namespace {
+
+using kv::dataset::DataSet;
+
+const QString kLFCR = QStringLiteral("\n\r");
+
+bool rightside(TLastSearchMode state)
+{
+    return state != lsmResearchToolsMultiSearchLeftStep2Request52;
+}
+
+bool diyflow(TLastSearchMode state)
+{
+    return state == lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect;
+}
+
+DataSet &linetable(bool right)
+{
+    return right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
+}
+
+} // namespace
+
+std::vector<DataSet *> GetMultiSearchConcDataThread::sideresulttables(bool right)
+{
+    TForm2 &h = *Form2;
+    if (right)
+        return {&h.MWUListClientDataSet2,      &h.MiCollocationsClientDataSet2,  &h.DeltapCollocationsClientDataSet2,
+                &h.PrimingsClientDataSet2,     &h.PrimingSummaryClientDataSet2,  &h.KeyTagClientDataSet2,
+                &h.SemanticTagsClientDataSet2, &h.CategorySummaryClientDataSet2, &h.KeyAssocClientDataSet2,
+                &h.ClustersClientDataSet2};
+    return {&h.MWUListClientDataSet1,      &h.MiCollocationsClientDataSet1,  &h.DeltapCollocationsClientDataSet1,
+            &h.PrimingsClientDataSet1,     &h.PrimingSummaryClientDataSet1,  &h.KeyTagClientDataSet1,
+            &h.SemanticTagsClientDataSet1, &h.CategorySummaryClientDataSet1, &h.KeyAssocClientDataSet1,
+            &h.ClustersClientDataSet1};
+}
 
 GetMultiSearchConcDataThread::GetMultiSearchConcDataThread()
     : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "GetMultiSearchConcDataThread")
@@ -10,12 +53,207 @@ GetMultiSearchConcDataThread::GetMultiSearchConcDataThread()
     followsgeneration = true;
 }
 
-void GetMultiSearchConcDataThread::callserver(TServerMethods1Client &, bool) {}
+QString GetMultiSearchConcDataThread::commandwithlimits(const QString &command, const QString &start,
+                                                        const QString &limit)
+{
+    QString text = command;
+    if (!start.isEmpty())
+        text += kLFCR + start;
+    if (!limit.isEmpty())
+        text += kLFCR + limit;
+    return text;
+}
+
+void GetMultiSearchConcDataThread::callserver(TServerMethods1Client &proxy, bool lan)
+{
+    synchronize([this] {
+        m_stale = !iscurrent();
+        if (!m_stale)
+            m_state = Form5->lastsearchbutton;
+    });
+    if (m_stale)
+        return;
+    // The line limit is not sent here: it goes with the command of the line request.
+    if (getjustfrequencies == 5) {
+        auto call = lan ? &TServerMethods1Client::getmultisearchplotsL : &TServerMethods1Client::getmultisearchplots;
+        (proxy.*call)(Kvoversioncode, nodeiswordno, thedb, concinstructions, thenodes, thecol1s, thecol2s, thecol3s,
+                      thecol4s, theexclusions, catids, textmetaids, sectionmetaids, authormetaids, sectionauthormetaids,
+                      neighbourhoodids, primingfilterids, quotationoptions, usewildcards, isorderedlist, nogapsallowed,
+                      getfamilies, overrideoptimization, freqdata, textdata, theproblemlists, thewildcardproblemlists,
+                      reorderthenode, plotlimit);
+        if (plotlimit > 0)
+            thetooldisplay += QStringLiteral(" (") + kv::diy::formatthousands(plotlimit) + QStringLiteral(" sample)");
+    } else {
+        auto call = lan ? &TServerMethods1Client::getmultisearchconcordancedata2L
+                        : &TServerMethods1Client::getmultisearchconcordancedata2;
+        (proxy.*call)(Kvoversioncode, getjustfrequencies, nodeiswordno, thedb, concinstructions, thenodes, thecol1s,
+                      thecol2s, thecol3s, thecol4s, theexclusions, catids, textmetaids, sectionmetaids, authormetaids,
+                      sectionauthormetaids, neighbourhoodids, primingfilterids, quotationoptions, usewildcards,
+                      isorderedlist, nogapsallowed, getfamilies, overrideoptimization, formulatedcommand, freqdata,
+                      theproblemlists, thewildcardproblemlists, reorderthenode);
+    }
+
+    if (const auto report = kv::search::multisearchreport(theproblemlists, thewildcardproblemlists, reorderthenode,
+                                                          nodeiswordno, diyflow(m_state))) {
+        m_reported = true;
+        synchronize([this, &report] {
+            if (!iscurrent())
+                return;
+            Form5->showmultisearchreport(*report, diyflow(m_state));
+            Form5->finishresearchrequest();
+        });
+        return;
+    }
+    if (getjustfrequencies != 0)
+        return;
+    if (formulatedcommand.isEmpty()) {
+        // Nothing to fetch: the request ends as zero hits, not on whatever record the history
+        // cursor happens to hold.
+        synchronize([this] {
+            if (iscurrent())
+                Form5->lastcommandincache = false;
+        });
+        m_cachehit = false;
+        return;
+    }
+    synchronize([this] { recordlinerequest(); });
+    if (m_stale || m_cachehit)
+        return;
+    auto call = lan ? &TServerMethods1Client::getallconcordancedata2L : &TServerMethods1Client::getallconcordancedata2;
+    QByteArray unused[10];
+    (proxy.*call)(Kvoversioncode, 1, thedb,
+                  commandwithlimits(formulatedcommand, thestartingpointforconcs, thelimitforconcs), QString(),
+                  QString(), QString(), 20, sleepnotification, textconc, unused[0], unused[1], unused[2], unused[3],
+                  unused[4], unused[5], unused[6], unused[7], unused[8], unused[9]);
+}
+
+void GetMultiSearchConcDataThread::recordlinerequest()
+{
+    if (!iscurrent()) {
+        m_stale = true;
+        return;
+    }
+    m_cachehit = Form5->recordmultisearchrequest(formulatedcommand, thedb,
+                                                 rightside(m_state) ? kv::Side::Right : kv::Side::Left);
+}
 
 void GetMultiSearchConcDataThread::handresults()
 {
+    if (!theconnectionok || m_stale || m_reported || calledexceptionhandling)
+        return;
+    switch (getjustfrequencies) {
+    case 0:
+        loadlines();
+        break;
+    case 5:
+        synchronize([this] {
+            if (!iscurrent())
+                return;
+            RequestThread::loadtableresult(Form2->KeyWordClientDataSet, freqdata);
+            RequestThread::loadtableresult(Form2->KeyMWUClientDataSet, textdata);
+        });
+        break;
+    default:
+        synchronize([this] {
+            if (!iscurrent())
+                return;
+            RequestThread::loadtableresult(Form2->KeyWordClientDataSet, freqdata);
+            if (Form2->KeyMWUClientDataSet.isOpen())
+                Form2->KeyMWUClientDataSet.close();
+        });
+        break;
+    }
+}
+
+void GetMultiSearchConcDataThread::loadlines()
+{
+    const bool right = rightside(m_state);
+    if (!m_cachehit) {
+        synchronize([this, right] {
+            if (iscurrent() && !linetable(right).controlsDisabled())
+                linetable(right).disableControls();
+        });
+        for (DataSet *table : sideresulttables(right))
+            synchronize([this, table] {
+                if (iscurrent() && table->isOpen())
+                    table->close();
+            });
+        synchronize([this, right] {
+            if (iscurrent() && linetable(right).isOpen())
+                linetable(right).close();
+        });
+        synchronize([this, right] {
+            if (!iscurrent())
+                return;
+            // A packet the table cannot take still moves the request on, to show no lines.
+            kv::system::guarded("GetMultiSearchConcDataThread: loading lines", [this, right] {
+                TForm5 &w = *Form5;
+                DataSet &lines = linetable(right);
+                lines.setIndexName(QString());
+                if (right)
+                    w.ResultSource = w.ResultSource == rsRightDIY  ? rsNeitherDIY
+                                     : w.ResultSource == rsBothDIY ? rsLeftDIY
+                                                                   : w.ResultSource;
+                if (textconc.isEmpty()) {
+                    if (lines.isOpen())
+                        lines.close();
+                    return;
+                }
+                if (!right)
+                    w.ResultSource = w.ResultSource == rsLeftDIY   ? rsNeitherDIY
+                                     : w.ResultSource == rsBothDIY ? rsRightDIY
+                                                                   : w.ResultSource;
+                lines.setData(textconc);
+                if (lines.isOpen()) {
+                    lines.setLogChanges(false);
+                    w.preparelinefields(right ? 2 : 1);
+                }
+            });
+        });
+    }
     synchronize([this] {
-        if (iscurrent())
-            Form5->endrequestonerror();
+        if (!iscurrent())
+            return;
+        TForm5 &w = *Form5;
+        w.justhadasleepingcorpus = !sleepnotification.isEmpty();
+        w.performinglookup = false;
+        switch (w.lastsearchbutton) {
+        case lsmResearchToolsMultiSearchLeftStep2Request52:
+            w.lastsearchbutton = lsmHistoryTabMultiSearchSendtoLeftStep1Go54;
+            break;
+        case lsmResearchToolsMultiSearchRightStep2Request82:
+            w.lastsearchbutton = lsmHistoryTabMultiSearchSendToRightStep1Go83;
+            break;
+        case lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect:
+            w.lastsearchbutton = lsmDIYMultiSearchCompareWithOnlineCorpusStep3Collected;
+            break;
+        default:
+            break;
+        }
     });
+}
+
+void GetMultiSearchConcDataThread::finalstep()
+{
+    // A thread of an older flow leaves the new one alone, its busy flag included.
+    if (!iscurrent()) {
+        if (resetbythis())
+            Form5->finishresearchrequest();
+        return;
+    }
+    TForm5 &w = *Form5;
+    if (theconnectionok && !m_stale && !m_reported && getjustfrequencies != 0) {
+        w.populateresearchtoolsresultsgrid(thetooltype, thetooldisplay, QString());
+        w.finishresearchrequest();
+        return;
+    }
+    if (w.performinglookup)
+        w.finishresearchrequest();
+}
+
+void GetMultiSearchConcDataThread::afterservererror()
+{
+    // The reset leaves some pages as they are: the Wait labels must not stay up.
+    if (resetbythis())
+        Form5->finishresearchrequest();
 }

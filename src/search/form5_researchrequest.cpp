@@ -4,6 +4,7 @@
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "KovarenClientMultiSearchGetConcDataThread.h"
 #include "KovarenClientWordlistGetConcDataThread.h"
+#include "KovarenClientWordlistGetListThread.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "researchrequest.h"
@@ -12,7 +13,9 @@
 #include "dataset/field.h"
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
+#include "ui/pager.h"
 #include "ui/smoothlistbox.h"
+#include "ui/timer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,6 +156,59 @@ void Form5SearchPart::launchmultisearch(TLastSearchMode from)
     startfromholder(thegetmultisearchconcdatathread);
 }
 
+void Form5SearchPart::finishresearchrequest()
+{
+    allowmaintabchanges = true;
+    MainOfficePager->setActivePage(SearchTab);
+    for (QLabel *l : {JustaMomentAdvSmoothLabel1, SystemWorkingAdvSmoothLabel2})
+        if (l)
+            l->hide();
+    for (kv::ui::Timer *t : {TipupdateTimer1, SearchrequestTimer1})
+        if (t)
+            t->setEnabled(false);
+    lastsearchbutton = lsmDoingNothing0;
+    performinglookup = false;
+}
+
+void Form5SearchPart::showmultisearchreport(const MultiSearchReport &report, bool diy)
+{
+    QLabel *label = diy ? form().DIYMultiSearchHintLabel : SomewordsnotmatchingwarningLabel31;
+    label->setText(report.text);
+    label->show();
+    kv::ui::AdvEdit *edits[] = {MultiSearchAdvEdit1, MultiSearchAdvEdit2, MultiSearchAdvEdit3, MultiSearchAdvEdit4,
+                                MultisearchAdvEdit5};
+    for (int n = 0; n < 5; ++n)
+        if (report.markedboxes & (1u << n))
+            edits[n]->setErrorMarker(0, int(edits[n]->text().size()));
+    if (report.kind != MultiSearchReport::Node)
+        return;
+    if (diy) {
+        DIYMultiClickAgainLabel33->show();
+        if (report.nodebox)
+            DIYMultiOptimizeNodeAdvGlowButton34Tag = *report.nodebox;
+        DIYMultiOptimizeNodeAdvGlowButton34->setEnabled(!form().UsemixedphrasequeryCheckBox1->isChecked());
+    } else {
+        if (report.nodebox)
+            OptimizeNodeAdvGlowButtonTag = *report.nodebox;
+        OptimizeNodeAdvGlowButton->setEnabled(true);
+    }
+}
+
+bool Form5SearchPart::recordmultisearchrequest(const QString &command, const QString &db, Side side,
+                                               const QString &cachetype)
+{
+    thelastdb = db;
+    isgetmorecommand = gmcNotGetMore;
+    thelastcommand = command;
+    const bool right = side == Side::Right;
+    (right ? thelastrightcommand : thelastleftcommand) = command;
+    (right ? thelastrightdb : thelastleftdb) = db;
+    (right ? thelastrighttype : thelastlefttype) = QStringLiteral("0");
+    (right ? thelastrightids : thelastleftids).clear();
+    lastcommandincache = form().searchcachehit(command, db, cachetype, false, false);
+    return lastcommandincache;
+}
+
 // ---- word lists (states 38 to 43)
 
 void Form5SearchPart::preparewordlist(TLastSearchMode from)
@@ -179,6 +235,38 @@ void Form5SearchPart::launchwordlist(TLastSearchMode from)
 {
     preparewordlist(from);
     startfromholder(thegetwordlistconcdatathread);
+}
+
+void Form5SearchPart::copywordlistfordiy()
+{
+    kv::dataset::DataSet &lists = Form2->WordListsClientDataSet;
+    if (!lists.isOpen() || lists.isEmpty())
+        return;
+    performinglookup = true;
+    GetWordlistGetListThread &t = createsuspended(thegetwordlistgetlistthread);
+    t.wordlistid = lists.fieldByName(QStringLiteral("idword_lists")).asInteger();
+    SavedWordlistLabel->setText(currentFieldText(lists, QStringLiteral("display_name")));
+    startfromholder(thegetwordlistgetlistthread);
+}
+
+void Form5SearchPart::placesavedwordlist(const QString &words)
+{
+    if (words.isEmpty())
+        return;
+    if (SavedWordlistforDIYPanel->parentWidget() != AdvSmoothPanel96) {
+        SavedWordlistforDIYPanel->setParent(AdvSmoothPanel96);
+        AdvSmoothPanel96->layout()->addWidget(SavedWordlistforDIYPanel);
+    }
+    SavedWordlistforDIYPanel->show();
+    SavedWordlistLabelTag = 1;
+    TForm5 &w = form();
+    if (!w.DIYMultiSearchAdvEdit1->isHidden())
+        w.DIYMultiSearchAdvEdit1->hide();
+    for (kv::ui::AdvEdit *e :
+         {w.DIYMultiSearchAdvEdit2, w.DIYMultiSearchAdvEdit3, w.DIYMultiSearchAdvEdit4, w.DIYMultiSearchAdvEdit5})
+        if (e->isHidden())
+            e->show();
+    SavedWordlistLabel->setToolTip(words);
 }
 
 // ---- the display of a research result

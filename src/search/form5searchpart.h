@@ -7,11 +7,13 @@
 #include "side.h"
 
 class QSpinBox;
+class QTableView;
 class KovarenClientCardViewBuilder;
 
 namespace kv::search {
 class Tsearchboxwords2;
 struct MultiSearchControls;
+struct MultiSearchReport;
 } // namespace kv::search
 
 class Form5SearchPart : public Form5ServerPart {
@@ -57,6 +59,8 @@ public:
     QPushButton *DIYWordListGetWordListStatsAdvGlowButton = nullptr, *DIYGetMIScoresAdvGlowButton = nullptr,
                 *DIYWordListGetWordListStatsPerTextAdvGlowButton = nullptr,
                 *DIYWordListGetWordListStatsPerCategoryAdvGlowButton = nullptr;
+    QTableView *CorpusTextListDBAdvGrid = nullptr; // the corpus text list
+    kv::dataset::DataSetModel *CorpusTextListModel = nullptr;
     QPushButton *GetCorpusTextListAdvGlowButton = nullptr, *OpenTextURLButton = nullptr,
                 *ShowTextDetailsButton = nullptr;
     kv::ui::SmoothListBox *MultiSearchPrimingsFilterAdvSmoothListBox1 = nullptr,
@@ -225,6 +229,8 @@ public:
     QCheckBox *MulitpleSearchesUseWildcardsCheckItem9 = nullptr, *includewordfamiliescheckitem11 = nullptr,
               *MultiSearchCheckItem8 = nullptr, *MultipleSearchNoGapsCheckBox1 = nullptr;
     QPushButton *OptimizeNodeAdvGlowButton = nullptr; // enabled: the request keeps the chosen node
+    int OptimizeNodeAdvGlowButtonTag = 0;             // the box the server advises as node; 0 none
+    QLabel *SomewordsnotmatchingwarningLabel31 = nullptr;
     QRadioButton *MultiSearchNofiltersRadioItem13 = nullptr, *MultiSearchSingleCatfilterRadioItem14 = nullptr,
                  *MultiSearchAdvancedfiltersRadioItem15 = nullptr;
     kv::ui::SmoothListBox *MultiSearchMetadataFilterAdvSmoothListBox1 = nullptr; // the label filters
@@ -240,15 +246,30 @@ public:
     QCheckBox *DIYUseWildCardsCheckItem9 = nullptr, *DIYMultiOrderedListiCheckItem16 = nullptr,
               *DIYMultiSearchNoGapsCheckBox1 = nullptr;
     QPushButton *DIYMultiOptimizeNodeAdvGlowButton34 = nullptr, *DIYMultiCompareAdvGlowButton = nullptr;
+    int DIYMultiOptimizeNodeAdvGlowButton34Tag = 0;
+    QLabel *DIYMultiClickAgainLabel33 = nullptr; // "Click button again to skip node optimization"
     QWidget *SavedWordlistforDIYPanel = nullptr;
+    QWidget *AdvSmoothPanel96 = nullptr;  // the panel of DIY box 1
     QLabel *SavedWordlistLabel = nullptr; // caption: the list's name; tool tip: its words
     int SavedWordlistLabelTag = 0;        // the DIY box the saved list stands in; 0 none
     // The launch steps of multiple searches (36, 37, 57, 58, 68) and word lists (38 to 43): they
     // fill the request thread into its holder; the launch then starts it.
     void preparemultisearch(TLastSearchMode from);
+    // A research request that shows no lines ends here: back on the Search page, at rest.
+    void finishresearchrequest();
+    // The server refused a multiple search's pattern: say why on the page that sent it.
+    void showmultisearchreport(const kv::search::MultiSearchReport &report, bool diy);
+    // A multiple search's or word list's command recorded as the side's last request; true when
+    // the search history already holds its lines (asked with cachetype).
+    bool recordmultisearchrequest(const QString &command, const QString &db, kv::Side side,
+                                  const QString &cachetype = QStringLiteral("0"));
     void preparewordlist(TLastSearchMode from);
     void launchmultisearch(TLastSearchMode from);
     void launchwordlist(TLastSearchMode from);
+    // The current server word list copied in place of DIY box 1.
+    void copywordlistfordiy();
+    // Its text has come: the saved list stands in box 1, its words in the label's hint.
+    void placesavedwordlist(const QString &words);
     // The text DIY box n searches: the saved word list where it stands, else the box's text.
     QString getmultisearchboxtext(int n) const;
     // The display text of a side and lastmultisearchorwordlistparams for the result shown.

@@ -4,8 +4,10 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "dataset/datasetmodel.h"
 #include "ui/advedit.h"
 #include "ui/buttonbar.h"
+#include "ui/datagrid.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -353,6 +356,12 @@ void Form5SearchPart::buildResearchToolsPage()
                 row->addWidget(b);
             row->addStretch(1);
             ml->addLayout(row);
+            SomewordsnotmatchingwarningLabel31 =
+                named(new QLabel(QStringLiteral("At least one word must exist in the corpus.")),
+                      "SomewordsnotmatchingwarningLabel31");
+            SomewordsnotmatchingwarningLabel31->setWordWrap(true);
+            SomewordsnotmatchingwarningLabel31->hide();
+            ml->addWidget(SomewordsnotmatchingwarningLabel31);
             MultiSearchPrimingsFilterAdvSmoothListBox1 =
                 named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
             ml->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);
@@ -526,7 +535,27 @@ void Form5SearchPart::buildResearchToolsPage()
 
         auto *corpus = panel("CorpusToolsAdvOfficePage");
         {
-            auto *cl = new QHBoxLayout(corpus);
+            auto *tl = new QVBoxLayout(corpus);
+            auto *textlist = named(new kv::ui::DataGrid, "CorpusTextListDBAdvGrid");
+            CorpusTextListDBAdvGrid = textlist;
+            textlist->verticalHeader()->setVisible(false);
+            textlist->setSelectionBehavior(QAbstractItemView::SelectRows);
+            textlist->setSelectionMode(QAbstractItemView::SingleSelection);
+            textlist->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            textlist->setAlternatingRowColors(true);
+            textlist->setColumns({
+                {QStringLiteral("cb_category"), QStringLiteral("cb_category"), QStringLiteral("Category"),
+                 Qt::AlignLeft, 120},
+                {QStringLiteral("cb_citation"), QStringLiteral("cb_citation"), QStringLiteral("Text"), Qt::AlignLeft,
+                 400},
+                {QStringLiteral("cb_text_url"), QStringLiteral("cb_text_url"), QStringLiteral("Website"), Qt::AlignLeft,
+                 200},
+            });
+            CorpusTextListModel = new kv::dataset::DataSetModel(this);
+            textlist->setSourceModel(CorpusTextListModel);
+            tl->addWidget(textlist, 1);
+            auto *cl = new QHBoxLayout;
+            tl->addLayout(cl);
             GetCorpusTextListAdvGlowButton = button("GetCorpusTextListAdvGlowButton", QStringLiteral("Get Text List"));
             OpenTextURLButton = button("OpenTextURLButton", QStringLiteral("Open website..."));
             ShowTextDetailsButton = button("ShowTextDetailsButton", QStringLiteral("Show details"));

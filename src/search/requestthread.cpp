@@ -81,6 +81,17 @@ void RequestThread::loadtableresult(kv::dataset::DataSet &table, const QByteArra
         table.setLogChanges(false);
 }
 
+bool RequestThread::resetbythis() const
+{
+    return Form5 && m_resetgeneration && *m_resetgeneration == Form5->requestgeneration;
+}
+
+void RequestThread::noteownreset(quint32 before)
+{
+    if (Form5 && Form5->requestgeneration != before)
+        m_resetgeneration = Form5->requestgeneration;
+}
+
 bool RequestThread::iscurrent() const
 {
     return Form5 && (!followsgeneration || m_generation == Form5->requestgeneration);
@@ -113,8 +124,11 @@ void RequestThread::execute()
     calledexceptionhandling = false;
     try {
         std::shared_ptr<kv::remote::DBXConnection> dbx;
+        synchronize([this] { beforeconnecting(); });
         synchronize([this, &dbx] {
+            const quint32 before = Form5 ? Form5->requestgeneration : 0;
             theconnectionok = Form2 && ensureopen(m_connection);
+            noteownreset(before);
             if (theconnectionok && (!testconnected || connectionof(m_connection).connected()))
                 dbx = connectionof(m_connection).dbxConnection();
         });
@@ -126,7 +140,11 @@ void RequestThread::execute()
                     callserver(proxy, m_islanport);
                 } catch (const kv::remote::RemoteError &) {
                     calledexceptionhandling = true;
-                    synchronize([] { resetserverconnection(1); });
+                    synchronize([this] {
+                        const quint32 before = Form5 ? Form5->requestgeneration : 0;
+                        resetserverconnection(1);
+                        noteownreset(before);
+                    });
                     synchronize([this] { afterservererror(); });
                 } catch (...) {
                     othererror = std::current_exception(); // after the connection is closed

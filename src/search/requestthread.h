@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TForm5;
 class TServerMethods1Client;
@@ -53,6 +54,8 @@ protected:
     virtual void finalstep();
     // Main thread: runs after resetserverconnection when the call raised a server error.
     virtual void afterservererror() {}
+    // Main thread: the first step, before the connection is opened.
+    virtual void beforeconnecting() {}
 
     // Runs step on the main thread and waits for it. An error inside the step (a damaged
     // packet, say) ends the request on the error path: the later steps, which would build on
@@ -67,6 +70,9 @@ protected:
     bool followsgeneration = false;
     // Main thread: true while the flow that launched this thread is still the current one.
     bool iscurrent() const;
+    // Main thread: true when this thread's own connection reset is the last reset or launch;
+    // then its request is still the one on screen, to be put at rest.
+    bool resetbythis() const;
 
     // Window values copied at launch.
     bool islanport() const { return m_islanport; }
@@ -87,6 +93,8 @@ private:
     bool m_islanport = false;
     TGetMoreCommand m_isgetmorecommand = gmcNotGetMore;
     quint32 m_generation = 0;
+    std::optional<quint32> m_resetgeneration; // the generation this thread's reset began
+    void noteownreset(quint32 before);
 };
 
 // The launcher's half of the pattern: a thread made (not started) into its holder, reused when

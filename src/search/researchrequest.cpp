@@ -322,4 +322,57 @@ std::optional<FilterItem> advancedfilterline(const QString &line)
     return FilterItem{line.mid(arrow + 1), tag, category, true};
 }
 
+QString boxlisttext(const QString &text, unsigned mask)
+{
+    QList<int> boxes;
+    for (int bit = 0; bit < 6; ++bit)
+        if (mask & (1u << bit))
+            boxes << bit + 1;
+    if (boxes.isEmpty())
+        return {};
+    if (boxes.size() == 1)
+        return text + u' ' + QString::number(boxes.front());
+    QString out = text + QStringLiteral("es ") + QString::number(boxes.front());
+    for (qsizetype i = 1; i < boxes.size(); ++i)
+        out += (i + 1 == boxes.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + QString::number(boxes[i]);
+    return out;
+}
+
+std::optional<int> advisednodebox(int node, int advice)
+{
+    if (node < 1 || node > 5)
+        return std::nullopt;
+    return advice >= 2 && advice <= node ? advice - 1 : advice;
+}
+
+std::optional<MultiSearchReport> multisearchreport(int problemlists, int wildcardlists, int changenodeto, int node,
+                                                   bool diy)
+{
+    MultiSearchReport r;
+    if (problemlists != 0) {
+        r.kind = MultiSearchReport::NoMatch;
+        if (diy) {
+            r.text = boxlisttext(QStringLiteral("Reference corpus has no matches for box"), unsigned(problemlists));
+        } else {
+            r.text = QStringLiteral("At least one word in each box must exist in the corpus.");
+            r.markedboxes = unsigned(problemlists) & 0x1fu;
+        }
+        return r;
+    }
+    if (wildcardlists != 0) {
+        r.kind = MultiSearchReport::Wildcards;
+        r.text = boxlisttext(diy ? QStringLiteral("Reference corpus had too many wildcard matches for box")
+                                 : QStringLiteral("Too many wildcard matches for box"),
+                             unsigned(wildcardlists));
+        return r;
+    }
+    if (changenodeto != 1) {
+        r.kind = MultiSearchReport::Node;
+        r.text = QStringLiteral("Shuffling of the node is recommended.");
+        r.nodebox = advisednodebox(node, changenodeto);
+        return r;
+    }
+    return std::nullopt;
+}
+
 } // namespace kv::search

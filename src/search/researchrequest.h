@@ -144,6 +144,24 @@ QString multisearchboxtext(const DIYMultiSearchBoxes &b, int n);
 ResearchDisplay diymultisearchdisplay(const DIYMultiSearchBoxes &b, int node, bool wildcards, bool ordered,
                                       bool nogaps);
 
+// "Check box" with mask 5 gives "Check boxes 1 and 3" (bit 0 is box 1).
+QString boxlisttext(const QString &text, unsigned mask);
+
+// The box the server's node advice points at: the node counts as position 1 and the other boxes,
+// in box order, as 2 to 5. None for a node box outside 1 to 5.
+std::optional<int> advisednodebox(int node, int advice);
+
+// What a multiple search shows when the server refused its pattern: the first of no match,
+// too many wildcard matches and node advice that applies. None when the pattern was taken.
+struct MultiSearchReport {
+    enum Kind { NoMatch, Wildcards, Node } kind = NoMatch;
+    QString text;
+    unsigned markedboxes = 0;   // boxes whose whole text is marked as wrong (bit 0 box 1)
+    std::optional<int> nodebox; // the box "Optimize Node" proposes
+};
+std::optional<MultiSearchReport> multisearchreport(int problemlists, int wildcardlists, int changenodeto, int node,
+                                                   bool diy);
+
 // The category and filters the card build records with a research result.
 struct CardFilters {
     int thecats = -1;

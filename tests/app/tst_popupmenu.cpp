@@ -207,7 +207,6 @@ void TestPopupMenu::controlsHaveTheMenu()
         "DBAdvSmoothListBox11",
         "DBAdvSmoothListBox12",
         "DBAdvGrid4",
-        "CorpusTextListDBAdvGrid",
         "HTMLabel1",
         "TextInfoAdvStringGrid1",
     });

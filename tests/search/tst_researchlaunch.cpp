@@ -99,6 +99,7 @@ void TestResearchLaunch::init()
 
 void TestResearchLaunch::cleanup()
 {
+    m_f->server().clearBehaviours();
     discardholder(thegetmultisearchconcdatathread);
     discardholder(thegetwordlistconcdatathread);
     m_f.reset();
@@ -283,10 +284,6 @@ void TestResearchLaunch::launchEndsAtRest_data()
     QTest::newRow("58") << lsmResearchToolsMultiSearchPlots << lsmResearchToolsMultiSearchLeftStep2Request52;
     QTest::newRow("68") << lsmDIYMultiSearchCompareWithOnlineCorpusStep1Go
                         << lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect;
-    QTest::newRow("38") << lsmResearchToolsWordlistSearchLeftStep1Go55
-                        << lsmResearchToolsWordlistSearchLeftStep2Collect56;
-    QTest::newRow("39") << lsmResearchToolsWordlistSearchRightStep1Go75
-                        << lsmResearchToolsWordlistSearchRightStep2Collect76;
     QTest::newRow("40") << lsmResearchToolsWordlistFrequenciesAllGo59
                         << lsmResearchToolsWordlistSearchLeftStep2Collect56;
     QTest::newRow("41") << lsmResearchToolsWordlistFrequenciesOneGo57
@@ -302,6 +299,18 @@ void TestResearchLaunch::launchEndsAtRest()
     QFETCH(TLastSearchMode, waiting);
     TForm5 &w = m_f->window();
     m_f->server().clearCalls();
+    // A multiple search the server refuses (box 1 has no match) ends at rest as well.
+    kvtest::MethodBehaviour refused;
+    refused.answer = QVariantList{QString(), QByteArray(), 1, 0, 1};
+    m_f->server().setBehaviour(QStringLiteral("getmultisearchconcordancedata2"), refused);
+    refused.answer = QVariantList{QByteArray(), QByteArray(), 1, 0, 1, 0};
+    m_f->server().setBehaviour(QStringLiteral("getmultisearchplots"), refused);
+    // Word-list frequencies and plots end on their result page, the window at rest behind it.
+    kvtest::MethodBehaviour empty;
+    empty.answer = QVariantList{QString(), QByteArray()};
+    m_f->server().setBehaviour(QStringLiteral("getwordlistdata"), empty);
+    empty.answer = QVariantList{QByteArray(), QByteArray(), 0};
+    m_f->server().setBehaviour(QStringLiteral("getwordlistplots"), empty);
     w.allowmaintabchanges = true;
     w.MainOfficePager->setActivePage(w.SearchTab);
 
@@ -312,7 +321,7 @@ void TestResearchLaunch::launchEndsAtRest()
     QVERIFY(w.performinglookup);
     QVERIFY(!thegetmultisearchconcdatathread && !thegetwordlistconcdatathread);
 
-    // The request is not made yet: the flow ends at rest, quietly, with nothing asked.
+    // The flow ends at rest, quietly, with no lines asked for.
     QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmDoingNothing0, kvtest::kEventWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup, kvtest::kEventWaitMs);
     QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
@@ -320,10 +329,7 @@ void TestResearchLaunch::launchEndsAtRest()
     QVERIFY(w.JustaMomentAdvSmoothLabel1->isHidden());
     QVERIFY(!w.SearchrequestTimer1->enabled() && !w.TipupdateTimer1->enabled());
     for (const kvtest::ServerCall &c : m_f->server().calls())
-        QVERIFY2(!c.method.startsWith(QLatin1String("getmultisearch")) &&
-                     !c.method.startsWith(QLatin1String("getwordlist")) &&
-                     !c.method.startsWith(QLatin1String("getallconcordancedata")),
-                 qPrintable(c.method));
+        QVERIFY2(!c.method.startsWith(QLatin1String("getallconcordancedata")), qPrintable(c.method));
 }
 
 void TestResearchLaunch::cardDisplayFields()

@@ -44,6 +44,8 @@ private slots:
     void cardFilters();
     void recordedLabelFilters_data();
     void recordedLabelFilters();
+    void reportTexts_data();
+    void reportTexts();
 };
 
 void TestResearchRequest::boxes_data()
@@ -425,6 +427,57 @@ void TestResearchRequest::recordedLabelFilters()
     QCOMPARE(item->category, category);
     QCOMPARE(item->caption, caption);
     QVERIFY(item->checked);
+}
+
+void TestResearchRequest::reportTexts_data()
+{
+    QTest::addColumn<int>("problems");
+    QTest::addColumn<int>("wildcards");
+    QTest::addColumn<int>("advice");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<bool>("diy");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("marked");
+    QTest::addColumn<int>("nodebox"); // 0: none
+
+    QTest::addRow("no match beats wildcards")
+        << 2 << 8 << 1 << 3 << false << "At least one word in each box must exist in the corpus." << 2 << 0;
+    QTest::addRow("wildcards, three boxes")
+        << 0 << 0b1011 << 1 << 3 << false << "Too many wildcard matches for boxes 1, 2 and 4" << 0 << 0;
+    QTest::addRow("wildcards, one box") << 0 << 4 << 5 << 3 << false << "Too many wildcard matches for box 3" << 0 << 0;
+    QTest::addRow("DIY no match") << 4 << 0 << 1 << 1 << true << "Reference corpus has no matches for box 3" << 0 << 0;
+    QTest::addRow("DIY no match, two") << 0b10001 << 0 << 1 << 1 << true
+                                       << "Reference corpus has no matches for boxes 1 and 5" << 0 << 0;
+    QTest::addRow("DIY wildcards") << 0 << 0b110 << 1 << 1 << true
+                                   << "Reference corpus had too many wildcard matches for boxes 2 and 3" << 0 << 0;
+    QTest::addRow("node 3 advice 2") << 0 << 0 << 2 << 3 << false << "Shuffling of the node is recommended." << 0 << 1;
+    QTest::addRow("node 3 advice 3") << 0 << 0 << 3 << 3 << false << "Shuffling of the node is recommended." << 0 << 2;
+    QTest::addRow("node 3 advice 4") << 0 << 0 << 4 << 3 << false << "Shuffling of the node is recommended." << 0 << 4;
+    QTest::addRow("node 3 advice 5") << 0 << 0 << 5 << 3 << true << "Shuffling of the node is recommended." << 0 << 5;
+    QTest::addRow("node 1 advice 3") << 0 << 0 << 3 << 1 << false << "Shuffling of the node is recommended." << 0 << 3;
+    QTest::addRow("node 5 advice 5") << 0 << 0 << 5 << 5 << false << "Shuffling of the node is recommended." << 0 << 4;
+    QTest::addRow("node 2 advice 2") << 0 << 0 << 2 << 2 << false << "Shuffling of the node is recommended." << 0 << 1;
+    QTest::addRow("node 0: no box") << 0 << 0 << 4 << 0 << false << "Shuffling of the node is recommended." << 0 << 0;
+    QTest::addRow("taken") << 0 << 0 << 1 << 3 << false << "" << 0 << 0;
+}
+
+void TestResearchRequest::reportTexts()
+{
+    QFETCH(int, problems);
+    QFETCH(int, wildcards);
+    QFETCH(int, advice);
+    QFETCH(int, node);
+    QFETCH(bool, diy);
+    QFETCH(QString, text);
+    QFETCH(int, marked);
+    QFETCH(int, nodebox);
+    const auto r = kv::search::multisearchreport(problems, wildcards, advice, node, diy);
+    QCOMPARE(r.has_value(), !text.isEmpty());
+    if (!r)
+        return;
+    QCOMPARE(r->text, text);
+    QCOMPARE(int(r->markedboxes), marked);
+    QCOMPARE(r->nodebox.value_or(0), nodebox);
 }
 
 QTEST_APPLESS_MAIN(TestResearchRequest)

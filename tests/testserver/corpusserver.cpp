@@ -967,11 +967,12 @@ QVariantList Front::keywords(const QVariantList &inputs) const
             QStringLiteral("thetagtype %1 is not a label kind the test server computes (0, 2)").arg(kind)};
     }
     const std::array<QByteArray, 2> packets =
-        insideKeywordPackets(corpus, texts, inside, limit, getwhat & 1, getwhat & 2, false);
+        insideKeywordPackets(corpus, texts, inside, limit, getwhat & 1, getwhat & 2);
     return {packets[0], packets[1]};
 }
 
-// Inputs: version, thedb, featureidstring (a sentence-length feature, 1 to 51), getwhat, thelimit.
+// Inputs: version, thedb, featureidstring (a priming feature, 1 to 51), getwhat (1 words, 2 units),
+// thelimit.
 QVariantList Front::featureKeywords(const QVariantList &inputs) const
 {
     const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
@@ -981,12 +982,9 @@ QVariantList Front::featureKeywords(const QVariantList &inputs) const
         throw ServerException{QStringLiteral("featureidstring %1 is not a feature the test server computes (1 to %2)")
                                   .arg(feature)
                                   .arg(kFeatureCount)};
-    QList<bool> inside(corpus.sentences().size(), false);
-    for (qsizetype i = 0; i < inside.size(); ++i)
-        inside[i] = qBound(1, int(corpus.sentences()[i].words.size()), kFeatureCount) == feature;
     const int getwhat = inputs[3].toInt();
-    const std::array<QByteArray, 2> packets = insideKeywordPackets(corpus, textsOf(corpus, listing), inside,
-                                                                   inputs[4].toInt(), getwhat & 1, getwhat & 2, true);
+    const std::array<QByteArray, 2> packets =
+        featureKeywordPackets(corpus, textsOf(corpus, listing), feature, inputs[4].toInt(), getwhat & 1, getwhat & 2);
     return {packets[0], packets[1]};
 }
 

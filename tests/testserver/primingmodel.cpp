@@ -2,6 +2,7 @@
 
 #include "dataset/dataset.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
@@ -301,6 +302,94 @@ QList<QByteArray> primingTermPackets(const QList<quint64> &occurrences, const Pr
         summary << (total > 0 ? int(std::floor(100.0 * found[std::size_t(k)] / total + 0.5)) : 0);
     }
     return {primings, packetOf(summaryFields, {summary})};
+}
+
+std::array<QByteArray, 2> featureKeywordPackets(const Corpus &corpus, const QList<bool> &inListing, int feature,
+                                                int limit, bool words, bool units)
+{
+    const CorpusPrimingBits &bits = corpusPrimingBits(corpus);
+    const PrimingNorm norm = primingNormOf(corpus, inListing);
+    const quint64 bit = quint64(1) << feature;
+    struct Count {
+        int with = 0;
+        int all = 0;
+    };
+    QHash<int, Count> wordCounts;
+    QHash<quint64, Count> unitCounts;
+    for (qsizetype i = 0; i < corpus.sentences().size(); ++i) {
+        const CorpusSentence &s = corpus.sentences()[i];
+        if (!inListing.value(s.text - 1))
+            continue;
+        const int start = bits.sentenceStart[i];
+        for (qsizetype w = 0; w < s.ids.size(); ++w) {
+            const quint64 here = bits.byToken[start + w];
+            Count &c = wordCounts[s.ids[w]];
+            ++c.all;
+            c.with += (here & bit) ? 1 : 0;
+            if (w + 1 < s.ids.size()) {
+                // A two-word line has a word feature only when both words have it; the sentence's
+                // features are the same in both.
+                Count &u = unitCounts[quint64(s.ids[w]) << 32 | quint64(s.ids[w + 1])];
+                ++u.all;
+                u.with += (here & bits.byToken[start + w + 1] & bit) ? 1 : 0;
+            }
+        }
+    }
+    const auto withFeature = double(norm[std::size_t(feature)]);
+    const auto allWords = double(norm[0]);
+    const double without = allWords - withFeature;
+
+    struct Row {
+        QString form;
+        Count count;
+        double ll;
+    };
+    auto rowsOf = [&](const auto &counts, int minimum, const auto &text) {
+        QList<Row> rows;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const Count &c = it.value();
+            if (c.with < minimum || double(c.with) * allWords <= withFeature * double(c.all))
+                continue;
+            const double ll = keynessLogLikelihood(c.with, c.all, withFeature, allWords);
+            if (primingEvidenceLevel(ll) >= 2)
+                rows.append({text(it.key()), c, ll});
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const Row &a, const Row &b) { return a.ll != b.ll ? a.ll > b.ll : a.form < b.form; });
+        return rows.mid(0, qMax(0, limit));
+    };
+    auto packet = [&](const QList<Row> &rows, const QString &label, const QString &wholeName) {
+        static const QString evidence[] = {QStringLiteral("Some evidence"), QStringLiteral("Strong evidence"),
+                                           QStringLiteral("Very strong evidence")};
+        QList<QVariantList> table;
+        for (const Row &r : rows) {
+            table.append({r.form, r.count.with, r.count.all, withFeature > 0 ? 1e6 * r.count.with / withFeature : 0.0,
+                          without > 0 ? 1e6 * (r.count.all - r.count.with) / without : 0.0, r.ll,
+                          evidence[primingEvidenceLevel(r.ll) - 2]});
+        }
+        return packetOf({{label, FieldType::String, 255},
+                         {QStringLiteral("freq"), FieldType::Int32},
+                         {wholeName, FieldType::Int32},
+                         {QStringLiteral("insidepermil"), FieldType::Float},
+                         {QStringLiteral("outsidepermil"), FieldType::Float},
+                         {QStringLiteral("ll"), FieldType::Float},
+                         {QStringLiteral("bayes"), FieldType::String, 45}},
+                        table);
+    };
+    std::array<QByteArray, 2> packets;
+    if (words) {
+        packets[0] = packet(rowsOf(wordCounts, 1, [&](int id) { return corpus.wordForm(id); }),
+                            QStringLiteral("lex_form"), QStringLiteral("lex_freq"));
+    }
+    if (units) {
+        packets[1] =
+            packet(rowsOf(unitCounts, 2,
+                          [&](quint64 u) {
+                              return corpus.wordForm(int(u >> 32)) + u' ' + corpus.wordForm(int(u & 0xffffffffu));
+                          }),
+                   QStringLiteral("themwu"), QStringLiteral("cb_freq"));
+    }
+    return packets;
 }
 
 } // namespace kvtest

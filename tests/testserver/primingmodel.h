@@ -62,4 +62,15 @@ QByteArray primingNormPacket(const PrimingNorm &norm, int droppedFeature = 0);
 // cent of the occurrences), from each occurrence's feature bits against the listing's norm.
 QList<QByteArray> primingTermPackets(const QList<quint64> &occurrences, const PrimingNorm &norm, int limit);
 
+// The words most key for feature k: each word of the listing read as its own priming term (its
+// occurrences as one-word lines), kept when their share with k is above the norm's with evidence
+// (level 2 or more); its ll is the one its own priming table gives k. Words (`lex_form`) and
+// two-word units (`themwu`, both words as one line, seen at least twice with k): `freq` (with k),
+// `lex_freq` / `cb_freq` (all), `insidepermil` and `outsidepermil` (per million of the listing's
+// words with k and without), `ll`, `bayes` ("Very strong evidence", "Strong evidence", "Some
+// evidence"); highest ll first, then ordinal order, `limit` rows each. A part not wanted is an
+// empty packet.
+std::array<QByteArray, 2> featureKeywordPackets(const Corpus &corpus, const QList<bool> &inListing, int feature,
+                                                int limit, bool words, bool units);
+
 } // namespace kvtest

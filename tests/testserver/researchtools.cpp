@@ -428,8 +428,7 @@ QList<KeyRow> keyRows(const QHash<Key, int> &inside, const QHash<Key, int> &whol
 } // namespace
 
 std::array<QByteArray, 2> insideKeywordPackets(const Corpus &corpus, const QList<bool> &inListing,
-                                               const QList<bool> &inside, int limit, bool words, bool units,
-                                               bool wordedEvidence)
+                                               const QList<bool> &inside, int limit, bool words, bool units)
 {
     Counts in;
     Counts all;
@@ -446,22 +445,18 @@ std::array<QByteArray, 2> insideKeywordPackets(const Corpus &corpus, const QList
     auto packet = [&](const QList<KeyRow> &rows, const QString &label, const QString &wholeName) {
         QList<QVariantList> out;
         for (const KeyRow &r : rows.mid(0, qMax(0, limit))) {
-            const QVariant evidence = wordedEvidence ? QVariant(evidenceWords(r.level))
-                                                     : QVariant(r.level == 2   ? 8
-                                                                : r.level == 1 ? 4
-                                                                               : 2);
+            const int evidence = r.level == 2 ? 8 : r.level == 1 ? 4 : 2;
             out.append({r.form, r.inside, r.whole, insideTokens > 0 ? 1e6 * r.inside / insideTokens : 0.0,
                         outsideTokens > 0 ? 1e6 * (r.whole - r.inside) / outsideTokens : 0.0, r.ll, evidence});
         }
-        QList<FieldDef> fields{{label, FieldType::String, 255},
-                               {QStringLiteral("freq"), FieldType::Int32},
-                               {wholeName, FieldType::Int32},
-                               {QStringLiteral("insidepermil"), FieldType::Float},
-                               {QStringLiteral("outsidepermil"), FieldType::Float},
-                               {QStringLiteral("ll"), FieldType::Float}};
-        fields.append(wordedEvidence ? FieldDef{QStringLiteral("bayes"), FieldType::String, 45}
-                                     : FieldDef{QStringLiteral("feature_value"), FieldType::Int32});
-        return packetOf(fields, out);
+        return packetOf({{label, FieldType::String, 255},
+                         {QStringLiteral("freq"), FieldType::Int32},
+                         {wholeName, FieldType::Int32},
+                         {QStringLiteral("insidepermil"), FieldType::Float},
+                         {QStringLiteral("outsidepermil"), FieldType::Float},
+                         {QStringLiteral("ll"), FieldType::Float},
+                         {QStringLiteral("feature_value"), FieldType::Int32}},
+                        out);
     };
     std::array<QByteArray, 2> packets;
     if (words) {

@@ -64,11 +64,9 @@ int keynessLevel(double ll, double A, double B);
 // highest ll first, then ordinal order, `limit` rows each. Words: `lex_form`, `freq` (inside),
 // `lex_freq` (the listing), `insidepermil`, `outsidepermil`, `ll`, then the evidence; units the
 // same with `themwu` and `cb_freq`, seen at least twice inside. The evidence is `feature_value`
-// Int32 (8 very strong, 4 strong, 2 some) or, with `wordedEvidence`, `bayes` String ("Very
-// strong evidence", "Strong evidence", "Some evidence"). A part not wanted is an empty packet.
+// Int32 (8 very strong, 4 strong, 2 some). A part not wanted is an empty packet.
 std::array<QByteArray, 2> insideKeywordPackets(const Corpus &corpus, const QList<bool> &inListing,
-                                               const QList<bool> &inside, int limit, bool words, bool units,
-                                               bool wordedEvidence);
+                                               const QList<bool> &inside, int limit, bool words, bool units);
 
 // Cross-corpus keywords: the words (and with `units` the two-word units, seen at least twice)
 // of the study listing whose share is not below the reference's, with evidence (level 0 or

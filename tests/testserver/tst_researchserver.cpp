@@ -414,6 +414,7 @@ private slots:
     void labelKeywords();
     void crossCorpusKeywords();
     void keyKeywords();
+    void featureKeywords_data();
     void featureKeywords();
     void keywordErrors_data();
     void keywordErrors();
@@ -1468,52 +1469,165 @@ void TestResearchServer::keyKeywords()
     QCOMPARE(got, want);
 }
 
-// Feature k: the sentences of k words. Six sentences of three words against ten of six.
+void TestResearchServer::featureKeywords_data()
+{
+    // Feature k of a one-word line: (its field & mask) == value. A two-word line has a word
+    // feature when both its words' lines have it, a sentence feature when its sentence has it.
+    QTest::addColumn<int>("feature");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("ofSentence");
+    QTest::addColumn<int>("getwhat");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("someKey");
+    const QString type = QStringLiteral("sentence_feature_set"), place = QStringLiteral("word_position_set");
+    QTest::addRow("negated sentences") << 10 << type << 0x01 << 0x01 << true << 3 << 100 << true;
+    QTest::addRow("cut at the limit") << 10 << type << 0x01 << 0x01 << true << 3 << 2 << true;
+    // "the" is in every one, but so are most words: too little evidence.
+    QTest::addRow("sentences not negated") << 11 << type << 0x01 << 0 << true << 3 << 100 << false;
+    QTest::addRow("first third of the sentence, words only")
+        << 18 << place << 0x02 << 0x02 << false << 1 << 100 << true;
+    // "the dogs": "dogs" stands beyond the first third, so the unit never has the feature.
+    QTest::addRow("first third of the sentence") << 18 << place << 0x02 << 0x02 << false << 3 << 100 << true;
+}
+
+// The key words of a feature: words whose occurrences, read as one-word lines, have it more often
+// than the corpus's words do, with the log-likelihood and evidence a priming table gives (levels
+// from 6.63, 10.83 and 15.13 on); the units likewise as two-word lines, seen twice with it.
+// Counted here from the feature sets of every line of the corpus the server sends.
 void TestResearchServer::featureKeywords()
 {
+    QFETCH(int, feature);
+    QFETCH(QString, field);
+    QFETCH(int, mask);
+    QFETCH(int, value);
+    QFETCH(bool, ofSentence);
+    QFETCH(int, getwhat);
+    QFETCH(int, limit);
+    QFETCH(bool, someKey);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("News")));
     QString text;
-    for (int i = 0; i < 6; ++i)
-        text += QStringLiteral("Dogs bark loudly. ");
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 20; ++i)
+        text += QStringLiteral("Dogs never bark at night. ");
+    for (int i = 0; i < 30; ++i)
         text += QStringLiteral("The old man walked home slowly. ");
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("The dogs walked home. ");
     QFile f(dir.filePath(QStringLiteral("News/a.txt")));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text.toUtf8());
     f.close();
     CorpusServer server(dir.path());
 
-    // dogs, bark, loudly: 6 of 18 words inside, none of 60 outside.
-    const double ll = logLikelihood(6, 18, 0, 60);
-    QVERIFY(ll - std::log(78.0) >= 10);
-    const Answer a = call(server, QStringLiteral("getprimingkeywordsL"),
-                          {3301, QStringLiteral("db:kvosample"), QStringLiteral("3"), 3, 100});
-    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
-    QStringList words;
-    for (const QVariantMap &r : rowsOf(packetAt(a.json, 0))) {
-        words << QStringLiteral("%1 %2 %3 %4")
-                     .arg(r.value(QStringLiteral("lex_form")).toString())
-                     .arg(r.value(QStringLiteral("freq")).toInt())
-                     .arg(r.value(QStringLiteral("lex_freq")).toInt())
-                     .arg(r.value(QStringLiteral("bayes")).toString());
-        QVERIFY(qFuzzyCompare(r.value(QStringLiteral("ll")).toDouble(), ll));
+    QStringList ids;
+    for (int id = 1; !server.corpus().wordForm(id).isEmpty(); ++id)
+        ids << QStringLiteral("idn:%1").arg(id);
+    const QString instructions = QStringList{QStringLiteral("r:5"), ids.join(QStringLiteral("\n\r|\n\r")),
+                                             QStringLiteral("incdup:y"), QStringLiteral("l:1000000")}
+                                     .join(QStringLiteral("\n\r"));
+    const Answer all = call(server, QStringLiteral("getallconcordancedata2"),
+                            {3301, 1, QStringLiteral("db:kvosample"), instructions, QStringLiteral("\r\n\r\n\r\n\r\n"),
+                             QString(), QString(), 20});
+    QCOMPARE(all.status, 200);
+    struct Token {
+        QString form;
+        int sentence;
+        bool has;
+    };
+    QMap<int, Token> tokens;
+    for (const QVariantMap &line : rowsOf(packetAt(all.json, 1))) {
+        const int set = int(std::lround(line.value(QStringLiteral("cb_") + field).toDouble()));
+        tokens.insert(line.value(QStringLiteral("idcb_corpus_words")).toInt(),
+                      {server.corpus().wordForm(line.value(QStringLiteral("cb_lexical_item")).toInt()),
+                       line.value(QStringLiteral("node_sent")).toInt(), (set & mask) == value});
     }
-    QCOMPARE(words, strings({"bark 6 6 Very strong evidence", "dogs 6 6 Very strong evidence",
-                             "loudly 6 6 Very strong evidence"}));
-    QStringList units;
-    for (const QVariantMap &r : rowsOf(packetAt(a.json, 1)))
-        units << r.value(QStringLiteral("themwu")).toString();
-    QCOMPARE(units, strings({"bark loudly", "dogs bark"}));
+    QCOMPARE(tokens.size(), 320);
 
-    // The six-word sentences: 10 of 60 words inside, none of 18 outside, too little evidence.
-    QVERIFY(logLikelihood(10, 60, 0, 18) - std::log(78.0) < 2);
-    const Answer six = call(server, QStringLiteral("getprimingkeywords"),
-                            {3301, QStringLiteral("db:kvosample"), QStringLiteral("6"), 1, 100});
-    QCOMPARE(six.status, 200);
-    QCOMPARE(rowsOf(packetAt(six.json, 0)).size(), 0);
-    QVERIFY(packetAt(six.json, 1).isEmpty());
+    struct Count {
+        int with = 0;
+        int all = 0;
+    };
+    QHash<QString, Count> words;
+    QHash<QString, Count> units;
+    qint64 withFeature = 0;
+    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+        withFeature += it->has ? 1 : 0;
+        Count &w = words[it->form];
+        ++w.all;
+        w.with += it->has ? 1 : 0;
+        const auto next = std::next(it);
+        if (next != tokens.cend() && next.key() == it.key() + 1 && next->sentence == it->sentence) {
+            Count &u = units[it->form + u' ' + next->form];
+            ++u.all;
+            u.with += it->has && (ofSentence || next->has) ? 1 : 0;
+        }
+    }
+    const auto n = double(tokens.size()), k = double(withFeature);
+    QVERIFY(withFeature > 0 && withFeature < tokens.size());
+
+    auto expected = [&](const QHash<QString, Count> &counts, int minimum) {
+        struct Row {
+            QString form;
+            Count c;
+            double ll;
+        };
+        QList<Row> rows;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const Count &c = it.value();
+            if (c.with < minimum || c.with / double(c.all) <= k / n)
+                continue;
+            const double ll = logLikelihood(c.with, c.all, k, n);
+            if (ll >= 6.63)
+                rows.append({it.key(), c, ll});
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const Row &x, const Row &y) { return x.ll != y.ll ? x.ll > y.ll : x.form < y.form; });
+        QStringList out;
+        for (const Row &r : rows.mid(0, limit)) {
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                       .arg(r.form)
+                       .arg(r.c.with)
+                       .arg(r.c.all)
+                       .arg(1e6 * r.c.with / k, 0, 'f', 3)
+                       .arg(1e6 * (r.c.all - r.c.with) / (n - k), 0, 'f', 3)
+                       .arg(r.ll, 0, 'f', 6)
+                       .arg(r.ll >= 15.13   ? QStringLiteral("Very strong evidence")
+                            : r.ll >= 10.83 ? QStringLiteral("Strong evidence")
+                                            : QStringLiteral("Some evidence"));
+        }
+        return out;
+    };
+    auto got = [](const QByteArray &packet, const QString &label, const QString &whole) {
+        QStringList out;
+        for (const QVariantMap &r : rowsOf(packet)) {
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                       .arg(r.value(label).toString())
+                       .arg(r.value(QStringLiteral("freq")).toInt())
+                       .arg(r.value(whole).toInt())
+                       .arg(r.value(QStringLiteral("insidepermil")).toDouble(), 0, 'f', 3)
+                       .arg(r.value(QStringLiteral("outsidepermil")).toDouble(), 0, 'f', 3)
+                       .arg(r.value(QStringLiteral("ll")).toDouble(), 0, 'f', 6)
+                       .arg(r.value(QStringLiteral("bayes")).toString());
+        }
+        return out;
+    };
+
+    const Answer a = call(server, QStringLiteral("getprimingkeywordsL"),
+                          {3301, QStringLiteral("db:kvosample"), QString::number(feature), getwhat, limit});
+    QVERIFY2(a.status == 200, qPrintable(a.json.value(QStringLiteral("error")).toString()));
+    const QStringList keyWords = expected(words, 1);
+    QCOMPARE(keyWords.isEmpty(), !someKey);
+    QCOMPARE(got(packetAt(a.json, 0), QStringLiteral("lex_form"), QStringLiteral("lex_freq")), keyWords);
+    const QStringList keyUnits = expected(units, 2);
+    if (getwhat & 2) {
+        QCOMPARE(keyUnits.isEmpty(), !someKey);
+        QCOMPARE(got(packetAt(a.json, 1), QStringLiteral("themwu"), QStringLiteral("cb_freq")), keyUnits);
+    } else {
+        QVERIFY(packetAt(a.json, 1).isEmpty());
+    }
 }
 
 void TestResearchServer::keywordErrors_data()

@@ -5,9 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 steps=${1:-20000}
+# Warnings stay warnings here: the sanitizers' instrumentation makes GCC see out-of-bounds reads that
+# are not there (-Warray-bounds in Qt's own headers). The tested build makes every warning an error.
 werror=OFF
-if [ -n "${CI:-}" ]; then werror=ON; fi
-werror=${KV_WERROR:-$werror}
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR="$werror" -DKV_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null

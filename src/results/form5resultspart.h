@@ -25,6 +25,7 @@ public:
 
     // ---- the priming dock and the clouds of the shown page
     void updateprimingdock(kv::Side side, bool hide);
+    void AdvSmoothDock1ItemClick(int index);
     void drawvisibleclouds();
 
     // ---- the redraw of the result pages (form5_cloudpages.cpp)

@@ -251,9 +251,9 @@ void TestPrimingDock::everyNamedPictureIsDrawnAndDistinct()
         QVERIFY2(Form7->GDIPPictureContainer1.contains(name), qPrintable(name));
         const QImage image = namedPicture(name);
         QVERIFY2(!image.isNull(), qPrintable(name));
-        QVERIFY2(images.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()))
-                     .second,
-                 qPrintable(QStringLiteral("%1 looks like another picture").arg(name)));
+        QVERIFY2(
+            images.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes())).second,
+            qPrintable(QStringLiteral("%1 looks like another picture").arg(name)));
     }
 }
 

@@ -270,6 +270,8 @@ void Form5ResultsPart::SelectAllFeaturesClick()
         if (item->checkState() != Qt::Checked)
             item->setCheckState(Qt::Checked);
     markPrimingTableStale(priminggrid);
+    if (AdvPolyPager1->activeIndex() == kTablesGroup)
+        AdvPolyPager1Change();
 }
 
 void Form5ResultsPart::buildPrimingCatalogue()
@@ -307,6 +309,7 @@ void Form5ResultsPart::buildPrimingCatalogue()
     tables->setListWidth(0);
     tables->stack()->addWidget(Primingpanel);
     resetpriminggrid();
+    bindpriminggrid();
 
     priminggrid->setUpdatesEnabled(true);
     MultiSearchPrimingsFilterAdvSmoothListBox1->endUpdate();

@@ -20,12 +20,12 @@ struct PrimingTableItem {
 };
 
 struct PrimingTableSide {
-    std::array<std::int32_t, 52> set{};     // the counted lines: entry 0 all of them, k those with feature k
-    bool filtered = false;                  // the set is the side's filtered lines
-    bool hasSummary = false;                // the side's whole-corpus shares exist
+    std::array<std::int32_t, 52> set{};              // the counted lines: entry 0 all of them, k those with feature k
+    bool filtered = false;                           // the set is the side's filtered lines
+    bool hasSummary = false;                         // the side's whole-corpus shares exist
     std::array<std::optional<double>, 52> summary{}; // per feature; empty when missing or not a number
-    std::array<int, 52> norm{};             // corpus norm percentage per feature; -1 when unknown
-    std::array<std::int32_t, 52> evidence{}; // the evidence level per feature (2 to 4)
+    std::array<int, 52> norm{};                      // corpus norm percentage per feature; -1 when unknown
+    std::array<std::int32_t, 52> evidence{};         // the evidence level per feature (2 to 4)
     std::array<double, 52> ll{};
 };
 

@@ -91,8 +91,7 @@ void TestPrimingTableRules::pageValues_data()
     // 60 + 10 + 50 + 5 lines of 100: windows overlap, so the rest would be -25.
     QTest::newRow("overlapping features close at 0")
         << Items{{1, 46}, {1, 47}, {1, 48}, {1, 49}, {0, 0}} << Entries{{46, 60}, {47, 10}, {48, 50}, {49, 5}}
-        << Entries{{46, 70}, {47, 20}, {48, 40}, {49, 1}} << Entries{{46, 40}, {47, 20}, {48, 30}, {49, 20}}
-        << false
+        << Entries{{46, 70}, {47, 20}, {48, 40}, {49, 1}} << Entries{{46, 40}, {47, 20}, {48, 30}, {49, 20}} << false
         << Expected{{60.0, 60.0, 70.0, 40.0},
                     {10.0, 10.0, 20.0, 20.0},
                     {50.0, 50.0, 40.0, 30.0},
@@ -103,7 +102,8 @@ void TestPrimingTableRules::pageValues_data()
         << Expected{{30.0, 15.0, none, 10.0}, {10.0, 5.0, 8.0, 5.0}, {160.0, 80.0, none, 85.0}};
     QTest::newRow("no summary") << heading << Entries{{2, 30}, {3, 10}} << Entries{} << Entries{{2, 10}, {3, 5}}
                                 << false
-                                << Expected{{30.0, 15.0, none, 10.0}, {10.0, 5.0, none, 5.0}, {160.0, 80.0, none, 85.0}};
+                                << Expected{
+                                       {30.0, 15.0, none, 10.0}, {10.0, 5.0, none, 5.0}, {160.0, 80.0, none, 85.0}};
     QTest::newRow("unknown norm leaves its row and the closing row empty")
         << heading << Entries{{2, 30}, {3, 10}} << Entries{{2, 12}, {3, 8}} << Entries{{2, 10}} << false
         << Expected{{30.0, 15.0, 12.0, 10.0}, {10.0, 5.0, 8.0, none}, {160.0, 80.0, 80.0, none}};

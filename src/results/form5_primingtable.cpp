@@ -71,8 +71,7 @@ bool Form5ResultsPart::primingtablehasdata(kv::Side side) const
 {
     if (side == kv::Side::Left)
         return !leftsearchtermlist.isEmpty() && ResultSource != rsLeftDIY && ResultSource != rsBothDIY;
-    return rightallfeatures[0] + rightfilterfeatures[0] > 0 && ResultSource != rsRightDIY &&
-           ResultSource != rsBothDIY;
+    return rightallfeatures[0] + rightfilterfeatures[0] > 0 && ResultSource != rsRightDIY && ResultSource != rsBothDIY;
 }
 
 kv::results::PrimingTableSide Form5ResultsPart::primingtableside(kv::Side side)
@@ -97,8 +96,8 @@ kv::results::PrimingTableSide Form5ResultsPart::primingtableside(kv::Side side)
     return s;
 }
 
-void Form5ResultsPart::addpriminggridrow(const QString &group, const QString &page, const QString &item,
-                                         kv::Side side, const kv::results::PrimingTableValues *values)
+void Form5ResultsPart::addpriminggridrow(const QString &group, const QString &page, const QString &item, kv::Side side,
+                                         const kv::results::PrimingTableValues *values)
 {
     StringGrid *grid = priminggrid;
     int row = grid->rowCount() - 1;

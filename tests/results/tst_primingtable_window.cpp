@@ -135,8 +135,8 @@ void TestPrimingTableWindow::init()
     w.leftprimingsetll[2] = 12.5;
     w.hidedualmode = true;
     setSummary(Form2->PrimingSummaryClientDataSet1);
-    setNorms(Form2->LeftCorpusPrimingFreqsClientDataSet1, {{1, 2}, {2, 10}, {3, 5}, {17, 6}, {18, 11}, {20, 21},
-                                                           {19, 9}, {46, 40}, {47, 20}, {48, 30}, {49, 20}});
+    setNorms(Form2->LeftCorpusPrimingFreqsClientDataSet1,
+             {{1, 2}, {2, 10}, {3, 5}, {17, 6}, {18, 11}, {20, 21}, {19, 9}, {46, 40}, {47, 20}, {48, 30}, {49, 20}});
 }
 
 void TestPrimingTableWindow::cleanup()
@@ -173,7 +173,8 @@ void TestPrimingTableWindow::closingRowsAndFormats_data()
             shown << QString::fromUtf8(c);
         QTest::newRow(tag) << QString::fromUtf8(page) << QString::fromUtf8(item) << shown;
     };
-    row("heading with evidence", "Heading", "Paragraph heading", {"300", "15%", "12%", "10%", "12.50", "Strong evidence"});
+    row("heading with evidence", "Heading", "Paragraph heading",
+        {"300", "15%", "12%", "10%", "12.50", "Strong evidence"});
     row("no summary field", "Heading", "Follows a heading", {"100", "5%", "", "5%", "", ""});
     row("heading closes the page", "Heading", "Not a heading", {"1,600", "80%", "", "85%", "", ""});
     row("complement of title", "Title", "Not a text title", {"1,960", "98%", "99%", "98%", "", ""});

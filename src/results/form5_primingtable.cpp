@@ -12,6 +12,7 @@
 #include "ui/stringgrid.h"
 
 #include <QListWidget>
+#include <QStyle>
 
 #include <cmath>
 
@@ -173,6 +174,10 @@ void Form5ResultsPart::fillpriminggrid()
         if (c != 4)
             grid->growColumn(c);
     grid->growColumn(4);
+    // The column holds nothing but the check boxes, which the text measure does not see.
+    const int box = grid->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, grid) + 8;
+    if (grid->columnWidth(4) < box)
+        grid->setColumnWidth(4, box);
 }
 
 QString Form5ResultsPart::PrimingGridAdvStringGridGetFloatFormat(int column) const

@@ -89,6 +89,63 @@ QString glyphFor(const QString &name)
     return name.left(1).toUpper();
 }
 
+// The combination a dock picture stands for, as short marks under its glyph, so that every
+// combination of a page looks different. Tokens are taken in order and used up once matched.
+QString marksFor(QString name)
+{
+    struct Mark {
+        const char *token;
+        const char *mark;
+    };
+    static const Mark marks[] = {
+        {"FollowsHeading", "\u2193H"},
+        {"_U_", "U"},
+        {"Up_", "\u2191"},
+        {"Down_", "\u2193"},
+        {"TopLine", "T"},
+        {"BottomLine", "B"},
+        {"Top", "T"},
+        {"Bottom", "B"},
+        {"LeftGreen", "L"},
+        {"RightGreen", "R"},
+        {"Leaf", "Th"},
+        {"Picture", "Rh"},
+        {"InQuotes", "in"},
+        {"BeforeQuotes", "\u2039"},
+        {"AfterQuotes", "\u203A"},
+        {"BetweenQuotes", "\u2026"},
+        {"ComplexAndProjecting", "C+P"},
+        {"SimpleOnly", "S"},
+        {"ComplexOnly", "C"},
+        {"ProjectingOnly", "P"},
+        {"Heart", "w"},
+        {"Key", "c"},
+        {"bligation", "m"},
+        {"activegreen", "A"},
+        {"passivegreen", "P"},
+        {"begreen", "be"},
+        {"havegreen", "hv"},
+        {"Indefinite", "a"},
+        {"Definite", "the"},
+        {"Possessive", "his"},
+        {"VeryCloudy", "\u2601\u2601"},
+        {"VerySunny", "\u2600\u2600"},
+        {"Cloudy", "\u2601"},
+        {"Sunny", "\u2600"},
+        {"LinkGreen", "="},
+        {"WebGreen", "\u223F"},
+    };
+    QStringList found;
+    for (const Mark &m : marks) {
+        const QString token = QString::fromLatin1(m.token);
+        if (name.contains(token)) {
+            found << QString::fromUtf8(m.mark);
+            name.replace(token, QStringLiteral("|"));
+        }
+    }
+    return found.join(u' ');
+}
+
 QPixmap drawPicture(const QString &name, int size)
 {
     QPixmap pm(size, size);
@@ -110,7 +167,18 @@ QPixmap drawPicture(const QString &name, int size)
     f.setPixelSize(int(size * (glyph.size() > 2 ? 0.3 : 0.48)));
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, glyph);
+    // The dock's large pictures carry their combination under the glyph.
+    const QString marks = size >= 72 ? marksFor(name) : QString();
+    if (marks.isEmpty()) {
+        p.drawText(box, Qt::AlignCenter, glyph);
+        return pm;
+    }
+    const QRectF top(box.left(), box.top(), box.width(), box.height() * 0.62);
+    const QRectF bottom(box.left(), top.bottom(), box.width(), box.height() - top.height());
+    p.drawText(top, Qt::AlignCenter, glyph);
+    f.setPixelSize(int(size * 0.2));
+    p.setFont(f);
+    p.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop, marks);
     return pm;
 }
 
@@ -424,7 +492,35 @@ const QStringList &TForm7::pictureNames()
             "DeterminerPossessive_48.png DeterminerIndefinite_48.png DeterminerNone_48.png 48_Preposition2OKGreen.png "
             "48_Preposition2OKOrange.png Meaning5VerySunny_48.png Meaning5Sunny_48.png Meaning5VeryCloudy_48.png "
             "Meaning5Cloudy_48.png 48_RepetitionLinkGreen.png 48_RepetitionWebGreen.png ConnectHomeNetwork_256.png "
-            "ShowCorpusFreq2_48.png")
+            "ShowCorpusFreq2_48.png "
+            // The dock's pictures of each page's combinations of evidence.
+            "120_Heading2FollowsHeadingGreen.png 120_Heading2FollowsHeadingGreen_U_Green.png "
+            "120_Modals_Heart_Green.png 120_Modals_Heart_Green_Key_Green.png "
+            "120_Modals_Heart_Green_Obligation_Green.png 120_Modals_Key_Green.png "
+            "120_Modals_Key_Green_Obligation_Green.png 120_Modals_obligation_green.png "
+            "120_ParagraphPosition_Bottom_Green.png 120_ParagraphPosition_Top_Green_Bottom_Green.png "
+            "120_Preposition2OKOrange.png 120_RepetitionLinkGreenWebGreen.png 120_RepetitionWebGreen.png "
+            "120_SentencePositionLeftGreenRightGreen.png 120_SentencePositionRightGreen.png "
+            "120_TextLinesBottomLineGreen.png 120_TextLinesTopLineGreenBottomLineGreen.png "
+            "120_TextPosition2Arrows_Down_Green.png 120_TextPosition2Arrows_Up_Green_Down_Green.png "
+            "120_ThemeRhemePlain_Picture_Green.png 120_Voice2_activegreenbegreen.png "
+            "120_Voice2_activegreenbegreenhavegreen.png 120_Voice2_activegreenhavegreen.png "
+            "120_Voice2_activegreenpassivegreen.png 120_Voice2_activegreenpassivegreenbegreen.png "
+            "120_Voice2_activegreenpassivegreenbegreenhavegreen.png "
+            "120_Voice2_activegreenpassivegreenhavegreen.png 120_Voice2_begreen.png "
+            "120_Voice2_begreenhavegreen.png 120_Voice2_havegreen.png 120_Voice2_passivegreen.png "
+            "120_Voice2_passivegreenbegreen.png 120_Voice2_passivegreenbegreenhavegreen.png "
+            "120_Voice2_passivegreenhavegreen.png 120_XforNot2_NoGreen.png "
+            "ComplexityV3ComplexAndProjecting_72.png ComplexityV3ComplexOnly_72.png "
+            "ComplexityV3ProjectingOnly_72.png DeterminerDefiniteAndIndefinite_72.png "
+            "DeterminerDefinitePossessiveIndefinite_72.png DeterminerDefinitePossessive_72.png "
+            "DeterminerIndefinite_72.png DeterminerPossessiveIndefinite_72.png DeterminerPossessive_72.png "
+            "Meaning5CloudyVerySunny_72.png Meaning5Cloudy_72.png Meaning5Sunny_72.png "
+            "Meaning5VeryCloudyandSunny_72.png Meaning5VeryCloudyandVerySunny_72.png Meaning5VerySunny_72.png "
+            "PartOfSpeech2_NN_72.png PartOfSpeech2adj_72.png PartOfSpeech2av_72.png PartOfSpeech2n_72.png "
+            "PartOfSpeech2number_72.png PartOfSpeech2pn_72.png PartOfSpeech2v_72.png "
+            "Quotations3AfterQuotes_72.png Quotations3BeforeQuotes_72.png Quotations3BetweenQuotes_72.png "
+            "Quotations3InQuotes_72.png")
             .split(u' ');
     return names;
 }

@@ -81,6 +81,8 @@ void TForm5::MainOfficePagerChange()
             !hidedualmode && rightOpen && (filtermode == lfsUnfilteredNoCheckboxes || filtermode == lfsUnfiltered) &&
             rightShown && ResultSource == rsNeitherDIY);
         needresizeorredraw = true;
+        // The shown group is drawn again: the features table is rebuilt from the current lines.
+        drawvisibleclouds();
     } else if (page == KWICTab) {
         if (DBAdvGrid1->selectionModel() && DBAdvGrid1->selectionModel()->hasSelection()) {
             DBAdvGrid1->resizeColumnToContents(2);

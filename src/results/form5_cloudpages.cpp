@@ -83,8 +83,9 @@ void Form5ResultsPart::drawvisiblecloudsgo()
         drawpanel("drawvisiblecloudsgo", [&] { drawfrequencies(); });
     } else if (page == CorpusInfoTab) {
         drawpanel("drawvisiblecloudsgo", [&] { drawcorpusinfochart(); });
+    } else if (page == GraphsTab) {
+        AdvPolyPager1Change();
     }
-    // The Graphs page is drawn by its own routine as it arrives.
 }
 
 void Form5ResultsPart::drawcollocationsside(Side side)

@@ -16,14 +16,19 @@ kv::dataset::DataSet &linetable(kv::Side side)
 
 } // namespace
 
+// Zeroed priming sets are filled again only by the dock, so the dock is told to rebuild the
+// side; else the table would lose its LL and Bayes Factor while the icons still show evidence.
 void Form5ResultsPart::ClearPrimingSets(kv::Side side)
 {
     kv::concordance::ClearPrimingSets(*this, side);
+    (side == kv::Side::Left ? needprimingdockupdateleft : needprimingdockupdateright) = true;
 }
 
 void Form5ResultsPart::ClearFeatureCounts(kv::Side side, bool clearsets)
 {
-    kv::concordance::ClearFeatureCounts(*this, side, clearsets);
+    kv::concordance::ClearFeatureCounts(*this, side, false);
+    if (clearsets)
+        ClearPrimingSets(side);
 }
 
 void Form5ResultsPart::tallylinefeatures(kv::Side side)

@@ -2,11 +2,16 @@
 // icons and the two filter lists built from it, and the empty features table.
 
 #include "KovarenClientIcons.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "primingdockrules.h"
+
+#include "dataset/dataset.h"
 
 #include "system/guard.h"
 #include "ui/checklist.h"
 #include "ui/dock.h"
+#include "ui/pager.h"
 #include "ui/polypager.h"
 #include "ui/smoothlistbox.h"
 #include "ui/stringgrid.h"
@@ -265,6 +270,8 @@ void Form5ResultsPart::SelectAllFeaturesClick()
         if (item->checkState() != Qt::Checked)
             item->setCheckState(Qt::Checked);
     markPrimingTableStale(priminggrid);
+    if (AdvPolyPager1->activeIndex() == kTablesGroup)
+        AdvPolyPager1Change();
 }
 
 void Form5ResultsPart::buildPrimingCatalogue()
@@ -278,6 +285,8 @@ void Form5ResultsPart::buildPrimingCatalogue()
 
     if (AdvSmoothDock1->firstflaggeddockitem() < 0)
         AdvSmoothDock1->addSeparator();
+    connect(AdvSmoothDock1, &kv::ui::Dock::itemClicked, this,
+            kv::system::guard("AdvSmoothDock1ItemClick", [this](int index) { AdvSmoothDock1ItemClick(index); }));
 
     for (int g = 0; g < int(std::size(kGroups)); ++g) {
         kv::ui::PolyPager *pages = addprimingfeaturegroup(text(kGroups[g].caption), text(kGroups[g].icon));
@@ -300,6 +309,7 @@ void Form5ResultsPart::buildPrimingCatalogue()
     tables->setListWidth(0);
     tables->stack()->addWidget(Primingpanel);
     resetpriminggrid();
+    bindpriminggrid();
 
     priminggrid->setUpdatesEnabled(true);
     MultiSearchPrimingsFilterAdvSmoothListBox1->endUpdate();
@@ -314,15 +324,58 @@ void Form5ResultsPart::updateprimingdock(kv::Side side, bool hide)
     if (!dock || dock->itemCount() < 2)
         return;
     const int separator = dock->firstflaggeddockitem();
-    if (separator < 0 || !hide)
+    if (separator < 0)
         return;
-    if (side == kv::Side::Left) {
-        for (int i = 0; i < separator; ++i)
+    const bool left = side == kv::Side::Left;
+    const int first = left ? 0 : separator + 1;
+    const int end = left ? separator : dock->itemCount();
+    // Side B has no icons while only one side shows or while it holds side A's compared lines.
+    if (hide || (!left && (hidedualmode || filtermode == lfsComparemode))) {
+        for (int i = first; i < end; ++i)
             dock->setItemVisible(i, false);
-        needprimingdockupdateleft = true;
-    } else {
-        for (int i = separator + 1; i < dock->itemCount(); ++i)
-            dock->setItemVisible(i, false);
-        needprimingdockupdateright = true;
+        (left ? needprimingdockupdateleft : needprimingdockupdateright) = true;
+        return;
     }
+    bool &need = left ? needprimingdockupdateleft : needprimingdockupdateright;
+    if (!need)
+        return;
+    need = false;
+
+    // The flag was just cleared: the plain routine zeroes the sets without raising it again.
+    kv::concordance::ClearPrimingSets(*this, side);
+    featurearrayset &set = left ? leftprimingset : rightprimingset;
+    kv::concordance::primingsetll &setll = left ? leftprimingsetll : rightprimingsetll;
+    kv::dataset::DataSet &table = left ? Form2->PrimingsClientDataSet1 : Form2->PrimingsClientDataSet2;
+    if (table.isOpen() && !table.isEmpty()) {
+        const int feature = table.findField(QStringLiteral("feature_value")).index();
+        const int bayes = table.findField(QStringLiteral("bayes_value")).index();
+        const int ll = table.findField(QStringLiteral("ll")).index();
+        if (feature >= 0 && bayes >= 0 && ll >= 0) {
+            for (int row = 0, rows = table.recordCount(); row < rows; ++row) {
+                const int f = table.valueAt(row, feature).toInt();
+                if (f < 1 || f > kv::concordance::kPrimingFeatureCount)
+                    continue;
+                set[std::size_t(f)] = table.valueAt(row, bayes).toInt();
+                setll[std::size_t(f)] = table.valueAt(row, ll).toDouble();
+            }
+        }
+    }
+
+    for (int icon = 0; icon < kv::results::kPrimingDockIcons && first + icon < end; ++icon) {
+        const QString name = kv::results::primingdockpicture(icon, set);
+        if (!name.isEmpty())
+            dock->setItemImage(first + icon, picture(name));
+        dock->setItemVisible(first + icon, !name.isEmpty());
+    }
+}
+
+void Form5ResultsPart::AdvSmoothDock1ItemClick(int index)
+{
+    const int tag = AdvSmoothDock1->itemTag(index);
+    auto *pages = qobject_cast<kv::ui::PolyPager *>(AdvSmoothDock1->itemObject(index));
+    if (tag <= 0 || !pages)
+        return;
+    AdvPolyPager1->setActiveIndex((tag & 255) - 1);
+    pages->setActiveIndex(((tag >> 8) & 255) - 1);
+    MainOfficePager->setActivePage(GraphsTab);
 }

@@ -5,6 +5,7 @@
 
 #include "form5concordancepart.h"
 #include "primingfeatures.h"
+#include "primingtablerules.h"
 #include "ui/stringgrid.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,7 @@ public:
 
     // ---- the priming dock and the clouds of the shown page
     void updateprimingdock(kv::Side side, bool hide);
+    void AdvSmoothDock1ItemClick(int index);
     void drawvisibleclouds();
 
     // ---- the redraw of the result pages (form5_cloudpages.cpp)
@@ -64,6 +66,23 @@ public:
     void addprimingfeatureitem(kv::ui::CheckList *list, const QString &caption, const QString &icon, bool enabled,
                                int kind, int code);
     void resetpriminggrid();
+    void bindpriminggrid();
+
+    // ---- the features table (form5_primingtable.cpp)
+    void fillpriminggrid();
+    // Writes one row; values null: the side has nothing to show, only the captions are written.
+    void addpriminggridrow(const QString &group, const QString &page, const QString &item, kv::Side side,
+                           const kv::results::PrimingTableValues *values);
+    bool primingtablehasdata(kv::Side side) const;
+    kv::results::PrimingTableSide primingtableside(kv::Side side);
+    QString PrimingGridAdvStringGridGetFloatFormat(int column) const;
+    void GroupedGridsGetCellColor(int column, int row, QFont &font) const;
+    void priminggridCheckBoxChange(int column, int row, bool checked);
+    // The corpus norm percentage of a feature in side A's / side B's corpus; -1 when unknown.
+    int leftfeaturenormproportion(int code);
+    int rightfeaturenormproportion(int code);
+    // So far only the "Tables" group: its table is rebuilt when shown while marked stale.
+    void AdvPolyPager1Change();
     void GraphTabcheckitem1ItemCheckChanged();
     void SelectAllFeaturesClick();
 

@@ -109,6 +109,7 @@ void TestFeatureCountsWindow::countsFollowTheLines()
     f.server().clearCalls();
     w.rightallfeatures.fill(0);
     w.needprimingdockupdateright = false;
+    w.rightprimingsetll.fill(99.0);
     w.allowmaintabchanges = true;
     w.MainOfficePager->setActivePage(w.SearchTab);
     w.HistorySendtoRightAdvGlowButton->click();
@@ -117,7 +118,16 @@ void TestFeatureCountsWindow::countsFollowTheLines()
     QCOMPARE(hub.RightLinesClientDataSet1.recordCount(), water[0]);
     QCOMPARE(counted(w.rightallfeatures), water);
     QCOMPARE(counted(w.rightfilterfeatures), QList<int>(52, 0));
-    QVERIFY(w.needprimingdockupdateright); // the priming sets were zeroed with the counts
+    // The priming sets were zeroed with the counts, and the dock filled them again from the
+    // restored side's priming table.
+    DataSet &primings = hub.PrimingsClientDataSet2;
+    QVERIFY(primings.recordCount() > 0);
+    kv::concordance::primingsetll fromtable{};
+    const int feature = primings.fieldByName(QStringLiteral("feature_value")).index();
+    const int ll = primings.fieldByName(QStringLiteral("ll")).index();
+    for (int row = 0; row < primings.recordCount(); ++row)
+        fromtable[std::size_t(primings.valueAt(row, feature).toInt())] = primings.valueAt(row, ll).toDouble();
+    QVERIFY(w.rightprimingsetll == fromtable);
 }
 
 QTEST_MAIN(TestFeatureCountsWindow)

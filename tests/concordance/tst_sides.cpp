@@ -769,10 +769,9 @@ void TestSides::swapMirrorsResultPages()
     QVERIFY(w.LeftAssociates.TopCategoryButton->text() != w.RightAssociates.TopCategoryButton->text() ||
             w.LeftAssociates.EmptyCategoryList->count() != w.RightAssociates.EmptyCategoryList->count());
     const auto before = resultpages();
-    // Each side's evidence per priming feature, as the dock fills it.
-    w.leftprimingsetll.fill(1.5);
-    w.rightprimingsetll.fill(-2.25);
+    // Each side's evidence per priming feature, as the dock filled it from the side's table.
     const auto leftset = w.leftprimingsetll, rightset = w.rightprimingsetll;
+    QVERIFY(leftset != rightset);
 
     w.allowmaintabchanges = true;
     QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));

@@ -193,7 +193,8 @@ public:
         bool bold = false;
         bool html = false;
         bool readOnly = false;
-        bool empty() const { return brush.style() == Qt::NoBrush && !bold && !html && !readOnly; }
+        int check = -1; // a Qt::CheckState; -1 without a check box
+        bool empty() const { return brush.style() == Qt::NoBrush && !bold && !html && !readOnly && check < 0; }
     };
 
     explicit StringGridModel(StringGrid *grid) : QAbstractTableModel(grid), m_grid(grid) {}
@@ -483,13 +484,24 @@ QVariant StringGridModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::FontRole: {
         const Extra *e = extra(column, row);
-        if ((e && e->bold) || m_grid->isBoldRow(row)) {
+        const bool bold = (e && e->bold) || m_grid->isBoldRow(row);
+        if (m_grid->cellFont) {
+            QFont f = m_grid->font();
+            f.setBold(bold);
+            m_grid->cellFont(column, row, f);
+            return f;
+        }
+        if (bold) {
             QFont f = m_grid->font();
             f.setBold(true);
             return f;
         }
         return {};
     }
+    case Qt::CheckStateRole:
+        if (const Extra *e = extra(column, row); e && e->check >= 0)
+            return e->check;
+        return {};
     case Qt::BackgroundRole:
         if (const Extra *e = extra(column, row); e && e->brush.style() != Qt::NoBrush)
             return e->brush;
@@ -509,6 +521,19 @@ bool StringGridModel::setData(const QModelIndex &index, const QVariant &value, i
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
+    if (role == Qt::CheckStateRole) {
+        const Extra *e = extra(index.column(), index.row());
+        if (!e || e->check < 0)
+            return false;
+        const int state = value.toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked;
+        if (e->check == state)
+            return true;
+        extraOf(index.column(), index.row()).check = state;
+        changed(index.column(), index.row());
+        if (m_grid->checkBoxChanged)
+            m_grid->checkBoxChanged(index.column(), index.row(), state == Qt::Checked);
+        return true;
+    }
     if (role != Qt::EditRole && role != Qt::DisplayRole && role != StringGridValueRole)
         return false;
     const Extra *e = extra(index.column(), index.row());
@@ -959,6 +984,26 @@ void StringGrid::setCellEditable(int column, int row, bool editable)
     m_model->extraOf(column, row).readOnly = !editable;
     m_model->dropExtraIfEmpty(column, row);
     m_model->changed(column, row);
+}
+
+void StringGrid::setCellCheckBox(int column, int row, bool checked)
+{
+    if (!reach(column, row))
+        return;
+    m_model->extraOf(column, row).check = checked ? Qt::Checked : Qt::Unchecked;
+    m_model->changed(column, row);
+}
+
+bool StringGrid::hasCellCheckBox(int column, int row) const
+{
+    const StringGridModel::Extra *e = m_model->extra(column, row);
+    return e && e->check >= 0;
+}
+
+bool StringGrid::cellChecked(int column, int row) const
+{
+    const StringGridModel::Extra *e = m_model->extra(column, row);
+    return e && e->check == Qt::Checked;
 }
 
 bool StringGrid::cellEditable(int column, int row) const

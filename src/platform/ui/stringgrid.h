@@ -85,6 +85,10 @@ public:
     void setCellEditable(int column, int row, bool editable);
     bool cellEditable(int column, int row) const;
     void setCellBold(int column, int row, bool bold);
+    // A check box in a cell; clicking it changes the state and runs checkBoxChanged.
+    void setCellCheckBox(int column, int row, bool checked);
+    bool hasCellCheckBox(int column, int row) const;
+    bool cellChecked(int column, int row) const;
     // Marker 1 draws the row in bold; the marker moves with its row when rows are sorted.
     void setRowMarker(int row, int marker);
     int rowMarker(int row) const;
@@ -168,6 +172,10 @@ public:
     std::function<void(int column, int row, const QString &href)> anchorClicked;
     // Rows drawn in bold besides those of marker 1.
     std::function<bool(int row)> rowBold;
+    // A data cell's font, from the cell's own (bold or not).
+    std::function<void(int column, int row, QFont &font)> cellFont;
+    // A check box's state changed by the user.
+    std::function<void(int column, int row, bool checked)> checkBoxChanged;
     // The part of a mini-HTML cell that is drawn and measured; empty hook: all of it. The cell's
     // text for copy and export stays whole.
     std::function<QString(int column, int row, const QString &miniHtml)> displayText;

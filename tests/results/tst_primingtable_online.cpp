@@ -1,0 +1,150 @@
+// The priming-features table after real searches against the loopback server: one row per
+// catalogue item and side, counts that are the lines' own, and the filtered side's table.
+
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenMainSearchScreenUnit5.h"
+#include "checks.h"
+#include "onlinewindow.h"
+#include "waits.h"
+
+#include "dataset/dataset.h"
+#include "linefilters.h"
+#include "ui/advedit.h"
+#include "ui/checklist.h"
+#include "ui/pager.h"
+#include "ui/polypager.h"
+#include "ui/stringgrid.h"
+#include "ui/timer.h"
+
+#include <QListWidget>
+#include <QtTest>
+
+using kv::ui::StringGrid;
+
+class TestPrimingTableOnline : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void oneSideThenTwo();
+    void filteredLeftCountsTickedLines();
+
+private:
+    TForm5 &w() const { return m_f->window(); }
+    void showTables();
+    // Checks every row of a side against the side's counts; rows per item is 1 or 2.
+    void checkSide(kv::Side side, int rowsperitem);
+    std::unique_ptr<OnlineWindowFixture> m_f;
+};
+
+void TestPrimingTableOnline::initTestCase()
+{
+    if (kvtest::Corpus::brownFolder().isEmpty())
+        QSKIP("The Brown corpus is not installed");
+    KV_CALL(startsearched(m_f, QStringLiteral("water")));
+}
+
+void TestPrimingTableOnline::cleanupTestCase()
+{
+    m_f.reset();
+}
+
+void TestPrimingTableOnline::showTables()
+{
+    // Showing the Graphs page redraws it, which empties the table and fills it again.
+    const int before = w().drawvisiblecloudsgocount;
+    w().AdvPolyPager1->setActiveIndex(6);
+    QVERIFY(w().MainOfficePager->setActivePage(w().GraphsTab));
+    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(),
+                             kvtest::kEventWaitMs);
+    QVERIFY(!w().priminggrid->cellText(1, 0).isEmpty());
+}
+
+void TestPrimingTableOnline::checkSide(kv::Side side, int rowsperitem)
+{
+    const bool left = side == kv::Side::Left;
+    StringGrid *grid = w().priminggrid;
+    const featurearrayset &counts = left ? w().leftallfeatures : w().rightallfeatures;
+    QVERIFY(counts[0] > 0);
+    const int offset = left ? 0 : 1;
+    const QListWidget *page = nullptr;
+    double pagesum = 0;
+    for (int i = 0; i < w().primingcheckboxlist.size(); ++i) {
+        const int row = i * rowsperitem + offset;
+        QListWidgetItem *item = w().primingcheckboxlist[i];
+        QCOMPARE(grid->cellText(3, row), item->text());
+        QCOMPARE(grid->hasCellCheckBox(4, row), left);
+        const int tag = kv::ui::CheckList::itemTag(item);
+        const int kind = tag >> 8, code = tag & 255;
+        if (item->listWidget() != page) {
+            page = item->listWidget();
+            pagesum = 0;
+        }
+        const double freq = grid->cellValue(6, row).toDouble();
+        if (code != 0) {
+            QCOMPARE(freq, double(kind == 1 ? counts[std::size_t(code)] : counts[0] - counts[std::size_t(code)]));
+            pagesum += freq;
+        } else if (kind == 0) {
+            QCOMPARE(freq, std::max(0.0, counts[0] - pagesum));
+        }
+        QVERIFY(grid->cellText(5, row).endsWith(QLatin1Char(')')));
+    }
+}
+
+void TestPrimingTableOnline::oneSideThenTwo()
+{
+    QVERIFY(w().hidedualmode);
+    KV_CALL(showTables());
+    QCOMPARE(w().priminggrid->rowCount(), 61);
+    KV_CALL(checkSide(kv::Side::Left, 1));
+
+    w().allowmaintabchanges = true;
+    w().MainOfficePager->setActivePage(w().SearchTab);
+    w().RightSideSearchBoxAdvEdit->setText(QStringLiteral("large"));
+    QTest::mouseClick(w().RightSideSearchBoxAdvGlowButton1, Qt::LeftButton);
+    OnlineWindowFixture::waitatrest();
+    w().allowmaintabchanges = true;
+    QVERIFY(!w().hidedualmode);
+    KV_CALL(showTables());
+    QCOMPARE(w().priminggrid->rowCount(), 122);
+    KV_CALL(checkSide(kv::Side::Left, 2));
+    KV_CALL(checkSide(kv::Side::Right, 2));
+}
+
+// Three ticked side-A lines, filtered: the Set columns count them alone.
+void TestPrimingTableOnline::filteredLeftCountsTickedLines()
+{
+    kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
+    QVERIFY(lines.recordCount() > 3);
+    w().allowmaintabchanges = true;
+    QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
+    if (w().filtermode == lfsUnfilteredNoCheckboxes)
+        w().FiltersAdvStickyPopupMenuMenuItems6Click(kv::concordance::fmiCheckboxes);
+    lines.first();
+    for (int i = 0; i < 3; ++i, lines.next()) {
+        lines.edit();
+        lines.fieldByName(QStringLiteral("user_rating")).setInteger(1);
+        lines.post();
+        w().DBAdvGrid1CheckBoxChange(w().DBAdvGrid1, 8, i + 1, true);
+    }
+    QCOMPARE(w().leftnumberselected, 3);
+    w().FiltersAdvStickyPopupMenuMenuItems6Click(kv::concordance::fmiFilterLeft);
+    QCOMPARE(w().leftfilterfeatures[0], 3);
+
+    KV_CALL(showTables());
+    StringGrid *grid = w().priminggrid;
+    const int rowsperitem = w().hidedualmode ? 1 : 2;
+    for (int i = 0; i < w().primingcheckboxlist.size(); ++i) {
+        const int row = i * rowsperitem;
+        const int tag = kv::ui::CheckList::itemTag(w().primingcheckboxlist[i]);
+        if ((tag >> 8) == 1)
+            QCOMPARE(grid->cellValue(6, row).toInt(), w().leftfilterfeatures[std::size_t(tag & 255)]);
+        QVERIFY(grid->cellText(5, row).endsWith(QStringLiteral(") filtered results")));
+        for (int c : {8, 10, 11})
+            QVERIFY(grid->cellText(c, row).isEmpty());
+    }
+}
+
+QTEST_MAIN(TestPrimingTableOnline)
+#include "tst_primingtable_online.moc"

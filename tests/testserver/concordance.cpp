@@ -2,6 +2,7 @@
 #include "linefeatures.h"
 #include "multisearch.h"
 #include "primingmodel.h"
+#include "researchtools.h"
 
 #include "dataset/dataset.h"
 #include "dataset/packettext.h"
@@ -293,23 +294,6 @@ private:
     QHash<int, int> m_categoryTokens;
     mutable QList<int> m_frequencies; // by word id, counted on first use
 };
-
-// Log-likelihood of a count a in a sample of A against b in a reference of B, negative when the
-// sample's share is the smaller one.
-double logLikelihood(double a, double A, double b, double B)
-{
-    if (A <= 0 || B <= 0 || a + b <= 0)
-        return 0;
-    const double e1 = A * (a + b) / (A + B);
-    const double e2 = B * (a + b) / (A + B);
-    double g = 0;
-    if (a > 0)
-        g += a * std::log(a / e1);
-    if (b > 0)
-        g += b * std::log(b / e2);
-    g *= 2;
-    return a / A < b / B ? -g : g;
-}
 
 QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
 {
@@ -698,7 +682,7 @@ QByteArray keyTagsOf(const Corpus &corpus, const Listing &listing, const QList<M
     const auto all = double(matches.size());
     for (const auto &[label, freq] : hits) {
         const double inside = double(words[label]);
-        const double ll = logLikelihood(freq, inside, all - freq, total - inside);
+        const double ll = keynessLogLikelihood(freq, inside, all - freq, total - inside);
         const int level = evidenceLevel(ll, total);
         if (ll > 0 && level >= 0)
             found.append({label.first + 4 * level, label.second, freq, ll});
@@ -790,7 +774,7 @@ QByteArray semanticTagsOf(const Corpus &corpus, const Listing &listing, const QL
         Row r{{tagNames[tag]}, 0};
         for (int n = kFirstLinks; n <= kLastLinks; ++n) {
             const int freq = freqs[n];
-            const double ll = logLikelihood(freq, hitCount, inListing[tag][n], windows);
+            const double ll = keynessLogLikelihood(freq, hitCount, inListing[tag][n], windows);
             r.values << freq << ll << semanticEvidence(ll, hitCount + windows);
             if (n == kFirstLinks)
                 r.ll = ll;
@@ -1161,7 +1145,7 @@ QByteArray keyAssociatesOf(const Corpus &corpus, const Listing &listing, const I
         QList<Row> found;
         for (int id : std::as_const(touched)) {
             const Count &c = counts[id];
-            const double ll = logLikelihood(c.freq, words, listing.frequency(id) - c.freq, total - words);
+            const double ll = keynessLogLikelihood(c.freq, words, listing.frequency(id) - c.freq, total - words);
             if (ll > 0 && evidenceLevel(ll, total) >= 0)
                 found.append({category, corpus.wordForm(id), c.texts, ll});
         }

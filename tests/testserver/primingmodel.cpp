@@ -1,4 +1,5 @@
 #include "primingmodel.h"
+#include "researchtools.h"
 
 #include "dataset/dataset.h"
 
@@ -34,22 +35,6 @@ QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
     for (const QVariantList &row : rows)
         table.appendRecord(row);
     return table.data();
-}
-
-// Keyness log-likelihood of a in A against b in B, negative when a/A is the smaller share.
-double keynessLogLikelihood(double a, double A, double b, double B)
-{
-    if (A <= 0 || B <= 0)
-        return 0;
-    const double e1 = A * (a + b) / (A + B);
-    const double e2 = B * (a + b) / (A + B);
-    double g = 0;
-    if (a > 0)
-        g += a * std::log(a / e1);
-    if (b > 0)
-        g += b * std::log(b / e2);
-    g *= 2;
-    return a / A < b / B ? -g : g;
 }
 
 QMutex bitsMutex;

@@ -17,11 +17,14 @@
 #include "ui/timer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 Q_DECLARE_METATYPE(TLastSearchMode)
@@ -45,6 +48,26 @@ kvtest::MethodBehaviour plotsanswer(int plotlimit, int problems = 0, int wildcar
     kvtest::MethodBehaviour b;
     b.answer = QVariantList{QByteArray(), QByteArray(), problems, wildcards, node, plotlimit};
     return b;
+}
+
+// Places of the words of one box: true where a sentence word is one of them.
+using BoxIds = QSet<int>;
+
+// Whether each other box has a word of its own within four words of p, no two boxes on one word.
+bool othersnear(const QList<int> &ids, int p, const QList<BoxIds> &others, QList<int> &taken)
+{
+    if (taken.size() == others.size())
+        return true;
+    const BoxIds &box = others[taken.size()];
+    for (int q = qMax(0, p - 4); q <= qMin(int(ids.size()) - 1, p + 4); ++q) {
+        if (q == p || taken.contains(q) || !box.contains(ids[q]))
+            continue;
+        taken << q;
+        if (othersnear(ids, p, others, taken))
+            return true;
+        taken.removeLast();
+    }
+    return false;
 }
 
 QList<kvtest::ServerCall> callsof(const kvtest::CorpusServer &server, const QString &method)
@@ -77,6 +100,7 @@ private slots:
     void serverErrorShowsOnlyTheDialog_data();
     void serverErrorShowsOnlyTheDialog();
     void olderFlowChangesNothing();
+    void brownLinesThenHistory();
 
 private:
     // Launches the request of state from the page's boxes; waits until the machine rests.
@@ -88,7 +112,8 @@ private:
 
 void TestMultiSearchRequest::initTestCase()
 {
-    loopbackserver();
+    // Brown too, when installed: the default corpus stays the tests' own.
+    loopbackserver(true);
 }
 
 void TestMultiSearchRequest::init()
@@ -470,6 +495,94 @@ void TestMultiSearchRequest::olderFlowChangesNothing()
     QCOMPARE(w.MainOfficePager->activePage(), w.PleaseWaitTab);
     w.performinglookup = false;
     w.endrequestonerror();
+}
+
+// Brown, node box 3 "big red" among three other boxes: the call as the server takes it, then side
+// A holds exactly the hits of the rule counted here over the corpus; again, from the history.
+void TestMultiSearchRequest::brownLinesThenHistory()
+{
+    kvtest::CorpusServer &server = m_f->server();
+    const kvtest::Corpus *brown = server.brownCorpus();
+    if (!brown)
+        QSKIP("The Brown corpus is not installed");
+    QString name;
+    for (const kvtest::CorpusListing &l : server.listings())
+        if (l.source == u"brown")
+            name = l.displayName;
+    TForm5 &w = m_f->window();
+    const int item = w.DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly);
+    QVERIFY(item >= 0);
+    w.DBAdvSmoothComboBox1->setCurrentIndex(item);
+    w.DBAdvSmoothComboBox1CloseUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
+    QCOMPARE(w.CurrentCorpusNameLabel->text(), name);
+
+    setboxes({QStringLiteral("the"), QStringLiteral("and"), QStringLiteral("big red"), QStringLiteral("of")}, 3);
+    w.MultiSearchCheckItem8->setChecked(false);
+    w.MultipleSearchNoGapsCheckBox1->setChecked(false);
+    w.LimitSetting->setValue(500);
+    w.ScreenoutduplicatesCheckItem2->setChecked(true);
+
+    // The hits by the rule: a node word with a word of each other box within four words.
+    const BoxIds node{brown->wordId(QStringLiteral("big")), brown->wordId(QStringLiteral("red"))};
+    const QList<BoxIds> others{{brown->wordId(QStringLiteral("the"))},
+                               {brown->wordId(QStringLiteral("and"))},
+                               {brown->wordId(QStringLiteral("of"))}};
+    QList<std::array<int, 3>> expected; // text, sentence, word number in the text
+    for (const kvtest::CorpusText &text : brown->texts()) {
+        int before = 0;
+        for (int i = 0; i < text.sentenceCount; ++i) {
+            const kvtest::CorpusSentence &s = brown->sentences()[text.firstSentence + i];
+            for (int p = 0; p < s.ids.size(); ++p) {
+                QList<int> taken;
+                if (node.contains(s.ids[p]) && othersnear(s.ids, p, others, taken))
+                    expected.append({text.id, s.number, before + p + 1});
+            }
+            before += int(s.ids.size());
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    QVERIFY2(expected.size() > 1 && expected.size() < 500, qPrintable(QString::number(expected.size())));
+    auto shown = [this] {
+        QList<std::array<int, 3>> rows;
+        kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
+        if (!lines.isOpen())
+            return rows;
+        for (lines.first(); !lines.eof(); lines.next())
+            rows.append({lines.fieldByName(QStringLiteral("cb_corpus_text")).asInteger(),
+                         lines.fieldByName(QStringLiteral("cb_sentence_number")).asInteger(),
+                         lines.fieldByName(QStringLiteral("cb_word_number")).asInteger()});
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+
+    run(lsmResearchToolsMultiSearchLeftStep1Go51);
+
+    const QList<kvtest::ServerCall> asked = callsof(server, kLines);
+    QCOMPARE(asked.size(), 1);
+    const QVariantList &in = asked[0].inputs;
+    QCOMPARE(in.size(), 24);
+    QCOMPARE(in[2].toInt(), 3);
+    QCOMPARE(in[5].toString(), QStringLiteral("big\r\nred"));
+    QCOMPARE((QStringList{in[6].toString(), in[7].toString(), in[8].toString(), in[9].toString()}),
+             (QStringList{QStringLiteral("the"), QStringLiteral("and"), QStringLiteral("of"), QString()}));
+    for (const QVariant &v : in)
+        QVERIFY(!v.toString().contains(QLatin1String("l:")));
+    const QList<ConcCall> conc = conccalls(server);
+    QCOMPARE(conc.size(), 1);
+    QCOMPARE(conc[0].getwhat, 1);
+    QVERIFY(conc[0].instructions.endsWith(QStringLiteral("\n\rl:500")));
+    QCOMPARE(shown(), expected);
+
+    // Again: the history has the lines.
+    server.clearCalls();
+    m_states.clear();
+    run(lsmResearchToolsMultiSearchLeftStep1Go51);
+    QCOMPARE(callsof(server, kLines).size(), 1);
+    QCOMPARE(callsof(server, kConc).size(), 0);
+    QVERIFY(w.lastcommandincache);
+    QVERIFY(m_states.contains(lsmHistoryTabMultiSearchSendtoLeftStep1Go54));
+    QCOMPARE(shown(), expected);
 }
 
 QTEST_MAIN(TestMultiSearchRequest)

@@ -13,10 +13,13 @@
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
+#include "ui/stringgrid.h"
 #include "ui/timer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -75,6 +78,8 @@ private slots:
     void serverErrorShowsOnlyTheDialog();
     void copyList_data();
     void copyList();
+    void brownListOfSaid_data();
+    void brownListOfSaid();
 
 private:
     void run(TLastSearchMode state);
@@ -84,7 +89,8 @@ private:
 
 void TestWordlistRequest::initTestCase()
 {
-    loopbackserver();
+    // Brown too, when installed: the default corpus stays the tests' own.
+    loopbackserver(true);
 }
 
 void TestWordlistRequest::init()
@@ -327,6 +333,101 @@ void TestWordlistRequest::copyList()
     QCOMPARE(w.SavedWordlistLabel->toolTip(), words);
     // The DIY multiple search takes the list as box 1.
     QCOMPARE(w.getmultisearchboxtext(1), words);
+}
+
+void TestWordlistRequest::brownListOfSaid_data()
+{
+    QTest::addColumn<TLastSearchMode>("state");
+    QTest::addRow("frequencies") << lsmResearchToolsWordlistFrequenciesOneGo57;
+    QTest::addRow("plots") << lsmResearchToolsWordlistPlotsGo;
+}
+
+// Brown, a list holding "said": the rows the page is made from against a count over the corpus.
+void TestWordlistRequest::brownListOfSaid()
+{
+    QFETCH(TLastSearchMode, state);
+    const kvtest::Corpus *brown = m_f->server().brownCorpus();
+    if (!brown)
+        QSKIP("The Brown corpus is not installed");
+    int said = 0;
+    QSet<int> textswithsaid;
+    for (const kvtest::CorpusSentence &s : brown->sentences())
+        for (const QString &word : s.words)
+            if (word.toLower() == u"said") {
+                ++said;
+                textswithsaid << s.text;
+            }
+    QVERIFY(said > 1000);
+
+    // The window reads the lists when it connects: a new one, with the list added.
+    const QList<kvtest::WordList> before = m_f->server().wordLists();
+    const auto restore = qScopeGuard([before] { loopbackserver().setWordLists(before); });
+    m_f.reset();
+    m_f = std::make_unique<OnlineWindowFixture>([&before](kvtest::CorpusServer &server) {
+        server.setWordLists(
+            before +
+            QList<kvtest::WordList>{{77, QStringLiteral("Reporting"), QString(), QString(), {QStringLiteral("said")}}});
+        server.setPlotLimit(0);
+    });
+    QVERIFY(OnlineWindowFixture::online());
+    TForm5 &w = m_f->window();
+    QString name;
+    for (const kvtest::CorpusListing &l : m_f->server().listings())
+        if (l.source == u"brown")
+            name = l.displayName;
+    const int item = w.DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly);
+    QVERIFY(item >= 0);
+    w.DBAdvSmoothComboBox1->setCurrentIndex(item);
+    w.DBAdvSmoothComboBox1CloseUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
+    QCOMPARE(w.CurrentCorpusNameLabel->text(), name);
+    kv::dataset::DataSet &lists = m_f->hub().WordListsClientDataSet;
+    QVERIFY(lists.locate(QStringLiteral("idword_lists"), {77}));
+    w.WordListCategoriesCheckItem8->setChecked(false);
+    // The rows as the answer loads them (the plot page empties its tables once drawn).
+    int hitrows = -1, textrows = -1;
+    QSet<int> hittexts;
+    kv::dataset::DataSet &hits = m_f->hub().KeyWordClientDataSet;
+    kv::dataset::DataSet &textsof = m_f->hub().KeyMWUClientDataSet;
+    for (kv::dataset::DataSet *table : {&hits, &textsof})
+        table->afterOpen = [&, table, earlier = table->afterOpen](kv::dataset::DataSet &ds) {
+            if (earlier)
+                earlier(ds);
+            if (table == &textsof) {
+                textrows = ds.recordCount();
+                return;
+            }
+            hitrows = ds.recordCount();
+            if (state == lsmResearchToolsWordlistFrequenciesOneGo57) {
+                ds.first();
+                hitrows = ds.fieldByName(QStringLiteral("freq")).asInteger();
+                return;
+            }
+            for (ds.first(); !ds.eof(); ds.next())
+                hittexts << ds.fieldByName(QStringLiteral("cb_corpus_text")).asInteger();
+        };
+
+    run(state);
+
+    QCOMPARE(hitrows, said);
+    if (state == lsmResearchToolsWordlistFrequenciesOneGo57) {
+        QCOMPARE(hits.recordCount(), 1);
+        return;
+    }
+    // One row per occurrence, one per text of the corpus.
+    QCOMPARE(textrows, 500);
+    QCOMPARE(hittexts, textswithsaid);
+    // The page: a row per text with hits, their frequencies adding up to the total's row.
+    auto *grid = w.SearchHistoryAdvOfficePager2->activePage()->findChild<kv::ui::StringGrid *>();
+    QVERIFY(grid);
+    const int total = grid->rowCount() - 1;
+    QCOMPARE(total, int(textswithsaid.size()));
+    int sum = 0;
+    for (int r = 0; r < total; ++r)
+        sum += grid->cellText(2, r).remove(u',').toInt();
+    QCOMPARE(sum, said);
+    QCOMPARE(grid->cellText(1, total), QStringLiteral("Total"));
+    QCOMPARE(grid->cellText(2, total).remove(u',').toInt(), said);
 }
 
 QTEST_MAIN(TestWordlistRequest)

@@ -333,6 +333,12 @@ void TestWordlistRequest::copyList()
     QCOMPARE(w.SavedWordlistLabel->toolTip(), words);
     // The DIY multiple search takes the list as box 1.
     QCOMPARE(w.getmultisearchboxtext(1), words);
+    // The page as a reader would see it, kept when asked for (its tab waits hidden for its own page).
+    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QWidget *page = w.DIYTextMultiSearchAdvOfficePage1;
+        page->resize(900, 300);
+        QVERIFY(page->grab().save(dir + QStringLiteral("/copied_word_list.png")));
+    }
 }
 
 void TestWordlistRequest::brownListOfSaid_data()

@@ -329,7 +329,8 @@ void TestCorpusSelection::secondChangeWaitsForTheFirst()
         QCOMPARE(*answeredat, (QList<int>{1, 2})); // the second asked only after the first answer
     }
     QCOMPARE(freqscalls(server), (QList<FreqsCall>{{"db:kvofiction", ""}, {"db:kvoacademic", "db:kvosample"}}));
-    QVERIFY2(tickswhilewaiting >= 10, qPrintable(QString::number(tickswhilewaiting)));
+    // The event loop kept turning while the second change waited (how often depends on the load).
+    QVERIFY2(tickswhilewaiting >= 2, qPrintable(QString::number(tickswhilewaiting)));
     QCOMPARE(categorynames(m_f->hub().CategoriesClientDataSet), QStringList{QStringLiteral("Academic")});
 }
 

@@ -84,6 +84,10 @@ void TForm5::FormCreate()
             kv::system::guard("SearchHistoryAdvOfficePager2Change", [this] { SearchHistoryAdvOfficePager2Change(); }));
     connect(SelectAllFeatures, &QPushButton::clicked, this,
             kv::system::guard("SelectAllFeaturesClick", [this] { SelectAllFeaturesClick(); }));
+    for (QPushButton *b : {MarkConcordanceLinesLeft, MarkConcordanceLinesRight, MarkConcordanceLinesAdvGlowButton11})
+        connect(b, &QPushButton::clicked, this,
+                kv::system::guard("MarkConcordanceLinesAdvGlowButton11Click",
+                                  [this, b] { MarkConcordanceLinesAdvGlowButton11Click(b); }));
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
     setuplineorders();

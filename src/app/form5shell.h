@@ -68,6 +68,11 @@ public:
     // ---- fields set at creation
     bool everpromptedforfileassociations = false;
     bool applicationisclosing = false;
+    // The find-inside dialog's settings between runs (never saved).
+    QString findinsidetexthistory; // the earlier texts, one a line
+    QString findinsideshowing;
+    int findinsideleftright = 0;
+    int findinsiderange = 0;
     bool findinsidecasesensitive = false;
     bool findinsidewildcards = true;
     bool findinsideseparate = true;

@@ -2,6 +2,7 @@
 
 // The main window's concordance part: the line grids, their fields, orders and views.
 
+#include "featurefilter.h"
 #include "form5searchpart.h"
 
 namespace kv::ui {
@@ -38,6 +39,7 @@ public:
     void FiltersAdvStickyPopupMenuMenuHide();
     void FiltersAdvStickyPopupMenuItemClick(int item); // every item's click goes through here
     void FiltersAdvStickyPopupMenuMenuItems0Click();
+    void FiltersAdvStickyPopupMenuMenuItems1Click();         // Search Inside...
     void FiltersAdvStickyPopupMenuMenuItems2Click(int item); // Select All / Clear Selection (A)
     void FiltersAdvStickyPopupMenuMenuItems3Click(int item); // the same for side B
     void FiltersAdvStickyPopupMenuMenuItems4Click();
@@ -55,6 +57,14 @@ public:
     void markalllines(kv::Side side, bool selectall);
     bool linestwosided() const;
     // (line filters: end)
+
+    // ---- the priming-feature line filter (feature filter): the Graphs page's Mark buttons
+    kv::concordance::FeatureFilter primingfeaturefilter;
+    int collectfeaturefilter();
+    // The current row of a line table against primingfeaturefilter.
+    bool linepassesfeaturefilter(kv::dataset::DataSet &lines);
+    void MarkConcordanceLinesAdvGlowButton11Click(QObject *Sender); // all three Mark buttons
+    // (feature filter: end)
 
     // ---- the lines' filter
     TLinesFilterState filtermode = lfsUnfilteredNoCheckboxes;

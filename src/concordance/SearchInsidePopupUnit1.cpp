@@ -70,7 +70,8 @@ TForm1::TForm1(QWidget *parent) : QDialog(parent)
 
     LeftRightLabel = named(new QLabel(QStringLiteral("Left/Right:")), "LeftRightLabel");
     SearchInsideLeftRightAdvComboBox2 = named(new QComboBox, "SearchInsideLeftRightAdvComboBox2");
-    SearchInsideLeftRightAdvComboBox2->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Both")});
+    SearchInsideLeftRightAdvComboBox2->addItems(
+        {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Both")});
     sethint(SearchInsideLeftRightAdvComboBox2,
             QStringLiteral("Range|Use this to limit searches to the left or right side of the word|8"));
     LeftRightLabel->setBuddy(SearchInsideLeftRightAdvComboBox2);
@@ -81,8 +82,9 @@ TForm1::TForm1(QWidget *parent) : QDialog(parent)
     SearchInsideRangeAdvComboBox1 = named(new QComboBox, "SearchInsideRangeAdvComboBox1");
     SearchInsideRangeAdvComboBox1->addItems({QStringLiteral("Window"), QStringLiteral("Card"),
                                              QStringLiteral("Text Category"), QStringLiteral("Text Name")});
-    sethint(SearchInsideRangeAdvComboBox1,
-            QStringLiteral("Range|Window means words must occur within 4 words either side of the main search word.|8"));
+    sethint(
+        SearchInsideRangeAdvComboBox1,
+        QStringLiteral("Range|Window means words must occur within 4 words either side of the main search word.|8"));
     RangeLabel->setBuddy(SearchInsideRangeAdvComboBox1);
     grid->addWidget(RangeLabel, 2, 0);
     grid->addWidget(SearchInsideRangeAdvComboBox1, 2, 1, Qt::AlignLeft);
@@ -104,8 +106,8 @@ TForm1::TForm1(QWidget *parent) : QDialog(parent)
     outer->addWidget(AdvOfficeRadioGroup1);
 
     UseWildcardsCheckBox1 = named(new QCheckBox(QStringLiteral("Use * wildcards")), "UseWildcardsCheckBox1");
-    SemicolonseparatorCheckBox2 = named(new QCheckBox(QStringLiteral("Use ; to separate multiple search terms")),
-                                        "SemicolonseparatorCheckBox2");
+    SemicolonseparatorCheckBox2 =
+        named(new QCheckBox(QStringLiteral("Use ; to separate multiple search terms")), "SemicolonseparatorCheckBox2");
     CaseSensitiveCheckBox1 = named(new QCheckBox(QStringLiteral("Use case-sensitive match")), "CaseSensitiveCheckBox1");
     for (QCheckBox *c : {UseWildcardsCheckBox1, SemicolonseparatorCheckBox2, CaseSensitiveCheckBox1})
         outer->addWidget(c);

@@ -132,7 +132,8 @@ bool linepassesfeaturefilter(const FeatureFilter &filter, const LineFeatureValue
         if (!groups[g].second && meets(value, k, values))
             groups[g].second = true;
     }
-    return std::all_of(groups.begin(), groups.begin() + std::ptrdiff_t(ngroups), [](const auto &g) { return g.second; });
+    return std::all_of(groups.begin(), groups.begin() + std::ptrdiff_t(ngroups),
+                       [](const auto &g) { return g.second; });
 }
 
 } // namespace kv::concordance

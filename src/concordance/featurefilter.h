@@ -12,9 +12,9 @@ namespace kv::concordance {
 
 // What the filter reads of one check item of the catalogue.
 struct FeatureCheckItem {
-    int tag = 0;     // kind << 8 | code
+    int tag = 0; // kind << 8 | code
     bool checked = true;
-    int list = 0;    // the item list it belongs to: items of one list are siblings
+    int list = 0; // the item list it belongs to: items of one list are siblings
 };
 
 // Criterion per feature k (entry k, 1..51): 0 none, 1 drop the lines that have k, 2 keep only

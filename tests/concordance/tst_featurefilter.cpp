@@ -20,12 +20,18 @@ struct Item {
 
 // A few pages of the catalogue, in its order.
 const Item kItems[] = {
-    {"Text title", 1, 1, 1},         {"Not a text title", 1, 0, 1},
-    {"Paragraph heading", 2, 1, 2},  {"Follows a heading", 2, 1, 3},
-    {"Not a heading", 2, 0, 0},      {"First fifth", 6, 1, 17},
-    {"First third", 6, 1, 18},       {"Last third", 6, 1, 20},
-    {"Last fifth", 6, 1, 19},        {"Not First or Last third", 6, 6, 0},
-    {"Noun", 13, 1, 21},             {"Verb", 13, 1, 24},
+    {"Text title", 1, 1, 1},
+    {"Not a text title", 1, 0, 1},
+    {"Paragraph heading", 2, 1, 2},
+    {"Follows a heading", 2, 1, 3},
+    {"Not a heading", 2, 0, 0},
+    {"First fifth", 6, 1, 17},
+    {"First third", 6, 1, 18},
+    {"Last third", 6, 1, 20},
+    {"Last fifth", 6, 1, 19},
+    {"Not First or Last third", 6, 6, 0},
+    {"Noun", 13, 1, 21},
+    {"Verb", 13, 1, 24},
     {"Other/ Unknown", 13, 0, 0},
 };
 
@@ -52,8 +58,10 @@ QString criteria(const FeatureFilter &f)
     QStringList out;
     for (int k = 1; k <= 51; ++k)
         if (f.values[std::size_t(k)] != 0)
-            out << QStringLiteral("%1=%2%3").arg(k).arg(f.values[std::size_t(k)]).arg(
-                       f.anyof[std::size_t(k)] ? QStringLiteral("*") : QString());
+            out << QStringLiteral("%1=%2%3")
+                       .arg(k)
+                       .arg(f.values[std::size_t(k)])
+                       .arg(f.anyof[std::size_t(k)] ? QStringLiteral("*") : QString());
     return out.join(u' ');
 }
 
@@ -112,8 +120,8 @@ void TestFeatureFilter::collect_data()
     QTest::newRow("first third and its complement")
         << QStringList{u"First third"_s, u"Not First or Last third"_s} << u"17=2* 18=1 19=2* 20=2*"_s << 4;
     QTest::newRow("last fifth kept, last third dropped")
-        << QStringList{u"First fifth"_s, u"First third"_s, u"Last third"_s, u"Not First or Last third"_s} << u"17=1 18=1 19=2*"_s
-        << 4;
+        << QStringList{u"First fifth"_s, u"First third"_s, u"Last third"_s, u"Not First or Last third"_s}
+        << u"17=1 18=1 19=2*"_s << 4;
     QTest::newRow("noun") << QStringList{u"Noun"_s} << u"21=1"_s << 1;
     // A complement with every sibling unticked adds nothing of its own.
     QTest::newRow("whole page") << QStringList{u"Noun"_s, u"Verb"_s, u"Other/ Unknown"_s} << u"21=1 24=1"_s << 2;

@@ -2,8 +2,8 @@
 // lines are the ones the unticked features leave, counted from the line packet the server sent.
 
 #include "onlinewindow.h"
-#include "waits.h"
 #include "primingfeatures.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"

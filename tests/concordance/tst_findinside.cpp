@@ -123,7 +123,8 @@ void TestFindInside::lineMatch()
 void TestFindInside::searchedText()
 {
     const lc::FindInsideFields f{u"lk"_s, u"rk"_s, u"lf"_s, u"rf"_s, u"cat"_s, u"cite"_s};
-    const QStringList expected = {u"lk"_s, u"rk"_s, u"lk rk"_s, u"lf"_s, u"rf"_s, u"lf rf"_s, u"cat"_s, u"cat"_s, u"cat"_s, u"cite"_s, u"cite"_s, u"cite"_s};
+    const QStringList expected = {u"lk"_s,  u"rk"_s,  u"lk rk"_s, u"lf"_s,   u"rf"_s,   u"lf rf"_s,
+                                  u"cat"_s, u"cat"_s, u"cat"_s,   u"cite"_s, u"cite"_s, u"cite"_s};
     QStringList got;
     for (int range = 0; range < 4; ++range)
         for (int side = 0; side < 3; ++side)

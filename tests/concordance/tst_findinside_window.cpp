@@ -1,11 +1,11 @@
 // "Search Inside..." in the real window against the loopback server: the dialog answered as a
 // user would, and the ticks it leaves on the lines, counted by the test from the line fields.
 
-#include "onlinewindow.h"
-#include "checks.h"
-#include "waits.h"
 #include "SearchInsidePopupUnit1.h"
+#include "checks.h"
 #include "linefilters.h"
+#include "onlinewindow.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -49,8 +49,8 @@ QList<int> tickedrows(DataSet &t)
 }
 
 // Fills the dialog in and presses one of its buttons; the dialog's own result is the answer.
-std::function<int(QDialog *)> answer(const QString &text, int range, int leftright, bool separate,
-                                     bool markall, QStringList *seen = nullptr)
+std::function<int(QDialog *)> answer(const QString &text, int range, int leftright, bool separate, bool markall,
+                                     QStringList *seen = nullptr)
 {
     return [=](QDialog *dialog) {
         auto *d = qobject_cast<TForm1 *>(dialog);
@@ -98,8 +98,8 @@ void TestFindInsideWindow::markAndClear()
     // "of the", or the first of a few texts that some lines hold and others not.
     QString find;
     QList<int> ofthe;
-    for (const QString &candidate : {QStringLiteral("of the"), QStringLiteral("in the"), QStringLiteral("the w"),
-                                     QStringLiteral("of")}) {
+    for (const QString &candidate :
+         {QStringLiteral("of the"), QStringLiteral("in the"), QStringLiteral("the w"), QStringLiteral("of")}) {
         ofthe = rowsholding(left, candidate);
         find = candidate;
         if (!ofthe.isEmpty() && ofthe.size() < left.recordCount())

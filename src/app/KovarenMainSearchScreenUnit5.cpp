@@ -90,6 +90,7 @@ void TForm5::FormCreate()
                                   [this, b] { MarkConcordanceLinesAdvGlowButton11Click(b); }));
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
+    connecttextinfo();
     setuplineorders();
 }
 
@@ -159,6 +160,7 @@ void TForm5::FormShow()
     LeftLinesModel->setDataSet(&Form2->LeftLinesClientDataSet1);
     RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
     CorpusTextListModel->setDataSet(&Form2->CorpusTextListClientDataSet);
+    GeneralPurposeModel->setDataSet(&Form2->GeneralPurposeClientDataSet);
     cardcolumntemplate1 = DBHTMLabel2->html();
     cardcolumntemplate2 = DBHTMLabel2->html();
 }
@@ -233,6 +235,8 @@ void TForm5::FormDestroy()
         RightLinesModel->setDataSet(nullptr);
     if (CorpusTextListModel)
         CorpusTextListModel->setDataSet(nullptr);
+    if (GeneralPurposeModel)
+        GeneralPurposeModel->setDataSet(nullptr);
 }
 
 void TForm5::resizeEvent(QResizeEvent *event)

@@ -296,6 +296,8 @@ PopupNames Form5PopupMenuPart::popupnames() const
     n.hidedualmode = hidedualmode;
     n.corpusname = CurrentCorpusNameLabel->text();
     n.comparecorpusname = CurrentCompareCorpusNameLabel->text();
+    n.cardtextid = QString::number(CurrentCardTextID);
+    n.carddb = CurrentCardDb;
     n.diywordsopen = Form2->DIYCorpusWordsClientDataSet1.isOpen();
     n.diycorpusname = DIYCorpusDisplayname;
     n.textlistopen = Form2->CorpusTextListClientDataSet.isOpen() && Form2->CorporaAvailableClientDataSet.isOpen();

@@ -172,6 +172,32 @@ public:
     QString typographicspacing(const QString &text) const;
     // (line grids: end)
 
+    // ---- the expanded card of the Text Info tab: the current card's fields, filled from a line,
+    // from the corpus text list or from the server's wider context (form5_textinfo.cpp)
+    QString CurrentCardDb, CurrentCardHeader, CurrentCardTopLine, CurrentCardMiddleLine, CurrentCardBottomLine;
+    QString CurrentCardTopLineSpeaker, CurrentCardNodeSpeaker, CurrentCardNodeAloneSpeaker,
+        CurrentCardBottomLineSpeaker;
+    int CurrentCardTopLineParagraphNumber = 0, CurrentCardMiddleLineParagraphNumber = 0,
+        CurrentCardBottomLineParagraphNumber = 0;
+    int CurrentCardTopLinePositionSet = -1, CurrentCardMiddleLinePositionSet = -1,
+        CurrentCardBottomLinePositionSet = -1;
+    int CurrentCardOriginalSentenceID = 0, CurrentCardTextID = 0, CurrentCardSentenceID = 0,
+        CurrentCardOriginalSentenceNumber = 0, CurrentCardTotalSentences = 0, CurrentCardSentenceNumber = 0;
+    // Draws the expanded card from the fields above.
+    void showcurrentcardcontext();
+    // "Show details" of the corpus text list: the text from its start, then its details.
+    void ShowTextDetailsButtonClick();
+    void OpenTextWebsiteAdvGlowButtonClick();
+    // The steps of the two Text Info requests: the text's details and metadata onto the
+    // Information page from the first record of TextConcClientDataSet1; the card from the
+    // wider context in the same table.
+    void filltextinformationpage(kv::dataset::DataSet &details);
+    void updatecurrentcardfromtextblock(kv::dataset::DataSet &block);
+    // Shows the Information page of the Text Info tab.
+    void showtextinformationpage();
+    // Binds the Text Info tab's controls, once.
+    void connecttextinfo();
+
 protected:
     // ---- state only this part's handlers keep
     std::array<int, 8> sentenceposition_filter{};

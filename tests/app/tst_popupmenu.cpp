@@ -206,9 +206,7 @@ void TestPopupMenu::controlsHaveTheMenu()
         "DBAdvSmoothListBox10",
         "DBAdvSmoothListBox11",
         "DBAdvSmoothListBox12",
-        "DBAdvGrid4",
         "HTMLabel1",
-        "TextInfoAdvStringGrid1",
     });
     const QStringList controls = L({
         "DBAdvSmoothListBox2",

@@ -91,6 +91,7 @@ void TForm5::FormCreate()
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
     connecttextinfo();
+    connectcurrentcard();
     setuplineorders();
 }
 

@@ -75,6 +75,22 @@ void TForm5::buildTextInfoPage()
             TextInfoCardPanel = panel("TextInfoCardPanel");
             auto *card = new QVBoxLayout(TextInfoCardPanel);
             card->setContentsMargins(0, 0, 0, 0);
+            // The expanded card, on white in a sunken frame, scrolled when longer than the panel.
+            auto *cardScroll = new QScrollArea;
+            cardScroll->setObjectName(QStringLiteral("HTMLabel1Scroll"));
+            cardScroll->setWidgetResizable(true);
+            cardScroll->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            cardScroll->setLineWidth(1);
+            HTMLabel1 = named(new kv::ui::MiniHtmlLabel, "HTMLabel1");
+            HTMLabel1->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+            HTMLabel1->setWordWrap(true);
+            HTMLabel1->setContentsMargins(8, 8, 8, 8);
+            HTMLabel1->setAutoFillBackground(true);
+            QPalette white = HTMLabel1->palette();
+            white.setColor(QPalette::Window, Qt::white);
+            HTMLabel1->setPalette(white);
+            cardScroll->setWidget(HTMLabel1);
+            card->addWidget(cardScroll, 1);
             left->addWidget(TextInfoCardPanel, 1);
             auto *bars = new QGridLayout;
             bars->addWidget(new QLabel(QStringLiteral("Card opened at:")), 0, 0);

@@ -17,7 +17,8 @@ struct CurrentCardFields {
     int CurrentCardTopLineParagraphNumber = 0, CurrentCardMiddleLineParagraphNumber = 0,
         CurrentCardBottomLineParagraphNumber = 0;
     // Sentence position flags; -1: the sentence is not there.
-    int CurrentCardTopLinePositionSet = -1, CurrentCardMiddleLinePositionSet = 0, CurrentCardBottomLinePositionSet = -1;
+    int CurrentCardTopLinePositionSet = -1, CurrentCardMiddleLinePositionSet = -1,
+        CurrentCardBottomLinePositionSet = -1;
     int CurrentCardOriginalSentenceID = 0, CurrentCardTextID = 0, CurrentCardSentenceID = 0;
     int CurrentCardOriginalSentenceNumber = 0, CurrentCardTotalSentences = 0, CurrentCardSentenceNumber = 0;
 };

@@ -2,6 +2,7 @@
 
 // The main window's concordance part: the line grids, their fields, orders and views.
 
+#include "currentcard.h"
 #include "featurefilter.h"
 #include "form5searchpart.h"
 
@@ -9,7 +10,7 @@ namespace kv::ui {
 class StickyPopupMenu;
 } // namespace kv::ui
 
-class Form5ConcordancePart : public Form5SearchPart {
+class Form5ConcordancePart : public Form5SearchPart, public kv::concordance::CurrentCardFields {
 public:
     using Form5SearchPart::Form5SearchPart;
 
@@ -174,17 +175,15 @@ public:
 
     // ---- the expanded card of the Text Info tab: the current card's fields, filled from a line,
     // from the corpus text list or from the server's wider context (form5_textinfo.cpp)
-    QString CurrentCardDb, CurrentCardHeader, CurrentCardTopLine, CurrentCardMiddleLine, CurrentCardBottomLine;
-    QString CurrentCardTopLineSpeaker, CurrentCardNodeSpeaker, CurrentCardNodeAloneSpeaker,
-        CurrentCardBottomLineSpeaker;
-    int CurrentCardTopLineParagraphNumber = 0, CurrentCardMiddleLineParagraphNumber = 0,
-        CurrentCardBottomLineParagraphNumber = 0;
-    int CurrentCardTopLinePositionSet = -1, CurrentCardMiddleLinePositionSet = -1,
-        CurrentCardBottomLinePositionSet = -1;
-    int CurrentCardOriginalSentenceID = 0, CurrentCardTextID = 0, CurrentCardSentenceID = 0,
-        CurrentCardOriginalSentenceNumber = 0, CurrentCardTotalSentences = 0, CurrentCardSentenceNumber = 0;
+    // The current card's fields are those of kv::concordance::CurrentCardFields, a base.
     // Draws the expanded card from the fields above.
     void showcurrentcardcontext();
+    // "Show info..." of the shared menu: the card of the line the menu was opened on.
+    void AdvStickyPopupMenu1MenuItems15Click();
+    void ScrollCurrentCardUpButtonClick(QObject *Sender); // both scroll buttons
+    kv::ui::MiniHtmlLabel *HTMLabel1 = nullptr;           // the expanded card
+    // Binds the scroll buttons, once.
+    void connectcurrentcard();
     // "Show details" of the corpus text list: the text from its start, then its details.
     void ShowTextDetailsButtonClick();
     void OpenTextWebsiteAdvGlowButtonClick();

@@ -5,6 +5,7 @@
 
 #include "KovarenClient_Get_More_Text_Thread.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
+#include "linefields.h"
 #include "textinfo.h"
 
 #include "dataset/dataset.h"
@@ -71,12 +72,6 @@ void Form5ConcordancePart::connecttextinfo()
             guard("OpenTextWebsiteAdvGlowButtonClick", [this] { OpenTextWebsiteAdvGlowButtonClick(); }));
 }
 
-void Form5ConcordancePart::showcurrentcardcontext()
-{
-    // The expanded card is drawn by the card's own builder once it exists; the fields above
-    // are already kept for it.
-}
-
 void Form5ConcordancePart::ShowTextDetailsButtonClick()
 {
     DataSet &corpora = Form2->CorporaAvailableClientDataSet;
@@ -84,9 +79,8 @@ void Form5ConcordancePart::ShowTextDetailsButtonClick()
     if (!corpora.isOpen() || !texts.isOpen() || texts.isEmpty() || performinglookup)
         return;
     performinglookup = true;
-    CurrentCardHeader = QStringLiteral("<P align=\"center\"></P><P align=\"left\"><BR><B>") +
-                        fieldtext(texts, "cb_category") + QStringLiteral("</B><BR>") + fieldtext(texts, "cb_citation") +
-                        QStringLiteral("<HR><BR>");
+    CurrentCardHeader =
+        kv::concordance::textdetailsheader(fieldtext(texts, "cb_category"), fieldtext(texts, "cb_citation"));
     CurrentCardSentenceNumber = 1;
     CurrentCardOriginalSentenceNumber = 1;
     CurrentCardTextID = fieldinteger(texts, "idcb_corpus_texts");
@@ -140,8 +134,8 @@ void Form5ConcordancePart::updatecurrentcardfromtextblock(DataSet &block)
 {
     block.first();
     auto line = [&](const char *text, const char *id) {
-        return kv::search::highlightedcardline(fieldtext(block, text), fieldinteger(block, id),
-                                               CurrentCardOriginalSentenceID);
+        return kv::search::highlightedcardline(kv::concordance::escapecardtext(fieldtext(block, text)),
+                                               fieldinteger(block, id), CurrentCardOriginalSentenceID);
     };
     CurrentCardTopLine = line("m1_sentence_string", "idm1_corpus_sentences");
     CurrentCardMiddleLine = line("cb_sentence_string", "idcb_corpus_sentences");
@@ -153,10 +147,10 @@ void Form5ConcordancePart::updatecurrentcardfromtextblock(DataSet &block)
     CurrentCardTopLineParagraphNumber = fieldinteger(block, "m1_paragraph_number");
     CurrentCardMiddleLineParagraphNumber = fieldinteger(block, "cb_paragraph_number");
     CurrentCardBottomLineParagraphNumber = fieldinteger(block, "p1_paragraph_number");
-    CurrentCardTopLineSpeaker = fieldtext(block, "m1_speaker");
-    CurrentCardNodeSpeaker = fieldtext(block, "cb_speaker");
+    CurrentCardTopLineSpeaker = kv::concordance::escapecardtext(fieldtext(block, "m1_speaker"));
+    CurrentCardNodeSpeaker = kv::concordance::escapecardtext(fieldtext(block, "cb_speaker"));
     CurrentCardNodeAloneSpeaker = CurrentCardNodeSpeaker;
-    CurrentCardBottomLineSpeaker = fieldtext(block, "p1_speaker");
+    CurrentCardBottomLineSpeaker = kv::concordance::escapecardtext(fieldtext(block, "p1_speaker"));
     showcurrentcardcontext();
     CurrentCardSentenceNumber = fieldinteger(block, "cb_sentence_number");
     if (const std::optional<double> at =

@@ -96,7 +96,8 @@ TForm1::TForm1(QWidget *parent) : QDialog(parent)
     AdvOfficeRadioGroup1 = named(new QGroupBox, "AdvOfficeRadioGroup1");
     AdvOfficeRadioGroup1Buttons = new QButtonGroup(this);
     auto *radios = new QHBoxLayout(AdvOfficeRadioGroup1);
-    const char *captions[] = {"Left side only (A)", "Right side only (B)", "Both sides (A & B)"};
+    // The doubled ampersand shows as one.
+    const char *captions[] = {"Left side only (A)", "Right side only (B)", "Both sides (A && B)"};
     for (int i = 0; i < 3; ++i) {
         auto *r = new QRadioButton(QString::fromLatin1(captions[i]));
         r->setObjectName(QStringLiteral("AdvOfficeRadioGroup1Item%1").arg(i));

@@ -117,8 +117,8 @@ void Form5ConcordancePart::ScrollCurrentCardUpButtonClick(QObject *Sender)
 {
     if (performinglookup)
         return;
-    const int move =
-        lc::currentcardscroll(Sender == ScrollCurrentCardUpButton, CurrentCardSentenceNumber, CurrentCardTotalSentences);
+    const int move = lc::currentcardscroll(Sender == ScrollCurrentCardUpButton, CurrentCardSentenceNumber,
+                                           CurrentCardTotalSentences);
     if (move == 0)
         return;
     performinglookup = true;

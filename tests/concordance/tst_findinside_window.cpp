@@ -79,6 +79,7 @@ private slots:
     void initTestCase();
     void markAndClear();
     void refusals();
+    void sideAFiltered();
 
 private:
     std::unique_ptr<OnlineWindowFixture> m_fixture;
@@ -177,6 +178,31 @@ void TestFindInsideWindow::refusals()
     w().filtermode = lfsBothfiltered;
     w().FiltersAdvStickyPopupMenuItemClick(kv::concordance::fmiSearchInside);
     QCOMPARE(w().filtermode, lfsBothfiltered);
+    w().filtermode = lfsUnfiltered;
+}
+
+// Side A filtered with two sides: only side B can be searched, and the state stays.
+void TestFindInsideWindow::sideAFiltered()
+{
+    m_fixture->search(QStringLiteral("water OR large"));
+    OnlineWindowFixture::waitatrest();
+    w().allowmaintabchanges = true;
+    QVERIFY(w().linestwosided());
+    DataSet &left = m_fixture->hub().LeftLinesClientDataSet1;
+    DataSet &right = m_fixture->hub().RightLinesClientDataSet1;
+    QVERIFY(right.recordCount() > 0);
+    w().filtermode = lfsLeftfiltered;
+    w().markalllines(kv::Side::Left, true);
+    const QList<int> a = tickedrows(left);
+
+    QStringList seen;
+    m_fixture->script().expectDialog(QStringLiteral("Form1"), answer(QStringLiteral("*"), 0, 2, true, true, &seen));
+    w().FiltersAdvStickyPopupMenuItemClick(kv::concordance::fmiSearchInside);
+    QCOMPARE(seen.mid(seen.size() - 2), (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
+    QCOMPARE(tickedrows(right).size(), right.recordCount()); // "*" finds a word in every line
+    QCOMPARE(w().rightnumberselected, right.recordCount());
+    QCOMPARE(tickedrows(left), a);
+    QCOMPARE(w().filtermode, lfsLeftfiltered);
     w().filtermode = lfsUnfiltered;
 }
 

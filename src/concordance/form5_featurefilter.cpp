@@ -12,6 +12,8 @@
 #include "ui/dialogs.h"
 #include "ui/pager.h"
 
+#include <QHash>
+#include <QListWidget>
 #include <QListWidgetItem>
 #include <QPushButton>
 
@@ -56,9 +58,14 @@ int Form5ConcordancePart::collectfeaturefilter()
     std::vector<lc::FeatureCheckItem> items;
     const QList<QListWidgetItem *> &list = form().primingcheckboxlist;
     items.reserve(std::size_t(list.size()));
-    for (QListWidgetItem *item : list)
-        items.push_back({kv::ui::CheckList::itemTag(item), kv::ui::CheckList::isChecked(item),
-                         int(reinterpret_cast<quintptr>(item->listWidget()) & 0x7FFFFFFF)});
+    // Items of one page share its list: the list's place among the pages is their sibling mark.
+    QHash<const QListWidget *, int> pages;
+    for (QListWidgetItem *item : list) {
+        const QListWidget *owner = item->listWidget();
+        if (!pages.contains(owner))
+            pages.insert(owner, int(pages.size()));
+        items.push_back({kv::ui::CheckList::itemTag(item), kv::ui::CheckList::isChecked(item), pages.value(owner)});
+    }
     return lc::collectfeaturefilter(primingfeaturefilter, items);
 }
 

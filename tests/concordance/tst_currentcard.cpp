@@ -21,7 +21,7 @@ const QString R = u" …"_s; // and below
 
 struct Card {
     int tpos = 0, mpos = 0, bpos = 0, tpn = 1, bpn = 1;
-    QString t = u"t"_s, b = u"b"_s, ts, ns, bs;
+    QString t = u"t"_s, b = u"b"_s, ts = {}, ns = {}, bs = {};
 };
 
 CurrentCardFields fields(const Card &c)

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using kv::dataset::DataSet;
@@ -29,8 +30,9 @@ struct SentPackets {
     QList<QByteArray> packets;
 };
 
-// The feature counts of a packet's lines: entry 0 the lines, k those with feature k.
-featurearrayset featurelines(const QByteArray &packet)
+// The feature counts of a packet's lines: entry 0 the lines, k those with feature k; `ends`
+// counts the lines with a word in the first or last third or fifth of its sentence.
+featurearrayset featurelines(const QByteArray &packet, int *ends = nullptr)
 {
     DataSet lines;
     lines.setData(packet);
@@ -41,6 +43,11 @@ featurearrayset featurelines(const QByteArray &packet)
             values[i] = int(std::nearbyint(
                 lines.fieldByName(QString::fromLatin1(kv::concordance::kLineFeatureFields[i])).asFloat()));
         kv::concordance::CountLineFeatures(counts, kv::Side::Left, false, values);
+        static constexpr int kEnds[] = {17, 18, 19, 20};
+        if (ends)
+            *ends += int(std::any_of(std::begin(kEnds), std::end(kEnds), [&values](int k) {
+                return kv::concordance::TestPrimingFeatureForNode(k, values);
+            }));
     }
     return counts.leftallfeatures;
 }
@@ -95,7 +102,8 @@ void TestFeatureFilterWindow::markButtons()
         QCOMPARE(sent->packets.size(), 1);
         packet = sent->packets.first();
     }
-    const featurearrayset counted = featurelines(packet);
+    int ends = 0;
+    const featurearrayset counted = featurelines(packet, &ends);
     // A feature some lines have and others not, "Noun" when it does, so that the marks show
     // which lines went.
     const int total = counted[0], titles = counted[1];
@@ -150,6 +158,14 @@ void TestFeatureFilterWindow::markButtons()
     QVERIFY(w.sideshowscheckboxes(kv::Side::Left));
     QCOMPARE(ticked(left), total - nouns);
     noun->setCheckState(Qt::Checked);
+
+    // "Not First or Last third" unticked: the lines with a word at either end of its sentence.
+    QListWidgetItem *middle = featureitem(w, 6 << 8 | 0);
+    QVERIFY(middle);
+    middle->setCheckState(Qt::Unchecked);
+    w.MarkConcordanceLinesAdvGlowButton11Click(w.MarkConcordanceLinesLeft);
+    QCOMPARE(ticked(left), ends);
+    middle->setCheckState(Qt::Checked);
 }
 
 QTEST_MAIN(TestFeatureFilterWindow)

@@ -84,8 +84,14 @@ void TForm5::FormCreate()
             kv::system::guard("SearchHistoryAdvOfficePager2Change", [this] { SearchHistoryAdvOfficePager2Change(); }));
     connect(SelectAllFeatures, &QPushButton::clicked, this,
             kv::system::guard("SelectAllFeaturesClick", [this] { SelectAllFeaturesClick(); }));
+    for (QPushButton *b : {MarkConcordanceLinesLeft, MarkConcordanceLinesRight, MarkConcordanceLinesAdvGlowButton11})
+        connect(b, &QPushButton::clicked, this,
+                kv::system::guard("MarkConcordanceLinesAdvGlowButton11Click",
+                                  [this, b] { MarkConcordanceLinesAdvGlowButton11Click(b); }));
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
+    connecttextinfo();
+    connectcurrentcard();
     setuplineorders();
 }
 
@@ -155,6 +161,7 @@ void TForm5::FormShow()
     LeftLinesModel->setDataSet(&Form2->LeftLinesClientDataSet1);
     RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
     CorpusTextListModel->setDataSet(&Form2->CorpusTextListClientDataSet);
+    GeneralPurposeModel->setDataSet(&Form2->GeneralPurposeClientDataSet);
     cardcolumntemplate1 = DBHTMLabel2->html();
     cardcolumntemplate2 = DBHTMLabel2->html();
 }
@@ -229,6 +236,8 @@ void TForm5::FormDestroy()
         RightLinesModel->setDataSet(nullptr);
     if (CorpusTextListModel)
         CorpusTextListModel->setDataSet(nullptr);
+    if (GeneralPurposeModel)
+        GeneralPurposeModel->setDataSet(nullptr);
 }
 
 void TForm5::resizeEvent(QResizeEvent *event)

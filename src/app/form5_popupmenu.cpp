@@ -296,6 +296,8 @@ PopupNames Form5PopupMenuPart::popupnames() const
     n.hidedualmode = hidedualmode;
     n.corpusname = CurrentCorpusNameLabel->text();
     n.comparecorpusname = CurrentCompareCorpusNameLabel->text();
+    n.cardtextid = QString::number(CurrentCardTextID);
+    n.carddb = CurrentCardDb;
     n.diywordsopen = Form2->DIYCorpusWordsClientDataSet1.isOpen();
     n.diycorpusname = DIYCorpusDisplayname;
     n.textlistopen = Form2->CorpusTextListClientDataSet.isOpen() && Form2->CorporaAvailableClientDataSet.isOpen();
@@ -527,8 +529,7 @@ void Form5PopupMenuPart::setuppopupmenuitems(const PopupSwitches &switches)
 void Form5PopupMenuPart::applypopupmenustate(const PopupMenuState &state)
 {
     for (int i = 0; i < popupitemcount; ++i)
-        // "Show info..." comes with the text details view; until then it would offer nothing.
-        AdvStickyPopupMenu1->setItemVisible(i, state.items[i] && i != piShowInfo);
+        AdvStickyPopupMenu1->setItemVisible(i, state.items[i]);
     for (int b = 0; b < popupbuttoncount; ++b) {
         AdvStickyPopupMenu1->setButtonEnabled(b, state.buttons[b].enabled);
         AdvStickyPopupMenu1->setButtonImage(b, state.buttons[b].image);
@@ -640,8 +641,10 @@ void Form5PopupMenuPart::AdvStickyPopupMenu1ItemClick(int item)
     case piColumns:
         AdvStickyPopupMenu1MenuItems17Click();
         break;
+    case piShowInfo:
+        AdvStickyPopupMenu1MenuItems15Click();
+        break;
     default:
-        // The info command joins here.
         break;
     }
 }

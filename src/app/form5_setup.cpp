@@ -167,27 +167,15 @@ void TForm5::domainformsetup()
     // Buttons whose work the program cannot do yet stay out of sight rather than do nothing
     // when pressed: the research requests, the corpus text list and statistics, the DIY word
     // list's statistics, its lines from the hidden multiple-search boxes and its cluster
-    // presets, and the marking of lines by priming features.
-    for (QWidget *b : std::initializer_list<QWidget *>{MultiSearchAdvGlowButtonLeft,
-                                                       MultiSearchAdvGlowButton3,
-                                                       MultiSearchFreqAdvGlowButton3,
-                                                       MultiSearchPlotsAdvGlowButton27,
-                                                       WordListConclinesAdvGlowButtonLeft,
-                                                       WordListConclinesAdvGlowButton4,
-                                                       WordlistPlotsAdvGlowButton27,
-                                                       GetCorpusTextListAdvGlowButton,
-                                                       GetCorpusStatisticsAdvGlowButton43,
-                                                       DIYWordListGetWordListStatsAdvGlowButton,
-                                                       DIYGetMIScoresAdvGlowButton,
-                                                       DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                                                       DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
-                                                       DIYMultiSendtoLeftAdvGlowButton,
-                                                       DIYMultiSendtoRightAdvGlowButton,
-                                                       AdvPolyList22,
-                                                       findChild<QLabel *>(QStringLiteral("DIYClusterLengthLabel")),
-                                                       MarkConcordanceLinesLeft,
-                                                       MarkConcordanceLinesRight,
-                                                       MarkConcordanceLinesAdvGlowButton11})
+    // presets.
+    for (QWidget *b : std::initializer_list<QWidget *>{
+             MultiSearchAdvGlowButtonLeft, MultiSearchAdvGlowButton3, MultiSearchFreqAdvGlowButton3,
+             MultiSearchPlotsAdvGlowButton27, WordListConclinesAdvGlowButtonLeft, WordListConclinesAdvGlowButton4,
+             WordlistPlotsAdvGlowButton27, GetCorpusTextListAdvGlowButton, GetCorpusStatisticsAdvGlowButton43,
+             DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
+             DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
+             DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton, AdvPolyList22,
+             findChild<QLabel *>(QStringLiteral("DIYClusterLengthLabel"))})
         if (b)
             b->setVisible(false);
     // Without its text list and statistics, "Corpus Texts" would hold only the text list's

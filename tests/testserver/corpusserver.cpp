@@ -5,6 +5,7 @@
 #include "multisearch.h"
 #include "primingmodel.h"
 #include "researchtools.h"
+#include "textinfo.h"
 
 #include <QAbstractHttpServer>
 #include <QBuffer>
@@ -1043,6 +1044,19 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
         const Corpus &corpus = corpusOf(listing);
         return {textListPacket(corpus, textsOf(corpus, listing), listing.url)};
+    }
+    if (method.name == u"getinfofromsentenceid" || method.name == u"getinfofromsentenceidL") {
+        const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+        const Corpus &corpus = corpusOf(listing);
+        const int sentence = wholeNumberOf(inputs[2], QStringLiteral("thesentenceid"), QStringLiteral("a sentence id"));
+        const std::array<QByteArray, 2> packets =
+            textDetailsPackets(corpus, textsOf(corpus, listing), sentence, listing.url);
+        return {packets[0], packets[1]};
+    }
+    if (method.name == u"getmoresourcetextL") {
+        const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+        const Corpus &corpus = corpusOf(listing);
+        return {moreSourceTextPacket(corpus, textsOf(corpus, listing), inputs[2].toInt(), inputs[3].toInt())};
     }
     if (method.name == u"getkeywords" || method.name == u"getkeywordsL")
         return keywords(inputs);

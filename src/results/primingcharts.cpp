@@ -12,6 +12,7 @@
 #include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QValueAxis>
@@ -33,6 +34,17 @@ const char *const kLegendSwatch = "legendswatch", *const kLegendText = "legendte
                   *const kArrowText = "normtext";
 const QColor kGrey(0x80, 0x80, 0x80);
 constexpr int kArrowHead = 15;
+
+// A norm's value, on a pale ground of its own so that it stays readable over a bar.
+class NormText : public QGraphicsSimpleTextItem {
+public:
+    using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        painter->fillRect(boundingRect(), QColor(255, 255, 255, 190));
+        QGraphicsSimpleTextItem::paint(painter, option, widget);
+    }
+};
 
 // What the chart keeps of its drawing so that its items can be placed again.
 class ChartState : public QObject {
@@ -170,7 +182,8 @@ void relayout(QChart *chart)
         chart->setPlotArea(QRectF());
     } else {
         const double left = s->horizontal ? l.categoryaxis : l.valueaxis;
-        const double bottom = s->horizontal ? l.valueaxis : l.categoryaxis;
+        // The horizontal chart's value axis keeps room for its title under its labels.
+        const double bottom = s->horizontal ? l.valueaxis + QFontMetrics(s->font).height() : l.categoryaxis;
         const double right = std::max(l.rightmargin, 10);
         const QRectF plot(left, l.titlearea, size.width() - left - right, size.height() - l.titlearea - bottom);
         if (plot.width() > 10 && plot.height() > 10)
@@ -276,8 +289,14 @@ void drawprimingchart(QChartView *view, const PrimingChart &c, const ChartStyle 
 
     auto *values = new QValueAxis;
     values->setRange(0, rangeend(c));
-    if (!c.layout.maximum)
+    if (c.layout.maximum) {
+        // Ticks at round shares; the horizontal chart's room beyond 100 is for the arrows' values.
+        values->setTickType(QValueAxis::TicksDynamic);
+        values->setTickAnchor(0);
+        values->setTickInterval(*c.layout.maximum > 100 ? 20 : 25);
+    } else {
         values->applyNiceNumbers();
+    }
     values->setTitleText(QStringLiteral("%"));
     values->setTitleFont(style.font);
     values->setLabelsFont(style.font);
@@ -325,7 +344,7 @@ void drawprimingchart(QChartView *view, const PrimingChart &c, const ChartStyle 
             arrow->setData(kLeft, n.left);
             additem(chart, arrow, kArrow);
             if (n.showvalues) {
-                auto *text = new QGraphicsSimpleTextItem(kv::results::primingnormtext(n.format, point.y()));
+                auto *text = new NormText(kv::results::primingnormtext(n.format, point.y()));
                 text->setFont(mark);
                 text->setBrush(kGrey);
                 text->setData(kPoint, point);

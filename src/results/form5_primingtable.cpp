@@ -233,12 +233,3 @@ void Form5ResultsPart::bindpriminggrid()
     connect(AdvPolyPager1, &kv::ui::PolyPager::changed, this,
             kv::system::guard("AdvPolyPager1Change", [this] { AdvPolyPager1Change(); }));
 }
-
-void Form5ResultsPart::AdvPolyPager1Change()
-{
-    // Nothing to show before any side has lines.
-    if (leftallfeatures[0] + leftfilterfeatures[0] + rightallfeatures[0] + rightfilterfeatures[0] == 0)
-        return;
-    if (AdvPolyPager1->activeIndex() == kTablesGroup && priminggrid->cellText(1, 0).isEmpty())
-        fillpriminggrid();
-}

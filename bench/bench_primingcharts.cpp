@@ -154,8 +154,7 @@ int main(int argc, char **argv)
         w.primingchartview(p.group, p.page)->repaint();
     };
 
-    std::printf("%d feature pages; two sides, two corpora, six bar series and two arrow series\n",
-                int(pages.size()));
+    std::printf("%d feature pages; two sides, two corpora, six bar series and two arrow series\n", int(pages.size()));
     std::printf("%-60s %10s\n", "figure (median of 11 runs)", "ms");
 
     // The table: filled and painted.
@@ -213,7 +212,10 @@ int main(int argc, char **argv)
     // The anchors: the same number of bars with plain Qt Charts on the same views.
     auto items = [&](const Page &p) {
         QStringList names;
-        auto *list = w.AdvPolyPager1->page(p.group)->findChild<kv::ui::PolyPager *>()->page(p.page)->findChild<kv::ui::CheckList *>();
+        auto *list = w.AdvPolyPager1->page(p.group)
+                         ->findChild<kv::ui::PolyPager *>()
+                         ->page(p.page)
+                         ->findChild<kv::ui::CheckList *>();
         for (int i = 0; i < list->count(); ++i)
             names << list->item(i)->text();
         return names;

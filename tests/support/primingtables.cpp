@@ -1,6 +1,13 @@
 #include "primingtables.h"
 
+#include "KovarenMainSearchScreenUnit5.h"
+#include "linefilters.h"
+
 #include "dataset/dataset.h"
+#include "dataset/field.h"
+#include "ui/pager.h"
+
+#include <QTest>
 
 using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
@@ -34,6 +41,25 @@ void setprimingsummary(kv::dataset::DataSet &table, const std::function<int(int 
     table.createDataSet();
     table.appendRecord(values);
     table.first();
+}
+
+void filterleftfirstlines(TForm5 &w, kv::dataset::DataSet &lines, int n)
+{
+    QVERIFY(lines.recordCount() > n);
+    w.allowmaintabchanges = true;
+    QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
+    if (w.filtermode == lfsUnfilteredNoCheckboxes)
+        w.FiltersAdvStickyPopupMenuMenuItems6Click(kv::concordance::fmiCheckboxes);
+    lines.first();
+    for (int i = 0; i < n; ++i, lines.next()) {
+        lines.edit();
+        lines.fieldByName(QStringLiteral("user_rating")).setInteger(1);
+        lines.post();
+        w.DBAdvGrid1CheckBoxChange(w.DBAdvGrid1, 8, i + 1, true);
+    }
+    QCOMPARE(w.leftnumberselected, n);
+    w.FiltersAdvStickyPopupMenuMenuItems6Click(kv::concordance::fmiFilterLeft);
+    QCOMPARE(w.leftfilterfeatures[0], n);
 }
 
 } // namespace kvtest

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class TForm5;
+
 namespace kv::dataset {
 class DataSet;
 }
@@ -21,5 +23,9 @@ void setprimingnorms(kv::dataset::DataSet &table, const QList<QPair<int, int>> &
 // have no field at all.
 void setprimingsummary(kv::dataset::DataSet &table, const std::function<int(int code)> &share,
                        const QList<int> &missing = {});
+
+// Side A's first n lines ticked on the Lines page, as the user would, and side A filtered to
+// them. Use through KV_CALL.
+void filterleftfirstlines(TForm5 &w, kv::dataset::DataSet &lines, int n);
 
 } // namespace kvtest

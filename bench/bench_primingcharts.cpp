@@ -11,6 +11,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "mainwindowfixture.h"
+#include "primingtables.h"
 
 #include "dataset/dataset.h"
 #include "ui/checklist.h"
@@ -33,8 +34,6 @@
 namespace {
 
 using kv::dataset::DataSet;
-using kv::dataset::FieldDef;
-using kv::dataset::FieldType;
 
 constexpr int kRuns = 11;
 constexpr double kTableTarget = 20, kChartTarget = 100, kAllTarget = 1000;
@@ -46,30 +45,18 @@ void setcounts(featurearrayset &set, int lines, int step)
         set[std::size_t(k)] = (lines / 60) * ((k * step) % 23 + 1);
 }
 
+// Every feature with a norm and a whole-corpus share, each corpus its own.
 void setnorms(DataSet &table, int shift)
 {
-    table.close();
-    table.fieldDefs() = {FieldDef(QStringLiteral("feature"), FieldType::String, 20),
-                         FieldDef(QStringLiteral("proportion"), FieldType::Int32),
-                         FieldDef(QStringLiteral("freq"), FieldType::Int32)};
-    table.createDataSet();
+    QList<QPair<int, int>> norms;
     for (int k = 1; k <= 51; ++k)
-        table.appendRecord({QString::number(k), (k * 7 + shift) % 30 + 1, 1000 * k});
+        norms.append({k, (k * 7 + shift) % 30 + 1});
+    kvtest::setprimingnorms(table, norms);
 }
 
 void setsummary(DataSet &table, int shift)
 {
-    table.close();
-    QList<FieldDef> fields;
-    QVariantList values;
-    for (int k = 1; k <= 51; ++k) {
-        fields.append(FieldDef(QStringLiteral("f%1").arg(k), FieldType::Int32));
-        values << (k * 5 + shift) % 25 + 1;
-    }
-    table.fieldDefs() = fields;
-    table.createDataSet();
-    table.appendRecord(values);
-    table.first();
+    kvtest::setprimingsummary(table, [shift](int k) { return (k * 5 + shift) % 25 + 1; });
 }
 
 // The bars of a page with six sets, made with Qt Charts alone.

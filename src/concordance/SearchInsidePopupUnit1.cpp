@@ -170,7 +170,8 @@ void TForm1::SearchInsideFindAllAdvGlowButton1Click()
     if (!checkfindtext())
         return;
     const QString text = TexttoFindAdvComboBox1->currentText();
-    if (TexttoFindAdvComboBox1->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+    // An empty text marks nothing and would only leave a blank entry in the list.
+    if (!text.isEmpty() && TexttoFindAdvComboBox1->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
         TexttoFindAdvComboBox1->addItem(text);
         TexttoFindAdvComboBox1->setEditText(text);
     }

@@ -124,10 +124,8 @@ void Form5ResultsPart::AdvPolyPager1Change()
     norms.twosides = twosides;
     norms.righthaslines = righthaslines;
     norms.horizontal = ischecked(w.ChartHorizontal);
-    for (int code = 1; code <= kv::concordance::kPrimingFeatureCount; ++code) {
-        norms.leftnorm[std::size_t(code)] = leftfeaturenormproportion(code);
-        norms.rightnorm[std::size_t(code)] = rightfeaturenormproportion(code);
-    }
+    norms.leftnorm = featurenormproportions(kv::Side::Left);
+    norms.rightnorm = featurenormproportions(kv::Side::Right);
 
     QLabel *measure = Form7->FontSizeHelper.get();
     measure->setFont(w.ChartFont);

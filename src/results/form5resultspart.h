@@ -81,6 +81,8 @@ public:
     // The corpus norm percentage of a feature in side A's / side B's corpus; -1 when unknown.
     int leftfeaturenormproportion(int code);
     int rightfeaturenormproportion(int code);
+    // Every feature's norm in one pass over the side's norm table (entry k for feature k).
+    std::array<int, 52> featurenormproportions(kv::Side side);
     void GraphTabcheckitem1ItemCheckChanged();
     void SelectAllFeaturesClick();
 

@@ -7,23 +7,6 @@ namespace kv::results {
 
 namespace {
 
-// A running sum that stays unknown once an unknown value went into it.
-struct Sum {
-    double value = 0;
-    bool known = true;
-    void add(const std::optional<double> &v)
-    {
-        if (v)
-            value += *v;
-        else
-            known = false;
-    }
-    std::optional<double> rest() const
-    {
-        return known ? std::optional<double>(std::max(0.0, 100 - value)) : std::nullopt;
-    }
-};
-
 std::optional<double> share(const std::array<std::int32_t, 52> &set, int code)
 {
     return set[0] > 0 ? std::optional<double>(double(set[std::size_t(code)]) / set[0] * 100) : std::nullopt;
@@ -35,32 +18,6 @@ int round(double v)
 }
 
 } // namespace
-
-std::vector<std::optional<double>> primingbarvalues(const std::vector<PrimingTableItem> &items,
-                                                    const std::function<std::optional<double>(int code)> &value)
-{
-    std::vector<std::optional<double>> values;
-    values.reserve(items.size());
-    Sum page, secondandthird;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const PrimingTableItem &item = items[i];
-        std::optional<double> v;
-        if (item.code >= 1 && item.code <= 51) {
-            v = value(item.code);
-            if (v && item.kind == 0)
-                v = 100 - *v;
-            page.add(v);
-            if (i == 1 || i == 2)
-                secondandthird.add(v);
-        } else if (item.code == 0 && item.kind == 0) {
-            v = page.rest();
-        } else if (item.code == 0 && item.kind == 6) {
-            v = secondandthird.rest();
-        }
-        values.push_back(v);
-    }
-    return values;
-}
 
 std::vector<PrimingBarSeries> primingbarseries(const std::vector<PrimingTableItem> &items, const QStringList &captions,
                                                const PrimingChartInput &in)

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,13 +42,6 @@ struct PrimingBarSeries {
     QStringList labels;                        // one per check item; " " for side B's while side A is filtered
     std::vector<std::optional<double>> values; // one per check item; empty: no bar
 };
-
-// One bar per check item: a feature's value, 100 minus it for a complement, and for a page's
-// closing item 100 minus the sum of the page's bars (kind 0) or of its 2nd and 3rd (kind 6),
-// never below 0. A value the caller cannot give leaves its bar out, and the closing bars that
-// would sum it.
-std::vector<std::optional<double>> primingbarvalues(const std::vector<PrimingTableItem> &items,
-                                                    const std::function<std::optional<double>(int code)> &value);
 
 // The bar series in drawing order, each only under its condition.
 std::vector<PrimingBarSeries> primingbarseries(const std::vector<PrimingTableItem> &items, const QStringList &captions,

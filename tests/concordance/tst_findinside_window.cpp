@@ -174,6 +174,13 @@ void TestFindInsideWindow::refusals()
     QCOMPARE(w().findinsideseparate, false); // the settings are kept whatever the result
     w().findinsideseparate = true;
 
+    // An empty text closes the dialog without marking, and leaves no blank entry in the list.
+    w().findinsidetexthistory = QStringLiteral("dog");
+    script.expectDialog(QStringLiteral("Form1"), answer(QString(), 0, 2, true, true));
+    w().FiltersAdvStickyPopupMenuItemClick(kv::concordance::fmiSearchInside);
+    QCOMPARE(w().findinsidetexthistory, QStringLiteral("dog"));
+    QVERIFY(tickedrows(left).isEmpty());
+
     // Both sides filtered: the command does nothing at all (no dialog is expected).
     w().filtermode = lfsBothfiltered;
     w().FiltersAdvStickyPopupMenuItemClick(kv::concordance::fmiSearchInside);

@@ -8,6 +8,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "primingcharts.h"
+#include "primingtables.h"
 #include "waits.h"
 
 #include "dataset/dataset.h"
@@ -131,21 +132,7 @@ void TestPrimingChartsOnline::builtOncePerRedraw()
 // Three ticked side-A lines, filtered: the chart shows their series alone.
 void TestPrimingChartsOnline::filteredLeftAlone()
 {
-    kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
-    QVERIFY(lines.recordCount() > 3);
-    w().allowmaintabchanges = true;
-    QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
-    if (w().filtermode == lfsUnfilteredNoCheckboxes)
-        w().FiltersAdvStickyPopupMenuMenuItems6Click(kv::concordance::fmiCheckboxes);
-    lines.first();
-    for (int i = 0; i < 3; ++i, lines.next()) {
-        lines.edit();
-        lines.fieldByName(QStringLiteral("user_rating")).setInteger(1);
-        lines.post();
-        w().DBAdvGrid1CheckBoxChange(w().DBAdvGrid1, 8, i + 1, true);
-    }
-    w().FiltersAdvStickyPopupMenuMenuItems6Click(kv::concordance::fmiFilterLeft);
-    QCOMPARE(w().leftfilterfeatures[0], 3);
+    KV_CALL(kvtest::filterleftfirstlines(w(), m_f->hub().LeftLinesClientDataSet1, 3));
 
     QChartView *view = showSentencePosition();
     const QString side = w().leftsidesearchdisplaying + QStringLiteral(" (") + w().leftsidecorpusdisplay;

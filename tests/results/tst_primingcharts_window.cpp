@@ -5,6 +5,7 @@
 
 #include "mainwindowfixture.h"
 #include "primingcharts.h"
+#include "primingtables.h"
 #include "waits.h"
 
 #include "dataset/dataset.h"
@@ -24,8 +25,6 @@
 #include <QtTest>
 
 using kv::dataset::DataSet;
-using kv::dataset::FieldDef;
-using kv::dataset::FieldType;
 
 namespace {
 
@@ -42,33 +41,6 @@ void setCounts(featurearrayset &set, int lines)
     set[18] = lines * 20 / 100;
     set[20] = lines * 25 / 100;
     set[19] = lines * 15 / 100;
-}
-
-void setNorms(DataSet &table, const QList<QPair<int, int>> &norms)
-{
-    table.close();
-    table.fieldDefs() = {FieldDef(QStringLiteral("feature"), FieldType::String, 20),
-                         FieldDef(QStringLiteral("proportion"), FieldType::Int32),
-                         FieldDef(QStringLiteral("freq"), FieldType::Int32)};
-    table.createDataSet();
-    for (auto [code, proportion] : norms)
-        table.appendRecord({QString::number(code), proportion, proportion * 100});
-}
-
-// Whole-corpus shares: f2 12%, every other feature 1%.
-void setSummary(DataSet &table)
-{
-    table.close();
-    QList<FieldDef> fields;
-    QVariantList values;
-    for (int k = 1; k <= 51; ++k) {
-        fields.append(FieldDef(QStringLiteral("f%1").arg(k), FieldType::Int32));
-        values << (k == 2 ? 12 : 1);
-    }
-    table.fieldDefs() = fields;
-    table.createDataSet();
-    table.appendRecord(values);
-    table.first();
 }
 
 QAbstractBarSeries *bars(QChartView *view)
@@ -138,10 +110,13 @@ void TestPrimingChartsWindow::init()
     f.filtermode = lfsUnfilteredNoCheckboxes;
     f.thelastleftdb = f.thelastrightdb = QStringLiteral("brown");
     f.GraphsTabShowValuesforWholeCorpusCheckItem9->setChecked(true);
-    setSummary(Form2->PrimingSummaryClientDataSet1);
-    setSummary(Form2->PrimingSummaryClientDataSet2);
-    setNorms(Form2->LeftCorpusPrimingFreqsClientDataSet1, {{2, 10}, {3, 5}, {17, 6}, {18, 11}, {20, 21}, {19, 9}});
-    setNorms(Form2->RightCorpusPrimingFreqsClientDataSet2, {{2, 20}});
+    // Whole-corpus shares: f2 12%, every other feature 1%.
+    const auto share = [](int code) { return code == 2 ? 12 : 1; };
+    kvtest::setprimingsummary(Form2->PrimingSummaryClientDataSet1, share);
+    kvtest::setprimingsummary(Form2->PrimingSummaryClientDataSet2, share);
+    kvtest::setprimingnorms(Form2->LeftCorpusPrimingFreqsClientDataSet1,
+                            {{2, 10}, {3, 5}, {17, 6}, {18, 11}, {20, 21}, {19, 9}});
+    kvtest::setprimingnorms(Form2->RightCorpusPrimingFreqsClientDataSet2, {{2, 20}});
 }
 
 void TestPrimingChartsWindow::cleanup()

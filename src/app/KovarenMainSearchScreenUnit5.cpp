@@ -87,6 +87,7 @@ void TForm5::FormCreate()
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
     connecttextinfo();
+    connectsearchstringhistory();
     setuplineorders();
 }
 

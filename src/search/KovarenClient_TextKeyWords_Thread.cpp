@@ -161,10 +161,9 @@ void TextKeyWordsThread::callserver(TServerMethods1Client &proxy, bool lan)
         break;
     }
     case 8: {
-        auto call =
-            lan ? &C::getwordliststatsfortwodatasetstogetherL : &C::getwordliststatsfortwodatasetstogether;
-        (proxy.*call)(Kvoversioncode, thedb, totalwordcount, totalrefwordcount, theitemlist, theitemlist2,
-                      outkeywords, outkeywords2);
+        auto call = lan ? &C::getwordliststatsfortwodatasetstogetherL : &C::getwordliststatsfortwodatasetstogether;
+        (proxy.*call)(Kvoversioncode, thedb, totalwordcount, totalrefwordcount, theitemlist, theitemlist2, outkeywords,
+                      outkeywords2);
         break;
     }
     case 11:
@@ -194,7 +193,8 @@ void TextKeyWordsThread::keyassociates(TServerMethods1Client &proxy, bool lan)
         lexicon.setIndexName(QStringLiteral("bylexid"));
         lexicon.setRange(node, node);
         for (lexicon.first(); !lexicon.eof(); lexicon.next())
-            requestlexicon.appendRecord({nodeforassociates, lexicon.fieldByName(QStringLiteral("lex_form")).asString()});
+            requestlexicon.appendRecord(
+                {nodeforassociates, lexicon.fieldByName(QStringLiteral("lex_form")).asString()});
         lexicon.cancelRange();
     }
     if (instances.isOpen()) {
@@ -291,8 +291,8 @@ void TextKeyWordsThread::averagecollocations(TServerMethods1Client &proxy, bool 
             if (kv::search::pairbatchfull(batchpaircount, batchinstancecount) || pairs.eof()) {
                 setprogressposition(counter);
                 // The running result goes back with the next batch.
-                running = (proxy.*call)(Kvoversioncode, thedb, firstloop, running, batchpairs.data(),
-                                        batchinstances.data());
+                running =
+                    (proxy.*call)(Kvoversioncode, thedb, firstloop, running, batchpairs.data(), batchinstances.data());
                 batchpairs.emptyDataSet();
                 batchinstances.emptyDataSet();
                 batchpaircount = batchinstancecount = 0;
@@ -332,8 +332,8 @@ void TextKeyWordsThread::sentencemwus(TServerMethods1Client &proxy, bool lan)
     const Field form = words.fieldByName(QStringLiteral("lex_form"));
 
     auto send = [&](const kv::search::SentenceBatch &batch) {
-        const QByteArray answer = (proxy.*call)(Kvoversioncode, thedb, batch.sentencenum, batch.isfollowon,
-                                                batch.moretofollow, batch.text());
+        const QByteArray answer =
+            (proxy.*call)(Kvoversioncode, thedb, batch.sentencenum, batch.isfollowon, batch.moretofollow, batch.text());
         if (answer.isEmpty())
             return; // nothing found in this batch
         if (!merged.isOpen()) {

@@ -59,7 +59,8 @@ void TestDIYBatches::sentenceBatches_data()
     QTest::addRow("30 sentences of 20 words")
         << QList<int>(30, 20) << QList<Sent>{{209, false, false, 1}, {209, false, false, 11}, {209, false, false, 21}};
     QTest::addRow("150, 600, 30, 30, 5") << QList<int>{150, 600, 30, 30, 5}
-                                         << QList<Sent>{{500, true, false, 1}, {259, false, true, 2}, {67, false, false, 3}};
+                                         << QList<Sent>{
+                                                {500, true, false, 1}, {259, false, true, 2}, {67, false, false, 3}};
     QTest::addRow("199, 1, 1") << QList<int>{199, 1, 1} << QList<Sent>{{201, false, false, 1}, {1, false, false, 3}};
     QTest::addRow("200, 1") << QList<int>{200, 1} << QList<Sent>{{200, false, false, 1}, {1, false, false, 2}};
     QTest::addRow("one word") << QList<int>{1} << QList<Sent>{{1, false, false, 1}};

@@ -128,8 +128,9 @@ QByteArray wordlist(const QList<std::pair<QString, int>> &words)
     QList<QVariantList> rows;
     for (const auto &[w, f] : words)
         rows.append({w, f});
-    return packet({{QStringLiteral("lex_form"), FieldType::WideString, 90}, {QStringLiteral("lex_freq"), FieldType::Int32}},
-                  rows);
+    return packet(
+        {{QStringLiteral("lex_form"), FieldType::WideString, 90}, {QStringLiteral("lex_freq"), FieldType::Int32}},
+        rows);
 }
 
 // Holds the server's answer to the nth call of a method until released.
@@ -255,8 +256,9 @@ void TestTextKeyWords::eachTypeSendsItsArguments()
     // A word the corpus never has, used often: key by any measure, so no table is empty.
     const QByteArray list = wordlist({{QStringLiteral("the"), 40}, {QStringLiteral("zorblat"), 9}});
     const QByteArray list2 = wordlist({{QStringLiteral("the"), 20}, {QStringLiteral("choir"), 7}});
-    const QByteArray counts = packet({{QStringLiteral("textid"), FieldType::Int32}, {QStringLiteral("subtotal"), FieldType::Int32}},
-                                     {{1, 300}, {2, 200}});
+    const QByteArray counts =
+        packet({{QStringLiteral("textid"), FieldType::Int32}, {QStringLiteral("subtotal"), FieldType::Int32}},
+               {{1, 300}, {2, 200}});
     const QByteArray instances = packet({{QStringLiteral("lex_id"), FieldType::Int32},
                                          {QStringLiteral("textid"), FieldType::Int32},
                                          {QStringLiteral("lex_freq"), FieldType::Int32}},
@@ -316,15 +318,15 @@ void TestTextKeyWords::sentenceBatches_data()
     QTest::addColumn<QList<int>>("sentences");
     QTest::addColumn<QList<QVariantList>>("batches"); // lines, moretofollow, isfollowon, sentencenum
     QTest::addRow("one sentence of 1,200 words")
-        << QList<int>{1200}
-        << QList<QVariantList>{{500, true, false, 1}, {500, true, true, 1}, {216, false, true, 1}};
+        << QList<int>{1200} << QList<QVariantList>{{500, true, false, 1}, {500, true, true, 1}, {216, false, true, 1}};
     QTest::addRow("30 sentences of 20 words")
         << QList<int>(30, 20)
         << QList<QVariantList>{{209, false, false, 1}, {209, false, false, 11}, {209, false, false, 21}};
-    QTest::addRow("150, 600, 30, 30, 5")
-        << QList<int>{150, 600, 30, 30, 5}
-        << QList<QVariantList>{{500, true, false, 1}, {259, false, true, 2}, {67, false, false, 3}};
-    QTest::addRow("199, 1, 1") << QList<int>{199, 1, 1} << QList<QVariantList>{{201, false, false, 1}, {1, false, false, 3}};
+    QTest::addRow("150, 600, 30, 30, 5") << QList<int>{150, 600, 30, 30, 5}
+                                         << QList<QVariantList>{
+                                                {500, true, false, 1}, {259, false, true, 2}, {67, false, false, 3}};
+    QTest::addRow("199, 1, 1") << QList<int>{199, 1, 1}
+                               << QList<QVariantList>{{201, false, false, 1}, {1, false, false, 3}};
     QTest::addRow("200, 1") << QList<int>{200, 1} << QList<QVariantList>{{200, false, false, 1}, {1, false, false, 2}};
 }
 
@@ -354,7 +356,8 @@ void TestTextKeyWords::sentenceBatches()
     QVERIFY(grid);
     QVERIFY(grid->rowCount() > 0);
     QCOMPARE(w.ProgressTabAdvSmoothProgressBar2->value(), w.ProgressTabAdvSmoothProgressBar2->maximum());
-    QCOMPARE(w.SearchHistoryAdvOfficePager2->activePage()->property("Hint").toString(), QStringLiteral("Table of type 11"));
+    QCOMPARE(w.SearchHistoryAdvOfficePager2->activePage()->property("Hint").toString(),
+             QStringLiteral("Table of type 11"));
 }
 
 void TestTextKeyWords::pairBatches_data()
@@ -391,12 +394,13 @@ void TestTextKeyWords::pairBatches()
     QCOMPARE(got, batches);
     QCOMPARE(w.ProgressTabAdvSmoothProgressBar2->maximum(), pairs * each);
     QVERIFY(!w.CancelWordlistButton->isEnabled()); // a complete run
-    QCOMPARE(w.SearchHistoryAdvOfficePager2->activePage()->property("Hint").toString(), QStringLiteral("Table of type 3"));
+    QCOMPARE(w.SearchHistoryAdvOfficePager2->activePage()->property("Hint").toString(),
+             QStringLiteral("Table of type 3"));
 
     // The sums of the batches are those of one call with every pair.
     const kvtest::Corpus &corpus = m_f->server().corpus();
-    const QByteArray all = kvtest::diyAverageScoresPacket(corpus, QList<bool>(corpus.texts().size(), true), r.texts,
-                                                          r.pairs, r.instances);
+    const QByteArray all =
+        kvtest::diyAverageScoresPacket(corpus, QList<bool>(corpus.texts().size(), true), r.texts, r.pairs, r.instances);
     DataSet expected, result;
     expected.setData(all);
     result.setData(m_f->hub().KeyWordClientDataSet.data());
@@ -406,7 +410,8 @@ void TestTextKeyWords::pairBatches()
                  expected.fieldByName(QStringLiteral("count_fullwindow")).asInteger());
         QVERIFY(result.fieldByName(QStringLiteral("count_fullwindow")).asInteger() > 0);
         for (const char *f : {"sum_tscore", "sum_mi3score", "sum_ll"})
-            QVERIFY(qAbs(result.fieldByName(QLatin1String(f)).asFloat() - expected.fieldByName(QLatin1String(f)).asFloat()) <
+            QVERIFY(qAbs(result.fieldByName(QLatin1String(f)).asFloat() -
+                         expected.fieldByName(QLatin1String(f)).asFloat()) <
                     1e-6 * (1 + qAbs(expected.fieldByName(QLatin1String(f)).asFloat())));
     }
 }
@@ -467,10 +472,12 @@ void TestTextKeyWords::stopKeepsTheSentBatches()
 void TestTextKeyWords::keyAssociates()
 {
     // A node that is key in the first text: a word the corpus never has, used often there.
-    const QByteArray lexicon = packet({{QStringLiteral("lex_id"), FieldType::Int32},
-                                       {QStringLiteral("lex_form"), FieldType::WideString, 90}},
-                                      {{1, QStringLiteral("zorblat")}, {2, QStringLiteral("ferry")},
-                                       {3, QStringLiteral("the")}, {4, QStringLiteral("quibber")}});
+    const QByteArray lexicon =
+        packet({{QStringLiteral("lex_id"), FieldType::Int32}, {QStringLiteral("lex_form"), FieldType::WideString, 90}},
+               {{1, QStringLiteral("zorblat")},
+                {2, QStringLiteral("ferry")},
+                {3, QStringLiteral("the")},
+                {4, QStringLiteral("quibber")}});
     const QByteArray instances = packet({{QStringLiteral("lex_id"), FieldType::Int32},
                                          {QStringLiteral("textid"), FieldType::Int32},
                                          {QStringLiteral("lex_freq"), FieldType::Int32}},
@@ -512,9 +519,9 @@ void TestTextKeyWords::keyAssociates()
 
 void TestTextKeyWords::keyAssociatesOfANodeKeyNowhere()
 {
-    const QByteArray lexicon = packet(
-        {{QStringLiteral("lex_id"), FieldType::Int32}, {QStringLiteral("lex_form"), FieldType::WideString, 90}},
-        {{3, QStringLiteral("the")}, {2, QStringLiteral("ferry")}});
+    const QByteArray lexicon =
+        packet({{QStringLiteral("lex_id"), FieldType::Int32}, {QStringLiteral("lex_form"), FieldType::WideString, 90}},
+               {{3, QStringLiteral("the")}, {2, QStringLiteral("ferry")}});
     const QByteArray instances = packet({{QStringLiteral("lex_id"), FieldType::Int32},
                                          {QStringLiteral("textid"), FieldType::Int32},
                                          {QStringLiteral("lex_freq"), FieldType::Int32}},

@@ -100,8 +100,37 @@ public:
         }
         return it->value(foldCase(word2));
     }
+    // Counts the pairs asked for in one pass over the listing, so that a batch of many pairs of
+    // common words costs one pass and not one per word.
+    void countpairs(const QList<std::pair<QString, QString>> &pairs)
+    {
+        QHash<quint64, int> wanted;
+        for (const auto &[a, b] : pairs) {
+            const int i = m_corpus.wordId(a), j = m_corpus.wordId(b);
+            if (i > 0 && j > 0)
+                wanted.insert(key(i, j), 0);
+        }
+        if (!wanted.isEmpty())
+            for (const CorpusSentence &s : m_corpus.sentences()) {
+                if (!m_in.value(s.text - 1))
+                    continue;
+                for (qsizetype i = 0; i < s.ids.size(); ++i)
+                    for (qsizetype k = 1; k <= kPairWindow && i + k < s.ids.size(); ++k) {
+                        auto it = wanted.find(key(s.ids[i], s.ids[i + k]));
+                        if (it != wanted.end())
+                            ++*it;
+                    }
+            }
+        for (const auto &[a, b] : pairs) {
+            const int i = m_corpus.wordId(a), j = m_corpus.wordId(b);
+            m_counted.insert(foldCase(a) + u' ' + foldCase(b), i > 0 && j > 0 ? wanted.value(key(i, j)) : 0);
+        }
+    }
     PairScores scores(const QString &word1, const QString &word2)
     {
+        auto counted = m_counted.constFind(foldCase(word1) + u' ' + foldCase(word2));
+        if (counted != m_counted.constEnd())
+            return scoresOf(*counted, frequency(word1), frequency(word2), double(m_tokens));
         return scoresOf(together(word1, word2), frequency(word1), frequency(word2), double(m_tokens));
     }
     static PairScores scoresOf(int o, double f1, double f2, double n)
@@ -132,8 +161,10 @@ public:
     }
 
 private:
+    static quint64 key(int a, int b) { return (quint64(quint32(a)) << 32) | quint32(b); }
     const Corpus &m_corpus;
     const QList<bool> &m_in;
+    QHash<QString, int> m_counted;
     qint64 m_tokens = 0;
     QHash<QString, int> m_freq;
     QHash<QString, QHash<QString, int>> m_followers;
@@ -160,13 +191,11 @@ QList<StudyWord> studyWords(const QByteArray &lexicon, const char *what)
 
 const QList<FieldDef> &comparisonFields()
 {
-    static const QList<FieldDef> fields{{QStringLiteral("Word"), FieldType::String, 255},
-                                        {QStringLiteral("Study_Freq"), FieldType::Int32},
-                                        {QStringLiteral("Study_Per_Million"), FieldType::Float},
-                                        {QStringLiteral("Ref_Freq"), FieldType::Int32},
-                                        {QStringLiteral("Ref_Per_Million"), FieldType::Float},
-                                        {QStringLiteral("LL"), FieldType::Float},
-                                        {QStringLiteral("Bayes"), FieldType::String, 45}};
+    static const QList<FieldDef> fields{
+        {QStringLiteral("Word"), FieldType::String, 255},        {QStringLiteral("Study_Freq"), FieldType::Int32},
+        {QStringLiteral("Study_Per_Million"), FieldType::Float}, {QStringLiteral("Ref_Freq"), FieldType::Int32},
+        {QStringLiteral("Ref_Per_Million"), FieldType::Float},   {QStringLiteral("LL"), FieldType::Float},
+        {QStringLiteral("Bayes"), FieldType::String, 45}};
     return fields;
 }
 
@@ -183,7 +212,8 @@ QByteArray comparisonPacket(QList<ComparisonRow> rows, double A, double B)
     });
     QList<QVariantList> out;
     for (const ComparisonRow &r : rows)
-        out.append({r.word, r.study, perMillion(r.study, A), r.ref, perMillion(r.ref, B), r.ll, bayesWords(r.ll, A, B)});
+        out.append(
+            {r.word, r.study, perMillion(r.study, A), r.ref, perMillion(r.ref, B), r.ll, bayesWords(r.ll, A, B)});
     return packetOf(comparisonFields(), out);
 }
 
@@ -205,8 +235,8 @@ QList<std::pair<int, int>> textCountsOf(const QByteArray &packet)
 
 // For each text: the words (by lex id) key in it, with their ll.
 QHash<int, QList<std::pair<int, double>>> keyWordsByText(const Corpus &corpus, const QList<bool> &inListing,
-                                                        const QByteArray &textCounts, const QByteArray &lexicon,
-                                                        const QByteArray &instances, QHash<int, QString> *forms)
+                                                         const QByteArray &textCounts, const QByteArray &lexicon,
+                                                         const QByteArray &instances, QHash<int, QString> *forms)
 {
     ListingCounts listing(corpus, inListing);
     QHash<int, int> subtotal;
@@ -346,6 +376,10 @@ QByteArray diyAverageScoresPacket(const Corpus &corpus, const QList<bool> &inLis
         const Field f1 = pairTable.fieldByName(QStringLiteral("lex_form1"));
         const Field f2 = pairTable.fieldByName(QStringLiteral("lex_form2"));
         const Field id = pairTable.fieldByName(QStringLiteral("pair_id"));
+        QList<std::pair<QString, QString>> asked;
+        for (pairTable.first(); !pairTable.eof(); pairTable.next())
+            asked.append({f1.asString(), f2.asString()});
+        listing.countpairs(asked);
         for (pairTable.first(); !pairTable.eof(); pairTable.next())
             scores.insert(id.asInteger(), listing.scores(f1.asString(), f2.asString()));
     }
@@ -442,6 +476,16 @@ QByteArray sentencePairsPacket(const Corpus &corpus, const QList<bool> &inListin
     ListingCounts listing(corpus, inListing);
     QList<QVariantList> rows;
     const QStringList all = lines.split(QStringLiteral("\r\n"));
+    {
+        QList<std::pair<QString, QString>> candidates;
+        for (int l = 0; l < all.size(); ++l)
+            for (int k = 1; k <= kPairWindow && l + k < all.size() && !all[l].isEmpty(); ++k) {
+                if (all[l + k].isEmpty())
+                    break;
+                candidates.append({all[l], all[l + k]});
+            }
+        listing.countpairs(candidates);
+    }
     int sentence = sentencenum;
     QStringList words;
     int firstline = 0; // of the sentence in hand

@@ -31,8 +31,9 @@ QByteArray wordlist(const QList<std::pair<QString, int>> &words)
     QList<QVariantList> rows;
     for (const auto &[w, f] : words)
         rows.append({w, f});
-    return packet({{QStringLiteral("lex_form"), FieldType::WideString, 90}, {QStringLiteral("lex_freq"), FieldType::Int32}},
-                  rows);
+    return packet(
+        {{QStringLiteral("lex_form"), FieldType::WideString, 90}, {QStringLiteral("lex_freq"), FieldType::Int32}},
+        rows);
 }
 
 // Rows of a packet by the value of a text field.
@@ -126,11 +127,12 @@ void TestDIYCompare::twoLists()
 
 void TestDIYCompare::keyKeywords()
 {
-    const QByteArray counts = packet({{QStringLiteral("textid"), FieldType::Int32}, {QStringLiteral("subtotal"), FieldType::Int32}},
-                                     {{1, 200}, {2, 300}, {3, 100}});
-    const QByteArray lexicon = packet(
-        {{QStringLiteral("lex_id"), FieldType::Int32}, {QStringLiteral("lex_form"), FieldType::WideString, 90}},
-        {{1, QStringLiteral("zorblat")}, {2, QStringLiteral("the")}});
+    const QByteArray counts =
+        packet({{QStringLiteral("textid"), FieldType::Int32}, {QStringLiteral("subtotal"), FieldType::Int32}},
+               {{1, 200}, {2, 300}, {3, 100}});
+    const QByteArray lexicon =
+        packet({{QStringLiteral("lex_id"), FieldType::Int32}, {QStringLiteral("lex_form"), FieldType::WideString, 90}},
+               {{1, QStringLiteral("zorblat")}, {2, QStringLiteral("the")}});
     const QByteArray instances = packet({{QStringLiteral("lex_id"), FieldType::Int32},
                                          {QStringLiteral("textid"), FieldType::Int32},
                                          {QStringLiteral("lex_freq"), FieldType::Int32}},
@@ -167,14 +169,16 @@ void TestDIYCompare::averageScores()
     const PairScores s = pairScores(*m_c, m_all, m_pair[0], m_pair[1]);
     QCOMPARE(s.together, together(*m_c, m_pair[0], m_pair[1]));
     QVERIFY(s.together > 0);
-    const auto rows = rowsby(diyAverageScoresPacket(*m_c, m_all, textlist, pairs, instances), QStringLiteral("idcorpustexts"));
+    const auto rows =
+        rowsby(diyAverageScoresPacket(*m_c, m_all, textlist, pairs, instances), QStringLiteral("idcorpustexts"));
     QCOMPARE(rows.value(QStringLiteral("1")).value(QStringLiteral("count_fullwindow")).toInt(), 3);
     QCOMPARE(rows.value(QStringLiteral("2")).value(QStringLiteral("count_fullwindow")).toInt(), 1);
     QCOMPARE(rows.value(QStringLiteral("1")).value(QStringLiteral("sum_ll")).toDouble(), 3 * s.ll);
     QCOMPARE(rows.value(QStringLiteral("2")).value(QStringLiteral("sum_tscore")).toDouble(), s.tscore);
 
     // Two batches add up to one call with all.
-    const QByteArray first = diyAverageScoresPacket(*m_c, m_all, textlist, pairs, packet(instfields, {{1, 1, 1}, {1, 2, 1}}));
+    const QByteArray first =
+        diyAverageScoresPacket(*m_c, m_all, textlist, pairs, packet(instfields, {{1, 1, 1}, {1, 2, 1}}));
     const QByteArray second =
         diyAverageScoresPacket(*m_c, m_all, first, pairs, packet(instfields, {{1, 1, 1}, {1, 1, 2}, {2, 2, 1}}));
     const auto both = rowsby(second, QStringLiteral("idcorpustexts"));
@@ -204,7 +208,8 @@ void TestDIYCompare::sentencePairs()
 {
     // Two sentences of the corpus, the second numbered on from the first.
     const CorpusSentence &a = m_c->sentences()[3], &b = m_c->sentences()[4];
-    const QString lines = a.words.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + b.words.join(QStringLiteral("\r\n"));
+    const QString lines =
+        a.words.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + b.words.join(QStringLiteral("\r\n"));
     DataSet t;
     t.setData(sentencePairsPacket(*m_c, m_all, QStringLiteral("s"), 7, false, false, lines));
     QVERIFY(t.recordCount() > 0);
@@ -239,8 +244,9 @@ void TestDIYCompare::sentencePairs()
         }
     };
     QSet<QString> whole, cut;
-    pairsof(sentencePairsPacket(*m_c, m_all, QStringLiteral("whole"), 1, false, false, words.join(QStringLiteral("\r\n"))),
-            whole);
+    pairsof(
+        sentencePairsPacket(*m_c, m_all, QStringLiteral("whole"), 1, false, false, words.join(QStringLiteral("\r\n"))),
+        whole);
     const int at = int(words.size()) / 2;
     pairsof(sentencePairsPacket(*m_c, m_all, QStringLiteral("cut"), 1, false, true,
                                 words.mid(0, at).join(QStringLiteral("\r\n"))),

@@ -60,15 +60,12 @@ Request requestof(DIYBenchCorpus &c)
                             c.pairs.fieldByName(QStringLiteral("lex_form2")).asString(),
                             c.pairs.fieldByName(QStringLiteral("pair_id")).asInteger()});
     DataSet texts;
-    texts.fieldDefs() = {{QStringLiteral("idcorpustexts"), FieldType::Int32},
-                         {QStringLiteral("filename"), FieldType::String, 200},
-                         {QStringLiteral("sum_tscore"), FieldType::Float},
-                         {QStringLiteral("sum_mi3score"), FieldType::Float},
-                         {QStringLiteral("sum_dicescore"), FieldType::Float},
-                         {QStringLiteral("sum_deltap"), FieldType::Float},
-                         {QStringLiteral("sum_deltaplrrl"), FieldType::Float},
-                         {QStringLiteral("sum_ll"), FieldType::Float},
-                         {QStringLiteral("count_fullwindow"), FieldType::Int32}};
+    texts.fieldDefs() = {
+        {QStringLiteral("idcorpustexts"), FieldType::Int32},   {QStringLiteral("filename"), FieldType::String, 200},
+        {QStringLiteral("sum_tscore"), FieldType::Float},      {QStringLiteral("sum_mi3score"), FieldType::Float},
+        {QStringLiteral("sum_dicescore"), FieldType::Float},   {QStringLiteral("sum_deltap"), FieldType::Float},
+        {QStringLiteral("sum_deltaplrrl"), FieldType::Float},  {QStringLiteral("sum_ll"), FieldType::Float},
+        {QStringLiteral("count_fullwindow"), FieldType::Int32}};
     texts.createDataSet();
     texts.setLogChanges(false);
     for (c.texts.first(); !c.texts.eof(); c.texts.next())
@@ -92,7 +89,8 @@ int anchorbatches(const Request &r)
     instances.setData(r.instances);
     std::map<int, std::vector<std::pair<int, int>>> bypair;
     for (instances.first(); !instances.eof(); instances.next())
-        bypair[instances.field(0).asInteger()].push_back({instances.field(1).asInteger(), instances.field(2).asInteger()});
+        bypair[instances.field(0).asInteger()].push_back(
+            {instances.field(1).asInteger(), instances.field(2).asInteger()});
     DataSet bp, bi;
     bp.fieldDefs() = {{QStringLiteral("lex_form1"), FieldType::String, 45},
                       {QStringLiteral("lex_form2"), FieldType::String, 45},
@@ -166,8 +164,8 @@ int main(int argc, char **argv)
         diy.tokens = b.tokencount();
     }
     const Request r = requestof(diy);
-    std::printf("DIY corpus: %d Brown texts, %lld tokens, %d pairs, %d pair instances\n", textcount,
-                qint64(diy.tokens), r.pairCount, r.instanceCount);
+    std::printf("DIY corpus: %d Brown texts, %lld tokens, %d pairs, %d pair instances\n", textcount, qint64(diy.tokens),
+                r.pairCount, r.instanceCount);
 
     kvtest::CorpusServer &server = loopbackserver(true);
     OnlineWindowFixture f;

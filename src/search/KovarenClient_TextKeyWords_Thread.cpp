@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <functional>
 
 using kv::dataset::DataSet;
 using kv::dataset::Field;
@@ -64,6 +65,16 @@ void maketable(DataSet &table, QList<FieldDef> fields)
 QByteArray packetof(const DataSet &table)
 {
     return table.isOpen() ? table.data() : QByteArray();
+}
+
+// Runs `each` on every record whose index key is `key`, found by key search on the current index
+// (a range would rebuild the table's view for every key).
+void forkey(DataSet &table, const Field &keyfield, int key, const std::function<void()> &each)
+{
+    if (!table.findKey({key}))
+        return;
+    for (; !table.eof() && keyfield.asInteger() == key; table.next())
+        each();
 }
 
 // Appends every row of `from` to `to`, field by field in field order.
@@ -186,26 +197,23 @@ void TextKeyWordsThread::keyassociates(TServerMethods1Client &proxy, bool lan)
     maketable(requestinstances, {{QStringLiteral("lex_id"), FieldType::Int32},
                                  {QStringLiteral("textid"), FieldType::Int32},
                                  {QStringLiteral("lex_freq"), FieldType::Int32}});
-    const QVariantList node{nodeforassociates};
     // The node alone first: the texts in which it is key.
     if (lexicon.isOpen()) {
         lexicon.addIndex(QStringLiteral("bylexid"), QStringLiteral("lex_id"));
         lexicon.setIndexName(QStringLiteral("bylexid"));
-        lexicon.setRange(node, node);
-        for (lexicon.first(); !lexicon.eof(); lexicon.next())
-            requestlexicon.appendRecord(
-                {nodeforassociates, lexicon.fieldByName(QStringLiteral("lex_form")).asString()});
-        lexicon.cancelRange();
+        const Field form = lexicon.fieldByName(QStringLiteral("lex_form"));
+        forkey(lexicon, lexicon.fieldByName(QStringLiteral("lex_id")), nodeforassociates, [&] {
+            requestlexicon.appendRecord({nodeforassociates, form.asString()});
+        });
     }
     if (instances.isOpen()) {
         instances.addIndex(QStringLiteral("bylexid"), QStringLiteral("lex_id"));
         instances.setIndexName(QStringLiteral("bylexid"));
-        instances.setRange(node, node);
         const Field text = instances.fieldByName(QStringLiteral("textid"));
         const Field freq = instances.fieldByName(QStringLiteral("lex_freq"));
-        for (instances.first(); !instances.eof(); instances.next())
+        forkey(instances, instances.fieldByName(QStringLiteral("lex_id")), nodeforassociates, [&] {
             requestinstances.appendRecord({nodeforassociates, text.asInteger(), freq.asInteger()});
-        instances.cancelRange();
+        });
     }
     auto textlist = lan ? &C::gettextlistwherewordiskeyinadatasetL : &C::gettextlistwherewordiskeyinadataset;
     outkeywords =
@@ -229,19 +237,15 @@ void TextKeyWordsThread::keyassociates(TServerMethods1Client &proxy, bool lan)
         const Field freq = instances.fieldByName(QStringLiteral("lex_freq"));
         const Field form = lexicon.fieldByName(QStringLiteral("lex_form"));
         const Field answertext = texts.fieldByName(QStringLiteral("textid"));
-        for (texts.first(); !texts.eof(); texts.next()) {
-            const QVariantList key{answertext.asInteger()};
-            instances.setRange(key, key);
-            for (instances.first(); !instances.eof(); instances.next()) {
+        for (texts.first(); !texts.eof(); texts.next())
+            forkey(instances, text, answertext.asInteger(), [&] {
                 const int id = lexid.asInteger();
                 if (id == nodeforassociates)
-                    continue;
+                    return;
                 requestinstances.appendRecord({id, text.asInteger(), freq.asInteger()});
                 if (!requestlexicon.findKey({id}) && lexicon.findKey({id}))
                     requestlexicon.appendRecord({id, form.asString()});
-            }
-        }
-        instances.cancelRange();
+            });
     }
     auto keykeywords = lan ? &C::getkeykeywordsforadatasetL : &C::getkeykeywordsforadataset;
     outkeywords =
@@ -273,20 +277,19 @@ void TextKeyWordsThread::averagecollocations(TServerMethods1Client &proxy, bool 
         const Field pairid = pairs.fieldByName(QStringLiteral("pair_id"));
         const Field text = instances.fieldByName(QStringLiteral("textid"));
         const Field position = instances.fieldByName(QStringLiteral("col_position"));
+        const Field instancepair = instances.fieldByName(QStringLiteral("pair_id"));
         int counter = 1;
         int batchpaircount = 0, batchinstancecount = 0;
         bool firstloop = true;
         for (pairs.first(); !pairs.eof();) {
             const int id = pairid.asInteger();
-            const QVariantList key{id};
-            instances.setRange(key, key);
             batchpairs.appendRecord({form1.asString(), form2.asString(), id});
             ++batchpaircount;
-            for (instances.first(); !instances.eof(); instances.next()) {
+            forkey(instances, instancepair, id, [&] {
                 batchinstances.appendRecord({id, text.asInteger(), position.asInteger()});
                 ++batchinstancecount;
                 ++counter;
-            }
+            });
             pairs.next();
             if (kv::search::pairbatchfull(batchpaircount, batchinstancecount) || pairs.eof()) {
                 setprogressposition(counter);
@@ -301,7 +304,6 @@ void TextKeyWordsThread::averagecollocations(TServerMethods1Client &proxy, bool 
             if (stoprequested())
                 break; // what was gathered since the last batch is not sent
         }
-        instances.cancelRange();
     }
     outkeywords = running;
     synchronize([this] {

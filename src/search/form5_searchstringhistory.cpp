@@ -37,11 +37,14 @@ int boxposition(AdvEdit *box)
 void Form5SearchPart::connectsearchstringhistory()
 {
     using kv::system::guard;
-    connect(AdvGlowButton7, &QPushButton::clicked, this, guard("AdvGlowButton7Click", [this] { AdvGlowButton7Click(); }));
-    connect(AdvGlowButton8, &QPushButton::clicked, this, guard("AdvGlowButton8Click", [this] { AdvGlowButton8Click(); }));
+    connect(AdvGlowButton7, &QPushButton::clicked, this,
+            guard("AdvGlowButton7Click", [this] { AdvGlowButton7Click(); }));
+    connect(AdvGlowButton8, &QPushButton::clicked, this,
+            guard("AdvGlowButton8Click", [this] { AdvGlowButton8Click(); }));
     connect(AdvGlowButton18, &QPushButton::clicked, this,
             guard("AdvGlowButton18Click", [this] { AdvGlowButton18Click(); }));
-    connect(AdvGlowButton5, &QPushButton::clicked, this, guard("AdvGlowButton5Click", [this] { AdvGlowButton5Click(); }));
+    connect(AdvGlowButton5, &QPushButton::clicked, this,
+            guard("AdvGlowButton5Click", [this] { AdvGlowButton5Click(); }));
     // The multiple-search box typed in last is the one the buttons step through.
     const AdvEdit *boxes[] = {MultiSearchAdvEdit1, MultiSearchAdvEdit2, MultiSearchAdvEdit3,
                               MultiSearchAdvEdit4, MultisearchAdvEdit5, MultiSearchAdvEdit6};
@@ -63,7 +66,8 @@ template <class Part> SteppedBox steppedbox(Part &w, int &multiboxposition)
     }
     if (page == w.SearchCompareCorpusOfficePage)
         return {w.CompareCorpusAdvEdit2, &w.leftsearchtermlist, &w.leftcurrentsearchterm};
-    if (page == w.ResearchToolsOfficePage && w.ResearchToolsAdvOfficePager1->activePage() == w.KeyWordToolsAdvOfficePage2 &&
+    if (page == w.ResearchToolsOfficePage &&
+        w.ResearchToolsAdvOfficePager1->activePage() == w.KeyWordToolsAdvOfficePage2 &&
         w.KeyWordToolsAdvOfficePager->activePage() == w.LabelKeyWordsAdvOfficePager11)
         return {w.AdvEdit1, &w.tagsearchtermlist, &w.tagcurrentsearchterm};
     if (w.ResearchToolsAdvOfficePager1->activePage() == w.MultipleSearchesAdvOfficePager13) {
@@ -86,9 +90,8 @@ void Form5SearchPart::AdvGlowButton7Click()
     const SteppedBox s = steppedbox(*this, multiboxposition);
     if (!s.box)
         return;
-    const std::optional<QString> text = s.historylist
-                                            ? kv::search::historyback(*s.list, *s.position, s.box->text())
-                                            : kv::search::boxhistoryback(*s.list, *s.position, s.box->text());
+    const std::optional<QString> text = s.historylist ? kv::search::historyback(*s.list, *s.position, s.box->text())
+                                                      : kv::search::boxhistoryback(*s.list, *s.position, s.box->text());
     if (!s.historylist)
         s.box->setProperty("Tag", *s.position);
     if (text)
@@ -130,8 +133,8 @@ void Form5SearchPart::AdvGlowButton18Click()
     kv::dataset::DataSet &corpora = Form2->CorporaAvailableClientDataSet;
     if (corpora.isOpen() && !corpora.isEmpty()) {
         corpora.last();
-        const int at = DBAdvSmoothComboBox1->findText(corpora.fieldByName(QStringLiteral("corpus_display_name")).asString(),
-                                                      Qt::MatchExactly);
+        const int at = DBAdvSmoothComboBox1->findText(
+            corpora.fieldByName(QStringLiteral("corpus_display_name")).asString(), Qt::MatchExactly);
         const QSignalBlocker block(DBAdvSmoothComboBox1);
         DBAdvSmoothComboBox1->setCurrentIndex(at);
     }

@@ -47,18 +47,30 @@ void TestSearchStringHistory::rules_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown"); // "-" when the box stays
     QTest::addColumn<int>("after");
-    QTest::addRow("back from an unedited box") << "back" << 2 << "c" << "b" << 1;
-    QTest::addRow("back from an edited box") << "back" << 2 << "c2" << "c" << 2;
-    QTest::addRow("back at the first") << "back" << 0 << "a" << "-" << 0;
-    QTest::addRow("back, no position") << "back" << -1 << "" << "-" << -1;
-    QTest::addRow("back, position past the list") << "back" << 5 << "" << "-" << 5;
-    QTest::addRow("box back at the first, edited") << "boxback" << 0 << "x" << "a" << 0;
-    QTest::addRow("box back at the first, unedited") << "boxback" << 0 << "a" << "-" << 0;
-    QTest::addRow("box back") << "boxback" << 2 << "x" << "b" << 1;
-    QTest::addRow("forward") << "forward" << 0 << "a" << "b" << 1;
-    QTest::addRow("forward at the last") << "forward" << 2 << "c" << "-" << 2;
-    QTest::addRow("forward, no position") << "forward" << -1 << "" << "-" << -1;
-    QTest::addRow("box forward from below the list") << "boxforward" << -1 << "" << "a" << 0;
+    QTest::addRow("back from an unedited box") << "back" << 2 << "c"
+                                               << "b" << 1;
+    QTest::addRow("back from an edited box") << "back" << 2 << "c2"
+                                             << "c" << 2;
+    QTest::addRow("back at the first") << "back" << 0 << "a"
+                                       << "-" << 0;
+    QTest::addRow("back, no position") << "back" << -1 << ""
+                                       << "-" << -1;
+    QTest::addRow("back, position past the list") << "back" << 5 << ""
+                                                  << "-" << 5;
+    QTest::addRow("box back at the first, edited") << "boxback" << 0 << "x"
+                                                   << "a" << 0;
+    QTest::addRow("box back at the first, unedited") << "boxback" << 0 << "a"
+                                                     << "-" << 0;
+    QTest::addRow("box back") << "boxback" << 2 << "x"
+                              << "b" << 1;
+    QTest::addRow("forward") << "forward" << 0 << "a"
+                             << "b" << 1;
+    QTest::addRow("forward at the last") << "forward" << 2 << "c"
+                                         << "-" << 2;
+    QTest::addRow("forward, no position") << "forward" << -1 << ""
+                                          << "-" << -1;
+    QTest::addRow("box forward from below the list") << "boxforward" << -1 << ""
+                                                     << "a" << 0;
 }
 
 void TestSearchStringHistory::rules()
@@ -100,8 +112,8 @@ void TestSearchStringHistory::buttonsAfterSearches()
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.SearchWordsOfficePage);
     w.leftsidelastchanged = true;
     QStringList shown;
-    for (QPushButton *b : {w.AdvGlowButton7, w.AdvGlowButton7, w.AdvGlowButton7, w.AdvGlowButton8, w.AdvGlowButton8,
-                           w.AdvGlowButton8}) {
+    for (QPushButton *b :
+         {w.AdvGlowButton7, w.AdvGlowButton7, w.AdvGlowButton7, w.AdvGlowButton8, w.AdvGlowButton8, w.AdvGlowButton8}) {
         b->click();
         shown << w.LeftSideSearchBoxAdvEdit->text();
     }
@@ -187,7 +199,8 @@ void TestSearchStringHistory::home()
 
     w.AdvGlowButton18->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
-    for (kv::ui::AdvEdit *box : {w.LeftSideSearchBoxAdvEdit, w.RightSideSearchBoxAdvEdit, w.CompareCorpusAdvEdit2, w.AdvEdit1})
+    for (kv::ui::AdvEdit *box :
+         {w.LeftSideSearchBoxAdvEdit, w.RightSideSearchBoxAdvEdit, w.CompareCorpusAdvEdit2, w.AdvEdit1})
         QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
     QCOMPARE(w.tagsearchtermlist, QStringList{QStringLiteral("news")});
     QVERIFY(w.Memo1->toPlainText().isEmpty());

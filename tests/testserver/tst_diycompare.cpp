@@ -232,13 +232,13 @@ void TestDIYCompare::sentencePairs()
     for (int i = 0; i < 6; ++i)
         words << m_c->sentences()[i].words;
     auto pairsof = [](const QByteArray &p, QSet<QString> &into) {
-        DataSet t;
+        DataSet rows;
         if (p.isEmpty())
             return;
-        t.setData(p);
-        for (t.first(); !t.eof(); t.next()) {
-            const QString key = t.fieldByName(QStringLiteral("word1num")).asString() + u':' +
-                                t.fieldByName(QStringLiteral("word2num")).asString();
+        rows.setData(p);
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const QString key = rows.fieldByName(QStringLiteral("word1num")).asString() + u':' +
+                                rows.fieldByName(QStringLiteral("word2num")).asString();
             QVERIFY2(!into.contains(key), qPrintable(key));
             into.insert(key);
         }

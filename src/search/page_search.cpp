@@ -136,15 +136,17 @@ void Form5SearchPart::buildSearchPage()
                 {AdvGlowButton7, "AdvGlowButton7", QStyle::SP_ArrowBack,
                  "Go back: Scroll back through previous search strings"},
                 {AdvGlowButton8, "AdvGlowButton8", QStyle::SP_ArrowForward,
-                 "Go forward: Scroll forward to later search strings"},
-                {AdvGlowButton18, "AdvGlowButton18", QStyle::SP_DirHomeIcon,
-                 "Home: Clear search boxes and go back to Words and phrases search tab"}};
+                 "Go forward: Scroll forward to later search strings"}};
             for (const auto &[b, name, icon, hint] : steps) {
                 b = button(name, QString(), nullptr, QString::fromLatin1(hint));
                 b->setIcon(b->style()->standardIcon(icon));
                 b->setFixedWidth(36);
                 cl->addWidget(b);
             }
+            AdvGlowButton18 =
+                button("AdvGlowButton18", QStringLiteral("Home"), nullptr,
+                       QStringLiteral("Home: Clear search boxes and go back to Words and phrases search tab"));
+            cl->addWidget(AdvGlowButton18);
             cl->addSpacing(8);
             cl->addWidget(CurrentCorpusNameLabel);
             cl->addSpacing(4);

@@ -92,6 +92,7 @@ void TForm5::FormCreate()
     connectsearchboxes();
     connecttextinfo();
     connectcurrentcard();
+    connectsearchstringhistory();
     setuplineorders();
 }
 

@@ -10,6 +10,7 @@
 
 #include "dataset/dataset.h"
 #include "system/guard.h"
+#include "ui/dialogs.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 #include "ui/stringgrid.h"
@@ -53,12 +54,20 @@ int positionset(DataSet &table, const char *name)
     return f.isValid() && !f.isNull() ? f.asInteger() : -1;
 }
 
-// The one way this tab opens a web page.
+// The one way this tab opens a web page. The address comes from the server, so only a web page
+// (http, https or a bare "www.") is handed to the desktop; anything else is refused.
 void openwebpage(const QString &address)
 {
-    const QUrl url = QUrl::fromUserInput(address.trimmed());
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    QString text = address.trimmed();
+    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        text.prepend(QLatin1String("http://"));
+    const QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty() &&
+        QDesktopServices::openUrl(url))
+        return;
+    kv::ui::messageBox(QStringLiteral("Unable to open URL."), kv::ui::MsgType::Error, kv::ui::Ok,
+                       QStringLiteral("Error"));
 }
 
 } // namespace

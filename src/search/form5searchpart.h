@@ -305,6 +305,16 @@ public:
     // shown Corpus Info. page follow them.
     void categoriesloaded();
 
+    // ---- back, forward and home through the search strings (form5_searchstringhistory.cpp)
+    QPushButton *AdvGlowButton7 = nullptr, *AdvGlowButton8 = nullptr, *AdvGlowButton18 = nullptr; // back, forward, home
+    QPushButton *AdvGlowButton5 = nullptr; // "Clear text" of the label search box
+    int AdvGlowButton7Tag = 0;             // the multiple-search box changed last: 1..6, 0 none
+    void AdvGlowButton7Click();
+    void AdvGlowButton8Click();
+    void AdvGlowButton18Click();
+    void AdvGlowButton5Click();
+    void connectsearchstringhistory(); // binds the buttons and the multiple-search boxes, once
+
 protected:
     // ---- state only this part's handlers keep
     int thelastlanguagefilterlookup = 0;

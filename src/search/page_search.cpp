@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 
 using namespace kv::form;
 
@@ -130,6 +131,23 @@ void Form5SearchPart::buildSearchPage()
             auto *cl = new QHBoxLayout(corpus);
             cl->setContentsMargins(12, 6, 12, 6);
             cl->setSpacing(8);
+            // Back, forward and home through the search strings.
+            const std::tuple<QPushButton *&, const char *, QStyle::StandardPixmap, const char *> steps[] = {
+                {AdvGlowButton7, "AdvGlowButton7", QStyle::SP_ArrowBack,
+                 "Go back: Scroll back through previous search strings"},
+                {AdvGlowButton8, "AdvGlowButton8", QStyle::SP_ArrowForward,
+                 "Go forward: Scroll forward to later search strings"}};
+            for (const auto &[b, name, icon, hint] : steps) {
+                b = button(name, QString(), nullptr, QString::fromLatin1(hint));
+                b->setIcon(b->style()->standardIcon(icon));
+                b->setFixedWidth(36);
+                cl->addWidget(b);
+            }
+            AdvGlowButton18 =
+                button("AdvGlowButton18", QStringLiteral("Home"), nullptr,
+                       QStringLiteral("Home: Clear search boxes and go back to Words and phrases search tab"));
+            cl->addWidget(AdvGlowButton18);
+            cl->addSpacing(8);
             cl->addWidget(CurrentCorpusNameLabel);
             cl->addSpacing(4);
             cl->addWidget(CurrentCorpusLanguageLabel);
@@ -487,7 +505,14 @@ void Form5SearchPart::buildResearchToolsPage()
                 auto *ll = new QVBoxLayout(labelKeywords);
                 // The label search box.
                 AdvEdit1 = named(new kv::ui::AdvEdit, "AdvEdit1");
-                ll->addWidget(AdvEdit1);
+                AdvGlowButton5 = cleartext("AdvGlowButton5");
+                // The hint's short part is what the tip shows.
+                AdvGlowButton5->setProperty("Hint", QStringLiteral("Clear text|Clear the text in this box|8"));
+                AdvGlowButton5->setToolTip(QStringLiteral("Clear text"));
+                auto *boxrow = new QHBoxLayout;
+                boxrow->addWidget(AdvEdit1, 1);
+                boxrow->addWidget(AdvGlowButton5);
+                ll->addLayout(boxrow);
                 AdvPolyList12 = named(new kv::ui::ButtonBar, "AdvPolyList12");
                 auto *settings = optionlist(
                     QStringLiteral("Label Keywords Settings: These settings determine whether to include both words "

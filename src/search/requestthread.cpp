@@ -184,4 +184,5 @@ void RequestThread::abandon(const QString &message)
         return;
     // The main requests drive the request machine: put it back at rest.
     w.endrequestonerror(message);
+    afterabandon();
 }

@@ -377,6 +377,14 @@ void TestTextInfo::informationPage()
     QCOMPARE(w.TextInfoStartingPositionAdvSmoothProgressBar->value(), bar < 0 ? 17 : bar);
     QCOMPARE(w.TextInfoCurrentPositionAdvTrackBar->value(), track < 0 ? 17 : track);
     QCOMPARE(w.OpenTextWebsiteAdvGlowButton->isEnabled(), website);
+    if (!website) {
+        // An address that is no web page is never handed to the desktop.
+        g->setCellText(1, 6, QStringLiteral("file:///etc/passwd"));
+        kv::ui::DialogScript script;
+        script.expectMessage(QStringLiteral("Unable to open URL."), kv::ui::Ok);
+        w.OpenTextWebsiteAdvGlowButtonClick();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
     QCOMPARE(w.CorpusTextHeaderHTMLabel->html(),
              QStringLiteral("<B>Text header:</B><BR><I>The ferry</I> \u00e9t\u00e9"));
     QCOMPARE(w.DBAdvGrid4->model()->rowCount(), 2);

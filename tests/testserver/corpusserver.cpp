@@ -2,6 +2,7 @@
 
 #include "concordance.h"
 #include "dataset/dataset.h"
+#include "diycompare.h"
 #include "multisearch.h"
 #include "primingmodel.h"
 #include "researchtools.h"
@@ -510,6 +511,7 @@ private:
     QVariantList clusters(const QVariantList &inputs) const;
     QVariantList keywords(const QVariantList &inputs) const;
     QVariantList featureKeywords(const QVariantList &inputs) const;
+    QVariantList diyComparison(const ServerMethod &method, const QVariantList &inputs) const;
     WordList wordListOf(int id) const; // raises for an unknown list
     // The listing `db` names ("db:" + schema); raises naming the parameter when there is none.
     CorpusListing listingOf(const QString &db, const QString &parameter) const;
@@ -989,6 +991,40 @@ QVariantList Front::featureKeywords(const QVariantList &inputs) const
     return {packets[0], packets[1]};
 }
 
+// The DIY corpus compared with a listing (diycompare.h): the inputs after version and thedb.
+QVariantList Front::diyComparison(const ServerMethod &method, const QVariantList &inputs) const
+{
+    const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const QList<bool> texts = textsOf(corpus, listing);
+    QString name = method.name;
+    if (name.endsWith(u'L'))
+        name.chop(1);
+    auto packet = [&](int at) { return inputs[at].toByteArray(); };
+    if (name == u"getkeywordsforadataset" || name == u"getwordliststatsforadataset")
+        return {diyKeywordPacket(corpus, texts, inputs[2].toInt(), packet(3), name == u"getkeywordsforadataset")};
+    if (name == u"getwordliststatsfortwodatasetstogether") {
+        const std::array<QByteArray, 2> ways =
+            diyTwoListPackets(inputs[2].toInt(), packet(4), inputs[3].toInt(), packet(5));
+        return {ways[0], ways[1]};
+    }
+    if (name == u"getkeykeywordsforadataset")
+        return {diyKeyKeywordPacket(corpus, texts, packet(2), packet(3), packet(4))};
+    if (name == u"gettextlistwherewordiskeyinadataset")
+        return {diyKeyTextsPacket(corpus, texts, packet(2), packet(3), packet(4))};
+    if (name == u"getaveragemwustatsforadataset2")
+        return {diyAverageScoresPacket(corpus, texts, packet(3), packet(4), packet(5))};
+    if (name == u"getcollocationscoreranges")
+        return {scoreRangesPacket(corpus, texts)};
+    if (name == u"getmwuforasentence")
+        return {sentencePairsPacket(corpus, texts, inputs[1].toString(), inputs[2].toInt(), inputs[3].toBool(),
+                                    inputs[4].toBool(), inputs[5].toString())};
+    if (name == u"getmatchingclustersforadataset")
+        return {matchedClustersPacket(corpus, texts, inputs[2].toInt(), inputs[3].toInt(), packet(4))};
+    throw ServerException{
+        QStringLiteral("TServerMethods1.%1: the test server has no answer for this method").arg(method.name)};
+}
+
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
 {
     if (method.name == u"echoserver2") {
@@ -1058,6 +1094,10 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         const Corpus &corpus = corpusOf(listing);
         return {moreSourceTextPacket(corpus, textsOf(corpus, listing), inputs[2].toInt(), inputs[3].toInt())};
     }
+    if (method.name.contains(u"foradataset") || method.name.contains(u"inadataset") ||
+        method.name.startsWith(u"getwordliststatsfortwodatasetstogether") ||
+        method.name.startsWith(u"getcollocationscoreranges") || method.name.startsWith(u"getmwuforasentence"))
+        return diyComparison(method, inputs);
     if (method.name == u"getkeywords" || method.name == u"getkeywordsL")
         return keywords(inputs);
     if (method.name == u"getprimingkeywords" || method.name == u"getprimingkeywordsL")

@@ -793,7 +793,7 @@ void TestServer::badCalls_data()
         << "getstartupdata2" << QJsonArray{3301, QStringLiteral(""), QStringLiteral("true")} << "getwordlists";
     QTest::addRow("fraction for an Integer") << "getawordlist" << QJsonArray{3301, 1.5} << "wordlistid";
     QTest::addRow("known name without an answer yet")
-        << "getcollocationscoreranges" << QJsonArray{3301, QStringLiteral("db:x")} << "no answer";
+        << "getwordfamilysuggestions" << QJsonArray{3301, QStringLiteral("db:x"), QStringLiteral("x")} << "no answer";
     QTest::addRow("packet not base64") << "getkeywordsforadataset"
                                        << QJsonArray{3301, QStringLiteral("db:x"), 5, QStringLiteral("@@@")}
                                        << "lexicondataset";

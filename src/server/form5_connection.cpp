@@ -253,11 +253,6 @@ bool hasextension(const QString &file, QLatin1String ext)
 
 void createonlinestatuscontrols(TForm5 &w);
 
-void Form5ServerPart::opendiycorpusfromfile(const QString &path)
-{
-    openeddiycorpusfiles.append(path);
-}
-
 void Form5ServerPart::createconnectioncontrols()
 {
     if (connectioncontrolsmade)
@@ -661,7 +656,7 @@ void showoffline(TForm5 &w)
             if (hasextension(file, QLatin1String(".KvoList"))) {
                 w.openhistoryfile(file);
             } else if (hasextension(file, QLatin1String(".KvoDIY"))) {
-                w.opendiycorpusfromfile(file);
+                w.opendiycorpusfromfile(w.OpenDIYCorpusAdvGlowButton, file);
                 search->setActivePage(w.ResearchToolsOfficePage);
             }
         } catch (...) {

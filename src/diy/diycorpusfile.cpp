@@ -595,4 +595,42 @@ void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusT
         touchallcolumns(*table->store());
 }
 
+void diyexchangecorpora(const DIYCorpusTables &diy, const DIYCorpusTables &compare, bool diyexists, bool compareexists,
+                        DataSet *wordsClone, const DIYLoadProgress &progress)
+{
+    if (!diyexists && !compareexists)
+        return;
+    // The order the tables are handed over in: lexicon, word instances, texts, counts,
+    // sentences, pairs, pair instances.
+    const std::array<DataSet *, 7> from{diy.words,     diy.instances, diy.texts,        diy.counts,
+                                        diy.sentences, diy.pairs,     diy.pairInstances},
+        to{compare.words,     compare.instances, compare.texts,        compare.counts,
+           compare.sentences, compare.pairs,     compare.pairInstances};
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        DataSet &a = *from[i], &b = *to[i];
+        kv::dataset::dropUnfinishedRecord(a);
+        kv::dataset::dropUnfinishedRecord(b);
+        noindex(a);
+        noindex(b);
+        if (diyexists && compareexists) {
+            const auto sa = a.sharedStore(), sb = b.sharedStore();
+            a.openStore(sb);
+            b.openStore(sa);
+        } else if (diyexists) {
+            const QList<FieldDef> layout = a.fieldDefs();
+            b.openStore(a.sharedStore());
+            a.close();
+            a.fieldDefs() = layout;
+            a.createDataSet();
+        } else {
+            a.openStore(b.sharedStore());
+            b.close();
+        }
+        if (i < 6)
+            progress.at(int(i) + 1);
+    }
+    setdiystandardindexes(diy, wordsClone);
+    setdiystandardindexes(compare, nullptr);
+}
+
 } // namespace kv::diy

@@ -88,4 +88,11 @@ void diymergecorpus(kv::dataset::DataSet &wrapper, const DIYCorpusTables &tables
 void diyloadcomparecorpus(kv::dataset::DataSet &wrapper, const DIYCorpusTables &compare, DIYCorpusValues &values,
                           const QList<kv::dataset::FieldDef> &instanceLayout, const DIYLoadProgress &progress);
 
+// The swap's exchange of the two corpora's tables, when either exists: both, each takes the
+// other's rows; only the DIY corpus, the compare tables take its rows and it is left empty in
+// its layout; only the compare corpus, the DIY tables take its rows and it is closed. The bar
+// counts 1 .. 6; both sets get the standard index set, the DIY corpus a fresh clone.
+void diyexchangecorpora(const DIYCorpusTables &diy, const DIYCorpusTables &compare, bool diyexists, bool compareexists,
+                        kv::dataset::DataSet *wordsClone, const DIYLoadProgress &progress);
+
 } // namespace kv::diy

@@ -4,7 +4,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
-#include "diycorpusbuilder.h"
+#include "diycorpusfile.h"
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
@@ -50,13 +50,6 @@ void noindex(DataSet &t)
     t.setIndexFieldNames(QString());
 }
 
-// The order the swap hands the tables over in: lexicon, word instances, texts, counts,
-// sentences, pairs, pair instances.
-std::array<DataSet *, 7> swaporder(const DIYCorpusTables &t)
-{
-    return {t.words, t.instances, t.texts, t.counts, t.sentences, t.pairs, t.pairInstances};
-}
-
 QString countText(qint64 n)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
@@ -97,28 +90,12 @@ void Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click()
             hub.DIYCollocationResultsClientDataSet1.emptyDataSet();
         }
 
-        const auto from = swaporder(diy), to = swaporder(compare);
-        for (std::size_t i = 0; i < from.size(); ++i) {
-            DataSet &a = *from[i], &b = *to[i];
-            noindex(a);
-            noindex(b);
-            if (main && other) {
-                const auto sa = a.sharedStore(), sb = b.sharedStore();
-                a.openStore(sb);
-                b.openStore(sa);
-            } else if (main) {
-                const QList<kv::dataset::FieldDef> layout = a.fieldDefs();
-                b.openStore(a.sharedStore());
-                a.close();
-                a.fieldDefs() = layout;
-                a.createDataSet();
-            } else {
-                a.openStore(b.sharedStore());
-                b.close();
-            }
-            if (bar && i < 6)
-                bar->setValue(int(i) + 1);
-        }
+        kv::diy::DIYLoadProgress progress;
+        progress.bar = [bar](int position) {
+            if (bar)
+                bar->setValue(position);
+        };
+        kv::diy::diyexchangecorpora(diy, compare, main, other, &clone, progress);
         if (main && other) {
             std::swap(DIYWordlistSummaryLabelTag, DIYOpenCompareCorpusAdvGlowButton27Tag);
             std::swap(DIYCorpusDisplayname, DIYCompareCorpusDisplayname);
@@ -146,8 +123,6 @@ void Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click()
             DIYOpenCompareCorpusAdvGlowButton27->show();
         }
         placeswapdiycorporabutton();
-        kv::diy::setdiystandardindexes(diy, &clone);
-        kv::diy::setdiystandardindexes(compare, nullptr);
         if (bar)
             bar->setValue(8);
         if (DIYWordlistSummaryLabel)

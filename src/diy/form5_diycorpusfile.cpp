@@ -257,9 +257,12 @@ bool Form5DIYPart::opendiycorpusfile(const QString &filename, bool replace, bool
                 if (t->isOpen())
                     t->setLogChanges(false);
         } catch (const std::exception &) {
+            wrapper.close();
             finish();
             return false;
         }
+        // Nothing reads the record again: its packets would only hold the corpus twice.
+        wrapper.close();
         finish();
         return true;
     }

@@ -91,6 +91,7 @@ private slots:
     void failedsave();
     void damagedfiles_data();
     void damagedfiles();
+    void olderlayouts();
     void swap_data();
     void swap();
     void closewithnothingopen();
@@ -350,6 +351,60 @@ void TestDiyCorpusFilesWindow::damagedfiles()
     QCOMPARE(w().DIYOpenCompareCorpusAdvGlowButton27Tag, 0);
     QVERIFY(!w().DIYOpenCompareCorpusAdvGlowButton27->isHidden());
     QVERIFY(w().DIYCloseCompareCorpusAdvGlowButton27->isHidden());
+}
+
+// A file of older layouts: word instances without a field of today, converted with the notice,
+// and a counts table of two fields, whose statistics have four columns and the short caption.
+void TestDiyCorpusFilesWindow::olderlayouts()
+{
+    const QString good = m_dir->filePath(u"good.KvoDIY"_s), older = m_dir->filePath(u"older.KvoDIY"_s);
+    save(good);
+    std::vector<qint32> lexids = ints(hub().DIYCorpusWordInstancesClientDataSet1, "lex_id");
+    std::sort(lexids.begin(), lexids.end());
+    DataSet record;
+    record.setData(readfile(good));
+    record.first();
+    DataSet instances, counts;
+    for (const kv::dataset::FieldDef &d : hub().DIYCorpusWordInstancesClientDataSet1.fieldDefs())
+        if (d.name != u"word_number_in_text"_s)
+            instances.fieldDefs() << kv::dataset::FieldDef(d.name, d.type, d.size);
+    instances.createDataSet();
+    DataSet &from = hub().DIYCorpusWordInstancesClientDataSet1;
+    for (int v = 0; v < from.recordCount(); ++v) {
+        QVariantList values;
+        for (const kv::dataset::FieldDef &d : instances.fieldDefs())
+            values << from.valueAt(v, from.fieldNames().indexOf(d.name));
+        instances.appendRecord(values);
+    }
+    counts.fieldDefs() << kv::dataset::FieldDef(u"textid"_s, kv::dataset::FieldType::Int32)
+                       << kv::dataset::FieldDef(u"subtotal"_s, kv::dataset::FieldType::Int32);
+    counts.createDataSet();
+    const std::vector<qint32> subtotals = ints(hub().DIYCorpusSubTotalCountsClientDataSet1, "subtotal");
+    for (std::size_t i = 0; i < subtotals.size(); ++i)
+        counts.appendRecord({int(i) + 1, subtotals[i]});
+    record.edit();
+    record.fieldByName(u"KvoWordInstances"_s).setBytes(instances.data());
+    record.fieldByName(u"KvoSubTotals"_s).setBytes(counts.data());
+    record.post();
+    writefile(older, record.data());
+
+    importtexts({u"Something else."_s}, {});
+    DialogScript script;
+    open(w().OpenDIYCorpusAdvGlowButton, older, script);
+    script.expectDialog(u"Form11"_s, statisticsanswer(1, true));
+    w().DIYCorpusFilesShowListAdvGlowButton26->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(w().ProgressTabLabel->text(), u"Loading Corpus File (importing; please wait)"_s);
+    std::vector<qint32> opened = ints(hub().DIYCorpusWordInstancesClientDataSet1, "lex_id");
+    std::sort(opened.begin(), opened.end());
+    QCOMPARE(opened, lexids);
+    QCOMPARE(hub().DIYCorpusWordInstancesClientDataSet1.fieldCount(), 11);
+    QCOMPARE(hub().DIYCorpusSubTotalCountsClientDataSet1.fieldCount(), 2);
+    kv::ui::StringGrid *grid = lastresultgrid();
+    QVERIFY(grid);
+    QCOMPARE(grid->columnCount(), 4);
+    QCOMPARE(w().SearchHistoryAdvOfficePager2->activePage()->property("Hint").toString(), u"older File List"_s);
+    QCOMPARE(grid->cellValue(3, 1).toLongLong(), qint64(subtotals[0]));
 }
 
 void TestDiyCorpusFilesWindow::swap_data()

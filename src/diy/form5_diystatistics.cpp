@@ -28,8 +28,8 @@ bool tablesopen(std::initializer_list<const DataSet *> tables)
     return true;
 }
 
-// Writes the rows of one corpus from grid row `first` on; the total row (the last) gets the
-// bold marker.
+// Writes the rows of one corpus from grid row `first` on (the grid's header is its own, so the
+// first text is row 0); the total row (the last) gets the bold marker.
 void writerows(kv::ui::StringGrid *grid, int first, const std::vector<std::vector<QVariant>> &rows)
 {
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -121,7 +121,7 @@ void Form5DIYPart::dodiystatistics(int comparemode, bool showmttr)
     grid->beginFill();
     const int columns = kv::diy::diystatisticscolumns(extended, showmttr);
     grid->setColumnCount(columns);
-    grid->setRowCount(int(rows.size()) + 1);
+    grid->setRowCount(int(rows.size()));
     QStringList headers{QStringLiteral("No."), QStringLiteral("Filename"), QStringLiteral("Category"),
                         QStringLiteral("Token Count")};
     if (extended) {
@@ -137,7 +137,7 @@ void Form5DIYPart::dodiystatistics(int comparemode, bool showmttr)
         headers << QStringLiteral("15+ Letter Words") << QStringLiteral("Mean Word Length");
     }
     grid->setHeaders(headers);
-    writerows(grid, 1, rows);
+    writerows(grid, 0, rows);
 
     if (comparemode == 2 && hub.KeyWordClientDataSet.isOpen()) {
         DataSet &online = hub.KeyWordClientDataSet;
@@ -171,9 +171,10 @@ void Form5DIYPart::dodiystatistics(int comparemode, bool showmttr)
         writerows(grid, first, more);
     }
 
+    // Every column grows to its header and cells: the long headers would be cut at 50 pixels.
     for (int c = 0; c < columns; ++c)
         grid->setShownColumnWidth(c, c == 0 ? 10 : 50);
-    for (int c : {0, 3, 2, 1})
+    for (int c = 0; c < columns; ++c)
         grid->growColumn(c);
     grid->setProperty("Tag", showmttr ? 30 : 15);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

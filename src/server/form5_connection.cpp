@@ -658,6 +658,9 @@ void showoffline(TForm5 &w)
             } else if (hasextension(file, QLatin1String(".KvoDIY"))) {
                 w.opendiycorpusfromfile(w.OpenDIYCorpusAdvGlowButton, file);
                 search->setActivePage(w.ResearchToolsOfficePage);
+                // The corpus just opened is what the user came for.
+                if (QWidget *diy = w.ResearchToolsAdvOfficePager1->pageByCaption(QStringLiteral("DIY Corpus")))
+                    w.ResearchToolsAdvOfficePager1->setActivePage(diy);
             }
         } catch (...) {
         }

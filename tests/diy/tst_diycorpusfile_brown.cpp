@@ -252,39 +252,40 @@ void TestDiyCorpusFileBrown::statistics()
         const int s = mttr ? 2 : 0;
         QCOMPARE(grid->columnCount(), 31 + s);
         QCOMPARE(grid->property("Tag").toInt(), mttr ? 30 : 15);
-        QCOMPARE(grid->rowCount(), 502);
-        const int t = 501;
+        QCOMPARE(grid->rowCount(), 501);
+        const int t = 500;
         QCOMPARE(grid->rowMarker(t), 1);
-        QCOMPARE(grid->cellText(1, 1), u"ca01"_s);
+        QCOMPARE(grid->cellText(1, 0), u"ca01"_s);
+        QCOMPARE(grid->rowMarker(0), 0);
         QCOMPARE(grid->cellText(1, t), u"Total"_s);
 
-        // ca01, its counts row the first.
+        // ca01 (row 0), its counts row the first.
         auto num = [&](int column, int row) { return grid->cellValue(column, row); };
         const qint64 sub = col("subtotal")[0], types = col("typecount")[0], sentences = col("sentencecount")[0],
                      paragraphs = col("paragraphcount")[0], words = col("subtotalwords")[0];
-        QCOMPARE(num(0, 1).toLongLong(), 1);
-        QCOMPARE(num(2, 1).toString(), u"a"_s);
-        QCOMPARE(num(3, 1).toLongLong(), sub);
-        QCOMPARE(num(4, 1).toLongLong(), types);
-        QCOMPARE(num(5, 1).toDouble(), double(types) / double(sub));
-        QCOMPARE(num(6, 1).toLongLong(), 400);
-        QCOMPARE(num(7, 1).toDouble(), double(col("STTRTotal")[0]) / (400.0 * col("STTRblocks")[0]));
+        QCOMPARE(num(0, 0).toLongLong(), 1);
+        QCOMPARE(num(2, 0).toString(), u"a"_s);
+        QCOMPARE(num(3, 0).toLongLong(), sub);
+        QCOMPARE(num(4, 0).toLongLong(), types);
+        QCOMPARE(num(5, 0).toDouble(), double(types) / double(sub));
+        QCOMPARE(num(6, 0).toLongLong(), 400);
+        QCOMPARE(num(7, 0).toDouble(), double(col("STTRTotal")[0]) / (400.0 * col("STTRblocks")[0]));
         if (mttr) {
             QVERIFY(ca01);
-            QVERIFY(qFuzzyCompare(num(8, 1).toDouble(), *ca01));
-            QCOMPARE(num(9, 1).toLongLong(), 1);
+            QVERIFY(qFuzzyCompare(num(8, 0).toDouble(), *ca01));
+            QCOMPARE(num(9, 0).toLongLong(), 1);
         }
-        QCOMPARE(num(s + 8, 1).toLongLong(), sentences);
-        QCOMPARE(num(s + 9, 1).toDouble(), double(sub) / double(sentences));
-        QCOMPARE(num(s + 10, 1).toLongLong(), paragraphs);
-        QCOMPARE(num(s + 11, 1).toDouble(), double(sub) / double(paragraphs));
-        QCOMPARE(num(s + 12, 1).toLongLong(), col("numbersindigits")[0]);
-        QCOMPARE(num(s + 13, 1).toLongLong(), col("otherpunctuation")[0]);
-        QCOMPARE(num(s + 14, 1).toLongLong(), words);
+        QCOMPARE(num(s + 8, 0).toLongLong(), sentences);
+        QCOMPARE(num(s + 9, 0).toDouble(), double(sub) / double(sentences));
+        QCOMPARE(num(s + 10, 0).toLongLong(), paragraphs);
+        QCOMPARE(num(s + 11, 0).toDouble(), double(sub) / double(paragraphs));
+        QCOMPARE(num(s + 12, 0).toLongLong(), col("numbersindigits")[0]);
+        QCOMPARE(num(s + 13, 0).toLongLong(), col("otherpunctuation")[0]);
+        QCOMPARE(num(s + 14, 0).toLongLong(), words);
         for (int k = 1; k <= 14; ++k)
-            QCOMPARE(num(s + 14 + k, 1).toLongLong(), col(qPrintable(u"letterwordcount%1"_s.arg(k)))[0]);
-        QCOMPARE(num(s + 29, 1).toLongLong(), col("letterwordcount15ormore")[0]);
-        QCOMPARE(num(s + 30, 1).toDouble(), double(col("totalwordlengths")[0]) / double(words));
+            QCOMPARE(num(s + 14 + k, 0).toLongLong(), col(qPrintable(u"letterwordcount%1"_s.arg(k)))[0]);
+        QCOMPARE(num(s + 29, 0).toLongLong(), col("letterwordcount15ormore")[0]);
+        QCOMPARE(num(s + 30, 0).toDouble(), double(col("totalwordlengths")[0]) / double(words));
 
         // The total row.
         auto sum = [&](const char *n) {
@@ -342,6 +343,7 @@ void TestDiyCorpusFileBrown::saveandreopen()
     QCOMPARE(w().DIYCorpusDisplayname, u"Brown Corpus"_s);
     QCOMPARE(w().DIYTextToolsAdvOfficePager1->activePage(), w().DIYTextToolWordListAdvOfficePage);
     QCOMPARE(w().SearchWordsorTagsAdvOfficePager1->activePage(), w().ResearchToolsOfficePage);
+    QCOMPARE(w().ResearchToolsAdvOfficePager1->activePage(), w().DIYTextToolsOfficePage1);
     QCOMPARE(w().DIYWordlistSummaryLabelTag, tokens);
     QCOMPARE(w().diycorpusgreyoutlist, (QStringList{u"tag1"_s, u"tag2"_s}));
     QCOMPARE(w().diycorpusspokenmode, quint8(1));

@@ -404,7 +404,7 @@ void TestDiyCorpusFilesWindow::olderlayouts()
     QVERIFY(grid);
     QCOMPARE(grid->columnCount(), 4);
     QCOMPARE(w().SearchHistoryAdvOfficePager2->activePage()->property("Hint").toString(), u"older File List"_s);
-    QCOMPARE(grid->cellValue(3, 1).toLongLong(), qint64(subtotals[0]));
+    QCOMPARE(grid->cellValue(3, 0).toLongLong(), qint64(subtotals[0]));
 }
 
 void TestDiyCorpusFilesWindow::swap_data()
@@ -545,10 +545,10 @@ void TestDiyCorpusFilesWindow::statistics_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("caption");
     QTest::addRow("cancelled") << 0 << true << 0 << 0 << QString();
-    QTest::addRow("alone") << 1 << false << 31 << 5 << u"DIY Corpus File List With Statistics"_s;
-    QTest::addRow("alone, MTTR") << 1 << true << 33 << 5 << u"DIY Corpus File List With Statistics"_s;
+    QTest::addRow("alone") << 1 << false << 31 << 4 << u"DIY Corpus File List With Statistics"_s;
+    QTest::addRow("alone, MTTR") << 1 << true << 33 << 4 << u"DIY Corpus File List With Statistics"_s;
     QTest::addRow("with the compare corpus")
-        << 3 << true << 33 << 9 << u"DIY Corpus and cmp File Lists With Statistics"_s;
+        << 3 << true << 33 << 8 << u"DIY Corpus and cmp File Lists With Statistics"_s;
 }
 
 void TestDiyCorpusFilesWindow::statistics()
@@ -585,14 +585,15 @@ void TestDiyCorpusFilesWindow::statistics()
     QCOMPARE(w().SearchHistoryAdvOfficePager2->activePage()->property("Hint").toString(), caption);
     QCOMPARE(w().SearchWordsorTagsAdvOfficePager1->activePage(), w().HistoryTab);
     QCOMPARE(grid->headerText(3), u"Token Count"_s);
-    QCOMPARE(grid->cellText(1, 4), mode == 3 ? u"DIY Corpus 1 Total"_s : u"Total"_s);
-    QCOMPARE(grid->rowMarker(4), 1);
-    QCOMPARE(grid->cellValue(3, 4).toLongLong(), qint64(w().DIYWordlistSummaryLabelTag));
-    QCOMPARE(grid->cellValue(2, 1).toString(), u"Rivers"_s);
+    QCOMPARE(grid->cellText(1, 3), mode == 3 ? u"DIY Corpus 1 Total"_s : u"Total"_s);
+    QCOMPARE(grid->rowMarker(3), 1);
+    QCOMPARE(grid->rowMarker(2), 0);
+    QCOMPARE(grid->cellValue(3, 3).toLongLong(), qint64(w().DIYWordlistSummaryLabelTag));
+    QCOMPARE(grid->cellValue(2, 0).toString(), u"Rivers"_s);
     if (mode == 3) {
-        QCOMPARE(grid->cellText(1, 8), u"DIY Corpus 2 Total"_s);
-        QCOMPARE(grid->rowMarker(8), 1);
-        QCOMPARE(grid->cellValue(0, 5).toLongLong(), 1);
+        QCOMPARE(grid->cellText(1, 7), u"DIY Corpus 2 Total"_s);
+        QCOMPARE(grid->rowMarker(7), 1);
+        QCOMPARE(grid->cellValue(0, 4).toLongLong(), 1);
     }
 }
 
@@ -623,14 +624,14 @@ void TestDiyCorpusFilesWindow::onlinestatistics()
     QCOMPARE(grid->columnCount(), 33);
     DataSet &online = hub().KeyWordClientDataSet;
     QVERIFY(online.isOpen() && online.recordCount() > 0);
-    QCOMPARE(grid->rowCount(), 5 + online.recordCount());
-    QCOMPARE(grid->cellText(1, 4), u"DIY Corpus Total"_s);
+    QCOMPARE(grid->rowCount(), 4 + online.recordCount());
+    QCOMPARE(grid->cellText(1, 3), u"DIY Corpus Total"_s);
     QCOMPARE(grid->cellText(1, grid->rowCount() - 1), u"Online Corpus Total"_s);
     QCOMPARE(grid->rowMarker(grid->rowCount() - 1), 1);
     online.first();
-    QCOMPARE(grid->cellValue(0, 5).toLongLong(), 1);
-    QCOMPARE(grid->cellText(2, 5), online.field(1).asString()); // the category under "Category"
-    QCOMPARE(grid->cellValue(3, 5).toLongLong(), qint64(online.field(2).asInteger()));
+    QCOMPARE(grid->cellValue(0, 4).toLongLong(), 1);
+    QCOMPARE(grid->cellText(2, 4), online.field(1).asString()); // the category under "Category"
+    QCOMPARE(grid->cellValue(3, 4).toLongLong(), qint64(online.field(2).asInteger()));
     QVERIFY(w().SearchHistoryAdvOfficePager2->activePage()->property("Hint").toString().endsWith(
         u" File/Category List With Statistics"_s));
 

@@ -184,8 +184,7 @@ void Form5DIYPart::buildDIYWordListPage()
         // The DIY corpus's search box.
         DIYSearchAdvEdit3 = named(new kv::ui::AdvEdit, "DIYSearchAdvEdit3");
         AdvGlowButton26 =
-            button("AdvGlowButton26", QStringLiteral("X"), nullptr, QStringLiteral("Clear the text in this box"));
-        AdvGlowButton26->setFixedWidth(AdvGlowButton26->sizeHint().height());
+            button("AdvGlowButton26", QStringLiteral("Clear"), nullptr, QStringLiteral("Clear the text in this box"));
         connect(AdvGlowButton26, &QPushButton::clicked, this,
                 kv::system::guard("AdvGlowButton26Click", [this] { AdvGlowButton26Click(); }));
         auto *boxRow = new QHBoxLayout;

@@ -323,7 +323,8 @@ void TestDiyCorpusFile::statistics()
         QCOMPARE(rows[2][4].toLongLong(), qint64(c.words.recordCount()));
         QCOMPARE(rows[2][10].isValid(), third);
         QCOMPARE(rows[2][11].isValid(), third);
-        QCOMPARE(rows[0][9].toLongLong(), 0); // no MTTR under 400 tokens
+        QVERIFY(!rows[2][12].isValid() && !rows[2][13].isValid()); // one paragraph per text
+        QCOMPARE(rows[0][9].toLongLong(), 0);                      // no MTTR under 400 tokens
         QCOMPARE(rows[2][9].toLongLong(), 0);
         QVERIFY(!rows[2][8].isValid());
         QCOMPARE(rows[0][6].toLongLong(), 400);
@@ -338,6 +339,8 @@ void TestDiyCorpusFile::statistics()
     const auto rows = kv::diy::diystatisticsrows({&c.texts, &c.counts, &c.words, &c.instances}, true, false, u"T"_s);
     QCOMPARE(rows[0].size(), std::size_t(31));
     QVERIFY(!rows.back()[6].isValid() && !rows.back()[7].isValid());
+    QCOMPARE(rows.back()[10].toLongLong(), 6); // two texts of two paragraphs: a paragraph total
+    QVERIFY(rows.back()[11].isValid());
     // A short counts layout gives four columns.
     DataSet shortcounts;
     shortcounts.fieldDefs() << kv::dataset::FieldDef(u"textid"_s, kv::dataset::FieldType::Int32)

@@ -103,7 +103,8 @@ void Form5DIYPart::SaveDIYCorpusAdvGlowButtonClick()
     if (!Form2)
         return;
     QString path;
-    if (!kv::ui::chooseFile(this, {"SaveDialog4", true, {kFilter}, QStringLiteral("KvoDIY"), {}, {}}, path))
+    if (!kv::ui::chooseFile(this, {"SaveDialog4", true, {kFilter}, QStringLiteral("KvoDIY"), diycorpusfilefolder, {}},
+                            path))
         return;
     bool saved = false;
     {
@@ -117,6 +118,7 @@ void Form5DIYPart::SaveDIYCorpusAdvGlowButtonClick()
             saved = false;
         }
     }
+    diycorpusfilefolder = QFileInfo(path).absolutePath();
     if (saved)
         DIYCorpusDisplayname = shortname(path);
     else
@@ -129,8 +131,10 @@ void Form5DIYPart::OpenDIYCorpusAdvGlowButtonClick(QObject *Sender)
 {
     // The file-type check of the shell comes here once it exists.
     QString path;
-    if (!kv::ui::chooseFile(this, {"OpenDialog4", false, {kFilter}, QStringLiteral("KvoDIY"), {}, {}}, path))
+    if (!kv::ui::chooseFile(this, {"OpenDialog4", false, {kFilter}, QStringLiteral("KvoDIY"), diycorpusfilefolder, {}},
+                            path))
         return;
+    diycorpusfilefolder = QFileInfo(path).absolutePath();
     opendiycorpusfromfile(Sender, path);
 }
 

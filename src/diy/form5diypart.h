@@ -48,6 +48,7 @@ public:
                 *AddtoDIYCorpusAdvGlowButton = nullptr, *DIYOpenCompareCorpusAdvGlowButton27 = nullptr,
                 *DIYCloseCompareCorpusAdvGlowButton27 = nullptr, *SwapDIYCorporaAdvGlowButton43 = nullptr;
     void SaveDIYCorpusAdvGlowButtonClick();
+    QString diycorpusfilefolder; // where the corpus-file dialogs start: the folder last chosen
     // The three open buttons; a ".KvoDIY" file named at start-up comes to opendiycorpusfromfile
     // with "Open DIY Corpus..." as sender.
     void OpenDIYCorpusAdvGlowButtonClick(QObject *Sender);

@@ -45,6 +45,9 @@ public:
     static const QStringList &pictureNames();
     // The program's icon, 256 x 256.
     static QPixmap programIcon(int size = 256);
+    // The icons of the program's files by their index: 1 history, 2 user settings, 3 DIY
+    // corpus; 0 and any other index give the program's icon.
+    static QPixmap programFileIcon(int index, int size = 256);
 };
 
 extern TForm7 *Form7;

@@ -286,6 +286,7 @@ void TForm5::domainformsetup()
     // 17.
     KeyWordToolsAdvOfficePager->setActivePageIndex(1);
     DIYTextToolsAdvOfficePager1->setActivePageIndex(1);
+    binddiytextlabels();
 
     // 18. The card template.
     DBHTMLabel2->setTemplate(kv::concordance::cardTemplateT1());

@@ -66,6 +66,11 @@ public:
     static QString withtrailingbackslash(const QString &path);
     static QString initialDialogFolder();
 
+    // ---- the program's file types (src/app/form5_fileassociations.cpp)
+    // Before a dialog for one of the program's files: once per run, offers to associate the
+    // three types with the program when the history type is not associated yet.
+    void checkfileassociations();
+
     // ---- fields set at creation
     bool everpromptedforfileassociations = false;
     bool applicationisclosing = false;

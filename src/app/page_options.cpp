@@ -517,6 +517,9 @@ void Form5SettingsPart::buildOptionsAccessTopics()
 
         // Its handler is connected with the connection's controls.
         auto *registry = group("RegistrySettingsGroupBox", QStringLiteral("Registry settings"));
+        ButtonItem10 = button("ButtonItem10", QStringLiteral("Clear"));
+        boxof(registry)->addLayout(commandrow(QStringLiteral("Clear Kvo file associations"), ButtonItem10));
+        onclick(this, ButtonItem10, "ButtonItem10ItemButtonClick", [this] { ButtonItem10ItemButtonClick(); });
         ButtonItem13 = button("ButtonItem13", QStringLiteral("Clear"));
         boxof(registry)->addLayout(commandrow(QStringLiteral("Clear \"Home Network\" setting"), ButtonItem13));
         page->addWidget(registry);

@@ -70,6 +70,15 @@ public:
     // three types with the program when the history type is not associated yet.
     void checkfileassociations();
 
+    // ---- web links (src/app/form5_weblinks.cpp)
+    // The one way a web link leaves the program: an http, https or "www." address goes to the
+    // desktop's browser; anything else (empty, "file:", a program) gives "Unable to open URL."
+    // and is never handed to the desktop.
+    void openweblink(const QString &address);
+    void MainCorpusWebsiteLinkButtonClick();        // the corpus's web site
+    void OpenCompareCorpusWebsitelinkButtonClick(); // the compare corpus's web site
+    void OpenTextURLButtonClick();                  // the text chosen in the corpus text list
+
     // ---- fields set at creation
     bool everpromptedforfileassociations = false;
     bool applicationisclosing = false;

@@ -94,10 +94,13 @@ void TForm5::showTip()
     DataSet &tips = Form2->TipsClientDataSet;
     if (!tips.isOpen() || tips.isEmpty())
         return;
-    tips.next();
+    // Past the last tip only the end is marked: the last tip stays one more period.
     if (tips.eof())
         tips.first();
+    else
+        tips.next();
     DBHTMLabel1->refresh();
+    DBHTMLabel1GetData();
 }
 
 void TForm5::buildButtonBars()
@@ -125,6 +128,7 @@ void TForm5::domainformsetup()
         return f.isValid() ? f.displayText() : QString();
     });
     DBHTMLabel1->refresh();
+    DBHTMLabel1GetData();
 
     // 2.
     DIYCorpusDisplayname = QStringLiteral("user text");

@@ -47,6 +47,7 @@ class SmoothListBox;
 class Dock;
 class ButtonBar;
 class MiniHtmlLabel;
+class PicturePanel;
 class Timer;
 class AdvEdit;
 } // namespace kv::ui
@@ -116,9 +117,16 @@ public:
     QWidget *FontControlPanel = nullptr;
     QToolButton *increaseFontSizeButton = nullptr, *DecreaseFontSizeButton = nullptr, *FontDialogButton = nullptr;
 
-    // ---- the tip on the Wait page
-    QWidget *MainTipPanel = nullptr, *TipPicturePanel = nullptr;
+    // ---- the tip on the Wait page (src/app/form5_tips.cpp)
+    QWidget *MainTipPanel = nullptr;
+    kv::ui::PicturePanel *TipPicturePanel = nullptr;
     kv::ui::MiniHtmlLabel *DBHTMLabel1 = nullptr;
+    // The current tip's pictures into its picture panel; run whenever the tip or the panel's size changes.
+    void DBHTMLabel1GetData();
+    // The component a control path "<Form|Name|...>" names: the first name among the program's
+    // forms, each next one among what the one before holds; a name that matches nothing is
+    // skipped. Nothing when text is no path or no name matched.
+    static QObject *findcomponentbypath(const QString &path);
 
     // ---- the shared right-click menu's last opening: its commands read these after it closed
     QObject *lastpopupsender = nullptr; // the control the menu was opened on

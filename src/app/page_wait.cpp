@@ -3,6 +3,9 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "system/guard.h"
+#include "ui/picturepanel.h"
+
 using namespace kv::form;
 
 void TForm5::buildWaitPage()
@@ -34,9 +37,10 @@ void TForm5::buildWaitPage()
         auto *tl = new QHBoxLayout(MainTipPanel);
         tl->setContentsMargins(24, 24, 24, 24);
         tl->setSpacing(24);
-        TipPicturePanel = panel("TipPicturePanel");
+        TipPicturePanel = named(new kv::ui::PicturePanel, "TipPicturePanel");
         TipPicturePanel->setFixedSize(299, 390);
-        new QVBoxLayout(TipPicturePanel);
+        QObject::connect(TipPicturePanel, &kv::ui::PicturePanel::resized, this,
+                         kv::system::guard("TipPicturePanelResize", [this] { DBHTMLabel1GetData(); }));
         DBHTMLabel1 = named(new kv::ui::MiniHtmlLabel, "DBHTMLabel1");
         DBHTMLabel1->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         tl->addWidget(TipPicturePanel, 0, Qt::AlignTop);

@@ -65,10 +65,14 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("opened");
-        QTest::addRow("web") << "https://texts.example.org/t/6" << "https://texts.example.org/t/6";
-        QTest::addRow("bare www") << "www.example.org/t/6" << "http://www.example.org/t/6";
-        QTest::addRow("file") << "file:///srv/kvo/fiction/Story" << "";
-        QTest::addRow("program") << "/usr/bin/xterm" << "";
+        QTest::addRow("web") << "https://texts.example.org/t/6"
+                             << "https://texts.example.org/t/6";
+        QTest::addRow("bare www") << "www.example.org/t/6"
+                                  << "http://www.example.org/t/6";
+        QTest::addRow("file") << "file:///srv/kvo/fiction/Story"
+                              << "";
+        QTest::addRow("program") << "/usr/bin/xterm"
+                                 << "";
     }
     void textWebsite()
     {

@@ -157,6 +157,7 @@ void TForm5::domainformsetup()
             MainOfficePager->setTabIcon(i, Form7->GeneralMessageIconImageList1.icon(images[i]));
     // No news until a connection brings some.
     AdvGlowButton10->setIcon(Form7->GeneralMessageIconImageList1.icon(AdvGlowButton10ImageIndex));
+    AdvGlowButton1->setIcon(Form7->GeneralMessageIconImageList1.icon(12));
 
     // 4.
     MainOfficePager->setTabVisible(MainOfficePager->indexOf(TextInfoTab), false);

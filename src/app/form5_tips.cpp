@@ -90,11 +90,9 @@ void Form5Shell::DBHTMLabel1GetData()
     };
     QList<kv::ui::PicturePanel::Picture> pictures;
     try {
-        const QList<TipPicture> layout =
-            kv::shell::tippictures(currenttippictures(), TipPicturePanel->size(),
-                                   [&](TipPicture::Kind kind, int index, const QString &name) {
-                                       return imageof(kind, index, name).size();
-                                   });
+        const QList<TipPicture> layout = kv::shell::tippictures(
+            currenttippictures(), TipPicturePanel->size(),
+            [&](TipPicture::Kind kind, int index, const QString &name) { return imageof(kind, index, name).size(); });
         for (const TipPicture &p : layout)
             pictures.append({p.place, imageof(p.kind, p.index, p.name)});
     } catch (...) {

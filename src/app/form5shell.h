@@ -48,6 +48,7 @@ class Dock;
 class ButtonBar;
 class MiniHtmlLabel;
 class PicturePanel;
+class HtmlPopup;
 class Timer;
 class AdvEdit;
 } // namespace kv::ui
@@ -70,6 +71,14 @@ public:
     // Before a dialog for one of the program's files: once per run, offers to associate the
     // three types with the program when the history type is not associated yet.
     void checkfileassociations();
+
+    // ---- help (src/app/form5_help.cpp)
+    QPushButton *AdvGlowButton1 = nullptr; // "More information", at the right end of the tab row
+    kv::ui::HtmlPopup *HTMLPopup1 = nullptr;
+    void AdvGlowButton1Click();
+    void HTMLPopup1AnchorClick(const QString &anchor);
+    // The help text of the page on show, empty when it has none.
+    QString helptextforpage() const;
 
     // ---- web links (src/app/form5_weblinks.cpp)
     // The one way a web link leaves the program: an http, https or "www." address goes to the

@@ -70,7 +70,9 @@ QList<TipPicture> tippictures(const QString &imagefilelist, QSize panel, const T
     if (imagefilelist.isEmpty()) {
         const QSize s = sizeof_(TipPicture::Kind::GeneralMessage, 0, {});
         for (double c = 0.5; c < 4; c += 1)
-            out.append({TipPicture::Kind::GeneralMessage, 0, {},
+            out.append({TipPicture::Kind::GeneralMessage,
+                        0,
+                        {},
                         QRect(QPoint(roundhalfeven(c * W / 5), roundhalfeven(c * H / 5)), s)});
         return out;
     }

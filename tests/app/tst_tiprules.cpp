@@ -63,25 +63,24 @@ private slots:
             << "Size32:00;Size32:05;Size32:08;Size32:18" << QSize(299, 390)
             << Pictures{list32(Kind::Size32, 0, 30, 30), list32(Kind::Size32, 5, 90, 90),
                         list32(Kind::Size32, 8, 150, 150), list32(Kind::Size32, 18, 209, 210)};
-        QTest::addRow("empty list: image 0 four times") << "" << QSize(299, 300)
-                                                         << Pictures{list32(Kind::GeneralMessage, 0, 30, 30),
-                                                                     list32(Kind::GeneralMessage, 0, 90, 90),
-                                                                     list32(Kind::GeneralMessage, 0, 150, 150),
-                                                                     list32(Kind::GeneralMessage, 0, 209, 210)};
+        QTest::addRow("empty list: image 0 four times")
+            << "" << QSize(299, 300)
+            << Pictures{list32(Kind::GeneralMessage, 0, 30, 30), list32(Kind::GeneralMessage, 0, 90, 90),
+                        list32(Kind::GeneralMessage, 0, 150, 150), list32(Kind::GeneralMessage, 0, 209, 210)};
         QTest::addRow("index not a number: skipped, the next takes its place")
             << "GeneralMessage:x2;RightClick:16" << QSize(300, 300)
             << Pictures{at(Kind::RightClick, 16, "", 50, 50, 16, 16)};
-        QTest::addRow("256 x 256 drawn centred") << "big.png" << QSize(299, 300)
-                                                 << Pictures{at(Kind::Picture, 0, "big.png", 22, 22, 256, 256)};
+        QTest::addRow("256 x 256 drawn centred")
+            << "big.png" << QSize(299, 300) << Pictures{at(Kind::Picture, 0, "big.png", 22, 22, 256, 256)};
         QTest::addRow("256 x 256 in a panel too narrow: a square on the diagonal")
             << "big.png" << QSize(250, 300) << Pictures{at(Kind::Picture, 0, "big.png", 62, 75, 125, 125)};
         QTest::addRow("square as wide as a step, oblong at its size, empty skipped")
             << "square.png;empty.png;oblong.png" << QSize(400, 300)
             << Pictures{at(Kind::Picture, 0, "square.png", 50, 38, 100, 100),
                         at(Kind::Picture, 0, "oblong.png", 150, 112, 40, 20)};
-        QTest::addRow("a control centred") << "<Form5|LeftSideSearchBoxAdvGlowButton1>" << QSize(299, 390)
-                                           << Pictures{at(Kind::Control, 0, "<Form5|LeftSideSearchBoxAdvGlowButton1>",
-                                                          100, 130, 100, 40)};
+        QTest::addRow("a control centred")
+            << "<Form5|LeftSideSearchBoxAdvGlowButton1>" << QSize(299, 390)
+            << Pictures{at(Kind::Control, 0, "<Form5|LeftSideSearchBoxAdvGlowButton1>", 100, 130, 100, 40)};
         QTest::addRow("a control wider than the panel at the left")
             << "<Form5|WideCombo>" << QSize(299, 300)
             << Pictures{at(Kind::Control, 0, "<Form5|WideCombo>", 0, 130, 400, 40)};
@@ -116,12 +115,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tidied");
-        QTest::addRow("six blanks") << "a      b" << "a b";
+        QTest::addRow("six blanks") << "a      b"
+                                    << "a b";
         // Four, four and three become one, one and three; the three one; the pair left is one:
         // two blanks stay.
-        QTest::addRow("eleven blanks") << "a           b" << "a  b";
-        QTest::addRow("full stops") << "One. Two.  Three." << "One.  Two.  Three.";
-        QTest::addRow("nothing to do") << "<P>Plain</P>" << "<P>Plain</P>";
+        QTest::addRow("eleven blanks") << "a           b"
+                                       << "a  b";
+        QTest::addRow("full stops") << "One. Two.  Three."
+                                    << "One.  Two.  Three.";
+        QTest::addRow("nothing to do") << "<P>Plain</P>"
+                                       << "<P>Plain</P>";
     }
     void tidyhelptext()
     {

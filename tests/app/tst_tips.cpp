@@ -65,8 +65,10 @@ private slots:
             w.DBHTMLabel1GetData();
             const auto &pictures = w.TipPicturePanel->pictures();
             const qsizetype expected = list.startsWith(u'<') ? 1 : list.isEmpty() ? 4 : list.split(u';').size();
-            QVERIFY2(pictures.size() == expected,
-                     qPrintable(QStringLiteral("tip %1 \"%2\": %3 pictures").arg(currenttip(tips)).arg(list).arg(pictures.size())));
+            QVERIFY2(
+                pictures.size() == expected,
+                qPrintable(
+                    QStringLiteral("tip %1 \"%2\": %3 pictures").arg(currenttip(tips)).arg(list).arg(pictures.size())));
             for (const auto &p : pictures) {
                 QVERIFY2(!p.image.isNull(), qPrintable(list));
                 QVERIFY2(QRect(QPoint(0, 0), w.TipPicturePanel->size()).intersects(p.place), qPrintable(list));
@@ -80,13 +82,20 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("found"); // object name; empty: nothing
-        QTest::addRow("form and control") << "<Form5|LeftSideSearchBoxAdvGlowButton1>" << "LeftSideSearchBoxAdvGlowButton1";
-        QTest::addRow("any case") << "<form5|leftsidesearchboxadvglowbutton1>" << "LeftSideSearchBoxAdvGlowButton1";
-        QTest::addRow("unknown names skipped") << "<Nowhere|Form5|Nothing|DBAdvSmoothComboBox1>" << "DBAdvSmoothComboBox1";
-        QTest::addRow("a form alone") << "<Form2>" << "Form2";
-        QTest::addRow("no name matches") << "<Nowhere|Nothing>" << "";
-        QTest::addRow("no brackets") << "Form5|DBAdvSmoothComboBox1" << "";
-        QTest::addRow("closing bracket missing") << "<Form5|DBAdvSmoothComboBox1" << "";
+        QTest::addRow("form and control") << "<Form5|LeftSideSearchBoxAdvGlowButton1>"
+                                          << "LeftSideSearchBoxAdvGlowButton1";
+        QTest::addRow("any case") << "<form5|leftsidesearchboxadvglowbutton1>"
+                                  << "LeftSideSearchBoxAdvGlowButton1";
+        QTest::addRow("unknown names skipped") << "<Nowhere|Form5|Nothing|DBAdvSmoothComboBox1>"
+                                               << "DBAdvSmoothComboBox1";
+        QTest::addRow("a form alone") << "<Form2>"
+                                      << "Form2";
+        QTest::addRow("no name matches") << "<Nowhere|Nothing>"
+                                         << "";
+        QTest::addRow("no brackets") << "Form5|DBAdvSmoothComboBox1"
+                                     << "";
+        QTest::addRow("closing bracket missing") << "<Form5|DBAdvSmoothComboBox1"
+                                                 << "";
     }
     void controlPaths()
     {

@@ -23,6 +23,11 @@ public:
     // Until the connection state machine runs, start-up shows the window through this.
     void showAfterStartup();
 
+    // ---- the layout: run on every change of size and by relayout() (src/app/form5_resize.cpp)
+    void FormResize();
+    // The tip panel of the Wait page, fitted to that page.
+    void fitwaitpage();
+
     // ---- results pager
     bool MainOfficePagerChanging(int from, int to);
     void MainOfficePagerChange();

@@ -31,7 +31,7 @@ QString Form5Shell::helptextforpage() const
     const QWidget *page = MainOfficePager->activePage();
     if (page == SearchTab) {
         const QWidget *sub = w.SearchWordsorTagsAdvOfficePager1->activePage();
-        const int item = sub == w.SearchWordsOfficePage            ? 0
+        const int item = sub == w.SearchWordsOfficePage           ? 0
                          : sub == w.SearchCompareCorpusOfficePage ? 1
                          : sub == w.ResearchToolsOfficePage       ? 3
                          : sub == w.HistoryTab                    ? 4

@@ -82,7 +82,7 @@ void TForm5::MainOfficePagerChange()
             rightShown && ResultSource == rsNeitherDIY);
         needresizeorredraw = true;
         // The shown group is drawn again: the features table is rebuilt from the current lines.
-        drawvisibleclouds();
+        relayout();
     } else if (page == KWICTab) {
         if (DBAdvGrid1->selectionModel() && DBAdvGrid1->selectionModel()->hasSelection()) {
             DBAdvGrid1->resizeColumnToContents(2);
@@ -116,10 +116,10 @@ void TForm5::MainOfficePagerChange()
     } else if (page == AssociatesTab) {
         moveFontControlPanel(AssociatesTabTopPanel);
         needresizeorredraw = true;
-        drawvisibleclouds();
+        relayout();
     } else if (page == CorpusInfoTab) {
         moveFontControlPanel(CorpusInfoTopPanel);
-        drawvisibleclouds();
+        relayout();
     } else if (page == TextInfoTab) {
         moveFontControlPanel(TextInfoTopPanel);
     }

@@ -72,6 +72,11 @@ public:
     // three types with the program when the history type is not associated yet.
     void checkfileassociations();
 
+    // ---- the window's layout (src/app/form5_resize.cpp)
+    // Raises the window's resize notification: the layout runs as after a change of size, in
+    // full when needresizeorredraw is set, else only the redraw and the search pages' fit.
+    void relayout();
+
     // ---- help (src/app/form5_help.cpp)
     QPushButton *AdvGlowButton1 = nullptr; // "More information", at the right end of the tab row
     kv::ui::HtmlPopup *HTMLPopup1 = nullptr;

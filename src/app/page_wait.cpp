@@ -8,6 +8,25 @@
 
 using namespace kv::form;
 
+namespace {
+
+// Runs a step whenever the watched widget changes size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QObject *parent, std::function<void()> step) : QObject(parent), m_step(std::move(step)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            kv::system::guarded("PleaseWaitTabResize", m_step);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+} // namespace
+
 void TForm5::buildWaitPage()
 {
     // ---- Wait: a rotating tip while the server works
@@ -32,7 +51,8 @@ void TForm5::buildWaitPage()
             waitLabel("JustaMomentAdvSmoothLabel1", QStringLiteral("Just a moment..."), 22, true);
         SystemWorkingAdvSmoothLabel2 = waitLabel("SystemWorkingAdvSmoothLabel2",
                                                  QStringLiteral("You should have some results shortly..."), 14, false);
-        MainTipPanel = panel("MainTipPanel");
+        // The tip stands at a fixed distance from the page's edges (fitwaitpage), below the labels.
+        MainTipPanel = panel("MainTipPanel", PleaseWaitTab);
         MainTipPanel->setStyleSheet(QStringLiteral("#MainTipPanel { background: white; }"));
         auto *tl = new QHBoxLayout(MainTipPanel);
         tl->setContentsMargins(24, 24, 24, 24);
@@ -45,6 +65,7 @@ void TForm5::buildWaitPage()
         DBHTMLabel1->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         tl->addWidget(TipPicturePanel, 0, Qt::AlignTop);
         tl->addWidget(DBHTMLabel1, 1);
-        l->addWidget(MainTipPanel, 1);
+        l->addStretch(1);
+        PleaseWaitTab->installEventFilter(new ResizeWatch(PleaseWaitTab, [this] { fitwaitpage(); }));
     }
 }

@@ -90,8 +90,8 @@ private slots:
         QTest::addColumn<ShowPage>("show");
         QTest::addColumn<HelpOf>("expected");
         using F = TForm7;
-        QTest::addRow("words and phrases") << searchpage(&TForm5::SearchWordsOfficePage)
-                                           << item(&F::LifeRingSearchTabAdvSmoothListBox3, 0);
+        QTest::addRow("words and phrases")
+            << searchpage(&TForm5::SearchWordsOfficePage) << item(&F::LifeRingSearchTabAdvSmoothListBox3, 0);
         QTest::addRow("compare corpus") << searchpage(&TForm5::SearchCompareCorpusOfficePage)
                                         << item(&F::LifeRingSearchTabAdvSmoothListBox3, 1);
         QTest::addRow("research tools") << searchpage(&TForm5::ResearchToolsOfficePage)
@@ -104,22 +104,20 @@ private slots:
                                       << item(&F::MainTabPagerAdvSmoothListBox, 2);
         QTest::addRow("labels") << mainpage(&TForm5::TagsTab) << item(&F::MainTabPagerAdvSmoothListBox, 3);
         QTest::addRow("associates") << mainpage(&TForm5::AssociatesTab) << item(&F::MainTabPagerAdvSmoothListBox, 4);
-        QTest::addRow("options, first topic") << optionstopic("Search suggestions")
-                                              << item(&F::LifeRingOptionsAdvSmoothListBox2, 0);
+        QTest::addRow("options, first topic")
+            << optionstopic("Search suggestions") << item(&F::LifeRingOptionsAdvSmoothListBox2, 0);
         QTest::addRow("options, clouds share the tables' text")
             << optionstopic("Clouds") << item(&F::LifeRingOptionsAdvSmoothListBox2, 3);
-        QTest::addRow("options, last topic") << optionstopic("Load/save settings")
-                                             << item(&F::LifeRingOptionsAdvSmoothListBox2, 7);
+        QTest::addRow("options, last topic")
+            << optionstopic("Load/save settings") << item(&F::LifeRingOptionsAdvSmoothListBox2, 7);
         QTest::addRow("options, a topic with tag 0") << optionstopic("Plots") << hinttitle("OptionsTab");
-        QTest::addRow("graphs, the voice page")
-            << ShowPage([](TForm5 &w) {
-                   QVERIFY(w.MainOfficePager->setActivePage(w.GraphsTab));
-                   w.AdvPolyPager1->setActiveIndex(2);
-                   auto *pages = w.AdvPolyPager1->page(2)->findChild<kv::ui::PolyPager *>();
-                   pages->setActiveIndex(2);
-                   QCOMPARE(pages->itemCaption(2), QStringLiteral("Voice"));
-               })
-            << item(&F::LifeRingPrimingTabAdvSmoothListBox1, 10);
+        QTest::addRow("graphs, the voice page") << ShowPage([](TForm5 &w) {
+            QVERIFY(w.MainOfficePager->setActivePage(w.GraphsTab));
+            w.AdvPolyPager1->setActiveIndex(2);
+            auto *pages = w.AdvPolyPager1->page(2)->findChild<kv::ui::PolyPager *>();
+            pages->setActiveIndex(2);
+            QCOMPARE(pages->itemCaption(2), QStringLiteral("Voice"));
+        }) << item(&F::LifeRingPrimingTabAdvSmoothListBox1, 10);
         QTest::addRow("corpus info: the hint title") << mainpage(&TForm5::CorpusInfoTab) << hinttitle("CorpusInfoTab");
     }
     void everyPagePicksItsText()
@@ -159,10 +157,9 @@ private slots:
     // Every item of the four lists has a text of its own.
     void everyHelpItemIsWritten()
     {
-        const QList<QList<kv::shell::HelpItem>> lists{Form7->LifeRingSearchTabAdvSmoothListBox3,
-                                                     Form7->MainTabPagerAdvSmoothListBox,
-                                                     Form7->LifeRingOptionsAdvSmoothListBox2,
-                                                     Form7->LifeRingPrimingTabAdvSmoothListBox1};
+        const QList<QList<kv::shell::HelpItem>> lists{
+            Form7->LifeRingSearchTabAdvSmoothListBox3, Form7->MainTabPagerAdvSmoothListBox,
+            Form7->LifeRingOptionsAdvSmoothListBox2, Form7->LifeRingPrimingTabAdvSmoothListBox1};
         QCOMPARE((QList<qsizetype>{lists[0].size(), lists[1].size(), lists[2].size(), lists[3].size()}),
                  (QList<qsizetype>{5, 5, 8, 17}));
         QSet<QString> seen;

@@ -86,7 +86,7 @@ int main(int argc, char **argv)
     std::printf("two sides of %d and %d lines, window 1280 x 800\n", f.hub().LeftLinesClientDataSet1.recordCount(),
                 f.hub().RightLinesClientDataSet1.recordCount());
     report("full re-layout", median(full), "anchor: line grids' layout alone", median(grids), 50);
-    report("height class change (resize)", median(classchange), "anchor: resize within the class",
-           median(withinclass), 100);
+    report("height class change (resize)", median(classchange), "anchor: resize within the class", median(withinclass),
+           100);
     return 0;
 }

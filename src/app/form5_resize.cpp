@@ -81,7 +81,10 @@ void TForm5::fitwaitpage()
 {
     const QRect tip = kv::shell::maintippanel(PleaseWaitTab->size());
     MainTipPanel->setGeometry(tip);
-    TipPicturePanel->setFixedWidth(kv::shell::tippicturewidth(tip.width()));
+    // The pictures keep the tip's own height (390) where the page has room for it.
+    const QMargins m = MainTipPanel->layout()->contentsMargins();
+    TipPicturePanel->setFixedSize(kv::shell::tippicturewidth(tip.width()),
+                                  std::clamp(tip.height() - m.top() - m.bottom(), 0, 390));
 }
 
 void TForm5::FormResize()
@@ -123,6 +126,7 @@ void TForm5::FormResize()
     fitwaitpage();
     if (auto *split = kv::ui::findNamedChild<QSplitter *>(this, QStringLiteral("KWICViewSplitter"));
         split && !KWICViewRightPanel->isHidden()) {
+        split->refresh(); // a side just shown takes its place first
         const int right = kv::shell::sidebwidth(split->width(), split->handleWidth());
         split->setSizes({split->width() - split->handleWidth() - right, right});
     }

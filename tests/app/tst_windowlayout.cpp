@@ -26,7 +26,9 @@ QString describe(const FourPanels &p)
     QStringList out;
     for (const PanelPlace &q : p)
         out << QStringLiteral("%1%2 %3,%4 %5x%6")
-                   .arg(QLatin1String(q.shown == Shown::Show ? "+" : q.shown == Shown::Hide ? "-" : "="))
+                   .arg(QLatin1String(q.shown == Shown::Show   ? "+"
+                                      : q.shown == Shown::Hide ? "-"
+                                                               : "="))
                    .arg(q.placed ? QString() : QStringLiteral("(unplaced)"))
                    .arg(q.rect.x())
                    .arg(q.rect.y())
@@ -92,16 +94,16 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<FourPanels>("expected");
         QTest::addRow("all four") << 600 << 400 << 0
-                                  << FourPanels{show(36, 48, 240, 160), show(324, 48, 240, 160), show(36, 216, 240, 160),
-                                                show(324, 216, 240, 160)};
+                                  << FourPanels{show(36, 48, 240, 160), show(324, 48, 240, 160),
+                                                show(36, 216, 240, 160), show(324, 216, 240, 160)};
         const PanelPlace zoomed = keep(10, 25, 535, 350);
         QTest::addRow("text zoomed") << 600 << 400 << 1 << FourPanels{zoomed, hidden, hidden, hidden};
         QTest::addRow("section zoomed") << 600 << 400 << 2 << FourPanels{hidden, zoomed, hidden, hidden};
         QTest::addRow("producer zoomed") << 600 << 400 << 3 << FourPanels{hidden, hidden, zoomed, hidden};
         QTest::addRow("neighbourhood zoomed") << 600 << 400 << 4 << FourPanels{hidden, hidden, hidden, zoomed};
         QTest::addRow("unknown mode: neighbourhood") << 600 << 400 << 9 << FourPanels{hidden, hidden, hidden, zoomed};
-        QTest::addRow("view smaller than the margins") << 50 << 30 << 1
-                                                       << FourPanels{keep(10, 25, 0, 0), hidden, hidden, hidden};
+        QTest::addRow("view smaller than the margins")
+            << 50 << 30 << 1 << FourPanels{keep(10, 25, 0, 0), hidden, hidden, hidden};
     }
     void labelPanels()
     {
@@ -142,13 +144,13 @@ private slots:
         const PanelPlace alone = show(10, 25, 535, 350);
         QTest::addRow("one: only the empty list") << 600 << 400 << 0 << false << QList<bool>{false, false, false, true}
                                                   << FourPanels{hidden, hidden, hidden, alone};
-        QTest::addRow("one: the empty list, mode 1") << 600 << 400 << 1 << false
-                                                     << QList<bool>{false, false, false, true}
-                                                     << FourPanels{hidden, hidden, hidden, hidden};
-        QTest::addRow("mode 2 zooms the second") << 600 << 400 << 2 << true << all
-                                                 << FourPanels{hidden, alone, hidden, hidden};
-        QTest::addRow("mode 4 zooms the empty list") << 600 << 400 << 4 << false << all
-                                                     << FourPanels{hidden, hidden, hidden, alone};
+        QTest::addRow("one: the empty list, mode 1")
+            << 600 << 400 << 1 << false << QList<bool>{false, false, false, true}
+            << FourPanels{hidden, hidden, hidden, hidden};
+        QTest::addRow("mode 2 zooms the second")
+            << 600 << 400 << 2 << true << all << FourPanels{hidden, alone, hidden, hidden};
+        QTest::addRow("mode 4 zooms the empty list")
+            << 600 << 400 << 4 << false << all << FourPanels{hidden, hidden, hidden, alone};
         QTest::addRow("none") << 600 << 400 << 0 << false << QList<bool>{false, false, false, false}
                               << FourPanels{hidden, hidden, hidden, hidden};
         // A hidden side B is often narrower than its margins: sizes stop at 0.

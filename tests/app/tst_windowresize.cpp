@@ -6,8 +6,11 @@
 #include "mainwindowfixture.h"
 #include "windowlayout.h"
 
+#include "dataset/builtinpackets.h"
+#include "dataset/dataset.h"
 #include "ui/dock.h"
 #include "ui/htmlpopup.h"
+#include "ui/minihtml.h"
 #include "ui/pager.h"
 #include "ui/picturepanel.h"
 #include "ui/timer.h"
@@ -61,6 +64,19 @@ private slots:
         QCOMPARE(w().AdvSmoothDock1->height(), 45);
         QCOMPARE(w().AdvSmoothDock1->imageSize(), 40);
         QCOMPARE(w().MainOfficePager->tabBar()->iconSize(), QSize(0, 0)); // tabs without pictures
+    }
+
+    // Two sides share the Lines page equally.
+    void twoSidesShareTheLinesPage()
+    {
+        KV_CALL(resizeto(w(), 1280, 800));
+        w().allowmaintabchanges = true;
+        QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
+        w().rightallfeatures[0] = 10; // side B has lines to show
+        w().setcomparelayout(false);
+        QVERIFY(!w().KWICViewRightPanel->isHidden());
+        QCoreApplication::processEvents();
+        QVERIFY(std::abs(w().KWICViewRightPanel->width() - w().KWICViewLeftPanel->width()) <= 1);
     }
 
     void handMadeSettingSurvivesWithinTheClass()
@@ -120,6 +136,28 @@ private slots:
         QCOMPARE(w().HTMLPopup1->width(), 600);
         QCOMPARE(w().MainTipPanel->width(), w().PleaseWaitTab->width() - 150);
         QCOMPARE(w().TipPicturePanel->width(), kv::shell::tippicturewidth(w().MainTipPanel->width()));
+    }
+
+    // The Wait page with a tip of four pictures, at two window sizes; pictures kept when asked.
+    void waitPageAtTwoSizes()
+    {
+        kv::dataset::DataSet &tips = m_f->hub().TipsClientDataSet;
+        tips.close();
+        kv::dataset::loadBuiltinPacket(92, tips);
+        QVERIFY(tips.locate(QStringLiteral("idtips"), {59}));
+        w().DBHTMLabel1->refresh();
+        w().allowmaintabchanges = true;
+        QVERIFY(w().MainOfficePager->setActivePage(w().PleaseWaitTab));
+        for (const QSize size : {QSize(1280, 800), QSize(900, 640)}) {
+            KV_CALL(resizeto(w(), size.width(), size.height()));
+            QCOMPARE(w().TipPicturePanel->pictures().size(), 4);
+            const QRect tip = w().MainTipPanel->geometry();
+            QVERIFY(QRect(QPoint(0, 0), w().PleaseWaitTab->size()).contains(tip));
+            QVERIFY(tip.contains(w().DBHTMLabel1->geometry().translated(tip.topLeft())));
+            if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty())
+                QVERIFY(
+                    w().grab().save(dir + QStringLiteral("/wait_page_%1x%2.png").arg(size.width()).arg(size.height())));
+        }
     }
 
     void labelPanelsFillTheirView()

@@ -10,9 +10,11 @@
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
+#include "ui/dock.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableView>
 
@@ -73,9 +75,12 @@ int main(int argc, char **argv)
             w.DBAdvGrid2->repaint();
         }));
         classchange.push_back(timed([&] {
-            w.resize(1280, run % 2 ? 800 : 690);
+            w.resize(1280, 690); // tall to short
             benchlines::settle();
         }));
+        if (run == 0)
+            std::printf("(after the change: corner buttons %d high, dock %d high)\n", w.AdvGlowButton1->height(),
+                        w.AdvSmoothDock1->height());
         withinclass.push_back(timed([&] {
             w.resize(1280, run % 2 ? 780 : 770);
             benchlines::settle();

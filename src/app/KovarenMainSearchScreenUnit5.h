@@ -27,6 +27,8 @@ public:
     void FormResize();
     // The tip panel of the Wait page, fitted to that page.
     void fitwaitpage();
+    // The two sides of the Lines page share it equally while side B shows.
+    void fitlinessides();
 
     // ---- results pager
     bool MainOfficePagerChanging(int from, int to);

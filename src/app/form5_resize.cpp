@@ -87,6 +87,16 @@ void TForm5::fitwaitpage()
                                   std::clamp(tip.height() - m.top() - m.bottom(), 0, 390));
 }
 
+void TForm5::fitlinessides()
+{
+    auto *split = kv::ui::findNamedChild<QSplitter *>(this, QStringLiteral("KWICViewSplitter"));
+    if (!split || KWICViewRightPanel->isHidden())
+        return;
+    split->refresh(); // a side just shown takes its place first
+    const int right = kv::shell::sidebwidth(split->width(), split->handleWidth());
+    split->setSizes({split->width() - split->handleWidth() - right, right});
+}
+
 void TForm5::FormResize()
 {
     // The fit of the search pages: their controls that later steps build are looked up by name.
@@ -124,12 +134,7 @@ void TForm5::FormResize()
     // R3: single fits.
     HTMLPopup1->setFixedWidth(kv::shell::helppopupwidth(W));
     fitwaitpage();
-    if (auto *split = kv::ui::findNamedChild<QSplitter *>(this, QStringLiteral("KWICViewSplitter"));
-        split && !KWICViewRightPanel->isHidden()) {
-        split->refresh(); // a side just shown takes its place first
-        const int right = kv::shell::sidebwidth(split->width(), split->handleWidth());
-        split->setSizes({split->width() - split->handleWidth() - right, right});
-    }
+    fitlinessides();
     if (auto *space = control(this, "SearchTabRemainingSpacePanel"); space && space->layout()) {
         const int padding = kv::shell::searchpagepadding(space->width());
         const QMargins m = space->layout()->contentsMargins();

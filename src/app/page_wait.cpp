@@ -8,25 +8,6 @@
 
 using namespace kv::form;
 
-namespace {
-
-// Runs a step whenever the watched widget changes size.
-class ResizeWatch : public QObject {
-public:
-    ResizeWatch(QObject *parent, std::function<void()> step) : QObject(parent), m_step(std::move(step)) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            kv::system::guarded("PleaseWaitTabResize", m_step);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_step;
-};
-
-} // namespace
-
 void TForm5::buildWaitPage()
 {
     // ---- Wait: a rotating tip while the server works
@@ -66,6 +47,7 @@ void TForm5::buildWaitPage()
         tl->addWidget(TipPicturePanel, 0, Qt::AlignTop);
         tl->addWidget(DBHTMLabel1, 1);
         l->addStretch(1);
-        PleaseWaitTab->installEventFilter(new ResizeWatch(PleaseWaitTab, [this] { fitwaitpage(); }));
+        PleaseWaitTab->installEventFilter(
+            new ResizeWatch(PleaseWaitTab, "PleaseWaitTabResize", [this] { fitwaitpage(); }));
     }
 }

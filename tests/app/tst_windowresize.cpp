@@ -4,6 +4,7 @@
 
 #include "checks.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 #include "windowlayout.h"
 
 #include "dataset/builtinpackets.h"
@@ -66,17 +67,19 @@ private slots:
         QCOMPARE(w().MainOfficePager->tabBar()->iconSize(), QSize(0, 0)); // tabs without pictures
     }
 
-    // Two sides share the Lines page equally.
+    // Two sides share the Lines page equally, also when side B came while the page was hidden
+    // (a search shows the Wait page meanwhile).
     void twoSidesShareTheLinesPage()
     {
         KV_CALL(resizeto(w(), 1280, 800));
         w().allowmaintabchanges = true;
-        QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
+        QVERIFY(w().MainOfficePager->setActivePage(w().PleaseWaitTab));
         w().rightallfeatures[0] = 10; // side B has lines to show
         w().setcomparelayout(false);
+        QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
         QVERIFY(!w().KWICViewRightPanel->isHidden());
-        QCoreApplication::processEvents();
-        QVERIFY(std::abs(w().KWICViewRightPanel->width() - w().KWICViewLeftPanel->width()) <= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(w().KWICViewRightPanel->width() - w().KWICViewLeftPanel->width()) <= 1,
+                                 kvtest::kEventWaitMs);
     }
 
     void handMadeSettingSurvivesWithinTheClass()

@@ -93,8 +93,14 @@ void TForm5::fitlinessides()
     if (!split || KWICViewRightPanel->isHidden())
         return;
     split->refresh(); // a side just shown takes its place first
-    const int right = kv::shell::sidebwidth(split->width(), split->handleWidth());
-    split->setSizes({split->width() - split->handleWidth() - right, right});
+    const int room = split->width() - split->handleWidth();
+    const int leftmin = KWICViewLeftPanel->minimumSizeHint().width();
+    const int rightmin = KWICViewRightPanel->minimumSizeHint().width();
+    // A window too narrow for both sides' toolbars is left to the splitter's own sharing.
+    if (leftmin + rightmin > room)
+        return;
+    const int right = std::clamp(kv::shell::sidebwidth(split->width(), split->handleWidth()), rightmin, room - leftmin);
+    split->setSizes({room - right, right});
 }
 
 void TForm5::FormResize()

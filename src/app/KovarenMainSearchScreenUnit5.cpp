@@ -1,4 +1,5 @@
 #include "KovarenMainSearchScreenUnit5.h"
+#include "ui/picturepanel.h"
 
 #include "KovarenClientIcons.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
@@ -42,6 +43,13 @@ TForm5::TForm5(QWidget *parent) : Form5PopupMenuPart(parent)
 
 TForm5::~TForm5()
 {
+    // The children outlive this object's parts: nothing they report while they go may reach it.
+    if (QObject *watch = PleaseWaitTab ? PleaseWaitTab->findChild<QObject *>(QStringLiteral("PleaseWaitTabResizeWatch"),
+                                                                             Qt::FindDirectChildrenOnly)
+                                       : nullptr)
+        delete watch;
+    if (TipPicturePanel)
+        TipPicturePanel->disconnect(this);
     FormDestroy();
     if (Form5 == this)
         Form5 = nullptr;

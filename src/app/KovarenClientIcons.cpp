@@ -638,6 +638,11 @@ TForm7::TForm7(QObject *parent) : QObject(parent)
                    {25, Glyph::ClearSelectionB}},
                   blue);
 
+    LifeRingSearchTabAdvSmoothListBox3 = kv::shell::searchtabhelp();
+    MainTabPagerAdvSmoothListBox = kv::shell::resultpagehelp();
+    LifeRingOptionsAdvSmoothListBox2 = kv::shell::optionshelp();
+    LifeRingPrimingTabAdvSmoothListBox1 = kv::shell::primingshelp();
+
     DefaultCollocationFont = kv::ui::tahoma(40);
     DefaultSmallCloudFont = kv::ui::tahoma(21);
     DefaultChartFont = kv::ui::tahoma(11);

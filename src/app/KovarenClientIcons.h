@@ -3,6 +3,7 @@
 // The icon form: never shown; it holds the program's pictures, image lists,
 // default fonts and a few helpers the views share.
 
+#include "helptexts.h"
 #include "ui/picturecontainer.h"
 
 #include <QFont>
@@ -23,6 +24,11 @@ public:
     kv::ui::ImageList GeneralMessageIconImageList1{32};
     kv::ui::ImageList RightClickImageList1{16};
     kv::ui::ImageList Size32ImageList1{32};
+
+    // The help texts of "More information": the Search tab's sub-pages, the result pages, the
+    // Options topics and the pages of priming features, each item's notes one text.
+    QList<kv::shell::HelpItem> LifeRingSearchTabAdvSmoothListBox3, MainTabPagerAdvSmoothListBox,
+        LifeRingOptionsAdvSmoothListBox2, LifeRingPrimingTabAdvSmoothListBox1;
 
     QFont DefaultCollocationFont;
     QFont DefaultSmallCloudFont;

@@ -1,4 +1,5 @@
 #include "KovarenMainSearchScreenUnit5.h"
+#include "ui/picturepanel.h"
 
 #include "KovarenClientIcons.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
@@ -42,6 +43,13 @@ TForm5::TForm5(QWidget *parent) : Form5PopupMenuPart(parent)
 
 TForm5::~TForm5()
 {
+    // The children outlive this object's parts: nothing they report while they go may reach it.
+    if (QObject *watch = PleaseWaitTab ? PleaseWaitTab->findChild<QObject *>(QStringLiteral("PleaseWaitTabResizeWatch"),
+                                                                             Qt::FindDirectChildrenOnly)
+                                       : nullptr)
+        delete watch;
+    if (TipPicturePanel)
+        TipPicturePanel->disconnect(this);
     FormDestroy();
     if (Form5 == this)
         Form5 = nullptr;
@@ -243,14 +251,13 @@ void TForm5::FormDestroy()
 
 void TForm5::resizeEvent(QResizeEvent *event)
 {
-    // A real change of size asks for a relayout; the same size asks for nothing.
+    QMainWindow::resizeEvent(event);
+    // A real change of size asks for the full layout; the layout then runs on every resize.
     if (event->size() != event->oldSize()) {
         needresizeorredraw = true;
         needcardwidthupdate = true;
-        // Clouds are laid out for their panel's size: the shown result page is drawn again.
-        drawvisibleclouds();
     }
-    QMainWindow::resizeEvent(event);
+    FormResize();
 }
 
 void TForm5::wordListScrolled(DataSet &table)

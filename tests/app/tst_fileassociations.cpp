@@ -100,8 +100,8 @@ private slots:
     void associatedHistoryTypeAsksNothing()
     {
         const QString program = QStringLiteral("/opt/kovaren/kovaren");
-        QVERIFY(kv::system::registerfiletype(kExtensions[0], QStringLiteral("Someone else's history"), program + QStringLiteral(",1"),
-                                             true, program));
+        QVERIFY(kv::system::registerfiletype(kExtensions[0], QStringLiteral("Someone else's history"),
+                                             program + QStringLiteral(",1"), true, program));
         MainWindowFixture f;
         newrun(f);
         f.script().expectDialog(QStringLiteral("SaveDialog2"), cancel);

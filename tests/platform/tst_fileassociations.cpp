@@ -92,7 +92,8 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
-        QTest::addRow("plain") << QStringLiteral("/opt/kovaren/kovaren") << QStringLiteral("\"/opt/kovaren/kovaren\" %f");
+        QTest::addRow("plain") << QStringLiteral("/opt/kovaren/kovaren")
+                               << QStringLiteral("\"/opt/kovaren/kovaren\" %f");
         QTest::addRow("blanks") << QStringLiteral("/home/a b/My Programs/kovaren")
                                 << QStringLiteral("\"/home/a b/My Programs/kovaren\" %f");
         // Reserved inside quotes: a backslash before each, then the value's own escape of the backslash.
@@ -114,7 +115,8 @@ private slots:
         QVERIFY(registerfiletype(kHistory, kHistoryText, program + QStringLiteral(",1"), true, program));
 
         const QString desktop = readAll(entry());
-        QVERIFY2(desktop.contains(QStringLiteral("\nExec=\"") + program + QStringLiteral("\" %f\n")), qPrintable(desktop));
+        QVERIFY2(desktop.contains(QStringLiteral("\nExec=\"") + program + QStringLiteral("\" %f\n")),
+                 qPrintable(desktop));
         QVERIFY(desktop.contains(QStringLiteral("\nMimeType=application/x-kvolistfile;\n")));
         const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
         if (!validate.isEmpty()) {
@@ -123,8 +125,9 @@ private slots:
             QVERIFY(p.waitForFinished(-1));
             QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
         }
-        QVERIFY(readAll(mimeapps()).contains(
-            QStringLiteral("[Default Applications]\napplication/x-kvolistfile=kovaren-kvolistfile.desktop\n")));
+        QVERIFY(readAll(mimeapps())
+                    .contains(QStringLiteral(
+                        "[Default Applications]\napplication/x-kvolistfile=kovaren-kvolistfile.desktop\n")));
         const QImage icon(data() + QStringLiteral("/icons/hicolor/48x48/mimetypes/application-x-kvolistfile.png"));
         QCOMPARE(icon.size(), QSize(48, 48));
         QCOMPARE(icon.pixelColor(24, 24), QColor(Qt::red));
@@ -132,13 +135,15 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
             QSKIP("update-mime-database is not installed (scripts/setup.sh installs it)");
         QVERIFY(QFile::exists(data() + QStringLiteral("/mime/mime.cache")));
-        QCOMPARE(typeOfFile(QStringLiteral("x.KvoList")), (QStringList{QStringLiteral("application/x-kvolistfile"), kHistoryText}));
+        QCOMPARE(typeOfFile(QStringLiteral("x.KvoList")),
+                 (QStringList{QStringLiteral("application/x-kvolistfile"), kHistoryText}));
         QVERIFY(isExtensionClaimed(QStringLiteral("kvolist")));
 
         unregisterfiletype(kHistory, kHistoryText);
         QVERIFY(!isExtensionClaimed(kHistory));
         QVERIFY(!QFile::exists(entry()));
-        QVERIFY(!QFile::exists(data() + QStringLiteral("/icons/hicolor/48x48/mimetypes/application-x-kvolistfile.png")));
+        QVERIFY(
+            !QFile::exists(data() + QStringLiteral("/icons/hicolor/48x48/mimetypes/application-x-kvolistfile.png")));
         QVERIFY(!readAll(mimeapps()).contains(QStringLiteral("kvolist")));
         QCOMPARE(typeOfFile(QStringLiteral("x.KvoList")).value(0), QStringLiteral("application/octet-stream"));
     }
@@ -154,7 +159,8 @@ private slots:
         QVERIFY(registerfiletype(kHistory, kHistoryText, QStringLiteral("/p,1"), true, QStringLiteral("/p")));
         QVERIFY(registerfiletype(kHistory, kHistoryText, QStringLiteral("/p,1"), true, QStringLiteral("/p")));
         QString expected = before;
-        expected.replace(QStringLiteral("other.desktop;kovaren-kvolistfile.desktop;"), QStringLiteral("kovaren-kvolistfile.desktop"));
+        expected.replace(QStringLiteral("other.desktop;kovaren-kvolistfile.desktop;"),
+                         QStringLiteral("kovaren-kvolistfile.desktop"));
         QCOMPARE(readAll(mimeapps()), expected);
 
         unregisterfiletype(kHistory, kHistoryText);
@@ -178,12 +184,14 @@ private slots:
         QFETCH(bool, result);
         if (claimedBefore)
             writeText(package(QStringLiteral("other.xml")),
-                      otherPackage(QStringLiteral("application/x-other"), QStringLiteral("Other"), QStringLiteral("kvolist")));
+                      otherPackage(QStringLiteral("application/x-other"), QStringLiteral("Other"),
+                                   QStringLiteral("kvolist")));
         {
             kv::ui::DialogScript script;
             if (answer != kv::ui::NoButton)
                 script.expectMessage(kQuestion, kv::ui::Button(answer));
-            QCOMPARE(registerfiletype(kHistory, kHistoryText, QStringLiteral("/p,1"), false, QStringLiteral("/p")), result);
+            QCOMPARE(registerfiletype(kHistory, kHistoryText, QStringLiteral("/p,1"), false, QStringLiteral("/p")),
+                     result);
             QVERIFY(script.unmetExpectations().isEmpty());
         }
         QCOMPARE(QFile::exists(entry()), result);
@@ -194,13 +202,14 @@ private slots:
     // Removing leaves a type of another description alone, and everything else of the user's.
     void removingKeepsAnotherProgramsType()
     {
-        const QString others = otherPackage(QStringLiteral("application/x-kvolistfile"), QStringLiteral("Another program's list"),
-                                            QStringLiteral("KvoList"));
+        const QString others = otherPackage(QStringLiteral("application/x-kvolistfile"),
+                                            QStringLiteral("Another program's list"), QStringLiteral("KvoList"));
         writeText(package(QStringLiteral("other.xml")), others);
         writeText(mimeapps(), QStringLiteral("[Default Applications]\napplication/x-kvolistfile=other.desktop\n"));
         unregisterfiletype(kHistory, kHistoryText);
         QCOMPARE(readAll(package(QStringLiteral("other.xml"))), others);
-        QCOMPARE(readAll(mimeapps()), QStringLiteral("[Default Applications]\napplication/x-kvolistfile=other.desktop\n"));
+        QCOMPARE(readAll(mimeapps()),
+                 QStringLiteral("[Default Applications]\napplication/x-kvolistfile=other.desktop\n"));
         QVERIFY(isExtensionClaimed(kHistory));
     }
 

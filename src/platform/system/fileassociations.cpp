@@ -288,8 +288,8 @@ bool isExtensionClaimed(const QString &extension)
     return false;
 }
 
-bool registerfiletype(const QString &extension, const QString &description, const QString &iconValue,
-                      bool dontAsk, const QString &programPath)
+bool registerfiletype(const QString &extension, const QString &description, const QString &iconValue, bool dontAsk,
+                      const QString &programPath)
 {
     if (!dontAsk) {
         if (isExtensionClaimed(extension))

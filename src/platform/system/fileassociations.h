@@ -36,8 +36,8 @@ bool isExtensionClaimed(const QString &extension);
 // not claimed yet: a claimed extension or the answer No gives false and writes nothing. A part
 // that cannot be written stops the writing of the rest and is not reported; the result still
 // says that the user agreed. iconValue is the program's path, "," and the icon's index.
-bool registerfiletype(const QString &extension, const QString &description, const QString &iconValue,
-                      bool dontAsk, const QString &programPath);
+bool registerfiletype(const QString &extension, const QString &description, const QString &iconValue, bool dontAsk,
+                      const QString &programPath);
 
 // Removes our type of this extension when its comment is the description exactly; a type of
 // another description (another program's) is left alone.

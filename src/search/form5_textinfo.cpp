@@ -15,11 +15,9 @@
 #include "ui/pager.h"
 #include "ui/stringgrid.h"
 
-#include <QDesktopServices>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QUrl>
 
 using kv::dataset::DataSet;
 using kv::dataset::Field;
@@ -52,22 +50,6 @@ int positionset(DataSet &table, const char *name)
 {
     const Field f = table.findField(QString::fromLatin1(name));
     return f.isValid() && !f.isNull() ? f.asInteger() : -1;
-}
-
-// The one way this tab opens a web page. The address comes from the server, so only a web page
-// (http, https or a bare "www.") is handed to the desktop; anything else is refused.
-void openwebpage(const QString &address)
-{
-    QString text = address.trimmed();
-    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
-        text.prepend(QLatin1String("http://"));
-    const QUrl url(text, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty() &&
-        QDesktopServices::openUrl(url))
-        return;
-    kv::ui::messageBox(QStringLiteral("Unable to open URL."), kv::ui::MsgType::Error, kv::ui::Ok,
-                       QStringLiteral("Error"));
 }
 
 } // namespace
@@ -104,7 +86,7 @@ void Form5ConcordancePart::ShowTextDetailsButtonClick()
 
 void Form5ConcordancePart::OpenTextWebsiteAdvGlowButtonClick()
 {
-    openwebpage(TextInfoAdvStringGrid1->cellText(1, kUrlRow));
+    openweblink(TextInfoAdvStringGrid1->cellText(1, kUrlRow));
 }
 
 void Form5ConcordancePart::filltextinformationpage(DataSet &details)

@@ -8,6 +8,7 @@
 #include "dataset/datasetmodel.h"
 #include "system/guard.h"
 #include "ui/advedit.h"
+#include "ui/dblistbox.h"
 #include "ui/dock.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -86,6 +87,8 @@ void TForm5::FormCreate()
             kv::system::guard("SelectAllFeaturesClick", [this] { SelectAllFeaturesClick(); }));
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
+    connectresearchlaunchers();
+    connectmultisearchpage();
     setuplineorders();
 }
 
@@ -155,6 +158,7 @@ void TForm5::FormShow()
     LeftLinesModel->setDataSet(&Form2->LeftLinesClientDataSet1);
     RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
     CorpusTextListModel->setDataSet(&Form2->CorpusTextListClientDataSet);
+    DBAdvSmoothListBox7->setDataSet(&Form2->AutoTagClientDataSet);
     cardcolumntemplate1 = DBHTMLabel2->html();
     cardcolumntemplate2 = DBHTMLabel2->html();
 }

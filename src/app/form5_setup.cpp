@@ -175,8 +175,8 @@ void TForm5::domainformsetup()
                                                        WordListConclinesAdvGlowButtonLeft,
                                                        WordListConclinesAdvGlowButton4,
                                                        WordlistPlotsAdvGlowButton27,
-                                                       GetCorpusTextListAdvGlowButton,
-                                                       GetCorpusStatisticsAdvGlowButton43,
+                                                       OpenTextURLButton,
+                                                       ShowTextDetailsButton,
                                                        DIYWordListGetWordListStatsAdvGlowButton,
                                                        DIYGetMIScoresAdvGlowButton,
                                                        DIYWordListGetWordListStatsPerTextAdvGlowButton,
@@ -190,10 +190,6 @@ void TForm5::domainformsetup()
                                                        MarkConcordanceLinesAdvGlowButton11})
         if (b)
             b->setVisible(false);
-    // Without its text list and statistics, "Corpus Texts" would hold only the text list's
-    // two buttons, never enabled: the page waits with them.
-    if (QWidget *corpustexts = findChild<QWidget *>(QStringLiteral("CorpusToolsAdvOfficePage")))
-        ResearchToolsAdvOfficePager1->setTabVisible(ResearchToolsAdvOfficePager1->indexOf(corpustexts), false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
     // The sentence breakdown has no box or request yet: its page would be a blank tab.
     if (QWidget *breakdown = findChild<QWidget *>(QStringLiteral("SentenceBreakdownTab")))

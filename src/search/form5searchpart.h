@@ -10,6 +10,10 @@ class QSpinBox;
 class QTableView;
 class KovarenClientCardViewBuilder;
 
+namespace kv::ui {
+class DBListBox;
+}
+
 namespace kv::search {
 class Tsearchboxwords2;
 struct MultiSearchControls;
@@ -304,6 +308,67 @@ public:
     // New category tables have come (start-up data, a corpus change): the category boxes and a
     // shown Corpus Info. page follow them.
     void categoriesloaded();
+
+    // ---- the research-tool launchers (form5_researchlaunch.cpp, page_keywordtools.cpp)
+    QPushButton *GetClustersAdvGlowButton3 = nullptr;         // "Get Clusters"
+    QPushButton *AdvGlowButton14 = nullptr;                   // "Get Keywords" of the label keywords
+    QPushButton *CrossCorpusKeywordsAdvGlowButton3 = nullptr; // "Get Keywords" of the cross-corpus keywords
+    QPushButton *AdvGlowButton21 = nullptr;                   // "Get Keywords" of the feature keywords
+    QPushButton *GetKeyKeyWordsAdvGlowButton = nullptr;       // "Get Key Keywords"
+    QSlider *KeyWordsAdvSmoothTrackBar2 = nullptr, *PrimingKeyWordsAdvSmoothTrackBar1 = nullptr,
+            *KeyKeyWordsAdvSmoothTrackBar = nullptr;
+    // "Words Only", "Collocations Only", "Words and Collocations" and "Exclude punctuation" of the
+    // cross-corpus, feature and key keywords.
+    QRadioButton *RadioItem1 = nullptr, *RadioItem17 = nullptr, *RadioItem18 = nullptr;
+    QRadioButton *RadioItem13 = nullptr, *RadioItem14 = nullptr, *RadioItem15 = nullptr;
+    QRadioButton *RadioItem22 = nullptr, *RadioItem23 = nullptr, *RadioItem24 = nullptr;
+    QCheckBox *CheckItem11 = nullptr, *CheckItem8 = nullptr, *CheckItem14 = nullptr;
+    QComboBox *KeyKeyWordsCategoriesDBAdvSmoothComboBox = nullptr;
+    QWidget *CrossCorpusKeywordsAdvOfficePage = nullptr, *KeyKeyWordsAdvOfficePage = nullptr,
+            *FeatureKeywordsAdvOfficePage = nullptr;
+    QLabel *CrossCorpusCompareLabel = nullptr;     // names the compare corpus
+    QWidget *CorpusSelectionHolderPanel = nullptr; // where the compare-corpus box stands on this page
+    // The label search and list, moved between the Keywords and the Filters pages.
+    QWidget *AdvSmoothPanel2 = nullptr, *KeyLabelsAdvSmoothPanel = nullptr, *LabelFiltersAdvSmoothPanel = nullptr;
+    kv::ui::DBListBox *DBAdvSmoothListBox7 = nullptr;
+    QWidget *WordListsAdvOfficePage1 = nullptr;
+    QWidget *buildKeywordToolsPage();
+    // ---- the Multiple Searches and Filters pages' boxes, options and filter lists
+    // (form5_multisearchpage.cpp)
+    kv::ui::Pager *MultiSearchFilterAdvOfficePager1 = nullptr; // "Priming Filters", "Label Filters"
+    QPushButton *AdvGlowButton4 = nullptr;                     // "Select all" of the priming filters
+    QPushButton *AdvGlowButton13 = nullptr;                    // "Select all" of the label filters
+    QPushButton *AdvGlowButton16 = nullptr;                    // "Clear all" of the label filters
+    QPushButton *AdvGlowButton19 = nullptr;                    // "View": the Filters page
+    QPushButton *AdvGlowButton20 = nullptr;                    // "Back" to the Multiple Searches page
+    QLabel *PrimingfilterwarningLabel31 = nullptr;
+    QWidget *buildFiltersPage();
+    void connectmultisearchpage(); // once the pages exist
+    void AdvGlowButton4Click();
+    void AdvGlowButton13Click();
+    void AdvGlowButton16Click();
+    void AdvGlowButton19Click();
+    void AdvGlowButton20Click();
+    void connectresearchlaunchers(); // once the pages exist
+    // Waits while another lookup runs, asking after each second whether to go on waiting; true
+    // when the launcher may go on.
+    bool waitforotherlookup();
+    // The launchers' waiting state: the Wait page with its tips, page changes held.
+    void showresearchwaitstate();
+    void GetClustersAdvGlowButton3Click();
+    void AdvGlowButton14Click();
+    void CrossCorpusKeywordsAdvGlowButton3Click();
+    void AdvGlowButton21Click();
+    void GetKeyKeyWordsAdvGlowButtonClick();
+    void GetCorpusStatisticsAdvGlowButton43Click();
+    void GetCorpusTextListAdvGlowButtonClick();
+    void CheckItem1ItemCheckChanged();
+    void DBAdvSmoothListBox7ItemText(int row, QString &caption, QString &info);
+    void DBAdvSmoothListBox7ItemSelectionChanged();
+    void PrimingFeatureKeywordAdvSmoothListBox1ItemSelectionChanged();
+    void ResearchToolsAdvOfficePager1Change();
+    // The label panel and list into the panel of the page shown.
+    void movelabellist(QWidget *into);
 
 protected:
     // ---- state only this part's handlers keep

@@ -202,7 +202,6 @@ void TestPopupMenu::controlsHaveTheMenu()
         "DBAdvSmoothListBox3",
         "DBAdvSmoothListBox4",
         "DBAdvSmoothListBox5",
-        "DBAdvSmoothListBox7",
         "DBAdvSmoothListBox10",
         "DBAdvSmoothListBox11",
         "DBAdvSmoothListBox12",

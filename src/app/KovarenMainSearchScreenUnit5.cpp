@@ -159,6 +159,8 @@ void TForm5::FormShow()
     RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
     CorpusTextListModel->setDataSet(&Form2->CorpusTextListClientDataSet);
     DBAdvSmoothListBox7->setDataSet(&Form2->AutoTagClientDataSet);
+    WordlistsDBAdvSmoothListBox8->setDataSet(&Form2->WordListsClientDataSet);
+    WordlistsDBAdvSmoothListBox8->setFollowsCursor(true);
     cardcolumntemplate1 = DBHTMLabel2->html();
     cardcolumntemplate2 = DBHTMLabel2->html();
 }

@@ -320,6 +320,9 @@ void Form5SearchPart::ResearchToolsAdvOfficePager1Change()
         MultiSearchAdvGlowButton3->setEnabled(sideAlines);
     } else if (page == WordListsAdvOfficePage1) {
         WordListConclinesAdvGlowButton4->setEnabled(sideAlines && WordListConclinesAdvGlowButtonLeft->isEnabled());
+        // The corpus word list's settings can be changed through the home-network port only.
+        CheckItem12ItemCheckChanged();
+        CheckItem13ItemCheckChanged();
     }
 }
 

@@ -6,6 +6,8 @@
 #include "form5serverpart.h"
 #include "side.h"
 
+#include <array>
+
 class QSpinBox;
 class QTableView;
 class KovarenClientCardViewBuilder;
@@ -343,6 +345,32 @@ public:
     QPushButton *AdvGlowButton20 = nullptr;                    // "Back" to the Multiple Searches page
     QLabel *PrimingfilterwarningLabel31 = nullptr;
     QWidget *buildFiltersPage();
+    QWidget *buildWordListsPage();
+    kv::ui::Pager *WordListsAdvOfficePager = nullptr; // "Saved Wordlists", "Corpus Wordlist"
+    kv::ui::DBListBox *WordlistsDBAdvSmoothListBox8 = nullptr;
+    QPushButton *WordlistFrequenciesAdvGlowButton3 = nullptr, *GetAllWordlistFreqsAdvGlowButton3 = nullptr,
+                *GetCorpusWordlistAdvGlowButton26 = nullptr;
+    std::array<QPushButton *, 6> MultiSearchClear{}; // MultiSearchClear1 .. MultiSearchClear6
+    QPushButton *MultiSearchClearall = nullptr;
+    std::array<QLabel *, 5> MultiSearchBoxLabel{}; // MultiSearchBox1Label .. MultiSearchBox5Label
+    int AdvGlowButton7Tag = 1;                     // the box whose history "Go back" scrolls
+    // True when the boxes may not be searched; the reason is shown.
+    bool multisearchboxesinvalid(bool diy);
+    void MultiSearchAdvGlowButton3Click(QObject *sender);
+    void MultiSearchAdvEdit1Change(int box);
+    void MultiSearchClearClick(int box);
+    void MultiSearchClearallClick(QObject *sender);
+    void MultiSearchNodeSelectorAdvTrackBar1Change();
+    void OptimizeNodeAdvGlowButtonClick();
+    void MulitpleSearchesUseWildcardsCheckItem9ItemCheckChanged(bool checked);
+    void MultiSearchCheckItem8ItemCheckChanged(QCheckBox *item);
+    void MultiSearchSingleCatfilterRadioItem14ItemCheckChanged(bool checked);
+    void WordListCategoriesCheckItem8ItemCheckChanged(bool checked);
+    void CheckItem12ItemCheckChanged();
+    void CheckItem13ItemCheckChanged();
+    void MultiSearchPrimingsFilterAdvSmoothListBox1ItemCheckClick(int index, bool checked);
+    void MultiSearchPrimingsFilterAdvSmoothListBox1MouseDown();
+    void WordListConclinesAdvGlowButton4Click(QObject *sender);
     void connectmultisearchpage(); // once the pages exist
     void AdvGlowButton4Click();
     void AdvGlowButton13Click();

@@ -8,6 +8,7 @@
 #include "ui/advedit.h"
 #include "ui/buttonbar.h"
 #include "ui/datagrid.h"
+#include "ui/dblistbox.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
@@ -269,11 +270,27 @@ void Form5SearchPart::buildResearchToolsPage()
                     label->setFont(bold);
                 }
                 *edits[i].first = named(new kv::ui::AdvEdit, edits[i].second);
+                if (i < 5) {
+                    MultiSearchBoxLabel[size_t(i)] = label;
+                    (*edits[i].first)
+                        ->setPlaceholderText(QStringLiteral("Alternative words separated by blanks (results will be "
+                                                            "merged)"));
+                } else {
+                    (*edits[i].first)->setPlaceholderText(QStringLiteral("Words whose sentences are left out"));
+                }
+                MultiSearchClear[size_t(i)] = cleartext(qPrintable(QStringLiteral("MultiSearchClear%1").arg(i + 1)));
                 boxes->addWidget(label, i, 0);
                 boxes->addWidget(*edits[i].first, i, 1);
+                boxes->addWidget(MultiSearchClear[size_t(i)], i, 2);
             }
             boxes->setColumnStretch(1, 1);
             ml->addLayout(boxes);
+            auto *clearrow = new QHBoxLayout;
+            clearrow->addStretch(1);
+            MultiSearchClearall = button("MultiSearchClearall", QStringLiteral("Clear all"), nullptr,
+                                         QStringLiteral("Clear all: Empty every box and reset the options"));
+            clearrow->addWidget(MultiSearchClearall);
+            ml->addLayout(clearrow);
             // The node box, the options, the filter and the four requests.
             auto *node = new QHBoxLayout;
             MultiSearchNodeSelectorAdvTrackBar1 =
@@ -346,54 +363,7 @@ void Form5SearchPart::buildResearchToolsPage()
         }
         ResearchToolsAdvOfficePager1->addPage(multi, QStringLiteral("Multiple Searches"));
 
-        auto *lists = panel("WordListsAdvOfficePage1");
-        WordListsAdvOfficePage1 = lists;
-        {
-            auto *wl = new QVBoxLayout(lists);
-            HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
-            wl->addWidget(HTMLabel2);
-            auto *row = new QHBoxLayout;
-            WordListCategoriesCheckItem8 =
-                named(new QCheckBox(QStringLiteral("Category Filter:")), "WordListCategoriesCheckItem8");
-            WordlistCategoriesDBAdvSmoothComboBox3 = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
-            row->addWidget(WordListCategoriesCheckItem8);
-            row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
-            wl->addLayout(row);
-            // The corpus word list's settings: changed only through the home-network port.
-            auto *corpuslist = new QHBoxLayout;
-            CheckItem12 = named(new QCheckBox(QStringLiteral("Limit number of results")), "CheckItem12");
-            CheckItem12->setChecked(true);
-            WordlistLimitAdvSmoothTrackBar = named(new QSlider(Qt::Horizontal), "WordlistLimitAdvSmoothTrackBar");
-            WordlistLimitAdvSmoothTrackBar->setRange(2000, 5000);
-            WordlistLimitAdvSmoothTrackBar->setValue(2000);
-            WordlistLimitAdvSmoothTrackBar->setEnabled(false);
-            CheckItem13 = named(new QCheckBox(QStringLiteral("Minimum frequency")), "CheckItem13");
-            CheckItem13->setChecked(true);
-            SpinEdit1 = named(new QSpinBox, "SpinEdit1");
-            SpinEdit1->setRange(1, 1000);
-            SpinEdit1->setValue(2);
-            SpinEdit1->setEnabled(false);
-            SpinEdit1->setMinimumSize(72, 26); // room for the edit field inside the frame
-            corpuslist->addWidget(CheckItem12);
-            corpuslist->addWidget(WordlistLimitAdvSmoothTrackBar, 1);
-            corpuslist->addWidget(CheckItem13);
-            corpuslist->addWidget(SpinEdit1);
-            wl->addLayout(corpuslist);
-            auto *buttons = new QHBoxLayout;
-            WordListConclinesAdvGlowButtonLeft =
-                button("WordListConclinesAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));
-            WordListConclinesAdvGlowButton4 =
-                button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
-            WordlistPlotsAdvGlowButton27 = button("WordlistPlotsAdvGlowButton27", QStringLiteral("Plots"));
-            CopyWordlistforDIYSearchAdvGlowButton33 =
-                button("CopyWordlistforDIYSearchAdvGlowButton33", QStringLiteral("Copy Wordlist for DIY Search"));
-            for (QPushButton *b : {WordListConclinesAdvGlowButtonLeft, WordListConclinesAdvGlowButton4,
-                                   WordlistPlotsAdvGlowButton27, CopyWordlistforDIYSearchAdvGlowButton33})
-                buttons->addWidget(b);
-            buttons->addStretch(1);
-            wl->addLayout(buttons);
-            wl->addStretch(1);
-        }
+        QWidget *lists = buildWordListsPage();
         ResearchToolsAdvOfficePager1->addPage(lists, QStringLiteral("Word Lists"));
 
         QWidget *keywords = buildKeywordToolsPage();
@@ -513,4 +483,97 @@ QWidget *Form5SearchPart::buildFiltersPage()
     }
     MultiSearchFilterAdvOfficePager1->addPage(labels, QStringLiteral("Label Filters"));
     return page;
+}
+
+QWidget *Form5SearchPart::buildWordListsPage()
+{
+    // The server's saved word lists on one page, the whole corpus's word list on the other.
+    auto *lists = panel("WordListsAdvOfficePage1");
+    WordListsAdvOfficePage1 = lists;
+    auto *wl = new QVBoxLayout(lists);
+    WordListsAdvOfficePager = named(new kv::ui::Pager, "WordListsAdvOfficePager");
+    wl->addWidget(WordListsAdvOfficePager, 1);
+
+    auto *saved = panel("SavedWordlistsAdvOfficePage");
+    {
+        auto *sl = new QHBoxLayout(saved);
+        WordlistsDBAdvSmoothListBox8 = named(new kv::ui::DBListBox, "WordlistsDBAdvSmoothListBox8");
+        WordlistsDBAdvSmoothListBox8->setCaptionTemplate(QStringLiteral("<#display_name>"));
+        WordlistsDBAdvSmoothListBox8->setMinimumWidth(220);
+        sl->addWidget(WordlistsDBAdvSmoothListBox8, 1);
+        auto *right = new QVBoxLayout;
+        HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
+        HTMLabel2->setMinimumHeight(80);
+        right->addWidget(HTMLabel2, 1);
+        auto *row = new QHBoxLayout;
+        WordListCategoriesCheckItem8 =
+            named(new QCheckBox(QStringLiteral("Category Filter:")), "WordListCategoriesCheckItem8");
+        WordlistCategoriesDBAdvSmoothComboBox3 = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
+        WordlistCategoriesDBAdvSmoothComboBox3->setMinimumWidth(180);
+        row->addWidget(WordListCategoriesCheckItem8);
+        row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
+        right->addLayout(row);
+        auto *buttons = new QGridLayout;
+        WordListConclinesAdvGlowButtonLeft =
+            button("WordListConclinesAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));
+        WordListConclinesAdvGlowButton4 =
+            button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
+        WordlistFrequenciesAdvGlowButton3 = button("WordlistFrequenciesAdvGlowButton3", QStringLiteral("Frequencies"));
+        WordlistPlotsAdvGlowButton27 = button("WordlistPlotsAdvGlowButton27", QStringLiteral("Plots"));
+        GetAllWordlistFreqsAdvGlowButton3 =
+            button("GetAllWordlistFreqsAdvGlowButton3", QStringLiteral("Frequencies for all Wordlists"));
+        CopyWordlistforDIYSearchAdvGlowButton33 =
+            button("CopyWordlistforDIYSearchAdvGlowButton33", QStringLiteral("Copy Wordlist for DIY Search"));
+        buttons->addWidget(WordListConclinesAdvGlowButtonLeft, 0, 0);
+        buttons->addWidget(WordListConclinesAdvGlowButton4, 0, 1);
+        buttons->addWidget(WordlistFrequenciesAdvGlowButton3, 1, 0);
+        buttons->addWidget(WordlistPlotsAdvGlowButton27, 1, 1);
+        buttons->addWidget(GetAllWordlistFreqsAdvGlowButton3, 2, 0);
+        buttons->addWidget(CopyWordlistforDIYSearchAdvGlowButton33, 2, 1);
+        right->addLayout(buttons);
+        sl->addLayout(right, 1);
+    }
+    WordListsAdvOfficePager->addPage(saved, QStringLiteral("Saved Wordlists"));
+
+    auto *corpus = panel("CorpusWordlistAdvOfficePage");
+    {
+        // The corpus word list's settings: changed only through the home-network port.
+        auto *cl = new QVBoxLayout(corpus);
+        auto *grid = new QGridLayout;
+        CheckItem12 = named(new QCheckBox(QStringLiteral("Limit number of results")), "CheckItem12");
+        CheckItem12->setChecked(true);
+        WordlistLimitAdvSmoothTrackBar = named(new QSlider(Qt::Horizontal), "WordlistLimitAdvSmoothTrackBar");
+        WordlistLimitAdvSmoothTrackBar->setRange(2000, 5000);
+        WordlistLimitAdvSmoothTrackBar->setSingleStep(500);
+        WordlistLimitAdvSmoothTrackBar->setPageStep(500);
+        WordlistLimitAdvSmoothTrackBar->setValue(2000);
+        WordlistLimitAdvSmoothTrackBar->setEnabled(false);
+        auto *limit = new QLabel(QStringLiteral("2000"));
+        limit->setMinimumWidth(limit->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+        connect(WordlistLimitAdvSmoothTrackBar, &QSlider::valueChanged, limit, [limit](int v) { limit->setNum(v); });
+        CheckItem13 = named(new QCheckBox(QStringLiteral("Minimum frequency")), "CheckItem13");
+        CheckItem13->setChecked(true);
+        SpinEdit1 = named(new QSpinBox, "SpinEdit1");
+        SpinEdit1->setRange(1, 1000);
+        SpinEdit1->setValue(2);
+        SpinEdit1->setEnabled(false);
+        SpinEdit1->setMinimumSize(72, 26); // room for the edit field inside the frame
+        grid->addWidget(CheckItem12, 0, 0);
+        grid->addWidget(WordlistLimitAdvSmoothTrackBar, 0, 1);
+        grid->addWidget(limit, 0, 2);
+        grid->addWidget(CheckItem13, 1, 0);
+        grid->addWidget(SpinEdit1, 1, 1, Qt::AlignLeft);
+        grid->setColumnStretch(1, 1);
+        cl->addLayout(grid);
+        auto *row = new QHBoxLayout;
+        GetCorpusWordlistAdvGlowButton26 =
+            button("GetCorpusWordlistAdvGlowButton26", QStringLiteral("Get Corpus Wordlist"), nullptr,
+                   QStringLiteral("Get Corpus Wordlist: The frequency list of the whole corpus"));
+        row->addWidget(GetCorpusWordlistAdvGlowButton26);
+        row->addStretch(1);
+        cl->addLayout(row);
+        cl->addStretch(1);
+    }
+    WordListsAdvOfficePager->addPage(corpus, QStringLiteral("Corpus Wordlist"));
+    return lists;
 }

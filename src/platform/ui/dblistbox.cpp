@@ -75,6 +75,10 @@ DBListBox::DBListBox(QWidget *parent) : QListView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     bindSelection();
+    connect(m_source, &kv::dataset::DataSetModel::currentRowChanged, this, [this](int row) {
+        if (m_followsCursor && row != selectedItem())
+            setSelectedItem(row);
+    });
     // A reload forgets the choice; the handlers hear of it.
     connect(m_captions, &QAbstractItemModel::modelReset, this, [this] {
         if (m_lastSelected != -1) {
@@ -82,6 +86,14 @@ DBListBox::DBListBox(QWidget *parent) : QListView(parent)
             emit itemSelectionChanged(-1);
         }
     });
+}
+
+void DBListBox::setFollowsCursor(bool follows)
+{
+    m_followsCursor = follows;
+    if (follows)
+        if (kv::dataset::DataSet *ds = dataSet(); ds && ds->isOpen())
+            setSelectedItem(ds->viewRowOfCurrent());
 }
 
 void DBListBox::bindSelection()

@@ -29,6 +29,9 @@ public:
     using ItemTextHandler = std::function<void(int row, QString &caption, QString &info)>;
     void setItemTextHandler(ItemTextHandler handler);
 
+    // The choice follows the table's current record (off: only the user chooses).
+    void setFollowsCursor(bool follows);
+
     int itemCount() const;
     // As shown: the caption, and the info text after a blank when there is one.
     QString itemText(int row) const;
@@ -47,6 +50,7 @@ private:
     kv::dataset::DataSetModel *m_source = nullptr;
     class CaptionModel *m_captions = nullptr;
     int m_lastSelected = -1;
+    bool m_followsCursor = false;
 };
 
 } // namespace kv::ui

@@ -25,6 +25,7 @@ QFrame *optionlist(const QString &hint)
     auto *f = new QFrame;
     f->setFrameShape(QFrame::StyledPanel);
     f->setToolTip(hint);
+    f->setMaximumWidth(620); // options read as one column, not spread over a wide window
     auto *l = new QVBoxLayout(f);
     l->setContentsMargins(6, 4, 6, 4);
     l->setSpacing(2);

@@ -285,12 +285,8 @@ void Form5SearchPart::buildResearchToolsPage()
             }
             boxes->setColumnStretch(1, 1);
             ml->addLayout(boxes);
-            auto *clearrow = new QHBoxLayout;
-            clearrow->addStretch(1);
             MultiSearchClearall = button("MultiSearchClearall", QStringLiteral("Clear all"), nullptr,
                                          QStringLiteral("Clear all: Empty every box and reset the options"));
-            clearrow->addWidget(MultiSearchClearall);
-            ml->addLayout(clearrow);
             // The node box, the options, the filter and the four requests.
             auto *node = new QHBoxLayout;
             MultiSearchNodeSelectorAdvTrackBar1 =
@@ -300,9 +296,14 @@ void Form5SearchPart::buildResearchToolsPage()
             MultiSearchNodeSelectorAdvTrackBar1->setValue(1);
             OptimizeNodeAdvGlowButton = button("OptimizeNodeAdvGlowButton", QStringLiteral("Optimize Node"));
             OptimizeNodeAdvGlowButton->setEnabled(false);
+            MultiSearchNodeSelectorAdvTrackBar1->setTickPosition(QSlider::TicksBelow);
+            MultiSearchNodeSelectorAdvTrackBar1->setTickInterval(1);
+            MultiSearchNodeSelectorAdvTrackBar1->setFixedWidth(240);
             node->addWidget(new QLabel(QStringLiteral("Select node:")));
-            node->addWidget(MultiSearchNodeSelectorAdvTrackBar1, 1);
+            node->addWidget(MultiSearchNodeSelectorAdvTrackBar1);
             node->addWidget(OptimizeNodeAdvGlowButton);
+            node->addStretch(1);
+            node->addWidget(MultiSearchClearall);
             ml->addLayout(node);
             auto *options = new QHBoxLayout;
             MulitpleSearchesUseWildcardsCheckItem9 =
@@ -335,11 +336,14 @@ void Form5SearchPart::buildResearchToolsPage()
                 named(new QRadioButton(QStringLiteral("Advanced filter")), "MultiSearchAdvancedfiltersRadioItem15");
             filters->addWidget(MultiSearchNofiltersRadioItem13);
             filters->addWidget(MultiSearchSingleCatfilterRadioItem14);
-            filters->addWidget(MultiSearchCatsDBAdvSmoothComboBox3, 1);
+            MultiSearchCatsDBAdvSmoothComboBox3->setMinimumWidth(220);
+            filters->addWidget(MultiSearchCatsDBAdvSmoothComboBox3);
+            filters->addSpacing(16);
             filters->addWidget(MultiSearchAdvancedfiltersRadioItem15);
             AdvGlowButton19 = button("AdvGlowButton19", QStringLiteral("View"), nullptr,
                                      QStringLiteral("View: Choose the priming and label filters"));
             filters->addWidget(AdvGlowButton19);
+            filters->addStretch(1);
             ml->addLayout(filters);
             auto *row = new QHBoxLayout;
             MultiSearchAdvGlowButtonLeft =
@@ -437,6 +441,7 @@ QWidget *Form5SearchPart::buildFiltersPage()
         MultiSearchPrimingsFilterAdvSmoothListBox1 =
             named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
         MultiSearchPrimingsFilterAdvSmoothListBox1->setMinimumWidth(300);
+        MultiSearchPrimingsFilterAdvSmoothListBox1->setMaximumWidth(520);
         pl->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);
         auto *side = new QVBoxLayout;
         AdvGlowButton4 = button("AdvGlowButton4", QStringLiteral("Select all"), nullptr,
@@ -447,7 +452,7 @@ QWidget *Form5SearchPart::buildFiltersPage()
         PrimingfilterwarningLabel31->setWordWrap(true);
         PrimingfilterwarningLabel31->setStyleSheet(QStringLiteral("color: #B00020;"));
         PrimingfilterwarningLabel31->hide();
-        side->addWidget(AdvGlowButton4);
+        side->addWidget(AdvGlowButton4, 0, Qt::AlignLeft);
         side->addWidget(PrimingfilterwarningLabel31);
         side->addStretch(1);
         pl->addLayout(side, 1);
@@ -500,11 +505,16 @@ QWidget *Form5SearchPart::buildWordListsPage()
         WordlistsDBAdvSmoothListBox8 = named(new kv::ui::DBListBox, "WordlistsDBAdvSmoothListBox8");
         WordlistsDBAdvSmoothListBox8->setCaptionTemplate(QStringLiteral("<#display_name>"));
         WordlistsDBAdvSmoothListBox8->setMinimumWidth(220);
-        sl->addWidget(WordlistsDBAdvSmoothListBox8, 1);
-        auto *right = new QVBoxLayout;
+        WordlistsDBAdvSmoothListBox8->setMaximumWidth(360);
+        sl->addWidget(WordlistsDBAdvSmoothListBox8);
+        auto *rightpanel = panel("SavedWordlistsRightPanel");
+        rightpanel->setMaximumWidth(720); // the buttons keep a button's width on a wide window
+        auto *right = new QVBoxLayout(rightpanel);
+        right->setContentsMargins(0, 0, 0, 0);
         HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
         HTMLabel2->setMinimumHeight(80);
-        right->addWidget(HTMLabel2, 1);
+        HTMLabel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        right->addWidget(HTMLabel2);
         auto *row = new QHBoxLayout;
         WordListCategoriesCheckItem8 =
             named(new QCheckBox(QStringLiteral("Category Filter:")), "WordListCategoriesCheckItem8");
@@ -531,7 +541,9 @@ QWidget *Form5SearchPart::buildWordListsPage()
         buttons->addWidget(GetAllWordlistFreqsAdvGlowButton3, 2, 0);
         buttons->addWidget(CopyWordlistforDIYSearchAdvGlowButton33, 2, 1);
         right->addLayout(buttons);
-        sl->addLayout(right, 1);
+        right->addStretch(1);
+        sl->addWidget(rightpanel, 1);
+        sl->addStretch(0);
     }
     WordListsAdvOfficePager->addPage(saved, QStringLiteral("Saved Wordlists"));
 
@@ -548,6 +560,7 @@ QWidget *Form5SearchPart::buildWordListsPage()
         WordlistLimitAdvSmoothTrackBar->setPageStep(500);
         WordlistLimitAdvSmoothTrackBar->setValue(2000);
         WordlistLimitAdvSmoothTrackBar->setEnabled(false);
+        WordlistLimitAdvSmoothTrackBar->setMaximumWidth(420);
         auto *limit = new QLabel(QStringLiteral("2000"));
         limit->setMinimumWidth(limit->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
         connect(WordlistLimitAdvSmoothTrackBar, &QSlider::valueChanged, limit, [limit](int v) { limit->setNum(v); });
@@ -563,7 +576,7 @@ QWidget *Form5SearchPart::buildWordListsPage()
         grid->addWidget(limit, 0, 2);
         grid->addWidget(CheckItem13, 1, 0);
         grid->addWidget(SpinEdit1, 1, 1, Qt::AlignLeft);
-        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(3, 1);
         cl->addLayout(grid);
         auto *row = new QHBoxLayout;
         GetCorpusWordlistAdvGlowButton26 =

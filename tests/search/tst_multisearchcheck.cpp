@@ -63,12 +63,13 @@ void TestMultiSearchCheck::boxCheck_data()
         << boxes({{3, words(12, QStringLiteral("  "))}}) << true << 1 << QStringLiteral("Too many words in box 3");
     QTest::addRow("boxes 2 and 6") << boxes({{2, words(30)}, {6, words(25)}}) << true << 1
                                    << QStringLiteral("Too many words in boxes 2 and 6");
-    QTest::addRow("star as node") << boxes({{2, QStringLiteral("*")}}) << true << 2
-                                  << QStringLiteral("Node cannot be just *.  Use the slider to select a different box for the node.");
+    QTest::addRow("star as node")
+        << boxes({{2, QStringLiteral("*")}}) << true << 2
+        << QStringLiteral("Node cannot be just *.  Use the slider to select a different box for the node.");
     QTest::addRow("star as co-text") << boxes({{2, QStringLiteral("*")}}) << true << 1 << QString();
     QTest::addRow("star node without wildcards") << boxes({{1, QStringLiteral("*")}}) << false << 1 << QString();
-    QTest::addRow("too many words first") << boxes({{1, QStringLiteral("*")}, {4, words(40)}}) << true << 1
-                                          << QStringLiteral("Too many words in box 4");
+    QTest::addRow("too many words first")
+        << boxes({{1, QStringLiteral("*")}, {4, words(40)}}) << true << 1 << QStringLiteral("Too many words in box 4");
 }
 
 void TestMultiSearchCheck::boxCheck()
@@ -96,13 +97,14 @@ void TestMultiSearchCheck::symbols_data()
     QTest::addColumn<bool>("wildcards");
     QTest::addColumn<unsigned>("mask");
 
-    QTest::addRow("plain words") << boxes({{1, QStringLiteral("make made")}, {6, QStringLiteral("not")}}) << true
-                                 << 0u;
+    QTest::addRow("plain words") << boxes({{1, QStringLiteral("make made")}, {6, QStringLiteral("not")}}) << true << 0u;
     QTest::addRow("wildcard in a box") << boxes({{1, QStringLiteral("mak*")}}) << true << 0u;
     QTest::addRow("star without wildcards") << boxes({{1, QStringLiteral("*")}}) << false << 1u;
     QTest::addRow("star in the exclusions") << boxes({{6, QStringLiteral("no*")}}) << true << 32u;
-    QTest::addRow("dividers") << boxes({{2, QStringLiteral("a | b")}, {3, QStringLiteral("a_b")},
-                                        {4, QStringLiteral("a..b")}, {5, QStringLiteral("a .. b")}})
+    QTest::addRow("dividers") << boxes({{2, QStringLiteral("a | b")},
+                                        {3, QStringLiteral("a_b")},
+                                        {4, QStringLiteral("a..b")},
+                                        {5, QStringLiteral("a .. b")}})
                               << true << 14u;
 }
 

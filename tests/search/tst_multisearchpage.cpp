@@ -124,8 +124,8 @@ void TestMultiSearchPage::boxCheckStopsTheSearch_data()
     QTest::addRow("too many words in boxes 2 and 6")
         << QStringList{QStringLiteral("ferry"), words(22), {}, {}, {}, words(23)} << 1
         << QStringLiteral("Too many words in boxes 2 and 6");
-    QTest::addRow("too many words in box 3") << QStringList{QStringLiteral("ferry"), {}, words(30)} << 1
-                                             << QStringLiteral("Too many words in box 3");
+    QTest::addRow("too many words in box 3")
+        << QStringList{QStringLiteral("ferry"), {}, words(30)} << 1 << QStringLiteral("Too many words in box 3");
     QTest::addRow("star as the node") << QStringList{QStringLiteral("ferry"), QStringLiteral("*")} << 2
                                       << QStringLiteral("Node cannot be just *.  Use the slider to select a "
                                                         "different box for the node.");
@@ -157,8 +157,8 @@ void TestMultiSearchPage::symbolQuestion_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<bool>("yes");
     const QString tail = QStringLiteral("\n\nDo you want to actually search for these symbols in the corpus?");
-    const QString withwildcards =
-        QStringLiteral("When using Multiple Search, you can't use .. _ or | like you can on the normal search tab.\n\n");
+    const QString withwildcards = QStringLiteral(
+        "When using Multiple Search, you can't use .. _ or | like you can on the normal search tab.\n\n");
     const QString withoutwildcards = QStringLiteral(
         "When using Multiple Search, you can't use .. _ * or | like you can on the normal search tab.\nSelect "
         "\"Use wildcards\" if you want to use * for zero or more letters.\n\n");
@@ -192,8 +192,8 @@ void TestMultiSearchPage::symbolQuestion()
         QCOMPARE(script.prompts().value(0).defaultButton, kv::ui::No);
     }
     if (!yes) {
-        for (QPushButton *b : {w().MultiSearchAdvGlowButton3, w().MultiSearchFreqAdvGlowButton3,
-                               w().MultiSearchPlotsAdvGlowButton27})
+        for (QPushButton *b :
+             {w().MultiSearchAdvGlowButton3, w().MultiSearchFreqAdvGlowButton3, w().MultiSearchPlotsAdvGlowButton27})
             QVERIFY(b->isEnabled());
         QCOMPARE(w().lastsearchbutton, lsmDoingNothing0);
         QVERIFY(callsof(m_f->server(), kMultiSearch).isEmpty());
@@ -214,8 +214,7 @@ void TestMultiSearchPage::searchButtons_data()
     QTest::addRow("side A lines") << "MultiSearchAdvGlowButtonLeft" << kMultiSearch << 0 << false;
     QTest::addRow("side B lines") << "MultiSearchAdvGlowButton3" << kMultiSearch << 0 << true;
     QTest::addRow("frequencies") << "MultiSearchFreqAdvGlowButton3" << kMultiSearch << 1 << false;
-    QTest::addRow("plots") << "MultiSearchPlotsAdvGlowButton27" << QStringLiteral("getmultisearchplots") << -1
-                           << false;
+    QTest::addRow("plots") << "MultiSearchPlotsAdvGlowButton27" << QStringLiteral("getmultisearchplots") << -1 << false;
 }
 
 void TestMultiSearchPage::searchButtons()
@@ -248,7 +247,8 @@ void TestMultiSearchPage::searchButtons()
     // The box keeps what it searched.
     const QCompleter *history = w().MultiSearchAdvEdit1->completer();
     QVERIFY(history);
-    QCOMPARE(static_cast<const QStringListModel *>(history->model())->stringList(), QStringList{QStringLiteral("ferry")});
+    QCOMPARE(static_cast<const QStringListModel *>(history->model())->stringList(),
+             QStringList{QStringLiteral("ferry")});
 }
 
 void TestMultiSearchPage::boxesAndOptions()
@@ -343,7 +343,8 @@ void TestMultiSearchPage::primingFilters()
     untick(group.last()); // the last one of the group stays
     QVERIFY(list->itemChecked(group.last()));
     QVERIFY(!w().PrimingfilterwarningLabel31->isHidden());
-    QCOMPARE(w().PrimingfilterwarningLabel31->text(), QStringLiteral("At least one item in each group must be selected."));
+    QCOMPARE(w().PrimingfilterwarningLabel31->text(),
+             QStringLiteral("At least one item in each group must be selected."));
     QTest::mousePress(widget->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
     QVERIFY(w().PrimingfilterwarningLabel31->isHidden());
     w().AdvGlowButton4->click(); // "Select all"
@@ -376,8 +377,7 @@ void TestMultiSearchPage::wordListButtons_data()
     QTest::addRow("side A lines") << "WordListConclinesAdvGlowButtonLeft" << data << 0 << -2 << false;
     QTest::addRow("side B lines") << "WordListConclinesAdvGlowButton4" << data << 0 << -2 << true;
     QTest::addRow("frequencies") << "WordlistFrequenciesAdvGlowButton3" << data << 1 << -2 << false;
-    QTest::addRow("plots") << "WordlistPlotsAdvGlowButton27" << QStringLiteral("getwordlistplots") << -1 << -2
-                           << false;
+    QTest::addRow("plots") << "WordlistPlotsAdvGlowButton27" << QStringLiteral("getwordlistplots") << -1 << -2 << false;
     QTest::addRow("all lists") << "GetAllWordlistFreqsAdvGlowButton3" << data << 2 << 0 << false;
     QTest::addRow("corpus word list") << "GetCorpusWordlistAdvGlowButton26" << data << 1 << -1 << false;
 }

@@ -183,10 +183,12 @@ void Form5SearchPart::DBAdvSmoothListBox7ItemSelectionChanged()
 
 void Form5SearchPart::CrossCorpusKeywordsAdvGlowButton3Click()
 {
-    if (!waitforotherlookup())
-        return;
     DataSet &corpora = Form2->CorporaAvailableClientDataSet;
     DataSet &compare = Form2->CorporaAvailableCloneClientDataSet2;
+    if (!compare.isOpen() || compare.isEmpty())
+        return; // no corpus to compare against
+    if (!waitforotherlookup())
+        return;
     showresearchwaitstate();
     TagKeyWordsThread &t = createsuspended(thetagkeywordsthread);
     t.thedb = schemadb(corpora);
@@ -306,6 +308,14 @@ void Form5SearchPart::movelabellist(QWidget *into)
     DBAdvSmoothListBox7->show();
 }
 
+void Form5SearchPart::showcrosscorpuscompare()
+{
+    DataSet &compare = Form2->CorporaAvailableCloneClientDataSet2;
+    const bool open = compare.isOpen() && !compare.isEmpty();
+    CrossCorpusCompareLabel->setText(open ? QStringLiteral("<b>%1</b>").arg(displayname(compare).toHtmlEscaped())
+                                          : QStringLiteral("no other corpus"));
+}
+
 void Form5SearchPart::ResearchToolsAdvOfficePager1Change()
 {
     QWidget *page = ResearchToolsAdvOfficePager1->activePage();
@@ -314,6 +324,7 @@ void Form5SearchPart::ResearchToolsAdvOfficePager1Change()
     if (page == KeyWordToolsAdvOfficePage2) {
         GetKeyKeyWordsAdvGlowButton->setEnabled(KeyKeyWordsCategoriesDBAdvSmoothComboBox->currentIndex() >= 0);
         movelabellist(KeyLabelsAdvSmoothPanel);
+        showcrosscorpuscompare();
     } else if (page == MetaDataFiltersAdvOfficePage1) {
         movelabellist(LabelFiltersAdvSmoothPanel);
     } else if (page == MultipleSearchesAdvOfficePager13) {
@@ -359,6 +370,11 @@ void Form5SearchPart::connectresearchlaunchers()
                 categoryboxchosen(KeyKeyWordsCategoriesDBAdvSmoothComboBox);
                 GetKeyKeyWordsAdvGlowButton->setEnabled(KeyKeyWordsCategoriesDBAdvSmoothComboBox->currentIndex() >= 0);
             }));
+    connect(KeyWordToolsAdvOfficePager, &kv::ui::Pager::changed, this,
+            guard("KeyWordToolsAdvOfficePagerChange", [this] { showcrosscorpuscompare(); }));
+    // After the compare box's own handler has moved the compare corpus.
+    connect(DBAdvSmoothComboBox2, &QComboBox::activated, this,
+            guard("showcrosscorpuscompare", [this] { showcrosscorpuscompare(); }));
     connect(ResearchToolsAdvOfficePager1, &kv::ui::Pager::changed, this,
             guard("ResearchToolsAdvOfficePager1Change", [this] { ResearchToolsAdvOfficePager1Change(); }));
 }

@@ -397,6 +397,8 @@ public:
     void ResearchToolsAdvOfficePager1Change();
     // The label panel and list into the panel of the page shown.
     void movelabellist(QWidget *into);
+    // The cross-corpus keywords' compare corpus, as chosen on "Compare with another corpus".
+    void showcrosscorpuscompare();
 
 protected:
     // ---- state only this part's handlers keep

@@ -223,6 +223,9 @@ QWidget *Form5SearchPart::buildKeywordToolsPage()
         CrossCorpusCompareLabel = named(new QLabel, "CrossCorpusCompareLabel");
         hl->addWidget(CrossCorpusCompareLabel);
         hl->addStretch(1);
+        auto *where = new QLabel(QStringLiteral("(chosen on \"Compare with another corpus\")"));
+        where->setStyleSheet(QStringLiteral("color: #6B7686;"));
+        hl->insertWidget(2, where);
         xl->addWidget(CorpusSelectionHolderPanel);
         auto *settings = optionlist(kSettingsHint);
         optionsection(settings, QStringLiteral("Settings"));

@@ -306,6 +306,9 @@ void TestResearchLaunchers::crossCorpusAndKeyKeywords()
     QVERIFY(compare.isOpen() && !compare.isEmpty());
     const QString otherdb = QStringLiteral("db:") + compare.fieldByName(QStringLiteral("corpus_schema")).asString();
     const QString othername = compare.fieldByName(QStringLiteral("corpus_display_name")).asString();
+    w.ResearchToolsAdvOfficePager1->setActivePage(w.KeyWordToolsAdvOfficePage2);
+    w.KeyWordToolsAdvOfficePager->setActivePage(w.CrossCorpusKeywordsAdvOfficePage);
+    QCOMPARE(w.CrossCorpusCompareLabel->text(), QStringLiteral("<b>%1</b>").arg(othername));
     w.RadioItem18->setChecked(true);
     w.KeyWordsAdvSmoothTrackBar2->setValue(300);
     // The small corpus holds the compare corpus's texts: nothing is key enough.

@@ -244,6 +244,14 @@ void TestMultiSearchPage::searchButtons()
         QVERIFY((twosided ? m_f->hub().RightLinesClientDataSet1 : m_f->hub().LeftLinesClientDataSet1).recordCount() >
                 0);
     }
+    if (justfrequencies == 0) { // the history record holds the page's ten parameter lines
+        const QString params = QStringLiteral("ferry\r\nthe\r\n\r\n\r\n\r\n1\r\n1\r\n\r\n0\r\n1");
+        QCOMPARE(w().lastmultisearchorwordlistparams, params);
+        kv::dataset::DataSet &history = *w().SearchCacheClientDataSet;
+        QVERIFY(history.locate(QStringLiteral("SearchParams"), {params}));
+        QCOMPARE(history.fieldByName(QStringLiteral("SearchDisplay")).asString(),
+                 QStringLiteral("Multisearch {ferry}+{the}"));
+    }
     // The box keeps what it searched.
     const QCompleter *history = w().MultiSearchAdvEdit1->completer();
     QVERIFY(history);

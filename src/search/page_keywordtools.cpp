@@ -253,6 +253,7 @@ QWidget *Form5SearchPart::buildKeywordToolsPage()
             named(new kv::ui::SmoothListBox, "PrimingFeatureKeywordAdvSmoothListBox1");
         PrimingFeatureKeywordAdvSmoothListBox1->setCheckBoxesShown(false);
         PrimingFeatureKeywordAdvSmoothListBox1->setMinimumWidth(260);
+        PrimingFeatureKeywordAdvSmoothListBox1->setMaximumWidth(520);
         fl->addWidget(PrimingFeatureKeywordAdvSmoothListBox1, 1);
         auto *right = new QVBoxLayout;
         auto *settings = optionlist(kSettingsHint);
@@ -270,6 +271,7 @@ QWidget *Form5SearchPart::buildKeywordToolsPage()
         AdvGlowButton21->setEnabled(false);
         right->addLayout(launchrow(AdvGlowButton21));
         form().buildnormsbutton(right);
+        right->setAlignment(form().AdvGlowButton23, Qt::AlignLeft);
         right->addStretch(1);
         fl->addLayout(right, 1);
     }

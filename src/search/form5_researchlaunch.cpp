@@ -268,7 +268,8 @@ void Form5SearchPart::GetCorpusStatisticsAdvGlowButton43Click()
     DataSet &compare = Form2->CorporaAvailableCloneClientDataSet2;
     OnlineCorpusstatisticsThread &t = createsuspended(theonlinecorpusstatisticsthread);
     t.thedb1 = schemadb(corpora);
-    if (form().CompareCorpusInfoAdvSmoothPanel18->isVisible() && compare.isOpen()) {
+    // The panel's own visible setting, whether or not Corpus Info. is on screen.
+    if (!form().CompareCorpusInfoAdvSmoothPanel18->isHidden() && compare.isOpen()) {
         t.thedb2 = schemadb(compare);
         t.thetooldisplay = QStringLiteral("Corpus Statistics for ") + displayname(corpora) + QStringLiteral(" and ") +
                            displayname(compare);

@@ -441,18 +441,17 @@ void TestResearchLaunchers::statisticsAndTextList()
 
     // With the compare corpus's details on show: both corpora, type 94.
     w.CompareCorpusInfoAdvSmoothPanel18->setVisible(true);
-    if (w.CompareCorpusInfoAdvSmoothPanel18->isVisible()) {
-        kv::dataset::DataSet &compare = m_f->hub().CorporaAvailableCloneClientDataSet2;
-        QVERIFY(launch("GetCorpusStatisticsAdvGlowButton43"));
-        waitdone();
-        asked = callsof(m_f->server(), QStringLiteral("getcorpusstatistics"));
-        QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked[1].inputs.value(2).toString(),
-                 QStringLiteral("db:") + compare.fieldByName(QStringLiteral("corpus_schema")).asString());
-        QCOMPARE(results->activePage()->property("Hint").toString(),
-                 QStringLiteral("Corpus Statistics for Kvo Sample Corpus and ") +
-                     compare.fieldByName(QStringLiteral("corpus_display_name")).asString());
-    }
+    kv::dataset::DataSet &compare = m_f->hub().CorporaAvailableCloneClientDataSet2;
+    QVERIFY(launch("GetCorpusStatisticsAdvGlowButton43"));
+    waitdone();
+    asked = callsof(m_f->server(), QStringLiteral("getcorpusstatistics"));
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[1].inputs.value(2).toString(),
+             QStringLiteral("db:") + compare.fieldByName(QStringLiteral("corpus_schema")).asString());
+    QCOMPARE(results->activePage()->property("Hint").toString(),
+             QStringLiteral("Corpus Statistics for Kvo Sample Corpus and ") +
+                 compare.fieldByName(QStringLiteral("corpus_display_name")).asString());
+    w.CompareCorpusInfoAdvSmoothPanel18->setVisible(false);
 
     // The text list fills its own grid.
     pages = results->pageCount();

@@ -18,6 +18,7 @@
 #include "ui/smoothlistbox.h"
 #include "ui/timer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -103,6 +104,7 @@ private slots:
     void busyQuestion();
     void yesAfterTheSearchEndedStartsAtOnce();
     void statisticsAndTextList();
+    void serverErrorEndsTheWait();
     void labelListMovesWithThePage();
 
 private:
@@ -460,6 +462,25 @@ void TestResearchLaunchers::statisticsAndTextList()
     QCOMPARE(callsof(m_f->server(), QStringLiteral("getcorpustextlist")).size(), 1);
     QVERIFY(w.CorpusTextListDBAdvGrid->model()->rowCount() > 0);
     QCOMPARE(results->pageCount(), pages);
+}
+
+void TestResearchLaunchers::serverErrorEndsTheWait()
+{
+    TForm5 &w = m_f->window();
+    kvtest::MethodBehaviour fail;
+    fail.exceptionText = QStringLiteral("query failed");
+    m_f->server().setBehaviour(QStringLiteral("getclusters"), fail);
+    {
+        kv::ui::DialogScript script;
+        script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
+        QVERIFY(launch("GetClustersAdvGlowButton3"));
+        QVERIFY(QApplication::overrideCursor());
+        OnlineWindowFixture::waitatrest();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    QVERIFY(!QApplication::overrideCursor()); // no hourglass left behind
+    QVERIFY(w.allowmaintabchanges);
+    QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
 }
 
 void TestResearchLaunchers::labelListMovesWithThePage()

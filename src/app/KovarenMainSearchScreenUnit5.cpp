@@ -86,6 +86,7 @@ void TForm5::FormCreate()
             kv::system::guard("SelectAllFeaturesClick", [this] { SelectAllFeaturesClick(); }));
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
+    connectsearchpages();
     setuplineorders();
 }
 

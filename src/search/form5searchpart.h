@@ -68,6 +68,48 @@ public:
     kv::ui::ButtonBar *AdvPolyList10 = nullptr, *AdvPolyList22 = nullptr, *AdvPolyList11 = nullptr,
                       *AdvPolyList12 = nullptr;
 
+    // ---- the Search tab's sub-pages (form5_searchpages.cpp)
+    int SearchWordsorTagsAdvOfficePager1Tag = 0; // offline attempts to open a server page: 0, 1, 2
+    QWidget *SentenceBreakdownTab = nullptr, *CompareCorpusRightAdvSmoothPanel1 = nullptr, *AdvSmoothPanel75 = nullptr,
+            *CorpusSelectionHolderPanel = nullptr;
+    // Offline: true when an attempt to open a page that needs the server may go on to the
+    // connection dialog. The research pager's guard shares its counter.
+    bool confirmofflinetabchange();
+    bool SearchWordsorTagsAdvOfficePager1Changing(int from, int to);
+    void SearchWordsorTagsAdvOfficePager1Change();
+    void connectsearchpages(); // binds the sub-pager, once
+
+    // ---- typing-time suggestions and the other-corpora lists (form5_suggestions.cpp)
+    // Under the left box: words, collocations; under the right box: words, collocations; on the
+    // compare page: words, collocations; the other corpora of the words and compare pages.
+    kv::ui::SmoothListBox *DBAdvSmoothListBox2 = nullptr, *DBAdvSmoothListBox3 = nullptr,
+                          *DBAdvSmoothListBox4 = nullptr, *DBAdvSmoothListBox5 = nullptr,
+                          *DBAdvSmoothListBox10 = nullptr, *DBAdvSmoothListBox11 = nullptr,
+                          *DBAdvSmoothListBox1 = nullptr, *DBAdvSmoothListBox12 = nullptr;
+    QPushButton *MoreSuggestionsAdvGlowButton23 = nullptr;
+    // Sender DBAdvSmoothListBox2 asks for more suggestions; any other sender is the timer.
+    void KeyPressTimer1Timer(QObject *Sender = nullptr);
+    // Every key of the window comes here first; true when it is consumed.
+    bool FormKeyDown(QWidget *target, int key);
+    void MoreSuggestionsAdvGlowButton23Click();
+    // A click on an item of a words or collocations list puts it into its box.
+    void suggestionlistclick(kv::ui::SmoothListBox *list, int index);
+    // A double-click on an other-corpora item makes that corpus the main corpus.
+    void othercorporalistdblclick(kv::ui::SmoothListBox *list, int index);
+    void bindsuggestionlists(); // once the pages are built
+    // The main corpus's schema (without "db:"); empty without a corpus list.
+    QString maincorpusschema();
+
+    // ---- the string breakdown page (form5_sentencebreakdown.cpp)
+    kv::ui::AdvEdit *AdvEdit2 = nullptr;
+    kv::ui::SmoothListBox *DBAdvSmoothListBox8 = nullptr, *DBAdvSmoothListBox6 = nullptr,
+                          *DBAdvSmoothListBox13 = nullptr, *DBAdvSmoothListBox9 = nullptr;
+    int DBAdvSmoothListBox13Tag = -1, DBAdvSmoothListBox9Tag = -1; // the last pick of each list
+    QLabel *NoSentenceBreakdownSuggestionsLabel = nullptr;
+    QPushButton *BreakDownButton = nullptr, *HighlightMWUinsentenceButton = nullptr,
+                *SentenceBreakdownOneSearchAdvGlowButton = nullptr,
+                *SentenceBreakdownCompareButtonAdvGlowButton = nullptr;
+
     // ---- the research tools' pages the shared menu turns to, and their search boxes
     QWidget *MultipleSearchesAdvOfficePager13 = nullptr, *KeyWordToolsAdvOfficePage2 = nullptr,
             *LabelKeyWordsAdvOfficePager11 = nullptr, *DIYLLCalcAdvOfficePage = nullptr;

@@ -191,6 +191,7 @@ void Form5SearchPart::buildSearchWordsPage()
     SearchWordsorTagsAdvOfficePager1->addPage(SearchWordsOfficePage, QStringLiteral("Words and phrases"));
 
     auto *breakdown = panel("SentenceBreakdownTab");
+    SentenceBreakdownTab = breakdown;
     {
         auto *bl = new QVBoxLayout(breakdown);
         bl->addWidget(hintLabel(QStringLiteral("Paste a sentence to see how its words and phrases are used.")));
@@ -233,12 +234,14 @@ void Form5SearchPart::buildCompareCorpusPage()
 
         // The compare corpus and "Compare"; the page change brings the corpus box back here.
         auto *right = panel("CompareCorpusRightAdvSmoothPanel1");
+        CompareCorpusRightAdvSmoothPanel1 = right;
         auto *rl = new QVBoxLayout(right);
         rl->setContentsMargins(0, 0, 0, 0);
         rl->setSpacing(3);
         rl->addWidget(CompareWordsRightPanelText);
         rl->addWidget(DBAdvSmoothComboBox2);
         auto *go = panel("AdvSmoothPanel75");
+        AdvSmoothPanel75 = go;
         auto *gl = new QHBoxLayout(go);
         gl->setContentsMargins(0, 3, 0, 0);
         CompareCorpusAdvGlowButton16 =
@@ -421,6 +424,16 @@ void Form5SearchPart::buildResearchToolsPage()
         KeyWordToolsAdvOfficePage2 = keywords;
         {
             auto *kl = new QVBoxLayout(keywords);
+            // The reference corpus of the corpus keywords: the compare-corpus box comes here
+            // while the research tools are shown.
+            CorpusSelectionHolderPanel = panel("CorpusSelectionHolderPanel");
+            {
+                auto *hl = new QHBoxLayout(CorpusSelectionHolderPanel);
+                hl->setContentsMargins(0, 10, 0, 0);
+                hl->addWidget(new QLabel(QStringLiteral("Compare corpus:")));
+                hl->addStretch(1);
+            }
+            kl->addWidget(CorpusSelectionHolderPanel);
             KeyWordToolsAdvOfficePager = named(new kv::ui::Pager, "KeyWordToolsAdvOfficePager");
             auto *clusters = panel("ClustersAdvOfficePage");
             {

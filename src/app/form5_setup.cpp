@@ -304,6 +304,8 @@ void TForm5::domainformsetup()
     DBHTMLabel3->setTemplate(DBHTMLabel2->html());
     cardcolumntemplate1 = cardcolumntemplate2 = DBHTMLabel2->html();
 
+    // The suggestion lists follow their tables of the hub, which exists by now.
+    bindsuggestionlists();
     // The shared right-click menu, once every control it serves exists.
     setuppopupmenu();
 }

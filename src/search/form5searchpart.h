@@ -97,6 +97,11 @@ public:
     // A double-click on an other-corpora item makes that corpus the main corpus.
     void othercorporalistdblclick(kv::ui::SmoothListBox *list, int index);
     void bindsuggestionlists(); // once the pages are built
+    // The label box's lookup of the suggestion timer (on the pages that are not search pages).
+    void startlabellookup();
+    // "Get Keywords" and "Add to filter" of the label panel; Get Keywords keeps the label id
+    // (0: none) it will use.
+    void setlabelbuttons(bool enabled, int labelid);
     // The main corpus's schema (without "db:"); empty without a corpus list.
     QString maincorpusschema();
 

@@ -59,6 +59,16 @@ QHBoxLayout *helpers(QPushButton *&other, const char *otherName, QPushButton *&b
     return row;
 }
 
+// A suggestion list under a box: a few rows high, the column's width.
+kv::ui::SmoothListBox *suggestionlist(const char *name, const QString &hint)
+{
+    auto *l = named(new kv::ui::SmoothListBox, name);
+    l->setToolTip(hint);
+    l->setMinimumHeight(96);
+    l->setMaximumHeight(120);
+    return l;
+}
+
 const QString otherHint = QStringLiteral("Check other corpora: Look this phrase up in the other available corpora.");
 
 // An option list of the research tools: a framed column of items with the list's hint.
@@ -174,16 +184,43 @@ void Form5SearchPart::buildSearchWordsPage()
         g->addLayout(helpers(CheckothercorporaLeftbutton, "CheckothercorporaLeftbutton", BreakDownStringButton,
                              "BreakDownStringButton", otherHint),
                      2, 1, 1, 2);
-        g->addWidget(SearchWordsRightPanelText, 3, 1);
-        g->addWidget(new QLabel(QStringLiteral("Compare:")), 4, 0);
-        g->addWidget(RightSideSearchBoxAdvEdit, 4, 1);
-        g->addWidget(RightClearTextGlowButton, 4, 2);
-        g->addWidget(RightSideSearchBoxAdvGlowButton1, 4, 3);
+        // Under each box its words and collocations; the other corpora beside the left ones.
+        DBAdvSmoothListBox2 = suggestionlist("DBAdvSmoothListBox2", QStringLiteral("Words: click to use a word"));
+        DBAdvSmoothListBox3 =
+            suggestionlist("DBAdvSmoothListBox3", QStringLiteral("Collocations: click to use a collocation"));
+        DBAdvSmoothListBox4 = suggestionlist("DBAdvSmoothListBox4", QStringLiteral("Words: click to use a word"));
+        DBAdvSmoothListBox5 =
+            suggestionlist("DBAdvSmoothListBox5", QStringLiteral("Collocations: click to use a collocation"));
+        DBAdvSmoothListBox1 = suggestionlist("DBAdvSmoothListBox1",
+                                             QStringLiteral("Other corpora: double-click to search in that corpus"));
+        DBAdvSmoothListBox1->hide();
+        auto *leftlists = new QHBoxLayout;
+        leftlists->addWidget(DBAdvSmoothListBox2, 1);
+        leftlists->addWidget(DBAdvSmoothListBox3, 1);
+        leftlists->addWidget(DBAdvSmoothListBox1, 1);
+        g->addLayout(leftlists, 3, 1, 1, 3);
+        g->addWidget(SearchWordsRightPanelText, 4, 1);
+        g->addWidget(new QLabel(QStringLiteral("Compare:")), 5, 0);
+        g->addWidget(RightSideSearchBoxAdvEdit, 5, 1);
+        g->addWidget(RightClearTextGlowButton, 5, 2);
+        g->addWidget(RightSideSearchBoxAdvGlowButton1, 5, 3);
         g->addLayout(helpers(CheckOtherCorporaRightButton, "CheckOtherCorporaRightButton", RightBreakDownStringButton,
                              "RightBreakDownStringButton", otherHint),
-                     5, 1, 1, 2);
+                     6, 1, 1, 2);
+        auto *rightlists = new QHBoxLayout;
+        rightlists->addWidget(DBAdvSmoothListBox4, 1);
+        rightlists->addWidget(DBAdvSmoothListBox5, 1);
+        g->addLayout(rightlists, 7, 1, 1, 3);
         g->setColumnStretch(1, 1);
         pl->addLayout(g);
+        auto *more = new QHBoxLayout;
+        MoreSuggestionsAdvGlowButton23 =
+            button("MoreSuggestionsAdvGlowButton23", QStringLiteral("More Suggestions"), nullptr,
+                   QStringLiteral("More Suggestions: F3 = Show more suggestions for the search terms"));
+        MoreSuggestionsAdvGlowButton23->setFocusPolicy(Qt::NoFocus); // the box keeps the focus it asks about
+        more->addWidget(MoreSuggestionsAdvGlowButton23);
+        more->addStretch(1);
+        pl->addLayout(more);
         pl->addWidget(hintLabel(QStringLiteral(
                           "Type a word or phrase in the search box and press Search to see how it is used.")),
                       1);
@@ -229,6 +266,17 @@ void Form5SearchPart::buildCompareCorpusPage()
         left->addLayout(boxRow);
         left->addLayout(helpers(CompareCorpusCheckOtherAdvGlowButton16, "CompareCorpusCheckOtherAdvGlowButton16",
                                 CompareBreakDownStringButton, "CompareBreakDownStringButton", otherHint));
+        DBAdvSmoothListBox10 = suggestionlist("DBAdvSmoothListBox10", QStringLiteral("Words: click to use a word"));
+        DBAdvSmoothListBox11 =
+            suggestionlist("DBAdvSmoothListBox11", QStringLiteral("Collocations: click to use a collocation"));
+        DBAdvSmoothListBox12 = suggestionlist("DBAdvSmoothListBox12",
+                                              QStringLiteral("Other corpora: double-click to search in that corpus"));
+        DBAdvSmoothListBox12->hide();
+        auto *lists = new QHBoxLayout;
+        lists->addWidget(DBAdvSmoothListBox10, 1);
+        lists->addWidget(DBAdvSmoothListBox11, 1);
+        lists->addWidget(DBAdvSmoothListBox12, 1);
+        left->addLayout(lists);
         left->addStretch(1);
         sides->addLayout(left, 1);
 

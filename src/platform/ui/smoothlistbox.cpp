@@ -94,8 +94,12 @@ int SmoothListBox::addItem(const QString &caption, const QIcon &icon, int catego
 {
     const bool known = m_categoryIds.contains(categoryId);
     auto *item = new QListWidgetItem(icon, caption);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    if (m_checkBoxes) {
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    } else {
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
     item->setData(TagRole, tag);
     item->setData(CategoryRole, known ? categoryId : NoCategory);
     item->setData(IconLeftRole, iconOnLeft);

@@ -38,6 +38,9 @@ public:
     void clearItems();
     bool itemIconOnLeft(int index) const;
 
+    // Items added later show a check box (the default) or none.
+    void setShowCheckBoxes(bool on) { m_checkBoxes = on; }
+
     // Updates held until the matching endUpdate(); calls nest.
     void beginUpdate();
     void endUpdate();
@@ -54,6 +57,7 @@ private:
     QListWidget *m_list = nullptr;
     QList<int> m_categoryIds;
     int m_updateDepth = 0;
+    bool m_checkBoxes = true;
 };
 
 } // namespace kv::ui

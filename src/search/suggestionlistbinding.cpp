@@ -1,0 +1,56 @@
+#include "suggestionlistbinding.h"
+
+#include "ui/smoothlistbox.h"
+
+#include <QListWidget>
+
+using kv::dataset::DataSet;
+
+SuggestionListBinding::SuggestionListBinding(kv::ui::SmoothListBox *list, DataSet *table, Caption caption, Icon icon)
+    : QObject(list), m_list(list), m_table(table), m_caption(std::move(caption)), m_icon(std::move(icon))
+{
+    m_list->setShowCheckBoxes(false);
+    // A click on a suggestion leaves the focus, and the selection it may replace, in the box.
+    m_list->listWidget()->setFocusPolicy(Qt::NoFocus);
+    m_table->addObserver(this);
+    reload();
+}
+
+SuggestionListBinding::~SuggestionListBinding()
+{
+    if (m_table)
+        m_table->removeObserver(this);
+}
+
+void SuggestionListBinding::reload()
+{
+    if (!m_list)
+        return;
+    m_list->beginUpdate();
+    m_list->clearItems();
+    if (m_table && m_table->isOpen()) {
+        const int rows = m_table->recordCount();
+        for (int row = 0; row < rows; ++row)
+            m_list->addItem(m_caption(*m_table, row), m_icon ? m_icon(*m_table, row) : QIcon());
+    }
+    m_list->endUpdate();
+}
+
+QString SuggestionListBinding::fieldtextat(DataSet &table, int row, const QString &field)
+{
+    if (!table.isOpen())
+        return {};
+    const QStringList names = table.fieldNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(field, Qt::CaseInsensitive) == 0)
+            return table.displayTextAt(row, i);
+    return {};
+}
+
+SuggestionListBinding::Caption SuggestionListBinding::withfrequency(const QString &text, const QString &frequency,
+                                                                    int blanks)
+{
+    return [=](DataSet &t, int row) {
+        return fieldtextat(t, row, text) + QString(blanks, u' ') + u'(' + fieldtextat(t, row, frequency) + u')';
+    };
+}

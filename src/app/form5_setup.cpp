@@ -308,4 +308,5 @@ void TForm5::domainformsetup()
     bindsuggestionlists();
     // The shared right-click menu, once every control it serves exists.
     setuppopupmenu();
+    bindsearchboxmenus();
 }

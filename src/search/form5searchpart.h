@@ -105,6 +105,27 @@ public:
     // The main corpus's schema (without "db:"); empty without a corpus list.
     QString maincorpusschema();
 
+    // ---- sounds-like, word-family and multi-word checks (form5_othercorpora.cpp)
+    // Every corpus's count := 0, the list unfiltered; returns the other corpora's schemas, each
+    // followed by CR LF.
+    QString prepareothercorpora();
+    // The counts of an answer ("schema=count" lines) into the corpus list; with a count above 0
+    // anywhere, the page's other-corpora list shows those corpora. Returns whether it did.
+    bool showothercorporacounts(const QString &answer);
+    void launchsoundslike(const QString &word, int dataset, bool withcounts);
+    void checkmwuinothercorpora(const QString &text, int side);
+    void launchfamilies(const QString &words, QObject *box);
+    // The shared menu's first button on the selected text; picture 27 is "Families".
+    void menulookup(const QString &selection, int buttonimage, QObject *control);
+    // A right-click in a search box: true when it was on the marked word (sounds-like lookup),
+    // false when the copy menu is due.
+    bool LeftSideSearchBoxAdvEditContextPopup(kv::ui::AdvEdit *box, const QPoint &at);
+    bool CompareCorpusAdvEdit2ContextPopup(const QPoint &at);
+    void CheckothercorporaLeftbuttonClick();
+    void CheckOtherCorporaRightButtonClick();
+    void CompareCorpusCheckOtherAdvGlowButton16Click();
+    void bindsearchboxmenus(); // once the boxes and the shared menu exist
+
     // ---- the string breakdown page (form5_sentencebreakdown.cpp)
     kv::ui::AdvEdit *AdvEdit2 = nullptr;
     kv::ui::SmoothListBox *DBAdvSmoothListBox8 = nullptr, *DBAdvSmoothListBox6 = nullptr,

@@ -26,13 +26,26 @@ void SuggestionListBinding::reload()
 {
     if (!m_list)
         return;
-    m_list->beginUpdate();
-    m_list->clearItems();
+    QStringList captions;
+    QList<QIcon> icons;
     if (m_table && m_table->isOpen()) {
         const int rows = m_table->recordCount();
-        for (int row = 0; row < rows; ++row)
-            m_list->addItem(m_caption(*m_table, row), m_icon ? m_icon(*m_table, row) : QIcon());
+        for (int row = 0; row < rows; ++row) {
+            captions << m_caption(*m_table, row);
+            icons << (m_icon ? m_icon(*m_table, row) : QIcon());
+        }
     }
+    // A table touched without a visible change (a record edited to the same value) leaves the
+    // items, and a click or double-click under way on one of them, as they are.
+    bool same = captions.size() == m_list->itemCount();
+    for (int i = 0; same && i < captions.size(); ++i)
+        same = captions[i] == m_list->itemCaption(i);
+    if (same)
+        return;
+    m_list->beginUpdate();
+    m_list->clearItems();
+    for (int i = 0; i < captions.size(); ++i)
+        m_list->addItem(captions[i], icons[i]);
     m_list->endUpdate();
 }
 

@@ -450,7 +450,7 @@ void TestTermCheck::oneBoxOutcomes()
     QCOMPARE(w.BreakDownStringButton->property("offered").toBool(), breakdown);
     QVERIFY(!w.BreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
     QCOMPARE(w.CheckothercorporaLeftbutton->property("offered").toBool(), other);
-    QVERIFY(!w.CheckothercorporaLeftbutton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CheckothercorporaLeftbutton->isVisibleTo(&w), other);
     QCOMPARE(int(w.lastsearchbutton), state);
     const Tsearchboxwords2 &r = *w.leftsearchrequest;
     QCOMPARE(r.searchcommand, command);
@@ -595,7 +595,7 @@ void TestTermCheck::twoBoxOutcomes()
     QCOMPARE(w.RightBreakDownStringButton->property("offered").toBool(), rightbuttons);
     QVERIFY(!w.RightBreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
     QCOMPARE(w.CheckOtherCorporaRightButton->property("offered").toBool(), rightbuttons);
-    QVERIFY(!w.CheckOtherCorporaRightButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CheckOtherCorporaRightButton->isVisibleTo(&w), rightbuttons);
     QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerLength(), leftmarker);
     QCOMPARE(w.RightSideSearchBoxAdvEdit->errorMarkerLength(), rightmarker);
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
@@ -716,7 +716,7 @@ void TestTermCheck::compareCorpusOutcomes()
     QCOMPARE(w.CompareBreakDownStringButton->property("offered").toBool(), breakdown);
     QVERIFY(!w.CompareBreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
     QCOMPARE(w.CompareCorpusCheckOtherAdvGlowButton16->property("offered").toBool(), other);
-    QVERIFY(!w.CompareCorpusCheckOtherAdvGlowButton16->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CompareCorpusCheckOtherAdvGlowButton16->isVisibleTo(&w), other);
     QCOMPARE(w.CompareCorpusAdvEdit2->errorMarkerLength(), marker < 0 ? 0 : 5);
     if (marker >= 0)
         QCOMPARE(w.CompareCorpusAdvEdit2->errorMarkerPosition(), marker);

@@ -195,9 +195,8 @@ void TForm5::domainformsetup()
     if (QWidget *corpustexts = findChild<QWidget *>(QStringLiteral("CorpusToolsAdvOfficePage")))
         ResearchToolsAdvOfficePager1->setTabVisible(ResearchToolsAdvOfficePager1->indexOf(corpustexts), false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
-    // The sentence breakdown has no box or request yet: its page would be a blank tab.
-    if (QWidget *breakdown = findChild<QWidget *>(QStringLiteral("SentenceBreakdownTab")))
-        SearchWordsorTagsAdvOfficePager1->setTabVisible(SearchWordsorTagsAdvOfficePager1->indexOf(breakdown), false);
+    // "Highlight" hands its items to a DIY batch request that is not connected yet.
+    HighlightMWUinsentenceButton->setVisible(false);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(false);
     ClustersCategoryFilterDBAdvSmoothComboBox3->setEnabled(false);
@@ -309,4 +308,5 @@ void TForm5::domainformsetup()
     // The shared right-click menu, once every control it serves exists.
     setuppopupmenu();
     bindsearchboxmenus();
+    connectsentencebreakdown();
 }

@@ -15,7 +15,8 @@ FamilySuggestionsThread::FamilySuggestionsThread()
 
 void FamilySuggestionsThread::callserver(TServerMethods1Client &proxy, bool lan)
 {
-    auto call = lan ? &TServerMethods1Client::getwordfamilysuggestionsl : &TServerMethods1Client::getwordfamilysuggestions;
+    auto call =
+        lan ? &TServerMethods1Client::getwordfamilysuggestionsl : &TServerMethods1Client::getwordfamilysuggestions;
     collecteddata = (proxy.*call)(Kvoversioncode, thedb, thesetofwords);
 }
 

@@ -60,7 +60,8 @@ void SoundsLikeThread::handresults()
             if (!soundslikesuggestions.isEmpty())
                 RequestThread::loadtableresult(hub.SentenceBreakdownClientDataSet1, soundslikesuggestions);
         } else {
-            kv::dataset::DataSet &table = thedataset == 1 ? hub.AutoCompleteClientDataSet : hub.AutoCompleteClientDataSet2;
+            kv::dataset::DataSet &table =
+                thedataset == 1 ? hub.AutoCompleteClientDataSet : hub.AutoCompleteClientDataSet2;
             if (!soundslikesuggestions.isEmpty())
                 RequestThread::loadtableresult(table, soundslikesuggestions);
             const bool none = soundslikesuggestions.isEmpty() || !table.isOpen() || table.recordCount() == 0;

@@ -257,5 +257,6 @@ void Form5SearchPart::bindsearchboxmenus()
     connect(CheckOtherCorporaRightButton, &QPushButton::clicked, this,
             guard("CheckOtherCorporaRightButtonClick", [this] { CheckOtherCorporaRightButtonClick(); }));
     connect(CompareCorpusCheckOtherAdvGlowButton16, &QPushButton::clicked, this,
-            guard("CompareCorpusCheckOtherAdvGlowButton16Click", [this] { CompareCorpusCheckOtherAdvGlowButton16Click(); }));
+            guard("CompareCorpusCheckOtherAdvGlowButton16Click",
+                  [this] { CompareCorpusCheckOtherAdvGlowButton16Click(); }));
 }

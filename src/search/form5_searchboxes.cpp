@@ -63,14 +63,10 @@ void Form5SearchPart::hidesearchhelperbuttons()
 
 void Form5SearchPart::offersearchhelperbutton(QPushButton *button)
 {
-    // The string breakdown page is not built yet: its "Break down" offer is kept on the
-    // button, which stays out of sight rather than do nothing when pressed.
     if (!button)
         return;
     button->setProperty("offered", true);
-    if (button == CheckothercorporaLeftbutton || button == CheckOtherCorporaRightButton ||
-        button == CompareCorpusCheckOtherAdvGlowButton16)
-        button->show();
+    button->show();
 }
 
 void Form5SearchPart::LeftSideSearchBoxAdvEditChange()

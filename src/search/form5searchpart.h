@@ -135,6 +135,25 @@ public:
     QPushButton *BreakDownButton = nullptr, *HighlightMWUinsentenceButton = nullptr,
                 *SentenceBreakdownOneSearchAdvGlowButton = nullptr,
                 *SentenceBreakdownCompareButtonAdvGlowButton = nullptr;
+    // What "Highlight" hands to the DIY batch request that scores the string's collocations.
+    struct HighlightRequest {
+        qint32 diyrequesttype = 0, thetooltype = 0;
+        QString thetooldisplay, thedb;
+        QByteArray theitemlist; // the item table's packet
+    } highlightrequest;
+    // Sender BreakDownButton breaks the string down; any other sender starts "Highlight".
+    void BreakDownButtonClick(QObject *Sender);
+    // The "Break down" buttons beside the search boxes.
+    void BreakDownStringButtonClick(QObject *Sender);
+    void SelectfirststringbreakdownitemTimer1Timer();
+    void DBAdvSmoothListBox8ItemSelected();
+    void DBAdvSmoothListBox6ItemSelected();
+    // A click on an item of the suggestion lists toggled its check: the pick rule.
+    void sentencebreakdownpick(kv::ui::SmoothListBox *list, int index);
+    // "Search" and "Compare" of the page.
+    void SentenceBreakdownOneSearchAdvGlowButtonClick(bool compare);
+    void buildSentenceBreakdownPage(QWidget *page);
+    void connectsentencebreakdown();
 
     // ---- the research tools' pages the shared menu turns to, and their search boxes
     QWidget *MultipleSearchesAdvOfficePager13 = nullptr, *KeyWordToolsAdvOfficePage2 = nullptr,

@@ -227,13 +227,90 @@ void Form5SearchPart::buildSearchWordsPage()
     }
     SearchWordsorTagsAdvOfficePager1->addPage(SearchWordsOfficePage, QStringLiteral("Words and phrases"));
 
-    auto *breakdown = panel("SentenceBreakdownTab");
-    SentenceBreakdownTab = breakdown;
-    {
-        auto *bl = new QVBoxLayout(breakdown);
-        bl->addWidget(hintLabel(QStringLiteral("Paste a sentence to see how its words and phrases are used.")));
-    }
-    SearchWordsorTagsAdvOfficePager1->addPage(breakdown, QStringLiteral("String Break down"));
+    SentenceBreakdownTab = panel("SentenceBreakdownTab");
+    buildSentenceBreakdownPage(SentenceBreakdownTab);
+    SearchWordsorTagsAdvOfficePager1->addPage(SentenceBreakdownTab, QStringLiteral("String Break down"));
+}
+
+void Form5SearchPart::buildSentenceBreakdownPage(QWidget *page)
+{
+    // A string too long to search as it stands, taken apart: its words, the combinations of a
+    // chosen word, and suggestions for a chosen combination.
+    auto *bl = new QVBoxLayout(page);
+    bl->setContentsMargins(12, 8, 12, 8);
+    auto *row = new QHBoxLayout;
+    AdvEdit2 = named(new kv::ui::AdvEdit, "AdvEdit2");
+    AdvEdit2->setToolTip(
+        QStringLiteral("String Breakdown: Enter a phrase or string of words to split up into smaller parts."));
+    AdvEdit2->setPlaceholderText(QStringLiteral("Enter a phrase or string of words"));
+    BreakDownButton = button("BreakDownButton", QStringLiteral("Break down"), nullptr,
+                             QStringLiteral("Break down: Split the text into words."));
+    HighlightMWUinsentenceButton =
+        button("HighlightMWUinsentenceButton", QStringLiteral("Highlight"), nullptr,
+               QStringLiteral("Highlight: Use collocations in the online corpus to highlight words in this sentence."));
+    row->addWidget(new QLabel(QStringLiteral("String:")));
+    row->addWidget(AdvEdit2, 1);
+    row->addWidget(BreakDownButton);
+    row->addWidget(HighlightMWUinsentenceButton);
+    bl->addLayout(row);
+
+    auto column = [](const QString &heading, const QString &hint, QWidget *list, QWidget *extra = nullptr) {
+        auto *c = new QVBoxLayout;
+        c->setSpacing(3);
+        auto *h = new QLabel(QStringLiteral("<b>%1</b>").arg(heading));
+        h->setToolTip(hint);
+        c->addWidget(h);
+        if (extra)
+            c->addWidget(extra);
+        list->setToolTip(hint);
+        c->addWidget(list, 1);
+        return c;
+    };
+    DBAdvSmoothListBox8 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox8");
+    DBAdvSmoothListBox6 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox6");
+    DBAdvSmoothListBox13 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox13");
+    DBAdvSmoothListBox9 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox9");
+    NoSentenceBreakdownSuggestionsLabel =
+        named(new QLabel(QStringLiteral("(No suggestions)")), "NoSentenceBreakdownSuggestionsLabel");
+    NoSentenceBreakdownSuggestionsLabel->hide();
+    auto *lists = new QHBoxLayout;
+    lists->setSpacing(10);
+    lists->addLayout(
+        column(QStringLiteral("Suggested words"),
+               QStringLiteral("Suggested words: Choose from these words.  The frequency is shown in brackets"),
+               DBAdvSmoothListBox8),
+        1);
+    lists->addLayout(column(QStringLiteral("Word combinations"),
+                            QStringLiteral("Word combinations.  Select to look each combination up in the corpus."),
+                            DBAdvSmoothListBox6),
+                     1);
+    auto *suggestions = new QVBoxLayout;
+    suggestions->addLayout(column(QStringLiteral("Suggestions"),
+                                  QStringLiteral("Suggestions: Choose from these words and collocations.  The "
+                                                 "frequency is shown in brackets."),
+                                  DBAdvSmoothListBox13, NoSentenceBreakdownSuggestionsLabel),
+                           1);
+    suggestions->addLayout(column(QStringLiteral("Alternative suggestions"),
+                                  QStringLiteral("Alternative suggestions: Choose from these words and collocations.  "
+                                                 "The frequency is shown in brackets."),
+                                  DBAdvSmoothListBox9),
+                           1);
+    lists->addLayout(suggestions, 1);
+    bl->addLayout(lists, 1);
+
+    auto *go = new QHBoxLayout;
+    SentenceBreakdownOneSearchAdvGlowButton =
+        button("SentenceBreakdownOneSearchAdvGlowButton", QStringLiteral("Search"), nullptr,
+               QStringLiteral("Search: Look up the checked suggestion"));
+    SentenceBreakdownCompareButtonAdvGlowButton =
+        button("SentenceBreakdownCompareButtonAdvGlowButton", QStringLiteral("Compare"), nullptr,
+               QStringLiteral("Compare: Look up the two checked suggestions side by side"));
+    SentenceBreakdownOneSearchAdvGlowButton->setEnabled(false);
+    SentenceBreakdownCompareButtonAdvGlowButton->setEnabled(false);
+    go->addStretch(1);
+    go->addWidget(SentenceBreakdownOneSearchAdvGlowButton);
+    go->addWidget(SentenceBreakdownCompareButtonAdvGlowButton);
+    bl->addLayout(go);
 }
 
 void Form5SearchPart::buildCompareCorpusPage()

@@ -6,10 +6,12 @@
 
 using kv::dataset::DataSet;
 
-SuggestionListBinding::SuggestionListBinding(kv::ui::SmoothListBox *list, DataSet *table, Caption caption, Icon icon)
-    : QObject(list), m_list(list), m_table(table), m_caption(std::move(caption)), m_icon(std::move(icon))
+SuggestionListBinding::SuggestionListBinding(kv::ui::SmoothListBox *list, DataSet *table, Caption caption, Icon icon,
+                                             bool checks)
+    : QObject(list), m_list(list), m_table(table), m_caption(std::move(caption)), m_icon(std::move(icon)),
+      m_checks(checks)
 {
-    m_list->setShowCheckBoxes(false);
+    m_list->setShowCheckBoxes(checks);
     // A click on a suggestion leaves the focus, and the selection it may replace, in the box.
     m_list->listWidget()->setFocusPolicy(Qt::NoFocus);
     m_table->addObserver(this);
@@ -44,8 +46,13 @@ void SuggestionListBinding::reload()
         return;
     m_list->beginUpdate();
     m_list->clearItems();
-    for (int i = 0; i < captions.size(); ++i)
-        m_list->addItem(captions[i], icons[i]);
+    for (int i = 0; i < captions.size(); ++i) {
+        const int at = m_list->addItem(captions[i], icons[i]);
+        if (m_checks) {
+            QListWidgetItem *item = m_list->listWidget()->item(at);
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        }
+    }
     m_list->endUpdate();
 }
 

@@ -21,7 +21,10 @@ public:
     using Caption = std::function<QString(kv::dataset::DataSet &, int row)>;
     using Icon = std::function<QIcon(kv::dataset::DataSet &, int row)>;
 
-    SuggestionListBinding(kv::ui::SmoothListBox *list, kv::dataset::DataSet *table, Caption caption, Icon icon = {});
+    // With checks, every item shows a check box that a click anywhere on the item toggles
+    // (the list's handler does it).
+    SuggestionListBinding(kv::ui::SmoothListBox *list, kv::dataset::DataSet *table, Caption caption, Icon icon = {},
+                          bool checks = false);
     ~SuggestionListBinding() override;
 
     void reload();
@@ -40,4 +43,5 @@ private:
     kv::dataset::DataSet *m_table;
     Caption m_caption;
     Icon m_icon;
+    bool m_checks;
 };

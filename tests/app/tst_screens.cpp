@@ -103,7 +103,11 @@ void TestScreens::searchSubPagesRender()
     TForm5 &w = f.window();
     w.setWindowState(Qt::WindowNoState);
     w.resize(984, 661);
-    w.SearchWordsorTagsAdvOfficePager1->setActivePageIndex(searchPage);
+    // Offline, the pages that need the server are guarded: they are looked at as online.
+    const quint8 status = w.ConnectionStatus;
+    w.ConnectionStatus = 2;
+    QVERIFY(w.SearchWordsorTagsAdvOfficePager1->setActivePageIndex(searchPage));
+    w.ConnectionStatus = status;
     if (toolsPage >= 0)
         w.ResearchToolsAdvOfficePager1->setActivePageIndex(toolsPage);
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -261,7 +261,7 @@ void TestTermCheck::dividerErrorsSendNothing()
     TForm5 &w = m_f->window();
     QCOMPARE(w.SearchWordsLeftPanelText->text(), message);
     QCOMPARE(w.BreakDownStringButton->property("offered").toBool(), breakdown);
-    QVERIFY(!w.BreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
     QVERIFY(!w.performinglookup);
     QCOMPARE(m_f->server().calls().size(), 0);
@@ -448,7 +448,7 @@ void TestTermCheck::oneBoxOutcomes()
     screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     QCOMPARE(w.SearchWordsLeftPanelText->text(), panel);
     QCOMPARE(w.BreakDownStringButton->property("offered").toBool(), breakdown);
-    QVERIFY(!w.BreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
     QCOMPARE(w.CheckothercorporaLeftbutton->property("offered").toBool(), other);
     QCOMPARE(w.CheckothercorporaLeftbutton->isVisibleTo(&w), other);
     QCOMPARE(int(w.lastsearchbutton), state);
@@ -593,7 +593,7 @@ void TestTermCheck::twoBoxOutcomes()
     QCOMPARE(w.SearchWordsLeftPanelText->text(), leftpanel);
     QCOMPARE(w.SearchWordsRightPanelText->text(), rightpanel);
     QCOMPARE(w.RightBreakDownStringButton->property("offered").toBool(), rightbuttons);
-    QVERIFY(!w.RightBreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.RightBreakDownStringButton->isVisibleTo(&w), rightbuttons);
     QCOMPARE(w.CheckOtherCorporaRightButton->property("offered").toBool(), rightbuttons);
     QCOMPARE(w.CheckOtherCorporaRightButton->isVisibleTo(&w), rightbuttons);
     QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerLength(), leftmarker);
@@ -714,7 +714,7 @@ void TestTermCheck::compareCorpusOutcomes()
     QCOMPARE(w.CompareWordsLeftPanelText->text(), leftpanel);
     QCOMPARE(w.CompareWordsRightPanelText->text(), rightpanel);
     QCOMPARE(w.CompareBreakDownStringButton->property("offered").toBool(), breakdown);
-    QVERIFY(!w.CompareBreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CompareBreakDownStringButton->isVisibleTo(&w), breakdown);
     QCOMPARE(w.CompareCorpusCheckOtherAdvGlowButton16->property("offered").toBool(), other);
     QCOMPARE(w.CompareCorpusCheckOtherAdvGlowButton16->isVisibleTo(&w), other);
     QCOMPARE(w.CompareCorpusAdvEdit2->errorMarkerLength(), marker < 0 ? 0 : 5);

@@ -64,7 +64,8 @@ void Form5SearchPart::BreakDownButtonClick(QObject *Sender)
     highlightrequest = {};
     highlightrequest.diyrequesttype = 11;
     highlightrequest.thetooltype = 99;
-    highlightrequest.thetooldisplay = QStringLiteral("MWUs in string compared against ") + QString(name).replace(u':', u' ');
+    highlightrequest.thetooldisplay =
+        QStringLiteral("MWUs in string compared against ") + QString(name).replace(u':', u' ');
     allowmaintabchanges = true;
     MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
     w.ProgressTabAdvSmoothProgressBar2->setValue(0);
@@ -134,8 +135,8 @@ void Form5SearchPart::DBAdvSmoothListBox8ItemSelected()
             return;
         const QString text = AdvEdit2->text();
         const int from = AdvEdit2->selectionStart();
-        const QString replaced = text.left(from) + currentFieldText(words, kMWU) +
-                                 text.mid(from + AdvEdit2->selectedText().size());
+        const QString replaced =
+            text.left(from) + currentFieldText(words, kMWU) + text.mid(from + AdvEdit2->selectedText().size());
         words.close();
         AdvEdit2->setText(replaced);
         AdvEdit2->end(false);
@@ -249,8 +250,12 @@ void Form5SearchPart::connectsentencebreakdown()
     using kv::system::guard;
     TForm2 &hub = *Form2;
     new B(DBAdvSmoothListBox8, &hub.SentenceBreakdownClientDataSet1, B::withfrequency(kMWU, kFreq, 2));
-    new B(DBAdvSmoothListBox6, &hub.BrokenDownSentenceSuggestionsClientDataSet1, [](DataSet &t, int row) {
-        return B::fieldtextat(t, row, QStringLiteral("TheWordorMWU"));
+    auto *combinations =
+        new B(DBAdvSmoothListBox6, &hub.BrokenDownSentenceSuggestionsClientDataSet1,
+              [](DataSet &t, int row) { return B::fieldtextat(t, row, QStringLiteral("TheWordorMWU")); });
+    combinations->setbar([](DataSet &t, int row) {
+        const QString n = B::fieldtextat(t, row, kFreq);
+        return n.isEmpty() ? QVariant() : QVariant(n.toInt());
     });
     auto frequency = B::withfrequency(kMWU, kFreq);
     new B(
@@ -267,11 +272,10 @@ void Form5SearchPart::connectsentencebreakdown()
                 guard("BreakDownStringButtonClick", [this, b] { BreakDownStringButtonClick(b); }));
     SelectfirststringbreakdownitemTimer1->setSingleShot(true);
     SelectfirststringbreakdownitemTimer1->setHandler([this] { SelectfirststringbreakdownitemTimer1Timer(); });
-    connect(DBAdvSmoothListBox8->listWidget(), &QListWidget::currentRowChanged, this,
+    // A mouse press makes an item current before it selects it: the selection is what counts.
+    connect(DBAdvSmoothListBox8->listWidget(), &QListWidget::itemSelectionChanged, this,
             guard("DBAdvSmoothListBox8ItemSelected", [this] { DBAdvSmoothListBox8ItemSelected(); }));
-    connect(DBAdvSmoothListBox8->listWidget(), &QListWidget::itemClicked, this,
-            guard("DBAdvSmoothListBox8ItemSelected", [this] { DBAdvSmoothListBox8ItemSelected(); }));
-    connect(DBAdvSmoothListBox6->listWidget(), &QListWidget::currentRowChanged, this,
+    connect(DBAdvSmoothListBox6->listWidget(), &QListWidget::itemSelectionChanged, this,
             guard("DBAdvSmoothListBox6ItemSelected", [this] { DBAdvSmoothListBox6ItemSelected(); }));
     for (kv::ui::SmoothListBox *l : {DBAdvSmoothListBox13, DBAdvSmoothListBox9})
         connect(l->listWidget(), &QListWidget::itemClicked, this,

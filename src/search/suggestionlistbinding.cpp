@@ -3,8 +3,34 @@
 #include "ui/smoothlistbox.h"
 
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 using kv::dataset::DataSet;
+
+namespace {
+
+constexpr int kBarRole = Qt::UserRole + 40;    // the item's value
+constexpr int kBarMaxRole = Qt::UserRole + 41; // the list's largest
+
+// A light bar behind the caption, as long as the item's share of the largest value.
+class BarDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant value = index.data(kBarRole);
+        const double largest = index.data(kBarMaxRole).toDouble();
+        if (value.isValid() && largest > 0) {
+            QRect bar = option.rect.adjusted(1, 2, -1, -2);
+            bar.setWidth(int(bar.width() * std::clamp(value.toDouble() / largest, 0.0, 1.0)));
+            painter->fillRect(bar, QColor(0xCF, 0xE2, 0xF3));
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+} // namespace
 
 SuggestionListBinding::SuggestionListBinding(kv::ui::SmoothListBox *list, DataSet *table, Caption caption, Icon icon,
                                              bool checks)
@@ -42,18 +68,35 @@ void SuggestionListBinding::reload()
     bool same = captions.size() == m_list->itemCount();
     for (int i = 0; same && i < captions.size(); ++i)
         same = captions[i] == m_list->itemCaption(i);
-    if (same)
+    if (same && !m_bar)
         return;
     m_list->beginUpdate();
     m_list->clearItems();
+    double largest = 0;
+    QList<QVariant> bars;
+    for (int i = 0; m_bar && i < captions.size(); ++i) {
+        bars << m_bar(*m_table, i);
+        largest = std::max(largest, bars.last().toDouble());
+    }
     for (int i = 0; i < captions.size(); ++i) {
         const int at = m_list->addItem(captions[i], icons[i]);
-        if (m_checks) {
-            QListWidgetItem *item = m_list->listWidget()->item(at);
+        QListWidgetItem *item = m_list->listWidget()->item(at);
+        if (m_checks)
             item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        if (m_bar) {
+            item->setData(kBarRole, bars[i]);
+            item->setData(kBarMaxRole, largest);
+            item->setToolTip(bars[i].isValid() ? bars[i].toString() : QString());
         }
     }
     m_list->endUpdate();
+}
+
+void SuggestionListBinding::setbar(Bar bar)
+{
+    m_bar = std::move(bar);
+    m_list->listWidget()->setItemDelegate(new BarDelegate(m_list->listWidget()));
+    reload();
 }
 
 QString SuggestionListBinding::fieldtextat(DataSet &table, int row, const QString &field)

@@ -29,6 +29,11 @@ public:
 
     void reload();
 
+    // Each item also shows a bar for this value of its row, against the list's largest; an
+    // item whose value is empty shows none.
+    using Bar = std::function<QVariant(kv::dataset::DataSet &, int row)>;
+    void setbar(Bar bar);
+
     // The text of a field of a view row; empty for an unknown field or a closed table.
     static QString fieldtextat(kv::dataset::DataSet &table, int row, const QString &field);
     // "<field a> (<field b>)", with `blanks` before the bracket.
@@ -44,4 +49,5 @@ private:
     Caption m_caption;
     Icon m_icon;
     bool m_checks;
+    Bar m_bar;
 };

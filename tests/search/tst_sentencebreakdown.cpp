@@ -117,8 +117,7 @@ void TestSentenceBreakdown::cleanup()
 void TestSentenceBreakdown::waitidle() const
 {
     QTRY_VERIFY_WITH_TIMEOUT(!w().performinglookup && !w().performingsecondarylookup && RequestThread::count() == 0 &&
-                                 !w().SelectfirststringbreakdownitemTimer1->enabled() &&
-                                 !w().KeyPressTimer1->enabled(),
+                                 !w().SelectfirststringbreakdownitemTimer1->enabled() && !w().KeyPressTimer1->enabled(),
                              kvtest::kEventWaitMs);
 }
 
@@ -213,8 +212,8 @@ void TestSentenceBreakdown::combinationsUseOnlyTheFourPlacesAfter()
     table.setData(words.data());
     w().DBAdvSmoothListBox8->listWidget()->setCurrentRow(-1);
     w().DBAdvSmoothListBox8->listWidget()->setCurrentRow(0);
-    QCOMPARE(captions(w().DBAdvSmoothListBox6),
-             (QStringList{QStringLiteral("a"), QStringLiteral("a b"), QStringLiteral("a .. c"), QStringLiteral("a b c")}));
+    QCOMPARE(captions(w().DBAdvSmoothListBox6), (QStringList{QStringLiteral("a"), QStringLiteral("a b"),
+                                                             QStringLiteral("a .. c"), QStringLiteral("a b c")}));
 }
 
 void TestSentenceBreakdown::suggestionsThePickRuleAndSearch()
@@ -303,9 +302,9 @@ void TestSentenceBreakdown::highlightPreparesItsRequest()
         QCOMPARE(items.fieldByName(QStringLiteral("wordnum")).asInteger(), ++n);
         forms << items.fieldByName(QStringLiteral("lex_form")).asString();
     }
-    QCOMPARE(forms, (QStringList{QStringLiteral("is"), QStringLiteral("it"), QStringLiteral("the"),
-                                 QStringLiteral("jury"), QStringLiteral(","), QStringLiteral("said"),
-                                 QStringLiteral("he")}));
+    QCOMPARE(forms,
+             (QStringList{QStringLiteral("is"), QStringLiteral("it"), QStringLiteral("the"), QStringLiteral("jury"),
+                          QStringLiteral(","), QStringLiteral("said"), QStringLiteral("he")}));
     QVERIFY(!Form2->DIYCorpusWordsClientDataSet2.isOpen());
     QVERIFY(callsof(server(), kFreqs).isEmpty());
     w().allowmaintabchanges = true;

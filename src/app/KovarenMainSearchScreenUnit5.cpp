@@ -89,6 +89,7 @@ void TForm5::FormCreate()
     connectsearchboxes();
     connectresearchlaunchers();
     connectmultisearchpage();
+    connectsearchpages();
     setuplineorders();
 }
 

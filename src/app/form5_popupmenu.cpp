@@ -19,6 +19,7 @@
 #include "ui/stickypopupmenu.h"
 
 #include "ui/stringgrid.h"
+#include "ui/timer.h"
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
@@ -604,7 +605,9 @@ void Form5PopupMenuPart::DIYMultiSearchAdvEdit1ContextPopup(QWidget *Sender, con
                         box == DIYMultiSearchAdvEdit3 || box == DIYMultiSearchAdvEdit4 || box == DIYMultiSearchAdvEdit5;
     Form7->Expandselectionbutton->setText(QStringLiteral("+"));
     Form7->memo1expandedtext.clear();
-    applypopupmenustate(searchboxpopupmenu(popupmenustate, diybox, ConnectionStatus == 255));
+    const bool searchbox = box == LeftSideSearchBoxAdvEdit || box == RightSideSearchBoxAdvEdit ||
+                           box == CompareCorpusAdvEdit2 || (AdvEdit2 && box == AdvEdit2);
+    applypopupmenustate(searchboxpopupmenu(popupmenustate, diybox, ConnectionStatus == 255, searchbox));
     lastpopupposition = AdvStickyPopupMenu1->popupat(globalpos);
     Handled = true;
 }
@@ -679,10 +682,23 @@ void Form5PopupMenuPart::AdvStickyPopupMenu1ButtonClick(int button)
     case pbPaste:
         AdvStickyPopupMenu1ButtonBar6Click();
         break;
+    case pbFamilies:
+        AdvStickyPopupMenu1ButtonBar0Click();
+        break;
     default:
-        // Families joins here.
         break;
     }
+}
+
+void Form5PopupMenuPart::AdvStickyPopupMenu1ButtonBar0Click()
+{
+    const QString selected = Form7->CopyTextMemo1->textCursor().selectedText();
+    if (selected.isEmpty())
+        return;
+    KeyPressTimer1->setEnabled(false);
+    if (performinglookup)
+        return;
+    menulookup(selected, popupmenustate.buttons[pbFamilies].image, lastpopupsender);
 }
 
 void Form5PopupMenuPart::AdvStickyPopupMenu1MenuItems1Click() {}

@@ -178,9 +178,8 @@ void TForm5::domainformsetup()
         if (b)
             b->setVisible(false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
-    // The sentence breakdown has no box or request yet: its page would be a blank tab.
-    if (QWidget *breakdown = findChild<QWidget *>(QStringLiteral("SentenceBreakdownTab")))
-        SearchWordsorTagsAdvOfficePager1->setTabVisible(SearchWordsorTagsAdvOfficePager1->indexOf(breakdown), false);
+    // "Highlight" hands its items to a DIY batch request that is not connected yet.
+    HighlightMWUinsentenceButton->setVisible(false);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(false);
     ClustersCategoryFilterDBAdvSmoothComboBox3->setEnabled(false);
@@ -287,6 +286,10 @@ void TForm5::domainformsetup()
     DBHTMLabel3->setTemplate(DBHTMLabel2->html());
     cardcolumntemplate1 = cardcolumntemplate2 = DBHTMLabel2->html();
 
+    // The suggestion lists follow their tables of the hub, which exists by now.
+    bindsuggestionlists();
     // The shared right-click menu, once every control it serves exists.
     setuppopupmenu();
+    bindsearchboxmenus();
+    connectsentencebreakdown();
 }

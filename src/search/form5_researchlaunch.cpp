@@ -315,6 +315,11 @@ void Form5SearchPart::showcrosscorpuscompare()
     const bool open = compare.isOpen() && !compare.isEmpty();
     CrossCorpusCompareLabel->setText(open ? QStringLiteral("<b>%1</b>").arg(displayname(compare).toHtmlEscaped())
                                           : QStringLiteral("no other corpus"));
+    // Where the compare-corpus box itself stands here, it names the corpus.
+    const bool boxhere = DBAdvSmoothComboBox2->parentWidget() == CorpusSelectionHolderPanel;
+    CrossCorpusCompareLabel->setVisible(!boxhere);
+    if (auto *where = CorpusSelectionHolderPanel->findChild<QLabel *>(QStringLiteral("CrossCorpusCompareWhereLabel")))
+        where->setVisible(!boxhere);
 }
 
 void Form5SearchPart::ResearchToolsAdvOfficePager1Change()
@@ -336,6 +341,18 @@ void Form5SearchPart::ResearchToolsAdvOfficePager1Change()
         CheckItem12ItemCheckChanged();
         CheckItem13ItemCheckChanged();
     }
+}
+
+bool Form5SearchPart::ResearchToolsAdvOfficePager1Changing(int, int to)
+{
+    // Offline only the DIY tools and the calculator open; the others go through the question and
+    // the connection dialog shared with the Search tab's pages.
+    if (ConnectionStatus != 255)
+        return true;
+    QWidget *target = ResearchToolsAdvOfficePager1->page(to);
+    if (target == form().DIYTextToolsOfficePage1 || target == DIYLLCalcAdvOfficePage)
+        return true;
+    return confirmofflinetabchange() && showconnectiondialog();
 }
 
 void Form5SearchPart::connectresearchlaunchers()
@@ -378,4 +395,10 @@ void Form5SearchPart::connectresearchlaunchers()
             guard("showcrosscorpuscompare", [this] { showcrosscorpuscompare(); }));
     connect(ResearchToolsAdvOfficePager1, &kv::ui::Pager::changed, this,
             guard("ResearchToolsAdvOfficePager1Change", [this] { ResearchToolsAdvOfficePager1Change(); }));
+    ResearchToolsAdvOfficePager1->setChangingHandler([this](int from, int to) {
+        bool allow = false;
+        kv::system::guarded("ResearchToolsAdvOfficePager1Changing",
+                            [&] { allow = ResearchToolsAdvOfficePager1Changing(from, to); });
+        return allow;
+    });
 }

@@ -63,10 +63,10 @@ void Form5SearchPart::hidesearchhelperbuttons()
 
 void Form5SearchPart::offersearchhelperbutton(QPushButton *button)
 {
-    // The string breakdown page and the look-up in other corpora are not built yet: the offer
-    // is kept on the button, which stays out of sight rather than do nothing when pressed.
-    if (button)
-        button->setProperty("offered", true);
+    if (!button)
+        return;
+    button->setProperty("offered", true);
+    button->show();
 }
 
 void Form5SearchPart::LeftSideSearchBoxAdvEditChange()

@@ -74,6 +74,93 @@ public:
     kv::ui::ButtonBar *AdvPolyList10 = nullptr, *AdvPolyList22 = nullptr, *AdvPolyList11 = nullptr,
                       *AdvPolyList12 = nullptr;
 
+    // ---- the Search tab's sub-pages (form5_searchpages.cpp)
+    int SearchWordsorTagsAdvOfficePager1Tag = 0; // offline attempts to open a server page: 0, 1, 2
+    QWidget *SentenceBreakdownTab = nullptr, *CompareCorpusRightAdvSmoothPanel1 = nullptr, *AdvSmoothPanel75 = nullptr,
+            *CorpusSelectionHolderPanel = nullptr;
+    // Offline: true when an attempt to open a page that needs the server may go on to the
+    // connection dialog. The research pager's guard shares its counter.
+    bool confirmofflinetabchange();
+    bool SearchWordsorTagsAdvOfficePager1Changing(int from, int to);
+    void SearchWordsorTagsAdvOfficePager1Change();
+    void connectsearchpages(); // binds the sub-pager, once
+
+    // ---- typing-time suggestions and the other-corpora lists (form5_suggestions.cpp)
+    // Under the left box: words, collocations; under the right box: words, collocations; on the
+    // compare page: words, collocations; the other corpora of the words and compare pages.
+    kv::ui::SmoothListBox *DBAdvSmoothListBox2 = nullptr, *DBAdvSmoothListBox3 = nullptr,
+                          *DBAdvSmoothListBox4 = nullptr, *DBAdvSmoothListBox5 = nullptr,
+                          *DBAdvSmoothListBox10 = nullptr, *DBAdvSmoothListBox11 = nullptr,
+                          *DBAdvSmoothListBox1 = nullptr, *DBAdvSmoothListBox12 = nullptr;
+    QPushButton *MoreSuggestionsAdvGlowButton23 = nullptr;
+    // Sender DBAdvSmoothListBox2 asks for more suggestions; any other sender is the timer.
+    void KeyPressTimer1Timer(QObject *Sender = nullptr);
+    // Every key of the window comes here first; true when it is consumed.
+    bool FormKeyDown(QWidget *target, int key);
+    void MoreSuggestionsAdvGlowButton23Click();
+    // A click on an item of a words or collocations list puts it into its box.
+    void suggestionlistclick(kv::ui::SmoothListBox *list, int index);
+    // A double-click on an other-corpora item makes that corpus the main corpus.
+    void othercorporalistdblclick(kv::ui::SmoothListBox *list, int index);
+    void bindsuggestionlists(); // once the pages are built
+    // The label box's lookup of the suggestion timer (on the pages that are not search pages).
+    void startlabellookup();
+    // "Get Keywords" and "Add to filter" of the label panel; Get Keywords keeps the label id
+    // (0: none) it will use.
+    void setlabelbuttons(bool enabled, int labelid);
+    // The main corpus's schema (without "db:"); empty without a corpus list.
+    QString maincorpusschema();
+
+    // ---- sounds-like, word-family and multi-word checks (form5_othercorpora.cpp)
+    // Every corpus's count := 0, the list unfiltered; returns the other corpora's schemas, each
+    // followed by CR LF.
+    QString prepareothercorpora();
+    // The counts of an answer ("schema=count" lines) into the corpus list; with a count above 0
+    // anywhere, the page's other-corpora list shows those corpora. Returns whether it did.
+    bool showothercorporacounts(const QString &answer);
+    void launchsoundslike(const QString &word, int dataset, bool withcounts);
+    void checkmwuinothercorpora(const QString &text, int side);
+    void launchfamilies(const QString &words, QObject *box);
+    // The shared menu's first button on the selected text; picture 27 is "Families".
+    void menulookup(const QString &selection, int buttonimage, QObject *control);
+    // A right-click in a search box: true when it was on the marked word (sounds-like lookup),
+    // false when the copy menu is due.
+    bool LeftSideSearchBoxAdvEditContextPopup(kv::ui::AdvEdit *box, const QPoint &at);
+    bool CompareCorpusAdvEdit2ContextPopup(const QPoint &at);
+    void CheckothercorporaLeftbuttonClick();
+    void CheckOtherCorporaRightButtonClick();
+    void CompareCorpusCheckOtherAdvGlowButton16Click();
+    void bindsearchboxmenus(); // once the boxes and the shared menu exist
+
+    // ---- the string breakdown page (form5_sentencebreakdown.cpp)
+    kv::ui::AdvEdit *AdvEdit2 = nullptr;
+    kv::ui::SmoothListBox *DBAdvSmoothListBox8 = nullptr, *DBAdvSmoothListBox6 = nullptr,
+                          *DBAdvSmoothListBox13 = nullptr, *DBAdvSmoothListBox9 = nullptr;
+    int DBAdvSmoothListBox13Tag = -1, DBAdvSmoothListBox9Tag = -1; // the last pick of each list
+    QLabel *NoSentenceBreakdownSuggestionsLabel = nullptr;
+    QPushButton *BreakDownButton = nullptr, *HighlightMWUinsentenceButton = nullptr,
+                *SentenceBreakdownOneSearchAdvGlowButton = nullptr,
+                *SentenceBreakdownCompareButtonAdvGlowButton = nullptr;
+    // What "Highlight" hands to the DIY batch request that scores the string's collocations.
+    struct HighlightRequest {
+        qint32 diyrequesttype = 0, thetooltype = 0;
+        QString thetooldisplay, thedb;
+        QByteArray theitemlist; // the item table's packet
+    } highlightrequest;
+    // Sender BreakDownButton breaks the string down; any other sender starts "Highlight".
+    void BreakDownButtonClick(QObject *Sender);
+    // The "Break down" buttons beside the search boxes.
+    void BreakDownStringButtonClick(QObject *Sender);
+    void SelectfirststringbreakdownitemTimer1Timer();
+    void DBAdvSmoothListBox8ItemSelected();
+    void DBAdvSmoothListBox6ItemSelected();
+    // A click on an item of the suggestion lists toggled its check: the pick rule.
+    void sentencebreakdownpick(kv::ui::SmoothListBox *list, int index);
+    // "Search" and "Compare" of the page.
+    void SentenceBreakdownOneSearchAdvGlowButtonClick(bool compare);
+    void buildSentenceBreakdownPage(QWidget *page);
+    void connectsentencebreakdown();
+
     // ---- the research tools' pages the shared menu turns to, and their search boxes
     QWidget *MultipleSearchesAdvOfficePager13 = nullptr, *KeyWordToolsAdvOfficePage2 = nullptr,
             *LabelKeyWordsAdvOfficePager11 = nullptr, *DIYLLCalcAdvOfficePage = nullptr;
@@ -328,8 +415,7 @@ public:
     QComboBox *KeyKeyWordsCategoriesDBAdvSmoothComboBox = nullptr;
     QWidget *CrossCorpusKeywordsAdvOfficePage = nullptr, *KeyKeyWordsAdvOfficePage = nullptr,
             *FeatureKeywordsAdvOfficePage = nullptr;
-    QLabel *CrossCorpusCompareLabel = nullptr;     // names the compare corpus
-    QWidget *CorpusSelectionHolderPanel = nullptr; // where the compare-corpus box stands on this page
+    QLabel *CrossCorpusCompareLabel = nullptr; // names the compare corpus
     // The label search and list, moved between the Keywords and the Filters pages.
     QWidget *AdvSmoothPanel2 = nullptr, *KeyLabelsAdvSmoothPanel = nullptr, *LabelFiltersAdvSmoothPanel = nullptr;
     kv::ui::DBListBox *DBAdvSmoothListBox7 = nullptr;
@@ -395,6 +481,7 @@ public:
     void DBAdvSmoothListBox7ItemSelectionChanged();
     void PrimingFeatureKeywordAdvSmoothListBox1ItemSelectionChanged();
     void ResearchToolsAdvOfficePager1Change();
+    bool ResearchToolsAdvOfficePager1Changing(int from, int to);
     // The label panel and list into the panel of the page shown.
     void movelabellist(QWidget *into);
     // The cross-corpus keywords' compare corpus, as chosen on "Compare with another corpus".

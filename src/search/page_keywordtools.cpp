@@ -223,7 +223,8 @@ QWidget *Form5SearchPart::buildKeywordToolsPage()
         CrossCorpusCompareLabel = named(new QLabel, "CrossCorpusCompareLabel");
         hl->addWidget(CrossCorpusCompareLabel);
         hl->addStretch(1);
-        auto *where = new QLabel(QStringLiteral("(chosen on \"Compare with another corpus\")"));
+        auto *where = named(new QLabel(QStringLiteral("(chosen on \"Compare with another corpus\")")),
+                            "CrossCorpusCompareWhereLabel");
         where->setStyleSheet(QStringLiteral("color: #6B7686;"));
         hl->insertWidget(2, where);
         xl->addWidget(CorpusSelectionHolderPanel);
@@ -251,7 +252,7 @@ QWidget *Form5SearchPart::buildKeywordToolsPage()
         auto *fl = new QHBoxLayout(FeatureKeywordsAdvOfficePage);
         PrimingFeatureKeywordAdvSmoothListBox1 =
             named(new kv::ui::SmoothListBox, "PrimingFeatureKeywordAdvSmoothListBox1");
-        PrimingFeatureKeywordAdvSmoothListBox1->setCheckBoxesShown(false);
+        PrimingFeatureKeywordAdvSmoothListBox1->setShowCheckBoxes(false);
         PrimingFeatureKeywordAdvSmoothListBox1->setMinimumWidth(260);
         PrimingFeatureKeywordAdvSmoothListBox1->setMaximumWidth(520);
         fl->addWidget(PrimingFeatureKeywordAdvSmoothListBox1, 1);

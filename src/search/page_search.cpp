@@ -60,6 +60,16 @@ QHBoxLayout *helpers(QPushButton *&other, const char *otherName, QPushButton *&b
     return row;
 }
 
+// A suggestion list under a box: a few rows high, the column's width.
+kv::ui::SmoothListBox *suggestionlist(const char *name, const QString &hint)
+{
+    auto *l = named(new kv::ui::SmoothListBox, name);
+    l->setToolTip(hint);
+    l->setMinimumHeight(96);
+    l->setMaximumHeight(120);
+    return l;
+}
+
 const QString otherHint = QStringLiteral("Check other corpora: Look this phrase up in the other available corpora.");
 
 } // namespace
@@ -152,28 +162,133 @@ void Form5SearchPart::buildSearchWordsPage()
         g->addLayout(helpers(CheckothercorporaLeftbutton, "CheckothercorporaLeftbutton", BreakDownStringButton,
                              "BreakDownStringButton", otherHint),
                      2, 1, 1, 2);
-        g->addWidget(SearchWordsRightPanelText, 3, 1);
-        g->addWidget(new QLabel(QStringLiteral("Compare:")), 4, 0);
-        g->addWidget(RightSideSearchBoxAdvEdit, 4, 1);
-        g->addWidget(RightClearTextGlowButton, 4, 2);
-        g->addWidget(RightSideSearchBoxAdvGlowButton1, 4, 3);
+        // Under each box its words and collocations; the other corpora beside the left ones.
+        DBAdvSmoothListBox2 = suggestionlist("DBAdvSmoothListBox2", QStringLiteral("Words: click to use a word"));
+        DBAdvSmoothListBox3 =
+            suggestionlist("DBAdvSmoothListBox3", QStringLiteral("Collocations: click to use a collocation"));
+        DBAdvSmoothListBox4 = suggestionlist("DBAdvSmoothListBox4", QStringLiteral("Words: click to use a word"));
+        DBAdvSmoothListBox5 =
+            suggestionlist("DBAdvSmoothListBox5", QStringLiteral("Collocations: click to use a collocation"));
+        DBAdvSmoothListBox1 = suggestionlist("DBAdvSmoothListBox1",
+                                             QStringLiteral("Other corpora: double-click to search in that corpus"));
+        DBAdvSmoothListBox1->hide();
+        auto *leftlists = new QHBoxLayout;
+        leftlists->addWidget(DBAdvSmoothListBox2, 1);
+        leftlists->addWidget(DBAdvSmoothListBox3, 1);
+        leftlists->addWidget(DBAdvSmoothListBox1, 1);
+        g->addLayout(leftlists, 3, 1, 1, 3);
+        g->addWidget(SearchWordsRightPanelText, 4, 1);
+        g->addWidget(new QLabel(QStringLiteral("Compare:")), 5, 0);
+        g->addWidget(RightSideSearchBoxAdvEdit, 5, 1);
+        g->addWidget(RightClearTextGlowButton, 5, 2);
+        g->addWidget(RightSideSearchBoxAdvGlowButton1, 5, 3);
         g->addLayout(helpers(CheckOtherCorporaRightButton, "CheckOtherCorporaRightButton", RightBreakDownStringButton,
                              "RightBreakDownStringButton", otherHint),
-                     5, 1, 1, 2);
+                     6, 1, 1, 2);
+        auto *rightlists = new QHBoxLayout;
+        rightlists->addWidget(DBAdvSmoothListBox4, 1);
+        rightlists->addWidget(DBAdvSmoothListBox5, 1);
+        g->addLayout(rightlists, 7, 1, 1, 3);
         g->setColumnStretch(1, 1);
         pl->addLayout(g);
+        auto *more = new QHBoxLayout;
+        MoreSuggestionsAdvGlowButton23 =
+            button("MoreSuggestionsAdvGlowButton23", QStringLiteral("More Suggestions"), nullptr,
+                   QStringLiteral("More Suggestions: F3 = Show more suggestions for the search terms"));
+        MoreSuggestionsAdvGlowButton23->setFocusPolicy(Qt::NoFocus); // the box keeps the focus it asks about
+        more->addWidget(MoreSuggestionsAdvGlowButton23);
+        more->addStretch(1);
+        pl->addLayout(more);
         pl->addWidget(hintLabel(QStringLiteral(
                           "Type a word or phrase in the search box and press Search to see how it is used.")),
                       1);
     }
     SearchWordsorTagsAdvOfficePager1->addPage(SearchWordsOfficePage, QStringLiteral("Words and phrases"));
 
-    auto *breakdown = panel("SentenceBreakdownTab");
-    {
-        auto *bl = new QVBoxLayout(breakdown);
-        bl->addWidget(hintLabel(QStringLiteral("Paste a sentence to see how its words and phrases are used.")));
-    }
-    SearchWordsorTagsAdvOfficePager1->addPage(breakdown, QStringLiteral("String Break down"));
+    SentenceBreakdownTab = panel("SentenceBreakdownTab");
+    buildSentenceBreakdownPage(SentenceBreakdownTab);
+    SearchWordsorTagsAdvOfficePager1->addPage(SentenceBreakdownTab, QStringLiteral("String Break down"));
+}
+
+void Form5SearchPart::buildSentenceBreakdownPage(QWidget *page)
+{
+    // A string too long to search as it stands, taken apart: its words, the combinations of a
+    // chosen word, and suggestions for a chosen combination.
+    auto *bl = new QVBoxLayout(page);
+    bl->setContentsMargins(12, 8, 12, 8);
+    auto *row = new QHBoxLayout;
+    AdvEdit2 = named(new kv::ui::AdvEdit, "AdvEdit2");
+    AdvEdit2->setToolTip(
+        QStringLiteral("String Breakdown: Enter a phrase or string of words to split up into smaller parts."));
+    AdvEdit2->setPlaceholderText(QStringLiteral("Enter a phrase or string of words"));
+    BreakDownButton = button("BreakDownButton", QStringLiteral("Break down"), nullptr,
+                             QStringLiteral("Break down: Split the text into words."));
+    HighlightMWUinsentenceButton =
+        button("HighlightMWUinsentenceButton", QStringLiteral("Highlight"), nullptr,
+               QStringLiteral("Highlight: Use collocations in the online corpus to highlight words in this sentence."));
+    row->addWidget(new QLabel(QStringLiteral("String:")));
+    row->addWidget(AdvEdit2, 1);
+    row->addWidget(BreakDownButton);
+    row->addWidget(HighlightMWUinsentenceButton);
+    bl->addLayout(row);
+
+    auto column = [](const QString &heading, const QString &hint, QWidget *list, QWidget *extra = nullptr) {
+        auto *c = new QVBoxLayout;
+        c->setSpacing(3);
+        auto *h = new QLabel(QStringLiteral("<b>%1</b>").arg(heading));
+        h->setToolTip(hint);
+        c->addWidget(h);
+        if (extra)
+            c->addWidget(extra);
+        list->setToolTip(hint);
+        c->addWidget(list, 1);
+        return c;
+    };
+    DBAdvSmoothListBox8 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox8");
+    DBAdvSmoothListBox6 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox6");
+    DBAdvSmoothListBox13 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox13");
+    DBAdvSmoothListBox9 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox9");
+    NoSentenceBreakdownSuggestionsLabel =
+        named(new QLabel(QStringLiteral("(No suggestions)")), "NoSentenceBreakdownSuggestionsLabel");
+    NoSentenceBreakdownSuggestionsLabel->hide();
+    auto *lists = new QHBoxLayout;
+    lists->setSpacing(10);
+    lists->addLayout(
+        column(QStringLiteral("Suggested words"),
+               QStringLiteral("Suggested words: Choose from these words.  The frequency is shown in brackets"),
+               DBAdvSmoothListBox8),
+        1);
+    lists->addLayout(column(QStringLiteral("Word combinations"),
+                            QStringLiteral("Word combinations.  Select to look each combination up in the corpus."),
+                            DBAdvSmoothListBox6),
+                     1);
+    auto *suggestions = new QVBoxLayout;
+    suggestions->addLayout(column(QStringLiteral("Suggestions"),
+                                  QStringLiteral("Suggestions: Choose from these words and collocations.  The "
+                                                 "frequency is shown in brackets."),
+                                  DBAdvSmoothListBox13, NoSentenceBreakdownSuggestionsLabel),
+                           1);
+    suggestions->addLayout(column(QStringLiteral("Alternative suggestions"),
+                                  QStringLiteral("Alternative suggestions: Choose from these words and collocations.  "
+                                                 "The frequency is shown in brackets."),
+                                  DBAdvSmoothListBox9),
+                           1);
+    lists->addLayout(suggestions, 1);
+    bl->addLayout(lists, 1);
+
+    auto *go = new QHBoxLayout;
+    SentenceBreakdownOneSearchAdvGlowButton =
+        button("SentenceBreakdownOneSearchAdvGlowButton", QStringLiteral("Search"), nullptr,
+               QStringLiteral("Search: Look up the checked suggestion"));
+    SentenceBreakdownCompareButtonAdvGlowButton =
+        button("SentenceBreakdownCompareButtonAdvGlowButton", QStringLiteral("Compare"), nullptr,
+               QStringLiteral("Compare: Look up the two checked suggestions side by side"));
+    SentenceBreakdownOneSearchAdvGlowButton->setEnabled(false);
+    SentenceBreakdownCompareButtonAdvGlowButton->setEnabled(false);
+    go->addStretch(1);
+    go->addWidget(SentenceBreakdownOneSearchAdvGlowButton);
+    go->addWidget(SentenceBreakdownCompareButtonAdvGlowButton);
+    bl->addLayout(go);
 }
 
 void Form5SearchPart::buildCompareCorpusPage()
@@ -206,17 +321,30 @@ void Form5SearchPart::buildCompareCorpusPage()
         left->addLayout(boxRow);
         left->addLayout(helpers(CompareCorpusCheckOtherAdvGlowButton16, "CompareCorpusCheckOtherAdvGlowButton16",
                                 CompareBreakDownStringButton, "CompareBreakDownStringButton", otherHint));
+        DBAdvSmoothListBox10 = suggestionlist("DBAdvSmoothListBox10", QStringLiteral("Words: click to use a word"));
+        DBAdvSmoothListBox11 =
+            suggestionlist("DBAdvSmoothListBox11", QStringLiteral("Collocations: click to use a collocation"));
+        DBAdvSmoothListBox12 = suggestionlist("DBAdvSmoothListBox12",
+                                              QStringLiteral("Other corpora: double-click to search in that corpus"));
+        DBAdvSmoothListBox12->hide();
+        auto *lists = new QHBoxLayout;
+        lists->addWidget(DBAdvSmoothListBox10, 1);
+        lists->addWidget(DBAdvSmoothListBox11, 1);
+        lists->addWidget(DBAdvSmoothListBox12, 1);
+        left->addLayout(lists);
         left->addStretch(1);
         sides->addLayout(left, 1);
 
         // The compare corpus and "Compare"; the page change brings the corpus box back here.
         auto *right = panel("CompareCorpusRightAdvSmoothPanel1");
+        CompareCorpusRightAdvSmoothPanel1 = right;
         auto *rl = new QVBoxLayout(right);
         rl->setContentsMargins(0, 0, 0, 0);
         rl->setSpacing(3);
         rl->addWidget(CompareWordsRightPanelText);
         rl->addWidget(DBAdvSmoothComboBox2);
         auto *go = panel("AdvSmoothPanel75");
+        AdvSmoothPanel75 = go;
         auto *gl = new QHBoxLayout(go);
         gl->setContentsMargins(0, 3, 0, 0);
         CompareCorpusAdvGlowButton16 =

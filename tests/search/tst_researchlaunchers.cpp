@@ -3,6 +3,7 @@
 // result page, the busy question, the label list and the page-change rules.
 
 #include "checks.h"
+#include "mainwindowfixture.h"
 #include "onlinewindow.h"
 #include "waits.h"
 
@@ -106,6 +107,7 @@ private slots:
     void statisticsAndTextList();
     void serverErrorEndsTheWait();
     void labelListMovesWithThePage();
+    void offlineResearchPages();
 
 private:
     void waitdone();
@@ -129,7 +131,8 @@ void TestResearchLaunchers::init()
 
 void TestResearchLaunchers::cleanup()
 {
-    m_f->server().clearBehaviours();
+    if (m_f)
+        m_f->server().clearBehaviours();
     m_f.reset();
 }
 
@@ -506,6 +509,37 @@ void TestResearchLaunchers::labelListMovesWithThePage()
     QCOMPARE(w.WordListConclinesAdvGlowButton4->isEnabled(), w.WordListConclinesAdvGlowButtonLeft->isEnabled());
     tools->setActivePage(w.MultipleSearchesAdvOfficePager13);
     QVERIFY(w.MultiSearchAdvGlowButton3->isEnabled());
+}
+
+void TestResearchLaunchers::offlineResearchPages()
+{
+    m_f.reset();
+    MainWindowFixture offline;
+    TForm5 &w = offline.window();
+    QCOMPARE(w.ConnectionStatus, 255);
+    kv::ui::Pager *tools = w.ResearchToolsAdvOfficePager1;
+    // The DIY tools and the calculator open at once, and count no attempt.
+    QVERIFY(tools->setActivePage(w.DIYTextToolsOfficePage1));
+    QVERIFY(tools->setActivePage(w.DIYLLCalcAdvOfficePage));
+    QCOMPARE(w.SearchWordsorTagsAdvOfficePager1Tag, 0);
+    // Any other page: twice the connection dialog at once, then the question first.
+    for (QWidget *page : {w.MultipleSearchesAdvOfficePager13, w.KeyWordToolsAdvOfficePage2}) {
+        kv::ui::DialogScript script;
+        answerworkoffline(script);
+        QVERIFY(!tools->setActivePage(page));
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    QCOMPARE(w.SearchWordsorTagsAdvOfficePager1Tag, 2);
+    {
+        kv::ui::DialogScript script;
+        script.expectMessage(QStringLiteral("Only the Search History, DIY Text Tools and the LL Calculator are "
+                                            "available when in offline mode."),
+                             kv::ui::No);
+        QVERIFY(!tools->setActivePage(w.WordListsAdvOfficePage1));
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    QCOMPARE(tools->activePage(), w.DIYLLCalcAdvOfficePage);
+    QCOMPARE(w.SearchWordsorTagsAdvOfficePager1Tag, 0);
 }
 
 QTEST_MAIN(TestResearchLaunchers)

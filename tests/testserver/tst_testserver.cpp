@@ -657,7 +657,7 @@ void TestServer::startupData()
                                              QStringLiteral("corpus_category"), QStringLiteral("corpus_details"),
                                              QStringLiteral("corpus_language"), QStringLiteral("corpus_status"),
                                              QStringLiteral("corpus_url"), QStringLiteral("grey_out_list"),
-                                             QStringLiteral("display_icon")}));
+                                             QStringLiteral("display_icon"), QStringLiteral("ds1")}));
     QStringList schemas;
     for (list.first(); !list.eof(); list.next()) {
         schemas << list.fieldByName(QStringLiteral("corpus_schema")).value().toString();

@@ -207,7 +207,7 @@ bool SmoothListBox::itemChecked(int index) const
 void SmoothListBox::setItemChecked(int index, bool checked)
 {
     QListWidgetItem *item = itemAt(index);
-    if (!item || !(item->flags() & Qt::ItemIsUserCheckable))
+    if (!item)
         return;
     ++m_settingCheck;
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);

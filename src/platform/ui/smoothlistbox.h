@@ -38,13 +38,14 @@ public:
     void clearItems();
     bool itemIconOnLeft(int index) const;
 
+    // Items added later show a check box (the default) or none.
+    void setShowCheckBoxes(bool on) { m_checkBoxes = on; }
+
     // Updates held until the matching endUpdate(); calls nest.
     void beginUpdate();
     void endUpdate();
     bool isUpdating() const { return m_updateDepth > 0; }
 
-    // Items added from now on show a check box (the default) or none.
-    void setCheckBoxesShown(bool shown) { m_checkBoxes = shown; }
     // The chosen item, -1 for none; -1 chooses none.
     int selectedItem() const;
     void setSelectedItem(int index);

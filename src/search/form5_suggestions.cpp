@@ -265,9 +265,16 @@ void Form5SearchPart::bindsuggestionlists()
                     othercorporalistdblclick(list, list->indexOfItem(item));
                 }));
     KeyPressTimer1->setHandler([this] { KeyPressTimer1Timer(KeyPressTimer1); });
+    connect(AdvEdit1, &kv::ui::AdvEdit::textChanged, this, guard("AdvEdit1Change", [this] { AdvEdit1Change(); }));
+    connect(AdvEdit1, &kv::ui::AdvEdit::clicked, this, guard("AdvEdit1Change", [this] { AdvEdit1Change(); }));
     qApp->installEventFilter(new WindowKeys(*this));
     connect(MoreSuggestionsAdvGlowButton23, &QPushButton::clicked, this,
             guard("MoreSuggestionsAdvGlowButton23Click", [this] { MoreSuggestionsAdvGlowButton23Click(); }));
+}
+
+void Form5SearchPart::AdvEdit1Change()
+{
+    KeyPressTimer1->restart();
 }
 
 void Form5SearchPart::startlabellookup()

@@ -99,6 +99,8 @@ public:
     void bindsuggestionlists(); // once the pages are built
     // The label box's lookup of the suggestion timer (on the pages that are not search pages).
     void startlabellookup();
+    // Typing in or clicking the label box: its lookup waits until typing pauses.
+    void AdvEdit1Change();
     // "Get Keywords" and "Add to filter" of the label panel; Get Keywords keeps the label id
     // (0: none) it will use.
     void setlabelbuttons(bool enabled, int labelid);

@@ -8,6 +8,8 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 
 #include "dataset/dataset.h"
+
+using kv::dataset::DataSet;
 #include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/pager.h"
@@ -62,6 +64,7 @@ private slots:
     void unknownWordsAreMarked();
     void answerAfterASearchStartedIsDropped();
     void clicksPutTheSuggestionIntoItsBox();
+    void labelSuggestions();
 
 private:
     TForm5 &w() const { return m_f->window(); }
@@ -292,6 +295,49 @@ void TestSuggestions::clicksPutTheSuggestionIntoItsBox()
     QListWidget *ul = units->listWidget();
     QTest::mouseClick(ul->viewport(), Qt::LeftButton, {}, ul->visualItemRect(ul->item(0)).center());
     QCOMPARE(w().LeftSideSearchBoxAdvEdit->text(), caption.left(caption.lastIndexOf(u'(')).trimmed());
+}
+
+void TestSuggestions::labelSuggestions()
+{
+    const QString method = QStringLiteral("gettagsuggestions2");
+    w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().KeyWordToolsAdvOfficePage2);
+    w().KeyWordToolsAdvOfficePager->setActivePage(w().LabelKeyWordsAdvOfficePager11);
+    type(w().AdvEdit1, QStringLiteral("press"));
+    QVERIFY(w().KeyPressTimer1->enabled());
+    KV_CALL(waitforlookup());
+    QCOMPARE(server().callCount(method), 1);
+    const QVariantList in = server().calls().last().inputs;
+    QCOMPARE(in.at(1).toString(), QStringLiteral("db:brown"));
+    QCOMPARE(in.at(2).toString(), QStringLiteral("press"));
+    QCOMPARE(in.at(3).toInt(), 2); // the links a label needs
+    DataSet &labels = Form2->AutoTagClientDataSet;
+    QCOMPARE(labels.recordCount(), 3); // the three "Press" categories
+    auto *keywords = w().findChild<QPushButton *>(QStringLiteral("AdvGlowButton14"));
+    QVERIFY(keywords);
+    QVERIFY(keywords->isEnabled());
+    QCOMPARE(keywords->property("Tag").toInt(), 0); // no label is exactly "press"
+    QVERIFY(w().tagsearchtermlist.isEmpty() || !w().tagsearchtermlist.contains(QStringLiteral("press")) ||
+            w().tagsearchtermlist.count(QStringLiteral("press")) == 1);
+
+    // A label typed exactly, in another case: "Get Keywords" takes its id, recorded once.
+    const kvtest::Corpus &brown = *server().brownCorpus();
+    const int id = brown.categoryId(QStringLiteral("Press: editorial"));
+    QVERIFY(id > 0);
+    w().AdvEdit1->setText(QStringLiteral("PRESS: EDITORIAL"));
+    KV_CALL(waitforlookup());
+    QCOMPARE(server().callCount(method), 2);
+    QCOMPARE(keywords->property("Tag").toInt(), id);
+    QCOMPARE(w().tagsearchtermlist.count(QStringLiteral("PRESS: EDITORIAL")), 1);
+    QCOMPARE(w().tagsearchtermlist.at(w().tagcurrentsearchterm), QStringLiteral("PRESS: EDITORIAL"));
+    // The same label again asks nothing; a label nobody has disables the buttons.
+    w().AdvEdit1->clear();
+    w().AdvEdit1->setText(QStringLiteral("PRESS: EDITORIAL"));
+    KV_CALL(waitforlookup());
+    QCOMPARE(server().callCount(method), 2);
+    w().AdvEdit1->setText(QStringLiteral("qqzx"));
+    KV_CALL(waitforlookup());
+    QVERIFY(!keywords->isEnabled());
 }
 
 QTEST_MAIN(TestSuggestions)

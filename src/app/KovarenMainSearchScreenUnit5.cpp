@@ -8,6 +8,7 @@
 #include "dataset/datasetmodel.h"
 #include "system/guard.h"
 #include "ui/advedit.h"
+#include "ui/dblistbox.h"
 #include "ui/dock.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -87,6 +88,8 @@ void TForm5::FormCreate()
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
     connectsearchpages();
+    connectresearchlaunchers();
+    connectmultisearchpage();
     setuplineorders();
 }
 
@@ -156,6 +159,9 @@ void TForm5::FormShow()
     LeftLinesModel->setDataSet(&Form2->LeftLinesClientDataSet1);
     RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
     CorpusTextListModel->setDataSet(&Form2->CorpusTextListClientDataSet);
+    DBAdvSmoothListBox7->setDataSet(&Form2->AutoTagClientDataSet);
+    WordlistsDBAdvSmoothListBox8->setDataSet(&Form2->WordListsClientDataSet);
+    WordlistsDBAdvSmoothListBox8->setFollowsCursor(true);
     cardcolumntemplate1 = DBHTMLabel2->html();
     cardcolumntemplate2 = DBHTMLabel2->html();
 }

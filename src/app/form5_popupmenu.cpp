@@ -9,6 +9,7 @@
 #include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/datagrid.h"
+#include "ui/dblistbox.h"
 #include "ui/dialogs.h"
 #include "ui/minihtml.h"
 #include "ui/minihtmltext.h"
@@ -323,6 +324,17 @@ Form5PopupMenuPart::PressResult Form5PopupMenuPart::readpress(QWidget *control, 
         if (spot == list->listWidget()->viewport())
             if (const QListWidgetItem *item = list->listWidget()->itemAt(pos))
                 index = list->indexOfItem(item);
+        r.texts = suggestionlisttexts(captions, index);
+        r.press.kind = PopupKind::SuggestionList;
+        r.press.longertext = !r.texts.longer.isEmpty();
+        return r;
+    }
+
+    if (auto *list = qobject_cast<kv::ui::DBListBox *>(control)) {
+        QStringList captions;
+        for (int i = 0; i < list->itemCount(); ++i)
+            captions << list->itemText(i);
+        const int index = spot == list->viewport() ? list->indexAt(pos).row() : -1;
         r.texts = suggestionlisttexts(captions, index);
         r.press.kind = PopupKind::SuggestionList;
         r.press.longertext = !r.texts.longer.isEmpty();

@@ -165,35 +165,18 @@ void TForm5::domainformsetup()
     DIYTextToolsAdvOfficePager1->setTabVisible(DIYTextToolsAdvOfficePager1->indexOf(DIYTextMultiSearchAdvOfficePage1),
                                                false);
     // Buttons whose work the program cannot do yet stay out of sight rather than do nothing
-    // when pressed: the research requests, the corpus text list and statistics, the DIY word
-    // list's statistics, its lines from the hidden multiple-search boxes and its cluster
-    // presets, and the marking of lines by priming features.
-    for (QWidget *b : std::initializer_list<QWidget *>{MultiSearchAdvGlowButtonLeft,
-                                                       MultiSearchAdvGlowButton3,
-                                                       MultiSearchFreqAdvGlowButton3,
-                                                       MultiSearchPlotsAdvGlowButton27,
-                                                       WordListConclinesAdvGlowButtonLeft,
-                                                       WordListConclinesAdvGlowButton4,
-                                                       WordlistPlotsAdvGlowButton27,
-                                                       GetCorpusTextListAdvGlowButton,
-                                                       GetCorpusStatisticsAdvGlowButton43,
-                                                       DIYWordListGetWordListStatsAdvGlowButton,
-                                                       DIYGetMIScoresAdvGlowButton,
-                                                       DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                                                       DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
-                                                       DIYMultiSendtoLeftAdvGlowButton,
-                                                       DIYMultiSendtoRightAdvGlowButton,
-                                                       AdvPolyList22,
-                                                       findChild<QLabel *>(QStringLiteral("DIYClusterLengthLabel")),
-                                                       MarkConcordanceLinesLeft,
-                                                       MarkConcordanceLinesRight,
-                                                       MarkConcordanceLinesAdvGlowButton11})
+    // when pressed: a text list entry's website and details, the DIY word list's statistics,
+    // its lines from the hidden multiple-search boxes and its cluster presets, and the marking
+    // of lines by priming features.
+    for (QWidget *b : std::initializer_list<QWidget *>{
+             OpenTextURLButton, ShowTextDetailsButton, DIYWordListGetWordListStatsAdvGlowButton,
+             DIYGetMIScoresAdvGlowButton, DIYWordListGetWordListStatsPerTextAdvGlowButton,
+             DIYWordListGetWordListStatsPerCategoryAdvGlowButton, DIYMultiSendtoLeftAdvGlowButton,
+             DIYMultiSendtoRightAdvGlowButton, AdvPolyList22,
+             findChild<QLabel *>(QStringLiteral("DIYClusterLengthLabel")), MarkConcordanceLinesLeft,
+             MarkConcordanceLinesRight, MarkConcordanceLinesAdvGlowButton11})
         if (b)
             b->setVisible(false);
-    // Without its text list and statistics, "Corpus Texts" would hold only the text list's
-    // two buttons, never enabled: the page waits with them.
-    if (QWidget *corpustexts = findChild<QWidget *>(QStringLiteral("CorpusToolsAdvOfficePage")))
-        ResearchToolsAdvOfficePager1->setTabVisible(ResearchToolsAdvOfficePager1->indexOf(corpustexts), false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
     // "Highlight" hands its items to a DIY batch request that is not connected yet.
     HighlightMWUinsentenceButton->setVisible(false);

@@ -6,9 +6,15 @@
 #include "form5serverpart.h"
 #include "side.h"
 
+#include <array>
+
 class QSpinBox;
 class QTableView;
 class KovarenClientCardViewBuilder;
+
+namespace kv::ui {
+class DBListBox;
+}
 
 namespace kv::search {
 class Tsearchboxwords2;
@@ -70,8 +76,7 @@ public:
 
     // ---- the Search tab's sub-pages (form5_searchpages.cpp)
     int SearchWordsorTagsAdvOfficePager1Tag = 0; // offline attempts to open a server page: 0, 1, 2
-    QWidget *SentenceBreakdownTab = nullptr, *CompareCorpusRightAdvSmoothPanel1 = nullptr, *AdvSmoothPanel75 = nullptr,
-            *CorpusSelectionHolderPanel = nullptr;
+    QWidget *SentenceBreakdownTab = nullptr, *CompareCorpusRightAdvSmoothPanel1 = nullptr, *AdvSmoothPanel75 = nullptr;
     // Offline: true when an attempt to open a page that needs the server may go on to the
     // connection dialog. The research pager's guard shares its counter.
     bool confirmofflinetabchange();
@@ -101,6 +106,9 @@ public:
     void startlabellookup();
     // Typing in or clicking the label box: its lookup waits until typing pauses.
     void AdvEdit1Change();
+    QPushButton *AdvGlowButton17 = nullptr; // "Add to filter" of the label filters
+    // The chosen label of the label list becomes a ticked label filter (once).
+    void AdvGlowButton17Click();
     // "Get Keywords" and "Add to filter" of the label panel; Get Keywords keeps the label id
     // (0: none) it will use.
     void setlabelbuttons(bool enabled, int labelid);
@@ -150,8 +158,10 @@ public:
     void SelectfirststringbreakdownitemTimer1Timer();
     void DBAdvSmoothListBox8ItemSelected();
     void DBAdvSmoothListBox6ItemSelected();
-    // A click on an item of the suggestion lists toggled its check: the pick rule.
-    void sentencebreakdownpick(kv::ui::SmoothListBox *list, int index);
+    // A click on an item of the suggestion lists, or on its check box (which has toggled the
+    // check already): the pick rule.
+    void sentencebreakdownpick(kv::ui::SmoothListBox *list, int index, bool toggle);
+    std::pair<kv::ui::SmoothListBox *, int> lastchecktoggle{nullptr, -1}; // a check box just clicked
     // "Search" and "Compare" of the page.
     void SentenceBreakdownOneSearchAdvGlowButtonClick(bool compare);
     void buildSentenceBreakdownPage(QWidget *page);
@@ -393,6 +403,95 @@ public:
     // New category tables have come (start-up data, a corpus change): the category boxes and a
     // shown Corpus Info. page follow them.
     void categoriesloaded();
+
+    // ---- the research-tool launchers (form5_researchlaunch.cpp, page_keywordtools.cpp)
+    QPushButton *GetClustersAdvGlowButton3 = nullptr;         // "Get Clusters"
+    QPushButton *AdvGlowButton14 = nullptr;                   // "Get Keywords" of the label keywords
+    QPushButton *CrossCorpusKeywordsAdvGlowButton3 = nullptr; // "Get Keywords" of the cross-corpus keywords
+    QPushButton *AdvGlowButton21 = nullptr;                   // "Get Keywords" of the feature keywords
+    QPushButton *GetKeyKeyWordsAdvGlowButton = nullptr;       // "Get Key Keywords"
+    QSlider *KeyWordsAdvSmoothTrackBar2 = nullptr, *PrimingKeyWordsAdvSmoothTrackBar1 = nullptr,
+            *KeyKeyWordsAdvSmoothTrackBar = nullptr;
+    // "Words Only", "Collocations Only", "Words and Collocations" and "Exclude punctuation" of the
+    // cross-corpus, feature and key keywords.
+    QRadioButton *RadioItem1 = nullptr, *RadioItem17 = nullptr, *RadioItem18 = nullptr;
+    QRadioButton *RadioItem13 = nullptr, *RadioItem14 = nullptr, *RadioItem15 = nullptr;
+    QRadioButton *RadioItem22 = nullptr, *RadioItem23 = nullptr, *RadioItem24 = nullptr;
+    QCheckBox *CheckItem11 = nullptr, *CheckItem8 = nullptr, *CheckItem14 = nullptr;
+    QComboBox *KeyKeyWordsCategoriesDBAdvSmoothComboBox = nullptr;
+    QWidget *CrossCorpusKeywordsAdvOfficePage = nullptr, *KeyKeyWordsAdvOfficePage = nullptr,
+            *FeatureKeywordsAdvOfficePage = nullptr;
+    QLabel *CrossCorpusCompareLabel = nullptr;     // names the compare corpus
+    QWidget *CorpusSelectionHolderPanel = nullptr; // where the compare-corpus box stands on this page
+    // The label search and list, moved between the Keywords and the Filters pages.
+    QWidget *AdvSmoothPanel2 = nullptr, *KeyLabelsAdvSmoothPanel = nullptr, *LabelFiltersAdvSmoothPanel = nullptr;
+    kv::ui::DBListBox *DBAdvSmoothListBox7 = nullptr;
+    QWidget *WordListsAdvOfficePage1 = nullptr;
+    QWidget *buildKeywordToolsPage();
+    // ---- the Multiple Searches and Filters pages' boxes, options and filter lists
+    // (form5_multisearchpage.cpp)
+    kv::ui::Pager *MultiSearchFilterAdvOfficePager1 = nullptr; // "Priming Filters", "Label Filters"
+    QPushButton *AdvGlowButton4 = nullptr;                     // "Select all" of the priming filters
+    QPushButton *AdvGlowButton13 = nullptr;                    // "Select all" of the label filters
+    QPushButton *AdvGlowButton16 = nullptr;                    // "Clear all" of the label filters
+    QPushButton *AdvGlowButton19 = nullptr;                    // "View": the Filters page
+    QPushButton *AdvGlowButton20 = nullptr;                    // "Back" to the Multiple Searches page
+    QLabel *PrimingfilterwarningLabel31 = nullptr;
+    QWidget *buildFiltersPage();
+    QWidget *buildWordListsPage();
+    kv::ui::Pager *WordListsAdvOfficePager = nullptr; // "Saved Wordlists", "Corpus Wordlist"
+    kv::ui::DBListBox *WordlistsDBAdvSmoothListBox8 = nullptr;
+    QPushButton *WordlistFrequenciesAdvGlowButton3 = nullptr, *GetAllWordlistFreqsAdvGlowButton3 = nullptr,
+                *GetCorpusWordlistAdvGlowButton26 = nullptr;
+    std::array<QPushButton *, 6> MultiSearchClear{}; // MultiSearchClear1 .. MultiSearchClear6
+    QPushButton *MultiSearchClearall = nullptr;
+    std::array<QLabel *, 5> MultiSearchBoxLabel{}; // MultiSearchBox1Label .. MultiSearchBox5Label
+    int AdvGlowButton7Tag = 1;                     // the box whose history "Go back" scrolls
+    // True when the boxes may not be searched; the reason is shown.
+    bool multisearchboxesinvalid(bool diy);
+    void MultiSearchAdvGlowButton3Click(QObject *sender);
+    void MultiSearchAdvEdit1Change(int box);
+    void MultiSearchClearClick(int box);
+    void MultiSearchClearallClick(QObject *sender);
+    void MultiSearchNodeSelectorAdvTrackBar1Change();
+    void OptimizeNodeAdvGlowButtonClick();
+    void MulitpleSearchesUseWildcardsCheckItem9ItemCheckChanged(bool checked);
+    void MultiSearchCheckItem8ItemCheckChanged(QCheckBox *item);
+    void MultiSearchSingleCatfilterRadioItem14ItemCheckChanged(bool checked);
+    void WordListCategoriesCheckItem8ItemCheckChanged(bool checked);
+    void CheckItem12ItemCheckChanged();
+    void CheckItem13ItemCheckChanged();
+    void MultiSearchPrimingsFilterAdvSmoothListBox1ItemCheckClick(int index, bool checked);
+    void MultiSearchPrimingsFilterAdvSmoothListBox1MouseDown();
+    void WordListConclinesAdvGlowButton4Click(QObject *sender);
+    void connectmultisearchpage(); // once the pages exist
+    void AdvGlowButton4Click();
+    void AdvGlowButton13Click();
+    void AdvGlowButton16Click();
+    void AdvGlowButton19Click();
+    void AdvGlowButton20Click();
+    void connectresearchlaunchers(); // once the pages exist
+    // Waits while another lookup runs, asking after each second whether to go on waiting; true
+    // when the launcher may go on.
+    bool waitforotherlookup();
+    // The launchers' waiting state: the Wait page with its tips, page changes held.
+    void showresearchwaitstate();
+    void GetClustersAdvGlowButton3Click();
+    void AdvGlowButton14Click();
+    void CrossCorpusKeywordsAdvGlowButton3Click();
+    void AdvGlowButton21Click();
+    void GetKeyKeyWordsAdvGlowButtonClick();
+    void GetCorpusStatisticsAdvGlowButton43Click();
+    void GetCorpusTextListAdvGlowButtonClick();
+    void CheckItem1ItemCheckChanged();
+    void DBAdvSmoothListBox7ItemText(int row, QString &caption, QString &info);
+    void DBAdvSmoothListBox7ItemSelectionChanged();
+    void PrimingFeatureKeywordAdvSmoothListBox1ItemSelectionChanged();
+    void ResearchToolsAdvOfficePager1Change();
+    // The label panel and list into the panel of the page shown.
+    void movelabellist(QWidget *into);
+    // The cross-corpus keywords' compare corpus, as chosen on "Compare with another corpus".
+    void showcrosscorpuscompare();
 
 protected:
     // ---- state only this part's handlers keep

@@ -8,6 +8,7 @@
 #include "ui/advedit.h"
 #include "ui/buttonbar.h"
 #include "ui/datagrid.h"
+#include "ui/dblistbox.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
@@ -70,29 +71,6 @@ kv::ui::SmoothListBox *suggestionlist(const char *name, const QString &hint)
 }
 
 const QString otherHint = QStringLiteral("Check other corpora: Look this phrase up in the other available corpora.");
-
-// An option list of the research tools: a framed column of items with the list's hint.
-QFrame *optionlist(const QString &hint)
-{
-    auto *f = new QFrame;
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setToolTip(hint);
-    auto *l = new QVBoxLayout(f);
-    l->setContentsMargins(6, 4, 6, 4);
-    l->setSpacing(2);
-    return f;
-}
-
-QVBoxLayout *optionlayout(QFrame *list)
-{
-    return static_cast<QVBoxLayout *>(list->layout());
-}
-
-void optionsection(QFrame *list, const QString &caption)
-{
-    auto *l = new QLabel(QStringLiteral("<b>%1</b>").arg(caption));
-    optionlayout(list)->addWidget(l);
-}
 
 } // namespace
 
@@ -420,11 +398,23 @@ void Form5SearchPart::buildResearchToolsPage()
                     label->setFont(bold);
                 }
                 *edits[i].first = named(new kv::ui::AdvEdit, edits[i].second);
+                if (i < 5) {
+                    MultiSearchBoxLabel[size_t(i)] = label;
+                    (*edits[i].first)
+                        ->setPlaceholderText(QStringLiteral("Alternative words separated by blanks (results will be "
+                                                            "merged)"));
+                } else {
+                    (*edits[i].first)->setPlaceholderText(QStringLiteral("Words whose sentences are left out"));
+                }
+                MultiSearchClear[size_t(i)] = cleartext(qPrintable(QStringLiteral("MultiSearchClear%1").arg(i + 1)));
                 boxes->addWidget(label, i, 0);
                 boxes->addWidget(*edits[i].first, i, 1);
+                boxes->addWidget(MultiSearchClear[size_t(i)], i, 2);
             }
             boxes->setColumnStretch(1, 1);
             ml->addLayout(boxes);
+            MultiSearchClearall = button("MultiSearchClearall", QStringLiteral("Clear all"), nullptr,
+                                         QStringLiteral("Clear all: Empty every box and reset the options"));
             // The node box, the options, the filter and the four requests.
             auto *node = new QHBoxLayout;
             MultiSearchNodeSelectorAdvTrackBar1 =
@@ -434,9 +424,14 @@ void Form5SearchPart::buildResearchToolsPage()
             MultiSearchNodeSelectorAdvTrackBar1->setValue(1);
             OptimizeNodeAdvGlowButton = button("OptimizeNodeAdvGlowButton", QStringLiteral("Optimize Node"));
             OptimizeNodeAdvGlowButton->setEnabled(false);
+            MultiSearchNodeSelectorAdvTrackBar1->setTickPosition(QSlider::TicksBelow);
+            MultiSearchNodeSelectorAdvTrackBar1->setTickInterval(1);
+            MultiSearchNodeSelectorAdvTrackBar1->setFixedWidth(240);
             node->addWidget(new QLabel(QStringLiteral("Select node:")));
-            node->addWidget(MultiSearchNodeSelectorAdvTrackBar1, 1);
+            node->addWidget(MultiSearchNodeSelectorAdvTrackBar1);
             node->addWidget(OptimizeNodeAdvGlowButton);
+            node->addStretch(1);
+            node->addWidget(MultiSearchClearall);
             ml->addLayout(node);
             auto *options = new QHBoxLayout;
             MulitpleSearchesUseWildcardsCheckItem9 =
@@ -469,8 +464,14 @@ void Form5SearchPart::buildResearchToolsPage()
                 named(new QRadioButton(QStringLiteral("Advanced filter")), "MultiSearchAdvancedfiltersRadioItem15");
             filters->addWidget(MultiSearchNofiltersRadioItem13);
             filters->addWidget(MultiSearchSingleCatfilterRadioItem14);
-            filters->addWidget(MultiSearchCatsDBAdvSmoothComboBox3, 1);
+            MultiSearchCatsDBAdvSmoothComboBox3->setMinimumWidth(220);
+            filters->addWidget(MultiSearchCatsDBAdvSmoothComboBox3);
+            filters->addSpacing(16);
             filters->addWidget(MultiSearchAdvancedfiltersRadioItem15);
+            AdvGlowButton19 = button("AdvGlowButton19", QStringLiteral("View"), nullptr,
+                                     QStringLiteral("View: Choose the priming and label filters"));
+            filters->addWidget(AdvGlowButton19);
+            filters->addStretch(1);
             ml->addLayout(filters);
             auto *row = new QHBoxLayout;
             MultiSearchAdvGlowButtonLeft =
@@ -490,183 +491,14 @@ void Form5SearchPart::buildResearchToolsPage()
             SomewordsnotmatchingwarningLabel31->setWordWrap(true);
             SomewordsnotmatchingwarningLabel31->hide();
             ml->addWidget(SomewordsnotmatchingwarningLabel31);
-            MultiSearchPrimingsFilterAdvSmoothListBox1 =
-                named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
-            ml->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);
+            ml->addStretch(1);
         }
         ResearchToolsAdvOfficePager1->addPage(multi, QStringLiteral("Multiple Searches"));
 
-        auto *lists = panel("WordListsAdvOfficePage");
-        {
-            auto *wl = new QVBoxLayout(lists);
-            HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
-            wl->addWidget(HTMLabel2);
-            auto *row = new QHBoxLayout;
-            WordListCategoriesCheckItem8 =
-                named(new QCheckBox(QStringLiteral("Category Filter:")), "WordListCategoriesCheckItem8");
-            WordlistCategoriesDBAdvSmoothComboBox3 = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
-            row->addWidget(WordListCategoriesCheckItem8);
-            row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
-            wl->addLayout(row);
-            // The corpus word list's settings: changed only through the home-network port.
-            auto *corpuslist = new QHBoxLayout;
-            CheckItem12 = named(new QCheckBox(QStringLiteral("Limit number of results")), "CheckItem12");
-            CheckItem12->setChecked(true);
-            WordlistLimitAdvSmoothTrackBar = named(new QSlider(Qt::Horizontal), "WordlistLimitAdvSmoothTrackBar");
-            WordlistLimitAdvSmoothTrackBar->setRange(2000, 5000);
-            WordlistLimitAdvSmoothTrackBar->setValue(2000);
-            WordlistLimitAdvSmoothTrackBar->setEnabled(false);
-            CheckItem13 = named(new QCheckBox(QStringLiteral("Minimum frequency")), "CheckItem13");
-            CheckItem13->setChecked(true);
-            SpinEdit1 = named(new QSpinBox, "SpinEdit1");
-            SpinEdit1->setRange(1, 1000);
-            SpinEdit1->setValue(2);
-            SpinEdit1->setEnabled(false);
-            SpinEdit1->setMinimumSize(72, 26); // room for the edit field inside the frame
-            corpuslist->addWidget(CheckItem12);
-            corpuslist->addWidget(WordlistLimitAdvSmoothTrackBar, 1);
-            corpuslist->addWidget(CheckItem13);
-            corpuslist->addWidget(SpinEdit1);
-            wl->addLayout(corpuslist);
-            auto *buttons = new QHBoxLayout;
-            WordListConclinesAdvGlowButtonLeft =
-                button("WordListConclinesAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));
-            WordListConclinesAdvGlowButton4 =
-                button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
-            WordlistPlotsAdvGlowButton27 = button("WordlistPlotsAdvGlowButton27", QStringLiteral("Plots"));
-            CopyWordlistforDIYSearchAdvGlowButton33 =
-                button("CopyWordlistforDIYSearchAdvGlowButton33", QStringLiteral("Copy Wordlist for DIY Search"));
-            for (QPushButton *b : {WordListConclinesAdvGlowButtonLeft, WordListConclinesAdvGlowButton4,
-                                   WordlistPlotsAdvGlowButton27, CopyWordlistforDIYSearchAdvGlowButton33})
-                buttons->addWidget(b);
-            buttons->addStretch(1);
-            wl->addLayout(buttons);
-            wl->addStretch(1);
-        }
+        QWidget *lists = buildWordListsPage();
         ResearchToolsAdvOfficePager1->addPage(lists, QStringLiteral("Word Lists"));
 
-        auto *keywords = panel("KeyWordToolsAdvOfficePage2");
-        KeyWordToolsAdvOfficePage2 = keywords;
-        {
-            auto *kl = new QVBoxLayout(keywords);
-            // The reference corpus of the corpus keywords: the compare-corpus box comes here
-            // while the research tools are shown.
-            CorpusSelectionHolderPanel = panel("CorpusSelectionHolderPanel");
-            {
-                auto *hl = new QHBoxLayout(CorpusSelectionHolderPanel);
-                hl->setContentsMargins(0, 10, 0, 0);
-                hl->addWidget(new QLabel(QStringLiteral("Compare corpus:")));
-                hl->addStretch(1);
-            }
-            kl->addWidget(CorpusSelectionHolderPanel);
-            KeyWordToolsAdvOfficePager = named(new kv::ui::Pager, "KeyWordToolsAdvOfficePager");
-            auto *clusters = panel("ClustersAdvOfficePage");
-            {
-                auto *cl = new QVBoxLayout(clusters);
-                AdvPolyList10 = named(new kv::ui::ButtonBar, "AdvPolyList10");
-                AdvPolyList11 = named(new kv::ui::ButtonBar, "AdvPolyList11");
-                ClustersCategoryFilterDBAdvSmoothComboBox3 =
-                    named(new QComboBox, "ClustersCategoryFilterDBAdvSmoothComboBox3");
-                RefCorpusClusterMatchSingleCategoryCheckItem9 =
-                    named(new QCheckBox(QStringLiteral("Match a single category of the reference corpus")),
-                          "RefCorpusClusterMatchSingleCategoryCheckItem9");
-                auto *lengths = optionlist(
-                    QStringLiteral("Cluster Length: Select the number of words each cluster should contain."));
-                optionsection(lengths, QStringLiteral("Cluster Length"));
-                auto *lengthrow = new QHBoxLayout;
-                QCheckBox **items[] = {&CheckItem1, &CheckItem2, &CheckItem3, &CheckItem4, &CheckItem5, &CheckItem6};
-                for (int i = 0; i < 6; ++i) {
-                    *items[i] = named(new QCheckBox(QStringLiteral("%1 Words").arg(i + 3)),
-                                      qPrintable(QStringLiteral("CheckItem%1").arg(i + 1)));
-                    (*items[i])->setChecked(i >= 2);
-                    lengthrow->addWidget(*items[i]);
-                }
-                lengthrow->addStretch(1);
-                optionlayout(lengths)->addLayout(lengthrow);
-                optionlayout(lengths)->addWidget(AdvPolyList10);
-                cl->addWidget(lengths);
-                auto *settings = optionlist(
-                    QStringLiteral("Cluster Settings: These settings determine whether results are merged for "
-                                   "different categories and limit the total number of results to be displayed."));
-                ClusterCountAdvSmoothTrackBar1 = named(new QSlider(Qt::Horizontal), "ClusterCountAdvSmoothTrackBar1");
-                ClusterCountAdvSmoothTrackBar1->setRange(500, 1000);
-                ClusterCountAdvSmoothTrackBar1->setSingleStep(100);
-                ClusterCountAdvSmoothTrackBar1->setPageStep(100);
-                ClusterCountAdvSmoothTrackBar1->setValue(500);
-                optionsection(settings, QStringLiteral("Settings"));
-                RadioItem7 = named(new QRadioButton(QStringLiteral("Keep Categories Separate")), "RadioItem7");
-                RadioItem8 = named(new QRadioButton(QStringLiteral("Merge Across Categories (sort by category count)")),
-                                   "RadioItem8");
-                RadioItem16 = named(new QRadioButton(QStringLiteral("Merge Across Categories (sort by frequency)")),
-                                    "RadioItem16");
-                RadioItem12 = named(new QRadioButton(QStringLiteral("Single Category")), "RadioItem12");
-                RadioItem7->setChecked(true);
-                for (QRadioButton *r : {RadioItem7, RadioItem8, RadioItem16, RadioItem12})
-                    optionlayout(settings)->addWidget(r);
-                auto *categoryrow = new QHBoxLayout;
-                TextItem2 = named(new QLabel(QStringLiteral("Category:")), "TextItem2");
-                TextItem2->setEnabled(false);
-                categoryrow->addSpacing(20);
-                categoryrow->addWidget(TextItem2);
-                categoryrow->addWidget(ClustersCategoryFilterDBAdvSmoothComboBox3, 1);
-                optionlayout(settings)->addLayout(categoryrow);
-                auto *countrow = new QHBoxLayout;
-                countrow->addWidget(new QLabel(QStringLiteral("Maximum number of results")));
-                countrow->addWidget(ClusterCountAdvSmoothTrackBar1, 1);
-                optionlayout(settings)->addLayout(countrow);
-                optionlayout(settings)->addWidget(AdvPolyList11);
-                cl->addWidget(settings);
-                cl->addWidget(RefCorpusClusterMatchSingleCategoryCheckItem9);
-                cl->addStretch(1);
-            }
-            auto *labelKeywords = panel("LabelKeyWordsAdvOfficePager11");
-            LabelKeyWordsAdvOfficePager11 = labelKeywords;
-            {
-                auto *ll = new QVBoxLayout(labelKeywords);
-                // The label search box.
-                AdvEdit1 = named(new kv::ui::AdvEdit, "AdvEdit1");
-                ll->addWidget(AdvEdit1);
-                AdvPolyList12 = named(new kv::ui::ButtonBar, "AdvPolyList12");
-                auto *settings = optionlist(
-                    QStringLiteral("Label Keywords Settings: These settings determine whether to include both words "
-                                   "and collocations, whether to include items containing punctuation and how many "
-                                   "results to return."));
-                KeyWordsAdvSmoothTrackBar1 = named(new QSlider(Qt::Horizontal), "KeyWordsAdvSmoothTrackBar1");
-                KeyWordsAdvSmoothTrackBar1->setRange(200, 1000);
-                KeyWordsAdvSmoothTrackBar1->setSingleStep(200);
-                KeyWordsAdvSmoothTrackBar1->setPageStep(200);
-                KeyWordsAdvSmoothTrackBar1->setValue(200);
-                optionsection(settings, QStringLiteral("Settings"));
-                RadioItem9 = named(new QRadioButton(QStringLiteral("Words Only")), "RadioItem9");
-                RadioItem10 = named(new QRadioButton(QStringLiteral("Collocations Only")), "RadioItem10");
-                RadioItem11 = named(new QRadioButton(QStringLiteral("Words and Collocations")), "RadioItem11");
-                RadioItem9->setChecked(true);
-                for (QRadioButton *r : {RadioItem9, RadioItem10, RadioItem11})
-                    optionlayout(settings)->addWidget(r);
-                auto *countrow = new QHBoxLayout;
-                countrow->addWidget(new QLabel(QStringLiteral("Maximum number of results")));
-                countrow->addWidget(KeyWordsAdvSmoothTrackBar1, 1);
-                optionlayout(settings)->addLayout(countrow);
-                CheckItem7 = named(new QCheckBox(QStringLiteral("Exclude punctuation")), "CheckItem7");
-                CheckItem7->setChecked(true);
-                optionlayout(settings)->addWidget(CheckItem7);
-                optionlayout(settings)->addWidget(AdvPolyList12);
-                ll->addWidget(settings);
-                ll->addStretch(1);
-            }
-            auto *featureKeywords = panel("FeatureKeywordsAdvOfficePage");
-            {
-                auto *fl = new QVBoxLayout(featureKeywords);
-                PrimingFeatureKeywordAdvSmoothListBox1 =
-                    named(new kv::ui::SmoothListBox, "PrimingFeatureKeywordAdvSmoothListBox1");
-                fl->addWidget(PrimingFeatureKeywordAdvSmoothListBox1);
-                form().buildnormsbutton(fl);
-            }
-            KeyWordToolsAdvOfficePager->addPage(clusters, QStringLiteral("Clusters"));
-            KeyWordToolsAdvOfficePager->addPage(labelKeywords, QStringLiteral("Label Keywords"));
-            KeyWordToolsAdvOfficePager->addPage(featureKeywords, QStringLiteral("Feature Keywords"));
-            kl->addWidget(KeyWordToolsAdvOfficePager);
-        }
+        QWidget *keywords = buildKeywordToolsPage();
         ResearchToolsAdvOfficePager1->addPage(keywords, QStringLiteral("Keywords"));
 
         ResearchToolsAdvOfficePager1->addPage(form().buildDIYCorpusPage(), QStringLiteral("DIY Corpus"));
@@ -707,19 +539,7 @@ void Form5SearchPart::buildResearchToolsPage()
         }
         ResearchToolsAdvOfficePager1->addPage(corpus, QStringLiteral("Corpus Texts"));
 
-        MetaDataFiltersAdvOfficePage1 = panel("MetaDataFiltersAdvOfficePage1");
-        {
-            // The label filters of the multiple search, one section per kind of label.
-            auto *fl = new QVBoxLayout(MetaDataFiltersAdvOfficePage1);
-            MultiSearchMetadataFilterAdvSmoothListBox1 =
-                named(new kv::ui::SmoothListBox, "MultiSearchMetadataFilterAdvSmoothListBox1");
-            const char *kinds[] = {"Category",           "Text",         "Section", "Producer (text)",
-                                   "Producer (section)", "Neighbourhood"};
-            for (int id = 0; id < 6; ++id)
-                MultiSearchMetadataFilterAdvSmoothListBox1->addCategory(id, QString::fromLatin1(kinds[id]));
-            fl->addWidget(new QLabel(QStringLiteral("Label Filters")));
-            fl->addWidget(MultiSearchMetadataFilterAdvSmoothListBox1, 1);
-        }
+        MetaDataFiltersAdvOfficePage1 = buildFiltersPage();
         ResearchToolsAdvOfficePager1->addPage(MetaDataFiltersAdvOfficePage1, QStringLiteral("Filters"));
 
         auto *llcalc = panel("DIYLLCalcAdvOfficePage");
@@ -727,4 +547,178 @@ void Form5SearchPart::buildResearchToolsPage()
         form().buildllcalcpage(llcalc);
         ResearchToolsAdvOfficePager1->addPage(llcalc, QStringLiteral("LL Calculator"));
     }
+}
+
+QWidget *Form5SearchPart::buildFiltersPage()
+{
+    // The multiple search's advanced filters: priming features and labels, each on its page.
+    auto *page = panel("MetaDataFiltersAdvOfficePage1");
+    auto *fl = new QVBoxLayout(page);
+    auto *top = new QHBoxLayout;
+    AdvGlowButton20 = button("AdvGlowButton20", QStringLiteral("Back"), nullptr,
+                             QStringLiteral("Back: Return to the Multiple Searches page"));
+    top->addWidget(AdvGlowButton20);
+    top->addStretch(1);
+    fl->addLayout(top);
+    MultiSearchFilterAdvOfficePager1 = named(new kv::ui::Pager, "MultiSearchFilterAdvOfficePager1");
+    fl->addWidget(MultiSearchFilterAdvOfficePager1, 1);
+
+    auto *primings = panel("PrimingFiltersAdvOfficePage");
+    {
+        auto *pl = new QHBoxLayout(primings);
+        MultiSearchPrimingsFilterAdvSmoothListBox1 =
+            named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
+        MultiSearchPrimingsFilterAdvSmoothListBox1->setMinimumWidth(300);
+        MultiSearchPrimingsFilterAdvSmoothListBox1->setMaximumWidth(520);
+        pl->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);
+        auto *side = new QVBoxLayout;
+        AdvGlowButton4 = button("AdvGlowButton4", QStringLiteral("Select all"), nullptr,
+                                QStringLiteral("Select all: Tick every priming filter"));
+        PrimingfilterwarningLabel31 =
+            named(new QLabel(QStringLiteral("At least one item in each group must be selected.")),
+                  "PrimingfilterwarningLabel31");
+        PrimingfilterwarningLabel31->setWordWrap(true);
+        PrimingfilterwarningLabel31->setStyleSheet(QStringLiteral("color: #B00020;"));
+        PrimingfilterwarningLabel31->hide();
+        side->addWidget(AdvGlowButton4, 0, Qt::AlignLeft);
+        side->addWidget(PrimingfilterwarningLabel31);
+        side->addStretch(1);
+        pl->addLayout(side, 1);
+    }
+    MultiSearchFilterAdvOfficePager1->addPage(primings, QStringLiteral("Priming Filters"));
+
+    auto *labels = panel("LabelFiltersAdvOfficePage");
+    {
+        // The chosen labels on the left; the label search and list come into the panel on the right.
+        auto *ll = new QHBoxLayout(labels);
+        auto *left = new QVBoxLayout;
+        MultiSearchMetadataFilterAdvSmoothListBox1 =
+            named(new kv::ui::SmoothListBox, "MultiSearchMetadataFilterAdvSmoothListBox1");
+        const char *kinds[] = {"Category", "Text", "Section", "Producer (text)", "Producer (section)", "Neighbourhood"};
+        for (int id = 0; id < 6; ++id)
+            MultiSearchMetadataFilterAdvSmoothListBox1->addCategory(id, QString::fromLatin1(kinds[id]));
+        MultiSearchMetadataFilterAdvSmoothListBox1->setMinimumWidth(260);
+        left->addWidget(MultiSearchMetadataFilterAdvSmoothListBox1, 1);
+        auto *buttons = named(new QHBoxLayout, "LabelFilterButtonsLayout");
+        AdvGlowButton13 = button("AdvGlowButton13", QStringLiteral("Select all"), nullptr,
+                                 QStringLiteral("Select all: Tick every label filter"));
+        AdvGlowButton16 = button("AdvGlowButton16", QStringLiteral("Clear all"), nullptr,
+                                 QStringLiteral("Clear all: Untick every label filter"));
+        buttons->addWidget(AdvGlowButton13);
+        buttons->addWidget(AdvGlowButton16);
+        AdvGlowButton17 = button("AdvGlowButton17", QStringLiteral("Add to filter"), nullptr,
+                                 QStringLiteral("Add to filter: Add the chosen label to the label filters"));
+        AdvGlowButton17->setEnabled(false);
+        buttons->addWidget(AdvGlowButton17);
+        buttons->addStretch(1);
+        left->addLayout(buttons);
+        ll->addLayout(left, 1);
+        LabelFiltersAdvSmoothPanel = panel("LabelFiltersAdvSmoothPanel");
+        auto *lp = new QVBoxLayout(LabelFiltersAdvSmoothPanel);
+        lp->setContentsMargins(0, 0, 0, 0);
+        ll->addWidget(LabelFiltersAdvSmoothPanel, 1);
+    }
+    MultiSearchFilterAdvOfficePager1->addPage(labels, QStringLiteral("Label Filters"));
+    return page;
+}
+
+QWidget *Form5SearchPart::buildWordListsPage()
+{
+    // The server's saved word lists on one page, the whole corpus's word list on the other.
+    auto *lists = panel("WordListsAdvOfficePage1");
+    WordListsAdvOfficePage1 = lists;
+    auto *wl = new QVBoxLayout(lists);
+    WordListsAdvOfficePager = named(new kv::ui::Pager, "WordListsAdvOfficePager");
+    wl->addWidget(WordListsAdvOfficePager, 1);
+
+    auto *saved = panel("SavedWordlistsAdvOfficePage");
+    {
+        auto *sl = new QHBoxLayout(saved);
+        WordlistsDBAdvSmoothListBox8 = named(new kv::ui::DBListBox, "WordlistsDBAdvSmoothListBox8");
+        WordlistsDBAdvSmoothListBox8->setCaptionTemplate(QStringLiteral("<#display_name>"));
+        WordlistsDBAdvSmoothListBox8->setMinimumWidth(220);
+        WordlistsDBAdvSmoothListBox8->setMaximumWidth(360);
+        sl->addWidget(WordlistsDBAdvSmoothListBox8);
+        auto *rightpanel = panel("SavedWordlistsRightPanel");
+        rightpanel->setMaximumWidth(720); // the buttons keep a button's width on a wide window
+        auto *right = new QVBoxLayout(rightpanel);
+        right->setContentsMargins(0, 0, 0, 0);
+        HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
+        HTMLabel2->setMinimumHeight(80);
+        HTMLabel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        right->addWidget(HTMLabel2);
+        auto *row = new QHBoxLayout;
+        WordListCategoriesCheckItem8 =
+            named(new QCheckBox(QStringLiteral("Category Filter:")), "WordListCategoriesCheckItem8");
+        WordlistCategoriesDBAdvSmoothComboBox3 = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
+        WordlistCategoriesDBAdvSmoothComboBox3->setMinimumWidth(180);
+        row->addWidget(WordListCategoriesCheckItem8);
+        row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
+        right->addLayout(row);
+        auto *buttons = new QGridLayout;
+        WordListConclinesAdvGlowButtonLeft =
+            button("WordListConclinesAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));
+        WordListConclinesAdvGlowButton4 =
+            button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
+        WordlistFrequenciesAdvGlowButton3 = button("WordlistFrequenciesAdvGlowButton3", QStringLiteral("Frequencies"));
+        WordlistPlotsAdvGlowButton27 = button("WordlistPlotsAdvGlowButton27", QStringLiteral("Plots"));
+        GetAllWordlistFreqsAdvGlowButton3 =
+            button("GetAllWordlistFreqsAdvGlowButton3", QStringLiteral("Frequencies for all Wordlists"));
+        CopyWordlistforDIYSearchAdvGlowButton33 =
+            button("CopyWordlistforDIYSearchAdvGlowButton33", QStringLiteral("Copy Wordlist for DIY Search"));
+        buttons->addWidget(WordListConclinesAdvGlowButtonLeft, 0, 0);
+        buttons->addWidget(WordListConclinesAdvGlowButton4, 0, 1);
+        buttons->addWidget(WordlistFrequenciesAdvGlowButton3, 1, 0);
+        buttons->addWidget(WordlistPlotsAdvGlowButton27, 1, 1);
+        buttons->addWidget(GetAllWordlistFreqsAdvGlowButton3, 2, 0);
+        buttons->addWidget(CopyWordlistforDIYSearchAdvGlowButton33, 2, 1);
+        right->addLayout(buttons);
+        right->addStretch(1);
+        sl->addWidget(rightpanel, 1);
+        sl->addStretch(0);
+    }
+    WordListsAdvOfficePager->addPage(saved, QStringLiteral("Saved Wordlists"));
+
+    auto *corpus = panel("CorpusWordlistAdvOfficePage");
+    {
+        // The corpus word list's settings: changed only through the home-network port.
+        auto *cl = new QVBoxLayout(corpus);
+        auto *grid = new QGridLayout;
+        CheckItem12 = named(new QCheckBox(QStringLiteral("Limit number of results")), "CheckItem12");
+        CheckItem12->setChecked(true);
+        WordlistLimitAdvSmoothTrackBar = named(new QSlider(Qt::Horizontal), "WordlistLimitAdvSmoothTrackBar");
+        WordlistLimitAdvSmoothTrackBar->setRange(2000, 5000);
+        WordlistLimitAdvSmoothTrackBar->setSingleStep(500);
+        WordlistLimitAdvSmoothTrackBar->setPageStep(500);
+        WordlistLimitAdvSmoothTrackBar->setValue(2000);
+        WordlistLimitAdvSmoothTrackBar->setEnabled(false);
+        WordlistLimitAdvSmoothTrackBar->setMaximumWidth(420);
+        auto *limit = new QLabel(QStringLiteral("2000"));
+        limit->setMinimumWidth(limit->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+        connect(WordlistLimitAdvSmoothTrackBar, &QSlider::valueChanged, limit, [limit](int v) { limit->setNum(v); });
+        CheckItem13 = named(new QCheckBox(QStringLiteral("Minimum frequency")), "CheckItem13");
+        CheckItem13->setChecked(true);
+        SpinEdit1 = named(new QSpinBox, "SpinEdit1");
+        SpinEdit1->setRange(1, 1000);
+        SpinEdit1->setValue(2);
+        SpinEdit1->setEnabled(false);
+        SpinEdit1->setMinimumSize(72, 26); // room for the edit field inside the frame
+        grid->addWidget(CheckItem12, 0, 0);
+        grid->addWidget(WordlistLimitAdvSmoothTrackBar, 0, 1);
+        grid->addWidget(limit, 0, 2);
+        grid->addWidget(CheckItem13, 1, 0);
+        grid->addWidget(SpinEdit1, 1, 1, Qt::AlignLeft);
+        grid->setColumnStretch(3, 1);
+        cl->addLayout(grid);
+        auto *row = new QHBoxLayout;
+        GetCorpusWordlistAdvGlowButton26 =
+            button("GetCorpusWordlistAdvGlowButton26", QStringLiteral("Get Corpus Wordlist"), nullptr,
+                   QStringLiteral("Get Corpus Wordlist: The frequency list of the whole corpus"));
+        row->addWidget(GetCorpusWordlistAdvGlowButton26);
+        row->addStretch(1);
+        cl->addLayout(row);
+        cl->addStretch(1);
+    }
+    WordListsAdvOfficePager->addPage(corpus, QStringLiteral("Corpus Wordlist"));
+    return lists;
 }

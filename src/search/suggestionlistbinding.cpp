@@ -37,7 +37,7 @@ SuggestionListBinding::SuggestionListBinding(kv::ui::SmoothListBox *list, DataSe
     : QObject(list), m_list(list), m_table(table), m_caption(std::move(caption)), m_icon(std::move(icon)),
       m_checks(checks)
 {
-    m_list->setShowCheckBoxes(checks);
+    m_list->setCheckBoxesShown(checks);
     // A click on a suggestion leaves the focus, and the selection it may replace, in the box.
     m_list->listWidget()->setFocusPolicy(Qt::NoFocus);
     m_table->addObserver(this);
@@ -81,8 +81,6 @@ void SuggestionListBinding::reload()
     for (int i = 0; i < captions.size(); ++i) {
         const int at = m_list->addItem(captions[i], icons[i]);
         QListWidgetItem *item = m_list->listWidget()->item(at);
-        if (m_checks)
-            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         if (m_bar) {
             item->setData(kBarRole, bars[i]);
             item->setData(kBarMaxRole, largest);

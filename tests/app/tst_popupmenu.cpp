@@ -198,7 +198,6 @@ void TestPopupMenu::controlsHaveTheMenu()
     // The controls that have the menu; those their issues have not built yet stand here, and
     // each of those issues takes its names off this list.
     const QStringList notbuilt = L({
-        "DBAdvSmoothListBox7",
         "DBAdvGrid4",
         "HTMLabel1",
         "TextInfoAdvStringGrid1",

@@ -12,6 +12,7 @@
 using kv::dataset::DataSet;
 #include "system/guard.h"
 #include "ui/advedit.h"
+#include "ui/dblistbox.h"
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
 #include "ui/timer.h"
@@ -313,8 +314,7 @@ void TestSuggestions::labelSuggestions()
     QCOMPARE(in.at(3).toInt(), 2); // the links a label needs
     DataSet &labels = Form2->AutoTagClientDataSet;
     QCOMPARE(labels.recordCount(), 3); // the three "Press" categories
-    auto *keywords = w().findChild<QPushButton *>(QStringLiteral("AdvGlowButton14"));
-    QVERIFY(keywords);
+    QPushButton *keywords = w().AdvGlowButton14;
     QVERIFY(keywords->isEnabled());
     QCOMPARE(keywords->property("Tag").toInt(), 0); // no label is exactly "press"
     QVERIFY(w().tagsearchtermlist.isEmpty() || !w().tagsearchtermlist.contains(QStringLiteral("press")) ||
@@ -330,6 +330,24 @@ void TestSuggestions::labelSuggestions()
     QCOMPARE(keywords->property("Tag").toInt(), id);
     QCOMPARE(w().tagsearchtermlist.count(QStringLiteral("PRESS: EDITORIAL")), 1);
     QCOMPARE(w().tagsearchtermlist.at(w().tagcurrentsearchterm), QStringLiteral("PRESS: EDITORIAL"));
+    // "Add to filter" with the chosen label, twice: one ticked label filter.
+    QCOMPARE(w().DBAdvSmoothListBox7->itemCount(), 1);
+    w().DBAdvSmoothListBox7->setSelectedItem(0);
+    QVERIFY(w().AdvGlowButton17->isEnabled());
+    QTest::mouseClick(w().AdvGlowButton17, Qt::LeftButton);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().KeyWordToolsAdvOfficePage2);
+    w().DBAdvSmoothListBox7->setSelectedItem(0);
+    QTest::mouseClick(w().AdvGlowButton17, Qt::LeftButton);
+    kv::ui::SmoothListBox *filters = w().MultiSearchMetadataFilterAdvSmoothListBox1;
+    QCOMPARE(filters->itemCount(), 1);
+    QCOMPARE(filters->itemCaption(0), QStringLiteral("Press: editorial"));
+    QCOMPARE(filters->itemCategory(0), 0);
+    QCOMPARE(filters->itemTag(0), id);
+    QVERIFY(filters->itemChecked(0));
+    QCOMPARE(w().AdvGlowButton19->property("Tag").toInt(), 1);
+    QCOMPARE(w().ResearchToolsAdvOfficePager1->activePage(), w().MetaDataFiltersAdvOfficePage1);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().KeyWordToolsAdvOfficePage2);
+
     // The same label again asks nothing; a label nobody has disables the buttons.
     w().AdvEdit1->clear();
     w().AdvEdit1->setText(QStringLiteral("PRESS: EDITORIAL"));
@@ -338,6 +356,7 @@ void TestSuggestions::labelSuggestions()
     w().AdvEdit1->setText(QStringLiteral("qqzx"));
     KV_CALL(waitforlookup());
     QVERIFY(!keywords->isEnabled());
+    QVERIFY(!w().AdvGlowButton17->isEnabled());
 }
 
 QTEST_MAIN(TestSuggestions)

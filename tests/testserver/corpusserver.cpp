@@ -938,7 +938,8 @@ int wholeNumberOf(const QVariant &value, const QString &parameter, const QString
 // Inputs: version, thedb, theotherdb, tagidstring, getwhat (1 words, 2 units), thelimit,
 // thetagtype, linklevel, catidforkeykeywords. A category id of 1 or more asks for the key
 // keywords of that category; else a reference db for the cross-corpus keywords; else the
-// keywords of the label tagidstring of kind thetagtype (0 a category, 2 a text). The link level
+// keywords of the label tagidstring of kind thetagtype (0 a category; 1, the label list's text
+// kind, or 2 a text). The link level
 // is not read.
 QVariantList Front::keywords(const QVariantList &inputs) const
 {
@@ -961,14 +962,14 @@ QVariantList Front::keywords(const QVariantList &inputs) const
     const int kind = inputs[6].toInt();
     const int label = wholeNumberOf(inputs[3], QStringLiteral("tagidstring"), QStringLiteral("a label id"));
     QList<bool> inside(corpus.sentences().size(), false);
-    if (kind == 0 || kind == 2) {
+    if (kind >= 0 && kind <= 2) {
         for (qsizetype i = 0; i < inside.size(); ++i) {
             const int text = corpus.sentences()[i].text;
             inside[i] = kind == 0 ? corpus.texts()[text - 1].category == label : text == label;
         }
     } else {
         throw ServerException{
-            QStringLiteral("thetagtype %1 is not a label kind the test server computes (0, 2)").arg(kind)};
+            QStringLiteral("thetagtype %1 is not a label kind the test server computes (0 to 2)").arg(kind)};
     }
     const std::array<QByteArray, 2> packets =
         insideKeywordPackets(corpus, texts, inside, limit, getwhat & 1, getwhat & 2);

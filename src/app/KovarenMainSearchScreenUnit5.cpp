@@ -87,9 +87,9 @@ void TForm5::FormCreate()
             kv::system::guard("SelectAllFeaturesClick", [this] { SelectAllFeaturesClick(); }));
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
+    connectsearchpages();
     connectresearchlaunchers();
     connectmultisearchpage();
-    connectsearchpages();
     setuplineorders();
 }
 

@@ -5,6 +5,7 @@
 #include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/pager.h"
+#include "ui/smoothlistbox.h"
 #include "ui/timer.h"
 
 #include <QLabel>
@@ -81,6 +82,8 @@ void Form5SearchPart::LeftSideSearchBoxAdvEditChange()
     if (LeftSideSearchBoxAdvEdit->text().isEmpty() && RightSideSearchBoxAdvEdit->text().isEmpty())
         return;
     KeyPressTimer1->restart(); // the suggestions wait until typing pauses
+    if (DBAdvSmoothListBox1 && !DBAdvSmoothListBox1->isHidden())
+        DBAdvSmoothListBox1->hide();
     blankpanel(SearchWordsLeftPanelText);
     blankpanel(SearchWordsRightPanelText);
     hidesearchhelperbuttons();
@@ -150,6 +153,8 @@ void Form5SearchPart::CompareCorpusAdvEdit2Change()
     if (CompareCorpusAdvEdit2->text().isEmpty())
         return;
     KeyPressTimer1->restart();
+    if (DBAdvSmoothListBox12 && !DBAdvSmoothListBox12->isHidden())
+        DBAdvSmoothListBox12->hide();
     CompareWordsLeftPanelText->setText(kBlank);
     CompareWordsRightPanelText->setText(kBlank);
     if (!CompareCorpusCheckOtherAdvGlowButton16->isHidden())

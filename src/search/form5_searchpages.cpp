@@ -28,6 +28,15 @@ void placeinlayout(QWidget *widget, QWidget *parent, int index)
     widget->show();
 }
 
+// The research page's holder names the compare corpus in labels while the box stands on the
+// compare page; with the box there, the box names it.
+void showcompareboxhere(QWidget *holder, bool here)
+{
+    const auto labels = holder->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 1; i < labels.size(); ++i)
+        labels[i]->setVisible(!here);
+}
+
 } // namespace
 
 bool Form5SearchPart::confirmofflinetabchange()
@@ -67,6 +76,8 @@ void Form5SearchPart::SearchWordsorTagsAdvOfficePager1Change()
     QWidget *page = SearchWordsorTagsAdvOfficePager1->activePage();
     if (page == SearchCompareCorpusOfficePage) {
         if (DBAdvSmoothComboBox2->parentWidget() != CompareCorpusRightAdvSmoothPanel1) {
+            if (CorpusSelectionHolderPanel)
+                showcompareboxhere(CorpusSelectionHolderPanel, false);
             placeinlayout(DBAdvSmoothComboBox2, CompareCorpusRightAdvSmoothPanel1, 1);
             placeinlayout(AdvSmoothPanel75, CompareCorpusRightAdvSmoothPanel1, 2);
         }
@@ -92,6 +103,8 @@ void Form5SearchPart::SearchWordsorTagsAdvOfficePager1Change()
         }
         if (CorpusSelectionHolderPanel && DBAdvSmoothComboBox2->parentWidget() != CorpusSelectionHolderPanel) {
             placeinlayout(DBAdvSmoothComboBox2, CorpusSelectionHolderPanel, 1);
+            DBAdvSmoothComboBox2->move(DBAdvSmoothComboBox2->x(), 10);
+            showcompareboxhere(CorpusSelectionHolderPanel, true);
             ResearchToolsAdvOfficePager1Change();
         }
     } else if (page == HistoryTab) {

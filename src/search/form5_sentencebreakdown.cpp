@@ -191,12 +191,13 @@ void Form5SearchPart::DBAdvSmoothListBox6ItemSelected()
         KeyPressTimer1->restart();
 }
 
-void Form5SearchPart::sentencebreakdownpick(kv::ui::SmoothListBox *list, int index)
+void Form5SearchPart::sentencebreakdownpick(kv::ui::SmoothListBox *list, int index, bool toggle)
 {
     if (index < 0)
         return;
-    const bool checked = !list->itemChecked(index);
-    list->setItemChecked(index, checked);
+    if (toggle)
+        list->setItemChecked(index, !list->itemChecked(index));
+    const bool checked = list->itemChecked(index);
     const std::pair<kv::ui::SmoothListBox *, int *> lists[] = {{DBAdvSmoothListBox13, &DBAdvSmoothListBox13Tag},
                                                                {DBAdvSmoothListBox9, &DBAdvSmoothListBox9Tag}};
     int count = 0;
@@ -277,10 +278,23 @@ void Form5SearchPart::connectsentencebreakdown()
             guard("DBAdvSmoothListBox8ItemSelected", [this] { DBAdvSmoothListBox8ItemSelected(); }));
     connect(DBAdvSmoothListBox6->listWidget(), &QListWidget::itemSelectionChanged, this,
             guard("DBAdvSmoothListBox6ItemSelected", [this] { DBAdvSmoothListBox6ItemSelected(); }));
-    for (kv::ui::SmoothListBox *l : {DBAdvSmoothListBox13, DBAdvSmoothListBox9})
+    // A click on the check box toggles it and is then a click on the item too: the item's click
+    // toggles only when the check box did not.
+    for (kv::ui::SmoothListBox *l : {DBAdvSmoothListBox13, DBAdvSmoothListBox9}) {
+        connect(l, &kv::ui::SmoothListBox::itemCheckClicked, this,
+                guard("DBAdvSmoothListBox13ItemCheckClick", [this, l](int index, bool) {
+                    lastchecktoggle = {l, index};
+                    sentencebreakdownpick(l, index, false);
+                }));
         connect(l->listWidget(), &QListWidget::itemClicked, this,
-                guard("DBAdvSmoothListBox13ItemClick",
-                      [this, l](QListWidgetItem *item) { sentencebreakdownpick(l, l->indexOfItem(item)); }));
+                guard("DBAdvSmoothListBox13ItemClick", [this, l](QListWidgetItem *item) {
+                    const int index = l->indexOfItem(item);
+                    const bool toggled = lastchecktoggle == std::make_pair(l, index);
+                    lastchecktoggle = {nullptr, -1};
+                    if (!toggled)
+                        sentencebreakdownpick(l, index, true);
+                }));
+    }
     connect(SentenceBreakdownOneSearchAdvGlowButton, &QPushButton::clicked, this,
             guard("SentenceBreakdownOneSearchAdvGlowButtonClick",
                   [this] { SentenceBreakdownOneSearchAdvGlowButtonClick(false); }));

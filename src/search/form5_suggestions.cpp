@@ -10,6 +10,7 @@
 
 #include "system/guard.h"
 #include "ui/advedit.h"
+#include "ui/dblistbox.h"
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
 #include "ui/timer.h"
@@ -265,9 +266,18 @@ void Form5SearchPart::bindsuggestionlists()
                     othercorporalistdblclick(list, list->indexOfItem(item));
                 }));
     KeyPressTimer1->setHandler([this] { KeyPressTimer1Timer(KeyPressTimer1); });
+    connect(AdvEdit1, &kv::ui::AdvEdit::textChanged, this, guard("AdvEdit1Change", [this] { AdvEdit1Change(); }));
+    connect(AdvEdit1, &kv::ui::AdvEdit::clicked, this, guard("AdvEdit1Change", [this] { AdvEdit1Change(); }));
+    connect(AdvGlowButton17, &QPushButton::clicked, this,
+            guard("AdvGlowButton17Click", [this] { AdvGlowButton17Click(); }));
     qApp->installEventFilter(new WindowKeys(*this));
     connect(MoreSuggestionsAdvGlowButton23, &QPushButton::clicked, this,
             guard("MoreSuggestionsAdvGlowButton23Click", [this] { MoreSuggestionsAdvGlowButton23Click(); }));
+}
+
+void Form5SearchPart::AdvEdit1Change()
+{
+    KeyPressTimer1->restart();
 }
 
 void Form5SearchPart::startlabellookup()
@@ -286,12 +296,47 @@ void Form5SearchPart::startlabellookup()
     startfromholder(theautotagthread);
 }
 
+void Form5SearchPart::AdvGlowButton17Click()
+{
+    const int row = DBAdvSmoothListBox7->selectedItem();
+    DataSet &labels = Form2->AutoTagClientDataSet;
+    if (row < 0 || !labels.isOpen() || row >= labels.recordCount())
+        return;
+    labels.setRecNo(row + 1);
+    const QString caption = currentFieldText(labels, QStringLiteral("meta_text"));
+    const int kind = labels.fieldByName(QStringLiteral("tag_type")).asInteger();
+    const int id = labels.fieldByName(QStringLiteral("idcb_metadata")).asInteger();
+    kv::ui::SmoothListBox &filters = *MultiSearchMetadataFilterAdvSmoothListBox1;
+    struct Item {
+        QString caption;
+        int kind, id;
+        bool checked;
+    };
+    QList<Item> items;
+    bool known = false;
+    for (int i = 0; i < filters.itemCount(); ++i) {
+        items.append({filters.itemCaption(i), filters.itemCategory(i), filters.itemTag(i), filters.itemChecked(i)});
+        known = known || (items.last().caption == caption && items.last().kind == kind && items.last().id == id);
+    }
+    if (!known) {
+        items.append({caption, kind, id, true});
+        // Kept sorted: by caption under each kind's heading.
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item &a, const Item &b) { return a.caption < b.caption; });
+        filters.beginUpdate();
+        filters.clearItems();
+        for (const Item &i : std::as_const(items))
+            filters.addItem(i.caption, {}, i.kind, i.id, i.checked);
+        filters.endUpdate();
+    }
+    AdvGlowButton19->setProperty("Tag", 1);
+    ResearchToolsAdvOfficePager1->setActivePage(MetaDataFiltersAdvOfficePage1);
+}
+
 void Form5SearchPart::setlabelbuttons(bool enabled, int labelid)
 {
-    // The label panel's buttons are made with the research tools; until then there is nothing to set.
-    for (const char *name : {"AdvGlowButton14", "AdvGlowButton17"})
-        if (auto *b = findChild<QPushButton *>(QString::fromLatin1(name)))
-            b->setEnabled(enabled);
-    if (auto *b = findChild<QPushButton *>(QStringLiteral("AdvGlowButton14")); b && enabled)
-        b->setProperty("Tag", labelid);
+    AdvGlowButton14->setEnabled(enabled);
+    AdvGlowButton17->setEnabled(enabled);
+    if (enabled)
+        AdvGlowButton14->setProperty("Tag", labelid);
 }

@@ -76,8 +76,7 @@ public:
 
     // ---- the Search tab's sub-pages (form5_searchpages.cpp)
     int SearchWordsorTagsAdvOfficePager1Tag = 0; // offline attempts to open a server page: 0, 1, 2
-    QWidget *SentenceBreakdownTab = nullptr, *CompareCorpusRightAdvSmoothPanel1 = nullptr, *AdvSmoothPanel75 = nullptr,
-            *CorpusSelectionHolderPanel = nullptr;
+    QWidget *SentenceBreakdownTab = nullptr, *CompareCorpusRightAdvSmoothPanel1 = nullptr, *AdvSmoothPanel75 = nullptr;
     // Offline: true when an attempt to open a page that needs the server may go on to the
     // connection dialog. The research pager's guard shares its counter.
     bool confirmofflinetabchange();
@@ -105,6 +104,11 @@ public:
     void bindsuggestionlists(); // once the pages are built
     // The label box's lookup of the suggestion timer (on the pages that are not search pages).
     void startlabellookup();
+    // Typing in or clicking the label box: its lookup waits until typing pauses.
+    void AdvEdit1Change();
+    QPushButton *AdvGlowButton17 = nullptr; // "Add to filter" of the label filters
+    // The chosen label of the label list becomes a ticked label filter (once).
+    void AdvGlowButton17Click();
     // "Get Keywords" and "Add to filter" of the label panel; Get Keywords keeps the label id
     // (0: none) it will use.
     void setlabelbuttons(bool enabled, int labelid);
@@ -154,8 +158,10 @@ public:
     void SelectfirststringbreakdownitemTimer1Timer();
     void DBAdvSmoothListBox8ItemSelected();
     void DBAdvSmoothListBox6ItemSelected();
-    // A click on an item of the suggestion lists toggled its check: the pick rule.
-    void sentencebreakdownpick(kv::ui::SmoothListBox *list, int index);
+    // A click on an item of the suggestion lists, or on its check box (which has toggled the
+    // check already): the pick rule.
+    void sentencebreakdownpick(kv::ui::SmoothListBox *list, int index, bool toggle);
+    std::pair<kv::ui::SmoothListBox *, int> lastchecktoggle{nullptr, -1}; // a check box just clicked
     // "Search" and "Compare" of the page.
     void SentenceBreakdownOneSearchAdvGlowButtonClick(bool compare);
     void buildSentenceBreakdownPage(QWidget *page);
@@ -415,7 +421,8 @@ public:
     QComboBox *KeyKeyWordsCategoriesDBAdvSmoothComboBox = nullptr;
     QWidget *CrossCorpusKeywordsAdvOfficePage = nullptr, *KeyKeyWordsAdvOfficePage = nullptr,
             *FeatureKeywordsAdvOfficePage = nullptr;
-    QLabel *CrossCorpusCompareLabel = nullptr; // names the compare corpus
+    QLabel *CrossCorpusCompareLabel = nullptr;     // names the compare corpus
+    QWidget *CorpusSelectionHolderPanel = nullptr; // where the compare-corpus box stands on this page
     // The label search and list, moved between the Keywords and the Filters pages.
     QWidget *AdvSmoothPanel2 = nullptr, *KeyLabelsAdvSmoothPanel = nullptr, *LabelFiltersAdvSmoothPanel = nullptr;
     kv::ui::DBListBox *DBAdvSmoothListBox7 = nullptr;

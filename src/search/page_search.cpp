@@ -606,6 +606,10 @@ QWidget *Form5SearchPart::buildFiltersPage()
                                  QStringLiteral("Clear all: Untick every label filter"));
         buttons->addWidget(AdvGlowButton13);
         buttons->addWidget(AdvGlowButton16);
+        AdvGlowButton17 = button("AdvGlowButton17", QStringLiteral("Add to filter"), nullptr,
+                                 QStringLiteral("Add to filter: Add the chosen label to the label filters"));
+        AdvGlowButton17->setEnabled(false);
+        buttons->addWidget(AdvGlowButton17);
         buttons->addStretch(1);
         left->addLayout(buttons);
         ll->addLayout(left, 1);

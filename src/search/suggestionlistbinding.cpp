@@ -81,8 +81,6 @@ void SuggestionListBinding::reload()
     for (int i = 0; i < captions.size(); ++i) {
         const int at = m_list->addItem(captions[i], icons[i]);
         QListWidgetItem *item = m_list->listWidget()->item(at);
-        if (m_checks)
-            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         if (m_bar) {
             item->setData(kBarRole, bars[i]);
             item->setData(kBarMaxRole, largest);

@@ -21,8 +21,7 @@ public:
     using Caption = std::function<QString(kv::dataset::DataSet &, int row)>;
     using Icon = std::function<QIcon(kv::dataset::DataSet &, int row)>;
 
-    // With checks, every item shows a check box that a click anywhere on the item toggles
-    // (the list's handler does it).
+    // With checks, every item shows a check box.
     SuggestionListBinding(kv::ui::SmoothListBox *list, kv::dataset::DataSet *table, Caption caption, Icon icon = {},
                           bool checks = false);
     ~SuggestionListBinding() override;

@@ -81,6 +81,7 @@ private slots:
 
     void rightClickOnTheMarkedWord();
     void otherCorporaListAndDoubleClick();
+    void compareBoxMarkedWord();
     void doubleClickTakesTheWholeName();
     void checkOtherCorpora();
     void checkWaitsForARunningSearch();
@@ -215,6 +216,22 @@ void TestOtherCorpora::otherCorporaListAndDoubleClick()
     QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup, kvtest::kEventWaitMs);
 }
 
+void TestOtherCorpora::compareBoxMarkedWord()
+{
+    KV_CALL(start());
+    QVERIFY(w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchCompareCorpusOfficePage));
+    kv::ui::AdvEdit *box = w().CompareCorpusAdvEdit2;
+    box->setText(QStringLiteral("the jurry"));
+    w().markunknownwords(QStringLiteral("jurry"), box);
+    rightclick(box, pointbefore(box, 5));
+    QVERIFY(!w().AdvStickyPopupMenu1->isVisible());
+    KV_CALL(waitidle());
+    QCOMPARE(callsof(server(), kSoundsLike).size(), 1);
+    QCOMPARE(callsof(server(), kSoundsLike)[0].inputs.at(2).toString(), QStringLiteral("jurry"));
+    QVERIFY(captions(w().DBAdvSmoothListBox10).first().startsWith(QStringLiteral("jury  (")));
+    QCOMPARE(box->selectedText(), QStringLiteral("jurry"));
+}
+
 void TestOtherCorpora::doubleClickTakesTheWholeName()
 {
     // Two corpora whose names begin alike: the count's brackets are the last ones of the caption.
@@ -273,6 +290,9 @@ void TestOtherCorpora::checkOtherCorpora()
     QVERIFY(n > 0);
     QVERIFY(w().DBAdvSmoothListBox1->isVisible());
     QVERIFY(captions(w().DBAdvSmoothListBox1).contains(QStringLiteral("Kvo Sample Corpus (%1)").arg(n)));
+    // Typing in a box hides the list again.
+    w().LeftSideSearchBoxAdvEdit->setText(QStringLiteral("the garden w"));
+    QVERIFY(w().DBAdvSmoothListBox1->isHidden());
 }
 
 void TestOtherCorpora::checkWaitsForARunningSearch()

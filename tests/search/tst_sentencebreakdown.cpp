@@ -255,6 +255,15 @@ void TestSentenceBreakdown::suggestionsThePickRuleAndSearch()
     QVERIFY(!others->itemChecked(1));
     QVERIFY(w().SentenceBreakdownOneSearchAdvGlowButton->isEnabled());
 
+    // A click on the check box itself toggles once: it is a click on the item too.
+    QListWidgetItem *first = stems->listWidget()->item(0);
+    first->setCheckState(Qt::Unchecked); // the check box's own toggle
+    emit stems->listWidget()->itemClicked(first);
+    QVERIFY(!stems->itemChecked(0));
+    QVERIFY(!w().SentenceBreakdownOneSearchAdvGlowButton->isEnabled());
+    clickitem(stems, 0);
+    QVERIFY(stems->itemChecked(0));
+
     // Search: the pick goes to the left box and the words page searches it.
     QTest::mouseClick(w().SentenceBreakdownOneSearchAdvGlowButton, Qt::LeftButton);
     QCOMPARE(w().LeftSideSearchBoxAdvEdit->text(), QStringLiteral("the jury"));

@@ -8,8 +8,11 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 
 #include "dataset/dataset.h"
+
+using kv::dataset::DataSet;
 #include "system/guard.h"
 #include "ui/advedit.h"
+#include "ui/dblistbox.h"
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
 #include "ui/timer.h"
@@ -62,6 +65,7 @@ private slots:
     void unknownWordsAreMarked();
     void answerAfterASearchStartedIsDropped();
     void clicksPutTheSuggestionIntoItsBox();
+    void labelSuggestions();
 
 private:
     TForm5 &w() const { return m_f->window(); }
@@ -292,6 +296,67 @@ void TestSuggestions::clicksPutTheSuggestionIntoItsBox()
     QListWidget *ul = units->listWidget();
     QTest::mouseClick(ul->viewport(), Qt::LeftButton, {}, ul->visualItemRect(ul->item(0)).center());
     QCOMPARE(w().LeftSideSearchBoxAdvEdit->text(), caption.left(caption.lastIndexOf(u'(')).trimmed());
+}
+
+void TestSuggestions::labelSuggestions()
+{
+    const QString method = QStringLiteral("gettagsuggestions2");
+    w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().KeyWordToolsAdvOfficePage2);
+    w().KeyWordToolsAdvOfficePager->setActivePage(w().LabelKeyWordsAdvOfficePager11);
+    type(w().AdvEdit1, QStringLiteral("press"));
+    QVERIFY(w().KeyPressTimer1->enabled());
+    KV_CALL(waitforlookup());
+    QCOMPARE(server().callCount(method), 1);
+    const QVariantList in = server().calls().last().inputs;
+    QCOMPARE(in.at(1).toString(), QStringLiteral("db:brown"));
+    QCOMPARE(in.at(2).toString(), QStringLiteral("press"));
+    QCOMPARE(in.at(3).toInt(), 2); // the links a label needs
+    DataSet &labels = Form2->AutoTagClientDataSet;
+    QCOMPARE(labels.recordCount(), 3); // the three "Press" categories
+    QPushButton *keywords = w().AdvGlowButton14;
+    QVERIFY(keywords->isEnabled());
+    QCOMPARE(keywords->property("Tag").toInt(), 0); // no label is exactly "press"
+    QVERIFY(w().tagsearchtermlist.isEmpty() || !w().tagsearchtermlist.contains(QStringLiteral("press")) ||
+            w().tagsearchtermlist.count(QStringLiteral("press")) == 1);
+
+    // A label typed exactly, in another case: "Get Keywords" takes its id, recorded once.
+    const kvtest::Corpus &brown = *server().brownCorpus();
+    const int id = brown.categoryId(QStringLiteral("Press: editorial"));
+    QVERIFY(id > 0);
+    w().AdvEdit1->setText(QStringLiteral("PRESS: EDITORIAL"));
+    KV_CALL(waitforlookup());
+    QCOMPARE(server().callCount(method), 2);
+    QCOMPARE(keywords->property("Tag").toInt(), id);
+    QCOMPARE(w().tagsearchtermlist.count(QStringLiteral("PRESS: EDITORIAL")), 1);
+    QCOMPARE(w().tagsearchtermlist.at(w().tagcurrentsearchterm), QStringLiteral("PRESS: EDITORIAL"));
+    // "Add to filter" with the chosen label, twice: one ticked label filter.
+    QCOMPARE(w().DBAdvSmoothListBox7->itemCount(), 1);
+    w().DBAdvSmoothListBox7->setSelectedItem(0);
+    QVERIFY(w().AdvGlowButton17->isEnabled());
+    QTest::mouseClick(w().AdvGlowButton17, Qt::LeftButton);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().KeyWordToolsAdvOfficePage2);
+    w().DBAdvSmoothListBox7->setSelectedItem(0);
+    QTest::mouseClick(w().AdvGlowButton17, Qt::LeftButton);
+    kv::ui::SmoothListBox *filters = w().MultiSearchMetadataFilterAdvSmoothListBox1;
+    QCOMPARE(filters->itemCount(), 1);
+    QCOMPARE(filters->itemCaption(0), QStringLiteral("Press: editorial"));
+    QCOMPARE(filters->itemCategory(0), 0);
+    QCOMPARE(filters->itemTag(0), id);
+    QVERIFY(filters->itemChecked(0));
+    QCOMPARE(w().AdvGlowButton19->property("Tag").toInt(), 1);
+    QCOMPARE(w().ResearchToolsAdvOfficePager1->activePage(), w().MetaDataFiltersAdvOfficePage1);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().KeyWordToolsAdvOfficePage2);
+
+    // The same label again asks nothing; a label nobody has disables the buttons.
+    w().AdvEdit1->clear();
+    w().AdvEdit1->setText(QStringLiteral("PRESS: EDITORIAL"));
+    KV_CALL(waitforlookup());
+    QCOMPARE(server().callCount(method), 2);
+    w().AdvEdit1->setText(QStringLiteral("qqzx"));
+    KV_CALL(waitforlookup());
+    QVERIFY(!keywords->isEnabled());
+    QVERIFY(!w().AdvGlowButton17->isEnabled());
 }
 
 QTEST_MAIN(TestSuggestions)

@@ -9,6 +9,7 @@
 #include "dataset/datasetmodel.h"
 #include "system/guard.h"
 #include "ui/advedit.h"
+#include "ui/dblistbox.h"
 #include "ui/dock.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -101,6 +102,9 @@ void TForm5::FormCreate()
     connecttextinfo();
     connectcurrentcard();
     connectsearchstringhistory();
+    connectsearchpages();
+    connectresearchlaunchers();
+    connectmultisearchpage();
     setuplineorders();
 }
 
@@ -171,6 +175,9 @@ void TForm5::FormShow()
     RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
     CorpusTextListModel->setDataSet(&Form2->CorpusTextListClientDataSet);
     GeneralPurposeModel->setDataSet(&Form2->GeneralPurposeClientDataSet);
+    DBAdvSmoothListBox7->setDataSet(&Form2->AutoTagClientDataSet);
+    WordlistsDBAdvSmoothListBox8->setDataSet(&Form2->WordListsClientDataSet);
+    WordlistsDBAdvSmoothListBox8->setFollowsCursor(true);
     cardcolumntemplate1 = DBHTMLabel2->html();
     cardcolumntemplate2 = DBHTMLabel2->html();
 }

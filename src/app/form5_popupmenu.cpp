@@ -9,6 +9,7 @@
 #include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/datagrid.h"
+#include "ui/dblistbox.h"
 #include "ui/dialogs.h"
 #include "ui/minihtml.h"
 #include "ui/minihtmltext.h"
@@ -18,6 +19,7 @@
 #include "ui/stickypopupmenu.h"
 
 #include "ui/stringgrid.h"
+#include "ui/timer.h"
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
@@ -330,6 +332,17 @@ Form5PopupMenuPart::PressResult Form5PopupMenuPart::readpress(QWidget *control, 
         return r;
     }
 
+    if (auto *list = qobject_cast<kv::ui::DBListBox *>(control)) {
+        QStringList captions;
+        for (int i = 0; i < list->itemCount(); ++i)
+            captions << list->itemText(i);
+        const int index = spot == list->viewport() ? list->indexAt(pos).row() : -1;
+        r.texts = suggestionlisttexts(captions, index);
+        r.press.kind = PopupKind::SuggestionList;
+        r.press.longertext = !r.texts.longer.isEmpty();
+        return r;
+    }
+
     if (auto *chart = qobject_cast<QChartView *>(control)) {
         r.press.kind = PopupKind::Chart;
         auto within = [chart](const QWidget *panel) { return panel && panel->isAncestorOf(chart); };
@@ -593,7 +606,9 @@ void Form5PopupMenuPart::DIYMultiSearchAdvEdit1ContextPopup(QWidget *Sender, con
                         box == DIYMultiSearchAdvEdit3 || box == DIYMultiSearchAdvEdit4 || box == DIYMultiSearchAdvEdit5;
     Form7->Expandselectionbutton->setText(QStringLiteral("+"));
     Form7->memo1expandedtext.clear();
-    applypopupmenustate(searchboxpopupmenu(popupmenustate, diybox, ConnectionStatus == 255));
+    const bool searchbox = box == LeftSideSearchBoxAdvEdit || box == RightSideSearchBoxAdvEdit ||
+                           box == CompareCorpusAdvEdit2 || (AdvEdit2 && box == AdvEdit2);
+    applypopupmenustate(searchboxpopupmenu(popupmenustate, diybox, ConnectionStatus == 255, searchbox));
     lastpopupposition = AdvStickyPopupMenu1->popupat(globalpos);
     Handled = true;
 }
@@ -670,10 +685,23 @@ void Form5PopupMenuPart::AdvStickyPopupMenu1ButtonClick(int button)
     case pbPaste:
         AdvStickyPopupMenu1ButtonBar6Click();
         break;
+    case pbFamilies:
+        AdvStickyPopupMenu1ButtonBar0Click();
+        break;
     default:
-        // Families joins here.
         break;
     }
+}
+
+void Form5PopupMenuPart::AdvStickyPopupMenu1ButtonBar0Click()
+{
+    const QString selected = Form7->CopyTextMemo1->textCursor().selectedText();
+    if (selected.isEmpty())
+        return;
+    KeyPressTimer1->setEnabled(false);
+    if (performinglookup)
+        return;
+    menulookup(selected, popupmenustate.buttons[pbFamilies].image, lastpopupsender);
 }
 
 void Form5PopupMenuPart::AdvStickyPopupMenu1MenuItems1Click() {}

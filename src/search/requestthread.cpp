@@ -123,6 +123,8 @@ void RequestThread::execute()
     setObjectName(QString::fromLatin1(m_debuggingname));
     calledexceptionhandling = false;
     try {
+        if (!waitforturn())
+            return;
         std::shared_ptr<kv::remote::DBXConnection> dbx;
         synchronize([this] { beforeconnecting(); });
         synchronize([this, &dbx] {

@@ -197,16 +197,7 @@ void TestPopupMenu::controlsHaveTheMenu()
 {
     // The controls that have the menu; those their issues have not built yet stand here, and
     // each of those issues takes its names off this list.
-    const QStringList notbuilt = L({
-        "DBAdvSmoothListBox2",
-        "DBAdvSmoothListBox3",
-        "DBAdvSmoothListBox4",
-        "DBAdvSmoothListBox5",
-        "DBAdvSmoothListBox7",
-        "DBAdvSmoothListBox10",
-        "DBAdvSmoothListBox11",
-        "DBAdvSmoothListBox12",
-    });
+    const QStringList notbuilt = L({});
     const QStringList controls = L({
         "DBAdvSmoothListBox2",
         "DBAdvSmoothListBox3",

@@ -177,7 +177,7 @@ private slots:
             {"SearchTabTopButtonsPanel", "AdvSmoothPanel18", "AdvSmoothPanel19", "AdvSmoothPanel20", "AdvSmoothPanel21",
              "AdvSmoothPanel22", "AdvSmoothPanel38", "AdvSmoothPanel68", "AdvSmoothPanel97", "AdvSmoothPanel98",
              "AdvSmoothPanel99", "AdvSmoothPanel100", "AdvPolyList13", "AdvPolyList21", "AdvPolyList15",
-             "SearchTabRemainingSpacePanel", "ProcessingTabAdvSmoothPanel101", "AdvGlowButton20"});
+             "SearchTabRemainingSpacePanel", "ProcessingTabAdvSmoothPanel101"});
         const QStringList named =
             notbuilt + list({"AdvSmoothPanel96", "KWICViewSplitter", "CheckothercorporaLeftbutton",
                              "BreakDownStringButton", "CheckOtherCorporaRightButton", "RightBreakDownStringButton",

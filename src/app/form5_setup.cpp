@@ -180,8 +180,6 @@ void TForm5::domainformsetup()
         if (b)
             b->setVisible(false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
-    // "Highlight" hands its items to a DIY batch request that is not connected yet.
-    HighlightMWUinsentenceButton->setVisible(false);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(false);
     ClustersCategoryFilterDBAdvSmoothComboBox3->setEnabled(false);

@@ -2,6 +2,7 @@
 // a chosen word, suggestions for a chosen combination, and the pick of one or two of them.
 
 #include "KovarenClientSentenceBreakDownThread.h"
+#include "KovarenClient_TextKeyWords_Thread.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "sentencebreakdown.h"
@@ -87,7 +88,15 @@ void Form5SearchPart::BreakDownButtonClick(QObject *Sender)
     items.close();
     items.fieldDefs().clear();
     highlightrequest.thedb = QStringLiteral("db:") + maincorpusschema();
-    // The batch request that takes highlightrequest over is started by its own part.
+
+    performinglookup = true;
+    TextKeyWordsThread &t = createsuspended(thetextkeywordsthread);
+    t.diyrequesttype = highlightrequest.diyrequesttype;
+    t.thetooltype = quint8(highlightrequest.thetooltype);
+    t.thetooldisplay = highlightrequest.thetooldisplay;
+    t.theitemlist = highlightrequest.theitemlist;
+    t.thedb = highlightrequest.thedb;
+    startfromholder(thetextkeywordsthread);
 }
 
 void Form5SearchPart::BreakDownStringButtonClick(QObject *Sender)

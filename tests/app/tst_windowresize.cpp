@@ -173,11 +173,11 @@ private slots:
                 out << QString::fromLatin1(n);
             return out;
         };
-        const QStringList notbuilt = list(
-            {"SearchTabTopButtonsPanel", "AdvSmoothPanel18", "AdvSmoothPanel19", "AdvSmoothPanel20", "AdvSmoothPanel21",
-             "AdvSmoothPanel22", "AdvSmoothPanel38", "AdvSmoothPanel68", "AdvSmoothPanel97", "AdvSmoothPanel98",
-             "AdvSmoothPanel99", "AdvSmoothPanel100", "AdvPolyList13", "AdvPolyList21", "AdvPolyList15",
-             "SearchTabRemainingSpacePanel", "ProcessingTabAdvSmoothPanel101"});
+        const QStringList notbuilt =
+            list({"SearchTabTopButtonsPanel", "AdvSmoothPanel18", "AdvSmoothPanel19", "AdvSmoothPanel20",
+                  "AdvSmoothPanel21", "AdvSmoothPanel22", "AdvSmoothPanel38", "AdvSmoothPanel68", "AdvSmoothPanel97",
+                  "AdvSmoothPanel98", "AdvSmoothPanel99", "AdvSmoothPanel100", "AdvPolyList13", "AdvPolyList21",
+                  "AdvPolyList15", "SearchTabRemainingSpacePanel", "ProcessingTabAdvSmoothPanel101"});
         const QStringList named =
             notbuilt + list({"AdvSmoothPanel96", "KWICViewSplitter", "CheckothercorporaLeftbutton",
                              "BreakDownStringButton", "CheckOtherCorporaRightButton", "RightBreakDownStringButton",

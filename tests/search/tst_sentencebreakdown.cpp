@@ -315,6 +315,11 @@ void TestSentenceBreakdown::highlightPreparesItsRequest()
              (QStringList{QStringLiteral("is"), QStringLiteral("it"), QStringLiteral("the"), QStringLiteral("jury"),
                           QStringLiteral(","), QStringLiteral("said"), QStringLiteral("he")}));
     QVERIFY(!Form2->DIYCorpusWordsClientDataSet2.isOpen());
+    // The batch request scores those items against the corpus and ends on its result page.
+    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !w().performinglookup, kvtest::kEventWaitMs);
+    const QList<kvtest::ServerCall> batches = callsof(server(), QStringLiteral("getmwuforasentence"));
+    QCOMPARE(batches.size(), 1);
+    QCOMPARE(batches.first().inputs[1].toString(), QStringLiteral("db:brown"));
     QVERIFY(callsof(server(), kFreqs).isEmpty());
     w().allowmaintabchanges = true;
     w().MainOfficePager->setActivePage(w().SearchTab);

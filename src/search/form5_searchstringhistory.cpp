@@ -45,12 +45,10 @@ void Form5SearchPart::connectsearchstringhistory()
             guard("AdvGlowButton18Click", [this] { AdvGlowButton18Click(); }));
     connect(AdvGlowButton5, &QPushButton::clicked, this,
             guard("AdvGlowButton5Click", [this] { AdvGlowButton5Click(); }));
-    // The multiple-search box typed in last is the one the buttons step through.
-    const AdvEdit *boxes[] = {MultiSearchAdvEdit1, MultiSearchAdvEdit2, MultiSearchAdvEdit3,
-                              MultiSearchAdvEdit4, MultisearchAdvEdit5, MultiSearchAdvEdit6};
-    for (int n = 0; n < 6; ++n)
-        if (boxes[n])
-            connect(boxes[n], &QLineEdit::textEdited, this, [this, n] { AdvGlowButton7Tag = n + 1; });
+    connect(AdvGlowButton25, &QPushButton::clicked, this,
+            guard("AdvGlowButton25Click", [this] { AdvGlowButton25Click(); }));
+    // The multiple-search box typed in last, the one the buttons step through, is noted by the
+    // boxes' own change handler (MultiSearchAdvEdit1Change).
 }
 
 namespace {
@@ -121,14 +119,22 @@ void Form5SearchPart::AdvGlowButton5Click()
     AdvEdit1->clear();
 }
 
+void Form5SearchPart::AdvGlowButton25Click()
+{
+    AdvEdit2->clear();
+}
+
 void Form5SearchPart::AdvGlowButton18Click()
 {
     LeftClearTextGlowButtonClick();
     RightClearTextGlowButtonClick();
     AdvGlowButton5Click();
     CompareCorpusAdvGlowButton17Click();
+    MultiSearchClearallClick(AdvGlowButton18);
     // The access codes in use stay; only what is typed for new ones goes.
     AdvGlowButton22Click();
+    AdvGlowButton4Click();
+    AdvGlowButton16Click();
     SearchWordsorTagsAdvOfficePager1->setActivePage(SearchWordsOfficePage);
     kv::dataset::DataSet &corpora = Form2->CorporaAvailableClientDataSet;
     if (corpora.isOpen() && !corpora.isEmpty()) {

@@ -406,12 +406,14 @@ public:
 
     // ---- back, forward and home through the search strings (form5_searchstringhistory.cpp)
     QPushButton *AdvGlowButton7 = nullptr, *AdvGlowButton8 = nullptr, *AdvGlowButton18 = nullptr; // back, forward, home
-    QPushButton *AdvGlowButton5 = nullptr; // "Clear text" of the label search box
-    int AdvGlowButton7Tag = 0;             // the multiple-search box changed last: 1..6, 0 none
+    QPushButton *AdvGlowButton5 = nullptr;  // "Clear text" of the label search box
+    QPushButton *AdvGlowButton25 = nullptr; // "Clear text" of the sentence-breakdown box
+    int AdvGlowButton7Tag = 0;              // the multiple-search box changed last: 1..6, 0 none
     void AdvGlowButton7Click();
     void AdvGlowButton8Click();
     void AdvGlowButton18Click();
     void AdvGlowButton5Click();
+    void AdvGlowButton25Click();
     void connectsearchstringhistory(); // binds the buttons and the multiple-search boxes, once
     // ---- the research-tool launchers (form5_researchlaunch.cpp, page_keywordtools.cpp)
     QPushButton *GetClustersAdvGlowButton3 = nullptr;         // "Get Clusters"

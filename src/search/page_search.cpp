@@ -247,6 +247,9 @@ void Form5SearchPart::buildSentenceBreakdownPage(QWidget *page)
                QStringLiteral("Highlight: Use collocations in the online corpus to highlight words in this sentence."));
     row->addWidget(new QLabel(QStringLiteral("String:")));
     row->addWidget(AdvEdit2, 1);
+    AdvGlowButton25 = cleartext("AdvGlowButton25");
+    AdvGlowButton25->setToolTip(QStringLiteral("Clear text: Clear the text in this box"));
+    row->addWidget(AdvGlowButton25);
     row->addWidget(BreakDownButton);
     row->addWidget(HighlightMWUinsentenceButton);
     bl->addLayout(row);

@@ -10,11 +10,14 @@
 #include "dataset/dataset.h"
 #include "ui/advedit.h"
 #include "ui/pager.h"
+#include "ui/smoothlistbox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
 using namespace kv::search;
@@ -193,6 +196,16 @@ void TestSearchStringHistory::home()
     w.RightSideSearchBoxAdvEdit->setText(QStringLiteral("boat"));
     w.CompareCorpusAdvEdit2->setText(QStringLiteral("harbour"));
     w.AdvEdit1->setText(QStringLiteral("news"));
+    w.AdvEdit2->setText(QStringLiteral("a string to break down"));
+    w.MultiSearchAdvEdit1->setText(QStringLiteral("said"));
+    w.MultiSearchCheckItem8->setChecked(true);
+    w.MultiSearchNodeSelectorAdvTrackBar1->setValue(3);
+    kv::ui::SmoothListBox &primings = *w.MultiSearchPrimingsFilterAdvSmoothListBox1;
+    kv::ui::SmoothListBox &labels = *w.MultiSearchMetadataFilterAdvSmoothListBox1;
+    primings.addItem(QStringLiteral("a feature"));
+    primings.setItemChecked(primings.itemCount() - 1, false);
+    labels.addItem(QStringLiteral("a label"));
+    labels.setItemChecked(labels.itemCount() - 1, true);
     w.Memo1->setPlainText(QStringLiteral("CODE-1"));
     const QString codes = w.corpusaccesscodes;
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.HistoryTab);
@@ -203,6 +216,16 @@ void TestSearchStringHistory::home()
          {w.LeftSideSearchBoxAdvEdit, w.RightSideSearchBoxAdvEdit, w.CompareCorpusAdvEdit2, w.AdvEdit1})
         QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
     QCOMPARE(w.tagsearchtermlist, QStringList{QStringLiteral("news")});
+    // The multiple-search page is cleared, its priming filters all ticked and its label filters
+    // all unticked; the breakdown box is not one of the search boxes Home clears.
+    QVERIFY(w.MultiSearchAdvEdit1->text().isEmpty());
+    QVERIFY(!w.MultiSearchCheckItem8->isChecked());
+    QCOMPARE(w.MultiSearchNodeSelectorAdvTrackBar1->value(), 1);
+    QVERIFY(primings.itemChecked(primings.itemCount() - 1));
+    QVERIFY(!labels.itemChecked(labels.itemCount() - 1));
+    QCOMPARE(w.AdvEdit2->text(), QStringLiteral("a string to break down"));
+    w.AdvGlowButton25->click();
+    QVERIFY(w.AdvEdit2->text().isEmpty());
     QVERIFY(w.Memo1->toPlainText().isEmpty());
     QCOMPARE(w.corpusaccesscodes, codes);
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), w.SearchWordsOfficePage);

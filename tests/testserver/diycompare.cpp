@@ -1,4 +1,5 @@
 #include "diycompare.h"
+#include "tablepacket.h"
 
 #include "researchtools.h"
 
@@ -21,17 +22,6 @@ namespace kvtest {
 namespace {
 
 constexpr int kPairWindow = 4;
-
-QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
-{
-    DataSet table;
-    table.fieldDefs() = std::move(fields);
-    table.createDataSet();
-    table.setLogChanges(false);
-    for (const QVariantList &row : rows)
-        table.appendRecord(row);
-    return table.data();
-}
 
 // A packet sent by the client; raises naming it when it is damaged.
 void load(DataSet &table, const QByteArray &packet, const char *what)

@@ -1,4 +1,5 @@
 #include "suggestionmodel.h"
+#include "tablepacket.h"
 
 #include "dataset/dataset.h"
 
@@ -17,17 +18,6 @@ using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
 
 namespace {
-
-QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
-{
-    DataSet table;
-    table.fieldDefs() = std::move(fields);
-    table.createDataSet();
-    table.setLogChanges(false);
-    for (const QVariantList &row : rows)
-        table.appendRecord(row);
-    return table.data();
-}
 
 struct Counted {
     QString text;

@@ -1,4 +1,5 @@
 #include "textinfo.h"
+#include "tablepacket.h"
 
 #include "linefeatures.h"
 #include "multisearch.h"
@@ -15,17 +16,6 @@ using kv::dataset::FieldType;
 namespace kvtest {
 
 namespace {
-
-QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
-{
-    DataSet table;
-    table.fieldDefs() = std::move(fields);
-    table.createDataSet();
-    table.setLogChanges(false);
-    for (const QVariantList &row : rows)
-        table.appendRecord(row);
-    return table.data();
-}
 
 QString twoPlaces(double v)
 {

@@ -429,7 +429,7 @@ void TestResearchLaunchers::statisticsAndTextList()
     QVERIFY(launch("GetCorpusStatisticsAdvGlowButton43"));
     QVERIFY(launch("GetCorpusTextListAdvGlowButton"));
     w.performinglookup = false;
-    QTest::qWait(0);
+    QCOMPARE(RequestThread::count(), 0); // no request was started
     QVERIFY(callsof(m_f->server(), QStringLiteral("getcorpusstatistics")).isEmpty());
     QVERIFY(callsof(m_f->server(), QStringLiteral("getcorpustextlist")).isEmpty());
 

@@ -6,12 +6,15 @@
 #include "form5resultspart.h"
 
 #include <memory>
+#include <optional>
 
 namespace kv::diy {
 class DIYCorpusCache;
 class DIYPairIndex;
+struct DIYCorpusTables;
 struct DIYCorpusView;
 class DIYLexicon;
+enum class DIYResearchButton;
 struct DIYQuery;
 class DIYWordListIndex;
 } // namespace kv::diy
@@ -124,6 +127,21 @@ public:
     // One row of the LL table, written into the grid's row.
     static void addllevidencerow(kv::ui::StringGrid *grid, int row, const QString &text, qint64 frequency, int level,
                                  double ll);
+
+    // ---- the DIY research tools (src/diy/form5_diyresearchtools.cpp): the ten buttons share one
+    // handler; "Get Wordlist Statistics", "Get MI && LL Scores" and the two per-text and
+    // per-category statistics buttons are declared with the search part's controls.
+    QPushButton *DIYWordListGetKeyWordsAdvGlowButton = nullptr, *DIYWordListGetKeyKeyWordsAdvGlowButton = nullptr,
+                *DIYKeyAssociatesAdvGlowButton = nullptr, *DIYWordListGetKeyWordsPerTextAdvGlowButton = nullptr,
+                *DIYWordListGetKeyWordsPerCategoryAdvGlowButton = nullptr, *HighlightMWUinTextAdvglowbutton = nullptr;
+    void DIYWordListGetKeyWordsAdvGlowButtonClick(QObject *Sender);
+    std::optional<kv::diy::DIYResearchButton> diyresearchbutton(QObject *Sender) const;
+    // The seven tables of the DIY corpus or of the DIY compare corpus.
+    kv::diy::DIYCorpusTables diytables(bool comparecorpus) const;
+    // The compare corpus's word list as the second item list, in DIYCorpusWordsClientDataSet2.
+    void builddiywordfreqtable();
+    // An abandoned request: no thread, the Search tab, nothing busy.
+    void enddiyresearchrequest();
 
     // ---- DIY corpora: the builder's run (src/diy/form5_diybuilder.cpp)
     void DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender);

@@ -212,6 +212,15 @@ void Form5DIYPart::buildDIYWordListPage()
             kv::system::guard("DIYSearchAdvEdit3KeyDown", [this](int key) { DIYSearchAdvEdit3KeyDown(key); }));
         DIYWordListSearchBoxLabel = named(new QLabel(QStringLiteral(" ")), "DIYWordListSearchBoxLabel");
         tools->addWidget(DIYWordListSearchBoxLabel);
+        DIYWordListGetKeyWordsAdvGlowButton =
+            button("DIYWordListGetKeyWordsAdvGlowButton", QStringLiteral("Get Keywords"), nullptr,
+                   QStringLiteral("Keywords of the DIY corpus against the reference corpus"));
+        DIYWordListGetKeyKeyWordsAdvGlowButton =
+            button("DIYWordListGetKeyKeyWordsAdvGlowButton", QStringLiteral("Get Key Keywords"), nullptr,
+                   QStringLiteral("Words that are key in at least two texts of the DIY corpus"));
+        DIYKeyAssociatesAdvGlowButton =
+            button("DIYKeyAssociatesAdvGlowButton", QStringLiteral("Calculate Associates"), nullptr,
+                   QStringLiteral("Key associates of the word selected in the list"));
         DIYWordListGetWordListStatsAdvGlowButton =
             button("DIYWordListGetWordListStatsAdvGlowButton", QStringLiteral("Get Wordlist Statistics"));
         DIYGetMIScoresAdvGlowButton = button("DIYGetMIScoresAdvGlowButton", QStringLiteral("Get MI && LL Scores"));
@@ -223,10 +232,6 @@ void Form5DIYPart::buildDIYWordListPage()
             QObject::connect(b, &QPushButton::clicked, b,
                              kv::system::guard("DIYMICollocationsAdvGlowButton27Click",
                                                [this, b] { DIYMICollocationsAdvGlowButton27Click(b); }));
-        DIYWordListGetWordListStatsPerTextAdvGlowButton =
-            button("DIYWordListGetWordListStatsPerTextAdvGlowButton", QStringLiteral("Wordlist Stats for this Text"));
-        DIYWordListGetWordListStatsPerCategoryAdvGlowButton = button(
-            "DIYWordListGetWordListStatsPerCategoryAdvGlowButton", QStringLiteral("Wordlist Stats for Category"));
         DIYMultiSendtoLeftAdvGlowButton =
             button("DIYMultiSendtoLeftAdvGlowButton", QStringLiteral("Cards && Lines (Left Side A)"));
         DIYMultiSendtoRightAdvGlowButton =
@@ -237,9 +242,9 @@ void Form5DIYPart::buildDIYWordListPage()
                                       [this, b] { DIYMultiSendtoLeftAdvGlowButtonClick(b); }));
         // QPushButton shows "&&" as one ampersand, as the captions are written.
         for (QPushButton *b :
-             {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton, DIYMICollocationsAdvGlowButton27,
-              DIYLLCollocationsAdvGlowButton26, DIYWordListGetWordListStatsPerTextAdvGlowButton,
-              DIYWordListGetWordListStatsPerCategoryAdvGlowButton, DIYMultiSendtoLeftAdvGlowButton,
+             {DIYWordListGetKeyWordsAdvGlowButton, DIYWordListGetKeyKeyWordsAdvGlowButton,
+              DIYKeyAssociatesAdvGlowButton, DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
+              DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYMultiSendtoLeftAdvGlowButton,
               DIYMultiSendtoRightAdvGlowButton})
             tools->addWidget(b);
         tools->addSpacing(12);
@@ -552,8 +557,35 @@ void Form5DIYPart::buildDIYCorpusFilesPage()
     stats->addWidget(DIYCorpusFilesShowListAdvGlowButton26);
     stats->addStretch(1);
     left->addWidget(group(QStringLiteral("Statistics"), stats));
+
+    // The research tools on the current text and its category.
+    DIYWordListGetKeyWordsPerTextAdvGlowButton =
+        button("DIYWordListGetKeyWordsPerTextAdvGlowButton", QStringLiteral("Keywords for this Text"), nullptr,
+               QStringLiteral("Keywords of the current text against the reference corpus"));
+    DIYWordListGetKeyWordsPerCategoryAdvGlowButton =
+        button("DIYWordListGetKeyWordsPerCategoryAdvGlowButton", QStringLiteral("Keywords for Category"), nullptr,
+               QStringLiteral("Keywords of the current text's category against the reference corpus"));
+    DIYWordListGetWordListStatsPerTextAdvGlowButton =
+        button("DIYWordListGetWordListStatsPerTextAdvGlowButton", QStringLiteral("Wordlist Stats for this Text"));
+    DIYWordListGetWordListStatsPerCategoryAdvGlowButton =
+        button("DIYWordListGetWordListStatsPerCategoryAdvGlowButton", QStringLiteral("Wordlist Stats for Category"));
+    HighlightMWUinTextAdvglowbutton =
+        button("HighlightMWUinTextAdvglowbutton", QStringLiteral("Highlight MWUs in Current Text"), nullptr,
+               QStringLiteral("The multi-word units of the current text, sentence by sentence"));
+    auto *textTools = new QGridLayout;
+    textTools->addWidget(DIYWordListGetKeyWordsPerTextAdvGlowButton, 0, 0);
+    textTools->addWidget(DIYWordListGetKeyWordsPerCategoryAdvGlowButton, 0, 1);
+    textTools->addWidget(DIYWordListGetWordListStatsPerTextAdvGlowButton, 1, 0);
+    textTools->addWidget(DIYWordListGetWordListStatsPerCategoryAdvGlowButton, 1, 1);
+    textTools->addWidget(HighlightMWUinTextAdvglowbutton, 2, 0);
+    textTools->setColumnStretch(2, 1);
     left->addStretch(1);
     page->addLayout(left);
+    // Beside the texts, so that the page keeps its height.
+    auto *right = new QVBoxLayout;
+    right->addWidget(group(QStringLiteral("Compare Text or Category"), textTools));
+    right->addStretch(1);
+    page->addLayout(right);
     page->addStretch(1);
 
     const struct {
@@ -578,6 +610,15 @@ void Form5DIYPart::buildDIYCorpusFilesPage()
     for (const auto &h : handlers)
         connect(h.button, &QPushButton::clicked, this,
                 kv::system::guard(h.where, [this, handler = h.handler] { (this->*handler)(); }));
+    for (QPushButton *b :
+         {DIYWordListGetKeyWordsAdvGlowButton, DIYWordListGetKeyKeyWordsAdvGlowButton, DIYKeyAssociatesAdvGlowButton,
+          DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
+          DIYWordListGetKeyWordsPerTextAdvGlowButton, DIYWordListGetKeyWordsPerCategoryAdvGlowButton,
+          DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
+          HighlightMWUinTextAdvglowbutton})
+        connect(b, &QPushButton::clicked, this,
+                kv::system::guard("DIYWordListGetKeyWordsAdvGlowButtonClick",
+                                  [this, b] { DIYWordListGetKeyWordsAdvGlowButtonClick(b); }));
     for (QPushButton *b :
          {OpenDIYCorpusAdvGlowButton, AddtoDIYCorpusAdvGlowButton, DIYOpenCompareCorpusAdvGlowButton27})
         connect(b, &QPushButton::clicked, this, kv::system::guard("OpenDIYCorpusAdvGlowButtonClick", [this, b] {

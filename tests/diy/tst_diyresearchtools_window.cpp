@@ -371,6 +371,13 @@ void TestDiyResearchToolsWindow::buttons()
             QVERIFY2(calls.isEmpty(), qPrintable(calls.isEmpty() ? QString() : calls.first().method));
         else
             QCOMPARE(calls.value(0).method, method);
+        if (method == u"getwordliststatsfortwodatasetstogether"_s) {
+            // The compare corpus's whole word list goes second, whatever the study part.
+            DataSet second;
+            second.setData(calls[0].inputs.value(5).toByteArray());
+            QCOMPARE(second.recordCount(), hub().DIYCompareCorpusWordsClientDataSet.recordCount());
+            QCOMPARE(calls[0].inputs.value(3).toInt(), w().DIYOpenCompareCorpusAdvGlowButton27Tag);
+        }
     }
     if (caption.isEmpty()) {
         QCOMPARE(pages(), before);

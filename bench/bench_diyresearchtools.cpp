@@ -186,8 +186,9 @@ int main(int argc, char **argv)
     // a plain loop over the same rows with a hash lookup of each form.
     diyitemlist(items, corpus, keywordrule);
     DataSet out;
-    const double keywords = timed([&] { calculatediykeywords(out, items, compare.words, brown.tokens, compare.tokens,
-                                                             diydefaultkeyness(), tick); });
+    const double keywords = timed([&] {
+        calculatediykeywords(out, items, compare.words, brown.tokens, compare.tokens, diydefaultkeyness(), tick);
+    });
     const int keywordRows = out.recordCount();
     double llsum = 0;
     const double keywordAnchor = timed([&] {

@@ -96,12 +96,14 @@ QWidget *Form5DIYPart::buildDIYCorpusPage()
     buildDIYImportPage();
     buildDIYSettingsPage();
     buildDIYCorpusFilesPage();
+    buildDIYClustersPage();
 
     // "Import Text" is the second page: the start-up set-up opens the pager there.
     DIYTextToolsAdvOfficePager1->addPage(DIYTextToolWordListAdvOfficePage, QStringLiteral("Wordlist Tools"));
     DIYTextToolsAdvOfficePager1->addPage(DIYToolImportTextAdvOfficePage, QStringLiteral("Import Text"));
     DIYTextToolsAdvOfficePager1->addPage(SaveLoadDIYCorpusAdvOfficePage, QStringLiteral("Corpus Files"));
     DIYTextToolsAdvOfficePager1->addPage(buildDIYMultiSearchPage(), QStringLiteral("Multiple Searches"));
+    DIYTextToolsAdvOfficePager1->addPage(DIYClustersAdvOfficePage, QStringLiteral("Clusters"));
     DIYTextToolsAdvOfficePager1->addPage(DIYAdvancedSettingsAdvOfficePage1, QStringLiteral("Advanced Settings"));
     dl->addWidget(DIYTextToolsAdvOfficePager1);
     connect(DIYTextToolsAdvOfficePager1, &kv::ui::Pager::changed, this,
@@ -223,6 +225,12 @@ void Form5DIYPart::buildDIYWordListPage()
             QObject::connect(b, &QPushButton::clicked, b,
                              kv::system::guard("DIYMICollocationsAdvGlowButton27Click",
                                                [this, b] { DIYMICollocationsAdvGlowButton27Click(b); }));
+        DIYCalculateClustersAdvGlowButton =
+            button("DIYCalculateClustersAdvGlowButton", QStringLiteral("Calculate Clusters"), nullptr,
+                   QStringLiteral("The clusters of 2 to 5 words that hold the selected word"));
+        QObject::connect(DIYCalculateClustersAdvGlowButton, &QPushButton::clicked, DIYCalculateClustersAdvGlowButton,
+                         kv::system::guard("DIYCalculateClustersAdvGlowButtonClick",
+                                           [this] { DIYCalculateClustersAdvGlowButtonClick(); }));
         DIYWordListGetWordListStatsPerTextAdvGlowButton =
             button("DIYWordListGetWordListStatsPerTextAdvGlowButton", QStringLiteral("Wordlist Stats for this Text"));
         DIYWordListGetWordListStatsPerCategoryAdvGlowButton = button(
@@ -238,14 +246,10 @@ void Form5DIYPart::buildDIYWordListPage()
         // QPushButton shows "&&" as one ampersand, as the captions are written.
         for (QPushButton *b :
              {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton, DIYMICollocationsAdvGlowButton27,
-              DIYLLCollocationsAdvGlowButton26, DIYWordListGetWordListStatsPerTextAdvGlowButton,
-              DIYWordListGetWordListStatsPerCategoryAdvGlowButton, DIYMultiSendtoLeftAdvGlowButton,
-              DIYMultiSendtoRightAdvGlowButton})
+              DIYLLCollocationsAdvGlowButton26, DIYCalculateClustersAdvGlowButton,
+              DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
+              DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
             tools->addWidget(b);
-        tools->addSpacing(12);
-        tools->addWidget(named(new QLabel(QStringLiteral("Cluster length:")), "DIYClusterLengthLabel"));
-        AdvPolyList22 = named(new kv::ui::ButtonBar, "AdvPolyList22");
-        tools->addWidget(AdvPolyList22);
         tools->addStretch(1);
         wl->addLayout(tools);
         wl->addStretch(1);

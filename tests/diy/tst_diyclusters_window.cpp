@@ -98,6 +98,8 @@ private slots:
     void nolengthticked();
     void stop_data();
     void stop();
+    void closing_data() { stop_data(); }
+    void closing();
     void matchingoffline();
     void brownwordclusters_data();
     void brownwordclusters();
@@ -272,10 +274,7 @@ void TestDiyClustersWindow::stop_data()
 void TestDiyClustersWindow::stop()
 {
     QFETCH(bool, wordtool);
-    QString text;
-    for (int i = 0; i < 50; ++i)
-        text += u"The cat sat on the mat again and again.\n\n"_s;
-    KV_CALL(paste(text));
+    KV_CALL(paste(u"The cat sat on the mat again and again.\n\n"_s.repeated(50)));
     select(u"cat"_s);
     QList<QWidget *> pages;
     auto seen = connect(w().MainOfficePager, &kv::ui::Pager::changed, this,
@@ -295,6 +294,28 @@ void TestDiyClustersWindow::stop()
     QCOMPARE(grid->property("Tag").toInt(), wordtool ? 3 : 24);
     QCOMPARE(pages.value(0), w().ProgressTabAdvOfficePage);
     KV_CALL(checkendstate());
+}
+
+// The program closing during a run: the run ends with no page, no message and the texts table
+// left as closing finds it.
+void TestDiyClustersWindow::closing()
+{
+    QFETCH(bool, wordtool);
+    KV_CALL(paste(u"The cat sat on the mat again and again.\n\n"_s.repeated(50)));
+    select(u"cat"_s);
+    const int tag = results()->property("Tag").toInt();
+    QTimer::singleShot(0, w().CancelWordlistButton, [this] { w().prepareforclosing(); });
+    DialogScript script;
+    (wordtool ? w().DIYCalculateClustersAdvGlowButton : w().DIYAllClustersAdvGlowButton)->click();
+    const bool closing = w().applicationisclosing;
+    w().applicationisclosing = false;
+    w().allowmaintabchanges = true;
+    w().MainOfficePager->setActivePage(w().SearchTab);
+    KV_CALL(kvtest::verifyprompts(script));
+    QVERIFY(closing);
+    QCOMPARE(results()->property("Tag").toInt(), tag);
+    QVERIFY(!w().diyrunning);
+    QVERIFY(!hub().DIYCorpusTextsClientDataSet1.controlsDisabled());
 }
 
 void TestDiyClustersWindow::matchingoffline()

@@ -33,6 +33,7 @@ private slots:
     void cleanupTestCase();
     void matching_data();
     void matching();
+    void busyconnection();
 
 private:
     TForm5 &w() const { return m_f->window(); }
@@ -148,6 +149,25 @@ void TestDiyClustersOnline::matching()
     }
     QVERIFY(found > 10);
     w().AdvPolyList22->element(3)->click();
+}
+
+// While a request holds the connection, the matching does nothing: a second request on it would
+// fail both.
+void TestDiyClustersOnline::busyconnection()
+{
+    m_f->server().clearCalls();
+    const int tag = w().SearchHistoryAdvOfficePager2->property("Tag").toInt();
+    QWidget *page = w().MainOfficePager->activePage();
+    w().performinglookup = true;
+    DialogScript script;
+    w().DIYTextClustersMatchOnlineAdvGlowButton43->click();
+    QCoreApplication::processEvents();
+    w().performinglookup = false;
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(w().MainOfficePager->activePage(), page);
+    QCOMPARE(w().SearchHistoryAdvOfficePager2->property("Tag").toInt(), tag);
+    OnlineWindowFixture::waitatrest();
+    QCOMPARE(m_f->server().calls().size(), 0);
 }
 
 QTEST_MAIN(TestDiyClustersOnline)

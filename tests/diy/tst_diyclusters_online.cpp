@@ -138,11 +138,18 @@ void TestDiyClustersOnline::matching()
         reference.insert(
             answer.fieldByName(u"clusterstring"_s).asString() + u'|' + answer.fieldByName(u"textcategory"_s).asString(),
             {answer.fieldByName(u"ref_freq"_s).asInteger(), answer.fieldByName(u"ref_text_count"_s).asInteger()});
+    // The per-million values shown are those sent.
+    QHash<QString, double> study;
+    for (sent.first(); !sent.eof(); sent.next())
+        study.insert(sent.fieldByName(u"clusterstring"_s).asString() + u'|' +
+                         sent.fieldByName(u"textcategory"_s).asString(),
+                     sent.fieldByName(u"study_per_million"_s).asFloat());
     int found = 0;
     for (int r = 0; r < grid->rowCount(); ++r) {
         const QString key =
             grid->cellValue(1, r).toString() + u'|' + (tooltype == 21 ? grid->cellValue(2, r).toString() : u"Mine"_s);
         QVERIFY2(reference.contains(key), qPrintable(key));
+        QCOMPARE(grid->cellValue(tooltype == 21 ? 5 : 4, r).toDouble(), study.value(key));
         QCOMPARE(grid->cellValue(7, r).toLongLong(), reference.value(key)[0]);
         QCOMPARE(grid->cellValue(9, r).toLongLong(), reference.value(key)[1]);
         found += reference.value(key)[0] > 0;

@@ -584,8 +584,10 @@ QByteArray matchedClustersPacket(const Corpus &corpus, const QList<bool> &inList
             row << QVariant();
         const QVariant values[] = {perMillion(freq.asInteger(), studyTokens), found,
                                    perMillion(found, double(listing.tokens())), int(where.size())};
+        // A per-million value sent (of its category's tokens) stays as sent.
         for (std::size_t k = 0; k < at.size(); ++k)
-            row[at[k]] = values[k];
+            if (k != 0 || row[at[k]].isNull() || !row[at[k]].isValid())
+                row[at[k]] = values[k];
         rows.append(row);
     }
     return packetOf(fields, rows);

@@ -113,7 +113,6 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
     words.setFiltered(false);
     if (!list.isOpen() || list.isEmpty())
         return;
-    const kv::diy::DIYClusterLexicon lexicon(words);
     const QVariant id = list.fieldByName(QStringLiteral("lex_id")).value();
     const QVariant frequency = words.lookup(QStringLiteral("lex_id"), {id}, QStringLiteral("lex_freq"));
     if (!frequency.isValid() || frequency.toInt() < 2)
@@ -139,15 +138,17 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
 
     QString failure;
     try {
+        const kv::diy::DIYClusterLexicon lexicon(words);
         const kv::diy::DIYCorpusView view = diycorpusview(false);
         kv::diy::DIYCorpusCache &cache = diycache(false);
         cache.refreshstream(view);
         QHash<qint32, QString> categories;
-        if (texts.isOpen())
+        if (texts.isOpen()) {
+            const int textid = texts.fieldByName(QStringLiteral("idcorpustexts")).index();
+            const int category = texts.fieldByName(QStringLiteral("textcategory")).index();
             for (int r = 0; r < texts.recordCount(); ++r)
-                categories.insert(
-                    texts.valueAt(r, texts.fieldByName(QStringLiteral("idcorpustexts")).index()).toInt(),
-                    texts.valueAt(r, texts.fieldByName(QStringLiteral("textcategory")).index()).toString());
+                categories.insert(texts.valueAt(r, textid).toInt(), texts.valueAt(r, category).toString());
+        }
         int shownstep = 1;
         auto progress = [this, &shownstep](int step, qint64 done, qint64 total) {
             if (step != shownstep) {

@@ -170,11 +170,9 @@ void TForm5::domainformsetup()
     DIYTextToolsAdvOfficePager1->setTabVisible(DIYTextToolsAdvOfficePager1->indexOf(DIYTextMultiSearchAdvOfficePage1),
                                                false);
     // Buttons whose work the program cannot do yet stay out of sight rather than do nothing
-    // when pressed: the DIY word list's lines from the hidden multiple-search boxes and its
-    // cluster presets.
+    // when pressed: the DIY word list's lines from the hidden multiple-search boxes.
     for (QWidget *b :
-         std::initializer_list<QWidget *>{DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton,
-                                          AdvPolyList22, findChild<QLabel *>(QStringLiteral("DIYClusterLengthLabel"))})
+         std::initializer_list<QWidget *>{DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
         if (b)
             b->setVisible(false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);

@@ -56,10 +56,7 @@ void DIYCorpusCache::clear()
 
 void DIYCorpusCache::refresh(const DIYCorpusView &view)
 {
-    DataSet empty;
-    DataSet &instances = view.instances ? *view.instances : empty;
-    if (!m_stream || !m_stream->current(instances))
-        m_stream = std::make_unique<DIYTokenStream>(instances);
+    refreshstream(view);
     refreshpairs(view);
     if (!m_textsVersion.matches(view.texts) || m_textsVersion.store == nullptr) {
         m_textsVersion = Version::of(view.texts);
@@ -85,6 +82,14 @@ void DIYCorpusCache::refresh(const DIYCorpusView &view)
             }
         }
     }
+}
+
+void DIYCorpusCache::refreshstream(const DIYCorpusView &view)
+{
+    DataSet empty;
+    DataSet &instances = view.instances ? *view.instances : empty;
+    if (!m_stream || !m_stream->current(instances))
+        m_stream = std::make_unique<DIYTokenStream>(instances);
 }
 
 void DIYCorpusCache::refreshpairs(const DIYCorpusView &view)

@@ -40,6 +40,8 @@ public:
     void refresh(const DIYCorpusView &view);
     // The pair orders alone, for the collocations of one node.
     void refreshpairs(const DIYCorpusView &view);
+    // The token stream alone, for the clusters.
+    void refreshstream(const DIYCorpusView &view);
 
     const DIYTokenStream &stream() const { return *m_stream; }
     const DIYPairIndex &pairs() const { return *m_pairs; }

@@ -142,6 +142,24 @@ public:
     void builddiywordfreqtable();
     // An abandoned request: no thread, the Search tab, nothing busy.
     void enddiyresearchrequest();
+    // ---- the DIY clusters (src/diy/form5_diyclusters.cpp, page_diyclusters.cpp)
+    QPushButton *DIYCalculateClustersAdvGlowButton = nullptr; // "Calculate Clusters" on "Wordlist Tools"
+    // The clusters of 2 to 5 tokens around the word selected in the DIY word list.
+    void DIYCalculateClustersAdvGlowButtonClick();
+    QWidget *DIYClustersAdvOfficePage = nullptr;        // "Clusters"
+    std::array<QCheckBox *, 6> DIYClustersCheckItems{}; // DIYClustersCheckItem1 .. 6: "3 Words" .. "8 Words"
+    QSpinBox *DIYClustersSpinEdit = nullptr;            // the minimum frequency
+    QRadioButton *DIYClustersRadioItem25 = nullptr, *DIYClustersRadioItem26 = nullptr,
+                 *DIYClustersRadioItem27 = nullptr;
+    QComboBox *RefCorpusCategoriesDBAdvSmoothComboBox3 = nullptr;     // the online corpus's categories
+    QPushButton *DIYAllClustersAdvGlowButton = nullptr;               // "Get Clusters"
+    QPushButton *DIYTextClustersMatchOnlineAdvGlowButton43 = nullptr; // "Match Clusters with Online Corpus"
+    // Both buttons: the clusters of the ticked lengths in the whole corpus, shown here or sent to
+    // the server with the matching button.
+    void DIYAllClustersAdvGlowButtonClick(QObject *Sender);
+    void DIYClusterButtonBarItem1ElementClick(int index);
+    void RefCorpusClusterMatchSingleCategoryCheckItem9ItemCheckChanged(bool checked);
+    void buildDIYClustersPage();
 
     // ---- DIY corpora: the builder's run (src/diy/form5_diybuilder.cpp)
     void DIYCreateWordlistfromFileAdvGlowButtonClick(QObject *Sender);

@@ -96,12 +96,14 @@ QWidget *Form5DIYPart::buildDIYCorpusPage()
     buildDIYImportPage();
     buildDIYSettingsPage();
     buildDIYCorpusFilesPage();
+    buildDIYClustersPage();
 
     // "Import Text" is the second page: the start-up set-up opens the pager there.
     DIYTextToolsAdvOfficePager1->addPage(DIYTextToolWordListAdvOfficePage, QStringLiteral("Wordlist Tools"));
     DIYTextToolsAdvOfficePager1->addPage(DIYToolImportTextAdvOfficePage, QStringLiteral("Import Text"));
     DIYTextToolsAdvOfficePager1->addPage(SaveLoadDIYCorpusAdvOfficePage, QStringLiteral("Corpus Files"));
     DIYTextToolsAdvOfficePager1->addPage(buildDIYMultiSearchPage(), QStringLiteral("Multiple Searches"));
+    DIYTextToolsAdvOfficePager1->addPage(DIYClustersAdvOfficePage, QStringLiteral("Clusters"));
     DIYTextToolsAdvOfficePager1->addPage(DIYAdvancedSettingsAdvOfficePage1, QStringLiteral("Advanced Settings"));
     dl->addWidget(DIYTextToolsAdvOfficePager1);
     connect(DIYTextToolsAdvOfficePager1, &kv::ui::Pager::changed, this,
@@ -232,6 +234,12 @@ void Form5DIYPart::buildDIYWordListPage()
             QObject::connect(b, &QPushButton::clicked, b,
                              kv::system::guard("DIYMICollocationsAdvGlowButton27Click",
                                                [this, b] { DIYMICollocationsAdvGlowButton27Click(b); }));
+        DIYCalculateClustersAdvGlowButton =
+            button("DIYCalculateClustersAdvGlowButton", QStringLiteral("Calculate Clusters"), nullptr,
+                   QStringLiteral("The clusters of 2 to 5 words that hold the selected word"));
+        QObject::connect(DIYCalculateClustersAdvGlowButton, &QPushButton::clicked, DIYCalculateClustersAdvGlowButton,
+                         kv::system::guard("DIYCalculateClustersAdvGlowButtonClick",
+                                           [this] { DIYCalculateClustersAdvGlowButtonClick(); }));
         DIYMultiSendtoLeftAdvGlowButton =
             button("DIYMultiSendtoLeftAdvGlowButton", QStringLiteral("Cards && Lines (Left Side A)"));
         DIYMultiSendtoRightAdvGlowButton =
@@ -244,13 +252,9 @@ void Form5DIYPart::buildDIYWordListPage()
         for (QPushButton *b :
              {DIYWordListGetKeyWordsAdvGlowButton, DIYWordListGetKeyKeyWordsAdvGlowButton,
               DIYKeyAssociatesAdvGlowButton, DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
-              DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYMultiSendtoLeftAdvGlowButton,
-              DIYMultiSendtoRightAdvGlowButton})
+              DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYCalculateClustersAdvGlowButton,
+              DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
             tools->addWidget(b);
-        tools->addSpacing(12);
-        tools->addWidget(named(new QLabel(QStringLiteral("Cluster length:")), "DIYClusterLengthLabel"));
-        AdvPolyList22 = named(new kv::ui::ButtonBar, "AdvPolyList22");
-        tools->addWidget(AdvPolyList22);
         tools->addStretch(1);
         wl->addLayout(tools);
         wl->addStretch(1);

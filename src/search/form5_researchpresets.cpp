@@ -97,7 +97,8 @@ void Form5SearchPart::categoryboxchosen(const QComboBox *box)
 void Form5SearchPart::categoriesloaded()
 {
     for (QComboBox *box : {ClustersCategoryFilterDBAdvSmoothComboBox3, KeyKeyWordsCategoriesDBAdvSmoothComboBox,
-                           MultiSearchCatsDBAdvSmoothComboBox3, WordlistCategoriesDBAdvSmoothComboBox3})
+                           MultiSearchCatsDBAdvSmoothComboBox3, WordlistCategoriesDBAdvSmoothComboBox3,
+                           form().RefCorpusCategoriesDBAdvSmoothComboBox3})
         fillcategorybox(box);
     if (MainOfficePager->activePage() == CorpusInfoTab)
         form().drawvisibleclouds();

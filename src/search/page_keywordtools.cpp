@@ -116,9 +116,6 @@ QWidget *Form5SearchPart::buildKeywordToolsPage()
         AdvPolyList11 = named(new kv::ui::ButtonBar, "AdvPolyList11");
         ClustersCategoryFilterDBAdvSmoothComboBox3 = named(new QComboBox, "ClustersCategoryFilterDBAdvSmoothComboBox3");
         ClustersCategoryFilterDBAdvSmoothComboBox3->setMinimumWidth(200);
-        RefCorpusClusterMatchSingleCategoryCheckItem9 =
-            named(new QCheckBox(QStringLiteral("Match a single category of the reference corpus")),
-                  "RefCorpusClusterMatchSingleCategoryCheckItem9");
         auto *lengths =
             optionlist(QStringLiteral("Cluster Length: Select the number of words each cluster should contain."));
         optionsection(lengths, QStringLiteral("Cluster Length"));
@@ -157,7 +154,6 @@ QWidget *Form5SearchPart::buildKeywordToolsPage()
         ClusterCountAdvSmoothTrackBar1 = limitrow(settings, "ClusterCountAdvSmoothTrackBar1", 500, 1000, 100);
         optionlayout(settings)->addWidget(AdvPolyList11);
         cl->addWidget(settings);
-        cl->addWidget(RefCorpusClusterMatchSingleCategoryCheckItem9);
         GetClustersAdvGlowButton3 = button("GetClustersAdvGlowButton3", QStringLiteral("Get Clusters"), nullptr,
                                            QStringLiteral("Get Clusters: Find the clusters of the current corpus"));
         cl->addLayout(launchrow(GetClustersAdvGlowButton3));

@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using kv::dataset::DataSet;
@@ -546,10 +547,18 @@ QByteArray matchedClustersPacket(const Corpus &corpus, const QList<bool> &inList
         FieldDef f = in.field(i).def();
         fields.append({f.name, f.type, f.size});
     }
-    fields.append({QStringLiteral("study_per_million"), FieldType::Float});
-    fields.append({QStringLiteral("ref_freq"), FieldType::Int32});
-    fields.append({QStringLiteral("ref_per_million"), FieldType::Float});
-    fields.append({QStringLiteral("ref_text_count"), FieldType::Int32});
+    // The four answers go into the fields of those names the list was sent with, or after them.
+    const QString answered[] = {QStringLiteral("study_per_million"), QStringLiteral("ref_freq"),
+                                QStringLiteral("ref_per_million"), QStringLiteral("ref_text_count")};
+    const FieldType answertypes[] = {FieldType::Float, FieldType::Int32, FieldType::Float, FieldType::Int32};
+    std::array<int, 4> at{};
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        at[k] = int(in.fieldNames().indexOf(answered[k]));
+        if (at[k] < 0) {
+            at[k] = int(fields.size());
+            fields.append({answered[k], answertypes[k]});
+        }
+    }
     const Field text = in.fieldByName(QStringLiteral("clusterstring"));
     const Field freq = in.fieldByName(QStringLiteral("cluster_freq"));
     QList<QVariantList> rows;
@@ -571,8 +580,14 @@ QByteArray matchedClustersPacket(const Corpus &corpus, const QList<bool> &inList
         QVariantList row;
         for (int i = 0; i < in.fieldCount(); ++i)
             row << in.field(i).value();
-        row << perMillion(freq.asInteger(), studyTokens) << found << perMillion(found, double(listing.tokens()))
-            << int(where.size());
+        while (row.size() < fields.size())
+            row << QVariant();
+        const QVariant values[] = {perMillion(freq.asInteger(), studyTokens), found,
+                                   perMillion(found, double(listing.tokens())), int(where.size())};
+        // A per-million value sent (of its category's tokens) stays as sent.
+        for (std::size_t k = 0; k < at.size(); ++k)
+            if (k != 0 || row[at[k]].isNull() || !row[at[k]].isValid())
+                row[at[k]] = values[k];
         rows.append(row);
     }
     return packetOf(fields, rows);

@@ -165,18 +165,12 @@ void TForm5::domainformsetup()
                                                false);
     ResearchToolsAdvOfficePager1->setTabVisible(ResearchToolsAdvOfficePager1->indexOf(MetaDataFiltersAdvOfficePage1),
                                                 false);
-    // The DIY multiple-search boxes exist for the shared menu; their tab shows once a search
-    // runs from them.
-    DIYTextToolsAdvOfficePager1->setTabVisible(DIYTextToolsAdvOfficePager1->indexOf(DIYTextMultiSearchAdvOfficePage1),
-                                               false);
     // Buttons whose work the program cannot do yet stay out of sight rather than do nothing
-    // when pressed: the DIY word list's statistics, its lines from the hidden multiple-search
-    // boxes and its cluster presets.
+    // when pressed: the DIY word list's statistics and its cluster presets.
     for (QWidget *b : std::initializer_list<QWidget *>{
              DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
              DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
-             DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton, AdvPolyList22,
-             findChild<QLabel *>(QStringLiteral("DIYClusterLengthLabel"))})
+             AdvPolyList22, findChild<QLabel *>(QStringLiteral("DIYClusterLengthLabel"))})
         if (b)
             b->setVisible(false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);

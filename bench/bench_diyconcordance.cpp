@@ -4,7 +4,8 @@
 // the kept orders add. Then "Calculate MI Col." on "the" in the
 // real window, offscreen, with Brown imported through it: its page filled and painted once; the
 // grid's own share (the same values filled into a string grid, sorted and painted) beside a bare
-// QTableWidget given the same cells, sorted and painted.
+// QTableWidget given the same cells, sorted and painted; and the multiple search's Frequencies and
+// Plots of "walk*" through the window beside the walk alone.
 //
 //   bench_diyconcordance [BROWN_TEXT_FOLDER]   (default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text)
 //
@@ -238,7 +239,7 @@ void multisearchtools(MainWindowFixture &f)
             button->click();
             w.SearchHistoryAdvOfficePager2->activePage()->findChild<kv::ui::StringGrid *>()->repaint();
         });
-        const int rows = f.hub().KeyWordClientDataSet.recordCount();
+        const int rows = w.SearchHistoryAdvOfficePager2->activePage()->findChild<kv::ui::StringGrid *>()->rowCount();
         const double anchor = timed([&] {
             const kv::diy::DIYLexicon lexicon(f.hub().DIYCorpusWordsClientDataSet1);
             kv::diy::DIYMultiSearchBoxes boxes;
@@ -249,7 +250,7 @@ void multisearchtools(MainWindowFixture &f)
             kv::diy::diywalk(query, w.diycorpusview(false), w.diycache(false),
                              frequencies ? kv::diy::DIYRunKind::Frequencies : kv::diy::DIYRunKind::Plots);
         });
-        std::printf("    %-11s %8.1f ms, %5d rows; anchor (the walk alone) %8.1f ms; %s\n",
+        std::printf("    %-11s %8.1f ms, %5d grid rows; anchor (the walk alone) %8.1f ms; %s\n",
                     frequencies ? "Frequencies" : "Plots", clicked, rows, anchor, clicked < 500 ? "ok" : "SLOW");
     }
 }

@@ -359,16 +359,18 @@ QWidget *Form5DIYPart::buildDIYMultiSearchPage()
         edit->setToolTip(
             QStringLiteral("Search: Enter one or more words separated by space.  Results will be merged."));
         QWidget *holder = *panels[n] = panel(panelnames[n]);
+        holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto *hl = new QHBoxLayout(holder);
         hl->setContentsMargins(0, 0, 0, 0);
         hl->addWidget(edit);
         QLabel *label = *labels[n] = named(new QLabel, labelnames[n]);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         // Room for the widest caption in bold, so the boxes do not shift as the node moves.
         QFont bold = label->font();
         bold.setBold(true);
         label->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("Node word(s):")) + 8);
         QPushButton *clear = *clears[n] =
-            button(clearnames[n], QStringLiteral("Clear"), nullptr, QStringLiteral("Clear the text in this box"));
+            button(clearnames[n], QStringLiteral("Clear text"), nullptr, QStringLiteral("Clear the text in this box"));
         boxes->addWidget(label, n, 0);
         boxes->addWidget(holder, n, 1);
         boxes->addWidget(clear, n, 2);

@@ -93,6 +93,7 @@ private slots:
     void emptycategorystaysempty();
     void copywordlist_data();
     void copywordlist();
+    void multicompareonline();
 
 private:
     TForm5 &w() const { return m_f->window(); }
@@ -504,6 +505,41 @@ void TestDiyCompareWindow::copywordlist()
     for (const Key &k : diyinstances(u"river"_s))
         expected.insert(k);
     QCOMPARE(linekeys(hub().LeftLinesClientDataSet1), expected);
+}
+
+// "Search and Compare (A&&B)" online without a compare corpus: side B from the server's multiple
+// search, then side A from the DIY corpus; boxes over the server's word limit send nothing.
+void TestDiyCompareWindow::multicompareonline()
+{
+    DataSet &left = hub().LeftLinesClientDataSet1, &right = hub().RightLinesClientDataSet1;
+    w().DIYMultiSearchAdvEdit1->setText(u"water river stones"_s);
+    const int limit = w().serversetmaxallowedmultisearchterms;
+    w().serversetmaxallowedmultisearchterms = 1;
+    {
+        DialogScript script;
+        w().DIYMultiCompareAdvGlowButton->click();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    w().serversetmaxallowedmultisearchterms = limit;
+    QCOMPARE(w().DIYMultiSearchHintLabel->text(), u"Too many words for online corpus in box 1"_s);
+    QVERIFY(server().calls().isEmpty());
+    QCOMPARE(w().ResultSource, rsNeitherDIY);
+
+    w().DIYMultiSearchAdvEdit1->setText(u"water"_s);
+    {
+        DialogScript script;
+        w().DIYMultiCompareAdvGlowButton->click();
+        OnlineWindowFixture::waitatrest();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, kvtest::kEventWaitMs);
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    QVERIFY(!server().calls().isEmpty());
+    QVERIFY(right.recordCount() > 0);
+    QCOMPARE(linekeys(left), diyinstances(u"water"_s));
+    QCOMPARE(w().ResultSource, rsLeftDIY);
+    QCOMPARE(w().leftsidesearchdisplaying, u"Multisearch {water}"_s);
+    QVERIFY(w().DIYMultiCompareAdvGlowButton->isEnabled());
+    QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
 }
 
 QTEST_MAIN(TestDiyCompareWindow)

@@ -4,7 +4,8 @@
 // the kept orders add. Then "Calculate MI Col." on "the" in the
 // real window, offscreen, with Brown imported through it: its page filled and painted once; the
 // grid's own share (the same values filled into a string grid, sorted and painted) beside a bare
-// QTableWidget given the same cells, sorted and painted.
+// QTableWidget given the same cells, sorted and painted; and the multiple search's Frequencies and
+// Plots of "walk*" through the window beside the walk alone.
 //
 //   bench_diyconcordance [BROWN_TEXT_FOLDER]   (default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text)
 //
@@ -21,6 +22,7 @@
 
 #include "dataset/column.h"
 #include "dataset/tablestore.h"
+#include "ui/advedit.h"
 #include "ui/pager.h"
 #include "ui/stringgrid.h"
 
@@ -224,6 +226,35 @@ double gridshare(const kv::ui::StringGrid &shown)
 }
 
 // "Calculate MI Col." on "the", with Brown imported through the window's own folder import.
+// The multiple search's Frequencies and Plots of "walk*" through the window, from the click to the
+// painted page, beside the walk alone over the same corpus (the engine's share).
+void multisearchtools(MainWindowFixture &f)
+{
+    TForm5 &w = f.window();
+    w.DIYMultiSearchAdvEdit1->setText(QStringLiteral("walk*"));
+    std::printf("  Multiple search \"walk*\" (limit 500 ms each):\n");
+    for (QPushButton *button : {w.DIYMultiSearchFrequenciesAdvGlowButton, w.DIYMultiSearchPlotsAdvGlowButton}) {
+        const bool frequencies = button == w.DIYMultiSearchFrequenciesAdvGlowButton;
+        const double clicked = timed([&] {
+            button->click();
+            w.SearchHistoryAdvOfficePager2->activePage()->findChild<kv::ui::StringGrid *>()->repaint();
+        });
+        const int rows = w.SearchHistoryAdvOfficePager2->activePage()->findChild<kv::ui::StringGrid *>()->rowCount();
+        const double anchor = timed([&] {
+            const kv::diy::DIYLexicon lexicon(f.hub().DIYCorpusWordsClientDataSet1);
+            kv::diy::DIYMultiSearchBoxes boxes;
+            boxes.boxes[0] = QStringLiteral("walk*");
+            kv::diy::DIYSearchOptions options;
+            options.frequencies = frequencies;
+            const kv::diy::DIYQuery query = kv::diy::resolvemultisearch(lexicon, boxes, options, false);
+            kv::diy::diywalk(query, w.diycorpusview(false), w.diycache(false),
+                             frequencies ? kv::diy::DIYRunKind::Frequencies : kv::diy::DIYRunKind::Plots);
+        });
+        std::printf("    %-11s %8.1f ms, %5d grid rows; anchor (the walk alone) %8.1f ms; %s\n",
+                    frequencies ? "Frequencies" : "Plots", clicked, rows, anchor, clicked < 500 ? "ok" : "SLOW");
+    }
+}
+
 void micollocations(const QString &folder)
 {
     MainWindowFixture f;
@@ -263,6 +294,7 @@ void micollocations(const QString &folder)
                 "limit 300 ms\n  the grid's share (fill, sort, first paint) %.1f ms, limit 50 ms; anchor (bare "
                 "QTableWidget, same cells) %.1f ms; %s\n",
                 grid.rowCount(), first, again, reused, share, anchor, pass ? "ok" : "SLOW");
+    multisearchtools(f);
 }
 
 } // namespace
@@ -321,7 +353,7 @@ int main(int argc, char **argv)
             kv::diy::DIYQuery query;
             if (q.multiple) {
                 kv::diy::DIYMultiSearchBoxes boxes;
-                boxes.edits[0] = QString::fromLatin1(q.text);
+                boxes.boxes[0] = QString::fromLatin1(q.text);
                 query = kv::diy::resolvemultisearch(lexicon, boxes, {}, false);
             } else {
                 query = kv::diy::resolvesinglebox(lexicon, QString::fromLatin1(q.text), {}, false);

@@ -165,16 +165,6 @@ void TForm5::domainformsetup()
                                                false);
     ResearchToolsAdvOfficePager1->setTabVisible(ResearchToolsAdvOfficePager1->indexOf(MetaDataFiltersAdvOfficePage1),
                                                 false);
-    // The DIY multiple-search boxes exist for the shared menu; their tab shows once a search
-    // runs from them.
-    DIYTextToolsAdvOfficePager1->setTabVisible(DIYTextToolsAdvOfficePager1->indexOf(DIYTextMultiSearchAdvOfficePage1),
-                                               false);
-    // Buttons whose work the program cannot do yet stay out of sight rather than do nothing
-    // when pressed: the DIY word list's lines from the hidden multiple-search boxes.
-    for (QWidget *b :
-         std::initializer_list<QWidget *>{DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
-        if (b)
-            b->setVisible(false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(false);

@@ -68,33 +68,6 @@ void addplainentry(DIYQuery &q, const DIYLexicon::Entry &e)
 
 } // namespace
 
-QString DIYMultiSearchBoxes::getmultisearchboxtext(int box) const
-{
-    if (box < 1 || box > 5)
-        return {};
-    return savedlistbox == box ? savedlist : edits[std::size_t(box - 1)];
-}
-
-DIYMultiSearchDisplay multisearchdisplaytext(const DIYMultiSearchBoxes &boxes, bool usephrases)
-{
-    const bool saved = !boxes.savedcaption.isEmpty() && !boxes.savedlist.isEmpty();
-    DIYMultiSearchDisplay d;
-    d.savedlistbox = saved ? boxes.savedlistbox : 0;
-    const QString savedpart = u'[' + boxes.savedcaption + u']';
-    d.text = d.savedlistbox == 1 ? QStringLiteral("Multisearch ") + savedpart
-                                 : QStringLiteral("Multisearch {") + boxes.edits[0] + u'}';
-    if (usephrases)
-        return d;
-    for (int box = 2; box <= 5; ++box) {
-        const QString &text = boxes.edits[std::size_t(box - 1)];
-        if (d.savedlistbox == box)
-            d.text += u'+' + savedpart;
-        else if (!text.isEmpty())
-            d.text += QStringLiteral("+{") + text + u'}';
-    }
-    return d;
-}
-
 bool DIYQuery::runnable() const
 {
     return errortext.isEmpty() && errormask == 0 && overflowmask == 0 && !nodeentries.empty();
@@ -165,7 +138,7 @@ bool diywildcardmode(const DIYMultiSearchBoxes &boxes, const DIYSearchOptions &o
 {
     if (!options.usewildcards || options.usephrases)
         return false;
-    return std::any_of(boxes.edits.cbegin(), boxes.edits.cend(), [](const QString &t) { return t.contains(u'*'); });
+    return std::any_of(boxes.boxes.cbegin(), boxes.boxes.cend(), [](const QString &t) { return t.contains(u'*'); });
 }
 
 DIYQuery resolvesinglebox(const DIYLexicon &lexicon, const QString &text, const QString &nodeword, bool comparecorpus)
@@ -322,14 +295,14 @@ DIYQuery resolvemultisearch(const DIYLexicon &lexicon, const DIYMultiSearchBoxes
     q.wildcardmode = diywildcardmode(boxes, options);
     q.Q = std::clamp(boxes.node, 1, 5);
     const unsigned nodebit = 1u << (q.Q - 1);
-    resolveboxwords(lexicon, q, boxlines(boxes.getmultisearchboxtext(q.Q)), nodebit);
+    resolveboxwords(lexicon, q, boxlines(multisearchboxtext(boxes, q.Q)), nodebit);
     if (!options.usephrases) {
         std::size_t list = 0;
         for (int box = 1; box <= 5; ++box) {
             if (box == q.Q)
                 continue;
             q.cotextbox[list] = box;
-            resolveboxlexids(lexicon, q, boxes.getmultisearchboxtext(box), 1u << (box - 1), q.cotext[list],
+            resolveboxlexids(lexicon, q, multisearchboxtext(boxes, box), 1u << (box - 1), q.cotext[list],
                              options.frequencies ? &q.cotextforms[list] : nullptr);
             ++list;
         }
@@ -360,7 +333,7 @@ QString reportboxerrors(const DIYQuery &q, const DIYMultiSearchBoxes &boxes)
     if (q.overflowmask != 0)
         return boxlisttext(corpus + QStringLiteral(" has too many wildcard matches - box"), q.overflowmask);
     const int node = std::clamp(boxes.node, 1, 5);
-    if (boxes.savedlistbox != node && boxes.edits[std::size_t(node - 1)] == u"*")
+    if (boxes.savedbox != node && boxes.boxes[std::size_t(node - 1)] == u"*")
         return QStringLiteral("Node cannot be just *.  Use the slider to select a different box for the node.");
     return boxlisttext(corpus + QStringLiteral(" has no matches for box"), q.errormask);
 }
@@ -533,33 +506,25 @@ DIYMatcher::DIYMatcher(const DIYQuery &query) : m_query(query)
         for (std::size_t at = list.size(); at-- > 0;)
             m_positions[i].insert(list[at], int(at));
     }
-    m_remembered.fill(-1);
+    m_matchslot.fill(-1);
 }
 
 void DIYMatcher::fillmatchtable(const std::array<qint32, 8> &window)
 {
-    for (std::size_t i = 0; i < 4; ++i) {
-        const auto &list = m_query.cotext[i];
-        for (std::size_t slot = 0; slot < 8; ++slot) {
-            if (m_wildcard[i]) {
-                m_table[slot][i] = true;
-                if (!list.empty())
-                    m_remembered[i] = 0;
-                continue;
-            }
-            const auto it = m_positions[i].constFind(window[slot]);
-            m_table[slot][i] = it != m_positions[i].cend();
-            if (m_table[slot][i])
-                m_remembered[i] = *it;
-        }
-    }
+    m_window = window;
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t slot = 0; slot < 8; ++slot)
+            m_table[slot][i] = m_wildcard[i] || m_positions[i].contains(window[slot]);
 }
 
 bool DIYMatcher::contiguousmatch() const
 {
-    for (int i = 1; i <= 4; ++i)
-        if (!m_table[std::size_t(contiguousslot(m_query.Q, i))][std::size_t(i - 1)])
+    for (int i = 1; i <= 4; ++i) {
+        const int slot = contiguousslot(m_query.Q, i);
+        if (!m_table[std::size_t(slot)][std::size_t(i - 1)])
             return false;
+        m_matchslot[std::size_t(i - 1)] = slot;
+    }
     return true;
 }
 
@@ -576,6 +541,7 @@ bool DIYMatcher::orderedmatch() const
         if (slot > last)
             return false;
         from = slot;
+        m_matchslot[std::size_t(i - 1)] = slot;
     }
     return true;
 }
@@ -585,8 +551,10 @@ bool DIYMatcher::matchcotextboxes() const
     const int n = m_query.k;
     if (n == 1) {
         for (std::size_t slot = 0; slot < 8; ++slot)
-            if (m_table[slot][0])
+            if (m_table[slot][0]) {
+                m_matchslot[0] = int(slot);
                 return true;
+            }
         return false;
     }
     // Each list in use takes a slot of its own where it matches.
@@ -595,8 +563,10 @@ bool DIYMatcher::matchcotextboxes() const
             return true;
         for (int slot = 0; slot < 8; ++slot)
             if (!(used & (1u << slot)) && m_table[std::size_t(slot)][std::size_t(list)] &&
-                assign(list + 1, used | (1u << slot)))
+                assign(list + 1, used | (1u << slot))) {
+                m_matchslot[std::size_t(list)] = slot;
                 return true;
+            }
         return false;
     };
     return assign(0, 0);
@@ -609,7 +579,12 @@ QString DIYMatcher::boxpatterntext(int list) const
         !forms.isEmpty() && std::all_of(forms.cbegin(), forms.cend(), [](const QString &f) { return f == u"*"; });
     if (allstars && m_query.options.nogaps)
         return QStringLiteral("*");
-    const int at = m_remembered[std::size_t(list - 1)];
+    const std::size_t i = std::size_t(list - 1);
+    const int slot = m_matchslot[i];
+    if (slot < 0 || m_query.cotext[i].empty())
+        return {};
+    // A wildcard list names itself; another names the word at the slot that satisfied it.
+    const int at = m_wildcard[i] ? 0 : m_positions[i].value(m_window[std::size_t(slot)], -1);
     return at >= 0 && at < forms.size() ? forms[at] : QString();
 }
 
@@ -639,7 +614,7 @@ bool DIYMatcher::matches(const Tlexentry &entry, const std::array<qint32, 8> &wi
 {
     const bool frequencies = m_query.options.frequencies;
     if (m_query.k > 0) {
-        m_remembered.fill(-1);
+        m_matchslot.fill(-1);
         fillmatchtable(window);
         bool ok = false;
         switch (m_mode) {

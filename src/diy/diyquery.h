@@ -42,17 +42,9 @@ struct DIYSearchOptions {
     bool frequencies = false; // a Frequencies run: forms are kept and every pattern counts
 };
 
-// The five boxes of the multiple search as the page holds them.
-struct DIYMultiSearchBoxes {
-    std::array<QString, 5> edits; // the five edits' texts
-    QString savedlist;            // the saved word list's words (its label's hint)
-    QString savedcaption;         // the saved word list's name (its label's caption)
-    int savedlistbox = 0;         // the box holding the saved list, 0 none
-    int node = 1;                 // the slider's position, 1..5
-
-    // The words a box searches: the saved list's when it sits there, else the edit's text.
-    QString getmultisearchboxtext(int box) const;
-};
+// The five boxes of the multiple search, shared with the online comparison's request.
+using kv::search::DIYMultiSearchBoxes;
+using kv::search::multisearchboxtext;
 
 // A resolved query, for one run.
 struct DIYQuery {
@@ -110,13 +102,9 @@ bool fuzzymatch(const QString &form, const QString &pattern);
 // phrases off. The saved list is not looked at.
 bool diywildcardmode(const DIYMultiSearchBoxes &boxes, const DIYSearchOptions &options);
 
-// A multiple-search run's display text, and the box the saved list is searched in: its own
-// box when it has a name and words, else none. With phrases only box 1 is named.
-struct DIYMultiSearchDisplay {
-    QString text;
-    int savedlistbox = 0;
-};
-DIYMultiSearchDisplay multisearchdisplaytext(const DIYMultiSearchBoxes &boxes, bool usephrases);
+// A multiple-search run's display text and the box its saved list is searched in.
+using kv::search::DIYMultiSearchDisplay;
+using kv::search::multisearchdisplaytext;
 
 // The single box. nodeword, when given, picks the node among the typed words.
 DIYQuery resolvesinglebox(const DIYLexicon &lexicon, const QString &text, const QString &nodeword, bool comparecorpus);
@@ -183,7 +171,7 @@ struct DIYInstanceKey {
 size_t qHash(const DIYInstanceKey &key, size_t seed = 0) noexcept;
 
 // The match decision of one run: which candidates become lines, and for Frequencies the
-// pattern text of the last match.
+// pattern text of the last match, naming each co-text word at the slot that satisfied it.
 class DIYMatcher {
 public:
     explicit DIYMatcher(const DIYQuery &query);
@@ -206,7 +194,9 @@ private:
     std::array<bool, 4> m_wildcard{};
     std::array<std::array<bool, 4>, 8> m_table{};  // [slot][list]
     std::array<QHash<qint32, int>, 4> m_positions; // each list's ids and their first place
-    std::array<int, 4> m_remembered{};
+    std::array<qint32, 8> m_window{};
+    // The slot (0 = L4 .. 7 = R4) that satisfied each list in the last decision; -1 none.
+    mutable std::array<int, 4> m_matchslot{};
     QHash<DIYInstanceKey, bool> m_taken;
     QString m_pattern;
 };

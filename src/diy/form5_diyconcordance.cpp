@@ -303,6 +303,8 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
     TForm5 &w = form();
     const bool singlebox = sender == DIYCorpusConcordanceButtonAdvGlowButton27 ||
                            sender == DIYCorpusConcordanceCompareButtonAdvGlowButton27;
+    const bool frequencies = sender == DIYMultiSearchFrequenciesAdvGlowButton;
+    const bool tool = frequencies || sender == DIYMultiSearchPlotsAdvGlowButton;
     if (diyrunning || (singlebox && !DIYSearchAdvEdit3))
         return false;
     const bool left = side != 2;
@@ -321,14 +323,19 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
         }
         display = DIYSearchAdvEdit3->text();
     } else {
-        query = resolvediymultisearch(lexicon, usecomparecorpus, display);
+        query = resolvediymultisearch(lexicon, usecomparecorpus, frequencies, display);
     }
     if (!query.runnable() || !processgoeson || applicationisclosing)
         return false;
     if (query.nodetotal > kv::diy::kDIYMaxNodeTotal && !query.options.usephrases) {
         kv::ui::messageBox(toomanymatches(), kv::ui::MsgType::Information, kv::ui::Ok, {}, kv::ui::Ok);
+        // A tool reads no instance and shows its table without rows.
+        if (tool)
+            diymultisearchtooltable(frequencies, {}, display);
         return false;
     }
+    if (tool)
+        return diymultisearchtoolrun(query, view, frequencies, display);
 
     DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     DataSet &summary = left ? Form2->CategorySummaryClientDataSet1 : Form2->CategorySummaryClientDataSet2;
@@ -494,6 +501,133 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
             w.RightSideRankingAdvSmoothComboBox2CloseUp();
     }
     return ok && !keep.empty();
+}
+
+bool Form5DIYPart::diymultisearchtoolrun(const kv::diy::DIYQuery &query, const kv::diy::DIYCorpusView &view,
+                                         bool frequencies, const QString &display)
+{
+    struct Running {
+        bool &flag;
+        ~Running() { flag = false; }
+    };
+    diyrunning = true;
+    Running running{diyrunning};
+    for (DataSet *t : {&Form2->KeyWordClientDataSet, &Form2->KeyMWUClientDataSet}) {
+        t->close();
+        t->setIndexFieldNames(QString());
+    }
+    ProgressTabLabel->setText(QStringLiteral("Checking ") + kv::diy::formatthousands(query.nodetotal) +
+                              QStringLiteral(" concordances for matches..."));
+    ProgressTabAdvSmoothProgressBar2->setMaximum(50);
+    ProgressTabAdvSmoothProgressBar2->setValue(0);
+    ProgressTabAdvSmoothProgressBar2->setProperty("Tag", query.nodetotal);
+    allowmaintabchanges = true;
+    MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
+    allowmaintabchanges = false;
+    TipupdateTimer1->setEnabled(false);
+    QCoreApplication::processEvents();
+
+    kv::diy::DIYRunCallbacks callbacks;
+    callbacks.progress = [this, &query](qint64 walked) {
+        const int at = kv::diy::diyprogressposition(walked, query.nodetotal);
+        if (ProgressTabAdvSmoothProgressBar2->value() != at)
+            ProgressTabAdvSmoothProgressBar2->setValue(at);
+        QCoreApplication::processEvents();
+        return processgoeson && !applicationisclosing;
+    };
+    const kv::diy::DIYWalk walk =
+        kv::diy::diywalk(query, view, diycache(query.comparecorpus),
+                         frequencies ? kv::diy::DIYRunKind::Frequencies : kv::diy::DIYRunKind::Plots, callbacks);
+    ProgressTabAdvSmoothProgressBar2->setValue(50);
+    if (walk.stopped || !processgoeson || applicationisclosing)
+        return false;
+    ProgressTabLabel->setText(QStringLiteral("Finishing up..."));
+    ProgressTabAdvSmoothProgressBar2->setValue(0);
+    QCoreApplication::processEvents();
+    diymultisearchtooltable(frequencies, walk.lines, display);
+    return true;
+}
+
+void Form5DIYPart::diymultisearchtooltable(bool frequencies, const std::vector<kv::diy::DIYLine> &rows,
+                                           const QString &display)
+{
+    DataSet &hits = frequencies ? Form2->KeyMWUClientDataSet : Form2->KeyWordClientDataSet;
+    hits.close();
+    hits.setIndexFieldNames(QString());
+    kv::dataset::loadBuiltinPacket(95, hits);
+    hits.setLogChanges(false);
+    hits.setFiltered(false);
+    {
+        kv::dataset::Field text = hits.fieldByName(QStringLiteral("cb_corpus_text")),
+                           citation = hits.fieldByName(QStringLiteral("citationfield")),
+                           wordno = hits.fieldByName(QStringLiteral("cb_word_number")),
+                           pattern = hits.findField(QStringLiteral("NodeString"));
+        for (const kv::diy::DIYLine &l : rows) {
+            hits.append();
+            text.setInteger(l.textid);
+            citation.setString(l.filename);
+            wordno.setInteger(l.word_number);
+            if (frequencies && pattern.isValid())
+                pattern.setString(l.nodestring);
+            hits.post();
+        }
+    }
+    using kv::dataset::FieldDef;
+    using kv::dataset::FieldType;
+    if (frequencies) {
+        // One row per pattern, counted over the instances in pattern order.
+        hits.addIndex(QStringLiteral("bynodestring"), QStringLiteral("nodestring"));
+        hits.setIndexName(QStringLiteral("bynodestring"));
+        DataSet &patterns = Form2->KeyWordClientDataSet;
+        patterns.close();
+        patterns.fieldDefs() = {kv::dataset::stringField("Word", 255), kv::dataset::intField("Frequency"),
+                                FieldDef(QStringLiteral("Per_Million"), FieldType::Float)};
+        patterns.createDataSet();
+        patterns.setLogChanges(false);
+        const qint64 tokens = DIYWordlistSummaryLabelTag;
+        kv::dataset::Field pattern = hits.fieldByName(QStringLiteral("NodeString"));
+        kv::dataset::Field word = patterns.fieldByName(QStringLiteral("Word")),
+                           frequency = patterns.fieldByName(QStringLiteral("Frequency")),
+                           permillion = patterns.fieldByName(QStringLiteral("Per_Million"));
+        hits.first();
+        while (!hits.eof()) {
+            const QString text = pattern.asString();
+            qint32 count = 0;
+            for (; !hits.eof() && pattern.asString() == text; hits.next())
+                ++count;
+            patterns.append();
+            word.setString(text);
+            frequency.setInteger(count);
+            if (tokens > 0)
+                permillion.setFloat(double(count) / double(tokens) * 1000000.0);
+            patterns.post();
+        }
+        hits.setIndexName(QString());
+        hits.clearIndexDefs();
+        hits.emptyDataSet();
+        populateresearchtoolsresultsgrid(4, QStringLiteral("Frequencies for ") + display, QString());
+        return;
+    }
+    // Plots: each text's length in tokens beside the hits.
+    DataSet &texts = Form2->KeyMWUClientDataSet;
+    texts.close();
+    texts.fieldDefs() = {kv::dataset::intField("idcb_corpus_texts"), kv::dataset::intField("cb_max_word_number")};
+    texts.createDataSet();
+    texts.setLogChanges(false);
+    DataSet &counts = Form2->DIYCorpusSubTotalCountsClientDataSet1;
+    if (counts.isOpen()) {
+        const auto textid = int(counts.fieldNames().indexOf(QStringLiteral("textid")));
+        const auto subtotal = int(counts.fieldNames().indexOf(QStringLiteral("subtotal")));
+        kv::dataset::Field id = texts.fieldByName(QStringLiteral("idcb_corpus_texts")),
+                           length = texts.fieldByName(QStringLiteral("cb_max_word_number"));
+        for (int row = 0; row < counts.recordCount(); ++row) {
+            texts.append();
+            id.setInteger(counts.valueAt(row, textid).toInt());
+            length.setInteger(counts.valueAt(row, subtotal).toInt());
+            texts.post();
+        }
+    }
+    populateresearchtoolsresultsgrid(20, QStringLiteral("Plots for ") + display, QString());
 }
 
 void Form5DIYPart::DIYSearchAdvEdit3Change()

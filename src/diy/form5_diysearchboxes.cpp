@@ -20,29 +20,21 @@
 #include <exception>
 
 kv::diy::DIYQuery Form5DIYPart::resolvediymultisearch(const kv::diy::DIYLexicon &lexicon, bool usecomparecorpus,
-                                                      QString &display)
+                                                      bool frequencies, QString &display)
 {
-    auto text = [](const QLineEdit *e) { return e ? e->text() : QString(); };
     auto ticked = [](const QCheckBox *c) { return c && c->isChecked(); };
-    kv::diy::DIYMultiSearchBoxes boxes;
-    boxes.edits = {text(DIYMultiSearchAdvEdit1), text(DIYMultiSearchAdvEdit2), text(DIYMultiSearchAdvEdit3),
-                   text(DIYMultiSearchAdvEdit4), text(DIYMultiSearchAdvEdit5)};
-    if (SavedWordlistLabel) {
-        boxes.savedcaption = SavedWordlistLabel->text();
-        boxes.savedlist = SavedWordlistLabel->toolTip();
-    }
-    boxes.savedlistbox = SavedWordlistLabelTag;
-    boxes.node = DIYMultiSearchAdvTrackBar1 ? DIYMultiSearchAdvTrackBar1->value() : 1;
+    kv::diy::DIYMultiSearchBoxes boxes = diymultisearchboxes();
     kv::diy::DIYSearchOptions options;
     options.usewildcards = ticked(DIYUseWildCardsCheckItem9);
     options.orderedlist = ticked(DIYMultiOrderedListiCheckItem16);
     options.nogaps = ticked(DIYMultiSearchNoGapsCheckBox1);
     options.usephrases = ticked(UsemixedphrasequeryCheckBox1);
+    options.frequencies = frequencies;
 
     // A saved list without a name or words is not searched.
     const kv::diy::DIYMultiSearchDisplay shown = kv::diy::multisearchdisplaytext(boxes, options.usephrases);
-    SavedWordlistLabelTag = shown.savedlistbox;
-    boxes.savedlistbox = shown.savedlistbox;
+    SavedWordlistLabelTag = shown.savedbox;
+    boxes.savedbox = shown.savedbox;
     display = shown.text;
     kv::diy::DIYQuery query = kv::diy::resolvemultisearch(lexicon, boxes, options, usecomparecorpus);
     if (kv::diy::diyboxerrorsreported(query) && DIYMultiSearchHintLabel) {
@@ -55,10 +47,11 @@ kv::diy::DIYQuery Form5DIYPart::resolvediymultisearch(const kv::diy::DIYLexicon 
 void Form5DIYPart::DIYMultiSendtoLeftAdvGlowButtonClick(QObject *Sender)
 {
     TForm5 &w = form();
-    if (diyrunning)
+    if (diyrunning || !diymultisearchsymbolsaccepted())
         return;
     const bool right = Sender == DIYMultiSendtoRightAdvGlowButton;
     const bool compare = Sender == DIYMultiCompareAdvGlowButton;
+    const bool tool = Sender == DIYMultiSearchFrequenciesAdvGlowButton || Sender == DIYMultiSearchPlotsAdvGlowButton;
     w.clearlinefilters();
     showdiysearchprogress();
     startprocess();
@@ -83,11 +76,17 @@ void Form5DIYPart::DIYMultiSendtoLeftAdvGlowButtonClick(QObject *Sender)
         jumptodualscreennext = true;
         w.setcomparelayout(false);
     }
-    enddiysearchclick(ok, failure);
+    // A tool's table stands on the Search page's history side.
+    enddiysearchclick(ok && !tool, failure);
 }
 
 void Form5DIYPart::DIYTextToolsAdvOfficePager1Change()
 {
+    if (DIYTextToolsAdvOfficePager1->activePage() == DIYTextMultiSearchAdvOfficePage1) {
+        // Side B's lines are offered beside side A's only.
+        DIYMultiSendtoRightAdvGlowButton->setEnabled(leftallfeatures[0] + leftfilterfeatures[0] > 0);
+        return;
+    }
     if (DIYTextToolsAdvOfficePager1->activePage() != DIYTextToolWordListAdvOfficePage || !DIYSearchAdvEdit3)
         return;
     DIYSearchAdvEdit3->setFocus();

@@ -5,14 +5,17 @@
 
 #include "form5resultspart.h"
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kv::diy {
 class DIYCorpusCache;
 class DIYPairIndex;
 struct DIYCorpusTables;
 struct DIYCorpusView;
+struct DIYLine;
 class DIYLexicon;
 enum class DIYResearchButton;
 struct DIYQuery;
@@ -88,8 +91,12 @@ public:
         diyconcordancehook;
     // The five boxes, the node slider and the options as a resolved query; the display text comes
     // back in display, and box errors are written on the page.
-    kv::diy::DIYQuery resolvediymultisearch(const kv::diy::DIYLexicon &lexicon, bool usecomparecorpus,
+    kv::diy::DIYQuery resolvediymultisearch(const kv::diy::DIYLexicon &lexicon, bool usecomparecorpus, bool frequencies,
                                             QString &display);
+    // A Frequencies or Plots run of the multiple search: the walk on the Progress page and its
+    // table; false when it was stopped.
+    bool diymultisearchtoolrun(const kv::diy::DIYQuery &query, const kv::diy::DIYCorpusView &view, bool frequencies,
+                               const QString &display);
     void DIYCorpusConcordanceButtonAdvGlowButton27Click(QObject *Sender); // "Search", "Compare", Enter
     int askreferencecorpus(); // 0 none, 1 the online corpus, 2 the compare corpus, 3 cancelled
     void DIYSearchAdvEdit3Change();
@@ -98,9 +105,46 @@ public:
     // the page's message line.
     QCheckBox *UsemixedphrasequeryCheckBox1 = nullptr;
     QLabel *DIYMultiSearchHintLabel = nullptr;
-    // "Cards && Lines" to side A or B, and the local half of "Search and Compare (A&&B)".
+    // "Cards && Lines" to side A or B, Frequencies, Plots, and the local half of "Search and
+    // Compare (A&&B)".
     void DIYMultiSendtoLeftAdvGlowButtonClick(QObject *Sender);
+    void DIYMultiCompareAdvGlowButtonClick();
     void DIYTextToolsAdvOfficePager1Change();
+    // The change of DIY text tools page is always allowed; the buttons that need the server
+    // follow the connection on the way.
+    void DIYTextToolsAdvOfficePager1Changing(int from, int to);
+
+    // ---- the multiple-search page (src/diy/form5_diymultisearchpage.cpp)
+    QWidget *AdvSmoothPanel97 = nullptr, *AdvSmoothPanel98 = nullptr, *AdvSmoothPanel99 = nullptr,
+            *AdvSmoothPanel100 = nullptr; // the panels of boxes 2 to 5 (box 1's is the search part's)
+    QLabel *DIYMultiSearchLabel1 = nullptr, *DIYMultiSearchLabel2 = nullptr, *DIYMultiSearchLabel3 = nullptr,
+           *DIYMultiSearchLabel4 = nullptr, *DIYMultiSearchLabel5 = nullptr;
+    QPushButton *AdvGlowButton28 = nullptr, *AdvGlowButton29 = nullptr, *AdvGlowButton30 = nullptr,
+                *AdvGlowButton31 = nullptr, *AdvGlowButton32 = nullptr; // clear boxes 1 to 5
+    QPushButton *AdvGlowButton35 = nullptr;                             // "Clear all"
+    QPushButton *AdvGlowButton39 = nullptr;                             // clears the saved word list
+    QPushButton *SavedWordlistforDIYUpAdvGlowButton = nullptr, *SavedWordlistforDIYDownAdvGlowButton = nullptr;
+    QPushButton *DIYMultiSearchFrequenciesAdvGlowButton = nullptr, *DIYMultiSearchPlotsAdvGlowButton = nullptr;
+    std::array<kv::ui::AdvEdit *, 5> diymultisearchedits() const;
+    std::array<QWidget *, 5> diymultisearchpanels() const;
+    // The box whose panel holds the saved word list (1 when it has not been placed yet).
+    int savedwordlistbox() const;
+    void DIYMultiSearchAdvTrackBar1Change();
+    void DIYMultiSearchAdvEdit1Change();
+    void DIYMultiOptimizeNodeAdvGlowButton34Click();
+    void SavedWordlistforDIYUpAdvGlowButtonClick();
+    void SavedWordlistforDIYDownAdvGlowButtonClick();
+    void movesavedwordlist(int tobox);
+    void UsemixedphrasequeryCheckBox1Click();
+    // The check of the edits' symbols before a run: true when the run goes on (no symbols, or
+    // Yes to searching them as text).
+    bool diymultisearchsymbolsaccepted();
+    void AdvGlowButton28Click(int box); // AdvGlowButton28Click .. AdvGlowButton32Click: boxes 1 to 5
+    void AdvGlowButton35Click();
+    void AdvGlowButton39Click();
+    void CopyWordlistforDIYSearchAdvGlowButton33Click();
+    // A tool run's end: the Frequencies (type 4) or Plots (type 20) table from the run's rows.
+    void diymultisearchtooltable(bool frequencies, const std::vector<kv::diy::DIYLine> &rows, const QString &display);
     // A DIY loop is running: other DIY commands and the request machine's steps wait.
     bool diyrunning = false;
     // What the runs on each corpus keep until its tables change.

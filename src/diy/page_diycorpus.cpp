@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -108,6 +109,11 @@ QWidget *Form5DIYPart::buildDIYCorpusPage()
     dl->addWidget(DIYTextToolsAdvOfficePager1);
     connect(DIYTextToolsAdvOfficePager1, &kv::ui::Pager::changed, this,
             kv::system::guard("DIYTextToolsAdvOfficePager1Change", [this] { DIYTextToolsAdvOfficePager1Change(); }));
+    DIYTextToolsAdvOfficePager1->setChangingHandler([this](int from, int to) {
+        kv::system::guarded("DIYTextToolsAdvOfficePager1Changing",
+                            [this, from, to] { DIYTextToolsAdvOfficePager1Changing(from, to); });
+        return true;
+    });
 
     DIYTextToolWordListAdvOfficePage->installEventFilter(
         new ShowWatcher(DIYTextToolWordListAdvOfficePage, [this] { binddiywordlistgrid(); }));
@@ -240,20 +246,11 @@ void Form5DIYPart::buildDIYWordListPage()
         QObject::connect(DIYCalculateClustersAdvGlowButton, &QPushButton::clicked, DIYCalculateClustersAdvGlowButton,
                          kv::system::guard("DIYCalculateClustersAdvGlowButtonClick",
                                            [this] { DIYCalculateClustersAdvGlowButtonClick(); }));
-        DIYMultiSendtoLeftAdvGlowButton =
-            button("DIYMultiSendtoLeftAdvGlowButton", QStringLiteral("Cards && Lines (Left Side A)"));
-        DIYMultiSendtoRightAdvGlowButton =
-            button("DIYMultiSendtoRightAdvGlowButton", QStringLiteral("Cards && Lines (Right Side B)"));
-        for (QPushButton *b : {DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
-            connect(b, &QPushButton::clicked, this,
-                    kv::system::guard("DIYMultiSendtoLeftAdvGlowButtonClick",
-                                      [this, b] { DIYMultiSendtoLeftAdvGlowButtonClick(b); }));
         // QPushButton shows "&&" as one ampersand, as the captions are written.
         for (QPushButton *b :
              {DIYWordListGetKeyWordsAdvGlowButton, DIYWordListGetKeyKeyWordsAdvGlowButton,
               DIYKeyAssociatesAdvGlowButton, DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
-              DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYCalculateClustersAdvGlowButton,
-              DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton})
+              DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYCalculateClustersAdvGlowButton})
             tools->addWidget(b);
         tools->addStretch(1);
         wl->addLayout(tools);
@@ -344,53 +341,115 @@ void Form5DIYPart::buildDIYImportPage()
 
 QWidget *Form5DIYPart::buildDIYMultiSearchPage()
 {
-    // ---- Multiple Searches: five boxes, read top to bottom.
+    // ---- Multiple Searches: five boxes, read top to bottom, each on its own panel with its label
+    // and clear button; the saved word list can take the place of any box's edit.
     DIYTextMultiSearchAdvOfficePage1 = panel("DIYTextMultiSearchAdvOfficePage1");
     auto *ml = new QVBoxLayout(DIYTextMultiSearchAdvOfficePage1);
-    const std::pair<kv::ui::AdvEdit **, const char *> edits[] = {
-        {&DIYMultiSearchAdvEdit1, "DIYMultiSearchAdvEdit1"}, {&DIYMultiSearchAdvEdit2, "DIYMultiSearchAdvEdit2"},
-        {&DIYMultiSearchAdvEdit3, "DIYMultiSearchAdvEdit3"}, {&DIYMultiSearchAdvEdit4, "DIYMultiSearchAdvEdit4"},
-        {&DIYMultiSearchAdvEdit5, "DIYMultiSearchAdvEdit5"},
-    };
-    for (const auto &[edit, name] : edits) {
-        *edit = named(new kv::ui::AdvEdit, name);
-        (*edit)->setToolTip(
+    auto *boxes = new QGridLayout;
+    boxes->setColumnStretch(1, 1);
+    static const char *const editnames[] = {"DIYMultiSearchAdvEdit1", "DIYMultiSearchAdvEdit2",
+                                            "DIYMultiSearchAdvEdit3", "DIYMultiSearchAdvEdit4",
+                                            "DIYMultiSearchAdvEdit5"};
+    static const char *const panelnames[] = {"AdvSmoothPanel96", "AdvSmoothPanel97", "AdvSmoothPanel98",
+                                             "AdvSmoothPanel99", "AdvSmoothPanel100"};
+    static const char *const labelnames[] = {"DIYMultiSearchLabel1", "DIYMultiSearchLabel2", "DIYMultiSearchLabel3",
+                                             "DIYMultiSearchLabel4", "DIYMultiSearchLabel5"};
+    static const char *const clearnames[] = {"AdvGlowButton28", "AdvGlowButton29", "AdvGlowButton30", "AdvGlowButton31",
+                                             "AdvGlowButton32"};
+    kv::ui::AdvEdit **edits[] = {&DIYMultiSearchAdvEdit1, &DIYMultiSearchAdvEdit2, &DIYMultiSearchAdvEdit3,
+                                 &DIYMultiSearchAdvEdit4, &DIYMultiSearchAdvEdit5};
+    QWidget **panels[] = {&AdvSmoothPanel96, &AdvSmoothPanel97, &AdvSmoothPanel98, &AdvSmoothPanel99,
+                          &AdvSmoothPanel100};
+    QLabel **labels[] = {&DIYMultiSearchLabel1, &DIYMultiSearchLabel2, &DIYMultiSearchLabel3, &DIYMultiSearchLabel4,
+                         &DIYMultiSearchLabel5};
+    QPushButton **clears[] = {&AdvGlowButton28, &AdvGlowButton29, &AdvGlowButton30, &AdvGlowButton31, &AdvGlowButton32};
+    for (int n = 0; n < 5; ++n) {
+        kv::ui::AdvEdit *edit = *edits[n] = named(new kv::ui::AdvEdit, editnames[n]);
+        edit->setToolTip(
             QStringLiteral("Search: Enter one or more words separated by space.  Results will be merged."));
-        if (edit != &DIYMultiSearchAdvEdit1) {
-            ml->addWidget(*edit);
-            continue;
-        }
-        // Box 1 stands on its own panel: a saved word list copied from the server takes its place.
-        AdvSmoothPanel96 = panel("AdvSmoothPanel96");
-        auto *box1 = new QHBoxLayout(AdvSmoothPanel96);
-        box1->setContentsMargins(0, 0, 0, 0);
-        box1->addWidget(*edit);
-        ml->addWidget(AdvSmoothPanel96);
+        QWidget *holder = *panels[n] = panel(panelnames[n]);
+        holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *hl = new QHBoxLayout(holder);
+        hl->setContentsMargins(0, 0, 0, 0);
+        hl->addWidget(edit);
+        QLabel *label = *labels[n] = named(new QLabel, labelnames[n]);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Room for the widest caption in bold, so the boxes do not shift as the node moves.
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("Node word(s):")) + 8);
+        QPushButton *clear = *clears[n] =
+            button(clearnames[n], QStringLiteral("Clear text"), nullptr, QStringLiteral("Clear the text in this box"));
+        boxes->addWidget(label, n, 0);
+        boxes->addWidget(holder, n, 1);
+        boxes->addWidget(clear, n, 2);
+        connect(clear, &QPushButton::clicked, this,
+                kv::system::guard("AdvGlowButton28Click", [this, n] { AdvGlowButton28Click(n + 1); }));
+        connect(edit, &QLineEdit::textChanged, this,
+                kv::system::guard("DIYMultiSearchAdvEdit1Change", [this] { DIYMultiSearchAdvEdit1Change(); }));
     }
-    // The saved word list that can stand in a box, the node box, the options and the comparison
-    // with the online corpus.
-    SavedWordlistforDIYPanel = panel("SavedWordlistforDIYPanel");
+    ml->addLayout(boxes);
+
+    // The saved word list: its name, the moves between boxes and its clear button. It starts in
+    // box 1's panel, hidden.
+    SavedWordlistforDIYPanel = panel("SavedWordlistforDIYPanel", AdvSmoothPanel96);
     {
         auto *sl = new QHBoxLayout(SavedWordlistforDIYPanel);
         sl->setContentsMargins(0, 0, 0, 0);
         SavedWordlistLabel = named(new QLabel, "SavedWordlistLabel");
+        QFont f = SavedWordlistLabel->font();
+        f.setBold(true);
+        SavedWordlistLabel->setFont(f);
+        SavedWordlistforDIYUpAdvGlowButton =
+            button("SavedWordlistforDIYUpAdvGlowButton", QStringLiteral("Move up"), nullptr,
+                   QStringLiteral("Move the saved wordlist to the next box up"));
+        SavedWordlistforDIYDownAdvGlowButton =
+            button("SavedWordlistforDIYDownAdvGlowButton", QStringLiteral("Move down"), nullptr,
+                   QStringLiteral("Move the saved wordlist to the next box down"));
+        AdvGlowButton39 =
+            button("AdvGlowButton39", QStringLiteral("Clear"), nullptr, QStringLiteral("Clear the saved wordlist"));
         sl->addWidget(SavedWordlistLabel, 1);
+        sl->addWidget(SavedWordlistforDIYUpAdvGlowButton);
+        sl->addWidget(SavedWordlistforDIYDownAdvGlowButton);
+        sl->addWidget(AdvGlowButton39);
+        connect(SavedWordlistforDIYUpAdvGlowButton, &QPushButton::clicked, this,
+                kv::system::guard("SavedWordlistforDIYUpAdvGlowButtonClick",
+                                  [this] { SavedWordlistforDIYUpAdvGlowButtonClick(); }));
+        connect(SavedWordlistforDIYDownAdvGlowButton, &QPushButton::clicked, this,
+                kv::system::guard("SavedWordlistforDIYDownAdvGlowButtonClick",
+                                  [this] { SavedWordlistforDIYDownAdvGlowButtonClick(); }));
+        connect(AdvGlowButton39, &QPushButton::clicked, this,
+                kv::system::guard("AdvGlowButton39Click", [this] { AdvGlowButton39Click(); }));
     }
+    AdvSmoothPanel96->layout()->addWidget(SavedWordlistforDIYPanel);
     SavedWordlistforDIYPanel->hide();
-    ml->addWidget(SavedWordlistforDIYPanel);
+
+    // The node box, the options and "Clear all".
     auto *node = new QHBoxLayout;
     DIYMultiSearchAdvTrackBar1 = named(new QSlider(Qt::Horizontal), "DIYMultiSearchAdvTrackBar1");
     DIYMultiSearchAdvTrackBar1->setRange(1, 5);
     DIYMultiSearchAdvTrackBar1->setPageStep(1);
+    DIYMultiSearchAdvTrackBar1->setTickPosition(QSlider::TicksBelow);
     DIYMultiSearchAdvTrackBar1->setValue(1);
     DIYMultiSearchAdvTrackBar1->setToolTip(QStringLiteral(
         "Select Node: Slide this bar to indicate which word will be at the centre of the concordance line results."));
+    DIYMultiSearchAdvTrackBar1->setMaximumWidth(240);
+    connect(DIYMultiSearchAdvTrackBar1, &QSlider::valueChanged, this,
+            kv::system::guard("DIYMultiSearchAdvTrackBar1Change", [this] { DIYMultiSearchAdvTrackBar1Change(); }));
     DIYMultiOptimizeNodeAdvGlowButton34 =
         button("DIYMultiOptimizeNodeAdvGlowButton34", QStringLiteral("Optimize Node"));
     DIYMultiOptimizeNodeAdvGlowButton34->setEnabled(false);
+    connect(DIYMultiOptimizeNodeAdvGlowButton34, &QPushButton::clicked, this,
+            kv::system::guard("DIYMultiOptimizeNodeAdvGlowButton34Click",
+                              [this] { DIYMultiOptimizeNodeAdvGlowButton34Click(); }));
+    DIYMultiClickAgainLabel33 =
+        named(new QLabel(QStringLiteral("Click button again to skip node optimization")), "DIYMultiClickAgainLabel33");
+    DIYMultiClickAgainLabel33->hide();
     node->addWidget(new QLabel(QStringLiteral("Select node:")));
     node->addWidget(DIYMultiSearchAdvTrackBar1, 1);
     node->addWidget(DIYMultiOptimizeNodeAdvGlowButton34);
+    node->addWidget(DIYMultiClickAgainLabel33);
+    node->addStretch(1);
     ml->addLayout(node);
     auto *options = new QHBoxLayout;
     DIYUseWildCardsCheckItem9 = named(new QCheckBox(QStringLiteral("Use  *  wildcards")), "DIYUseWildCardsCheckItem9");
@@ -404,21 +463,43 @@ QWidget *Form5DIYPart::buildDIYMultiSearchPage()
     for (QCheckBox *c : {DIYUseWildCardsCheckItem9, DIYMultiOrderedListiCheckItem16, DIYMultiSearchNoGapsCheckBox1,
                          UsemixedphrasequeryCheckBox1})
         options->addWidget(c);
+    connect(UsemixedphrasequeryCheckBox1, &QCheckBox::toggled, this,
+            kv::system::guard("UsemixedphrasequeryCheckBox1Click", [this] { UsemixedphrasequeryCheckBox1Click(); }));
     options->addStretch(1);
+    AdvGlowButton35 = button("AdvGlowButton35", QStringLiteral("Clear all"));
+    connect(AdvGlowButton35, &QPushButton::clicked, this,
+            kv::system::guard("AdvGlowButton35Click", [this] { AdvGlowButton35Click(); }));
+    options->addWidget(AdvGlowButton35);
     ml->addLayout(options);
-    auto *compare = new QHBoxLayout;
+
+    // The five run buttons.
+    auto *run = new QHBoxLayout;
+    DIYMultiSendtoLeftAdvGlowButton =
+        button("DIYMultiSendtoLeftAdvGlowButton", QStringLiteral("Cards && Lines (Left Side A)"));
+    DIYMultiSendtoRightAdvGlowButton =
+        button("DIYMultiSendtoRightAdvGlowButton", QStringLiteral("Cards && Lines (Right Side B)"));
+    DIYMultiSearchFrequenciesAdvGlowButton =
+        button("DIYMultiSearchFrequenciesAdvGlowButton", QStringLiteral("Frequencies"));
+    DIYMultiSearchPlotsAdvGlowButton = button("DIYMultiSearchPlotsAdvGlowButton", QStringLiteral("Plots"));
+    for (QPushButton *b : {DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton,
+                           DIYMultiSearchFrequenciesAdvGlowButton, DIYMultiSearchPlotsAdvGlowButton}) {
+        run->addWidget(b);
+        connect(b, &QPushButton::clicked, this, kv::system::guard("DIYMultiSendtoLeftAdvGlowButtonClick", [this, b] {
+                    DIYMultiSendtoLeftAdvGlowButtonClick(b);
+                }));
+    }
     DIYMultiCompareAdvGlowButton = button("DIYMultiCompareAdvGlowButton", QStringLiteral("Search and Compare (A&&B)"));
-    compare->addWidget(DIYMultiCompareAdvGlowButton);
-    compare->addStretch(1);
-    ml->addLayout(compare);
+    connect(DIYMultiCompareAdvGlowButton, &QPushButton::clicked, this,
+            kv::system::guard("DIYMultiCompareAdvGlowButtonClick", [this] { DIYMultiCompareAdvGlowButtonClick(); }));
+    run->addSpacing(12);
+    run->addWidget(DIYMultiCompareAdvGlowButton);
+    run->addStretch(1);
+    ml->addLayout(run);
     DIYMultiSearchHintLabel = named(new QLabel, "DIYMultiSearchHintLabel");
     DIYMultiSearchHintLabel->setWordWrap(true);
     ml->addWidget(DIYMultiSearchHintLabel);
-    DIYMultiClickAgainLabel33 =
-        named(new QLabel(QStringLiteral("Click button again to skip node optimization")), "DIYMultiClickAgainLabel33");
-    DIYMultiClickAgainLabel33->hide();
-    ml->addWidget(DIYMultiClickAgainLabel33);
     ml->addStretch(1);
+    DIYMultiSearchAdvTrackBar1Change();
     return DIYTextMultiSearchAdvOfficePage1;
 }
 

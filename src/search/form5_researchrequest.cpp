@@ -61,21 +61,6 @@ void tellspecial(bool tell)
         kv::ui::messageBox(kSpecialCorpusMessage, kv::ui::MsgType::Information, kv::ui::Ok);
 }
 
-DIYMultiSearchBoxes diyboxes(const TForm5 &w)
-{
-    DIYMultiSearchBoxes b;
-    const kv::ui::AdvEdit *edits[] = {w.DIYMultiSearchAdvEdit1, w.DIYMultiSearchAdvEdit2, w.DIYMultiSearchAdvEdit3,
-                                      w.DIYMultiSearchAdvEdit4, w.DIYMultiSearchAdvEdit5};
-    for (size_t i = 0; i < b.boxes.size(); ++i)
-        b.boxes[i] = edits[i] ? edits[i]->text() : QString();
-    if (w.SavedWordlistLabel) {
-        b.savedcaption = w.SavedWordlistLabel->text();
-        b.savedwords = w.SavedWordlistLabel->toolTip();
-    }
-    b.savedbox = w.SavedWordlistLabelTag;
-    return b;
-}
-
 } // namespace
 
 std::optional<int> Form5SearchPart::categoryboxid(const QComboBox *box) const
@@ -96,9 +81,26 @@ std::optional<int> Form5SearchPart::categoryboxid(const QComboBox *box) const
     return kv::search::categoryboxid(box->currentText(), captions, current);
 }
 
+DIYMultiSearchBoxes Form5SearchPart::diymultisearchboxes() const
+{
+    const TForm5 &w = form();
+    DIYMultiSearchBoxes b;
+    const kv::ui::AdvEdit *edits[] = {w.DIYMultiSearchAdvEdit1, w.DIYMultiSearchAdvEdit2, w.DIYMultiSearchAdvEdit3,
+                                      w.DIYMultiSearchAdvEdit4, w.DIYMultiSearchAdvEdit5};
+    for (size_t i = 0; i < b.boxes.size(); ++i)
+        b.boxes[i] = edits[i] ? edits[i]->text() : QString();
+    if (SavedWordlistLabel) {
+        b.savedcaption = SavedWordlistLabel->text();
+        b.savedwords = SavedWordlistLabel->toolTip();
+    }
+    b.savedbox = SavedWordlistLabelTag;
+    b.node = DIYMultiSearchAdvTrackBar1 ? DIYMultiSearchAdvTrackBar1->value() : 1;
+    return b;
+}
+
 QString Form5SearchPart::getmultisearchboxtext(int n) const
 {
-    return multisearchboxtext(diyboxes(form()), n);
+    return multisearchboxtext(diymultisearchboxes(), n);
 }
 
 MultiSearchControls Form5SearchPart::multisearchcontrols(bool diy) const
@@ -277,7 +279,7 @@ void Form5SearchPart::buildmultisearchdisplay(bool iswordlist, bool isdiy, bool 
     if (iswordlist) {
         d = wordlistdisplay(currentFieldText(Form2->WordListsClientDataSet, QStringLiteral("display_name")));
     } else if (isdiy) {
-        d = diymultisearchdisplay(diyboxes(form()), DIYMultiSearchAdvTrackBar1->value(),
+        d = diymultisearchdisplay(diymultisearchboxes(), DIYMultiSearchAdvTrackBar1->value(),
                                   ticked(DIYUseWildCardsCheckItem9), ticked(DIYMultiOrderedListiCheckItem16),
                                   ticked(DIYMultiSearchNoGapsCheckBox1));
     } else {

@@ -20,6 +20,7 @@ namespace kv::search {
 class Tsearchboxwords2;
 struct MultiSearchControls;
 struct MultiSearchReport;
+struct DIYMultiSearchBoxes;
 } // namespace kv::search
 
 class Form5SearchPart : public Form5ServerPart {
@@ -369,6 +370,8 @@ public:
     void copywordlistfordiy();
     // Its text has come: the saved list stands in box 1, its words in the label's hint.
     void placesavedwordlist(const QString &words);
+    // The DIY multiple search's boxes, saved list and node as the page holds them.
+    kv::search::DIYMultiSearchBoxes diymultisearchboxes() const;
     // The text DIY box n searches: the saved word list where it stands, else the box's text.
     QString getmultisearchboxtext(int n) const;
     // The display text of a side and lastmultisearchorwordlistparams for the result shown.

@@ -696,6 +696,9 @@ QWidget *Form5SearchPart::buildWordListsPage()
         buttons->addWidget(WordlistPlotsAdvGlowButton27, 1, 1);
         buttons->addWidget(GetAllWordlistFreqsAdvGlowButton3, 2, 0);
         buttons->addWidget(CopyWordlistforDIYSearchAdvGlowButton33, 2, 1);
+        connect(CopyWordlistforDIYSearchAdvGlowButton33, &QPushButton::clicked, this,
+                kv::system::guard("CopyWordlistforDIYSearchAdvGlowButton33Click",
+                                  [this] { form().CopyWordlistforDIYSearchAdvGlowButton33Click(); }));
         right->addLayout(buttons);
         right->addStretch(1);
         sl->addWidget(rightpanel, 1);

@@ -254,19 +254,29 @@ QString multisearchboxtext(const DIYMultiSearchBoxes &b, int n)
     return b.savedbox == n ? b.savedwords : b.boxes[size_t(n - 1)];
 }
 
-ResearchDisplay diymultisearchdisplay(const DIYMultiSearchBoxes &b, int node, bool wildcards, bool ordered, bool nogaps)
+DIYMultiSearchDisplay multisearchdisplaytext(const DIYMultiSearchBoxes &b, bool usephrases)
 {
     const bool saved = !b.savedcaption.isEmpty() && !b.savedwords.isEmpty();
+    DIYMultiSearchDisplay d;
+    d.savedbox = saved ? b.savedbox : 0;
     const QString savedpart = QStringLiteral("[") + b.savedcaption + u']';
-    QString display = saved && b.savedbox == 1 ? QStringLiteral("Multisearch ") + savedpart
-                                               : QStringLiteral("Multisearch {") + b.boxes[0] + u'}';
+    d.text = d.savedbox == 1 ? QStringLiteral("Multisearch ") + savedpart
+                             : QStringLiteral("Multisearch {") + b.boxes[0] + u'}';
+    if (usephrases)
+        return d;
     for (int n = 2; n <= 5; ++n) {
         const QString &text = b.boxes[size_t(n - 1)];
-        if (saved && b.savedbox == n)
-            display += QStringLiteral("+") + savedpart;
+        if (d.savedbox == n)
+            d.text += QStringLiteral("+") + savedpart;
         else if (!text.isEmpty())
-            display += QStringLiteral("+{") + text + u'}';
+            d.text += QStringLiteral("+{") + text + u'}';
     }
+    return d;
+}
+
+ResearchDisplay diymultisearchdisplay(const DIYMultiSearchBoxes &b, int node, bool wildcards, bool ordered, bool nogaps)
+{
+    const QString display = multisearchdisplaytext(b, false).text;
     QStringList lines;
     for (int n = 1; n <= 5; ++n)
         lines << multisearchboxtext(b, n);

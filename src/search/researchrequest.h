@@ -132,15 +132,26 @@ struct ResearchDisplay {
 ResearchDisplay wordlistdisplay(const QString &displayname);
 ResearchDisplay multisearchdisplay(const MultiSearchControls &c);
 
-// The DIY multiple search: boxes as typed, and the saved word list (caption, words, its box or 0).
+// The DIY multiple search's five boxes as the page holds them: the edits' texts, the saved word
+// list (its name, its words and the box it stands in, 0 none) and the node box (the slider).
 struct DIYMultiSearchBoxes {
     std::array<QString, 5> boxes;
     QString savedcaption, savedwords;
     int savedbox = 0;
+    int node = 1;
 };
 
-// The text a DIY box searches: the saved list's words in its box, else the box's text.
+// The text a DIY box searches: the saved list's words in its box, else the box's text; nothing
+// for a number outside 1 to 5.
 QString multisearchboxtext(const DIYMultiSearchBoxes &b, int n);
+
+// A DIY multiple search's display text, and the box the saved list is searched in: its own box
+// when it has a name and words, else none. With "_" phrases only box 1 is named.
+struct DIYMultiSearchDisplay {
+    QString text;
+    int savedbox = 0;
+};
+DIYMultiSearchDisplay multisearchdisplaytext(const DIYMultiSearchBoxes &b, bool usephrases);
 ResearchDisplay diymultisearchdisplay(const DIYMultiSearchBoxes &b, int node, bool wildcards, bool ordered,
                                       bool nogaps);
 

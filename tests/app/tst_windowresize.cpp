@@ -175,11 +175,11 @@ private slots:
         };
         const QStringList notbuilt =
             list({"SearchTabTopButtonsPanel", "AdvSmoothPanel18", "AdvSmoothPanel19", "AdvSmoothPanel20",
-                  "AdvSmoothPanel21", "AdvSmoothPanel22", "AdvSmoothPanel38", "AdvSmoothPanel68", "AdvSmoothPanel97",
-                  "AdvSmoothPanel98", "AdvSmoothPanel99", "AdvSmoothPanel100", "AdvPolyList13", "AdvPolyList21",
-                  "AdvPolyList15", "SearchTabRemainingSpacePanel", "ProcessingTabAdvSmoothPanel101"});
+                  "AdvSmoothPanel21", "AdvSmoothPanel22", "AdvSmoothPanel38", "AdvSmoothPanel68", "AdvPolyList13",
+                  "AdvPolyList21", "AdvPolyList15", "SearchTabRemainingSpacePanel", "ProcessingTabAdvSmoothPanel101"});
         const QStringList named =
-            notbuilt + list({"AdvSmoothPanel96", "KWICViewSplitter", "CheckothercorporaLeftbutton",
+            notbuilt + list({"AdvSmoothPanel96", "AdvSmoothPanel97", "AdvSmoothPanel98", "AdvSmoothPanel99",
+                             "AdvSmoothPanel100", "KWICViewSplitter", "CheckothercorporaLeftbutton",
                              "BreakDownStringButton", "CheckOtherCorporaRightButton", "RightBreakDownStringButton",
                              "CompareCorpusCheckOtherAdvGlowButton16", "CompareBreakDownStringButton",
                              "CloseotherresultstabsAdvGlowButton27"});

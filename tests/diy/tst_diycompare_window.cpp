@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "diytablechecks.h"
 #include "onlinewindow.h"
+#include "requestthread.h"
 #include "waits.h"
 
 #include "ui/advedit.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStandardItemModel>
 #include <QtTest>
 #include <map>
@@ -89,6 +91,9 @@ private slots:
     void afterlinerun_data();
     void afterlinerun();
     void emptycategorystaysempty();
+    void copywordlist_data();
+    void copywordlist();
+    void multicompareonline();
 
 private:
     TForm5 &w() const { return m_f->window(); }
@@ -429,6 +434,112 @@ void TestDiyCompareWindow::emptycategorystaysempty()
     summary.first();
     QCOMPARE(summary.fieldByName(u"category%1"_s.arg(slot + 1)).asInteger(),
              qRound(double(mine) * 100 / double(mine + none)));
+}
+
+// "Copy Wordlist for DIY Search": the boxes are cleared first; the server's list then stands in
+// box 1 and is searched there. Busy, or without a list to copy, nothing more happens.
+void TestDiyCompareWindow::copywordlist_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("copied") << u"copied"_s;
+    QTest::newRow("another lookup running") << u"busy"_s;
+    QTest::newRow("no word list row") << u"no list"_s;
+}
+
+void TestDiyCompareWindow::copywordlist()
+{
+    QFETCH(QString, situation);
+    DataSet &lists = hub().WordListsClientDataSet;
+    QVERIFY(lists.locate(u"idword_lists"_s, QVariantList{2})); // "Weather and water"
+    if (situation == u"no list")
+        lists.emptyDataSet();
+    kv::ui::AdvEdit *edits[] = {w().DIYMultiSearchAdvEdit1, w().DIYMultiSearchAdvEdit2, w().DIYMultiSearchAdvEdit3,
+                                w().DIYMultiSearchAdvEdit4, w().DIYMultiSearchAdvEdit5};
+    for (kv::ui::AdvEdit *e : edits)
+        e->setText(u"old"_s);
+    w().DIYMultiOrderedListiCheckItem16->setChecked(false);
+    w().DIYMultiSearchAdvTrackBar1->setValue(3);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().WordListsAdvOfficePage1);
+    QWidget *const researchpage = w().ResearchToolsAdvOfficePager1->activePage();
+    const bool busy = situation == u"busy";
+    w().performinglookup = busy;
+    {
+        DialogScript script;
+        w().CopyWordlistforDIYSearchAdvGlowButton33Click();
+        // Nothing of the program's own may be running once the lookup stands for another one.
+        if (busy) {
+            QCOMPARE(RequestThread::count(), 0);
+            w().performinglookup = false;
+        }
+        OnlineWindowFixture::waitatrest();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    // Always: "Clear all".
+    for (kv::ui::AdvEdit *e : edits)
+        QVERIFY(e->text().isEmpty());
+    QVERIFY(w().DIYMultiOrderedListiCheckItem16->isChecked());
+    QCOMPARE(w().DIYMultiSearchAdvTrackBar1->value(), 1);
+    if (situation != u"copied") {
+        QVERIFY(server().calls().isEmpty());
+        QVERIFY(w().SavedWordlistforDIYPanel->isHidden());
+        QVERIFY(w().SavedWordlistLabel->text().isEmpty());
+        QCOMPARE(w().ResearchToolsAdvOfficePager1->activePage(), researchpage);
+        return;
+    }
+    QCOMPARE(server().callCount(u"getawordlist"_s), 1);
+    QVERIFY(!w().performinglookup);
+    QCOMPARE(w().ResearchToolsAdvOfficePager1->activePage(), w().DIYTextToolsOfficePage1);
+    QCOMPARE(w().DIYTextToolsAdvOfficePager1->activePage(), w().DIYTextMultiSearchAdvOfficePage1);
+    QCOMPARE(w().SavedWordlistforDIYPanel->parentWidget(), w().AdvSmoothPanel96);
+    QVERIFY(!w().SavedWordlistforDIYPanel->isHidden());
+    QVERIFY(edits[0]->isHidden());
+    QCOMPARE(w().SavedWordlistLabel->text(), u"Weather and water"_s);
+    // Its words searched as box 1.
+    {
+        DialogScript script;
+        w().DIYMultiSendtoLeftAdvGlowButton->click();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    QVERIFY(w().leftsidesearchdisplaying.startsWith(u"Multisearch [Weather and water]"_s));
+    std::set<Key> expected = diyinstances(u"water"_s);
+    for (const Key &k : diyinstances(u"river"_s))
+        expected.insert(k);
+    QCOMPARE(linekeys(hub().LeftLinesClientDataSet1), expected);
+}
+
+// "Search and Compare (A&&B)" online without a compare corpus: side B from the server's multiple
+// search, then side A from the DIY corpus; boxes over the server's word limit send nothing.
+void TestDiyCompareWindow::multicompareonline()
+{
+    DataSet &left = hub().LeftLinesClientDataSet1, &right = hub().RightLinesClientDataSet1;
+    w().DIYMultiSearchAdvEdit1->setText(u"water river stones"_s);
+    const int limit = w().serversetmaxallowedmultisearchterms;
+    w().serversetmaxallowedmultisearchterms = 1;
+    {
+        DialogScript script;
+        w().DIYMultiCompareAdvGlowButton->click();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    w().serversetmaxallowedmultisearchterms = limit;
+    QCOMPARE(w().DIYMultiSearchHintLabel->text(), u"Too many words for online corpus in box 1"_s);
+    QVERIFY(server().calls().isEmpty());
+    QCOMPARE(w().ResultSource, rsNeitherDIY);
+
+    w().DIYMultiSearchAdvEdit1->setText(u"water"_s);
+    {
+        DialogScript script;
+        w().DIYMultiCompareAdvGlowButton->click();
+        OnlineWindowFixture::waitatrest();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, kvtest::kEventWaitMs);
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    QVERIFY(!server().calls().isEmpty());
+    QVERIFY(right.recordCount() > 0);
+    QCOMPARE(linekeys(left), diyinstances(u"water"_s));
+    QCOMPARE(w().ResultSource, rsLeftDIY);
+    QCOMPARE(w().leftsidesearchdisplaying, u"Multisearch {water}"_s);
+    QVERIFY(w().DIYMultiCompareAdvGlowButton->isEnabled());
+    QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
 }
 
 QTEST_MAIN(TestDiyCompareWindow)

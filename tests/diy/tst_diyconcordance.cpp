@@ -199,7 +199,7 @@ void TestDiyConcordance::bondingspansentriesofoneform()
     kv::diy::DIYCorpusCache cache;
     const kv::diy::DIYLexicon lexicon(c.words);
     kv::diy::DIYMultiSearchBoxes boxes;
-    boxes.edits[0] = u"grand_jury grand"_s;
+    boxes.boxes[0] = u"grand_jury grand"_s;
     kv::diy::DIYSearchOptions o;
     o.usephrases = true;
     const kv::diy::DIYQuery q = kv::diy::resolvemultisearch(lexicon, boxes, o, false);
@@ -327,7 +327,7 @@ void TestDiyConcordance::toolrun()
     kv::diy::DIYCorpusCache cache;
     const kv::diy::DIYLexicon lexicon(c.words);
     kv::diy::DIYMultiSearchBoxes boxes;
-    boxes.edits[0] = u"jury"_s;
+    boxes.boxes[0] = u"jury"_s;
     kv::diy::DIYSearchOptions o;
     o.frequencies = true;
     const kv::diy::DIYQuery q = kv::diy::resolvemultisearch(lexicon, boxes, o, false);

@@ -161,7 +161,7 @@ kv::diy::DIYMultiSearchBoxes boxesof(const QString &slashed, int node)
     kv::diy::DIYMultiSearchBoxes b;
     const QStringList parts = slashed.split(u'/');
     for (qsizetype i = 0; i < 5 && i < parts.size(); ++i)
-        b.edits[std::size_t(i)] = parts[i];
+        b.boxes[std::size_t(i)] = parts[i];
     b.node = node;
     return b;
 }
@@ -576,8 +576,8 @@ void TestDiyQuery::boxerrors()
     Corpus c(kCourt);
     const kv::diy::DIYLexicon lexicon(c.words);
     kv::diy::DIYMultiSearchBoxes b = boxesof(boxes, node);
-    b.savedlist = savedlist;
-    b.savedlistbox = savedlistbox;
+    b.savedwords = savedlist;
+    b.savedbox = savedlistbox;
     kv::diy::DIYSearchOptions o;
     o.usewildcards = wildcards;
     const kv::diy::DIYQuery q = kv::diy::resolvemultisearch(lexicon, b, o, compare);
@@ -704,13 +704,42 @@ void TestDiyQuery::frequenciesPatterns()
         const auto matches = kv::diy::diymatchinginstances(q, stream);
         QVERIFY(!matches.empty());
         for (const auto &m : matches) {
-            // The co-text form is the one at the rightmost slot where the list matched.
+            // The co-text form is the one at the slot that satisfied the match: R1 without gaps,
+            // else the first of R1 to R4 that holds one of the verbs.
             const std::array<qint32, 8> w = stream.window(m.pos);
-            QString rightmost;
-            for (int slot = 0; slot < 8; ++slot)
+            QString satisfied;
+            for (int slot = 4; slot < (nogaps ? 5 : 8) && satisfied.isEmpty(); ++slot)
                 if (verbs.contains(forms.value(w[std::size_t(slot)])))
-                    rightmost = forms.value(w[std::size_t(slot)]);
-            QCOMPARE(m.pattern, u"jury"_s + (nogaps ? u" _ "_s : u" * "_s) + rightmost);
+                    satisfied = forms.value(w[std::size_t(slot)]);
+            QCOMPARE(m.pattern, u"jury"_s + (nogaps ? u" _ "_s : u" * "_s) + satisfied);
+        }
+    }
+    {
+        // Two verbs after the node: the pattern names the one the match used, not the last one.
+        Corpus two({u"The jury said walked home."_s, u"The jury walked said home."_s});
+        const kv::diy::DIYLexicon twolexicon(two.words);
+        const kv::diy::DIYTokenStream twostream(two.instances);
+        struct Case {
+            bool ordered, nogaps;
+            QStringList patterns;
+        };
+        const Case cases[] = {
+            {true, true, {u"jury _ said"_s, u"jury _ walked"_s}},
+            {true, false, {u"jury * said"_s, u"jury * walked"_s}},
+            // Any order takes the first slot from L4 on.
+            {false, false, {u"jury | said"_s, u"jury | walked"_s}},
+        };
+        for (const Case &k : cases) {
+            kv::diy::DIYSearchOptions o;
+            o.frequencies = true;
+            o.orderedlist = k.ordered;
+            o.nogaps = k.nogaps;
+            const kv::diy::DIYQuery q =
+                kv::diy::resolvemultisearch(twolexicon, boxesof(QStringLiteral("jury/walked said"), 1), o, false);
+            QStringList patterns;
+            for (const auto &m : kv::diy::diymatchinginstances(q, twostream))
+                patterns << m.pattern;
+            QCOMPARE(patterns, k.patterns);
         }
     }
     // Without co-text every instance counts under its own form, a phrase under the phrase.
@@ -781,11 +810,11 @@ void TestDiyQuery::multisearchdisplay()
     QFETCH(int, searchedbox);
     kv::diy::DIYMultiSearchBoxes b = boxesof(boxes, 1);
     b.savedcaption = caption;
-    b.savedlist = words;
-    b.savedlistbox = savedbox;
+    b.savedwords = words;
+    b.savedbox = savedbox;
     const kv::diy::DIYMultiSearchDisplay d = kv::diy::multisearchdisplaytext(b, phrases);
     QCOMPARE(d.text, display);
-    QCOMPARE(d.savedlistbox, searchedbox);
+    QCOMPARE(d.savedbox, searchedbox);
 }
 
 QTEST_GUILESS_MAIN(TestDiyQuery)

@@ -16,6 +16,7 @@
 #include "ui/datagrid.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
+#include "ui/stringgrid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -82,6 +83,9 @@ private slots:
     void multisearchrefused();
     void phrasesbondasoneset();
     void saidaslinesandcards();
+    void walkfrequencies();
+    void walkplots();
+    void saidheshenogaps();
 
 private:
     TForm5 &w() const { return m_fixture->window(); }
@@ -513,6 +517,107 @@ void TestDiySearchBrown::saidaslinesandcards()
     QTRY_VERIFY_WITH_TIMEOUT(grid->rowHeightFitted(0), kvtest::kEventWaitMs);
     shot(&w(), u"said_cards"_s);
     before->trigger();
+}
+
+// ---- the multiple search's tool tables
+
+namespace {
+
+// The Brown forms "walk*" takes: those that begin with "walk", as the lexicon spells them.
+QStringList walkforms(const QHash<QString, qint32> &ids)
+{
+    QStringList forms;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        if (it.key().startsWith(u"walk"_s))
+            forms << it.key();
+    forms.sort();
+    return forms;
+}
+
+kv::ui::StringGrid *shownresultgrid(TForm5 &w)
+{
+    return w.SearchHistoryAdvOfficePager2->activePage()->findChild<kv::ui::StringGrid *>();
+}
+
+} // namespace
+
+void TestDiySearchBrown::walkfrequencies()
+{
+    setboxes({u"walk*"_s}, false);
+    w().DIYMultiSearchNoGapsCheckBox1->setChecked(false);
+    QVERIFY(run(w().DIYMultiSearchFrequenciesAdvGlowButton));
+    const QStringList forms = walkforms(m_ids);
+    QVERIFY(forms.size() > 3);
+    // One row per form: its instances, and per million of the corpus's tokens.
+    DataSet &rows = hub().KeyWordClientDataSet;
+    QCOMPARE(rows.fieldNames(), (QStringList{u"Word"_s, u"Frequency"_s, u"Per_Million"_s}));
+    QMap<QString, int> got;
+    const double tokens = w().DIYWordlistSummaryLabelTag;
+    QVERIFY(tokens > 1000000);
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const int f = rows.fieldByName(u"Frequency"_s).asInteger();
+        got.insert(rows.fieldByName(u"Word"_s).asString(), f);
+        QCOMPARE(rows.fieldByName(u"Per_Million"_s).asFloat(), f / tokens * 1000000.0);
+    }
+    QMap<QString, int> expected;
+    for (const QString &f : forms)
+        expected.insert(f, int(bruteforce({f}).size()));
+    QCOMPARE(got, expected);
+    QCOMPARE(hub().KeyMWUClientDataSet.recordCount(), 0);
+    kv::ui::StringGrid *grid = shownresultgrid(w());
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), int(forms.size()));
+    QCOMPARE(grid->property("Tag").toInt(), 4);
+    const int at = w().SearchHistoryAdvOfficePager2->activePageIndex();
+    QCOMPARE(w().SearchHistoryAdvOfficePager2->tabBar()->tabToolTip(at), u"Frequencies for Multisearch {walk*}"_s);
+    QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
+}
+
+void TestDiySearchBrown::walkplots()
+{
+    setboxes({u"walk*"_s}, false);
+    QVERIFY(run(w().DIYMultiSearchPlotsAdvGlowButton));
+    // One hit row per line "walk*" gives, and each text's length beside them.
+    std::set<Key> lines;
+    for (const QString &f : walkforms(m_ids)) {
+        const std::set<Key> one = bruteforce({f});
+        lines.insert(one.cbegin(), one.cend());
+    }
+    QSet<int> texts;
+    for (const Key &k : lines)
+        texts << std::get<0>(k);
+    // The plot drew from the hits and from every text's length (the 500 texts' counts).
+    QCOMPARE(hub().DIYCorpusSubTotalCountsClientDataSet1.recordCount(), 500);
+    kv::ui::StringGrid *grid = shownresultgrid(w());
+    QVERIFY(grid);
+    QCOMPARE(grid->property("Tag").toInt(), 20);
+    const int total = grid->rowCount() - 1;
+    QCOMPARE(total, int(texts.size()));
+    int sum = 0;
+    for (int r = 0; r < total; ++r)
+        sum += grid->cellText(2, r).remove(u',').toInt();
+    QCOMPARE(sum, int(lines.size()));
+    QCOMPARE(grid->cellText(1, total), u"Total"_s);
+    QCOMPARE(grid->cellText(2, total).remove(u',').toInt(), int(lines.size()));
+    const int at = w().SearchHistoryAdvOfficePager2->activePageIndex();
+    QCOMPARE(w().SearchHistoryAdvOfficePager2->tabBar()->tabToolTip(at), u"Plots for Multisearch {walk*}"_s);
+}
+
+// Node "said", "he she" in box 2, no gaps: each pattern counts the lines with that word at R1.
+void TestDiySearchBrown::saidheshenogaps()
+{
+    setboxes({u"said"_s, u"he she"_s}, false);
+    w().DIYMultiSearchNoGapsCheckBox1->setChecked(true);
+    QVERIFY(run(w().DIYMultiSearchFrequenciesAdvGlowButton));
+    w().DIYMultiSearchNoGapsCheckBox1->setChecked(false);
+    QMap<QString, int> got;
+    DataSet &rows = hub().KeyWordClientDataSet;
+    for (rows.first(); !rows.eof(); rows.next())
+        got.insert(rows.fieldByName(u"Word"_s).asString(), rows.fieldByName(u"Frequency"_s).asInteger());
+    const QMap<QString, int> expected{{u"said _ he"_s, int(bruteforce({u"said"_s, u"he"_s}).size())},
+                                      {u"said _ she"_s, int(bruteforce({u"said"_s, u"she"_s}).size())}};
+    QVERIFY(expected.first() > 0 && expected.last() > 0);
+    QCOMPARE(got, expected);
 }
 
 QTEST_MAIN(TestDiySearchBrown)

@@ -3,8 +3,12 @@
 #include "dataset/column.h"
 
 #include <QHash>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <numeric>
 #include <string_view>
@@ -29,6 +33,9 @@ namespace {
 
 constexpr RowId kNoRow = DataSet::kNoRow;
 constexpr std::size_t kProgressRows = 2000;
+// The tokeniser reports every 10,000 characters; the main thread looks in at least this often.
+constexpr qsizetype kReportCharacters = 10000;
+constexpr auto kWaitTick = std::chrono::milliseconds(20);
 
 // ---- cell access that follows the column's type, so a layout read from an older file works too
 
@@ -337,10 +344,25 @@ struct DIYCorpusBuilder::TableState {
     std::size_t physicalRows = 0, naturalRows = 0;
 };
 
+// One text on its way through a worker: its own forms, tokens and pairs, numbered from the
+// text's start until it is merged in corpus order.
+struct DIYCorpusBuilder::TextJob {
+    std::int32_t textid = 0;
+    DIYTokeniserSettings settings;
+    QString text;
+    DIYStaging staging;
+    DIYTextResult result;
+    std::int32_t sentences = 0;
+    std::int64_t tokens = 0;
+    std::exception_ptr error;
+    std::atomic<qsizetype> position{0}; // how far the worker has read
+    bool finished = false;              // under m_jobMutex
+};
+
 DIYCorpusBuilder::DIYCorpusBuilder(const DIYCorpusTables &tables, DataSet *wordsClone, bool newCorpus,
                                    const DIYTokeniserSettings &settings, std::int64_t tokenCount, std::uint64_t seed)
     : m_tables(tables), m_clone(wordsClone), m_new(newCorpus), m_tokenCount(tokenCount),
-      m_snapshotTokenCount(tokenCount), m_ids(seed)
+      m_snapshotTokenCount(tokenCount), m_ids(seed), m_settings(settings)
 {
     for (DataSet *t : m_tables.all())
         if (!t || !t->isOpen())
@@ -351,14 +373,60 @@ DIYCorpusBuilder::DIYCorpusBuilder(const DIYCorpusTables &tables, DataSet *words
             preparenew();
         else
             prepareadd();
-        m_tokeniser = std::make_unique<DIYTokeniser>(settings, m_staging, m_ids);
     } catch (...) {
         restore();
         throw;
     }
 }
 
-DIYCorpusBuilder::~DIYCorpusBuilder() = default;
+DIYCorpusBuilder::~DIYCorpusBuilder()
+{
+    stopjobs();
+}
+
+void DIYCorpusBuilder::setthreadcount(int threads)
+{
+    if (!m_pool)
+        m_pool = std::make_unique<QThreadPool>();
+    m_pool->setMaxThreadCount(std::max(1, threads));
+}
+
+void DIYCorpusBuilder::runjob(TextJob &job)
+{
+    try {
+        if (!m_cancel.load(std::memory_order_relaxed)) {
+            // The token ids are drawn in corpus order when the text is merged.
+            WordIdSource unused(0);
+            DIYTokeniser tokeniser(job.settings, job.staging, unused);
+            job.result = tokeniser.tokenisediytext(job.text, job.textid, job.sentences, job.tokens,
+                                                   [this, &job](qsizetype position, qsizetype) {
+                                                       job.position = position;
+                                                       m_jobDone.notify_all();
+                                                       return !m_cancel.load(std::memory_order_relaxed);
+                                                   });
+        }
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+    job.text = QString();
+    {
+        std::lock_guard lock(m_jobMutex);
+        ++m_jobsDone;
+        job.finished = true;
+    }
+    m_jobDone.notify_all();
+}
+
+// Every worker sees the flag within 10,000 characters of its text; texts not yet started are
+// dropped.
+void DIYCorpusBuilder::stopjobs()
+{
+    m_cancel = true;
+    if (m_pool) {
+        m_pool->clear();
+        m_pool->waitForDone();
+    }
+}
 
 void DIYCorpusBuilder::takesnapshot()
 {
@@ -443,102 +511,211 @@ void DIYCorpusBuilder::prepareadd()
                 m_ids.exclude(qint32(getInt(*w, r)));
 }
 
-// A text that fails half-way leaves nothing behind, so a source may retry it or go on.
+// A text that fails here leaves nothing behind, so a source may retry it or go on.
 bool DIYCorpusBuilder::addtext(const QString &filename, const QString &text, const QString &category,
                                const DIYTokeniser::Progress &progress)
 {
-    struct Mark {
-        DataSet *table;
-        std::size_t physical, natural;
-    };
-    std::vector<Mark> marks;
-    for (DataSet *t : {m_tables.texts, m_tables.sentences, m_tables.counts})
-        marks.push_back({t, t->store()->physicalRows(), t->store()->natural.size()});
-    const std::size_t instances = m_staging.instances.size(), pairs = m_staging.pairs.size();
-    const qint32 maxTextId = m_maxTextId, sentenceBase = m_sentenceBase;
-    const std::int64_t tokenCount = m_tokenCount;
-    try {
-        return addtextrows(filename, text, category, progress);
-    } catch (...) {
-        for (const Mark &m : marks)
-            truncaterows(*m.table->store(), m.physical, m.natural);
-        m_staging.instances.resize(instances);
-        m_staging.pairs.resize(pairs);
-        m_maxTextId = maxTextId;
-        m_sentenceBase = sentenceBase;
-        m_tokenCount = tokenCount;
-        throw;
-    }
-}
-
-bool DIYCorpusBuilder::addtextrows(const QString &filename, const QString &text, const QString &category,
-                                   const DIYTokeniser::Progress &progress)
-{
+    if (m_cancel)
+        return false;
+    // A layout the text's rows cannot be written to fails now, not when the texts are merged.
+    needColumn(*m_tables.sentences, "sentenceno");
     DataSet &texts = *m_tables.texts;
-    const qint32 textid = nextId(m_maxTextId, "text id");
-    {
+    TableStore &s = *texts.store();
+    const std::size_t physical = s.physicalRows(), natural = s.natural.size();
+    const qint32 maxTextId = m_maxTextId;
+    auto job = std::make_unique<TextJob>();
+    try {
+        job->textid = nextId(m_maxTextId, "text id");
         const RowId r = appendRows(texts, 1);
-        TableStore &s = *texts.store();
-        needColumn(texts, "idcorpustexts").setInteger(r, textid);
+        needColumn(texts, "idcorpustexts").setInteger(r, job->textid);
         for (const auto &[name, value] :
              {std::pair{"filename", &filename}, std::pair{"corpustext", &text}, std::pair{"textcategory", &category}}) {
             const int i = s.fieldIndex(QString::fromLatin1(name));
             if (i >= 0)
                 putText(*s.columns[std::size_t(i)], s.fields[i], r, *value);
         }
+    } catch (...) {
+        truncaterows(s, physical, natural);
+        m_maxTextId = maxTextId;
+        throw;
+    }
+    job->settings = m_settings;
+    job->text = text;
+    TextJob *queued = job.get();
+    m_jobs.push_back(std::move(job));
+    if (!m_pool)
+        setthreadcount(QThread::idealThreadCount());
+    m_pool->start([this, queued] { runjob(*queued); });
+    if (!progress)
+        return true;
+    // A text long enough to be reported on is handed over once a worker has read into it, so
+    // that the bar moves within it; the other workers go on meanwhile.
+    const qsizetype length = text.size();
+    qsizetype position = 0;
+    std::unique_lock lock(m_jobMutex);
+    for (;;) {
+        const bool waitMore = length >= kReportCharacters && !queued->finished && queued->position == 0;
+        if (waitMore)
+            m_jobDone.wait_for(lock, kWaitTick);
+        position = queued->position;
+        lock.unlock();
+        if (!progress(position, length)) {
+            stopjobs();
+            return false;
+        }
+        if (!waitMore || position > 0)
+            return true;
+        lock.lock();
+    }
+}
+
+bool DIYCorpusBuilder::collecttexts(const Callbacks &callbacks)
+{
+    if (m_cancel)
+        return false;
+    const std::size_t total = m_jobs.size();
+    {
+        using Clock = std::chrono::steady_clock;
+        auto shown = Clock::now();
+        std::unique_lock lock(m_jobMutex);
+        while (m_jobsDone < total) {
+            m_jobDone.wait_for(lock, kWaitTick);
+            if (!callbacks.progress || m_jobsDone >= total || Clock::now() - shown < kWaitTick)
+                continue;
+            const std::size_t done = m_jobsDone;
+            lock.unlock();
+            const bool goOn = callbacks.progress(qint64(done), qint64(total));
+            shown = Clock::now();
+            if (!goOn) {
+                stopjobs();
+                return false;
+            }
+            lock.lock();
+        }
+        m_jobsDone = 0;
+    }
+    mergetexts();
+    return true;
+}
+
+// The texts in corpus order: forms into the run's pool, sentences and tokens numbered on from
+// the ones before, token ids drawn, and every text's staging appended to the run's.
+void DIYCorpusBuilder::mergetexts()
+{
+    std::deque<std::unique_ptr<TextJob>> jobs;
+    jobs.swap(m_jobs);
+    for (const auto &job : jobs)
+        if (job->error)
+            std::rethrow_exception(job->error);
+    const std::size_t n = jobs.size();
+    if (n == 0)
+        return;
+
+    std::vector<std::vector<std::uint32_t>> formMap(n);
+    std::vector<std::int32_t> sentenceBase(n);
+    std::size_t sentenceRows = 0, instances = m_staging.instances.size(), pairs = m_staging.pairs.size();
+    for (std::size_t t = 0; t < n; ++t) {
+        TextJob &job = *jobs[t];
+        const FormPool &local = job.staging.forms;
+        formMap[t].resize(local.size());
+        for (std::uint32_t f = 0; f < local.size(); ++f)
+            formMap[t][f] = m_staging.forms.intern(local.form(f));
+        job.staging.forms = FormPool();
+        sentenceBase[t] = m_sentenceBase;
+        m_sentenceBase += job.sentences;
+        m_tokenCount += job.tokens;
+        sentenceRows += job.result.sentences.size();
+        instances += job.staging.instances.size();
+        pairs += job.staging.pairs.size();
     }
 
-    const DIYTextResult result = m_tokeniser->tokenisediytext(text, textid, m_sentenceBase, m_tokenCount, progress);
+    // Each text's numbers are put right on a worker of its own.
+    std::atomic<std::size_t> nextText{0};
+    auto renumber = [&] {
+        for (std::size_t t; (t = nextText++) < n;) {
+            TextJob &job = *jobs[t];
+            const std::vector<std::uint32_t> &map = formMap[t];
+            const std::int32_t base = sentenceBase[t];
+            for (StagedInstance &i : job.staging.instances) {
+                i.form = map[i.form];
+                i.sentenceid += base;
+            }
+            for (StagedPair &p : job.staging.pairs) {
+                p.form1 = map[p.form1];
+                p.form2 = map[p.form2];
+            }
+            for (DIYSentenceRow &row : job.result.sentences)
+                row.sentenceno += base;
+        }
+    };
+    const int helpers = std::min<int>(m_pool->maxThreadCount(), int(n)) - 1;
+    for (int h = 0; h < helpers; ++h)
+        m_pool->start(renumber);
+    renumber();
+    m_pool->waitForDone();
 
+    // One text at a time into the run's staging, each freed once copied, so that the tokens
+    // are never held twice over.
+    m_staging.instances.reserve(instances);
+    m_staging.pairs.reserve(pairs);
     DataSet &sentences = *m_tables.sentences;
-    if (!result.sentences.empty()) {
-        const RowId base = appendRows(sentences, result.sentences.size());
-        TableStore &s = *sentences.store();
-        IntSink textId(findColumn(s, "idcorpustexts")), paragraph(findColumn(s, "paragraphno")),
-            number(&needColumn(sentences, "sentenceno")), feature(findColumn(s, "paragraphfeature"));
-        const int stringField = s.fieldIndex(u"cb_string");
-        for (std::size_t i = 0; i < result.sentences.size(); ++i) {
-            const DIYSentenceRow &row = result.sentences[i];
-            const RowId r = base + RowId(i);
+    TableStore &ss = *sentences.store();
+    RowId sentenceRow = appendRows(sentences, sentenceRows);
+    IntSink textId(findColumn(ss, "idcorpustexts")), paragraph(findColumn(ss, "paragraphno")),
+        number(&needColumn(sentences, "sentenceno")), feature(findColumn(ss, "paragraphfeature"));
+    const int stringField = ss.fieldIndex(u"cb_string");
+    DataSet &counts = *m_tables.counts;
+    TableStore &cs = *counts.store();
+    RowId countRow = appendRows(counts, n);
+    std::vector<Column *> countCols;
+    for (const char *name : {"textid", "subtotal", "subtotalwords", "typecount", "SBlockSize", "STTRblocks",
+                             "STTRTotal", "sentencecount", "paragraphcount"})
+        countCols.push_back(findColumn(cs, name));
+    for (int k = 1; k <= 14; ++k)
+        countCols.push_back(findColumn(cs, QStringLiteral("letterwordcount%1").arg(k).toLatin1().constData()));
+    for (const char *name : {"letterwordcount15ormore", "numbersindigits", "otherpunctuation", "totalwordlengths"})
+        countCols.push_back(findColumn(cs, name));
+
+    for (std::size_t t = 0; t < n; ++t) {
+        TextJob &job = *jobs[t];
+        for (StagedInstance &i : job.staging.instances)
+            i.wordid = m_ids.next();
+        m_staging.instances.insert(m_staging.instances.end(), job.staging.instances.begin(),
+                                   job.staging.instances.end());
+        m_staging.pairs.insert(m_staging.pairs.end(), job.staging.pairs.begin(), job.staging.pairs.end());
+        job.staging.clear();
+
+        for (const DIYSentenceRow &row : job.result.sentences) {
+            const RowId r = sentenceRow++;
             textId.set(r, row.idcorpustexts);
             paragraph.set(r, row.paragraphno);
             number.set(r, row.sentenceno);
             feature.set(r, row.paragraphfeature);
             if (stringField >= 0)
-                putBytes(*s.columns[std::size_t(stringField)], r, row.cb_string.toUtf8());
+                putBytes(*ss.columns[std::size_t(stringField)], r, row.cb_string.toUtf8());
         }
-    }
 
-    DataSet &counts = *m_tables.counts;
-    const RowId r = appendRows(counts, 1);
-    TableStore &cs = *counts.store();
-    const DIYTextCounts &c = result.counts;
-    auto put = [&](const QString &name, qint64 v) {
-        if (Column *col = findColumn(cs, name.toLatin1().constData()))
-            col->setInteger(r, v);
-    };
-    put(QStringLiteral("textid"), textid);
-    put(QStringLiteral("subtotal"), c.subtotal);
-    if (m_extendedCounts) {
-        put(QStringLiteral("subtotalwords"), c.subtotalwords);
-        put(QStringLiteral("typecount"), c.typecount);
-        put(QStringLiteral("SBlockSize"), c.SBlockSize);
-        put(QStringLiteral("STTRblocks"), c.STTRblocks);
-        put(QStringLiteral("STTRTotal"), c.STTRTotal);
-        put(QStringLiteral("sentencecount"), c.sentencecount);
-        put(QStringLiteral("paragraphcount"), c.paragraphcount);
-        for (int k = 1; k <= 14; ++k)
-            put(QStringLiteral("letterwordcount%1").arg(k), c.letterwordcount[std::size_t(k - 1)]);
-        put(QStringLiteral("letterwordcount15ormore"), c.letterwordcount15ormore);
-        put(QStringLiteral("numbersindigits"), c.numbersindigits);
-        put(QStringLiteral("otherpunctuation"), c.otherpunctuation);
-        put(QStringLiteral("totalwordlengths"), c.totalwordlengths);
+        const DIYTextCounts &c = job.result.counts;
+        std::vector<qint64> values{job.textid,   c.subtotal,  c.subtotalwords, c.typecount,     c.SBlockSize,
+                                   c.STTRblocks, c.STTRTotal, c.sentencecount, c.paragraphcount};
+        for (std::int32_t v : c.letterwordcount)
+            values.push_back(v);
+        for (std::int32_t v : {c.letterwordcount15ormore, c.numbersindigits, c.otherpunctuation, c.totalwordlengths})
+            values.push_back(v);
+        const RowId r = countRow++;
+        // Older layouts keep only the text id and its token count.
+        const std::size_t written = m_extendedCounts ? values.size() : 2;
+        for (std::size_t k = 0; k < written; ++k)
+            if (countCols[k])
+                countCols[k]->setInteger(r, values[k]);
+        jobs[t].reset();
     }
-    return !result.stopped;
 }
 
 bool DIYCorpusBuilder::index(const Callbacks &callbacks)
 {
+    if (!collecttexts(callbacks))
+        return false;
     m_tables.counts->setIndexFieldNames(QStringLiteral("textid"));
     std::vector<std::uint32_t> rank;
     std::vector<std::int32_t> lexIds;
@@ -863,6 +1040,8 @@ void DIYCorpusBuilder::restore()
     if (m_restored)
         return;
     m_restored = true;
+    stopjobs();
+    m_jobs.clear();
     m_tokenCount = m_snapshotTokenCount;
     for (TableState &s : m_states) {
         if (s.fresh) {

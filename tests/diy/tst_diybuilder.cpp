@@ -2,6 +2,7 @@
 #include "diycorpusbuilder.h"
 #include "diytablechecks.h"
 #include "tempdir.h"
+#include "tokenisercases.h"
 
 #include "dataset/column.h"
 #include "mainwindowfixture.h"
@@ -133,6 +134,7 @@ private slots:
     void stopRestoresTables_data();
     void stopRestoresTables();
     void failedTextLeavesNothing();
+    void sameTablesWhateverTheThreads();
     void categorySubtotals_data();
     void categorySubtotals();
     void hubLayoutsAreTheBuilders();
@@ -368,6 +370,81 @@ void TestDiyBuilder::failedTextLeavesNothing()
     QCOMPARE(c.sentences.data(), sentencesBefore);
     QCOMPARE(c.words.data(), before[2]);
     QCOMPARE(c.pairs.data(), before[4]);
+}
+
+// Texts of every token class, with tags, entities and each paragraph mode (the settings change
+// between texts, as the import's questions change them), and enough of them that the workers
+// finish out of order.
+void buildmixed(Corpus &c, int threads, bool newcorpus, int texts)
+{
+    struct Text {
+        const char *options;
+        QString body;
+    };
+    const QList<Text> kinds{
+        {"", QStringLiteral("The cat's 3,000 dogs didn't run. Mr. Smith said: \"Yes!\" (p. 12) \u2013 'quoted' "
+                            "words.\n\nA second paragraph, with 1.5 numbers, caf\u00e9, na\u00efve and \U0001F600.")},
+        {"tags mode26", QStringLiteral("<p>First tagged paragraph.</p><p>Second <b>bold</b> one</p><h1>Head</h1>"
+                                       "<s>A sentence</s> after.")},
+        {"entities mode25 nosingle", QStringLiteral("Fish &amp; chips &#233;t&#xE9; &lt;tag&gt; AT&amp;T's.\nNext "
+                                                    "line\n\n\nNew paragraph ends here.")},
+        {"tags entities", QStringLiteral("<div>Mixed &quot;quotes&quot; and <i>tags</i>.</div>\r\n\r\nTheir "
+                                         "book\u2019s cover, we\u2019ve read it.")},
+    };
+    QStringList vocabulary;
+    for (const char *w : {"alpha", "Beta", "gamma", "42", "x-ray", "it's", "we'll", "\u00e9t\u00e9", ",", ";", "(", ")",
+                          "zzz",   "ab",   "A",     "i",  "can't", "3.14", "1,000", "\"quoted\""})
+        vocabulary << QString::fromUtf8(w);
+    vocabulary << QString(60, QLatin1Char('q')); // longer than a token may be
+
+    kv::diy::DIYTokeniserSettings settings;
+    settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+    settings.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 99);
+    b.setthreadcount(threads);
+    for (int t = 0; t < texts; ++t) {
+        const Text &kind = kinds[t % kinds.size()];
+        diycases::applyoptions(settings, QLatin1String(kind.options));
+        QString body = kind.body;
+        // Texts of different lengths, some past one block of 400 tokens.
+        for (int k = 0, n = (t * 37) % 700; k < n; ++k)
+            body += (k % 11 == 10 ? QStringLiteral(". ") : QStringLiteral(" ")) +
+                    vocabulary[(k * 7 + t * 3) % vocabulary.size()];
+        b.addtext(QStringLiteral("text%1").arg(t), body, QStringLiteral("cat%1").arg(t % 3));
+    }
+    QVERIFY(b.index());
+    b.finish();
+    c.tokens = b.tokencount();
+}
+
+void TestDiyBuilder::sameTablesWhateverTheThreads()
+{
+    Corpus one, eight;
+    KV_CALL(buildmixed(one, 1, true, 24));
+    KV_CALL(buildmixed(eight, 8, true, 24));
+    auto compare = [](Corpus &a, Corpus &b) {
+        QCOMPARE(a.tokens, b.tokens);
+        const auto ta = a.tables().all(), tb = b.tables().all();
+        for (std::size_t t = 0; t < ta.size(); ++t) {
+            const QList<QVariantMap> ra = rowsOf(*ta[t]), rb = rowsOf(*tb[t]);
+            QVERIFY2(!ra.isEmpty(), qPrintable(ta[t]->name()));
+            QCOMPARE(ra.size(), rb.size());
+            for (qsizetype r = 0; r < ra.size(); ++r)
+                for (auto it = ra[r].begin(); it != ra[r].end(); ++it)
+                    QVERIFY2(rb[r].value(it.key()) == it.value(),
+                             qPrintable(QStringLiteral("%1 row %2 %3").arg(ta[t]->name()).arg(r).arg(it.key())));
+            QVERIFY2(ta[t]->data() == tb[t]->data(), qPrintable(ta[t]->name()));
+        }
+    };
+    KV_CALL(compare(one, eight));
+    checkInvariants(eight);
+    // Texts added to the corpus merge the same way.
+    KV_CALL(buildmixed(one, 1, false, 9));
+    KV_CALL(buildmixed(eight, 8, false, 9));
+    KV_CALL(compare(one, eight));
+    checkInvariants(eight);
 }
 
 void TestDiyBuilder::categorySubtotals_data()

@@ -102,7 +102,8 @@ double tablesMegabytes(Corpus &c)
 void build(Corpus &c, const QStringList &names, const QStringList &texts, bool newcorpus, Stages &stages)
 {
     const kv::diy::DIYTokeniserSettings settings = defaultSettings();
-    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 12345);
+    // Each run draws its token ids from a seed of its own, as the program's runs do.
+    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, newcorpus ? 12345 : 54321);
     b.setthreadcount(g_threads);
     stages.lap("snapshot and preparation");
     for (qsizetype i = 0; i < names.size(); ++i)

@@ -14,6 +14,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kv::diy {
 
 using kv::dataset::BytesColumn;
@@ -36,6 +40,22 @@ constexpr std::size_t kProgressRows = 2000;
 // The tokeniser reports every 10,000 characters; the main thread looks in at least this often.
 constexpr qsizetype kReportCharacters = 10000;
 constexpr auto kWaitTick = std::chrono::milliseconds(20);
+
+// The workers' staging was allocated in their own heaps, where the main thread's tables cannot
+// reuse it once freed: it goes back to the system, so that it is not held beside the tables.
+void releasefreedmemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// A pair instance by the ranks of its forms, as the pair table is sorted.
+struct RankedPair {
+    std::uint32_t rank1, rank2;
+    std::int32_t textid;
+    std::uint8_t col_position;
+};
 
 // ---- cell access that follows the column's type, so a layout read from an older file works too
 
@@ -355,6 +375,7 @@ struct DIYCorpusBuilder::TextJob {
     std::int32_t sentences = 0;
     std::int64_t tokens = 0;
     std::exception_ptr error;
+    std::vector<std::uint32_t> formMap; // the text's form numbers in the run's pool
     std::atomic<qsizetype> position{0}; // how far the worker has read
     bool finished = false;              // under m_jobMutex
 };
@@ -396,7 +417,7 @@ void DIYCorpusBuilder::runjob(TextJob &job)
     try {
         if (!m_cancel.load(std::memory_order_relaxed)) {
             // The token ids are drawn in corpus order when the text is merged.
-            WordIdSource unused(0);
+            WordIdSource unused = WordIdSource::placeholder();
             DIYTokeniser tokeniser(job.settings, job.staging, unused);
             job.result = tokeniser.tokenisediytext(job.text, job.textid, job.sentences, job.tokens,
                                                    [this, &job](qsizetype position, qsizetype) {
@@ -404,6 +425,16 @@ void DIYCorpusBuilder::runjob(TextJob &job)
                                                        m_jobDone.notify_all();
                                                        return !m_cancel.load(std::memory_order_relaxed);
                                                    });
+            // The run's form numbers follow the order the workers finish in: only the forms'
+            // ranks reach the tables.
+            const FormPool &local = job.staging.forms;
+            job.formMap.resize(local.size());
+            {
+                std::lock_guard lock(m_formMutex);
+                for (std::uint32_t f = 0; f < local.size(); ++f)
+                    job.formMap[f] = m_staging.forms.intern(local.form(f));
+            }
+            job.staging.forms = FormPool();
         }
     } catch (...) {
         job.error = std::current_exception();
@@ -503,12 +534,54 @@ void DIYCorpusBuilder::prepareadd()
     m_maxLexId = largestValue(*m_tables.words, "lex_id");
     m_maxTextId = largestValue(*m_tables.texts, "idcorpustexts");
     m_sentenceBase = largestValue(*m_tables.sentences, "sentenceno");
-    // Token ids of the corpus are never drawn again.
-    TableStore &is = *m_tables.instances->store();
-    if (const Column *w = findColumn(is, "wordid"))
-        for (RowId r : is.natural)
-            if (!w->isNull(r))
-                m_ids.exclude(qint32(getInt(*w, r)));
+}
+
+// The next `count` token ids. Added texts never take one the corpus holds: the ids drawn are
+// looked up in one pass over the corpus's, and any taken are drawn again, which gives the same
+// ids as leaving the corpus's out of the draw, at the cost of the new tokens only.
+std::vector<std::int32_t> DIYCorpusBuilder::drawwordids(std::size_t count)
+{
+    std::vector<std::int32_t> ids(count);
+    for (std::int32_t &id : ids)
+        id = m_ids.next();
+    const TableStore &is = *m_tables.instances->store();
+    const Column *w = m_new ? nullptr : findColumn(*m_tables.instances->store(), "wordid");
+    if (!w || is.natural.empty())
+        return ids;
+    std::vector<std::int32_t> check = ids;
+    while (!check.empty()) {
+        std::sort(check.begin(), check.end());
+        std::vector<std::int32_t> taken;
+        for (RowId r : is.natural) {
+            if (w->isNull(r))
+                continue;
+            const auto v = std::int32_t(getInt(*w, r));
+            if (std::binary_search(check.begin(), check.end(), v))
+                taken.push_back(v);
+        }
+        if (taken.empty())
+            break;
+        std::sort(taken.begin(), taken.end());
+        ids.erase(std::remove_if(ids.begin(), ids.end(),
+                                 [&](std::int32_t v) { return std::binary_search(taken.begin(), taken.end(), v); }),
+                  ids.end());
+        check.clear();
+        // The same seed as the corpus's own run draws its ids again: then the corpus's ids are
+        // left out of the draw instead.
+        if (taken.size() > 64 && taken.size() > count / 16) {
+            for (RowId r : is.natural)
+                if (!w->isNull(r))
+                    m_ids.exclude(std::int32_t(getInt(*w, r)));
+            while (ids.size() < count)
+                ids.push_back(m_ids.next());
+            break;
+        }
+        while (ids.size() < count) {
+            ids.push_back(m_ids.next());
+            check.push_back(ids.back());
+        }
+    }
+    return ids;
 }
 
 // A text that fails here leaves nothing behind, so a source may retry it or go on.
@@ -611,53 +684,35 @@ void DIYCorpusBuilder::mergetexts()
     if (n == 0)
         return;
 
-    std::vector<std::vector<std::uint32_t>> formMap(n);
     std::vector<std::int32_t> sentenceBase(n);
-    std::size_t sentenceRows = 0, instances = m_staging.instances.size(), pairs = m_staging.pairs.size();
+    std::size_t sentenceRows = 0, instances = 0;
     for (std::size_t t = 0; t < n; ++t) {
         TextJob &job = *jobs[t];
-        const FormPool &local = job.staging.forms;
-        formMap[t].resize(local.size());
-        for (std::uint32_t f = 0; f < local.size(); ++f)
-            formMap[t][f] = m_staging.forms.intern(local.form(f));
-        job.staging.forms = FormPool();
         sentenceBase[t] = m_sentenceBase;
         m_sentenceBase += job.sentences;
         m_tokenCount += job.tokens;
         sentenceRows += job.result.sentences.size();
         instances += job.staging.instances.size();
-        pairs += job.staging.pairs.size();
     }
 
-    // Each text's numbers are put right on a worker of its own.
-    std::atomic<std::size_t> nextText{0};
-    auto renumber = [&] {
-        for (std::size_t t; (t = nextText++) < n;) {
-            TextJob &job = *jobs[t];
-            const std::vector<std::uint32_t> &map = formMap[t];
-            const std::int32_t base = sentenceBase[t];
-            for (StagedInstance &i : job.staging.instances) {
-                i.form = map[i.form];
-                i.sentenceid += base;
-            }
-            for (StagedPair &p : job.staging.pairs) {
-                p.form1 = map[p.form1];
-                p.form2 = map[p.form2];
-            }
-            for (DIYSentenceRow &row : job.result.sentences)
-                row.sentenceno += base;
+    // Each text's numbers are put right on the workers.
+    parallelfor(n, [&](std::size_t t) {
+        TextJob &job = *jobs[t];
+        const std::vector<std::uint32_t> &map = job.formMap;
+        const std::int32_t base = sentenceBase[t];
+        for (StagedInstance &i : job.staging.instances) {
+            i.form = map[i.form];
+            i.sentenceid += base;
         }
-    };
-    const int helpers = std::min<int>(m_pool->maxThreadCount(), int(n)) - 1;
-    for (int h = 0; h < helpers; ++h)
-        m_pool->start(renumber);
-    renumber();
-    m_pool->waitForDone();
+        for (StagedPair &p : job.staging.pairs) {
+            p.form1 = map[p.form1];
+            p.form2 = map[p.form2];
+        }
+        for (DIYSentenceRow &row : job.result.sentences)
+            row.sentenceno += base;
+    });
 
-    // One text at a time into the run's staging, each freed once copied, so that the tokens
-    // are never held twice over.
-    m_staging.instances.reserve(instances);
-    m_staging.pairs.reserve(pairs);
+    // Each text's tokens and pairs stay where the worker put them, in corpus order.
     DataSet &sentences = *m_tables.sentences;
     TableStore &ss = *sentences.store();
     RowId sentenceRow = appendRows(sentences, sentenceRows);
@@ -676,14 +731,14 @@ void DIYCorpusBuilder::mergetexts()
     for (const char *name : {"letterwordcount15ormore", "numbersindigits", "otherpunctuation", "totalwordlengths"})
         countCols.push_back(findColumn(cs, name));
 
+    const std::vector<std::int32_t> wordIds = drawwordids(instances);
+    auto nextWordId = wordIds.begin();
     for (std::size_t t = 0; t < n; ++t) {
         TextJob &job = *jobs[t];
         for (StagedInstance &i : job.staging.instances)
-            i.wordid = m_ids.next();
-        m_staging.instances.insert(m_staging.instances.end(), job.staging.instances.begin(),
-                                   job.staging.instances.end());
-        m_staging.pairs.insert(m_staging.pairs.end(), job.staging.pairs.begin(), job.staging.pairs.end());
-        job.staging.clear();
+            i.wordid = *nextWordId++;
+        m_instances.push_back(std::move(job.staging.instances));
+        m_pairs.push_back(std::move(job.staging.pairs));
 
         for (const DIYSentenceRow &row : job.result.sentences) {
             const RowId r = sentenceRow++;
@@ -729,10 +784,12 @@ bool DIYCorpusBuilder::index(const Callbacks &callbacks)
 void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t> &rank,
                                   std::vector<std::int32_t> &lexIds, bool &stopped)
 {
-    std::vector<StagedInstance> &staged = m_staging.instances;
     const FormPool &forms = m_staging.forms;
     const std::size_t nf = forms.size();
-    const qint64 total = qint64(staged.size());
+    std::size_t staged = 0;
+    for (const auto &text : m_instances)
+        staged += text.size();
+    const qint64 total = qint64(staged);
     if (cb.stage)
         cb.stage(Stage::PreparingWords, total);
 
@@ -747,11 +804,12 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
         rank[order[i]] = std::uint32_t(i);
     std::vector<std::uint64_t> start(nf + 1, 0);
     std::vector<std::uint16_t> firstClass(nf, 0);
-    for (const StagedInstance &s : staged) {
-        const std::uint32_t k = rank[s.form];
-        if (start[k + 1]++ == 0)
-            firstClass[k] = s.lex_class;
-    }
+    for (const auto &text : m_instances)
+        for (const StagedInstance &s : text) {
+            const std::uint32_t k = rank[s.form];
+            if (start[k + 1]++ == 0)
+                firstClass[k] = s.lex_class;
+        }
     if (cb.stage)
         cb.stage(Stage::IndexingWords, total);
 
@@ -820,64 +878,99 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
         start[k + 1] += start[k];
     DataSet &instances = *m_tables.instances;
     TableStore &is = *instances.store();
-    const RowId base = appendRows(instances, staged.size());
+    const RowId base = appendRows(instances, staged);
     IntSink lexId(&needColumn(instances, "lex_id")), textid(findColumn(is, "textid")),
         sentenceid(findColumn(is, "sentenceid")), wordNumber(findColumn(is, "word_number")),
         wordid(findColumn(is, "wordid")), wordStart(findColumn(is, "word_start")), wordEnd(findColumn(is, "word_end")),
         kwicStart(findColumn(is, "kwic_start")), kwicEnd(findColumn(is, "kwic_end")),
         numberInText(findColumn(is, "word_number_in_text"));
-    for (std::size_t i = 0; i < staged.size(); ++i) {
-        if (i > 0 && i % kProgressRows == 0 && cb.progress && !cb.progress(qint64(i), total)) {
-            stopped = true;
-            return;
+    std::size_t i = 0;
+    for (auto &text : m_instances) {
+        for (const StagedInstance &s : text) {
+            if (i > 0 && i % kProgressRows == 0 && cb.progress && !cb.progress(qint64(i), total)) {
+                stopped = true;
+                return;
+            }
+            ++i;
+            const RowId r = base + RowId(start[rank[s.form]]++);
+            lexId.set(r, lexIds[s.form]);
+            textid.set(r, s.textid);
+            sentenceid.set(r, s.sentenceid);
+            wordNumber.set(r, s.word_number);
+            wordid.set(r, s.wordid);
+            wordStart.set(r, s.word_start);
+            wordEnd.set(r, s.word_end);
+            kwicStart.set(r, s.kwic_start);
+            kwicEnd.set(r, s.kwic_end);
+            numberInText.set(r, s.word_number_in_text);
         }
-        const StagedInstance &s = staged[i];
-        const RowId r = base + RowId(start[rank[s.form]]++);
-        lexId.set(r, lexIds[s.form]);
-        textid.set(r, s.textid);
-        sentenceid.set(r, s.sentenceid);
-        wordNumber.set(r, s.word_number);
-        wordid.set(r, s.wordid);
-        wordStart.set(r, s.word_start);
-        wordEnd.set(r, s.word_end);
-        kwicStart.set(r, s.kwic_start);
-        kwicEnd.set(r, s.kwic_end);
-        numberInText.set(r, s.word_number_in_text);
+        std::vector<StagedInstance>().swap(text);
     }
     touchAll(is);
-    std::vector<StagedInstance>().swap(staged);
+    m_instances.clear();
+    releasefreedmemory();
+}
+
+// fn(0) ... fn(count - 1) on the workers and this thread, the items taken in turn.
+void DIYCorpusBuilder::parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn)
+{
+    if (count == 0)
+        return;
+    std::atomic<std::size_t> nextItem{0};
+    auto work = [&] {
+        for (std::size_t i; (i = nextItem++) < count;)
+            fn(i);
+    };
+    const int helpers =
+        m_pool ? std::min<int>(m_pool->maxThreadCount(), int(std::min<std::size_t>(count, 1024))) - 1 : 0;
+    for (int h = 0; h < helpers; ++h)
+        m_pool->start(work);
+    work();
+    if (m_pool)
+        m_pool->waitForDone();
 }
 
 void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::uint32_t> &rank,
                                   const std::vector<std::int32_t> &lexIds, bool &stopped)
 {
-    std::vector<StagedPair> &staged = m_staging.pairs;
-    const std::size_t n = staged.size(), nf = m_staging.forms.size();
+    std::size_t n = 0;
+    for (const auto &text : m_pairs)
+        n += text.size();
+    const std::size_t nf = m_staging.forms.size();
     const qint64 total = qint64(n);
     if (cb.stage)
         cb.stage(Stage::PreparingPairs, total);
 
-    // Sorted by first form, then second form, each pair's instances in text order: two stable
-    // counting sorts on the forms' ranks.
-    std::vector<std::uint32_t> byPair(n), scratch(n);
+    // Sorted by first form, then second form, each pair's instances in text order: a counting
+    // sort on the first form's rank moves each instance once, then every first form's run is
+    // sorted by the second form on the workers.
+    std::vector<RankedPair> sorted(n);
+    std::vector<std::uint32_t> formOf(nf);
+    for (std::size_t f = 0; f < nf; ++f)
+        formOf[rank[f]] = std::uint32_t(f);
+    std::vector<std::size_t> runStart(nf + 1, 0);
     {
-        std::vector<std::uint32_t> bucket(nf + 1);
-        auto countingSort = [&](const std::vector<std::uint32_t> *in, std::vector<std::uint32_t> &out, bool first) {
-            std::fill(bucket.begin(), bucket.end(), 0u);
-            auto key = [&](std::uint32_t i) { return rank[first ? staged[i].form1 : staged[i].form2]; };
-            for (std::size_t j = 0; j < n; ++j)
-                ++bucket[key(in ? (*in)[j] : std::uint32_t(j)) + 1];
-            for (std::size_t k = 0; k < nf; ++k)
-                bucket[k + 1] += bucket[k];
-            for (std::size_t j = 0; j < n; ++j) {
-                const std::uint32_t i = in ? (*in)[j] : std::uint32_t(j);
-                out[bucket[key(i)]++] = i;
-            }
-        };
-        countingSort(nullptr, scratch, false);
-        countingSort(&scratch, byPair, true);
+        for (const auto &text : m_pairs)
+            for (const StagedPair &p : text)
+                ++runStart[rank[p.form1] + 1];
+        for (std::size_t k = 0; k < nf; ++k)
+            runStart[k + 1] += runStart[k];
+        std::vector<std::size_t> next(runStart.begin(), runStart.end() - 1);
+        for (auto &text : m_pairs) {
+            for (const StagedPair &p : text)
+                sorted[next[rank[p.form1]]++] = RankedPair{rank[p.form1], rank[p.form2], p.textid, p.col_position};
+            std::vector<StagedPair>().swap(text);
+        }
     }
-    std::vector<std::uint32_t>().swap(scratch);
+    m_pairs.clear();
+    releasefreedmemory();
+    parallelfor(nf, [&](std::size_t k) {
+        if (runStart[k + 1] - runStart[k] > 1)
+            std::stable_sort(sorted.begin() + std::ptrdiff_t(runStart[k]),
+                             sorted.begin() + std::ptrdiff_t(runStart[k + 1]),
+                             [](const RankedPair &x, const RankedPair &y) { return x.rank2 < y.rank2; });
+    });
+    std::vector<std::size_t>().swap(runStart);
     if (cb.stage)
         cb.stage(Stage::IndexingPairs, total);
 
@@ -891,15 +984,14 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     for (int k = 0; k < 8; ++k)
         freqCols[std::size_t(k)] = findColumn(ps, QStringLiteral("freq%1").arg(k + 1).toLatin1().constData());
 
-    // Added texts: the pairs already in the corpus, keyed by this run's form numbers.
+    // Added texts: the pairs already in the corpus, keyed by this run's form ranks.
     auto key = [](std::uint32_t f1, std::uint32_t f2) { return (std::uint64_t(f1) << 32) | f2; };
     std::unordered_map<std::uint64_t, RowId> existing;
     if (!m_new) {
         std::unordered_map<std::string_view, std::uint32_t> formIds;
         formIds.reserve(nf);
         for (std::size_t f = 0; f < nf; ++f)
-            formIds.emplace(std::string_view(m_formUtf8[f].constData(), std::size_t(m_formUtf8[f].size())),
-                            std::uint32_t(f));
+            formIds.emplace(std::string_view(m_formUtf8[f].constData(), std::size_t(m_formUtf8[f].size())), rank[f]);
         std::deque<QByteArray> keep;
         for (RowId r : ps.natural) {
             if (form1Col.isNull(r) || form2Col.isNull(r))
@@ -917,13 +1009,10 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     // One pass to count the new pairs, so the table grows once.
     std::size_t newPairs = 0;
     for (std::size_t j = 0; j < n; ++j) {
-        const StagedPair &p = staged[byPair[j]];
-        if (j > 0) {
-            const StagedPair &q = staged[byPair[j - 1]];
-            if (q.form1 == p.form1 && q.form2 == p.form2)
-                continue;
-        }
-        if (m_new || existing.find(key(p.form1, p.form2)) == existing.end())
+        const RankedPair &p = sorted[j];
+        if (j > 0 && sorted[j - 1].rank1 == p.rank1 && sorted[j - 1].rank2 == p.rank2)
+            continue;
+        if (m_new || existing.find(key(p.rank1, p.rank2)) == existing.end())
             ++newPairs;
     }
     RowId next = appendRows(pairs, newPairs);
@@ -959,11 +1048,11 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             stopped = true;
             return;
         }
-        const StagedPair &p = staged[byPair[j]];
-        const bool same = j > 0 && staged[byPair[j - 1]].form1 == p.form1 && staged[byPair[j - 1]].form2 == p.form2;
+        const RankedPair &p = sorted[j];
+        const bool same = j > 0 && sorted[j - 1].rank1 == p.rank1 && sorted[j - 1].rank2 == p.rank2;
         if (!same) {
             postFreqs();
-            const auto found = m_new ? existing.end() : existing.find(key(p.form1, p.form2));
+            const auto found = m_new ? existing.end() : existing.find(key(p.rank1, p.rank2));
             if (found != existing.end()) {
                 row = found->second;
                 std::array<QVariant, 8> old;
@@ -978,12 +1067,13 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                 row = next++;
                 pairId = nextId(m_maxPairId, "pair id");
                 counter.fill(0);
+                const std::uint32_t form1 = formOf[p.rank1], form2 = formOf[p.rank2];
                 if (lexId1Col)
-                    lexId1Col->setInteger(row, lexIds[p.form1]);
+                    lexId1Col->setInteger(row, lexIds[form1]);
                 if (lexId2Col)
-                    lexId2Col->setInteger(row, lexIds[p.form2]);
-                putForm(form1Col, stored1, p.form1, row);
-                putForm(form2Col, stored2, p.form2, row);
+                    lexId2Col->setInteger(row, lexIds[form2]);
+                putForm(form1Col, stored1, form1, row);
+                putForm(form2Col, stored2, form2, row);
                 pairIdCol.setInteger(row, pairId);
             }
         }
@@ -998,7 +1088,6 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     postFreqs();
     touchAll(ps);
     touchAll(pis);
-    std::vector<StagedPair>().swap(staged);
 }
 
 void DIYCorpusBuilder::finish()

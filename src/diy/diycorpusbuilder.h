@@ -123,6 +123,8 @@ private:
     void runjob(TextJob &job);
     void stopjobs();
     void mergetexts();
+    std::vector<std::int32_t> drawwordids(std::size_t count);
+    void parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn);
     void takesnapshot();
     void prepareadd();
     void preparenew();
@@ -145,13 +147,17 @@ private:
     std::vector<std::pair<kv::dataset::RowId, QVariant>> m_wordUndo;
     std::vector<std::pair<kv::dataset::RowId, std::array<QVariant, 8>>> m_pairUndo;
     std::vector<QByteArray> m_formUtf8; // each staged form in UTF-8, by form number
-    DIYStaging m_staging;
+    DIYStaging m_staging;               // the run's forms
+    // The merged texts' tokens and pairs, one vector a text, in corpus order.
+    std::vector<std::vector<StagedInstance>> m_instances;
+    std::vector<std::vector<StagedPair>> m_pairs;
     WordIdSource m_ids;
     const DIYTokeniserSettings &m_settings;
     // The texts handed to the workers and not yet merged, in corpus order.
     std::deque<std::unique_ptr<TextJob>> m_jobs;
     std::unique_ptr<QThreadPool> m_pool;
     std::mutex m_jobMutex;
+    std::mutex m_formMutex; // the run's form pool while workers add to it
     std::condition_variable m_jobDone;
     std::size_t m_jobsDone = 0; // under m_jobMutex
     std::atomic<bool> m_cancel{false};

@@ -154,9 +154,28 @@ void runBrown(const QString &folder)
         return;
     }
     std::printf("Brown corpus, 500 texts as a new corpus, %d threads:\n", g_threads);
+    {
+        Corpus c;
+        Stages stages("Brown");
+        build(c, names, texts, true, stages);
+    }
+    // Stop pressed while the workers read: how long until every one of them has ended.
     Corpus c;
-    Stages stages("Brown");
-    build(c, names, texts, true, stages);
+    const kv::diy::DIYTokeniserSettings settings = defaultSettings();
+    DIYCorpusBuilder b(c.tables(), &c.clone, true, settings, 0, 12345);
+    b.setthreadcount(g_threads);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        b.addtext(names[i], texts[i].repeated(20), QStringLiteral("DIY"));
+    QElapsedTimer stop;
+    DIYCorpusBuilder::Callbacks cb;
+    cb.progress = [&](qint64, qint64) {
+        stop.start();
+        return false;
+    };
+    if (!b.collecttexts(cb))
+        std::printf("  Stop while tokenising: every thread ended %.1f ms after it\n",
+                    double(stop.nsecsElapsed()) / 1e6);
+    b.restore();
 }
 
 void runGenerated()

@@ -11,6 +11,7 @@
 #include <exception>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -76,13 +77,16 @@ void putBytes(Column &c, RowId r, QByteArrayView utf8)
         c.setValue(r, QString::fromUtf8(utf8));
 }
 
-// An integer column written in the hot loops: straight into the values when it is 32-bit.
+// An integer column written in the hot loops: straight into the values when it is 32-bit or
+// a byte.
 class IntSink {
 public:
     explicit IntSink(Column *c) : m_column(c)
     {
         if (c && (c->type() == FieldType::Int32 || c->type() == FieldType::AutoInc))
             m_values = static_cast<NumericColumn<qint32> *>(c)->data();
+        else if (c && c->type() == FieldType::UInt8)
+            m_bytes = static_cast<NumericColumn<quint8> *>(c)->data();
     }
     void set(RowId r, qint64 v)
     {
@@ -90,6 +94,9 @@ public:
             return;
         if (m_values) {
             m_values[r] = qint32(v);
+            m_column->setNull(r, false);
+        } else if (m_bytes) {
+            m_bytes[r] = quint8(v);
             m_column->setNull(r, false);
         } else {
             m_column->setInteger(r, v);
@@ -99,6 +106,7 @@ public:
 private:
     Column *m_column;
     qint32 *m_values = nullptr;
+    quint8 *m_bytes = nullptr;
 };
 
 Column *findColumn(TableStore &s, const char *name)
@@ -1016,6 +1024,11 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             ++newPairs;
     }
     RowId next = appendRows(pairs, newPairs);
+    // After the table grew, so that the sinks write into its values as they now stand.
+    IntSink lexId1(lexId1Col), lexId2(lexId2Col), pairIdSink(&pairIdCol);
+    std::array<std::optional<IntSink>, 8> freqSinks;
+    for (std::size_t k = 0; k < 8; ++k)
+        freqSinks[k].emplace(freqCols[k]);
     DataSet &pairInstances = *m_tables.pairInstances;
     TableStore &pis = *pairInstances.store();
     const RowId base = appendRows(pairInstances, n);
@@ -1039,9 +1052,8 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     auto postFreqs = [&] {
         if (row == kNoRow)
             return;
-        for (int k = 0; k < 8; ++k)
-            if (freqCols[std::size_t(k)])
-                freqCols[std::size_t(k)]->setInteger(row, counter[std::size_t(k)]);
+        for (std::size_t k = 0; k < 8; ++k)
+            freqSinks[k]->set(row, counter[k]);
     };
     for (std::size_t j = 0; j < n; ++j) {
         if (j > 0 && j % kProgressRows == 0 && cb.progress && !cb.progress(qint64(j), total)) {
@@ -1068,13 +1080,11 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                 pairId = nextId(m_maxPairId, "pair id");
                 counter.fill(0);
                 const std::uint32_t form1 = formOf[p.rank1], form2 = formOf[p.rank2];
-                if (lexId1Col)
-                    lexId1Col->setInteger(row, lexIds[form1]);
-                if (lexId2Col)
-                    lexId2Col->setInteger(row, lexIds[form2]);
+                lexId1.set(row, lexIds[form1]);
+                lexId2.set(row, lexIds[form2]);
                 putForm(form1Col, stored1, form1, row);
                 putForm(form2Col, stored2, form2, row);
-                pairIdCol.setInteger(row, pairId);
+                pairIdSink.set(row, pairId);
             }
         }
         if (p.col_position < 1 || p.col_position > 8)

@@ -135,6 +135,8 @@ private slots:
     void stopRestoresTables();
     void failedTextLeavesNothing();
     void sameTablesWhateverTheThreads();
+    void stopWhileTokenisingRestores_data();
+    void stopWhileTokenisingRestores();
     void categorySubtotals_data();
     void categorySubtotals();
     void hubLayoutsAreTheBuilders();
@@ -445,6 +447,36 @@ void TestDiyBuilder::sameTablesWhateverTheThreads()
     KV_CALL(buildmixed(eight, 8, false, 9));
     KV_CALL(compare(one, eight));
     checkInvariants(eight);
+}
+
+void TestDiyBuilder::stopWhileTokenisingRestores_data()
+{
+    QTest::addColumn<bool>("newcorpus");
+    QTest::addRow("texts added") << false;
+    QTest::addRow("a new corpus") << true;
+}
+
+// Stop pressed while the workers still read: later texts are refused, the run ends stopped and
+// the tables come back as they were.
+void TestDiyBuilder::stopWhileTokenisingRestores()
+{
+    QFETCH(bool, newcorpus);
+    Corpus c;
+    QVERIFY(c.add({QStringLiteral("one")}, {QStringLiteral("The cat sat on the mat.")}, true));
+    const QList<QByteArray> before = c.packets();
+    kv::diy::DIYTokeniserSettings settings;
+    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 3);
+    b.setthreadcount(4);
+    QList<bool> taken;
+    for (int i = 0; i < 8; ++i)
+        taken << b.addtext(QStringLiteral("long%1").arg(i), QStringLiteral("A dog ran far away. ").repeated(2000),
+                           QStringLiteral("DIY"), [i](qsizetype, qsizetype) { return i < 3; });
+    QCOMPARE(taken, QList<bool>({true, true, true, false, false, false, false, false}));
+    QVERIFY(!b.index());
+    b.restore();
+    QCOMPARE(c.packets(), before);
+    QCOMPARE(b.tokencount(), c.tokens);
+    checkInvariants(c);
 }
 
 void TestDiyBuilder::categorySubtotals_data()

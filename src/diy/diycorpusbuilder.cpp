@@ -973,10 +973,24 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     m_pairs.clear();
     releasefreedmemory();
     parallelfor(nf, [&](std::size_t k) {
-        if (runStart[k + 1] - runStart[k] > 1)
-            std::stable_sort(sorted.begin() + std::ptrdiff_t(runStart[k]),
-                             sorted.begin() + std::ptrdiff_t(runStart[k + 1]),
+        const auto first = sorted.begin() + std::ptrdiff_t(runStart[k]);
+        const std::size_t size = runStart[k + 1] - runStart[k];
+        if (size < 2)
+            return;
+        if (size < 4 * nf) {
+            std::stable_sort(first, first + std::ptrdiff_t(size),
                              [](const RankedPair &x, const RankedPair &y) { return x.rank2 < y.rank2; });
+            return;
+        }
+        // A run of a frequent form: a counting sort on the second form's rank.
+        std::vector<std::size_t> at(nf + 1, 0);
+        for (auto p = first; p != first + std::ptrdiff_t(size); ++p)
+            ++at[p->rank2 + 1];
+        for (std::size_t f = 0; f < nf; ++f)
+            at[f + 1] += at[f];
+        const std::vector<RankedPair> run(first, first + std::ptrdiff_t(size));
+        for (const RankedPair &p : run)
+            first[std::ptrdiff_t(at[p.rank2]++)] = p;
     });
     std::vector<std::size_t>().swap(runStart);
     if (cb.stage)

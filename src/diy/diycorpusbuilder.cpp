@@ -557,14 +557,21 @@ std::vector<std::int32_t> DIYCorpusBuilder::drawwordids(std::size_t count)
     if (!w || is.natural.empty())
         return ids;
     std::vector<std::int32_t> check = ids;
+    // Most of the corpus's ids are turned away by one bit of a small filter of the ids drawn.
+    constexpr std::uint32_t kFilterBits = 1u << 20;
+    auto slot = [](std::int32_t v) { return (std::uint32_t(v) * 0x9E3779B1u) >> 12; };
+    std::vector<bool> filter;
     while (!check.empty()) {
         std::sort(check.begin(), check.end());
+        filter.assign(kFilterBits, false);
+        for (std::int32_t v : check)
+            filter[slot(v)] = true;
         std::vector<std::int32_t> taken;
         for (RowId r : is.natural) {
             if (w->isNull(r))
                 continue;
             const auto v = std::int32_t(getInt(*w, r));
-            if (std::binary_search(check.begin(), check.end(), v))
+            if (filter[slot(v)] && std::binary_search(check.begin(), check.end(), v))
                 taken.push_back(v);
         }
         if (taken.empty())

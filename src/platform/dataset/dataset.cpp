@@ -1217,6 +1217,25 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
     }
 }
 
+namespace {
+
+// Rows in order with a few appended after them: only the appended ones are sorted, then merged
+// in, instead of sorting them all. Equal to a stable sort of the whole; false (nothing done)
+// when the unordered part is too long for this to pay.
+template <typename It, typename Less> bool sortedByMerging(It first, It last, Less less)
+{
+    const It middle = std::is_sorted_until(first, last, less);
+    if (middle == last)
+        return true;
+    if ((last - middle) * 8 > last - first)
+        return false;
+    std::stable_sort(middle, last, less);
+    std::inplace_merge(first, middle, last, less);
+    return true;
+}
+
+} // namespace
+
 std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> &rows) const
 {
     const auto &cols = m_store->columns;
@@ -1272,6 +1291,14 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
                 items[k] = it;
             }
             const int loBits = std::min(bits, 64), hiBits = std::max(0, bits - 64);
+            const auto keyLess = [](const Item &a, const Item &b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; };
+            if (sortedByMerging(items.begin(), items.end(), keyLess)) {
+                std::vector<std::uint32_t> out;
+                resizeOnHugePages(out, items.size());
+                for (std::size_t k = 0; k < items.size(); ++k)
+                    out[k] = items[k].row;
+                return out;
+            }
             radixSort(items, loBits,
                       [](const Item &it, int shift) { return std::uint32_t((it.lo >> shift) & 0xFFFF); });
             if (hiBits > 0)
@@ -1321,20 +1348,23 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
             }
             items[k] = it;
         }
-        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+        const auto itemBefore = [&](const Item &a, const Item &b) {
             if (a.present != b.present)
                 return lead.desc ? a.present > b.present : a.present < b.present;
             if (a.prefix != b.prefix)
                 return lead.desc ? a.prefix > b.prefix : a.prefix < b.prefix;
             return before(a.row, b.row);
-        });
+        };
+        if (!sortedByMerging(items.begin(), items.end(), itemBefore))
+            std::stable_sort(items.begin(), items.end(), itemBefore);
         std::vector<std::uint32_t> out(items.size());
         for (std::size_t k = 0; k < items.size(); ++k)
             out[k] = items[k].row;
         return out;
     }
     std::vector<std::uint32_t> out = rows;
-    std::stable_sort(out.begin(), out.end(), before);
+    if (!sortedByMerging(out.begin(), out.end(), before))
+        std::stable_sort(out.begin(), out.end(), before);
     return out;
 }
 

@@ -129,7 +129,7 @@ void Form5DIYPart::SaveDIYCorpusAdvGlowButtonClick()
 
 void Form5DIYPart::OpenDIYCorpusAdvGlowButtonClick(QObject *Sender)
 {
-    // The file-type check of the shell comes here once it exists.
+    checkfileassociations();
     QString path;
     if (!kv::ui::chooseFile(this, {"OpenDialog4", false, {kFilter}, QStringLiteral("KvoDIY"), diycorpusfilefolder, {}},
                             path))

@@ -1,5 +1,6 @@
 #include "KovarenClientIcons.h"
 
+#include "system/fileassociations.h"
 #include "system/guard.h"
 #include "ui/fonts.h"
 
@@ -551,10 +552,45 @@ QPixmap TForm7::programIcon(int size)
     return pm;
 }
 
+QPixmap TForm7::programFileIcon(int index, int size)
+{
+    static const char *const marks[] = {"LIST", "CONF", "DIY"};
+    if (index < 1 || index > 3)
+        return programIcon(size);
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    // A page with a folded corner, the program's icon on it and the file's kind below.
+    QPainterPath page;
+    page.moveTo(s * 0.16, s * 0.04);
+    page.lineTo(s * 0.64, s * 0.04);
+    page.lineTo(s * 0.84, s * 0.24);
+    page.lineTo(s * 0.84, s * 0.96);
+    page.lineTo(s * 0.16, s * 0.96);
+    page.closeSubpath();
+    p.setPen(QPen(QColor(0x8A, 0x96, 0xA3), qMax(1.0, s / 64)));
+    p.setBrush(Qt::white);
+    p.drawPath(page);
+    p.setBrush(QColor(0xDD, 0xE3, 0xEA));
+    p.drawPolygon(QPolygonF({QPointF(s * 0.64, s * 0.04), QPointF(s * 0.64, s * 0.24), QPointF(s * 0.84, s * 0.24)}));
+    p.drawPixmap(QRectF(s * 0.28, s * 0.26, s * 0.44, s * 0.44), programIcon(size), QRectF(0, 0, size, size));
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(qMax(6, int(s * 0.14)));
+    p.setFont(f);
+    p.setPen(QColor(0x1B, 0x3F, 0x7A));
+    p.drawText(QRectF(s * 0.16, s * 0.72, s * 0.68, s * 0.2), Qt::AlignCenter, QString::fromLatin1(marks[index - 1]));
+    return pm;
+}
+
 TForm7::TForm7(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Form7"));
     Form7 = this;
+    // The desktop shows the program's files with these icons.
+    kv::system::setProgramIcons([](int index) { return programFileIcon(index).toImage(); });
     for (const QString &name : pictureNames()) {
         const int size = name.startsWith(QLatin1String("120_")) ? 120
                          : name.contains(QLatin1String("_72"))  ? 72
@@ -601,6 +637,11 @@ TForm7::TForm7(QObject *parent) : QObject(parent)
                    {24, Glyph::ClearSelectionA},
                    {25, Glyph::ClearSelectionB}},
                   blue);
+
+    LifeRingSearchTabAdvSmoothListBox3 = kv::shell::searchtabhelp();
+    MainTabPagerAdvSmoothListBox = kv::shell::resultpagehelp();
+    LifeRingOptionsAdvSmoothListBox2 = kv::shell::optionshelp();
+    LifeRingPrimingTabAdvSmoothListBox1 = kv::shell::primingshelp();
 
     DefaultCollocationFont = kv::ui::tahoma(40);
     DefaultSmallCloudFont = kv::ui::tahoma(21);

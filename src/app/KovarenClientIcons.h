@@ -3,6 +3,7 @@
 // The icon form: never shown; it holds the program's pictures, image lists,
 // default fonts and a few helpers the views share.
 
+#include "helptexts.h"
 #include "ui/picturecontainer.h"
 
 #include <QFont>
@@ -23,6 +24,11 @@ public:
     kv::ui::ImageList GeneralMessageIconImageList1{32};
     kv::ui::ImageList RightClickImageList1{16};
     kv::ui::ImageList Size32ImageList1{32};
+
+    // The help texts of "More information": the Search tab's sub-pages, the result pages, the
+    // Options topics and the pages of priming features, each item's notes one text.
+    QList<kv::shell::HelpItem> LifeRingSearchTabAdvSmoothListBox3, MainTabPagerAdvSmoothListBox,
+        LifeRingOptionsAdvSmoothListBox2, LifeRingPrimingTabAdvSmoothListBox1;
 
     QFont DefaultCollocationFont;
     QFont DefaultSmallCloudFont;
@@ -45,6 +51,9 @@ public:
     static const QStringList &pictureNames();
     // The program's icon, 256 x 256.
     static QPixmap programIcon(int size = 256);
+    // The icons of the program's files by their index: 1 history, 2 user settings, 3 DIY
+    // corpus; 0 and any other index give the program's icon.
+    static QPixmap programFileIcon(int index, int size = 256);
 };
 
 extern TForm7 *Form7;

@@ -233,14 +233,13 @@ void TForm5::FormDestroy()
 
 void TForm5::resizeEvent(QResizeEvent *event)
 {
-    // A real change of size asks for a relayout; the same size asks for nothing.
+    QMainWindow::resizeEvent(event);
+    // A real change of size asks for the full layout; the layout then runs on every resize.
     if (event->size() != event->oldSize()) {
         needresizeorredraw = true;
         needcardwidthupdate = true;
-        // Clouds are laid out for their panel's size: the shown result page is drawn again.
-        drawvisibleclouds();
     }
-    QMainWindow::resizeEvent(event);
+    FormResize();
 }
 
 void TForm5::wordListScrolled(DataSet &table)

@@ -23,6 +23,13 @@ public:
     // Until the connection state machine runs, start-up shows the window through this.
     void showAfterStartup();
 
+    // ---- the layout: run on every change of size and by relayout() (src/app/form5_resize.cpp)
+    void FormResize();
+    // The tip panel of the Wait page, fitted to that page.
+    void fitwaitpage();
+    // The two sides of the Lines page share it equally while side B shows.
+    void fitlinessides();
+
     // ---- results pager
     bool MainOfficePagerChanging(int from, int to);
     void MainOfficePagerChange();

@@ -283,7 +283,6 @@ void Form5SettingsPart::DecreaseFontSizeButtonClick(QObject *Sender)
     // Sizes that follow the fonts are worked out again.
     if (!applicationisclosing) {
         needresizeorredraw = true;
-        layoutresultgrids();
-        drawvisibleclouds();
+        relayout();
     }
 }

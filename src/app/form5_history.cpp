@@ -260,6 +260,7 @@ bool Form5HistoryPart::openhistoryfile(const QString &path, bool offernew)
 
 void Form5HistoryPart::LoadHistoryAdvGlowButtonClick()
 {
+    checkfileassociations();
     QString path;
     if (chooseopenfile(*this, path))
         openhistoryfile(path, true);
@@ -267,6 +268,7 @@ void Form5HistoryPart::LoadHistoryAdvGlowButtonClick()
 
 void Form5HistoryPart::SaveHistoryAdvGlowButtonClick()
 {
+    checkfileassociations();
     DataSet *h = SearchCacheClientDataSet.get();
     if (!h || !h->isOpen() || h->isEmpty()) {
         kv::ui::messageBox(QStringLiteral("No items to save."), kv::ui::MsgType::Warning, kv::ui::Ok, kCannotSave);
@@ -281,6 +283,7 @@ void Form5HistoryPart::SaveHistoryAdvGlowButtonClick()
 
 void Form5HistoryPart::HistoryExportPinsAdvGlowButtonClick()
 {
+    checkfileassociations();
     DataSet *h = SearchCacheClientDataSet.get();
     if (!h || !h->isOpen()) {
         kv::ui::messageBox(QStringLiteral("No items to save."), kv::ui::MsgType::Warning, kv::ui::Ok, kCannotSave);
@@ -311,6 +314,7 @@ void Form5HistoryPart::HistoryExportPinsAdvGlowButtonClick()
 
 void Form5HistoryPart::AddtoHistoryAdvGlowButtonClick()
 {
+    checkfileassociations();
     QString path;
     if (!chooseopenfile(*this, path))
         return;

@@ -4,7 +4,9 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "system/guard.h"
 #include "ui/dock.h"
+#include "ui/htmlpopup.h"
 #include "ui/pager.h"
 
 #include <QToolButton>
@@ -27,7 +29,20 @@ void TForm5::buildLayout()
     AdvGlowButton10 = button("AdvGlowButton10", QString(), nullptr, QStringLiteral("Visit the Kovaren web site"));
     AdvGlowButton10->setFixedSize(50, 50);
     AdvGlowButton10->setIconSize(QSize(32, 32));
+    // "More information" stands left of it; both keep the right end of the tab row.
+    AdvGlowButton1 =
+        button("AdvGlowButton1", QString(), nullptr,
+               QStringLiteral("More information: Click to show more information about the current screen"));
+    AdvGlowButton1->setFixedSize(50, 50);
+    AdvGlowButton1->setIconSize(QSize(32, 32));
+    MainOfficePager->setCornerWidget(AdvGlowButton1);
     MainOfficePager->setCornerWidget(AdvGlowButton10);
+    HTMLPopup1 = named(new kv::ui::HtmlPopup(this), "HTMLPopup1");
+    HTMLPopup1->setFixedWidth(656); // (984 div 3) x 2 until the window lays itself out
+    connect(AdvGlowButton1, &QPushButton::clicked, this,
+            kv::system::guard("AdvGlowButton1Click", [this] { AdvGlowButton1Click(); }));
+    connect(HTMLPopup1, &kv::ui::HtmlPopup::anchorClicked, this,
+            kv::system::guard("HTMLPopup1AnchorClick", [this](const QString &a) { HTMLPopup1AnchorClick(a); }));
 
     AdvSmoothDock1 = named(new kv::ui::Dock(central), "AdvSmoothDock1");
     root->addWidget(AdvSmoothDock1);

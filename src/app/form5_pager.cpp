@@ -3,6 +3,8 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "system/guard.h"
+
 #include "ui/dock.h"
 #include "ui/pager.h"
 
@@ -82,8 +84,11 @@ void TForm5::MainOfficePagerChange()
             rightShown && ResultSource == rsNeitherDIY);
         needresizeorredraw = true;
         // The shown group is drawn again: the features table is rebuilt from the current lines.
-        drawvisibleclouds();
+        relayout();
     } else if (page == KWICTab) {
+        // A side shown while the page was hidden gets its half once the page has its size.
+        QMetaObject::invokeMethod(this, kv::system::guard("fitlinessides", [this] { fitlinessides(); }),
+                                  Qt::QueuedConnection);
         if (DBAdvGrid1->selectionModel() && DBAdvGrid1->selectionModel()->hasSelection()) {
             DBAdvGrid1->resizeColumnToContents(2);
             DBAdvGrid2->resizeColumnToContents(2);
@@ -116,10 +121,10 @@ void TForm5::MainOfficePagerChange()
     } else if (page == AssociatesTab) {
         moveFontControlPanel(AssociatesTabTopPanel);
         needresizeorredraw = true;
-        drawvisibleclouds();
+        relayout();
     } else if (page == CorpusInfoTab) {
         moveFontControlPanel(CorpusInfoTopPanel);
-        drawvisibleclouds();
+        relayout();
     } else if (page == TextInfoTab) {
         moveFontControlPanel(TextInfoTopPanel);
     }

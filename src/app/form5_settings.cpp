@@ -464,6 +464,7 @@ bool Form5SettingsPart::loadsettingsargument(const QStringList &args)
 
 void Form5SettingsPart::ButtonItem8ItemButtonClick()
 {
+    checkfileassociations();
     QString file;
     if (!kv::ui::chooseFile(this, settingsfilechoice(*this, "OpenDialog2", false), file))
         return;
@@ -492,6 +493,7 @@ void Form5SettingsPart::ButtonItem8ItemButtonClick()
 
 void Form5SettingsPart::ButtonItem9ItemButtonClick()
 {
+    checkfileassociations();
     QString file;
     if (!kv::ui::chooseFile(this, settingsfilechoice(*this, "SaveDialog2", true), file))
         return;

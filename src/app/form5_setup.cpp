@@ -94,10 +94,13 @@ void TForm5::showTip()
     DataSet &tips = Form2->TipsClientDataSet;
     if (!tips.isOpen() || tips.isEmpty())
         return;
-    tips.next();
+    // Past the last tip only the end is marked: the last tip stays one more period.
     if (tips.eof())
         tips.first();
+    else
+        tips.next();
     DBHTMLabel1->refresh();
+    DBHTMLabel1GetData();
 }
 
 void TForm5::buildButtonBars()
@@ -125,6 +128,7 @@ void TForm5::domainformsetup()
         return f.isValid() ? f.displayText() : QString();
     });
     DBHTMLabel1->refresh();
+    DBHTMLabel1GetData();
 
     // 2.
     DIYCorpusDisplayname = QStringLiteral("user text");
@@ -153,6 +157,7 @@ void TForm5::domainformsetup()
             MainOfficePager->setTabIcon(i, Form7->GeneralMessageIconImageList1.icon(images[i]));
     // No news until a connection brings some.
     AdvGlowButton10->setIcon(Form7->GeneralMessageIconImageList1.icon(AdvGlowButton10ImageIndex));
+    AdvGlowButton1->setIcon(Form7->GeneralMessageIconImageList1.icon(12));
 
     // 4.
     MainOfficePager->setTabVisible(MainOfficePager->indexOf(TextInfoTab), false);
@@ -298,6 +303,7 @@ void TForm5::domainformsetup()
     // 17.
     KeyWordToolsAdvOfficePager->setActivePageIndex(1);
     DIYTextToolsAdvOfficePager1->setActivePageIndex(1);
+    binddiytextlabels();
 
     // 18. The card template.
     DBHTMLabel2->setTemplate(kv::concordance::cardTemplateT1());

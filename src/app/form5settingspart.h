@@ -64,6 +64,8 @@ public:
     QRadioButton *PlotColourSilversRadioItem25 = nullptr, *PlotColourBluesRadioItem26 = nullptr;
     QWidget *PlotBlues = nullptr, *PlotGreys = nullptr;
     QPushButton *ButtonItem8 = nullptr, *ButtonItem9 = nullptr, *ButtonItem6 = nullptr;
+    QPushButton *ButtonItem10 = nullptr; // "Clear Kvo file associations"
+    void ButtonItem10ItemButtonClick();
     QCheckBox *DIYSettingsImportExportCheckItem16 = nullptr; // "Include DIY Corpus Settings"
     QList<QPushButton *> chartcolourbuttons() const;
     // A chart colour button's colour: its colour, colour-to and both mirror colours.

@@ -47,6 +47,8 @@ class SmoothListBox;
 class Dock;
 class ButtonBar;
 class MiniHtmlLabel;
+class PicturePanel;
+class HtmlPopup;
 class Timer;
 class AdvEdit;
 } // namespace kv::ui
@@ -64,6 +66,33 @@ public:
     // ---- folders for the file dialogs
     static QString withtrailingbackslash(const QString &path);
     static QString initialDialogFolder();
+
+    // ---- the program's file types (src/app/form5_fileassociations.cpp)
+    // Before a dialog for one of the program's files: once per run, offers to associate the
+    // three types with the program when the history type is not associated yet.
+    void checkfileassociations();
+
+    // ---- the window's layout (src/app/form5_resize.cpp)
+    // Raises the window's resize notification: the layout runs as after a change of size, in
+    // full when needresizeorredraw is set, else only the redraw and the search pages' fit.
+    void relayout();
+
+    // ---- help (src/app/form5_help.cpp)
+    QPushButton *AdvGlowButton1 = nullptr; // "More information", at the right end of the tab row
+    kv::ui::HtmlPopup *HTMLPopup1 = nullptr;
+    void AdvGlowButton1Click();
+    void HTMLPopup1AnchorClick(const QString &anchor);
+    // The help text of the page on show, empty when it has none.
+    QString helptextforpage() const;
+
+    // ---- web links (src/app/form5_weblinks.cpp)
+    // The one way a web link leaves the program: an http, https or "www." address goes to the
+    // desktop's browser; anything else (empty, "file:", a program) gives "Unable to open URL."
+    // and is never handed to the desktop.
+    void openweblink(const QString &address);
+    void MainCorpusWebsiteLinkButtonClick();        // the corpus's web site
+    void OpenCompareCorpusWebsitelinkButtonClick(); // the compare corpus's web site
+    void OpenTextURLButtonClick();                  // the text chosen in the corpus text list
 
     // ---- fields set at creation
     bool everpromptedforfileassociations = false;
@@ -102,9 +131,16 @@ public:
     QWidget *FontControlPanel = nullptr;
     QToolButton *increaseFontSizeButton = nullptr, *DecreaseFontSizeButton = nullptr, *FontDialogButton = nullptr;
 
-    // ---- the tip on the Wait page
-    QWidget *MainTipPanel = nullptr, *TipPicturePanel = nullptr;
+    // ---- the tip on the Wait page (src/app/form5_tips.cpp)
+    QWidget *MainTipPanel = nullptr;
+    kv::ui::PicturePanel *TipPicturePanel = nullptr;
     kv::ui::MiniHtmlLabel *DBHTMLabel1 = nullptr;
+    // The current tip's pictures into its picture panel; run whenever the tip or the panel's size changes.
+    void DBHTMLabel1GetData();
+    // The component a control path "<Form|Name|...>" names: the first name among the program's
+    // forms, each next one among what the one before holds; a name that matches nothing is
+    // skipped. Nothing when text is no path or no name matched.
+    static QObject *findcomponentbypath(const QString &path);
 
     // ---- the shared right-click menu's last opening: its commands read these after it closed
     QObject *lastpopupsender = nullptr; // the control the menu was opened on

@@ -11,10 +11,31 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "system/guard.h"
 #include "ui/minihtml.h"
 #include "ui/stringgrid.h"
 
+#include <functional>
+
 namespace kv::form {
+
+// Runs a step whenever the widget it watches changes size (install it as that widget's filter).
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QObject *parent, const char *where, std::function<void()> step)
+        : QObject(parent), m_where(where), m_step(std::move(step))
+    {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            kv::system::guarded(m_where, m_step);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const char *m_where;
+    std::function<void()> m_step;
+};
 
 template <typename W> W *named(W *w, const char *name)
 {

@@ -3,6 +3,10 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "system/guard.h"
+
+#include <QPushButton>
+
 using namespace kv::form;
 
 void TForm5::buildCorpusInfoPage()
@@ -28,6 +32,16 @@ void TForm5::buildCorpusInfoPage()
         OpenCompareCorpusWebsitelinkButton->adjustSize();
         OpenCompareCorpusWebsitelinkButton->move(0, (CorpusInfoTopPanel->height() - 28) / 2);
         OpenCompareCorpusWebsitelinkButton->hide();
+        const QString hint =
+            QStringLiteral("Open the website associated with this corpus (typically an external website)");
+        MainCorpusWebsiteLinkButton->setToolTip(hint);
+        OpenCompareCorpusWebsitelinkButton->setToolTip(hint);
+        QObject::connect(
+            MainCorpusWebsiteLinkButton, &QPushButton::clicked, this,
+            kv::system::guard("MainCorpusWebsiteLinkButtonClick", [this] { MainCorpusWebsiteLinkButtonClick(); }));
+        QObject::connect(OpenCompareCorpusWebsitelinkButton, &QPushButton::clicked, this,
+                         kv::system::guard("OpenCompareCorpusWebsitelinkButtonClick",
+                                           [this] { OpenCompareCorpusWebsitelinkButtonClick(); }));
         for (auto [w, size] : {std::pair{AdvSmoothPanel3, CurrentCorpusTotalSizeLabel},
                                std::pair{CompareCorpusInfoAdvSmoothPanel18, CompareCorpusTotalSizeLabel}}) {
             auto *pl = new QVBoxLayout(w);

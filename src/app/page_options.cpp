@@ -42,10 +42,10 @@ QVBoxLayout *boxof(QGroupBox *g)
 }
 
 // One topic of the list: its page scrolls when the window is small; the sections stack at
-// the top, no wider than they read well.
-QVBoxLayout *topicpage(kv::ui::PolyPager *pager, const QString &caption)
+// the top, no wider than they read well. Its tag numbers its help text from 1 (0: none).
+QVBoxLayout *topicpage(kv::ui::PolyPager *pager, const QString &caption, int helptag)
 {
-    QWidget *page = pager->addItem(caption);
+    QWidget *page = pager->addItem(caption, {}, helptag);
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
@@ -167,7 +167,7 @@ void Form5SettingsPart::buildOptionsSearchTopics()
 {
     // ---- "Search suggestions"
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Search suggestions"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Search suggestions"), 1);
         auto *suggestions = group("SearchSuggestionsGroupBox", QStringLiteral("Similar meaning suggestions"));
         QVBoxLayout *l = boxof(suggestions);
         Similarmeaningcheckitem1 = checkitem("Similarmeaningcheckitem1", QStringLiteral("English (WordNet)"), true);
@@ -192,7 +192,7 @@ void Form5SettingsPart::buildOptionsSearchTopics()
 
     // ---- "Ranking methods": the line views put the default order's caption and its button here.
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Ranking methods"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Ranking methods"), 2);
         page->addWidget(group("RankingMethodsGroupBox", QString()));
         auto *exact = group("ExactMatchesGroupBox", QStringLiteral("Exact Matches"));
         ScreenoutduplicatesCheckItem2 =
@@ -203,7 +203,7 @@ void Form5SettingsPart::buildOptionsSearchTopics()
 
     // ---- "Results"
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Results"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Results"), 3);
         auto *lines = group("ConcordanceLinesGroupBox", QStringLiteral("Number of lines"));
         QVBoxLayout *l = boxof(lines);
         auto *label = named(new QLabel, "LimitSettingLabel");
@@ -282,7 +282,7 @@ void Form5SettingsPart::buildOptionsTableTopics()
 {
     // ---- "Tables"
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Tables"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Tables"), 4);
         auto *lines = group("LinesAndCardsGroupBox", QStringLiteral("Lines and Cards"));
         ButtonItem1 = button("ButtonItem1", QStringLiteral("Font..."));
         boxof(lines)->addLayout(commandrow(QStringLiteral("Font for lines and cards"), ButtonItem1));
@@ -318,7 +318,7 @@ void Form5SettingsPart::buildOptionsTableTopics()
 
     // ---- "Clouds"
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Clouds"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Clouds"), 4);
         auto *clouds = group("CloudsGroupBox", QStringLiteral("Clouds"));
         ButtonItem15 = button("ButtonItem15", QStringLiteral("Font..."));
         ButtonItem16 = button("ButtonItem16", QStringLiteral("Font..."));
@@ -349,7 +349,7 @@ void Form5SettingsPart::buildOptionsTableTopics()
 
     // ---- "Collocations"
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Collocations"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Collocations"), 5);
         auto *collocations = group("CollocationMeasureGroupBox", QStringLiteral("Collocation Measure"));
         RadioItem2 = radioitem("RadioItem2", QStringLiteral("Log-Likelihood"), true);
         RadioItem19 = radioitem("RadioItem19", QStringLiteral("Delta P"), false);
@@ -371,7 +371,7 @@ void Form5SettingsPart::buildOptionsChartTopics()
 {
     // ---- "Charts"
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Charts"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Charts"), 6);
         auto *charts = group("ChartsGroupBox", QStringLiteral("Colours"));
         auto *swatches = new QHBoxLayout;
         swatches->setSpacing(6);
@@ -419,7 +419,7 @@ void Form5SettingsPart::buildOptionsChartTopics()
 
     // ---- "Plots"
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Plots"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Plots"), 0);
         auto *plots = group("PlotsGroupBox", QStringLiteral("Plot Settings"));
         auto *form = new QGridLayout;
         BucketCountSpinEdit = named(new QSpinBox, "BucketCountSpinEdit");
@@ -477,7 +477,7 @@ void Form5SettingsPart::buildOptionsAccessTopics()
 {
     // ---- "Special Access": its buttons' handlers are connected with the connection's controls.
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Special Access"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Special Access"), 7);
         auto *access = group("SpecialAccessGroupBox", QStringLiteral("Special Access"));
         QVBoxLayout *l = boxof(access);
         Memo1 = named(new QPlainTextEdit, "Memo1");
@@ -497,7 +497,7 @@ void Form5SettingsPart::buildOptionsAccessTopics()
 
     // ---- "Load/save settings"
     {
-        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Load/save settings"));
+        QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Load/save settings"), 8);
         auto *files = group("LoadSaveSettingsGroupBox", QStringLiteral("Load/save settings"));
         QVBoxLayout *l = boxof(files);
         ButtonItem8 = button("ButtonItem8", QStringLiteral("Load..."));
@@ -517,6 +517,9 @@ void Form5SettingsPart::buildOptionsAccessTopics()
 
         // Its handler is connected with the connection's controls.
         auto *registry = group("RegistrySettingsGroupBox", QStringLiteral("Registry settings"));
+        ButtonItem10 = button("ButtonItem10", QStringLiteral("Clear"));
+        boxof(registry)->addLayout(commandrow(QStringLiteral("Clear Kvo file associations"), ButtonItem10));
+        onclick(this, ButtonItem10, "ButtonItem10ItemButtonClick", [this] { ButtonItem10ItemButtonClick(); });
         ButtonItem13 = button("ButtonItem13", QStringLiteral("Clear"));
         boxof(registry)->addLayout(commandrow(QStringLiteral("Clear \"Home Network\" setting"), ButtonItem13));
         page->addWidget(registry);

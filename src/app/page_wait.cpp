@@ -3,6 +3,9 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "system/guard.h"
+#include "ui/picturepanel.h"
+
 using namespace kv::form;
 
 void TForm5::buildWaitPage()
@@ -29,18 +32,22 @@ void TForm5::buildWaitPage()
             waitLabel("JustaMomentAdvSmoothLabel1", QStringLiteral("Just a moment..."), 22, true);
         SystemWorkingAdvSmoothLabel2 = waitLabel("SystemWorkingAdvSmoothLabel2",
                                                  QStringLiteral("You should have some results shortly..."), 14, false);
-        MainTipPanel = panel("MainTipPanel");
+        // The tip stands at a fixed distance from the page's edges (fitwaitpage), below the labels.
+        MainTipPanel = panel("MainTipPanel", PleaseWaitTab);
         MainTipPanel->setStyleSheet(QStringLiteral("#MainTipPanel { background: white; }"));
         auto *tl = new QHBoxLayout(MainTipPanel);
         tl->setContentsMargins(24, 24, 24, 24);
         tl->setSpacing(24);
-        TipPicturePanel = panel("TipPicturePanel");
+        TipPicturePanel = named(new kv::ui::PicturePanel, "TipPicturePanel");
         TipPicturePanel->setFixedSize(299, 390);
-        new QVBoxLayout(TipPicturePanel);
+        QObject::connect(TipPicturePanel, &kv::ui::PicturePanel::resized, this,
+                         kv::system::guard("TipPicturePanelResize", [this] { DBHTMLabel1GetData(); }));
         DBHTMLabel1 = named(new kv::ui::MiniHtmlLabel, "DBHTMLabel1");
         DBHTMLabel1->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         tl->addWidget(TipPicturePanel, 0, Qt::AlignTop);
         tl->addWidget(DBHTMLabel1, 1);
-        l->addWidget(MainTipPanel, 1);
+        l->addStretch(1);
+        PleaseWaitTab->installEventFilter(
+            new ResizeWatch(PleaseWaitTab, "PleaseWaitTabResize", [this] { fitwaitpage(); }));
     }
 }

@@ -389,7 +389,7 @@ void Form5ConcordancePart::fitcardpanels()
     const bool twosides = !KWICViewRightPanel->isHidden();
     const int sidewidth =
         twosides ? std::min(KWICViewLeftPanel->width(), KWICViewRightPanel->width()) : KWICViewLeftPanel->width();
-    const int panelwidth = lines::cardpanelwidth(width(), sidewidth, twosides);
+    const int panelwidth = lines::cardpanelwidth(frameGeometry().width(), sidewidth, twosides);
     AdvSmoothPanel41->setFixedWidth(panelwidth);
     AdvSmoothPanel29->setFixedWidth(panelwidth);
 }

@@ -231,6 +231,7 @@ void Form5ConcordancePart::setcomparelayout(bool single)
     w.needprimingdockupdateright = true;
     w.updateprimingdock(Side::Right, false);
     w.MainOfficePagerChange();
+    relayout();
 }
 
 void Form5ConcordancePart::PrimingDockSplitterButtonClick()

@@ -1,4 +1,5 @@
 #include "diycorpusbuilder.h"
+#include "diytablerows.h"
 
 #include "dataset/column.h"
 
@@ -60,13 +61,9 @@ struct RankedPair {
 
 // ---- cell access that follows the column's type, so a layout read from an older file works too
 
-// A null cell reads as 0.
 qint64 getInt(const Column &c, RowId r)
 {
-    if (c.isNull(r))
-        return 0;
-    qint64 v = 0;
-    return c.integerAt(r, v) ? v : qRound64(c.value(r).toDouble());
+    return cellinteger(c, r);
 }
 
 void putBytes(Column &c, RowId r, QByteArrayView utf8)
@@ -111,8 +108,7 @@ private:
 
 Column *findColumn(TableStore &s, const char *name)
 {
-    const int i = s.fieldIndex(QString::fromLatin1(name));
-    return i < 0 ? nullptr : s.columns[std::size_t(i)].get();
+    return findcolumn(s, name);
 }
 
 Column &needColumn(DataSet &t, const char *name)
@@ -122,36 +118,14 @@ Column &needColumn(DataSet &t, const char *name)
     throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(t.name(), QLatin1String(name)));
 }
 
-// Appends n live rows (all null) at the end of the table's natural order.
 RowId appendRows(DataSet &t, std::size_t n)
 {
-    TableStore &s = *t.store();
-    const std::size_t base = s.physicalRows();
-    if (base + n >= 0xFFFFFFF0u)
-        throw DataSetError(QStringLiteral("%1: Table is full").arg(t.name()));
-    if (n == 0)
-        return RowId(base);
-    // Room to spare, so that a text added later does not copy every column; space never
-    // written costs no memory.
-    if (base + n > s.rowState.capacity())
-        s.reserve(base + n + (base + n) / 4);
-    for (auto &c : s.columns)
-        c->resize(base + n);
-    s.rowState.resize(base + n, RowState::Live);
-    s.natural.reserve(s.natural.size() + n);
-    for (std::size_t i = 0; i < n; ++i)
-        s.natural.push_back(RowId(base + i));
-    ++s.rowsVersion;
-    for (std::size_t c = 0; c < s.columns.size(); ++c)
-        s.touchColumn(int(c));
-    return RowId(base);
+    return appendrows(t, n);
 }
 
 void touchAll(TableStore &s)
 {
-    ++s.rowsVersion;
-    for (std::size_t c = 0; c < s.columns.size(); ++c)
-        s.touchColumn(int(c));
+    touchallcolumns(s);
 }
 
 // Cuts off the rows appended after the table had `physical` rows, `natural` of them live.
@@ -166,14 +140,7 @@ void truncaterows(TableStore &s, std::size_t physical, std::size_t natural)
 
 qint32 largestValue(DataSet &t, const char *name)
 {
-    TableStore &s = *t.store();
-    const Column *c = findColumn(s, name);
-    qint64 m = 0;
-    if (c)
-        for (RowId r : s.natural)
-            if (!c->isNull(r))
-                m = std::max(m, getInt(*c, r));
-    return qint32(std::min<qint64>(m, std::numeric_limits<qint32>::max()));
+    return largestvalue(t, name);
 }
 
 qint32 nextId(qint32 &largest, const char *what)

@@ -18,5 +18,3 @@ void Form5DIYPart::stopprocess()
     if (CancelWordlistButton)
         CancelWordlistButton->setEnabled(false);
 }
-
-void Form5DIYPart::dodiystatistics(int, bool) {}

@@ -36,9 +36,44 @@ public:
     void startprocess(); // arms "Stop Process" for a run
     void stopprocess();  // stops the run at its next item and disables "Stop Process"
 
-    // The DIY text statistics, alone or compared (comparemode 2: with the online corpus's
-    // statistics in KeyWordClientDataSet). Not built yet: does nothing.
+    // The DIY text statistics as a "Table N" page: 1 alone, 2 with the online corpus's statistics
+    // rows in KeyWordClientDataSet, 3 with the compare corpus's texts; 0 or less does nothing.
     void dodiystatistics(int comparemode, bool showmttr);
+    QPushButton *DIYCorpusFilesShowListAdvGlowButton26 = nullptr; // "Files && Statistics"
+    void DIYCorpusFilesShowListAdvGlowButton26Click();
+
+    // ---- the corpus file (src/diy/form5_diycorpusfile.cpp)
+    QWidget *SaveLoadDIYCorpusAdvOfficePage = nullptr; // "Corpus Files"
+    QPushButton *SaveDIYCorpusAdvGlowButton = nullptr, *OpenDIYCorpusAdvGlowButton = nullptr,
+                *AddtoDIYCorpusAdvGlowButton = nullptr, *DIYOpenCompareCorpusAdvGlowButton27 = nullptr,
+                *DIYCloseCompareCorpusAdvGlowButton27 = nullptr, *SwapDIYCorporaAdvGlowButton43 = nullptr;
+    void SaveDIYCorpusAdvGlowButtonClick();
+    QString diycorpusfilefolder; // where the corpus-file dialogs start: the folder last chosen
+    // The three open buttons; a ".KvoDIY" file named at start-up comes to opendiycorpusfromfile
+    // with "Open DIY Corpus..." as sender.
+    void OpenDIYCorpusAdvGlowButtonClick(QObject *Sender);
+    void opendiycorpusfromfile(QObject *Sender, const QString &filename);
+    bool opendiycorpusfile(const QString &filename, bool replace, bool compare);
+    // The swap button 110 pixels right of the left edge of the compare button shown (further
+    // when that button is wider).
+    void placeswapdiycorporabutton();
+    // What each search keeps of a corpus goes once its tables were replaced.
+    void forgetdiycorpuscaches();
+
+    // ---- managing the two corpora (src/diy/form5_diycorpusmanagement.cpp)
+    void SwapDIYCorporaAdvGlowButton43Click();
+    void DIYCloseCompareCorpusAdvGlowButton27Click();
+    QPushButton *AdvGlowButton11 = nullptr, *AdvGlowButton15 = nullptr; // ">>" and "<<" over the texts
+    QPushButton *DIYfilenameeditAdvGlowButton27 = nullptr, *DIYCategoryEditAdvGlowButton33 = nullptr;
+    QLabel *DBText1 = nullptr, *DBText2 = nullptr; // the current text's file name and category
+    void binddiytextlabels();                      // once the data hub exists
+    bool diytextlabelsbound = false;
+    void AdvGlowButton11Click();
+    void AdvGlowButton15Click();
+    void DIYfilenameeditAdvGlowButton27Click();
+    void DIYCategoryEditAdvGlowButton33Click();
+    QPushButton *AdvGlowButton26 = nullptr; // clears the DIY search box
+    void AdvGlowButton26Click();
 
     // ---- the DIY corpus's concordance (src/diy/form5_diyconcordance.cpp)
     // Writes the lines of a query from the DIY corpus, or the compare corpus, into side 1 (A) or
@@ -179,6 +214,7 @@ public:
     void buildDIYWordListPage();
     void buildDIYImportPage();
     void buildDIYSettingsPage();
+    void buildDIYCorpusFilesPage();
     QWidget *buildDIYMultiSearchPage();
     void buildProgressPage();
 };

@@ -1,6 +1,7 @@
 // The DIY Corpus page of the research tools: the word list, importing texts, and the
 // tokeniser's settings.
 
+#include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
@@ -44,6 +45,36 @@ private:
     std::function<void()> m_onShow;
 };
 
+// Shows one field of a table's current record, following the cursor.
+class DBTextWatcher : public kv::dataset::DataSetObserver {
+public:
+    DBTextWatcher(kv::dataset::DataSet &table, std::vector<std::pair<QLabel *, QString>> labels)
+        : m_table(table), m_labels(std::move(labels))
+    {
+        m_table.addObserver(this);
+        refresh();
+    }
+    ~DBTextWatcher() override
+    {
+        if (m_alive)
+            m_table.removeObserver(this);
+    }
+    void dataSetReset(kv::dataset::DataSet &) override { refresh(); }
+    void recordChanged(kv::dataset::DataSet &, int) override { refresh(); }
+    void scrolled(kv::dataset::DataSet &) override { refresh(); }
+    void dataSetDestroyed(kv::dataset::DataSet &) override { m_alive = false; }
+
+private:
+    void refresh()
+    {
+        for (const auto &[label, field] : m_labels)
+            label->setText(kv::dataset::currentFieldText(m_table, field));
+    }
+    kv::dataset::DataSet &m_table;
+    std::vector<std::pair<QLabel *, QString>> m_labels;
+    bool m_alive = true;
+};
+
 QGroupBox *group(const QString &title, QLayout *content)
 {
     auto *g = new QGroupBox(title);
@@ -64,10 +95,12 @@ QWidget *Form5DIYPart::buildDIYCorpusPage()
     buildDIYWordListPage();
     buildDIYImportPage();
     buildDIYSettingsPage();
+    buildDIYCorpusFilesPage();
 
     // "Import Text" is the second page: the start-up set-up opens the pager there.
     DIYTextToolsAdvOfficePager1->addPage(DIYTextToolWordListAdvOfficePage, QStringLiteral("Wordlist Tools"));
     DIYTextToolsAdvOfficePager1->addPage(DIYToolImportTextAdvOfficePage, QStringLiteral("Import Text"));
+    DIYTextToolsAdvOfficePager1->addPage(SaveLoadDIYCorpusAdvOfficePage, QStringLiteral("Corpus Files"));
     DIYTextToolsAdvOfficePager1->addPage(buildDIYMultiSearchPage(), QStringLiteral("Multiple Searches"));
     DIYTextToolsAdvOfficePager1->addPage(DIYAdvancedSettingsAdvOfficePage1, QStringLiteral("Advanced Settings"));
     dl->addWidget(DIYTextToolsAdvOfficePager1);
@@ -150,7 +183,14 @@ void Form5DIYPart::buildDIYWordListPage()
         auto *tools = new QVBoxLayout;
         // The DIY corpus's search box.
         DIYSearchAdvEdit3 = named(new kv::ui::AdvEdit, "DIYSearchAdvEdit3");
-        tools->addWidget(DIYSearchAdvEdit3);
+        AdvGlowButton26 =
+            button("AdvGlowButton26", QStringLiteral("Clear"), nullptr, QStringLiteral("Clear the text in this box"));
+        connect(AdvGlowButton26, &QPushButton::clicked, this,
+                kv::system::guard("AdvGlowButton26Click", [this] { AdvGlowButton26Click(); }));
+        auto *boxRow = new QHBoxLayout;
+        boxRow->addWidget(DIYSearchAdvEdit3, 1);
+        boxRow->addWidget(AdvGlowButton26);
+        tools->addLayout(boxRow);
         // Its "Search" and "Compare", and the label that says why its words cannot be searched.
         DIYCorpusConcordanceButtonAdvGlowButton27 =
             button("DIYCorpusConcordanceButtonAdvGlowButton27", QStringLiteral("Search"));
@@ -428,4 +468,134 @@ void Form5DIYPart::buildDIYSettingsPage()
         connect(DIYAdvancedSettingsBackAdvGlowButton, &QPushButton::clicked, this,
                 [this] { DIYTextToolsAdvOfficePager1->setActivePage(DIYToolImportTextAdvOfficePage); });
     }
+}
+
+void Form5DIYPart::buildDIYCorpusFilesPage()
+{
+    // ---- Corpus Files: the corpus file commands, the compare corpus, the texts and their
+    // statistics.
+    SaveLoadDIYCorpusAdvOfficePage = panel("SaveLoadDIYCorpusAdvOfficePage");
+    auto *page = new QHBoxLayout(SaveLoadDIYCorpusAdvOfficePage);
+    auto *left = new QVBoxLayout;
+
+    OpenDIYCorpusAdvGlowButton = button("OpenDIYCorpusAdvGlowButton", QStringLiteral("Open DIY Corpus..."), nullptr,
+                                        QStringLiteral("Open a saved DIY corpus in place of the current one"));
+    AddtoDIYCorpusAdvGlowButton = button("AddtoDIYCorpusAdvGlowButton", QStringLiteral("Add to DIY Corpus..."), nullptr,
+                                         QStringLiteral("Add the texts of a saved DIY corpus to this one"));
+    SaveDIYCorpusAdvGlowButton = button("SaveDIYCorpusAdvGlowButton", QStringLiteral("Save DIY Corpus..."), nullptr,
+                                        QStringLiteral("Save the DIY corpus as a file"));
+    auto *files = new QHBoxLayout;
+    for (QPushButton *b : {OpenDIYCorpusAdvGlowButton, AddtoDIYCorpusAdvGlowButton, SaveDIYCorpusAdvGlowButton})
+        files->addWidget(b);
+    files->addStretch(1);
+    left->addWidget(group(QStringLiteral("DIY Corpus"), files));
+
+    // The compare buttons share one place; the swap button stands beside the one shown.
+    auto *compareRow = named(new QWidget, "DIYCompareCorpusButtonsPanel");
+    DIYOpenCompareCorpusAdvGlowButton27 =
+        button("DIYOpenCompareCorpusAdvGlowButton27", QStringLiteral("Open DIY Corpus for Comparing..."), compareRow,
+               QStringLiteral("Open a saved DIY corpus as the second DIY corpus"));
+    DIYCloseCompareCorpusAdvGlowButton27 =
+        button("DIYCloseCompareCorpusAdvGlowButton27", QStringLiteral("Close DIY Compare Corpus"), compareRow,
+               QStringLiteral("Close the second DIY corpus"));
+    SwapDIYCorporaAdvGlowButton43 = button("SwapDIYCorporaAdvGlowButton43", QStringLiteral("Swap DIY Corpora"),
+                                           compareRow, QStringLiteral("Exchange the DIY corpus and the second one"));
+    int wide = 0;
+    for (QPushButton *b :
+         {DIYOpenCompareCorpusAdvGlowButton27, DIYCloseCompareCorpusAdvGlowButton27, SwapDIYCorporaAdvGlowButton43}) {
+        b->resize(b->sizeHint());
+        wide = std::max(wide, b->sizeHint().width());
+    }
+    DIYCloseCompareCorpusAdvGlowButton27->hide();
+    compareRow->setMinimumSize(std::max(110, wide + 8) + SwapDIYCorporaAdvGlowButton43->sizeHint().width() + 4,
+                               DIYOpenCompareCorpusAdvGlowButton27->sizeHint().height() + 4);
+    placeswapdiycorporabutton();
+    auto *compare = new QHBoxLayout;
+    compare->addWidget(compareRow);
+    compare->addStretch(1);
+    left->addWidget(group(QStringLiteral("Second DIY Corpus"), compare));
+
+    // The texts, one at a time.
+    auto *textsBox = new QGridLayout;
+    DBText1 = named(new QLabel, "DBText1");
+    DBText2 = named(new QLabel, "DBText2");
+    for (QLabel *l : {DBText1, DBText2}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setMinimumWidth(260);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    DIYfilenameeditAdvGlowButton27 = button("DIYfilenameeditAdvGlowButton27", QStringLiteral("Edit..."), nullptr,
+                                            QStringLiteral("Edit filename for current DIY text"));
+    DIYCategoryEditAdvGlowButton33 = button("DIYCategoryEditAdvGlowButton33", QStringLiteral("Edit..."), nullptr,
+                                            QStringLiteral("Edit Category for current DIY text"));
+    AdvGlowButton15 = button("AdvGlowButton15", QStringLiteral("<<"), nullptr, QStringLiteral("Previous text"));
+    AdvGlowButton11 = button("AdvGlowButton11", QStringLiteral(">>"), nullptr, QStringLiteral("Next text"));
+    textsBox->addWidget(new QLabel(QStringLiteral("Filename:")), 0, 0);
+    textsBox->addWidget(DBText1, 0, 1);
+    textsBox->addWidget(DIYfilenameeditAdvGlowButton27, 0, 2);
+    textsBox->addWidget(new QLabel(QStringLiteral("Category:")), 1, 0);
+    textsBox->addWidget(DBText2, 1, 1);
+    textsBox->addWidget(DIYCategoryEditAdvGlowButton33, 1, 2);
+    auto *walk = new QHBoxLayout;
+    walk->addWidget(AdvGlowButton15);
+    walk->addWidget(AdvGlowButton11);
+    walk->addStretch(1);
+    textsBox->addLayout(walk, 2, 1);
+    textsBox->setColumnStretch(1, 1);
+    left->addWidget(group(QStringLiteral("Texts"), textsBox));
+
+    DIYCorpusFilesShowListAdvGlowButton26 =
+        button("DIYCorpusFilesShowListAdvGlowButton26", QStringLiteral("Files && Statistics"), nullptr,
+               QStringLiteral("List the texts of the DIY corpus with their statistics"));
+    auto *stats = new QHBoxLayout;
+    stats->addWidget(DIYCorpusFilesShowListAdvGlowButton26);
+    stats->addStretch(1);
+    left->addWidget(group(QStringLiteral("Statistics"), stats));
+    left->addStretch(1);
+    page->addLayout(left);
+    page->addStretch(1);
+
+    const struct {
+        QPushButton *button;
+        const char *where;
+        void (Form5DIYPart::*handler)();
+    } handlers[] = {
+        {SaveDIYCorpusAdvGlowButton, "SaveDIYCorpusAdvGlowButtonClick", &Form5DIYPart::SaveDIYCorpusAdvGlowButtonClick},
+        {SwapDIYCorporaAdvGlowButton43, "SwapDIYCorporaAdvGlowButton43Click",
+         &Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click},
+        {DIYCloseCompareCorpusAdvGlowButton27, "DIYCloseCompareCorpusAdvGlowButton27Click",
+         &Form5DIYPart::DIYCloseCompareCorpusAdvGlowButton27Click},
+        {AdvGlowButton11, "AdvGlowButton11Click", &Form5DIYPart::AdvGlowButton11Click},
+        {AdvGlowButton15, "AdvGlowButton15Click", &Form5DIYPart::AdvGlowButton15Click},
+        {DIYfilenameeditAdvGlowButton27, "DIYfilenameeditAdvGlowButton27Click",
+         &Form5DIYPart::DIYfilenameeditAdvGlowButton27Click},
+        {DIYCategoryEditAdvGlowButton33, "DIYCategoryEditAdvGlowButton33Click",
+         &Form5DIYPart::DIYCategoryEditAdvGlowButton33Click},
+        {DIYCorpusFilesShowListAdvGlowButton26, "DIYCorpusFilesShowListAdvGlowButton26Click",
+         &Form5DIYPart::DIYCorpusFilesShowListAdvGlowButton26Click},
+    };
+    for (const auto &h : handlers)
+        connect(h.button, &QPushButton::clicked, this,
+                kv::system::guard(h.where, [this, handler = h.handler] { (this->*handler)(); }));
+    for (QPushButton *b :
+         {OpenDIYCorpusAdvGlowButton, AddtoDIYCorpusAdvGlowButton, DIYOpenCompareCorpusAdvGlowButton27})
+        connect(b, &QPushButton::clicked, this, kv::system::guard("OpenDIYCorpusAdvGlowButtonClick", [this, b] {
+                    OpenDIYCorpusAdvGlowButtonClick(b);
+                }));
+
+    SaveLoadDIYCorpusAdvOfficePage->installEventFilter(new ShowWatcher(SaveLoadDIYCorpusAdvOfficePage, [this] {
+        placeswapdiycorporabutton();
+        binddiytextlabels();
+    }));
+}
+
+void Form5DIYPart::binddiytextlabels()
+{
+    if (!Form2 || diytextlabelsbound)
+        return;
+    diytextlabelsbound = true;
+    auto *watcher = new DBTextWatcher(Form2->DIYCorpusTextsClientDataSet1, {{DBText1, QStringLiteral("filename")},
+                                                                            {DBText2, QStringLiteral("textcategory")}});
+    QObject::connect(SaveLoadDIYCorpusAdvOfficePage, &QObject::destroyed, [watcher] { delete watcher; });
 }

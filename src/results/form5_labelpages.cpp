@@ -4,6 +4,7 @@
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "windowlayout.h"
 
 #include "dataset/dataset.h"
 #include "ui/cloudpanel.h"
@@ -40,10 +41,19 @@ void setzoomed(QPushButton *b, bool zoomed)
                             : QString());
 }
 
-void place(QWidget *w, int left, int top, int width, int height)
+void applyplaces(const std::array<QWidget *, 4> &panels, const kv::shell::FourPanels &places)
 {
-    if (w)
-        w->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        QWidget *p = panels[i];
+        if (!p)
+            continue;
+        if (places[i].placed)
+            p->setGeometry(places[i].rect);
+        if (places[i].shown == kv::shell::Shown::Show)
+            p->show();
+        else if (places[i].shown == kv::shell::Shown::Hide)
+            p->hide();
+    }
 }
 
 // A second click on the zoomed kind shows all kinds again; the buttons of both sides follow the
@@ -74,26 +84,7 @@ void Form5ResultsPart::arrangelabelpanels(Side side)
     for (std::size_t i = 0; i < panels.size(); ++i)
         panels[i] = kv::ui::findNamedChild<CloudPanel *>(this, prefix + QString::fromLatin1(kLabelKinds[i]) +
                                                                    QStringLiteral("TagFocalPanel"));
-    const int pw = view->width(), ph = view->height();
-    if (thetagsmode == 0) {
-        const int w = pw / 10 * 4, h = ph / 10 * 4;
-        const int left = (pw - w) / 10, right = (pw - w) / 10 * 9;
-        const int top = (ph - h) * 2 / 10, bottom = (ph - h) * 9 / 10;
-        place(panels[0], left, top, w, h);
-        place(panels[1], right, top, w, h);
-        place(panels[2], left, bottom, w, h);
-        place(panels[3], right, bottom, w, h);
-        for (QWidget *p : panels)
-            if (p)
-                p->show();
-        return;
-    }
-    // Any mode past the known kinds zooms the neighbourhood panel.
-    const std::size_t zoomed = thetagsmode >= 1 && thetagsmode <= 3 ? std::size_t(thetagsmode - 1) : 3;
-    place(panels[zoomed], 10, 25, pw - 65, ph - 50);
-    for (std::size_t i = 0; i < panels.size(); ++i)
-        if (i != zoomed && panels[i])
-            panels[i]->hide();
+    applyplaces(panels, kv::shell::labelpanels(view->width(), view->height(), thetagsmode));
 }
 
 void Form5ResultsPart::LeftTextTagFocalPointClick(QObject *)
@@ -157,64 +148,11 @@ void Form5ResultsPart::arrangecategorypanels(Side side)
     // A group without hits, or whose associates never came, has nothing to show.
     const bool associates = (right ? Form2->KeyAssocClientDataSet2 : Form2->KeyAssocClientDataSet1).isOpen();
     const std::array<const QProgressBar *, 3> bars = {c.TopCategoryBar, c.SecondCategoryBar, c.OtherCategoryBar};
-    std::array<bool, 4> wanted{};
+    std::array<bool, 4> hasdata{};
     for (std::size_t i = 0; i < 3; ++i)
-        wanted[i] =
-            associates && bars[i] && bars[i]->value() > 0 && (thecategorymode == 0 || thecategorymode == int(i) + 1);
-    wanted[3] =
-        c.EmptyCategoryList && c.EmptyCategoryList->count() > 0 && (thecategorymode == 0 || thecategorymode == 4);
-    const int n = int(std::count(wanted.begin(), wanted.end(), true));
-
-    const int pw = view->width(), ph = view->height();
-    int w = panels[0] ? panels[0]->width() : 0, h = panels[0] ? panels[0]->height() : 0;
-    if (n == 4) {
-        w = (pw - 85) / 2;
-        h = ph / 20 * 7;
-    } else if (n == 3) {
-        w = (pw - 85) / 2;
-        h = ph / 10 * 4;
-    } else if (n == 2) {
-        w = (pw - 85) / 2;
-        h = ph / 10 * 6;
-    } else if (n == 1) {
-        w = pw - 65;
-        h = ph - 50;
-    }
-    const int nearleft = 10, farleft = pw - 65 - w;
-    // Side B mirrors side A: what stands near on one side stands far on the other.
-    auto left = [&](bool nearOnA) { return nearOnA != right ? nearleft : farleft; };
-    if (n == 4) {
-        const std::array<int, 4> tops = {(ph - h) / 20 + 20, (ph - h) / 20 * 7, (ph - h) / 10 * 7, (ph - h) / 20 * 20};
-        for (std::size_t i = 0; i < 4; ++i)
-            if (panels[i]) {
-                place(panels[i], left(i % 2 == 0), tops[i], w, h);
-                panels[i]->show();
-            }
-        return;
-    }
-    struct Slot {
-        int top, left;
-    };
-    std::array<Slot, 3> places{};
-    if (n == 3)
-        places = {Slot{(ph - h) * 2 / 10, left(true)}, Slot{(ph - h) / 2, left(false)},
-                  Slot{(ph - h) * 9 / 10, left(true)}};
-    else if (n == 2)
-        places = {Slot{(ph - h) * 2 / 10, left(true)}, Slot{(ph - h) * 9 / 10, left(false)}, Slot{}};
-    else
-        places = {Slot{25, 10}, Slot{}, Slot{}};
-    int at = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (!panels[i])
-            continue;
-        if (!wanted[i]) {
-            panels[i]->hide();
-            continue;
-        }
-        place(panels[i], places[std::size_t(at)].left, places[std::size_t(at)].top, w, h);
-        panels[i]->show();
-        ++at;
-    }
+        hasdata[i] = associates && bars[i] && bars[i]->value() > 0;
+    hasdata[3] = c.EmptyCategoryList && c.EmptyCategoryList->count() > 0;
+    applyplaces(panels, kv::shell::categorypanels(view->width(), view->height(), thecategorymode, right, hasdata));
 }
 
 void Form5ResultsPart::LeftAssociatesTopCategoryButtonClick(QObject *)
@@ -266,8 +204,9 @@ void Form5ResultsPart::arrangeresultpanels()
 
 void Form5ResultsPart::relayoutresultpanels()
 {
-    arrangeresultpanels();
-    drawvisibleclouds();
+    // The zoom buttons lay the pages out again through the window's one layout.
+    needresizeorredraw = true;
+    relayout();
 }
 
 Qt::Alignment Form5ResultsPart::TagsAdvStringGrid1GetAlignment(int column, int) const

@@ -234,6 +234,8 @@ public:
     QPushButton *OpenCompareCorpusWebsitelinkButton = nullptr;
     // The DIY compare corpus's token count (the Tag of its open button).
     qint32 DIYOpenCompareCorpusAdvGlowButton27Tag = 0;
+    // The frequency charts' head-room factor; the window's width class sets it.
+    double chartoffsetmultiplier = 1.35;
 
 protected:
     // ---- state only this part's handlers keep
@@ -244,7 +246,6 @@ protected:
     int neighbourhoodlinks() const;
     void cloudtablepair(QObject *Sender, QAbstractButton *cloud, QAbstractButton *table, kv::ui::StringGrid *grid1,
                         kv::ui::StringGrid *grid2, const char *view);
-    double chartoffsetmultiplier = 1.35;
 
 public:
     // The pages this part owns; buildLayout calls them in order (page_*.cpp in this folder).

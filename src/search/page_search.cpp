@@ -5,6 +5,7 @@
 #include "formparts.h"
 
 #include "dataset/datasetmodel.h"
+#include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/buttonbar.h"
 #include "ui/datagrid.h"
@@ -558,6 +559,8 @@ void Form5SearchPart::buildResearchToolsPage()
             tl->addLayout(cl);
             GetCorpusTextListAdvGlowButton = button("GetCorpusTextListAdvGlowButton", QStringLiteral("Get Text List"));
             OpenTextURLButton = button("OpenTextURLButton", QStringLiteral("Open website..."));
+            QObject::connect(OpenTextURLButton, &QPushButton::clicked, this,
+                             kv::system::guard("OpenTextURLButtonClick", [this] { OpenTextURLButtonClick(); }));
             ShowTextDetailsButton = button("ShowTextDetailsButton", QStringLiteral("Show details"));
             GetCorpusStatisticsAdvGlowButton43 =
                 button("GetCorpusStatisticsAdvGlowButton43", QStringLiteral("Corpus Statistics"));

@@ -253,11 +253,6 @@ bool hasextension(const QString &file, QLatin1String ext)
 
 void createonlinestatuscontrols(TForm5 &w);
 
-void Form5ServerPart::opendiycorpusfromfile(const QString &path)
-{
-    openeddiycorpusfiles.append(path);
-}
-
 void Form5ServerPart::createconnectioncontrols()
 {
     if (connectioncontrolsmade)
@@ -661,8 +656,11 @@ void showoffline(TForm5 &w)
             if (hasextension(file, QLatin1String(".KvoList"))) {
                 w.openhistoryfile(file);
             } else if (hasextension(file, QLatin1String(".KvoDIY"))) {
-                w.opendiycorpusfromfile(file);
+                w.opendiycorpusfromfile(w.OpenDIYCorpusAdvGlowButton, file);
                 search->setActivePage(w.ResearchToolsOfficePage);
+                // The corpus just opened is what the user came for.
+                if (QWidget *diy = w.ResearchToolsAdvOfficePager1->pageByCaption(QStringLiteral("DIY Corpus")))
+                    w.ResearchToolsAdvOfficePager1->setActivePage(diy);
             }
         } catch (...) {
         }

@@ -42,8 +42,7 @@ public:
     void createconnectioncontrols(); // connects the controls below, making any the layout has not made
     // Hand-overs of a file named on the command line; they record the path. A history file
     // (the history part opens it) replaces the history.
-    void opendiycorpusfromfile(const QString &path);
-    QStringList openedhistoryfiles, openeddiycorpusfiles;
+    QStringList openedhistoryfiles;
     QString serverversion;
     bool startupdatafailed = false;
     // How long the connection state machine's server calls wait for their answer: a silent

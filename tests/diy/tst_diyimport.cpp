@@ -459,6 +459,7 @@ void TestDiyImport::pagesrenderwithoutsqueezing_data()
     QTest::addRow("Wordlist Tools") << "DIYTextToolWordListAdvOfficePage";
     QTest::addRow("Import Text") << "DIYToolImportTextAdvOfficePage";
     QTest::addRow("Advanced Settings") << "DIYAdvancedSettingsAdvOfficePage1";
+    QTest::addRow("Corpus Files") << "SaveLoadDIYCorpusAdvOfficePage";
     QTest::addRow("Progress") << "ProgressTabAdvOfficePage";
 }
 

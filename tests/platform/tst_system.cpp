@@ -1,6 +1,7 @@
 #include "system/guard.h"
 #include "system/settingsstore.h"
 #include "system/waiter.h"
+#include "system/weblinks.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -261,6 +262,43 @@ private slots:
         blocker.close();
         SettingsStore store(dir.filePath(QStringLiteral("not-a-folder/kovaren.ini")));
         QVERIFY(!store.writeBool(kKey, kValue, true));
+    }
+
+    // --- web links: only a web page leaves the program
+
+    void webaddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("url"); // empty: refused
+        QTest::addRow("https") << "https://corpora.example.org/kvo?x=1"
+                               << "https://corpora.example.org/kvo?x=1";
+        QTest::addRow("http, blanks around") << " http://example.org/a b "
+                                             << "http://example.org/a%20b";
+        QTest::addRow("bare www") << "www.example.org/texts"
+                                  << "http://www.example.org/texts";
+        QTest::addRow("upper-case scheme") << "HTTPS://Example.org"
+                                           << "https://example.org";
+        QTest::addRow("empty") << ""
+                               << "";
+        QTest::addRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::addRow("program") << "/usr/bin/xterm"
+                                 << "";
+        QTest::addRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::addRow("mail") << "mailto:a@example.org"
+                              << "";
+        QTest::addRow("scheme without host") << "http:///etc/passwd"
+                                             << "";
+        QTest::addRow("bare host") << "example.org"
+                                   << "";
+    }
+    void webaddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, url);
+        const QUrl got = kv::system::webaddress(text);
+        QCOMPARE(got.isValid() ? QString::fromLatin1(got.toEncoded()) : QString(), url);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "dataset/dataset.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
+#include "ui/stringgrid.h"
 #include "ui/timer.h"
 
 #include <QLabel>
@@ -155,7 +156,7 @@ private slots:
     void sendsAndOpensItsPage_data();
     void sendsAndOpensItsPage();
     void statisticsKeepTheSecondTable();
-    void diyStatisticsOpenNoPage();
+    void diyStatisticsEmptyAnswer();
     void textList();
     void serverErrorShowsOnlyTheDialog_data();
     void serverErrorShowsOnlyTheDialog();
@@ -266,7 +267,8 @@ void TestResearchTools::statisticsKeepTheSecondTable()
     QVERIFY(!m_f->hub().KeyWordClientDataSet.isOpen()); // only the first table is replaced
 }
 
-void TestResearchTools::diyStatisticsOpenNoPage()
+// An empty answer closes the online table: the DIY statistics come without online rows.
+void TestResearchTools::diyStatisticsEmptyAnswer()
 {
     m_f->server().setBehaviour(QStringLiteral("getcorpusstatistics"), answer({QByteArray()}));
     kv::ui::Pager *results = m_f->window().SearchHistoryAdvOfficePager2;
@@ -278,7 +280,12 @@ void TestResearchTools::diyStatisticsOpenNoPage()
     startfromholder(theonlinecorpusstatisticsthread);
     waitdone();
     QCOMPARE(callsof(m_f->server(), QStringLiteral("getcorpusstatistics")).size(), 1);
-    QCOMPARE(results->pageCount(), pages);
+    QVERIFY(!m_f->hub().KeyWordClientDataSet.isOpen());
+    QCOMPARE(results->pageCount(), pages + 1);
+    auto *grid = results->activePage()->findChild<kv::ui::StringGrid *>(QStringLiteral("ResultsTableAdvStringGrid"));
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), 1); // the DIY corpus's total row alone
+    QCOMPARE(grid->cellText(1, 0), QStringLiteral("DIY Corpus Total"));
 }
 
 void TestResearchTools::textList()

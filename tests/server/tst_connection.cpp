@@ -735,14 +735,16 @@ void TestConnection::commandLineFile()
     kv::ui::DialogScript script;
     if (!opens)
         answerworkoffline(script);
+    // The DIY corpus file named here does not exist: the open reports it.
+    if (diy)
+        script.expectMessage(QStringLiteral("Invalid DIY Corpus file:\n") + file, kv::ui::Ok);
     MainWindowFixture f({file}, MainWindowFixture::Start::Scripted);
     QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
     KV_CALL(kvtest::verifyprompts(script));
-    QCOMPARE(script.prompts().size(), opens ? 0 : 1); // the dialog only when nothing was opened
+    QCOMPARE(script.prompts().size(), history ? 0 : 1); // the dialog only when nothing was opened
     QCOMPARE(w.openedhistoryfiles, history ? QStringList{file} : QStringList());
-    QCOMPARE(w.openeddiycorpusfiles, diy ? QStringList{file} : QStringList());
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), diy ? w.ResearchToolsOfficePage : w.HistoryTab);
     QVERIFY(w.GoOnlineAdvGlowButton->isVisibleTo(&w));
 }
@@ -770,7 +772,7 @@ void TestConnection::ipHostAtStartup()
     QCOMPARE(count, TForm9::defaultServers().size() + 1);
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 1);
-    QVERIFY(w.openedhistoryfiles.isEmpty() && w.openeddiycorpusfiles.isEmpty());
+    QVERIFY(w.openedhistoryfiles.isEmpty());
     QVERIFY(w.everskippedconnectiondialog);
 }
 

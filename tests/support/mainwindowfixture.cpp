@@ -66,4 +66,7 @@ void MainWindowFixture::startinplace(const QStringList &arguments)
 {
     kv::app::startProgram(arguments);
     Form5->programfolder = QStringLiteral("/opt/kovaren");
+    // The once-per-run offer of file associations would come before any test's first file
+    // dialog; its own test clears this.
+    Form5->everpromptedforfileassociations = true;
 }

@@ -107,6 +107,8 @@ QList<CorpusListing> defaultListings()
     fiction.details = QStringLiteral("<B>Kvo Fiction Sample</B><BR>Short stories written for the tests.");
     fiction.status = QStringLiteral("Available");
     fiction.textCategories = {QStringLiteral("Fiction")};
+    // Not a web page: the client must refuse to open it.
+    fiction.url = QStringLiteral("file:///srv/kvo/fiction");
 
     CorpusListing academic;
     academic.schema = QStringLiteral("kvoacademic");
@@ -123,6 +125,7 @@ QList<CorpusListing> defaultListings()
     sample.category = QStringLiteral("Sample corpora");
     sample.details = QStringLiteral("<B>Kvo Sample Corpus</B><BR>News, fiction and academic prose.");
     sample.status = QStringLiteral("Allow Full Text");
+    sample.url = QStringLiteral("https://corpora.example.org/kvosample");
     return {fiction, academic, sample};
 }
 

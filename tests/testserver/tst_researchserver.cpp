@@ -1736,7 +1736,7 @@ void TestResearchServer::corpusTextList()
             ++id;
             if (category == u"Fiction") {
                 const QString title = QFileInfo(name).completeBaseName();
-                expected << QStringLiteral("|%1|%2|%3 (%2)").arg(id).arg(category, title);
+                expected << QStringLiteral("file:///srv/kvo/fiction/%3|%1|%2|%3 (%2)").arg(id).arg(category, title);
             }
         }
     }

@@ -1,0 +1,240 @@
+// The DIY corpus file, the swap and the text statistics on the Brown corpus, each beside an
+// anchor that does the same work the plain way in the same run.
+//
+//   bench_diycorpusfile [BROWN_TEXT_FOLDER]   (default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text)
+//
+// Targets: save < 2 s, open < 2 s, merge of the two halves < 8 s, open as compare corpus < 2 s,
+// swap < 0.2 s, statistics < 0.3 s without the MTTR and < 1.5 s with it, and a peak memory of
+// an open (in a process of its own) under 1.5 GB.
+
+#include "benchtiming.h"
+#include "diybenchcorpus.h"
+#include "diycorpusfile.h"
+#include "diystatistics.h"
+#include "savefile.h"
+
+#include "dataset/builtinpackets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using kv::dataset::DataSet;
+
+namespace {
+
+kv::diy::DIYTokeniserSettings defaultSettings()
+{
+    kv::diy::DIYTokeniserSettings s;
+    s.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+    s.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+    return s;
+}
+
+bool readBrown(const QString &folder, QStringList &names, QStringList &texts)
+{
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (files.size() != 500)
+        return false;
+    for (const QString &f : files) {
+        QFile file(dir.filePath(f));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        names << QFileInfo(f).completeBaseName();
+        texts << QString::fromUtf8(file.readAll());
+    }
+    return true;
+}
+
+// Texts from..to of Brown added to the corpus (a new corpus when it is empty).
+void build(DIYBenchCorpus &c, const QStringList &names, const QStringList &texts, qsizetype from, qsizetype to)
+{
+    const bool fresh = c.texts.recordCount() == 0;
+    const kv::diy::DIYTokeniserSettings settings = defaultSettings(); // the builder keeps a reference
+    kv::diy::DIYCorpusBuilder b(c.tables(), nullptr, fresh, settings, c.tokens, 12345);
+    for (qsizetype i = from; i < to; ++i)
+        b.addtext(names[i], texts[i], QStringLiteral("DIY"));
+    if (!b.index())
+        qFatal("the indexing stopped");
+    b.finish();
+    c.tokens = b.tokencount();
+}
+
+double peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+void row(const char *step, double ms, const char *anchor, double anchorMs, const char *target)
+{
+    std::printf("  %-30s %8.0f ms   %-44s %8.0f ms   target %s\n", step, ms, anchor, anchorMs, target);
+    std::fflush(stdout);
+}
+
+kv::diy::DIYCorpusValues valuesof(const DIYBenchCorpus &c)
+{
+    return {qint32(c.tokens), {}, 0};
+}
+
+QByteArray readfile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
+    if (folder.isEmpty())
+        folder = QStringLiteral("brown-text");
+    QStringList names, texts;
+    if (!readBrown(folder, names, texts)) {
+        std::printf("no 500 Brown texts in %s (run bench/brown_to_text.py)\n", qPrintable(folder));
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("brown.KvoDIY")),
+                  half = dir.filePath(QStringLiteral("half.KvoDIY"));
+    const QByteArray record = kv::dataset::builtinPacket(93);
+
+    auto brown = std::make_unique<DIYBenchCorpus>();
+    build(*brown, names, texts, 0, 500);
+    std::printf("Brown: %lld tokens, %d forms, %d pairs\n\n", qlonglong(brown->tokens), brown->words.recordCount(),
+                brown->pairs.recordCount());
+
+    // Save: the file's record through the safe save, beside the seven packets written plainly.
+    DataSet wrapper;
+    const double save = timed([&] {
+        if (!kv::saveBytes(whole, kv::diy::diycorpusfilebytes(wrapper, record, brown->tables(), valuesof(*brown)),
+                           nullptr))
+            qFatal("the save failed");
+    });
+    const double saveAnchor = timed([&] {
+        QFile f(dir.filePath(QStringLiteral("plain.bin")));
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write");
+        for (DataSet *t : brown->tables().all())
+            f.write(t->data());
+    });
+    row("save", save, "the seven packets written to one file", saveAnchor, "< 2 s");
+
+    // Open: the file read into a corpus of its own, beside the seven packets loaded plainly.
+    std::vector<QByteArray> packets;
+    for (DataSet *t : brown->tables().all())
+        packets.push_back(t->data());
+    auto opened = std::make_unique<DIYBenchCorpus>();
+    const double open = timed([&] {
+        kv::diy::DIYCorpusValues values;
+        kv::diy::readdiycorpusfile(wrapper, readfile(whole));
+        kv::diy::diyreplacecorpus(wrapper, opened->tables(), values, {});
+        kv::diy::setdiystandardindexes(opened->tables(), nullptr);
+        wrapper.close();
+    });
+    const double openAnchor = timed([&] {
+        DataSet t[7];
+        for (int i = 0; i < 7; ++i)
+            t[i].setData(packets[std::size_t(i)]);
+    });
+    row("open", open, "the seven packets loaded", openAnchor, "< 2 s");
+
+    // Open as the compare corpus.
+    DIYBenchCorpus compare;
+    for (DataSet *t : compare.tables().all())
+        t->close();
+    const double compareOpen = timed([&] {
+        kv::diy::DIYCorpusValues values;
+        kv::diy::readdiycorpusfile(wrapper, readfile(whole));
+        kv::diy::diyloadcomparecorpus(wrapper, compare.tables(), values,
+                                      kv::diy::diytablelayout(kv::diy::DIYTable::WordInstances), {});
+        wrapper.close();
+    });
+    row("open as compare corpus", compareOpen, "the seven packets loaded", openAnchor, "< 2 s");
+
+    // Swap: the two corpora exchanged, beside the standard index set made once.
+    DataSet clone;
+    const double swap =
+        timed([&] { kv::diy::diyexchangecorpora(opened->tables(), compare.tables(), true, true, &clone, {}); });
+    const double swapAnchor = timed([&] { kv::diy::setdiystandardindexes(opened->tables(), &clone); });
+    row("swap", swap, "the standard index set on one corpus", swapAnchor, "< 0.2 s");
+    opened.reset();
+
+    // Statistics, beside one read of every counts row and of every word-instance row.
+    const kv::diy::DIYStatisticsCorpus stats{&brown->texts, &brown->counts, &brown->words, &brown->instances};
+    std::size_t cells = 0;
+    const double plain =
+        timed([&] { cells += kv::diy::diystatisticsrows(stats, true, false, QStringLiteral("Total")).size(); });
+    const double withMttr =
+        timed([&] { cells += kv::diy::diystatisticsrows(stats, true, true, QStringLiteral("Total")).size(); });
+    qint64 read = 0;
+    const double readAnchor = timed([&] {
+        for (int v = 0, n = brown->instances.recordCount(); v < n; ++v)
+            read += brown->instances.valueAt(v, 0).toLongLong();
+    });
+    row("statistics without MTTR", plain, "every word instance's lex_id read once", readAnchor, "< 0.3 s");
+    row("statistics with MTTR", withMttr, "every word instance's lex_id read once", readAnchor, "< 1.5 s");
+
+    // Merge: Brown's second half from a file into its first half, beside the builder adding the
+    // same 250 texts.
+    auto first = std::make_unique<DIYBenchCorpus>();
+    build(*first, names, texts, 0, 250);
+    {
+        DIYBenchCorpus second;
+        build(second, names, texts, 250, 500);
+        if (!kv::saveBytes(half, kv::diy::diycorpusfilebytes(wrapper, record, second.tables(), valuesof(second)),
+                           nullptr))
+            qFatal("the save failed");
+    }
+    DIYBenchCorpus scratch;
+    const double merge = timed([&] {
+        kv::diy::DIYCorpusValues values = valuesof(*first);
+        kv::diy::readdiycorpusfile(wrapper, readfile(half));
+        const kv::diy::DIYCorpusSnapshot snapshot(first->tables(), values, true);
+        kv::diy::diymergecorpus(wrapper, first->tables(), scratch.tables(), values, {});
+        kv::diy::setdiystandardindexes(first->tables(), nullptr);
+        wrapper.close();
+    });
+    first = std::make_unique<DIYBenchCorpus>();
+    build(*first, names, texts, 0, 250);
+    const double mergeAnchor = timed([&] { build(*first, names, texts, 250, 500); });
+    row("merge of the two halves", merge, "the builder adding the same 250 texts", mergeAnchor, "< 8 s");
+    first.reset();
+    brown.reset();
+    std::printf("  (%zu statistics rows, %lld read)\n", cells, qlonglong(read));
+
+    // Peak memory of an open, in a process of its own.
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        DIYBenchCorpus c;
+        DataSet w;
+        kv::diy::DIYCorpusValues values;
+        const double ms = timed([&] {
+            kv::diy::readdiycorpusfile(w, readfile(whole));
+            kv::diy::diyreplacecorpus(w, c.tables(), values, {});
+            kv::diy::setdiystandardindexes(c.tables(), nullptr);
+            w.close();
+        });
+        std::printf("  %-30s %8.0f ms   peak memory %.0f MB (target < 1.5 GB)\n", "open in a process of its own", ms,
+                    peakMegabytes());
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return 0;
+}

@@ -1,0 +1,223 @@
+// Managing the two DIY corpora on the "Corpus Files" page: the swap, closing the compare corpus,
+// walking the texts and renaming or re-categorising one; and the DIY search box's clear button.
+
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "diycorpusfile.h"
+#include "ui/advedit.h"
+#include "ui/dialogs.h"
+#include "ui/pager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+
+using kv::dataset::DataSet;
+using kv::diy::DIYCorpusTables;
+
+namespace {
+
+DIYCorpusTables tablesof(TForm2 &hub, bool compare)
+{
+    if (compare)
+        return {&hub.DIYCompareCorpusTextsClientDataSet,         &hub.DIYCompareCorpusSentencesClientDataSet,
+                &hub.DIYCompareCorpusWordsClientDataSet,         &hub.DIYCompareCorpusWordInstancesClientDataSet,
+                &hub.DIYCompareCorpusPairsClientDataSet,         &hub.DIYCompareCorpusPairInstancesClientDataSet,
+                &hub.DIYCompareCorpusSubTotalCountsClientDataSet};
+    return {&hub.DIYCorpusTextsClientDataSet1,         &hub.DIYCorpusSentencesClientDataSet1,
+            &hub.DIYCorpusWordsClientDataSet1,         &hub.DIYCorpusWordInstancesClientDataSet1,
+            &hub.DIYCorpusPairsClientDataSet1,         &hub.DIYCorpusPairInstancesClientDataSet1,
+            &hub.DIYCorpusSubTotalCountsClientDataSet1};
+}
+
+bool allopen(const DIYCorpusTables &t)
+{
+    for (DataSet *d : t.all())
+        if (!d->isOpen())
+            return false;
+    return true;
+}
+
+void noindex(DataSet &t)
+{
+    kv::dataset::dropUnfinishedRecord(t);
+    t.clearIndexDefs();
+    t.setIndexFieldNames(QString());
+}
+
+QString countText(qint64 n)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
+}
+
+} // namespace
+
+void Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click()
+{
+    if (!Form2 || diyrunning || diybuilderrun)
+        return;
+    TForm2 &hub = *Form2;
+    const DIYCorpusTables diy = tablesof(hub, false), compare = tablesof(hub, true);
+    const bool main = DIYWordlistSummaryLabelTag >= 1 && allopen(diy);
+    const bool other = DIYOpenCompareCorpusAdvGlowButton27Tag >= 1 && allopen(compare);
+    if (!main && !other)
+        return;
+    DataSet &words = hub.DIYCorpusWordsClientDataSet1, &clone = hub.DIYWordsCloneClientDataSet1,
+            &texts = hub.DIYCorpusTextsClientDataSet1;
+    {
+        kv::dataset::ControlsDisabled wordsoff(words), cloneoff(clone), textsoff(texts);
+        if (ProgressTabLabel)
+            ProgressTabLabel->setText(QStringLiteral("Swapping DIY Corpora"));
+        QProgressBar *bar = ProgressTabAdvSmoothProgressBar2;
+        if (bar) {
+            bar->setMaximum(8);
+            bar->setValue(0);
+        }
+        if (MainOfficePager && ProgressTabAdvOfficePage)
+            MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
+        QCoreApplication::processEvents();
+        allowmaintabchanges = false;
+        forgetdiycorpuscaches();
+        // Collocations computed on one corpus mean nothing for the other.
+        hub.DIYCollocationResultsClientDataSet1.clearIndexDefs();
+        if (hub.DIYCollocationResultsClientDataSet1.isOpen()) {
+            hub.DIYCollocationResultsClientDataSet1.setIndexFieldNames(QString());
+            hub.DIYCollocationResultsClientDataSet1.emptyDataSet();
+        }
+
+        kv::diy::DIYLoadProgress progress;
+        progress.bar = [bar](int position) {
+            if (bar)
+                bar->setValue(position);
+        };
+        kv::diy::diyexchangecorpora(diy, compare, main, other, &clone, progress);
+        if (main && other) {
+            std::swap(DIYWordlistSummaryLabelTag, DIYOpenCompareCorpusAdvGlowButton27Tag);
+            std::swap(DIYCorpusDisplayname, DIYCompareCorpusDisplayname);
+            std::swap(diycorpusspokenmode, diycomparecorpusspokenmode);
+            std::swap(diycorpusgreyoutlist, diycomparecorpusgreyoutlist);
+        } else if (main) {
+            DIYOpenCompareCorpusAdvGlowButton27Tag = DIYWordlistSummaryLabelTag;
+            DIYWordlistSummaryLabelTag = 0;
+            DIYCompareCorpusDisplayname = DIYCorpusDisplayname;
+            DIYCorpusDisplayname = QStringLiteral("DIY Corpus");
+            diycomparecorpusspokenmode = diycorpusspokenmode;
+            diycorpusspokenmode = 0;
+            diycomparecorpusgreyoutlist = diycorpusgreyoutlist;
+            diycorpusgreyoutlist.clear();
+            DIYOpenCompareCorpusAdvGlowButton27->hide();
+            DIYCloseCompareCorpusAdvGlowButton27->show();
+        } else {
+            DIYWordlistSummaryLabelTag = DIYOpenCompareCorpusAdvGlowButton27Tag;
+            DIYCorpusDisplayname = DIYCompareCorpusDisplayname;
+            diycorpusspokenmode = diycomparecorpusspokenmode;
+            diycorpusgreyoutlist = diycomparecorpusgreyoutlist;
+            DIYCompareCorpusDisplayname.clear();
+            DIYOpenCompareCorpusAdvGlowButton27Tag = 0;
+            DIYCloseCompareCorpusAdvGlowButton27->hide();
+            DIYOpenCompareCorpusAdvGlowButton27->show();
+        }
+        placeswapdiycorporabutton();
+        if (bar)
+            bar->setValue(8);
+        if (DIYWordlistSummaryLabel)
+            DIYWordlistSummaryLabel->setText(
+                QStringLiteral("DIY Wordlist has %1 words and %2 types")
+                    .arg(countText(DIYWordlistSummaryLabelTag), countText(datasetrecordcount(words))));
+        calcdiycategorysubtotals(true, false);
+        calcdiycategorysubtotals(false, false);
+        if (datasetrecordcount(clone) > 0)
+            sortandfilterdiywordlist(!DIYWordListHidePunctuationCheckBox1 ||
+                                         DIYWordListHidePunctuationCheckBox1->isChecked(),
+                                     !DIYWordListHideDigitsCheckBox1 || DIYWordListHideDigitsCheckBox1->isChecked());
+    }
+    if (DIYWordListDBAdvGrid5)
+        DIYWordListDBAdvGrid5->viewport()->update();
+    allowmaintabchanges = true;
+    if (MainOfficePager && SearchTab)
+        MainOfficePager->setActivePage(SearchTab);
+}
+
+void Form5DIYPart::DIYCloseCompareCorpusAdvGlowButton27Click()
+{
+    if (!Form2)
+        return;
+    DIYCompareCorpusDisplayname.clear();
+    forgetdiycorpuscaches();
+    for (DataSet *t : tablesof(*Form2, true).all()) {
+        noindex(*t);
+        t->close();
+    }
+    if (DIYOpenCompareCorpusAdvGlowButton27Tag != 0)
+        kv::ui::messageBox(QStringLiteral("Corpus file closed."), kv::ui::MsgType::Information, kv::ui::Ok,
+                           QStringLiteral("Compare Corpus"));
+    DIYOpenCompareCorpusAdvGlowButton27Tag = 0;
+    calcdiycategorysubtotals(true, false);
+    DIYCloseCompareCorpusAdvGlowButton27->hide();
+    DIYOpenCompareCorpusAdvGlowButton27->show();
+    placeswapdiycorporabutton();
+}
+
+void Form5DIYPart::AdvGlowButton11Click()
+{
+    DataSet &texts = Form2->DIYCorpusTextsClientDataSet1;
+    if (!texts.isOpen() || texts.isEmpty() || texts.recNo() >= texts.recordCount())
+        return;
+    texts.next();
+}
+
+void Form5DIYPart::AdvGlowButton15Click()
+{
+    DataSet &texts = Form2->DIYCorpusTextsClientDataSet1;
+    if (!texts.isOpen() || texts.isEmpty() || texts.recNo() <= 1)
+        return;
+    texts.prior();
+}
+
+namespace {
+
+// Asks for a new value of one field of the current text; Cancel writes the old one back.
+bool edittextfield(DataSet &texts, const QString &field, const QString &caption, const QString &prompt)
+{
+    if (!texts.isOpen() || texts.isEmpty())
+        return false;
+    QString value = texts.fieldByName(field).asString();
+    kv::ui::inputQuery(caption, prompt, value);
+    texts.edit();
+    try {
+        texts.fieldByName(field).setString(value);
+        texts.post();
+    } catch (...) {
+        kv::dataset::dropUnfinishedRecord(texts);
+        throw;
+    }
+    return true;
+}
+
+} // namespace
+
+void Form5DIYPart::DIYfilenameeditAdvGlowButton27Click()
+{
+    edittextfield(Form2->DIYCorpusTextsClientDataSet1, QStringLiteral("filename"), QStringLiteral("DIY Text Filename"),
+                  QStringLiteral("Enter a filename for the currently selected DIY corpus text."));
+}
+
+void Form5DIYPart::DIYCategoryEditAdvGlowButton33Click()
+{
+    // The category views and new search summaries read the slots: they follow the new name.
+    if (edittextfield(Form2->DIYCorpusTextsClientDataSet1, QStringLiteral("textcategory"),
+                      QStringLiteral("DIY Text Category"),
+                      QStringLiteral("Enter a text category for the currently selected DIY corpus text.")))
+        calcdiycategorysubtotals(false, false);
+}
+
+void Form5DIYPart::AdvGlowButton26Click()
+{
+    if (DIYSearchAdvEdit3)
+        DIYSearchAdvEdit3->clear();
+}

@@ -1,4 +1,5 @@
 #include "KovarenMainSearchScreenUnit5.h"
+#include "ui/picturepanel.h"
 
 #include "KovarenClientIcons.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
@@ -8,6 +9,7 @@
 #include "dataset/datasetmodel.h"
 #include "system/guard.h"
 #include "ui/advedit.h"
+#include "ui/dblistbox.h"
 #include "ui/dock.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -42,6 +44,13 @@ TForm5::TForm5(QWidget *parent) : Form5PopupMenuPart(parent)
 
 TForm5::~TForm5()
 {
+    // The children outlive this object's parts: nothing they report while they go may reach it.
+    if (QObject *watch = PleaseWaitTab ? PleaseWaitTab->findChild<QObject *>(QStringLiteral("PleaseWaitTabResizeWatch"),
+                                                                             Qt::FindDirectChildrenOnly)
+                                       : nullptr)
+        delete watch;
+    if (TipPicturePanel)
+        TipPicturePanel->disconnect(this);
     FormDestroy();
     if (Form5 == this)
         Form5 = nullptr;
@@ -84,8 +93,18 @@ void TForm5::FormCreate()
             kv::system::guard("SearchHistoryAdvOfficePager2Change", [this] { SearchHistoryAdvOfficePager2Change(); }));
     connect(SelectAllFeatures, &QPushButton::clicked, this,
             kv::system::guard("SelectAllFeaturesClick", [this] { SelectAllFeaturesClick(); }));
+    for (QPushButton *b : {MarkConcordanceLinesLeft, MarkConcordanceLinesRight, MarkConcordanceLinesAdvGlowButton11})
+        connect(b, &QPushButton::clicked, this,
+                kv::system::guard("MarkConcordanceLinesAdvGlowButton11Click",
+                                  [this, b] { MarkConcordanceLinesAdvGlowButton11Click(b); }));
     SearchrequestTimer1->setHandler([this] { SearchrequestTimer1Timer(); });
     connectsearchboxes();
+    connecttextinfo();
+    connectcurrentcard();
+    connectsearchstringhistory();
+    connectsearchpages();
+    connectresearchlaunchers();
+    connectmultisearchpage();
     setuplineorders();
 }
 
@@ -155,6 +174,10 @@ void TForm5::FormShow()
     LeftLinesModel->setDataSet(&Form2->LeftLinesClientDataSet1);
     RightLinesModel->setDataSet(&Form2->RightLinesClientDataSet1);
     CorpusTextListModel->setDataSet(&Form2->CorpusTextListClientDataSet);
+    GeneralPurposeModel->setDataSet(&Form2->GeneralPurposeClientDataSet);
+    DBAdvSmoothListBox7->setDataSet(&Form2->AutoTagClientDataSet);
+    WordlistsDBAdvSmoothListBox8->setDataSet(&Form2->WordListsClientDataSet);
+    WordlistsDBAdvSmoothListBox8->setFollowsCursor(true);
     cardcolumntemplate1 = DBHTMLabel2->html();
     cardcolumntemplate2 = DBHTMLabel2->html();
 }
@@ -229,6 +252,8 @@ void TForm5::FormDestroy()
         RightLinesModel->setDataSet(nullptr);
     if (CorpusTextListModel)
         CorpusTextListModel->setDataSet(nullptr);
+    if (GeneralPurposeModel)
+        GeneralPurposeModel->setDataSet(nullptr);
 }
 
 void TForm5::resizeEvent(QResizeEvent *event)

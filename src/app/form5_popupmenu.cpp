@@ -9,6 +9,7 @@
 #include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/datagrid.h"
+#include "ui/dblistbox.h"
 #include "ui/dialogs.h"
 #include "ui/minihtml.h"
 #include "ui/minihtmltext.h"
@@ -18,6 +19,7 @@
 #include "ui/stickypopupmenu.h"
 
 #include "ui/stringgrid.h"
+#include "ui/timer.h"
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
@@ -296,6 +298,8 @@ PopupNames Form5PopupMenuPart::popupnames() const
     n.hidedualmode = hidedualmode;
     n.corpusname = CurrentCorpusNameLabel->text();
     n.comparecorpusname = CurrentCompareCorpusNameLabel->text();
+    n.cardtextid = QString::number(CurrentCardTextID);
+    n.carddb = CurrentCardDb;
     n.diywordsopen = Form2->DIYCorpusWordsClientDataSet1.isOpen();
     n.diycorpusname = DIYCorpusDisplayname;
     n.textlistopen = Form2->CorpusTextListClientDataSet.isOpen() && Form2->CorporaAvailableClientDataSet.isOpen();
@@ -322,6 +326,17 @@ Form5PopupMenuPart::PressResult Form5PopupMenuPart::readpress(QWidget *control, 
         if (spot == list->listWidget()->viewport())
             if (const QListWidgetItem *item = list->listWidget()->itemAt(pos))
                 index = list->indexOfItem(item);
+        r.texts = suggestionlisttexts(captions, index);
+        r.press.kind = PopupKind::SuggestionList;
+        r.press.longertext = !r.texts.longer.isEmpty();
+        return r;
+    }
+
+    if (auto *list = qobject_cast<kv::ui::DBListBox *>(control)) {
+        QStringList captions;
+        for (int i = 0; i < list->itemCount(); ++i)
+            captions << list->itemText(i);
+        const int index = spot == list->viewport() ? list->indexAt(pos).row() : -1;
         r.texts = suggestionlisttexts(captions, index);
         r.press.kind = PopupKind::SuggestionList;
         r.press.longertext = !r.texts.longer.isEmpty();
@@ -527,8 +542,7 @@ void Form5PopupMenuPart::setuppopupmenuitems(const PopupSwitches &switches)
 void Form5PopupMenuPart::applypopupmenustate(const PopupMenuState &state)
 {
     for (int i = 0; i < popupitemcount; ++i)
-        // "Show info..." comes with the text details view; until then it would offer nothing.
-        AdvStickyPopupMenu1->setItemVisible(i, state.items[i] && i != piShowInfo);
+        AdvStickyPopupMenu1->setItemVisible(i, state.items[i]);
     for (int b = 0; b < popupbuttoncount; ++b) {
         AdvStickyPopupMenu1->setButtonEnabled(b, state.buttons[b].enabled);
         AdvStickyPopupMenu1->setButtonImage(b, state.buttons[b].image);
@@ -592,7 +606,9 @@ void Form5PopupMenuPart::DIYMultiSearchAdvEdit1ContextPopup(QWidget *Sender, con
                         box == DIYMultiSearchAdvEdit3 || box == DIYMultiSearchAdvEdit4 || box == DIYMultiSearchAdvEdit5;
     Form7->Expandselectionbutton->setText(QStringLiteral("+"));
     Form7->memo1expandedtext.clear();
-    applypopupmenustate(searchboxpopupmenu(popupmenustate, diybox, ConnectionStatus == 255));
+    const bool searchbox = box == LeftSideSearchBoxAdvEdit || box == RightSideSearchBoxAdvEdit ||
+                           box == CompareCorpusAdvEdit2 || (AdvEdit2 && box == AdvEdit2);
+    applypopupmenustate(searchboxpopupmenu(popupmenustate, diybox, ConnectionStatus == 255, searchbox));
     lastpopupposition = AdvStickyPopupMenu1->popupat(globalpos);
     Handled = true;
 }
@@ -640,8 +656,10 @@ void Form5PopupMenuPart::AdvStickyPopupMenu1ItemClick(int item)
     case piColumns:
         AdvStickyPopupMenu1MenuItems17Click();
         break;
+    case piShowInfo:
+        AdvStickyPopupMenu1MenuItems15Click();
+        break;
     default:
-        // The info command joins here.
         break;
     }
 }
@@ -667,10 +685,23 @@ void Form5PopupMenuPart::AdvStickyPopupMenu1ButtonClick(int button)
     case pbPaste:
         AdvStickyPopupMenu1ButtonBar6Click();
         break;
+    case pbFamilies:
+        AdvStickyPopupMenu1ButtonBar0Click();
+        break;
     default:
-        // Families joins here.
         break;
     }
+}
+
+void Form5PopupMenuPart::AdvStickyPopupMenu1ButtonBar0Click()
+{
+    const QString selected = Form7->CopyTextMemo1->textCursor().selectedText();
+    if (selected.isEmpty())
+        return;
+    KeyPressTimer1->setEnabled(false);
+    if (performinglookup)
+        return;
+    menulookup(selected, popupmenustate.buttons[pbFamilies].image, lastpopupsender);
 }
 
 void Form5PopupMenuPart::AdvStickyPopupMenu1MenuItems1Click() {}

@@ -128,16 +128,16 @@ void TForm5::FormResize()
     const QRect frame = frameGeometry();
     const int W = frame.width(), H = frame.height();
 
-    // R1: the width class.
+    // The width class.
     chartoffsetmultiplier = kv::shell::widthclass(W).chartoffsetmultiplier;
     fitcardpanels();
 
-    // R2: the height class, applied only when it changes.
+    // The height class, applied only when it changes.
     const bool tall = kv::shell::istall(H);
     if (kv::shell::heightclasschanges(tall, AdvGlowButton1->height()))
         applyheightclass(*this, kv::shell::heightclass(tall));
 
-    // R3: single fits.
+    // Single fits.
     HTMLPopup1->setFixedWidth(kv::shell::helppopupwidth(W));
     fitwaitpage();
     fitlinessides();
@@ -149,10 +149,10 @@ void TForm5::FormResize()
     if (auto *box = control(this, "ProcessingTabAdvSmoothPanel101"); placedbyhand(box))
         box->move(kv::shell::progressboxplace(ProgressTabAdvOfficePage->contentsRect().size(), box->size()));
 
-    // R4, R5: the label and category panels.
+    // The label and category panels.
     arrangeresultpanels();
 
-    // R6: "Back" of the metadata filters.
+    // "Back" of the metadata filters.
     if (QWidget *back = control(this, "AdvGlowButton20"); back && back->parentWidget())
         setleft(back, back->parentWidget()->width() - back->width());
 

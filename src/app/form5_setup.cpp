@@ -170,39 +170,16 @@ void TForm5::domainformsetup()
     DIYTextToolsAdvOfficePager1->setTabVisible(DIYTextToolsAdvOfficePager1->indexOf(DIYTextMultiSearchAdvOfficePage1),
                                                false);
     // Buttons whose work the program cannot do yet stay out of sight rather than do nothing
-    // when pressed: the research requests, the corpus text list and statistics, the DIY word
-    // list's statistics, its lines from the hidden multiple-search boxes and its cluster
-    // presets, and the marking of lines by priming features.
-    for (QWidget *b : std::initializer_list<QWidget *>{MultiSearchAdvGlowButtonLeft,
-                                                       MultiSearchAdvGlowButton3,
-                                                       MultiSearchFreqAdvGlowButton3,
-                                                       MultiSearchPlotsAdvGlowButton27,
-                                                       WordListConclinesAdvGlowButtonLeft,
-                                                       WordListConclinesAdvGlowButton4,
-                                                       WordlistPlotsAdvGlowButton27,
-                                                       GetCorpusTextListAdvGlowButton,
-                                                       GetCorpusStatisticsAdvGlowButton43,
-                                                       DIYWordListGetWordListStatsAdvGlowButton,
-                                                       DIYGetMIScoresAdvGlowButton,
-                                                       DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                                                       DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
-                                                       DIYMultiSendtoLeftAdvGlowButton,
-                                                       DIYMultiSendtoRightAdvGlowButton,
-                                                       AdvPolyList22,
-                                                       findChild<QLabel *>(QStringLiteral("DIYClusterLengthLabel")),
-                                                       MarkConcordanceLinesLeft,
-                                                       MarkConcordanceLinesRight,
-                                                       MarkConcordanceLinesAdvGlowButton11})
+    // when pressed: the DIY word list's statistics, its lines from the hidden multiple-search
+    // boxes and its cluster presets.
+    for (QWidget *b : std::initializer_list<QWidget *>{
+             DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
+             DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
+             DIYMultiSendtoLeftAdvGlowButton, DIYMultiSendtoRightAdvGlowButton, AdvPolyList22,
+             findChild<QLabel *>(QStringLiteral("DIYClusterLengthLabel"))})
         if (b)
             b->setVisible(false);
-    // Without its text list and statistics, "Corpus Texts" would hold only the text list's
-    // two buttons, never enabled: the page waits with them.
-    if (QWidget *corpustexts = findChild<QWidget *>(QStringLiteral("CorpusToolsAdvOfficePage")))
-        ResearchToolsAdvOfficePager1->setTabVisible(ResearchToolsAdvOfficePager1->indexOf(corpustexts), false);
     ResearchToolsAdvOfficePager1->setActivePageIndex(0);
-    // The sentence breakdown has no box or request yet: its page would be a blank tab.
-    if (QWidget *breakdown = findChild<QWidget *>(QStringLiteral("SentenceBreakdownTab")))
-        SearchWordsorTagsAdvOfficePager1->setTabVisible(SearchWordsorTagsAdvOfficePager1->indexOf(breakdown), false);
     MultiSearchCatsDBAdvSmoothComboBox3->setEnabled(false);
     WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(false);
     ClustersCategoryFilterDBAdvSmoothComboBox3->setEnabled(false);
@@ -310,6 +287,10 @@ void TForm5::domainformsetup()
     DBHTMLabel3->setTemplate(DBHTMLabel2->html());
     cardcolumntemplate1 = cardcolumntemplate2 = DBHTMLabel2->html();
 
+    // The suggestion lists follow their tables of the hub, which exists by now.
+    bindsuggestionlists();
     // The shared right-click menu, once every control it serves exists.
     setuppopupmenu();
+    bindsearchboxmenus();
+    connectsentencebreakdown();
 }

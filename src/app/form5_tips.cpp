@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QScopedValueRollback>
 
 using kv::shell::TipPicture;
 
@@ -56,8 +57,12 @@ QObject *Form5Shell::findcomponentbypath(const QString &path)
 
 void Form5Shell::DBHTMLabel1GetData()
 {
-    if (!TipPicturePanel || !Form2 || !Form7)
+    // Picturing a control lets the window's pending layouts run, which may resize the picture
+    // panel and ask for the pictures again: that second asking is this one.
+    static bool drawing = false;
+    if (drawing || !TipPicturePanel || !Form2 || !Form7)
         return;
+    const QScopedValueRollback guard(drawing, true);
     QHash<QString, QImage> images;
     auto imageof = [&](TipPicture::Kind kind, int index, const QString &name) {
         const QString key = QString::number(int(kind)) + u':' + QString::number(index) + u':' + name;

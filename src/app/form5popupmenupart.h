@@ -39,13 +39,16 @@ public:
     void AdvStickyPopupMenu1ItemClick(int item);     // every item's click goes through here
     void AdvStickyPopupMenu1ButtonClick(int button); // and every button's
     void AdvStickyPopupMenu2ButtonBar0Click();       // copy text (button 1, item 2)
-    void AdvStickyPopupMenu2ButtonBar1Click();       // selection to side A's box
-    void AdvStickyPopupMenu2ButtonBar2Click();       // to side B's box
-    void AdvStickyPopupMenu2ButtonBar3Click();       // to the label search box
-    void AdvStickyPopupMenu2ButtonBar4Click();       // to the compare-corpus box
-    void AdvStickyPopupMenu1ButtonBar6Click();       // paste into the search box
-    void AdvStickyPopupMenu1MenuItems14Click();      // "View Search History"
-    void AdvStickyPopupMenu1MenuItems1Click();       // "Expand selection": the button does it all
+    // The first button: a look-up of the selection of the menu's text area (sounds-like,
+    // other corpora or word families, by how the menu was opened).
+    void AdvStickyPopupMenu1ButtonBar0Click();
+    void AdvStickyPopupMenu2ButtonBar1Click();  // selection to side A's box
+    void AdvStickyPopupMenu2ButtonBar2Click();  // to side B's box
+    void AdvStickyPopupMenu2ButtonBar3Click();  // to the label search box
+    void AdvStickyPopupMenu2ButtonBar4Click();  // to the compare-corpus box
+    void AdvStickyPopupMenu1ButtonBar6Click();  // paste into the search box
+    void AdvStickyPopupMenu1MenuItems14Click(); // "View Search History"
+    void AdvStickyPopupMenu1MenuItems1Click();  // "Expand selection": the button does it all
 
     // The state last applied to the menu.
     kv::shell::PopupMenuState popupmenustate;

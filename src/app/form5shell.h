@@ -47,6 +47,7 @@ class SmoothListBox;
 class Dock;
 class ButtonBar;
 class MiniHtmlLabel;
+class StringGrid;
 class PicturePanel;
 class HtmlPopup;
 class Timer;
@@ -97,6 +98,11 @@ public:
     // ---- fields set at creation
     bool everpromptedforfileassociations = false;
     bool applicationisclosing = false;
+    // The find-inside dialog's settings between runs (never saved).
+    QString findinsidetexthistory; // the earlier texts, one a line
+    QString findinsideshowing;
+    int findinsideleftright = 0;
+    int findinsiderange = 0;
     bool findinsidecasesensitive = false;
     bool findinsidewildcards = true;
     bool findinsideseparate = true;
@@ -128,6 +134,17 @@ public:
     QWidget *KWICTabToolbar = nullptr, *FrequencyTabTopPanel = nullptr, *GraphTabTopPanel = nullptr,
             *CollocationsTopPanel = nullptr, *LabelsTabTopPanel = nullptr, *AssociatesTabTopPanel = nullptr,
             *CorpusInfoTopPanel = nullptr, *TextInfoTopPanel = nullptr, *HistoryTabTopAdvSmoothPanel1 = nullptr;
+    // The Text Info tab's two pages: the text's details beside the expanded card, and its metadata.
+    kv::ui::Pager *TextInfoTabAdvOfficePager1 = nullptr;
+    QWidget *TextInformationTab = nullptr, *MetadataTab = nullptr;
+    QWidget *TextInfoCardPanel = nullptr; // holds the expanded card
+    kv::ui::StringGrid *TextInfoAdvStringGrid1 = nullptr;
+    QTableView *DBAdvGrid4 = nullptr;
+    kv::dataset::DataSetModel *GeneralPurposeModel = nullptr;
+    QProgressBar *TextInfoStartingPositionAdvSmoothProgressBar = nullptr;
+    QSlider *TextInfoCurrentPositionAdvTrackBar = nullptr;
+    QPushButton *OpenTextWebsiteAdvGlowButton = nullptr;
+    kv::ui::MiniHtmlLabel *CorpusTextHeaderHTMLabel = nullptr;
     QWidget *FontControlPanel = nullptr;
     QToolButton *increaseFontSizeButton = nullptr, *DecreaseFontSizeButton = nullptr, *FontDialogButton = nullptr;
 

@@ -47,7 +47,8 @@ void TForm5::buildWaitPage()
         tl->addWidget(TipPicturePanel, 0, Qt::AlignTop);
         tl->addWidget(DBHTMLabel1, 1);
         l->addStretch(1);
-        PleaseWaitTab->installEventFilter(
-            new ResizeWatch(PleaseWaitTab, "PleaseWaitTabResize", [this] { fitwaitpage(); }));
+        auto *watch = new ResizeWatch(PleaseWaitTab, "PleaseWaitTabResize", [this] { fitwaitpage(); });
+        watch->setObjectName(QStringLiteral("PleaseWaitTabResizeWatch"));
+        PleaseWaitTab->installEventFilter(watch);
     }
 }

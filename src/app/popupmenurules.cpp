@@ -50,7 +50,7 @@ PopupMenuState setuppopupmenuitems(const PopupSwitches &s, int memotag, const Po
     return m;
 }
 
-PopupMenuState searchboxpopupmenu(const PopupMenuState &last, bool diymultisearchbox, bool offline)
+PopupMenuState searchboxpopupmenu(const PopupMenuState &last, bool diymultisearchbox, bool offline, bool searchbox)
 {
     PopupMenuState m;
     m.items[piMemo] = m.items[piCopyText] = true;
@@ -58,6 +58,8 @@ PopupMenuState searchboxpopupmenu(const PopupMenuState &last, bool diymultisearc
     m.items[16] = last.items[16];
     if (diymultisearchbox)
         m.buttons[pbFamilies] = {!offline, 27, QStringLiteral("Families")};
+    else if (searchbox)
+        m.buttons[pbFamilies] = {true, 23, {}};
     for (int b = pbCopy; b <= pbSendCompare; ++b)
         m.buttons[b] = {true, 9 + b - pbCopy, {}};
     m.buttons[pbPaste] = {true, 21, {}};

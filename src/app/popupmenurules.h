@@ -72,7 +72,10 @@ struct PopupMenuState {
 PopupMenuState setuppopupmenuitems(const PopupSwitches &switches, int memotag, const PopupContext &context);
 
 // The menu of a search box: the separators 14 and 16 keep their state from the last showing.
-PopupMenuState searchboxpopupmenu(const PopupMenuState &last, bool diymultisearchbox, bool offline);
+// A search box (the two of the words page, the compare box, the breakdown box) has the
+// look-up button first: the sounds-like lookup or the other-corpora check, picture 23.
+PopupMenuState searchboxpopupmenu(const PopupMenuState &last, bool diymultisearchbox, bool offline,
+                                  bool searchbox = false);
 
 // The kinds of control the menu serves, as the switch table tells them apart.
 enum class PopupKind {

@@ -101,8 +101,6 @@ void Form5ConcordancePart::FilterAdvGlowButtonClick()
         menu->setItemCaption(lc::fmiCheckboxes, lc::checkboxescaption(*offer.hidecheckboxes));
         menu->setItemImage(lc::fmiCheckboxes, lc::checkboxesimage(*offer.hidecheckboxes));
     }
-    // Search Inside stays out of sight until it can search the lines.
-    menu->setItemVisible(lc::fmiSearchInside, false);
     for (int i = 0; i < lc::filtermenuitems; ++i) {
         const bool on = offer.enabled[std::size_t(i)];
         menu->setItemEnabled(i, on);
@@ -142,6 +140,9 @@ void Form5ConcordancePart::FiltersAdvStickyPopupMenuItemClick(int item)
     case lc::fmiCheckboxes:
         FiltersAdvStickyPopupMenuMenuItems0Click();
         break;
+    case lc::fmiSearchInside:
+        FiltersAdvStickyPopupMenuMenuItems1Click();
+        break;
     case lc::fmiSelectAllA:
     case lc::fmiClearSelectionA:
         FiltersAdvStickyPopupMenuMenuItems2Click(item);
@@ -165,7 +166,7 @@ void Form5ConcordancePart::FiltersAdvStickyPopupMenuItemClick(int item)
     case lc::fmiClearFilters:
         FiltersAdvStickyPopupMenuMenuItems10Click();
         break;
-    default: // Search Inside is not in yet
+    default:
         break;
     }
 }

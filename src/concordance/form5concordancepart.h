@@ -2,13 +2,15 @@
 
 // The main window's concordance part: the line grids, their fields, orders and views.
 
+#include "currentcard.h"
+#include "featurefilter.h"
 #include "form5searchpart.h"
 
 namespace kv::ui {
 class StickyPopupMenu;
 } // namespace kv::ui
 
-class Form5ConcordancePart : public Form5SearchPart {
+class Form5ConcordancePart : public Form5SearchPart, public kv::concordance::CurrentCardFields {
 public:
     using Form5SearchPart::Form5SearchPart;
 
@@ -38,6 +40,7 @@ public:
     void FiltersAdvStickyPopupMenuMenuHide();
     void FiltersAdvStickyPopupMenuItemClick(int item); // every item's click goes through here
     void FiltersAdvStickyPopupMenuMenuItems0Click();
+    void FiltersAdvStickyPopupMenuMenuItems1Click();         // Search Inside...
     void FiltersAdvStickyPopupMenuMenuItems2Click(int item); // Select All / Clear Selection (A)
     void FiltersAdvStickyPopupMenuMenuItems3Click(int item); // the same for side B
     void FiltersAdvStickyPopupMenuMenuItems4Click();
@@ -55,6 +58,14 @@ public:
     void markalllines(kv::Side side, bool selectall);
     bool linestwosided() const;
     // (line filters: end)
+
+    // ---- the priming-feature line filter (feature filter): the Graphs page's Mark buttons
+    kv::concordance::FeatureFilter primingfeaturefilter;
+    int collectfeaturefilter();
+    // The current row of a line table against primingfeaturefilter.
+    bool linepassesfeaturefilter(kv::dataset::DataSet &lines);
+    void MarkConcordanceLinesAdvGlowButton11Click(QObject *Sender); // all three Mark buttons
+    // (feature filter: end)
 
     // ---- the lines' filter
     TLinesFilterState filtermode = lfsUnfilteredNoCheckboxes;
@@ -161,6 +172,30 @@ public:
     QString DBHTMLabel2TransformData(const QString &value) const;
     QString typographicspacing(const QString &text) const;
     // (line grids: end)
+
+    // ---- the expanded card of the Text Info tab: the current card's fields, filled from a line,
+    // from the corpus text list or from the server's wider context (form5_textinfo.cpp)
+    // The current card's fields are those of kv::concordance::CurrentCardFields, a base.
+    // Draws the expanded card from the fields above.
+    void showcurrentcardcontext();
+    // "Show info..." of the shared menu: the card of the line the menu was opened on.
+    void AdvStickyPopupMenu1MenuItems15Click();
+    void ScrollCurrentCardUpButtonClick(QObject *Sender); // both scroll buttons
+    kv::ui::MiniHtmlLabel *HTMLabel1 = nullptr;           // the expanded card
+    // Binds the scroll buttons, once.
+    void connectcurrentcard();
+    // "Show details" of the corpus text list: the text from its start, then its details.
+    void ShowTextDetailsButtonClick();
+    void OpenTextWebsiteAdvGlowButtonClick();
+    // The steps of the two Text Info requests: the text's details and metadata onto the
+    // Information page from the first record of TextConcClientDataSet1; the card from the
+    // wider context in the same table.
+    void filltextinformationpage(kv::dataset::DataSet &details);
+    void updatecurrentcardfromtextblock(kv::dataset::DataSet &block);
+    // Shows the Information page of the Text Info tab.
+    void showtextinformationpage();
+    // Binds the Text Info tab's controls, once.
+    void connecttextinfo();
 
 protected:
     // ---- state only this part's handlers keep

@@ -245,6 +245,23 @@ int nextwordboundary(const QString &text, int position, int step)
     return q;
 }
 
+QString escapecardtext(const QString &text)
+{
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'&')
+            t += QLatin1String("&amp;");
+        else if (c == u'<')
+            t += QLatin1String("&lt;");
+        else if (c == u'>')
+            t += QLatin1String("&gt;");
+        else
+            t += c;
+    }
+    return t;
+}
+
 bool isnotspeakerline(const QString &text)
 {
     return !(text.size() >= 11 && text.startsWith(QLatin1String(" #Speaker:")) && text.endsWith(u'#'));

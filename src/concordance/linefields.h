@@ -37,6 +37,10 @@ enum SentencePosition : int {
 // stopping at 1 and at the text's length; a position at or past the end is left as it is.
 int nextwordboundary(const QString &text, int position, int step);
 
+// Corpus text (a sentence, speaker, caption, category or citation) made safe to stand in
+// card markup: "&", "<" and ">" as entities, so that it is never read as a tag.
+QString escapecardtext(const QString &text);
+
 // False only for a speaker marker line: " #Speaker:...#", at least 11 characters.
 bool isnotspeakerline(const QString &text);
 

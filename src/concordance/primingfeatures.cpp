@@ -44,35 +44,10 @@ featurearrayset &countarray(PrimingCounts &c, kv::Side side, bool filtercounts)
     return filtercounts ? c.rightfilterfeatures : c.rightallfeatures;
 }
 
-// The 27 feature fields of a line table, found once per count.
-class FeatureFields {
-public:
-    explicit FeatureFields(DataSet &lines)
-    {
-        const kv::dataset::TableStore &store = *lines.store();
-        m_readers.reserve(kLineFeatureFields.size());
-        for (const char *name : kLineFeatureFields) {
-            const int i = store.fieldIndex(QString::fromLatin1(name));
-            if (i < 0)
-                throw kv::dataset::DataSetError(QStringLiteral("%1: the line table has no field '%2'")
-                                                    .arg(lines.name(), QString::fromLatin1(name)));
-            m_readers.emplace_back(store.columns[std::size_t(i)].get());
-        }
-    }
-    void read(RowId r, LineFeatureValues &v) const
-    {
-        for (std::size_t i = 0; i < v.size(); ++i)
-            v[i] = m_readers[i].at32(r);
-    }
-
-private:
-    std::vector<kv::dataset::IntColumnReader> m_readers;
-};
-
 // Counts every row the cursor shows into one array; the table's controls stay off meanwhile.
 void countrows(PrimingCounts &c, kv::Side side, bool filtercounts, DataSet &lines)
 {
-    const FeatureFields fields(lines);
+    const LineFeatureReader fields(lines);
     LineFeatureValues values{};
     {
         const kv::dataset::ControlsDisabled quiet(lines);
@@ -85,6 +60,25 @@ void countrows(PrimingCounts &c, kv::Side side, bool filtercounts, DataSet &line
 }
 
 } // namespace
+
+LineFeatureReader::LineFeatureReader(DataSet &lines)
+{
+    const kv::dataset::TableStore &store = *lines.store();
+    m_readers.reserve(kLineFeatureFields.size());
+    for (const char *name : kLineFeatureFields) {
+        const int i = store.fieldIndex(QString::fromLatin1(name));
+        if (i < 0)
+            throw kv::dataset::DataSetError(
+                QStringLiteral("%1: the line table has no field '%2'").arg(lines.name(), QString::fromLatin1(name)));
+        m_readers.emplace_back(store.columns[std::size_t(i)].get());
+    }
+}
+
+void LineFeatureReader::read(RowId r, LineFeatureValues &v) const
+{
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = m_readers[i].at32(r);
+}
 
 void ClearPrimingSets(PrimingCounts &counts, kv::Side side)
 {

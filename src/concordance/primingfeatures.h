@@ -7,7 +7,10 @@
 #include "KovarenGlobalTypesUnit1.h"
 #include "side.h"
 
+#include "dataset/columnreader.h"
+
 #include <array>
+#include <vector>
 
 namespace kv::dataset {
 class DataSet;
@@ -25,6 +28,17 @@ using LineFeatureValues = std::array<int, 27>;
 
 // The line-table fields of LineFeatureValues, in the same order.
 extern const std::array<const char *, 27> kLineFeatureFields;
+
+// The 27 feature fields of a line table, found once and read row by row. Raises DataSetError
+// when a field is missing.
+class LineFeatureReader {
+public:
+    explicit LineFeatureReader(kv::dataset::DataSet &lines);
+    void read(kv::dataset::RowId r, LineFeatureValues &v) const;
+
+private:
+    std::vector<kv::dataset::IntColumnReader> m_readers;
+};
 
 // The search word's evidence per feature (entry k for feature k), filled by the priming dock.
 using primingsetll = std::array<double, 52>;

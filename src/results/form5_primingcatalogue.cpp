@@ -180,6 +180,8 @@ kv::ui::PolyPager *Form5ResultsPart::addprimingfeaturegroup(const QString &capti
     auto *pages = new kv::ui::PolyPager(page);
     pages->setListWidth(150);
     layout->addWidget(pages);
+    connect(pages, &kv::ui::PolyPager::changed, this,
+            kv::system::guard("AdvPolyPager1Change", [this] { AdvPolyPager1Change(); }));
     return pages;
 }
 

@@ -23,6 +23,31 @@ namespace {
 
 constexpr int kTablesGroup = 6;
 
+// Entry k the norm of feature k, -1 without one; the first row of a feature counts, as a
+// lookup by code finds it.
+std::array<int, 52> normproportions(DataSet &table)
+{
+    std::array<int, 52> norms;
+    norms.fill(-1);
+    if (!table.isOpen() || table.isEmpty())
+        return norms;
+    const auto feature = table.findField(QStringLiteral("feature"));
+    const auto proportion = table.findField(QStringLiteral("proportion"));
+    if (!feature.isValid() || !proportion.isValid())
+        return norms;
+    std::array<bool, 52> seen{};
+    for (table.first(); !table.eof(); table.next()) {
+        const QString key = feature.asString();
+        bool ok = false;
+        const int code = key.toInt(&ok);
+        if (!ok || code < 1 || code > 51 || seen[std::size_t(code)] || QString::number(code) != key)
+            continue;
+        seen[std::size_t(code)] = true;
+        norms[std::size_t(code)] = proportion.asInteger();
+    }
+    return norms;
+}
+
 int normproportion(DataSet &table, int code)
 {
     if (!table.isOpen() || table.isEmpty())
@@ -68,6 +93,12 @@ int Form5ResultsPart::rightfeaturenormproportion(int code)
     return normproportion(Form2->RightCorpusPrimingFreqsClientDataSet2, code);
 }
 
+std::array<int, 52> Form5ResultsPart::featurenormproportions(kv::Side side)
+{
+    return normproportions(side == kv::Side::Left ? Form2->LeftCorpusPrimingFreqsClientDataSet1
+                                                  : Form2->RightCorpusPrimingFreqsClientDataSet2);
+}
+
 bool Form5ResultsPart::primingtablehasdata(kv::Side side) const
 {
     if (side == kv::Side::Left)
@@ -86,11 +117,10 @@ kv::results::PrimingTableSide Form5ResultsPart::primingtableside(kv::Side side)
     s.hasSummary = summary.isOpen() && !summary.eof();
     // Side B has norms of its own only when its last search used another corpus.
     const bool ownnorms = !left && thelastleftdb != thelastrightdb;
-    for (int code = 1; code <= kv::concordance::kPrimingFeatureCount; ++code) {
-        if (s.hasSummary)
+    s.norm = featurenormproportions(ownnorms ? kv::Side::Right : kv::Side::Left);
+    if (s.hasSummary)
+        for (int code = 1; code <= kv::concordance::kPrimingFeatureCount; ++code)
             s.summary[std::size_t(code)] = summaryvalue(summary, code);
-        s.norm[std::size_t(code)] = ownnorms ? rightfeaturenormproportion(code) : leftfeaturenormproportion(code);
-    }
     s.evidence = left ? leftprimingset : rightprimingset;
     const auto &ll = left ? leftprimingsetll : rightprimingsetll;
     std::copy(ll.begin(), ll.end(), s.ll.begin());
@@ -232,13 +262,4 @@ void Form5ResultsPart::bindpriminggrid()
     };
     connect(AdvPolyPager1, &kv::ui::PolyPager::changed, this,
             kv::system::guard("AdvPolyPager1Change", [this] { AdvPolyPager1Change(); }));
-}
-
-void Form5ResultsPart::AdvPolyPager1Change()
-{
-    // Nothing to show before any side has lines.
-    if (leftallfeatures[0] + leftfilterfeatures[0] + rightallfeatures[0] + rightfilterfeatures[0] == 0)
-        return;
-    if (AdvPolyPager1->activeIndex() == kTablesGroup && priminggrid->cellText(1, 0).isEmpty())
-        fillpriminggrid();
 }

@@ -81,10 +81,19 @@ public:
     // The corpus norm percentage of a feature in side A's / side B's corpus; -1 when unknown.
     int leftfeaturenormproportion(int code);
     int rightfeaturenormproportion(int code);
-    // So far only the "Tables" group: its table is rebuilt when shown while marked stale.
-    void AdvPolyPager1Change();
+    // Every feature's norm in one pass over the side's norm table (entry k for feature k).
+    std::array<int, 52> featurenormproportions(kv::Side side);
     void GraphTabcheckitem1ItemCheckChanged();
     void SelectAllFeaturesClick();
+
+    // ---- the feature charts (form5_primingcharts.cpp)
+    // The shown feature page's chart, built once while its view is empty; the "Tables" group's
+    // table, rebuilt when shown while marked stale.
+    void AdvPolyPager1Change();
+    // The chart view of a feature page; null for the "Tables" group.
+    QChartView *primingchartview(int group, int page) const;
+    // Empties every feature page's chart (the redraw's first step).
+    void clearprimingcharts();
 
     // ---- priming-feature counts of the line tables (form5_featurecounts.cpp)
     void ClearPrimingSets(kv::Side side);

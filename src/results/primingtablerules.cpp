@@ -23,11 +23,6 @@ struct Sum {
     }
 };
 
-struct PageSums {
-    double setFreq = 0, setPercent = 0;
-    Sum all, norm;
-};
-
 } // namespace
 
 QString primingevidencewords(int level)
@@ -44,55 +39,68 @@ QString primingevidencewords(int level)
     }
 }
 
+std::vector<std::optional<double>> primingbarvalues(const std::vector<PrimingTableItem> &items,
+                                                    const std::function<std::optional<double>(int code)> &value)
+{
+    std::vector<std::optional<double>> values;
+    values.reserve(items.size());
+    Sum page, secondandthird;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const PrimingTableItem &item = items[i];
+        std::optional<double> v;
+        if (item.code >= 1 && item.code <= 51) {
+            v = value(item.code);
+            if (v && item.kind == 0)
+                v = 100 - *v;
+            page.add(v);
+            if (i == 1 || i == 2)
+                secondandthird.add(v);
+        } else if (item.code == 0 && item.kind == 0) {
+            v = page.rest();
+        } else if (item.code == 0 && item.kind == 6) {
+            v = secondandthird.rest();
+        }
+        values.push_back(v);
+    }
+    return values;
+}
+
 std::vector<PrimingTableValues> primingpagevalues(const std::vector<PrimingTableItem> &items,
                                                   const PrimingTableSide &side)
 {
     const auto &s = side.set;
     const double lines = s[0];
     const bool showAll = side.hasSummary && !side.filtered;
-    PageSums page, secondAndThird;
+    const auto setPercent = primingbarvalues(
+        items, [&](int c) -> std::optional<double> { return lines > 0 ? s[std::size_t(c)] / lines * 100 : 0; });
+    const auto allPercent = showAll ? primingbarvalues(items, [&](int c) { return side.summary[std::size_t(c)]; })
+                                    : std::vector<std::optional<double>>(items.size());
+    const auto normPercent = primingbarvalues(items, [&](int c) -> std::optional<double> {
+        const int n = side.norm[std::size_t(c)];
+        return n < 0 ? std::nullopt : std::optional<double>(n);
+    });
+    // The line counts close on the side's line count the way the shares close on 100.
+    double pageFreq = 0, secondAndThirdFreq = 0;
     std::vector<PrimingTableValues> rows;
     rows.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const PrimingTableItem &item = items[i];
         PrimingTableValues v;
+        v.setPercent = setPercent[i].value_or(0);
+        v.allPercent = allPercent[i];
+        v.normPercent = normPercent[i];
         const int c = item.code;
         if (c >= 1 && c <= 51) {
-            const double share = lines > 0 ? s[std::size_t(c)] / lines * 100 : 0;
-            std::optional<double> all = showAll ? side.summary[std::size_t(c)] : std::nullopt;
-            const int n = side.norm[std::size_t(c)];
-            std::optional<double> norm = n < 0 ? std::nullopt : std::optional<double>(n);
-            if (item.kind == 0) {
-                v.setFreq = lines - s[std::size_t(c)];
-                v.setPercent = 100 - share;
-                if (all)
-                    all = 100 - *all;
-                if (norm)
-                    norm = 100 - *norm;
-            } else {
-                v.setFreq = s[std::size_t(c)];
-                v.setPercent = share;
-            }
-            v.allPercent = all;
-            v.normPercent = norm;
-            for (PageSums *sums : {&page, &secondAndThird}) {
-                if (sums == &secondAndThird && i != 1 && i != 2)
-                    continue;
-                sums->setFreq += v.setFreq;
-                sums->setPercent += v.setPercent;
-                sums->all.add(showAll ? all : std::optional<double>(0));
-                sums->norm.add(norm);
-            }
+            v.setFreq = item.kind == 0 ? lines - s[std::size_t(c)] : s[std::size_t(c)];
+            pageFreq += v.setFreq;
+            if (i == 1 || i == 2)
+                secondAndThirdFreq += v.setFreq;
             if (item.kind == 1 && !side.filtered && side.ll[std::size_t(c)] > 0 && side.evidence[std::size_t(c)] != 0) {
                 v.ll = side.ll[std::size_t(c)];
                 v.bayes = primingevidencewords(side.evidence[std::size_t(c)]);
             }
         } else if (c == 0 && (item.kind == 0 || item.kind == 6)) {
-            const PageSums &sums = item.kind == 0 ? page : secondAndThird;
-            v.setFreq = std::max(0.0, lines - sums.setFreq);
-            v.setPercent = std::max(0.0, 100 - sums.setPercent);
-            v.allPercent = showAll ? sums.all.rest() : std::nullopt;
-            v.normPercent = sums.norm.rest();
+            v.setFreq = std::max(0.0, lines - (item.kind == 0 ? pageFreq : secondAndThirdFreq));
         }
         rows.push_back(v);
     }

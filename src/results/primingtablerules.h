@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,13 @@ struct PrimingTableValues {
 
 // "Some evidence", "Strong evidence", "Very strong evidence" for levels 2, 3, 4; else empty.
 QString primingevidencewords(int level);
+
+// One value per check item: a feature's value, 100 minus it for a complement, and for a page's
+// closing item 100 minus the sum of the page's values (kind 0) or of its 2nd and 3rd (kind 6),
+// never below 0. A value the caller cannot give leaves its item empty, and the closing items
+// that would sum it. The table's shares and the chart's bars and arrows all follow this rule.
+std::vector<std::optional<double>> primingbarvalues(const std::vector<PrimingTableItem> &items,
+                                                    const std::function<std::optional<double>(int code)> &value);
 
 // One page's rows in item order. A closing row never goes below 0: a page's features can overlap.
 std::vector<PrimingTableValues> primingpagevalues(const std::vector<PrimingTableItem> &items,

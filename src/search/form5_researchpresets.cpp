@@ -96,7 +96,9 @@ void Form5SearchPart::categoryboxchosen(const QComboBox *box)
 
 void Form5SearchPart::categoriesloaded()
 {
-    fillcategorybox(ClustersCategoryFilterDBAdvSmoothComboBox3);
+    for (QComboBox *box : {ClustersCategoryFilterDBAdvSmoothComboBox3, KeyKeyWordsCategoriesDBAdvSmoothComboBox,
+                           MultiSearchCatsDBAdvSmoothComboBox3, WordlistCategoriesDBAdvSmoothComboBox3})
+        fillcategorybox(box);
     if (MainOfficePager->activePage() == CorpusInfoTab)
         form().drawvisibleclouds();
 }
@@ -107,6 +109,9 @@ void Form5SearchPart::bindresearchpresets()
     connect(ClustersCategoryFilterDBAdvSmoothComboBox3, &QComboBox::currentIndexChanged, this,
             guard("ClustersCategoryFilterDBAdvSmoothComboBox3Change",
                   [this] { categoryboxchosen(ClustersCategoryFilterDBAdvSmoothComboBox3); }));
+    for (QComboBox *box : {MultiSearchCatsDBAdvSmoothComboBox3, WordlistCategoriesDBAdvSmoothComboBox3})
+        connect(box, &QComboBox::currentIndexChanged, this,
+                guard("CategoryBoxChange", [this, box] { categoryboxchosen(box); }));
     connect(AdvPolyList10, &kv::ui::ButtonBar::elementClicked, this,
             guard("ClusterButtonBarItem1ElementClick", [this](int i) { ClusterButtonBarItem1ElementClick(i); }));
     connect(AdvPolyList11, &kv::ui::ButtonBar::elementClicked, this,

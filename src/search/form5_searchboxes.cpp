@@ -5,6 +5,7 @@
 #include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/pager.h"
+#include "ui/smoothlistbox.h"
 #include "ui/timer.h"
 
 #include <QLabel>
@@ -63,10 +64,10 @@ void Form5SearchPart::hidesearchhelperbuttons()
 
 void Form5SearchPart::offersearchhelperbutton(QPushButton *button)
 {
-    // The string breakdown page and the look-up in other corpora are not built yet: the offer
-    // is kept on the button, which stays out of sight rather than do nothing when pressed.
-    if (button)
-        button->setProperty("offered", true);
+    if (!button)
+        return;
+    button->setProperty("offered", true);
+    button->show();
 }
 
 void Form5SearchPart::LeftSideSearchBoxAdvEditChange()
@@ -81,6 +82,8 @@ void Form5SearchPart::LeftSideSearchBoxAdvEditChange()
     if (LeftSideSearchBoxAdvEdit->text().isEmpty() && RightSideSearchBoxAdvEdit->text().isEmpty())
         return;
     KeyPressTimer1->restart(); // the suggestions wait until typing pauses
+    if (DBAdvSmoothListBox1 && !DBAdvSmoothListBox1->isHidden())
+        DBAdvSmoothListBox1->hide();
     blankpanel(SearchWordsLeftPanelText);
     blankpanel(SearchWordsRightPanelText);
     hidesearchhelperbuttons();
@@ -150,6 +153,8 @@ void Form5SearchPart::CompareCorpusAdvEdit2Change()
     if (CompareCorpusAdvEdit2->text().isEmpty())
         return;
     KeyPressTimer1->restart();
+    if (DBAdvSmoothListBox12 && !DBAdvSmoothListBox12->isHidden())
+        DBAdvSmoothListBox12->hide();
     CompareWordsLeftPanelText->setText(kBlank);
     CompareWordsRightPanelText->setText(kBlank);
     if (!CompareCorpusCheckOtherAdvGlowButton16->isHidden())

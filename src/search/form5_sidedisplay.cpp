@@ -209,6 +209,8 @@ void Form5SearchPart::shownexttip()
 
 void Form5SearchPart::clearallcloudpanels()
 {
+    // Every feature page's chart first, so each is built again when next shown.
+    form().clearprimingcharts();
     // The clouds, in the order they are drawn: collocations, the left label panels, the right
     // ones, the left category panels, the right ones.
     static const char *const clouds[] = {

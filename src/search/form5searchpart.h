@@ -6,9 +6,15 @@
 #include "form5serverpart.h"
 #include "side.h"
 
+#include <array>
+
 class QSpinBox;
 class QTableView;
 class KovarenClientCardViewBuilder;
+
+namespace kv::ui {
+class DBListBox;
+}
 
 namespace kv::search {
 class Tsearchboxwords2;
@@ -67,6 +73,99 @@ public:
                           *PrimingFeatureKeywordAdvSmoothListBox1 = nullptr;
     kv::ui::ButtonBar *AdvPolyList10 = nullptr, *AdvPolyList22 = nullptr, *AdvPolyList11 = nullptr,
                       *AdvPolyList12 = nullptr;
+
+    // ---- the Search tab's sub-pages (form5_searchpages.cpp)
+    int SearchWordsorTagsAdvOfficePager1Tag = 0; // offline attempts to open a server page: 0, 1, 2
+    QWidget *SentenceBreakdownTab = nullptr, *CompareCorpusRightAdvSmoothPanel1 = nullptr, *AdvSmoothPanel75 = nullptr;
+    // Offline: true when an attempt to open a page that needs the server may go on to the
+    // connection dialog. The research pager's guard shares its counter.
+    bool confirmofflinetabchange();
+    bool SearchWordsorTagsAdvOfficePager1Changing(int from, int to);
+    void SearchWordsorTagsAdvOfficePager1Change();
+    void connectsearchpages(); // binds the sub-pager, once
+
+    // ---- typing-time suggestions and the other-corpora lists (form5_suggestions.cpp)
+    // Under the left box: words, collocations; under the right box: words, collocations; on the
+    // compare page: words, collocations; the other corpora of the words and compare pages.
+    kv::ui::SmoothListBox *DBAdvSmoothListBox2 = nullptr, *DBAdvSmoothListBox3 = nullptr,
+                          *DBAdvSmoothListBox4 = nullptr, *DBAdvSmoothListBox5 = nullptr,
+                          *DBAdvSmoothListBox10 = nullptr, *DBAdvSmoothListBox11 = nullptr,
+                          *DBAdvSmoothListBox1 = nullptr, *DBAdvSmoothListBox12 = nullptr;
+    QPushButton *MoreSuggestionsAdvGlowButton23 = nullptr;
+    // Sender DBAdvSmoothListBox2 asks for more suggestions; any other sender is the timer.
+    void KeyPressTimer1Timer(QObject *Sender = nullptr);
+    // Every key of the window comes here first; true when it is consumed.
+    bool FormKeyDown(QWidget *target, int key);
+    void MoreSuggestionsAdvGlowButton23Click();
+    // A click on an item of a words or collocations list puts it into its box.
+    void suggestionlistclick(kv::ui::SmoothListBox *list, int index);
+    // A double-click on an other-corpora item makes that corpus the main corpus.
+    void othercorporalistdblclick(kv::ui::SmoothListBox *list, int index);
+    void bindsuggestionlists(); // once the pages are built
+    // The label box's lookup of the suggestion timer (on the pages that are not search pages).
+    void startlabellookup();
+    // Typing in or clicking the label box: its lookup waits until typing pauses.
+    void AdvEdit1Change();
+    QPushButton *AdvGlowButton17 = nullptr; // "Add to filter" of the label filters
+    // The chosen label of the label list becomes a ticked label filter (once).
+    void AdvGlowButton17Click();
+    // "Get Keywords" and "Add to filter" of the label panel; Get Keywords keeps the label id
+    // (0: none) it will use.
+    void setlabelbuttons(bool enabled, int labelid);
+    // The main corpus's schema (without "db:"); empty without a corpus list.
+    QString maincorpusschema();
+
+    // ---- sounds-like, word-family and multi-word checks (form5_othercorpora.cpp)
+    // Every corpus's count := 0, the list unfiltered; returns the other corpora's schemas, each
+    // followed by CR LF.
+    QString prepareothercorpora();
+    // The counts of an answer ("schema=count" lines) into the corpus list; with a count above 0
+    // anywhere, the page's other-corpora list shows those corpora. Returns whether it did.
+    bool showothercorporacounts(const QString &answer);
+    void launchsoundslike(const QString &word, int dataset, bool withcounts);
+    void checkmwuinothercorpora(const QString &text, int side);
+    void launchfamilies(const QString &words, QObject *box);
+    // The shared menu's first button on the selected text; picture 27 is "Families".
+    void menulookup(const QString &selection, int buttonimage, QObject *control);
+    // A right-click in a search box: true when it was on the marked word (sounds-like lookup),
+    // false when the copy menu is due.
+    bool LeftSideSearchBoxAdvEditContextPopup(kv::ui::AdvEdit *box, const QPoint &at);
+    bool CompareCorpusAdvEdit2ContextPopup(const QPoint &at);
+    void CheckothercorporaLeftbuttonClick();
+    void CheckOtherCorporaRightButtonClick();
+    void CompareCorpusCheckOtherAdvGlowButton16Click();
+    void bindsearchboxmenus(); // once the boxes and the shared menu exist
+
+    // ---- the string breakdown page (form5_sentencebreakdown.cpp)
+    kv::ui::AdvEdit *AdvEdit2 = nullptr;
+    kv::ui::SmoothListBox *DBAdvSmoothListBox8 = nullptr, *DBAdvSmoothListBox6 = nullptr,
+                          *DBAdvSmoothListBox13 = nullptr, *DBAdvSmoothListBox9 = nullptr;
+    int DBAdvSmoothListBox13Tag = -1, DBAdvSmoothListBox9Tag = -1; // the last pick of each list
+    QLabel *NoSentenceBreakdownSuggestionsLabel = nullptr;
+    QPushButton *BreakDownButton = nullptr, *HighlightMWUinsentenceButton = nullptr,
+                *SentenceBreakdownOneSearchAdvGlowButton = nullptr,
+                *SentenceBreakdownCompareButtonAdvGlowButton = nullptr;
+    // What "Highlight" hands to the DIY batch request that scores the string's collocations.
+    struct HighlightRequest {
+        qint32 diyrequesttype = 0, thetooltype = 0;
+        QString thetooldisplay, thedb;
+        QByteArray theitemlist; // the item table's packet
+    } highlightrequest;
+    // Sender BreakDownButton breaks the string down; any other sender starts "Highlight".
+    void BreakDownButtonClick(QObject *Sender);
+    // The "Break down" buttons beside the search boxes.
+    void BreakDownStringButtonClick(QObject *Sender);
+    void SelectfirststringbreakdownitemTimer1Timer();
+    void DBAdvSmoothListBox8ItemSelected();
+    void DBAdvSmoothListBox6ItemSelected();
+    // A click on an item of the suggestion lists, or on its check box (which has toggled the
+    // check already): the pick rule.
+    void sentencebreakdownpick(kv::ui::SmoothListBox *list, int index, bool toggle);
+    std::pair<kv::ui::SmoothListBox *, int> lastchecktoggle{nullptr, -1}; // a check box just clicked
+    // "Search" and "Compare" of the page.
+    void SentenceBreakdownOneSearchAdvGlowButtonClick(bool compare);
+    void buildSentenceBreakdownPage(QWidget *page);
+    void connectsentencebreakdown();
 
     // ---- the research tools' pages the shared menu turns to, and their search boxes
     QWidget *MultipleSearchesAdvOfficePager13 = nullptr, *KeyWordToolsAdvOfficePage2 = nullptr,
@@ -304,6 +403,106 @@ public:
     // New category tables have come (start-up data, a corpus change): the category boxes and a
     // shown Corpus Info. page follow them.
     void categoriesloaded();
+
+    // ---- back, forward and home through the search strings (form5_searchstringhistory.cpp)
+    QPushButton *AdvGlowButton7 = nullptr, *AdvGlowButton8 = nullptr, *AdvGlowButton18 = nullptr; // back, forward, home
+    QPushButton *AdvGlowButton5 = nullptr;  // "Clear text" of the label search box
+    QPushButton *AdvGlowButton25 = nullptr; // "Clear text" of the sentence-breakdown box
+    int AdvGlowButton7Tag = 0;              // the multiple-search box changed last: 1..6, 0 none
+    void AdvGlowButton7Click();
+    void AdvGlowButton8Click();
+    void AdvGlowButton18Click();
+    void AdvGlowButton5Click();
+    void AdvGlowButton25Click();
+    void connectsearchstringhistory(); // binds the buttons and the multiple-search boxes, once
+    // ---- the research-tool launchers (form5_researchlaunch.cpp, page_keywordtools.cpp)
+    QPushButton *GetClustersAdvGlowButton3 = nullptr;         // "Get Clusters"
+    QPushButton *AdvGlowButton14 = nullptr;                   // "Get Keywords" of the label keywords
+    QPushButton *CrossCorpusKeywordsAdvGlowButton3 = nullptr; // "Get Keywords" of the cross-corpus keywords
+    QPushButton *AdvGlowButton21 = nullptr;                   // "Get Keywords" of the feature keywords
+    QPushButton *GetKeyKeyWordsAdvGlowButton = nullptr;       // "Get Key Keywords"
+    QSlider *KeyWordsAdvSmoothTrackBar2 = nullptr, *PrimingKeyWordsAdvSmoothTrackBar1 = nullptr,
+            *KeyKeyWordsAdvSmoothTrackBar = nullptr;
+    // "Words Only", "Collocations Only", "Words and Collocations" and "Exclude punctuation" of the
+    // cross-corpus, feature and key keywords.
+    QRadioButton *RadioItem1 = nullptr, *RadioItem17 = nullptr, *RadioItem18 = nullptr;
+    QRadioButton *RadioItem13 = nullptr, *RadioItem14 = nullptr, *RadioItem15 = nullptr;
+    QRadioButton *RadioItem22 = nullptr, *RadioItem23 = nullptr, *RadioItem24 = nullptr;
+    QCheckBox *CheckItem11 = nullptr, *CheckItem8 = nullptr, *CheckItem14 = nullptr;
+    QComboBox *KeyKeyWordsCategoriesDBAdvSmoothComboBox = nullptr;
+    QWidget *CrossCorpusKeywordsAdvOfficePage = nullptr, *KeyKeyWordsAdvOfficePage = nullptr,
+            *FeatureKeywordsAdvOfficePage = nullptr;
+    QLabel *CrossCorpusCompareLabel = nullptr;     // names the compare corpus
+    QWidget *CorpusSelectionHolderPanel = nullptr; // where the compare-corpus box stands on this page
+    // The label search and list, moved between the Keywords and the Filters pages.
+    QWidget *AdvSmoothPanel2 = nullptr, *KeyLabelsAdvSmoothPanel = nullptr, *LabelFiltersAdvSmoothPanel = nullptr;
+    kv::ui::DBListBox *DBAdvSmoothListBox7 = nullptr;
+    QWidget *WordListsAdvOfficePage1 = nullptr;
+    QWidget *buildKeywordToolsPage();
+    // ---- the Multiple Searches and Filters pages' boxes, options and filter lists
+    // (form5_multisearchpage.cpp)
+    kv::ui::Pager *MultiSearchFilterAdvOfficePager1 = nullptr; // "Priming Filters", "Label Filters"
+    QPushButton *AdvGlowButton4 = nullptr;                     // "Select all" of the priming filters
+    QPushButton *AdvGlowButton13 = nullptr;                    // "Select all" of the label filters
+    QPushButton *AdvGlowButton16 = nullptr;                    // "Clear all" of the label filters
+    QPushButton *AdvGlowButton19 = nullptr;                    // "View": the Filters page
+    QPushButton *AdvGlowButton20 = nullptr;                    // "Back" to the Multiple Searches page
+    QLabel *PrimingfilterwarningLabel31 = nullptr;
+    QWidget *buildFiltersPage();
+    QWidget *buildWordListsPage();
+    kv::ui::Pager *WordListsAdvOfficePager = nullptr; // "Saved Wordlists", "Corpus Wordlist"
+    kv::ui::DBListBox *WordlistsDBAdvSmoothListBox8 = nullptr;
+    QPushButton *WordlistFrequenciesAdvGlowButton3 = nullptr, *GetAllWordlistFreqsAdvGlowButton3 = nullptr,
+                *GetCorpusWordlistAdvGlowButton26 = nullptr;
+    std::array<QPushButton *, 6> MultiSearchClear{}; // MultiSearchClear1 .. MultiSearchClear6
+    QPushButton *MultiSearchClearall = nullptr;
+    std::array<QLabel *, 5> MultiSearchBoxLabel{}; // MultiSearchBox1Label .. MultiSearchBox5Label
+    // True when the boxes may not be searched; the reason is shown.
+    bool multisearchboxesinvalid(bool diy);
+    void MultiSearchAdvGlowButton3Click(QObject *sender);
+    void MultiSearchAdvEdit1Change(int box);
+    void MultiSearchClearClick(int box);
+    void MultiSearchClearallClick(QObject *sender);
+    void MultiSearchNodeSelectorAdvTrackBar1Change();
+    void OptimizeNodeAdvGlowButtonClick();
+    void MulitpleSearchesUseWildcardsCheckItem9ItemCheckChanged(bool checked);
+    void MultiSearchCheckItem8ItemCheckChanged(QCheckBox *item);
+    void MultiSearchSingleCatfilterRadioItem14ItemCheckChanged(bool checked);
+    void WordListCategoriesCheckItem8ItemCheckChanged(bool checked);
+    void CheckItem12ItemCheckChanged();
+    void CheckItem13ItemCheckChanged();
+    void MultiSearchPrimingsFilterAdvSmoothListBox1ItemCheckClick(int index, bool checked);
+    void MultiSearchPrimingsFilterAdvSmoothListBox1MouseDown();
+    void WordListConclinesAdvGlowButton4Click(QObject *sender);
+    void connectmultisearchpage(); // once the pages exist
+    void AdvGlowButton4Click();
+    void AdvGlowButton13Click();
+    void AdvGlowButton16Click();
+    void AdvGlowButton19Click();
+    void AdvGlowButton20Click();
+    void connectresearchlaunchers(); // once the pages exist
+    // Waits while another lookup runs, asking after each second whether to go on waiting; true
+    // when the launcher may go on.
+    bool waitforotherlookup();
+    // The launchers' waiting state: the Wait page with its tips, page changes held.
+    void showresearchwaitstate();
+    void GetClustersAdvGlowButton3Click();
+    void AdvGlowButton14Click();
+    void CrossCorpusKeywordsAdvGlowButton3Click();
+    void AdvGlowButton21Click();
+    void GetKeyKeyWordsAdvGlowButtonClick();
+    void GetCorpusStatisticsAdvGlowButton43Click();
+    void GetCorpusTextListAdvGlowButtonClick();
+    void CheckItem1ItemCheckChanged();
+    void DBAdvSmoothListBox7ItemText(int row, QString &caption, QString &info);
+    void DBAdvSmoothListBox7ItemSelectionChanged();
+    void PrimingFeatureKeywordAdvSmoothListBox1ItemSelectionChanged();
+    void ResearchToolsAdvOfficePager1Change();
+    bool ResearchToolsAdvOfficePager1Changing(int from, int to);
+    // The label panel and list into the panel of the page shown.
+    void movelabellist(QWidget *into);
+    // The cross-corpus keywords' compare corpus, as chosen on "Compare with another corpus".
+    void showcrosscorpuscompare();
 
 protected:
     // ---- state only this part's handlers keep

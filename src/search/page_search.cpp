@@ -9,6 +9,7 @@
 #include "ui/advedit.h"
 #include "ui/buttonbar.h"
 #include "ui/datagrid.h"
+#include "ui/dblistbox.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 
 using namespace kv::form;
 
@@ -60,30 +62,17 @@ QHBoxLayout *helpers(QPushButton *&other, const char *otherName, QPushButton *&b
     return row;
 }
 
+// A suggestion list under a box: a few rows high, the column's width.
+kv::ui::SmoothListBox *suggestionlist(const char *name, const QString &hint)
+{
+    auto *l = named(new kv::ui::SmoothListBox, name);
+    l->setToolTip(hint);
+    l->setMinimumHeight(96);
+    l->setMaximumHeight(120);
+    return l;
+}
+
 const QString otherHint = QStringLiteral("Check other corpora: Look this phrase up in the other available corpora.");
-
-// An option list of the research tools: a framed column of items with the list's hint.
-QFrame *optionlist(const QString &hint)
-{
-    auto *f = new QFrame;
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setToolTip(hint);
-    auto *l = new QVBoxLayout(f);
-    l->setContentsMargins(6, 4, 6, 4);
-    l->setSpacing(2);
-    return f;
-}
-
-QVBoxLayout *optionlayout(QFrame *list)
-{
-    return static_cast<QVBoxLayout *>(list->layout());
-}
-
-void optionsection(QFrame *list, const QString &caption)
-{
-    auto *l = new QLabel(QStringLiteral("<b>%1</b>").arg(caption));
-    optionlayout(list)->addWidget(l);
-}
 
 } // namespace
 
@@ -131,6 +120,23 @@ void Form5SearchPart::buildSearchPage()
             auto *cl = new QHBoxLayout(corpus);
             cl->setContentsMargins(12, 6, 12, 6);
             cl->setSpacing(8);
+            // Back, forward and home through the search strings.
+            const std::tuple<QPushButton *&, const char *, QStyle::StandardPixmap, const char *> steps[] = {
+                {AdvGlowButton7, "AdvGlowButton7", QStyle::SP_ArrowBack,
+                 "Go back: Scroll back through previous search strings"},
+                {AdvGlowButton8, "AdvGlowButton8", QStyle::SP_ArrowForward,
+                 "Go forward: Scroll forward to later search strings"}};
+            for (const auto &[b, name, icon, hint] : steps) {
+                b = button(name, QString(), nullptr, QString::fromLatin1(hint));
+                b->setIcon(b->style()->standardIcon(icon));
+                b->setFixedWidth(36);
+                cl->addWidget(b);
+            }
+            AdvGlowButton18 =
+                button("AdvGlowButton18", QStringLiteral("Home"), nullptr,
+                       QStringLiteral("Home: Clear search boxes and go back to Words and phrases search tab"));
+            cl->addWidget(AdvGlowButton18);
+            cl->addSpacing(8);
             cl->addWidget(CurrentCorpusNameLabel);
             cl->addSpacing(4);
             cl->addWidget(CurrentCorpusLanguageLabel);
@@ -175,28 +181,136 @@ void Form5SearchPart::buildSearchWordsPage()
         g->addLayout(helpers(CheckothercorporaLeftbutton, "CheckothercorporaLeftbutton", BreakDownStringButton,
                              "BreakDownStringButton", otherHint),
                      2, 1, 1, 2);
-        g->addWidget(SearchWordsRightPanelText, 3, 1);
-        g->addWidget(new QLabel(QStringLiteral("Compare:")), 4, 0);
-        g->addWidget(RightSideSearchBoxAdvEdit, 4, 1);
-        g->addWidget(RightClearTextGlowButton, 4, 2);
-        g->addWidget(RightSideSearchBoxAdvGlowButton1, 4, 3);
+        // Under each box its words and collocations; the other corpora beside the left ones.
+        DBAdvSmoothListBox2 = suggestionlist("DBAdvSmoothListBox2", QStringLiteral("Words: click to use a word"));
+        DBAdvSmoothListBox3 =
+            suggestionlist("DBAdvSmoothListBox3", QStringLiteral("Collocations: click to use a collocation"));
+        DBAdvSmoothListBox4 = suggestionlist("DBAdvSmoothListBox4", QStringLiteral("Words: click to use a word"));
+        DBAdvSmoothListBox5 =
+            suggestionlist("DBAdvSmoothListBox5", QStringLiteral("Collocations: click to use a collocation"));
+        DBAdvSmoothListBox1 = suggestionlist("DBAdvSmoothListBox1",
+                                             QStringLiteral("Other corpora: double-click to search in that corpus"));
+        DBAdvSmoothListBox1->hide();
+        auto *leftlists = new QHBoxLayout;
+        leftlists->addWidget(DBAdvSmoothListBox2, 1);
+        leftlists->addWidget(DBAdvSmoothListBox3, 1);
+        leftlists->addWidget(DBAdvSmoothListBox1, 1);
+        g->addLayout(leftlists, 3, 1, 1, 3);
+        g->addWidget(SearchWordsRightPanelText, 4, 1);
+        g->addWidget(new QLabel(QStringLiteral("Compare:")), 5, 0);
+        g->addWidget(RightSideSearchBoxAdvEdit, 5, 1);
+        g->addWidget(RightClearTextGlowButton, 5, 2);
+        g->addWidget(RightSideSearchBoxAdvGlowButton1, 5, 3);
         g->addLayout(helpers(CheckOtherCorporaRightButton, "CheckOtherCorporaRightButton", RightBreakDownStringButton,
                              "RightBreakDownStringButton", otherHint),
-                     5, 1, 1, 2);
+                     6, 1, 1, 2);
+        auto *rightlists = new QHBoxLayout;
+        rightlists->addWidget(DBAdvSmoothListBox4, 1);
+        rightlists->addWidget(DBAdvSmoothListBox5, 1);
+        g->addLayout(rightlists, 7, 1, 1, 3);
         g->setColumnStretch(1, 1);
         pl->addLayout(g);
+        auto *more = new QHBoxLayout;
+        MoreSuggestionsAdvGlowButton23 =
+            button("MoreSuggestionsAdvGlowButton23", QStringLiteral("More Suggestions"), nullptr,
+                   QStringLiteral("More Suggestions: F3 = Show more suggestions for the search terms"));
+        MoreSuggestionsAdvGlowButton23->setFocusPolicy(Qt::NoFocus); // the box keeps the focus it asks about
+        more->addWidget(MoreSuggestionsAdvGlowButton23);
+        more->addStretch(1);
+        pl->addLayout(more);
         pl->addWidget(hintLabel(QStringLiteral(
                           "Type a word or phrase in the search box and press Search to see how it is used.")),
                       1);
     }
     SearchWordsorTagsAdvOfficePager1->addPage(SearchWordsOfficePage, QStringLiteral("Words and phrases"));
 
-    auto *breakdown = panel("SentenceBreakdownTab");
-    {
-        auto *bl = new QVBoxLayout(breakdown);
-        bl->addWidget(hintLabel(QStringLiteral("Paste a sentence to see how its words and phrases are used.")));
-    }
-    SearchWordsorTagsAdvOfficePager1->addPage(breakdown, QStringLiteral("String Break down"));
+    SentenceBreakdownTab = panel("SentenceBreakdownTab");
+    buildSentenceBreakdownPage(SentenceBreakdownTab);
+    SearchWordsorTagsAdvOfficePager1->addPage(SentenceBreakdownTab, QStringLiteral("String Break down"));
+}
+
+void Form5SearchPart::buildSentenceBreakdownPage(QWidget *page)
+{
+    // A string too long to search as it stands, taken apart: its words, the combinations of a
+    // chosen word, and suggestions for a chosen combination.
+    auto *bl = new QVBoxLayout(page);
+    bl->setContentsMargins(12, 8, 12, 8);
+    auto *row = new QHBoxLayout;
+    AdvEdit2 = named(new kv::ui::AdvEdit, "AdvEdit2");
+    AdvEdit2->setToolTip(
+        QStringLiteral("String Breakdown: Enter a phrase or string of words to split up into smaller parts."));
+    AdvEdit2->setPlaceholderText(QStringLiteral("Enter a phrase or string of words"));
+    BreakDownButton = button("BreakDownButton", QStringLiteral("Break down"), nullptr,
+                             QStringLiteral("Break down: Split the text into words."));
+    HighlightMWUinsentenceButton =
+        button("HighlightMWUinsentenceButton", QStringLiteral("Highlight"), nullptr,
+               QStringLiteral("Highlight: Use collocations in the online corpus to highlight words in this sentence."));
+    row->addWidget(new QLabel(QStringLiteral("String:")));
+    row->addWidget(AdvEdit2, 1);
+    AdvGlowButton25 = cleartext("AdvGlowButton25");
+    AdvGlowButton25->setToolTip(QStringLiteral("Clear text: Clear the text in this box"));
+    row->addWidget(AdvGlowButton25);
+    row->addWidget(BreakDownButton);
+    row->addWidget(HighlightMWUinsentenceButton);
+    bl->addLayout(row);
+
+    auto column = [](const QString &heading, const QString &hint, QWidget *list, QWidget *extra = nullptr) {
+        auto *c = new QVBoxLayout;
+        c->setSpacing(3);
+        auto *h = new QLabel(QStringLiteral("<b>%1</b>").arg(heading));
+        h->setToolTip(hint);
+        c->addWidget(h);
+        if (extra)
+            c->addWidget(extra);
+        list->setToolTip(hint);
+        c->addWidget(list, 1);
+        return c;
+    };
+    DBAdvSmoothListBox8 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox8");
+    DBAdvSmoothListBox6 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox6");
+    DBAdvSmoothListBox13 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox13");
+    DBAdvSmoothListBox9 = named(new kv::ui::SmoothListBox, "DBAdvSmoothListBox9");
+    NoSentenceBreakdownSuggestionsLabel =
+        named(new QLabel(QStringLiteral("(No suggestions)")), "NoSentenceBreakdownSuggestionsLabel");
+    NoSentenceBreakdownSuggestionsLabel->hide();
+    auto *lists = new QHBoxLayout;
+    lists->setSpacing(10);
+    lists->addLayout(
+        column(QStringLiteral("Suggested words"),
+               QStringLiteral("Suggested words: Choose from these words.  The frequency is shown in brackets"),
+               DBAdvSmoothListBox8),
+        1);
+    lists->addLayout(column(QStringLiteral("Word combinations"),
+                            QStringLiteral("Word combinations.  Select to look each combination up in the corpus."),
+                            DBAdvSmoothListBox6),
+                     1);
+    auto *suggestions = new QVBoxLayout;
+    suggestions->addLayout(column(QStringLiteral("Suggestions"),
+                                  QStringLiteral("Suggestions: Choose from these words and collocations.  The "
+                                                 "frequency is shown in brackets."),
+                                  DBAdvSmoothListBox13, NoSentenceBreakdownSuggestionsLabel),
+                           1);
+    suggestions->addLayout(column(QStringLiteral("Alternative suggestions"),
+                                  QStringLiteral("Alternative suggestions: Choose from these words and collocations.  "
+                                                 "The frequency is shown in brackets."),
+                                  DBAdvSmoothListBox9),
+                           1);
+    lists->addLayout(suggestions, 1);
+    bl->addLayout(lists, 1);
+
+    auto *go = new QHBoxLayout;
+    SentenceBreakdownOneSearchAdvGlowButton =
+        button("SentenceBreakdownOneSearchAdvGlowButton", QStringLiteral("Search"), nullptr,
+               QStringLiteral("Search: Look up the checked suggestion"));
+    SentenceBreakdownCompareButtonAdvGlowButton =
+        button("SentenceBreakdownCompareButtonAdvGlowButton", QStringLiteral("Compare"), nullptr,
+               QStringLiteral("Compare: Look up the two checked suggestions side by side"));
+    SentenceBreakdownOneSearchAdvGlowButton->setEnabled(false);
+    SentenceBreakdownCompareButtonAdvGlowButton->setEnabled(false);
+    go->addStretch(1);
+    go->addWidget(SentenceBreakdownOneSearchAdvGlowButton);
+    go->addWidget(SentenceBreakdownCompareButtonAdvGlowButton);
+    bl->addLayout(go);
 }
 
 void Form5SearchPart::buildCompareCorpusPage()
@@ -229,17 +343,30 @@ void Form5SearchPart::buildCompareCorpusPage()
         left->addLayout(boxRow);
         left->addLayout(helpers(CompareCorpusCheckOtherAdvGlowButton16, "CompareCorpusCheckOtherAdvGlowButton16",
                                 CompareBreakDownStringButton, "CompareBreakDownStringButton", otherHint));
+        DBAdvSmoothListBox10 = suggestionlist("DBAdvSmoothListBox10", QStringLiteral("Words: click to use a word"));
+        DBAdvSmoothListBox11 =
+            suggestionlist("DBAdvSmoothListBox11", QStringLiteral("Collocations: click to use a collocation"));
+        DBAdvSmoothListBox12 = suggestionlist("DBAdvSmoothListBox12",
+                                              QStringLiteral("Other corpora: double-click to search in that corpus"));
+        DBAdvSmoothListBox12->hide();
+        auto *lists = new QHBoxLayout;
+        lists->addWidget(DBAdvSmoothListBox10, 1);
+        lists->addWidget(DBAdvSmoothListBox11, 1);
+        lists->addWidget(DBAdvSmoothListBox12, 1);
+        left->addLayout(lists);
         left->addStretch(1);
         sides->addLayout(left, 1);
 
         // The compare corpus and "Compare"; the page change brings the corpus box back here.
         auto *right = panel("CompareCorpusRightAdvSmoothPanel1");
+        CompareCorpusRightAdvSmoothPanel1 = right;
         auto *rl = new QVBoxLayout(right);
         rl->setContentsMargins(0, 0, 0, 0);
         rl->setSpacing(3);
         rl->addWidget(CompareWordsRightPanelText);
         rl->addWidget(DBAdvSmoothComboBox2);
         auto *go = panel("AdvSmoothPanel75");
+        AdvSmoothPanel75 = go;
         auto *gl = new QHBoxLayout(go);
         gl->setContentsMargins(0, 3, 0, 0);
         CompareCorpusAdvGlowButton16 =
@@ -293,11 +420,23 @@ void Form5SearchPart::buildResearchToolsPage()
                     label->setFont(bold);
                 }
                 *edits[i].first = named(new kv::ui::AdvEdit, edits[i].second);
+                if (i < 5) {
+                    MultiSearchBoxLabel[size_t(i)] = label;
+                    (*edits[i].first)
+                        ->setPlaceholderText(QStringLiteral("Alternative words separated by blanks (results will be "
+                                                            "merged)"));
+                } else {
+                    (*edits[i].first)->setPlaceholderText(QStringLiteral("Words whose sentences are left out"));
+                }
+                MultiSearchClear[size_t(i)] = cleartext(qPrintable(QStringLiteral("MultiSearchClear%1").arg(i + 1)));
                 boxes->addWidget(label, i, 0);
                 boxes->addWidget(*edits[i].first, i, 1);
+                boxes->addWidget(MultiSearchClear[size_t(i)], i, 2);
             }
             boxes->setColumnStretch(1, 1);
             ml->addLayout(boxes);
+            MultiSearchClearall = button("MultiSearchClearall", QStringLiteral("Clear all"), nullptr,
+                                         QStringLiteral("Clear all: Empty every box and reset the options"));
             // The node box, the options, the filter and the four requests.
             auto *node = new QHBoxLayout;
             MultiSearchNodeSelectorAdvTrackBar1 =
@@ -307,9 +446,14 @@ void Form5SearchPart::buildResearchToolsPage()
             MultiSearchNodeSelectorAdvTrackBar1->setValue(1);
             OptimizeNodeAdvGlowButton = button("OptimizeNodeAdvGlowButton", QStringLiteral("Optimize Node"));
             OptimizeNodeAdvGlowButton->setEnabled(false);
+            MultiSearchNodeSelectorAdvTrackBar1->setTickPosition(QSlider::TicksBelow);
+            MultiSearchNodeSelectorAdvTrackBar1->setTickInterval(1);
+            MultiSearchNodeSelectorAdvTrackBar1->setFixedWidth(240);
             node->addWidget(new QLabel(QStringLiteral("Select node:")));
-            node->addWidget(MultiSearchNodeSelectorAdvTrackBar1, 1);
+            node->addWidget(MultiSearchNodeSelectorAdvTrackBar1);
             node->addWidget(OptimizeNodeAdvGlowButton);
+            node->addStretch(1);
+            node->addWidget(MultiSearchClearall);
             ml->addLayout(node);
             auto *options = new QHBoxLayout;
             MulitpleSearchesUseWildcardsCheckItem9 =
@@ -342,8 +486,14 @@ void Form5SearchPart::buildResearchToolsPage()
                 named(new QRadioButton(QStringLiteral("Advanced filter")), "MultiSearchAdvancedfiltersRadioItem15");
             filters->addWidget(MultiSearchNofiltersRadioItem13);
             filters->addWidget(MultiSearchSingleCatfilterRadioItem14);
-            filters->addWidget(MultiSearchCatsDBAdvSmoothComboBox3, 1);
+            MultiSearchCatsDBAdvSmoothComboBox3->setMinimumWidth(220);
+            filters->addWidget(MultiSearchCatsDBAdvSmoothComboBox3);
+            filters->addSpacing(16);
             filters->addWidget(MultiSearchAdvancedfiltersRadioItem15);
+            AdvGlowButton19 = button("AdvGlowButton19", QStringLiteral("View"), nullptr,
+                                     QStringLiteral("View: Choose the priming and label filters"));
+            filters->addWidget(AdvGlowButton19);
+            filters->addStretch(1);
             ml->addLayout(filters);
             auto *row = new QHBoxLayout;
             MultiSearchAdvGlowButtonLeft =
@@ -363,173 +513,14 @@ void Form5SearchPart::buildResearchToolsPage()
             SomewordsnotmatchingwarningLabel31->setWordWrap(true);
             SomewordsnotmatchingwarningLabel31->hide();
             ml->addWidget(SomewordsnotmatchingwarningLabel31);
-            MultiSearchPrimingsFilterAdvSmoothListBox1 =
-                named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
-            ml->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);
+            ml->addStretch(1);
         }
         ResearchToolsAdvOfficePager1->addPage(multi, QStringLiteral("Multiple Searches"));
 
-        auto *lists = panel("WordListsAdvOfficePage");
-        {
-            auto *wl = new QVBoxLayout(lists);
-            HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
-            wl->addWidget(HTMLabel2);
-            auto *row = new QHBoxLayout;
-            WordListCategoriesCheckItem8 =
-                named(new QCheckBox(QStringLiteral("Category Filter:")), "WordListCategoriesCheckItem8");
-            WordlistCategoriesDBAdvSmoothComboBox3 = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
-            row->addWidget(WordListCategoriesCheckItem8);
-            row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
-            wl->addLayout(row);
-            // The corpus word list's settings: changed only through the home-network port.
-            auto *corpuslist = new QHBoxLayout;
-            CheckItem12 = named(new QCheckBox(QStringLiteral("Limit number of results")), "CheckItem12");
-            CheckItem12->setChecked(true);
-            WordlistLimitAdvSmoothTrackBar = named(new QSlider(Qt::Horizontal), "WordlistLimitAdvSmoothTrackBar");
-            WordlistLimitAdvSmoothTrackBar->setRange(2000, 5000);
-            WordlistLimitAdvSmoothTrackBar->setValue(2000);
-            WordlistLimitAdvSmoothTrackBar->setEnabled(false);
-            CheckItem13 = named(new QCheckBox(QStringLiteral("Minimum frequency")), "CheckItem13");
-            CheckItem13->setChecked(true);
-            SpinEdit1 = named(new QSpinBox, "SpinEdit1");
-            SpinEdit1->setRange(1, 1000);
-            SpinEdit1->setValue(2);
-            SpinEdit1->setEnabled(false);
-            SpinEdit1->setMinimumSize(72, 26); // room for the edit field inside the frame
-            corpuslist->addWidget(CheckItem12);
-            corpuslist->addWidget(WordlistLimitAdvSmoothTrackBar, 1);
-            corpuslist->addWidget(CheckItem13);
-            corpuslist->addWidget(SpinEdit1);
-            wl->addLayout(corpuslist);
-            auto *buttons = new QHBoxLayout;
-            WordListConclinesAdvGlowButtonLeft =
-                button("WordListConclinesAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));
-            WordListConclinesAdvGlowButton4 =
-                button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
-            WordlistPlotsAdvGlowButton27 = button("WordlistPlotsAdvGlowButton27", QStringLiteral("Plots"));
-            CopyWordlistforDIYSearchAdvGlowButton33 =
-                button("CopyWordlistforDIYSearchAdvGlowButton33", QStringLiteral("Copy Wordlist for DIY Search"));
-            for (QPushButton *b : {WordListConclinesAdvGlowButtonLeft, WordListConclinesAdvGlowButton4,
-                                   WordlistPlotsAdvGlowButton27, CopyWordlistforDIYSearchAdvGlowButton33})
-                buttons->addWidget(b);
-            buttons->addStretch(1);
-            wl->addLayout(buttons);
-            wl->addStretch(1);
-        }
+        QWidget *lists = buildWordListsPage();
         ResearchToolsAdvOfficePager1->addPage(lists, QStringLiteral("Word Lists"));
 
-        auto *keywords = panel("KeyWordToolsAdvOfficePage2");
-        KeyWordToolsAdvOfficePage2 = keywords;
-        {
-            auto *kl = new QVBoxLayout(keywords);
-            KeyWordToolsAdvOfficePager = named(new kv::ui::Pager, "KeyWordToolsAdvOfficePager");
-            auto *clusters = panel("ClustersAdvOfficePage");
-            {
-                auto *cl = new QVBoxLayout(clusters);
-                AdvPolyList10 = named(new kv::ui::ButtonBar, "AdvPolyList10");
-                AdvPolyList11 = named(new kv::ui::ButtonBar, "AdvPolyList11");
-                ClustersCategoryFilterDBAdvSmoothComboBox3 =
-                    named(new QComboBox, "ClustersCategoryFilterDBAdvSmoothComboBox3");
-                RefCorpusClusterMatchSingleCategoryCheckItem9 =
-                    named(new QCheckBox(QStringLiteral("Match a single category of the reference corpus")),
-                          "RefCorpusClusterMatchSingleCategoryCheckItem9");
-                auto *lengths = optionlist(
-                    QStringLiteral("Cluster Length: Select the number of words each cluster should contain."));
-                optionsection(lengths, QStringLiteral("Cluster Length"));
-                auto *lengthrow = new QHBoxLayout;
-                QCheckBox **items[] = {&CheckItem1, &CheckItem2, &CheckItem3, &CheckItem4, &CheckItem5, &CheckItem6};
-                for (int i = 0; i < 6; ++i) {
-                    *items[i] = named(new QCheckBox(QStringLiteral("%1 Words").arg(i + 3)),
-                                      qPrintable(QStringLiteral("CheckItem%1").arg(i + 1)));
-                    (*items[i])->setChecked(i >= 2);
-                    lengthrow->addWidget(*items[i]);
-                }
-                lengthrow->addStretch(1);
-                optionlayout(lengths)->addLayout(lengthrow);
-                optionlayout(lengths)->addWidget(AdvPolyList10);
-                cl->addWidget(lengths);
-                auto *settings = optionlist(
-                    QStringLiteral("Cluster Settings: These settings determine whether results are merged for "
-                                   "different categories and limit the total number of results to be displayed."));
-                ClusterCountAdvSmoothTrackBar1 = named(new QSlider(Qt::Horizontal), "ClusterCountAdvSmoothTrackBar1");
-                ClusterCountAdvSmoothTrackBar1->setRange(500, 1000);
-                ClusterCountAdvSmoothTrackBar1->setSingleStep(100);
-                ClusterCountAdvSmoothTrackBar1->setPageStep(100);
-                ClusterCountAdvSmoothTrackBar1->setValue(500);
-                optionsection(settings, QStringLiteral("Settings"));
-                RadioItem7 = named(new QRadioButton(QStringLiteral("Keep Categories Separate")), "RadioItem7");
-                RadioItem8 = named(new QRadioButton(QStringLiteral("Merge Across Categories (sort by category count)")),
-                                   "RadioItem8");
-                RadioItem16 = named(new QRadioButton(QStringLiteral("Merge Across Categories (sort by frequency)")),
-                                    "RadioItem16");
-                RadioItem12 = named(new QRadioButton(QStringLiteral("Single Category")), "RadioItem12");
-                RadioItem7->setChecked(true);
-                for (QRadioButton *r : {RadioItem7, RadioItem8, RadioItem16, RadioItem12})
-                    optionlayout(settings)->addWidget(r);
-                auto *categoryrow = new QHBoxLayout;
-                TextItem2 = named(new QLabel(QStringLiteral("Category:")), "TextItem2");
-                TextItem2->setEnabled(false);
-                categoryrow->addSpacing(20);
-                categoryrow->addWidget(TextItem2);
-                categoryrow->addWidget(ClustersCategoryFilterDBAdvSmoothComboBox3, 1);
-                optionlayout(settings)->addLayout(categoryrow);
-                auto *countrow = new QHBoxLayout;
-                countrow->addWidget(new QLabel(QStringLiteral("Maximum number of results")));
-                countrow->addWidget(ClusterCountAdvSmoothTrackBar1, 1);
-                optionlayout(settings)->addLayout(countrow);
-                optionlayout(settings)->addWidget(AdvPolyList11);
-                cl->addWidget(settings);
-                cl->addWidget(RefCorpusClusterMatchSingleCategoryCheckItem9);
-                cl->addStretch(1);
-            }
-            auto *labelKeywords = panel("LabelKeyWordsAdvOfficePager11");
-            LabelKeyWordsAdvOfficePager11 = labelKeywords;
-            {
-                auto *ll = new QVBoxLayout(labelKeywords);
-                // The label search box.
-                AdvEdit1 = named(new kv::ui::AdvEdit, "AdvEdit1");
-                ll->addWidget(AdvEdit1);
-                AdvPolyList12 = named(new kv::ui::ButtonBar, "AdvPolyList12");
-                auto *settings = optionlist(
-                    QStringLiteral("Label Keywords Settings: These settings determine whether to include both words "
-                                   "and collocations, whether to include items containing punctuation and how many "
-                                   "results to return."));
-                KeyWordsAdvSmoothTrackBar1 = named(new QSlider(Qt::Horizontal), "KeyWordsAdvSmoothTrackBar1");
-                KeyWordsAdvSmoothTrackBar1->setRange(200, 1000);
-                KeyWordsAdvSmoothTrackBar1->setSingleStep(200);
-                KeyWordsAdvSmoothTrackBar1->setPageStep(200);
-                KeyWordsAdvSmoothTrackBar1->setValue(200);
-                optionsection(settings, QStringLiteral("Settings"));
-                RadioItem9 = named(new QRadioButton(QStringLiteral("Words Only")), "RadioItem9");
-                RadioItem10 = named(new QRadioButton(QStringLiteral("Collocations Only")), "RadioItem10");
-                RadioItem11 = named(new QRadioButton(QStringLiteral("Words and Collocations")), "RadioItem11");
-                RadioItem9->setChecked(true);
-                for (QRadioButton *r : {RadioItem9, RadioItem10, RadioItem11})
-                    optionlayout(settings)->addWidget(r);
-                auto *countrow = new QHBoxLayout;
-                countrow->addWidget(new QLabel(QStringLiteral("Maximum number of results")));
-                countrow->addWidget(KeyWordsAdvSmoothTrackBar1, 1);
-                optionlayout(settings)->addLayout(countrow);
-                CheckItem7 = named(new QCheckBox(QStringLiteral("Exclude punctuation")), "CheckItem7");
-                CheckItem7->setChecked(true);
-                optionlayout(settings)->addWidget(CheckItem7);
-                optionlayout(settings)->addWidget(AdvPolyList12);
-                ll->addWidget(settings);
-                ll->addStretch(1);
-            }
-            auto *featureKeywords = panel("FeatureKeywordsAdvOfficePage");
-            {
-                auto *fl = new QVBoxLayout(featureKeywords);
-                PrimingFeatureKeywordAdvSmoothListBox1 =
-                    named(new kv::ui::SmoothListBox, "PrimingFeatureKeywordAdvSmoothListBox1");
-                fl->addWidget(PrimingFeatureKeywordAdvSmoothListBox1);
-                form().buildnormsbutton(fl);
-            }
-            KeyWordToolsAdvOfficePager->addPage(clusters, QStringLiteral("Clusters"));
-            KeyWordToolsAdvOfficePager->addPage(labelKeywords, QStringLiteral("Label Keywords"));
-            KeyWordToolsAdvOfficePager->addPage(featureKeywords, QStringLiteral("Feature Keywords"));
-            kl->addWidget(KeyWordToolsAdvOfficePager);
-        }
+        QWidget *keywords = buildKeywordToolsPage();
         ResearchToolsAdvOfficePager1->addPage(keywords, QStringLiteral("Keywords"));
 
         ResearchToolsAdvOfficePager1->addPage(form().buildDIYCorpusPage(), QStringLiteral("DIY Corpus"));
@@ -572,19 +563,7 @@ void Form5SearchPart::buildResearchToolsPage()
         }
         ResearchToolsAdvOfficePager1->addPage(corpus, QStringLiteral("Corpus Texts"));
 
-        MetaDataFiltersAdvOfficePage1 = panel("MetaDataFiltersAdvOfficePage1");
-        {
-            // The label filters of the multiple search, one section per kind of label.
-            auto *fl = new QVBoxLayout(MetaDataFiltersAdvOfficePage1);
-            MultiSearchMetadataFilterAdvSmoothListBox1 =
-                named(new kv::ui::SmoothListBox, "MultiSearchMetadataFilterAdvSmoothListBox1");
-            const char *kinds[] = {"Category",           "Text",         "Section", "Producer (text)",
-                                   "Producer (section)", "Neighbourhood"};
-            for (int id = 0; id < 6; ++id)
-                MultiSearchMetadataFilterAdvSmoothListBox1->addCategory(id, QString::fromLatin1(kinds[id]));
-            fl->addWidget(new QLabel(QStringLiteral("Label Filters")));
-            fl->addWidget(MultiSearchMetadataFilterAdvSmoothListBox1, 1);
-        }
+        MetaDataFiltersAdvOfficePage1 = buildFiltersPage();
         ResearchToolsAdvOfficePager1->addPage(MetaDataFiltersAdvOfficePage1, QStringLiteral("Filters"));
 
         auto *llcalc = panel("DIYLLCalcAdvOfficePage");
@@ -592,4 +571,178 @@ void Form5SearchPart::buildResearchToolsPage()
         form().buildllcalcpage(llcalc);
         ResearchToolsAdvOfficePager1->addPage(llcalc, QStringLiteral("LL Calculator"));
     }
+}
+
+QWidget *Form5SearchPart::buildFiltersPage()
+{
+    // The multiple search's advanced filters: priming features and labels, each on its page.
+    auto *page = panel("MetaDataFiltersAdvOfficePage1");
+    auto *fl = new QVBoxLayout(page);
+    auto *top = new QHBoxLayout;
+    AdvGlowButton20 = button("AdvGlowButton20", QStringLiteral("Back"), nullptr,
+                             QStringLiteral("Back: Return to the Multiple Searches page"));
+    top->addWidget(AdvGlowButton20);
+    top->addStretch(1);
+    fl->addLayout(top);
+    MultiSearchFilterAdvOfficePager1 = named(new kv::ui::Pager, "MultiSearchFilterAdvOfficePager1");
+    fl->addWidget(MultiSearchFilterAdvOfficePager1, 1);
+
+    auto *primings = panel("PrimingFiltersAdvOfficePage");
+    {
+        auto *pl = new QHBoxLayout(primings);
+        MultiSearchPrimingsFilterAdvSmoothListBox1 =
+            named(new kv::ui::SmoothListBox, "MultiSearchPrimingsFilterAdvSmoothListBox1");
+        MultiSearchPrimingsFilterAdvSmoothListBox1->setMinimumWidth(300);
+        MultiSearchPrimingsFilterAdvSmoothListBox1->setMaximumWidth(520);
+        pl->addWidget(MultiSearchPrimingsFilterAdvSmoothListBox1, 1);
+        auto *side = new QVBoxLayout;
+        AdvGlowButton4 = button("AdvGlowButton4", QStringLiteral("Select all"), nullptr,
+                                QStringLiteral("Select all: Tick every priming filter"));
+        PrimingfilterwarningLabel31 =
+            named(new QLabel(QStringLiteral("At least one item in each group must be selected.")),
+                  "PrimingfilterwarningLabel31");
+        PrimingfilterwarningLabel31->setWordWrap(true);
+        PrimingfilterwarningLabel31->setStyleSheet(QStringLiteral("color: #B00020;"));
+        PrimingfilterwarningLabel31->hide();
+        side->addWidget(AdvGlowButton4, 0, Qt::AlignLeft);
+        side->addWidget(PrimingfilterwarningLabel31);
+        side->addStretch(1);
+        pl->addLayout(side, 1);
+    }
+    MultiSearchFilterAdvOfficePager1->addPage(primings, QStringLiteral("Priming Filters"));
+
+    auto *labels = panel("LabelFiltersAdvOfficePage");
+    {
+        // The chosen labels on the left; the label search and list come into the panel on the right.
+        auto *ll = new QHBoxLayout(labels);
+        auto *left = new QVBoxLayout;
+        MultiSearchMetadataFilterAdvSmoothListBox1 =
+            named(new kv::ui::SmoothListBox, "MultiSearchMetadataFilterAdvSmoothListBox1");
+        const char *kinds[] = {"Category", "Text", "Section", "Producer (text)", "Producer (section)", "Neighbourhood"};
+        for (int id = 0; id < 6; ++id)
+            MultiSearchMetadataFilterAdvSmoothListBox1->addCategory(id, QString::fromLatin1(kinds[id]));
+        MultiSearchMetadataFilterAdvSmoothListBox1->setMinimumWidth(260);
+        left->addWidget(MultiSearchMetadataFilterAdvSmoothListBox1, 1);
+        auto *buttons = named(new QHBoxLayout, "LabelFilterButtonsLayout");
+        AdvGlowButton13 = button("AdvGlowButton13", QStringLiteral("Select all"), nullptr,
+                                 QStringLiteral("Select all: Tick every label filter"));
+        AdvGlowButton16 = button("AdvGlowButton16", QStringLiteral("Clear all"), nullptr,
+                                 QStringLiteral("Clear all: Untick every label filter"));
+        buttons->addWidget(AdvGlowButton13);
+        buttons->addWidget(AdvGlowButton16);
+        AdvGlowButton17 = button("AdvGlowButton17", QStringLiteral("Add to filter"), nullptr,
+                                 QStringLiteral("Add to filter: Add the chosen label to the label filters"));
+        AdvGlowButton17->setEnabled(false);
+        buttons->addWidget(AdvGlowButton17);
+        buttons->addStretch(1);
+        left->addLayout(buttons);
+        ll->addLayout(left, 1);
+        LabelFiltersAdvSmoothPanel = panel("LabelFiltersAdvSmoothPanel");
+        auto *lp = new QVBoxLayout(LabelFiltersAdvSmoothPanel);
+        lp->setContentsMargins(0, 0, 0, 0);
+        ll->addWidget(LabelFiltersAdvSmoothPanel, 1);
+    }
+    MultiSearchFilterAdvOfficePager1->addPage(labels, QStringLiteral("Label Filters"));
+    return page;
+}
+
+QWidget *Form5SearchPart::buildWordListsPage()
+{
+    // The server's saved word lists on one page, the whole corpus's word list on the other.
+    auto *lists = panel("WordListsAdvOfficePage1");
+    WordListsAdvOfficePage1 = lists;
+    auto *wl = new QVBoxLayout(lists);
+    WordListsAdvOfficePager = named(new kv::ui::Pager, "WordListsAdvOfficePager");
+    wl->addWidget(WordListsAdvOfficePager, 1);
+
+    auto *saved = panel("SavedWordlistsAdvOfficePage");
+    {
+        auto *sl = new QHBoxLayout(saved);
+        WordlistsDBAdvSmoothListBox8 = named(new kv::ui::DBListBox, "WordlistsDBAdvSmoothListBox8");
+        WordlistsDBAdvSmoothListBox8->setCaptionTemplate(QStringLiteral("<#display_name>"));
+        WordlistsDBAdvSmoothListBox8->setMinimumWidth(220);
+        WordlistsDBAdvSmoothListBox8->setMaximumWidth(360);
+        sl->addWidget(WordlistsDBAdvSmoothListBox8);
+        auto *rightpanel = panel("SavedWordlistsRightPanel");
+        rightpanel->setMaximumWidth(720); // the buttons keep a button's width on a wide window
+        auto *right = new QVBoxLayout(rightpanel);
+        right->setContentsMargins(0, 0, 0, 0);
+        HTMLabel2 = named(new kv::ui::MiniHtmlLabel, "HTMLabel2");
+        HTMLabel2->setMinimumHeight(80);
+        HTMLabel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        right->addWidget(HTMLabel2);
+        auto *row = new QHBoxLayout;
+        WordListCategoriesCheckItem8 =
+            named(new QCheckBox(QStringLiteral("Category Filter:")), "WordListCategoriesCheckItem8");
+        WordlistCategoriesDBAdvSmoothComboBox3 = named(new QComboBox, "WordlistCategoriesDBAdvSmoothComboBox3");
+        WordlistCategoriesDBAdvSmoothComboBox3->setMinimumWidth(180);
+        row->addWidget(WordListCategoriesCheckItem8);
+        row->addWidget(WordlistCategoriesDBAdvSmoothComboBox3, 1);
+        right->addLayout(row);
+        auto *buttons = new QGridLayout;
+        WordListConclinesAdvGlowButtonLeft =
+            button("WordListConclinesAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));
+        WordListConclinesAdvGlowButton4 =
+            button("WordListConclinesAdvGlowButton4", QStringLiteral("Cards && Lines (Right Side B)"));
+        WordlistFrequenciesAdvGlowButton3 = button("WordlistFrequenciesAdvGlowButton3", QStringLiteral("Frequencies"));
+        WordlistPlotsAdvGlowButton27 = button("WordlistPlotsAdvGlowButton27", QStringLiteral("Plots"));
+        GetAllWordlistFreqsAdvGlowButton3 =
+            button("GetAllWordlistFreqsAdvGlowButton3", QStringLiteral("Frequencies for all Wordlists"));
+        CopyWordlistforDIYSearchAdvGlowButton33 =
+            button("CopyWordlistforDIYSearchAdvGlowButton33", QStringLiteral("Copy Wordlist for DIY Search"));
+        buttons->addWidget(WordListConclinesAdvGlowButtonLeft, 0, 0);
+        buttons->addWidget(WordListConclinesAdvGlowButton4, 0, 1);
+        buttons->addWidget(WordlistFrequenciesAdvGlowButton3, 1, 0);
+        buttons->addWidget(WordlistPlotsAdvGlowButton27, 1, 1);
+        buttons->addWidget(GetAllWordlistFreqsAdvGlowButton3, 2, 0);
+        buttons->addWidget(CopyWordlistforDIYSearchAdvGlowButton33, 2, 1);
+        right->addLayout(buttons);
+        right->addStretch(1);
+        sl->addWidget(rightpanel, 1);
+        sl->addStretch(0);
+    }
+    WordListsAdvOfficePager->addPage(saved, QStringLiteral("Saved Wordlists"));
+
+    auto *corpus = panel("CorpusWordlistAdvOfficePage");
+    {
+        // The corpus word list's settings: changed only through the home-network port.
+        auto *cl = new QVBoxLayout(corpus);
+        auto *grid = new QGridLayout;
+        CheckItem12 = named(new QCheckBox(QStringLiteral("Limit number of results")), "CheckItem12");
+        CheckItem12->setChecked(true);
+        WordlistLimitAdvSmoothTrackBar = named(new QSlider(Qt::Horizontal), "WordlistLimitAdvSmoothTrackBar");
+        WordlistLimitAdvSmoothTrackBar->setRange(2000, 5000);
+        WordlistLimitAdvSmoothTrackBar->setSingleStep(500);
+        WordlistLimitAdvSmoothTrackBar->setPageStep(500);
+        WordlistLimitAdvSmoothTrackBar->setValue(2000);
+        WordlistLimitAdvSmoothTrackBar->setEnabled(false);
+        WordlistLimitAdvSmoothTrackBar->setMaximumWidth(420);
+        auto *limit = new QLabel(QStringLiteral("2000"));
+        limit->setMinimumWidth(limit->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+        connect(WordlistLimitAdvSmoothTrackBar, &QSlider::valueChanged, limit, [limit](int v) { limit->setNum(v); });
+        CheckItem13 = named(new QCheckBox(QStringLiteral("Minimum frequency")), "CheckItem13");
+        CheckItem13->setChecked(true);
+        SpinEdit1 = named(new QSpinBox, "SpinEdit1");
+        SpinEdit1->setRange(1, 1000);
+        SpinEdit1->setValue(2);
+        SpinEdit1->setEnabled(false);
+        SpinEdit1->setMinimumSize(72, 26); // room for the edit field inside the frame
+        grid->addWidget(CheckItem12, 0, 0);
+        grid->addWidget(WordlistLimitAdvSmoothTrackBar, 0, 1);
+        grid->addWidget(limit, 0, 2);
+        grid->addWidget(CheckItem13, 1, 0);
+        grid->addWidget(SpinEdit1, 1, 1, Qt::AlignLeft);
+        grid->setColumnStretch(3, 1);
+        cl->addLayout(grid);
+        auto *row = new QHBoxLayout;
+        GetCorpusWordlistAdvGlowButton26 =
+            button("GetCorpusWordlistAdvGlowButton26", QStringLiteral("Get Corpus Wordlist"), nullptr,
+                   QStringLiteral("Get Corpus Wordlist: The frequency list of the whole corpus"));
+        row->addWidget(GetCorpusWordlistAdvGlowButton26);
+        row->addStretch(1);
+        cl->addLayout(row);
+        cl->addStretch(1);
+    }
+    WordListsAdvOfficePager->addPage(corpus, QStringLiteral("Corpus Wordlist"));
+    return lists;
 }

@@ -123,6 +123,8 @@ void RequestThread::execute()
     setObjectName(QString::fromLatin1(m_debuggingname));
     calledexceptionhandling = false;
     try {
+        if (!waitforturn())
+            return;
         std::shared_ptr<kv::remote::DBXConnection> dbx;
         synchronize([this] { beforeconnecting(); });
         synchronize([this, &dbx] {
@@ -184,4 +186,5 @@ void RequestThread::abandon(const QString &message)
         return;
     // The main requests drive the request machine: put it back at rest.
     w.endrequestonerror(message);
+    afterabandon();
 }

@@ -56,6 +56,11 @@ protected:
     virtual void afterservererror() {}
     // Main thread: the first step, before the connection is opened.
     virtual void beforeconnecting() {}
+    // Main thread: after an error that was not the server's ended the request.
+    virtual void afterabandon() {}
+    // Worker, before any step: false ends the thread at once, with no step at all (a request
+    // that waited for its turn in vain).
+    virtual bool waitforturn() { return true; }
 
     // Runs step on the main thread and waits for it. An error inside the step (a damaged
     // packet, say) ends the request on the error path: the later steps, which would build on

@@ -6,6 +6,7 @@
 
 #include "dataset/dataset.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -16,6 +17,13 @@ OnlineCorpusstatisticsThread *theonlinecorpusstatisticsthread = nullptr;
 GetTextListThread *thegettextlistthread = nullptr;
 
 namespace {
+
+// The launcher's hourglass ends with the request, on the error path too.
+void endwaitcursor()
+{
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
 
 void closeifopen(kv::dataset::DataSet &table)
 {
@@ -61,6 +69,7 @@ void ResearchToolThread::finalstep()
 
 void ResearchToolThread::afterservererror()
 {
+    endwaitcursor();
     if (Form5)
         Form5->performinglookup = false;
 }
@@ -95,6 +104,7 @@ void ClustersThread::finalstep()
 void ClustersThread::afterservererror()
 {
     // The reset leaves the Wait page's labels up: the request still has to end.
+    endwaitcursor();
     if (Form5)
         Form5->finishresearchrequest();
 }

@@ -813,6 +813,9 @@ void TestHistory::replayWordListOffline()
     h.post();
     QWidget *shown = w.SearchWordsorTagsAdvOfficePager1->activePage();
     w.WordListCategoriesCheckItem8->setChecked(false);
+    // Side A has no lines here, so the History page leaves "Send to the Right" disabled: the
+    // replay is what is looked at.
+    w.HistorySendtoRightAdvGlowButton->setEnabled(true);
     w.HistorySendtoRightAdvGlowButton->click();
     // Offline the pages stay; the category item follows the record.
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), shown);

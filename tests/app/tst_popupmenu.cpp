@@ -197,19 +197,7 @@ void TestPopupMenu::controlsHaveTheMenu()
 {
     // The controls that have the menu; those their issues have not built yet stand here, and
     // each of those issues takes its names off this list.
-    const QStringList notbuilt = L({
-        "DBAdvSmoothListBox2",
-        "DBAdvSmoothListBox3",
-        "DBAdvSmoothListBox4",
-        "DBAdvSmoothListBox5",
-        "DBAdvSmoothListBox7",
-        "DBAdvSmoothListBox10",
-        "DBAdvSmoothListBox11",
-        "DBAdvSmoothListBox12",
-        "DBAdvGrid4",
-        "HTMLabel1",
-        "TextInfoAdvStringGrid1",
-    });
+    const QStringList notbuilt = L({});
     const QStringList controls = L({
         "DBAdvSmoothListBox2",
         "DBAdvSmoothListBox3",
@@ -320,9 +308,9 @@ void TestPopupMenu::pressKinds_data()
     // A and B stand for the sides' search and corpus, AB for both unless side B is hidden.
     QTest::addColumn<QString>("name");
 
-    // "Show info..." (17) stays hidden until the text details view gives it a command.
+    // "Show info..." (17) comes on the Lines page, unless the side pressed has no lines.
     const QList<int> sendall = {1, 2, 3, 4, 5};
-    const QList<int> kwic = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16};
+    const QList<int> kwic = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17};
     QTest::addRow("right press on a node") << 1 << "DBAdvGrid1" << 1 << false << Press::Right << 2 << kwic << sendall
                                            << "NodeString" << Longer::Join << "A) KWIC";
     QTest::addRow("left double click on the left context")
@@ -331,7 +319,7 @@ void TestPopupMenu::pressKinds_data()
     QTest::addRow("single left click: no menu") << 1 << "DBAdvGrid1" << 1 << false << Press::LeftSingle << 2
                                                 << QList<int>{} << QList<int>{} << "" << Longer::None << "";
     QTest::addRow("citation column: nothing to expand") << 1 << "DBAdvGrid1" << 1 << false << Press::Right << 0
-                                                        << QList<int>{0, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16}
+                                                        << QList<int>{0, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17}
                                                         << sendall << "CitationField" << Longer::None << "A) KWIC";
     QTest::addRow("left context, sentence only") << 1 << "DBAdvGrid1" << 1 << true << Press::Right << 1 << kwic
                                                  << sendall << "LeftKWIC" << Longer::LeftSentence << "A) KWIC";
@@ -345,12 +333,12 @@ void TestPopupMenu::pressKinds_data()
         << 1 << "DBAdvGrid2" << 2 << false << Press::Right << 7 << QList<int>{4, 5, 6, 7, 8, 12, 13, 14, 15, 16}
         << QList<int>{} << "" << Longer::None << "B) KWIC";
     QTest::addRow("header row of a string grid")
-        << 1 << "priminggrid" << 1 << false << Press::RightOnHeader << 0 << QList<int>{4, 5, 6, 7, 8, 12, 15, 16}
+        << 1 << "priminggrid" << 1 << false << Press::RightOnHeader << 0 << QList<int>{4, 5, 6, 7, 8, 12, 15, 16, 17}
         << QList<int>{} << "" << Longer::None << "AB) Priming Summary";
     QTest::addRow("side B node") << 2 << "DBAdvGrid2" << 1 << false << Press::Right << 2 << kwic << sendall
                                  << "NodeString" << Longer::Join << "B) KWIC";
     QTest::addRow("card of side A") << 2 << "DBHTMLabel2" << 0 << false << Press::Right << -1
-                                    << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16} << sendall
+                                    << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17} << sendall
                                     << "CardCaption" << Longer::Card << "A) Cards";
 }
 

@@ -103,9 +103,13 @@ void TestScreens::searchSubPagesRender()
     TForm5 &w = f.window();
     w.setWindowState(Qt::WindowNoState);
     w.resize(984, 661);
-    w.SearchWordsorTagsAdvOfficePager1->setActivePageIndex(searchPage);
+    // Offline, the pages that need the server are guarded: they are looked at as online.
+    const quint8 status = w.ConnectionStatus;
+    w.ConnectionStatus = 2;
+    QVERIFY(w.SearchWordsorTagsAdvOfficePager1->setActivePageIndex(searchPage));
     if (toolsPage >= 0)
-        w.ResearchToolsAdvOfficePager1->setActivePageIndex(toolsPage);
+        QVERIFY(w.ResearchToolsAdvOfficePager1->setActivePageIndex(toolsPage));
+    w.ConnectionStatus = status;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QApplication::processEvents();
     keep(w, QStringLiteral("search%1_tools%2").arg(searchPage).arg(toolsPage));

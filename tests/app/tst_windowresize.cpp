@@ -163,6 +163,34 @@ private slots:
         }
     }
 
+    // The controls the layout fits by name: those later steps build stand on this list, and each
+    // step that builds one takes it off (tst_popupmenu keeps the same names for the menu).
+    void layoutNamesExistOrWait()
+    {
+        auto list = [](std::initializer_list<const char *> names) {
+            QStringList out;
+            for (const char *n : names)
+                out << QString::fromLatin1(n);
+            return out;
+        };
+        const QStringList notbuilt =
+            list({"SearchTabTopButtonsPanel", "AdvSmoothPanel18", "AdvSmoothPanel19", "AdvSmoothPanel20",
+                  "AdvSmoothPanel21", "AdvSmoothPanel22", "AdvSmoothPanel38", "AdvSmoothPanel68", "AdvSmoothPanel97",
+                  "AdvSmoothPanel98", "AdvSmoothPanel99", "AdvSmoothPanel100", "AdvPolyList13", "AdvPolyList21",
+                  "AdvPolyList15", "SearchTabRemainingSpacePanel", "ProcessingTabAdvSmoothPanel101"});
+        const QStringList named =
+            notbuilt + list({"AdvSmoothPanel96", "KWICViewSplitter", "CheckothercorporaLeftbutton",
+                             "BreakDownStringButton", "CheckOtherCorporaRightButton", "RightBreakDownStringButton",
+                             "CompareCorpusCheckOtherAdvGlowButton16", "CompareBreakDownStringButton",
+                             "CloseotherresultstabsAdvGlowButton27"});
+        for (const QString &name : named) {
+            const bool there = w().findChild<QWidget *>(name) != nullptr;
+            QVERIFY2(there != notbuilt.contains(name),
+                     qPrintable(name + (there ? QStringLiteral(" is built: take it off the list")
+                                              : QStringLiteral(" is missing"))));
+        }
+    }
+
     void labelPanelsFillTheirView()
     {
         KV_CALL(resizeto(w(), 1200, 800));

@@ -345,8 +345,8 @@ void TestBuiltinPackets::tipValues()
                                        QStringLiteral("Collocations"),        QStringLiteral("Primings"),
                                        QStringLiteral("Tags and Associates"), QStringLiteral("Settings and Exporting"),
                                        QStringLiteral("Linguistic Theory"),   QStringLiteral("Statistical Formulae")};
-    const QRegularExpression picture(
-        QStringLiteral("^((GeneralMessage|RightClick|Size32):\\d\\d|[A-Za-z0-9_]+\\.png)$"));
+    const QRegularExpression picture(QStringLiteral(
+        "^((GeneralMessage|RightClick|Size32):\\d\\d|[A-Za-z0-9_]+\\.png|<Form\\d+(\\|[A-Za-z0-9_]+)+>)$"));
 
     int general = 0;
     for (const Tip &tip : loadTips()) {

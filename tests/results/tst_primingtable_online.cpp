@@ -5,6 +5,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "checks.h"
 #include "onlinewindow.h"
+#include "primingtables.h"
 #include "waits.h"
 
 #include "dataset/dataset.h"
@@ -115,22 +116,7 @@ void TestPrimingTableOnline::oneSideThenTwo()
 // Three ticked side-A lines, filtered: the Set columns count them alone.
 void TestPrimingTableOnline::filteredLeftCountsTickedLines()
 {
-    kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
-    QVERIFY(lines.recordCount() > 3);
-    w().allowmaintabchanges = true;
-    QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
-    if (w().filtermode == lfsUnfilteredNoCheckboxes)
-        w().FiltersAdvStickyPopupMenuMenuItems6Click(kv::concordance::fmiCheckboxes);
-    lines.first();
-    for (int i = 0; i < 3; ++i, lines.next()) {
-        lines.edit();
-        lines.fieldByName(QStringLiteral("user_rating")).setInteger(1);
-        lines.post();
-        w().DBAdvGrid1CheckBoxChange(w().DBAdvGrid1, 8, i + 1, true);
-    }
-    QCOMPARE(w().leftnumberselected, 3);
-    w().FiltersAdvStickyPopupMenuMenuItems6Click(kv::concordance::fmiFilterLeft);
-    QCOMPARE(w().leftfilterfeatures[0], 3);
+    KV_CALL(kvtest::filterleftfirstlines(w(), m_f->hub().LeftLinesClientDataSet1, 3));
 
     KV_CALL(showTables());
     StringGrid *grid = w().priminggrid;

@@ -3,6 +3,7 @@
 // that follow the catalogue, and when it is rebuilt.
 
 #include "mainwindowfixture.h"
+#include "primingtables.h"
 
 #include "dataset/dataset.h"
 #include "ui/checklist.h"
@@ -14,8 +15,6 @@
 #include <QtTest>
 
 using kv::dataset::DataSet;
-using kv::dataset::FieldDef;
-using kv::dataset::FieldType;
 using kv::ui::StringGrid;
 
 namespace {
@@ -39,35 +38,6 @@ void setLeftCounts(TForm5 &w)
                                                  {48, 1000},
                                                  {49, 100}})
         w.leftallfeatures[std::size_t(code)] = n;
-}
-
-void setNorms(DataSet &table, const QList<QPair<int, int>> &norms)
-{
-    table.close();
-    table.fieldDefs() = {FieldDef(QStringLiteral("feature"), FieldType::String, 20),
-                         FieldDef(QStringLiteral("proportion"), FieldType::Int32),
-                         FieldDef(QStringLiteral("freq"), FieldType::Int32)};
-    table.createDataSet();
-    for (auto [code, proportion] : norms)
-        table.appendRecord({QString::number(code), proportion, proportion * 100});
-}
-
-// The whole-corpus shares of side A: f2 12%, the rest 1%, and no field for feature 3.
-void setSummary(DataSet &table)
-{
-    table.close();
-    QList<FieldDef> fields;
-    QVariantList values;
-    for (int k = 1; k <= 51; ++k) {
-        if (k == 3)
-            continue;
-        fields.append(FieldDef(QStringLiteral("f%1").arg(k), FieldType::Int32));
-        values << (k == 2 ? 12 : 1);
-    }
-    table.fieldDefs() = fields;
-    table.createDataSet();
-    table.appendRecord(values);
-    table.first();
 }
 
 QString shown(const StringGrid *grid, int column, int row)
@@ -134,9 +104,11 @@ void TestPrimingTableWindow::init()
     w.leftprimingset[2] = 3;
     w.leftprimingsetll[2] = 12.5;
     w.hidedualmode = true;
-    setSummary(Form2->PrimingSummaryClientDataSet1);
-    setNorms(Form2->LeftCorpusPrimingFreqsClientDataSet1,
-             {{1, 2}, {2, 10}, {3, 5}, {17, 6}, {18, 11}, {20, 21}, {19, 9}, {46, 40}, {47, 20}, {48, 30}, {49, 20}});
+    // The whole-corpus shares of side A: f2 12%, the rest 1%, and no field for feature 3.
+    kvtest::setprimingsummary(Form2->PrimingSummaryClientDataSet1, [](int code) { return code == 2 ? 12 : 1; }, {3});
+    kvtest::setprimingnorms(
+        Form2->LeftCorpusPrimingFreqsClientDataSet1,
+        {{1, 2}, {2, 10}, {3, 5}, {17, 6}, {18, 11}, {20, 21}, {19, 9}, {46, 40}, {47, 20}, {48, 30}, {49, 20}});
 }
 
 void TestPrimingTableWindow::cleanup()
@@ -222,7 +194,7 @@ void TestPrimingTableWindow::twoSidedRowsAndSideBNorms()
     w.rightsidecorpusdisplay = QStringLiteral("Other");
     w.thelastleftdb = QStringLiteral("brown");
     w.thelastrightdb = rightdb;
-    setNorms(Form2->RightCorpusPrimingFreqsClientDataSet2, {{2, 20}, {3, 7}});
+    kvtest::setprimingnorms(Form2->RightCorpusPrimingFreqsClientDataSet2, {{2, 20}, {3, 7}});
     w.fillpriminggrid();
 
     StringGrid *grid = w.priminggrid;

@@ -463,7 +463,11 @@ void TestCorpusSelection::swap()
     TForm5 &w = m_f->window();
     QWidget *page = w.findChild<QWidget *>(subpage);
     QVERIFY(page);
+    // Without a compare corpus the compare page cannot be entered; Swap is looked at there anyway.
+    const bool enabled = page->isEnabled();
+    page->setEnabled(true);
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(page);
+    page->setEnabled(enabled);
     w.MainOfficePager->setActivePage(w.OptionsTab);
     w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("water"));
     w.RightSideSearchBoxAdvEdit->setText(QStringLiteral("said"));

@@ -437,32 +437,9 @@ void TestMultiSearchRequest::serverErrorShowsOnlyTheDialog()
     setboxes({QStringLiteral("water")}, 1);
     m_f->server().setBehaviour(kLines, linesanswer(QStringLiteral("r:5\n\ridn:1")));
     m_f->server().setBehaviour(kPlots, plotsanswer(0));
-    kvtest::MethodBehaviour fail;
-    fail.exceptionText = QStringLiteral("query failed");
-    m_f->server().setBehaviour(failing, fail);
-    kv::ui::Pager *results = w.SearchHistoryAdvOfficePager2;
-    const int pages = results->pageCount();
-    {
-        kv::ui::DialogScript script;
-        script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
-        w.allowmaintabchanges = true;
-        w.MainOfficePager->setActivePage(w.SearchTab);
-        w.lastsearchbutton = state;
-        w.startrequestmachine();
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
-        OnlineWindowFixture::waitatrest();
-        KV_CALL(kvtest::verifyprompts(script));
-        QCOMPARE(script.prompts().size(), 1); // the dialog alone
-    }
-    QCOMPARE(callsof(m_f->server(), failing).size(), 1);
-    QCOMPARE(results->pageCount(), pages);
-    QVERIFY(!w.performinglookup);
+    KV_CALL(failingrequestshowsonlythedialog(*m_f, state, failing));
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
-    QVERIFY(w.JustaMomentAdvSmoothLabel1->isHidden() && w.SystemWorkingAdvSmoothLabel2->isHidden());
-    QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
     QVERIFY(w.allowmaintabchanges);
-    QVERIFY(!w.SearchrequestTimer1->enabled() && !w.TipupdateTimer1->enabled());
 
     // After reconnecting it works.
     m_f->server().clearBehaviours();

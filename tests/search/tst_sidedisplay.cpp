@@ -168,7 +168,11 @@ void TestSideDisplay::init()
                        &hub().KeyAssocClientDataSet1, &hub().KeyAssocClientDataSet2,
                        &hub().LeftCorpusCategoriesClientDataSet1, &hub().RightCorpusCategoriesClientDataSet2})
         t->close();
+    // Offline, the words page is guarded: it is opened as online.
+    const quint8 status = w().ConnectionStatus;
+    w().ConnectionStatus = 2;
     QVERIFY(w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage));
+    w().ConnectionStatus = status;
 }
 
 void TestSideDisplay::categoryBars_data()
@@ -285,8 +289,13 @@ void TestSideDisplay::sideBSharesComeFromItsCorpus()
 {
     QFETCH(bool, comparecorpus);
     w().LeftAssociates.EmptyCategoryList->clear();
-    if (comparecorpus)
+    if (comparecorpus) {
+        // Offline, the compare page is guarded: it is opened as online.
+        const quint8 status = w().ConnectionStatus;
+        w().ConnectionStatus = 2;
         QVERIFY(w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchCompareCorpusOfficePage));
+        w().ConnectionStatus = status;
+    }
     loadcategories(hub().LeftCorpusCategoriesClientDataSet1, kLeftCategories);
     loadcategories(hub().RightCorpusCategoriesClientDataSet2,
                    {{3, "Nachrichten", 33}, {7, "Wissenschaft", 44}, {1, "Wissenschaftlich", 23}});

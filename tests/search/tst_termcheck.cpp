@@ -261,7 +261,7 @@ void TestTermCheck::dividerErrorsSendNothing()
     TForm5 &w = m_f->window();
     QCOMPARE(w.SearchWordsLeftPanelText->text(), message);
     QCOMPARE(w.BreakDownStringButton->property("offered").toBool(), breakdown);
-    QVERIFY(!w.BreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
     QVERIFY(!w.performinglookup);
     QCOMPARE(m_f->server().calls().size(), 0);
@@ -448,9 +448,9 @@ void TestTermCheck::oneBoxOutcomes()
     screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     QCOMPARE(w.SearchWordsLeftPanelText->text(), panel);
     QCOMPARE(w.BreakDownStringButton->property("offered").toBool(), breakdown);
-    QVERIFY(!w.BreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.BreakDownStringButton->isVisibleTo(&w), breakdown);
     QCOMPARE(w.CheckothercorporaLeftbutton->property("offered").toBool(), other);
-    QVERIFY(!w.CheckothercorporaLeftbutton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CheckothercorporaLeftbutton->isVisibleTo(&w), other);
     QCOMPARE(int(w.lastsearchbutton), state);
     const Tsearchboxwords2 &r = *w.leftsearchrequest;
     QCOMPARE(r.searchcommand, command);
@@ -593,9 +593,9 @@ void TestTermCheck::twoBoxOutcomes()
     QCOMPARE(w.SearchWordsLeftPanelText->text(), leftpanel);
     QCOMPARE(w.SearchWordsRightPanelText->text(), rightpanel);
     QCOMPARE(w.RightBreakDownStringButton->property("offered").toBool(), rightbuttons);
-    QVERIFY(!w.RightBreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.RightBreakDownStringButton->isVisibleTo(&w), rightbuttons);
     QCOMPARE(w.CheckOtherCorporaRightButton->property("offered").toBool(), rightbuttons);
-    QVERIFY(!w.CheckOtherCorporaRightButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CheckOtherCorporaRightButton->isVisibleTo(&w), rightbuttons);
     QCOMPARE(w.LeftSideSearchBoxAdvEdit->errorMarkerLength(), leftmarker);
     QCOMPARE(w.RightSideSearchBoxAdvEdit->errorMarkerLength(), rightmarker);
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
@@ -714,9 +714,9 @@ void TestTermCheck::compareCorpusOutcomes()
     QCOMPARE(w.CompareWordsLeftPanelText->text(), leftpanel);
     QCOMPARE(w.CompareWordsRightPanelText->text(), rightpanel);
     QCOMPARE(w.CompareBreakDownStringButton->property("offered").toBool(), breakdown);
-    QVERIFY(!w.CompareBreakDownStringButton->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CompareBreakDownStringButton->isVisibleTo(&w), breakdown);
     QCOMPARE(w.CompareCorpusCheckOtherAdvGlowButton16->property("offered").toBool(), other);
-    QVERIFY(!w.CompareCorpusCheckOtherAdvGlowButton16->isVisibleTo(&w)); // its page is not built yet
+    QCOMPARE(w.CompareCorpusCheckOtherAdvGlowButton16->isVisibleTo(&w), other);
     QCOMPARE(w.CompareCorpusAdvEdit2->errorMarkerLength(), marker < 0 ? 0 : 5);
     if (marker >= 0)
         QCOMPARE(w.CompareCorpusAdvEdit2->errorMarkerPosition(), marker);

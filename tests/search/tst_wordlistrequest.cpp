@@ -246,32 +246,8 @@ void TestWordlistRequest::serverErrorShowsOnlyTheDialog()
 {
     QFETCH(TLastSearchMode, state);
     QFETCH(QString, failing);
-    TForm5 &w = m_f->window();
     m_f->server().setBehaviour(kData, answer({QStringLiteral("r:5\n\ridn:1"), QByteArray()}));
-    kvtest::MethodBehaviour fail;
-    fail.exceptionText = QStringLiteral("query failed");
-    m_f->server().setBehaviour(failing, fail);
-    kv::ui::Pager *results = w.SearchHistoryAdvOfficePager2;
-    const int pages = results->pageCount();
-    {
-        kv::ui::DialogScript script;
-        script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
-        w.allowmaintabchanges = true;
-        w.MainOfficePager->setActivePage(w.SearchTab);
-        w.lastsearchbutton = state;
-        w.startrequestmachine();
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
-        OnlineWindowFixture::waitatrest();
-        KV_CALL(kvtest::verifyprompts(script));
-        QCOMPARE(script.prompts().size(), 1); // the dialog alone
-    }
-    QCOMPARE(callsof(m_f->server(), failing).size(), 1);
-    QCOMPARE(results->pageCount(), pages);
-    QVERIFY(!w.performinglookup);
-    QVERIFY(w.JustaMomentAdvSmoothLabel1->isHidden() && w.SystemWorkingAdvSmoothLabel2->isHidden());
-    QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
-    QVERIFY(!w.SearchrequestTimer1->enabled() && !w.TipupdateTimer1->enabled());
+    KV_CALL(failingrequestshowsonlythedialog(*m_f, state, failing));
 }
 
 void TestWordlistRequest::copyList_data()

@@ -260,7 +260,10 @@ void TestOnlineStatus::websiteButtonOnEveryPage()
     if (!news.isEmpty())
         w.setnewsalert(news);
     QPushButton *site = w.AdvGlowButton10;
-    QCOMPARE(site->size(), QSize(50, 50));
+    // 50 wide; as high as the window's height class makes the corner buttons.
+    QCOMPARE(site->width(), 50);
+    QCOMPARE(site->height(), w.AdvGlowButton1->height());
+    QVERIFY(site->height() == 50 || site->height() == 45);
     QVERIFY(site->text().isEmpty());
     QVERIFY(!site->toolTip().isEmpty());
     QCOMPARE(site->icon().pixmap(32).toImage(), Form7->GeneralMessageIconImageList1.icon(image).pixmap(32).toImage());

@@ -1,4 +1,5 @@
 #include "onlinewindow.h"
+#include "checks.h"
 #include "waits.h"
 
 #include "modeltesters.h"
@@ -95,6 +96,38 @@ void OnlineWindowFixture::waitatrest()
     QTRY_VERIFY_WITH_TIMEOUT(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup &&
                                  RequestThread::count() == 0 && !Form5->AuthenticationTimer1->enabled(),
                              kvtest::kEventWaitMs);
+}
+
+void failingrequestshowsonlythedialog(OnlineWindowFixture &fixture, quint8 state, const QString &failing)
+{
+    TForm5 &w = fixture.window();
+    kvtest::MethodBehaviour fail;
+    fail.exceptionText = QStringLiteral("query failed");
+    fixture.server().setBehaviour(failing, fail);
+    kv::ui::Pager *results = w.SearchHistoryAdvOfficePager2;
+    const int pages = results->pageCount();
+    {
+        kv::ui::DialogScript script;
+        script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
+        w.allowmaintabchanges = true;
+        w.MainOfficePager->setActivePage(w.SearchTab);
+        w.lastsearchbutton = TLastSearchMode(state);
+        w.startrequestmachine();
+        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        OnlineWindowFixture::waitatrest();
+        KV_CALL(kvtest::verifyprompts(script));
+        QCOMPARE(script.prompts().size(), 1); // the dialog alone
+    }
+    int calls = 0;
+    for (const kvtest::ServerCall &c : fixture.server().calls())
+        calls += c.method == failing;
+    QCOMPARE(calls, 1);
+    QCOMPARE(results->pageCount(), pages);
+    QVERIFY(!w.performinglookup);
+    QVERIFY(w.JustaMomentAdvSmoothLabel1->isHidden() && w.SystemWorkingAdvSmoothLabel2->isHidden());
+    QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
+    QVERIFY(!w.SearchrequestTimer1->enabled() && !w.TipupdateTimer1->enabled());
 }
 
 void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString &text, const QString &corpus)

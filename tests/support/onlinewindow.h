@@ -35,6 +35,12 @@ class OnlineWindowFixture;
 void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString &text,
                    const QString &corpus = QString());
 
+// Starts the request machine in state (from the Search page) while the server fails the method
+// failing: the error ends the connection, the connection dialog (answered: reconnect) is the
+// only prompt, and the request leaves no result page, no busy flag, no Wait page and no timer
+// behind. A failure fails the test (use KV_CALL).
+void failingrequestshowsonlythedialog(OnlineWindowFixture &fixture, quint8 state, const QString &failing);
+
 class OnlineWindowFixture {
 public:
     // prepare: sets the server up (listings, behaviours) before the program connects.

@@ -3,6 +3,7 @@
 #include "multisearch.h"
 #include "primingmodel.h"
 #include "researchtools.h"
+#include "tablepacket.h"
 
 #include "dataset/dataset.h"
 #include "dataset/packettext.h"
@@ -294,17 +295,6 @@ private:
     QHash<int, int> m_categoryTokens;
     mutable QList<int> m_frequencies; // by word id, counted on first use
 };
-
-QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
-{
-    DataSet table;
-    table.fieldDefs() = std::move(fields);
-    table.createDataSet();
-    table.setLogChanges(false);
-    for (const QVariantList &row : rows)
-        table.appendRecord(row);
-    return table.data();
-}
 
 template <typename Row, typename Less> QList<Row> topRows(QList<Row> rows, Less less, int limit)
 {

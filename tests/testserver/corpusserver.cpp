@@ -2,9 +2,12 @@
 
 #include "concordance.h"
 #include "dataset/dataset.h"
+#include "diycompare.h"
 #include "multisearch.h"
 #include "primingmodel.h"
 #include "researchtools.h"
+#include "suggestionmodel.h"
+#include "textinfo.h"
 
 #include <QAbstractHttpServer>
 #include <QBuffer>
@@ -176,7 +179,8 @@ QByteArray corporaPacketOf(const QList<CorpusListing> &listings, const QByteArra
 {
     QList<QVariantList> rows;
     for (const CorpusListing &l : listings) {
-        rows.append({l.schema, l.displayName, l.category, l.details, l.language, l.status, l.url, l.greyOutList, icon});
+        rows.append(
+            {l.schema, l.displayName, l.category, l.details, l.language, l.status, l.url, l.greyOutList, icon, 0});
     }
     return packetOf({{QStringLiteral("corpus_schema"), FieldType::String, 45},
                      {QStringLiteral("corpus_display_name"), FieldType::String, 100},
@@ -186,7 +190,8 @@ QByteArray corporaPacketOf(const QList<CorpusListing> &listings, const QByteArra
                      {QStringLiteral("corpus_status"), FieldType::String, 100},
                      {QStringLiteral("corpus_url"), FieldType::String, 255},
                      {QStringLiteral("grey_out_list"), FieldType::String, 255},
-                     {QStringLiteral("display_icon"), FieldType::Blob}},
+                     {QStringLiteral("display_icon"), FieldType::Blob},
+                     {QStringLiteral("ds1"), FieldType::Int32}},
                     rows);
 }
 
@@ -512,6 +517,8 @@ private:
     QVariantList clusters(const QVariantList &inputs) const;
     QVariantList keywords(const QVariantList &inputs) const;
     QVariantList featureKeywords(const QVariantList &inputs) const;
+    QVariantList diyComparison(const ServerMethod &method, const QVariantList &inputs) const;
+    QVariantList suggestionLookup(const ServerMethod &method, const QVariantList &inputs) const;
     WordList wordListOf(int id) const; // raises for an unknown list
     // The listing `db` names ("db:" + schema); raises naming the parameter when there is none.
     CorpusListing listingOf(const QString &db, const QString &parameter) const;
@@ -937,7 +944,8 @@ int wholeNumberOf(const QVariant &value, const QString &parameter, const QString
 // Inputs: version, thedb, theotherdb, tagidstring, getwhat (1 words, 2 units), thelimit,
 // thetagtype, linklevel, catidforkeykeywords. A category id of 1 or more asks for the key
 // keywords of that category; else a reference db for the cross-corpus keywords; else the
-// keywords of the label tagidstring of kind thetagtype (0 a category, 2 a text). The link level
+// keywords of the label tagidstring of kind thetagtype (0 a category; 1, the label list's text
+// kind, or 2 a text). The link level
 // is not read.
 QVariantList Front::keywords(const QVariantList &inputs) const
 {
@@ -960,14 +968,14 @@ QVariantList Front::keywords(const QVariantList &inputs) const
     const int kind = inputs[6].toInt();
     const int label = wholeNumberOf(inputs[3], QStringLiteral("tagidstring"), QStringLiteral("a label id"));
     QList<bool> inside(corpus.sentences().size(), false);
-    if (kind == 0 || kind == 2) {
+    if (kind >= 0 && kind <= 2) {
         for (qsizetype i = 0; i < inside.size(); ++i) {
             const int text = corpus.sentences()[i].text;
             inside[i] = kind == 0 ? corpus.texts()[text - 1].category == label : text == label;
         }
     } else {
         throw ServerException{
-            QStringLiteral("thetagtype %1 is not a label kind the test server computes (0, 2)").arg(kind)};
+            QStringLiteral("thetagtype %1 is not a label kind the test server computes (0 to 2)").arg(kind)};
     }
     const std::array<QByteArray, 2> packets =
         insideKeywordPackets(corpus, texts, inside, limit, getwhat & 1, getwhat & 2);
@@ -989,6 +997,95 @@ QVariantList Front::featureKeywords(const QVariantList &inputs) const
     const std::array<QByteArray, 2> packets =
         featureKeywordPackets(corpus, textsOf(corpus, listing), feature, inputs[4].toInt(), getwhat & 1, getwhat & 2);
     return {packets[0], packets[1]};
+}
+
+// The DIY corpus compared with a listing (diycompare.h): the inputs after version and thedb.
+QVariantList Front::diyComparison(const ServerMethod &method, const QVariantList &inputs) const
+{
+    const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+    const Corpus &corpus = corpusOf(listing);
+    const QList<bool> texts = textsOf(corpus, listing);
+    QString name = method.name;
+    if (name.endsWith(u'L'))
+        name.chop(1);
+    auto packet = [&](int at) { return inputs[at].toByteArray(); };
+    if (name == u"getkeywordsforadataset" || name == u"getwordliststatsforadataset")
+        return {diyKeywordPacket(corpus, texts, inputs[2].toInt(), packet(3), name == u"getkeywordsforadataset")};
+    if (name == u"getwordliststatsfortwodatasetstogether") {
+        const std::array<QByteArray, 2> ways =
+            diyTwoListPackets(inputs[2].toInt(), packet(4), inputs[3].toInt(), packet(5));
+        return {ways[0], ways[1]};
+    }
+    if (name == u"getkeykeywordsforadataset")
+        return {diyKeyKeywordPacket(corpus, texts, packet(2), packet(3), packet(4))};
+    if (name == u"gettextlistwherewordiskeyinadataset")
+        return {diyKeyTextsPacket(corpus, texts, packet(2), packet(3), packet(4))};
+    if (name == u"getaveragemwustatsforadataset2")
+        return {diyAverageScoresPacket(corpus, texts, packet(3), packet(4), packet(5))};
+    if (name == u"getcollocationscoreranges")
+        return {scoreRangesPacket(corpus, texts)};
+    if (name == u"getmwuforasentence")
+        return {sentencePairsPacket(corpus, texts, inputs[1].toString(), inputs[2].toInt(), inputs[3].toBool(),
+                                    inputs[4].toBool(), inputs[5].toString())};
+    if (name == u"getmatchingclustersforadataset")
+        return {matchedClustersPacket(corpus, texts, inputs[2].toInt(), inputs[3].toInt(), packet(4))};
+    throw ServerException{
+        QStringLiteral("TServerMethods1.%1: the test server has no answer for this method").arg(method.name)};
+}
+
+// The typing-time and helper lookups (suggestionmodel.h); an empty list for any other method.
+QVariantList Front::suggestionLookup(const ServerMethod &method, const QVariantList &inputs) const
+{
+    const QString name =
+        method.name.endsWith(u'L') || method.name.endsWith(u'l') ? method.name.chopped(1) : method.name;
+    auto selection = [&](const QString &db, const QString &parameter) {
+        const CorpusListing listing = listingOf(db, parameter);
+        return std::make_pair(&corpusOf(listing), textsOf(corpusOf(listing), listing));
+    };
+    // "schema=count" for each listed schema the server knows, CR LF after each line.
+    auto countsPerCorpus = [&](const QString &dbs, const std::function<int(const Corpus &, const TextSelection &)> &n) {
+        QString answer;
+        for (const QString &schema : dbs.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const auto [corpus, texts] = selection(QStringLiteral("db:") + schema, QStringLiteral("otherdblist"));
+            answer += schema + u'=' + QString::number(n(*corpus, texts)) + QStringLiteral("\r\n");
+        }
+        return answer;
+    };
+    if (name == u"getallsuggestionsV3") {
+        const auto [corpus, texts] = selection(inputs[1].toString(), QStringLiteral("thedb"));
+        const int limit = inputs[6].toInt();
+        if (limit < 0)
+            throw ServerException{QStringLiteral("thelimit %1 is below 0").arg(limit)};
+        const Suggestions s =
+            allSuggestions(*corpus, texts, inputs[2].toString(), inputs[3].toString(), inputs[4].toInt(), limit);
+        return {s.autocomplete, s.automwu, s.stems, s.meanings, s.partwordexists};
+    }
+    if (name == u"gettagsuggestions2") {
+        const auto [corpus, texts] = selection(inputs[1].toString(), QStringLiteral("thedb"));
+        return {labelSuggestions(*corpus, texts, inputs[2].toString())};
+    }
+    if (name == u"getsoundslikesuggestionsandotherdb") {
+        const auto [corpus, texts] = selection(inputs[1].toString(), QStringLiteral("thedb"));
+        const QString word = inputs[2].toString();
+        return {soundsLikePacket(*corpus, texts, word),
+                countsPerCorpus(inputs[3].toString(),
+                                [&](const Corpus &c, const TextSelection &t) { return wordCount(c, t, word); })};
+    }
+    if (name == u"checkformwuindbs") {
+        const QString phrase = inputs[2].toString();
+        return {countsPerCorpus(inputs[1].toString(),
+                                [&](const Corpus &c, const TextSelection &t) { return phraseCount(c, t, phrase); })};
+    }
+    if (name == u"getwordfamilysuggestions") {
+        const auto [corpus, texts] = selection(inputs[1].toString(), QStringLiteral("thedb"));
+        return {wordFamily(*corpus, texts, inputs[2].toString())};
+    }
+    if (name == u"getfreqsofwords3") {
+        const auto [corpus, texts] = selection(inputs[1].toString(), QStringLiteral("thedb"));
+        const WordFrequencies f = freqsOfWords(*corpus, texts, inputs[2].toString());
+        return {f.wordsnotfound, f.wordsfound, f.patternsfound};
+    }
+    return {};
 }
 
 QVariantList Front::answer(const ServerMethod &method, const QVariantList &inputs) const
@@ -1047,6 +1144,23 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
         const Corpus &corpus = corpusOf(listing);
         return {textListPacket(corpus, textsOf(corpus, listing), listing.url)};
     }
+    if (method.name == u"getinfofromsentenceid" || method.name == u"getinfofromsentenceidL") {
+        const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+        const Corpus &corpus = corpusOf(listing);
+        const int sentence = wholeNumberOf(inputs[2], QStringLiteral("thesentenceid"), QStringLiteral("a sentence id"));
+        const std::array<QByteArray, 2> packets =
+            textDetailsPackets(corpus, textsOf(corpus, listing), sentence, listing.url);
+        return {packets[0], packets[1]};
+    }
+    if (method.name == u"getmoresourcetextL") {
+        const CorpusListing listing = listingOf(inputs[1].toString(), QStringLiteral("thedb"));
+        const Corpus &corpus = corpusOf(listing);
+        return {moreSourceTextPacket(corpus, textsOf(corpus, listing), inputs[2].toInt(), inputs[3].toInt())};
+    }
+    if (method.name.contains(u"foradataset") || method.name.contains(u"inadataset") ||
+        method.name.startsWith(u"getwordliststatsfortwodatasetstogether") ||
+        method.name.startsWith(u"getcollocationscoreranges") || method.name.startsWith(u"getmwuforasentence"))
+        return diyComparison(method, inputs);
     if (method.name == u"getkeywords" || method.name == u"getkeywordsL")
         return keywords(inputs);
     if (method.name == u"getprimingkeywords" || method.name == u"getprimingkeywordsL")
@@ -1063,6 +1177,8 @@ QVariantList Front::answer(const ServerMethod &method, const QVariantList &input
     }
     if (method.name == u"getwordlistdata" || method.name == u"getwordlistdataL")
         return wordListData(inputs, false);
+    if (QVariantList out = suggestionLookup(method, inputs); !out.isEmpty())
+        return out;
     if (method.name == u"getwordlistplots" || method.name == u"getwordlistplotsl")
         return wordListData(inputs, true);
     throw ServerException{

@@ -1,5 +1,6 @@
 #include "multisearch.h"
 #include "concordance.h"
+#include "tablepacket.h"
 
 #include "dataset/dataset.h"
 
@@ -17,17 +18,6 @@ using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
 
 namespace {
-
-QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
-{
-    DataSet table;
-    table.fieldDefs() = std::move(fields);
-    table.createDataSet();
-    table.setLogChanges(false);
-    for (const QVariantList &row : rows)
-        table.appendRecord(row);
-    return table.data();
-}
 
 QList<int> numbersOf(const QString &line, qsizetype from)
 {

@@ -1,5 +1,6 @@
 #include "primingmodel.h"
 #include "researchtools.h"
+#include "tablepacket.h"
 
 #include "dataset/dataset.h"
 
@@ -24,17 +25,6 @@ bool has(int set, int bits)
 bool lacks(int set, int bits)
 {
     return (set & bits) == 0;
-}
-
-QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
-{
-    DataSet table;
-    table.fieldDefs() = std::move(fields);
-    table.createDataSet();
-    table.setLogChanges(false);
-    for (const QVariantList &row : rows)
-        table.appendRecord(row);
-    return table.data();
 }
 
 QMutex bitsMutex;

@@ -1,4 +1,5 @@
 #include "researchtools.h"
+#include "tablepacket.h"
 
 #include "dataset/dataset.h"
 
@@ -19,17 +20,6 @@ using kv::dataset::FieldType;
 namespace {
 
 constexpr int kCategorySlots = 12;
-
-QByteArray packetOf(QList<FieldDef> fields, const QList<QVariantList> &rows)
-{
-    DataSet table;
-    table.fieldDefs() = std::move(fields);
-    table.createDataSet();
-    table.setLogChanges(false);
-    for (const QVariantList &row : rows)
-        table.appendRecord(row);
-    return table.data();
-}
 
 qint64 listingTokens(const Corpus &corpus, const QList<bool> &inListing)
 {

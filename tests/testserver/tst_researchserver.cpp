@@ -1274,6 +1274,7 @@ void TestResearchServer::labelKeywords_data()
     QTest::addRow("a category, words") << 0 << 3 << 1;
     QTest::addRow("a category, units") << 0 << 2 << 2;
     QTest::addRow("a text, words and units") << 2 << 9 << 3;
+    QTest::addRow("a text of the label list's kind") << 1 << 4 << 1;
 }
 
 void TestResearchServer::labelKeywords()
@@ -1293,7 +1294,7 @@ void TestResearchServer::labelKeywords()
             const QString text = fileText(dir.filePath(name));
             ++id;
             countText(text, all);
-            if ((kind == 0 && c + 1 == label) || (kind == 2 && id == label))
+            if ((kind == 0 && c + 1 == label) || (kind != 0 && id == label))
                 countText(text, inside);
         }
     }
@@ -1639,10 +1640,10 @@ void TestResearchServer::keywordErrors_data()
         << QStringLiteral("getkeywords")
         << QJsonArray{3301, QStringLiteral("db:kvosample"), QStringLiteral("db:xyz"), QString(), 1, 10, 0, 2, -1}
         << QStringLiteral("Unknown corpus database \"db:xyz\" (theotherdb)");
-    QTest::addRow("a section label")
+    QTest::addRow("a producer label")
         << QStringLiteral("getkeywords")
-        << QJsonArray{3301, QStringLiteral("db:kvosample"), QString(), QStringLiteral("4"), 1, 10, 1, 2, -1}
-        << QStringLiteral("thetagtype 1 is not a label kind the test server computes (0, 2)");
+        << QJsonArray{3301, QStringLiteral("db:kvosample"), QString(), QStringLiteral("4"), 1, 10, 3, 2, -1}
+        << QStringLiteral("thetagtype 3 is not a label kind the test server computes (0 to 2)");
     QTest::addRow("a label that is no number")
         << QStringLiteral("getkeywords")
         << QJsonArray{3301, QStringLiteral("db:kvosample"), QString(), QStringLiteral("x"), 1, 10, 0, 2, -1}

@@ -657,7 +657,7 @@ void TestServer::startupData()
                                              QStringLiteral("corpus_category"), QStringLiteral("corpus_details"),
                                              QStringLiteral("corpus_language"), QStringLiteral("corpus_status"),
                                              QStringLiteral("corpus_url"), QStringLiteral("grey_out_list"),
-                                             QStringLiteral("display_icon")}));
+                                             QStringLiteral("display_icon"), QStringLiteral("ds1")}));
     QStringList schemas;
     for (list.first(); !list.eof(); list.next()) {
         schemas << list.fieldByName(QStringLiteral("corpus_schema")).value().toString();
@@ -792,8 +792,6 @@ void TestServer::badCalls_data()
     QTest::addRow("string for a Boolean")
         << "getstartupdata2" << QJsonArray{3301, QStringLiteral(""), QStringLiteral("true")} << "getwordlists";
     QTest::addRow("fraction for an Integer") << "getawordlist" << QJsonArray{3301, 1.5} << "wordlistid";
-    QTest::addRow("known name without an answer yet")
-        << "getcollocationscoreranges" << QJsonArray{3301, QStringLiteral("db:x")} << "no answer";
     QTest::addRow("packet not base64") << "getkeywordsforadataset"
                                        << QJsonArray{3301, QStringLiteral("db:x"), 5, QStringLiteral("@@@")}
                                        << "lexicondataset";

@@ -21,6 +21,9 @@ public:
     void setErrorMarker(int position, int length);
     void clearErrorMarker() { setErrorMarker(0, 0); }
 
+    // The strings used in the box before (its auto-complete list), for stepping back through them.
+    QStringList lookup;
+
 signals:
     void keyDown(int key); // before the edit handles the key; Return and Enter arrive as 13
     void entered();        // the edit received the focus

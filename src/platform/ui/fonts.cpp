@@ -11,9 +11,12 @@ void registerLayoutFonts()
     if (done)
         return;
     done = true;
-    for (const char *file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (QFile::exists(QString::fromLatin1(file)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // Only the regular face: the bold face of that package draws its strokes hardly heavier than
+    // the regular one, so bold text (the grids' bold cells) would not stand out; without it the
+    // font engine emboldens the regular face.
+    const QString file = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+    if (QFile::exists(file))
+        QFontDatabase::addApplicationFont(file);
 }
 
 } // namespace kv::ui

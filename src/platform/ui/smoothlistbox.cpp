@@ -13,6 +13,7 @@ enum Role {
     CategoryRole,
     HeaderRole,
     IconLeftRole,
+    LastCheckRole, // the check state last told, to tell a click from other changes
 };
 
 class SmoothItemDelegate : public QStyledItemDelegate {
@@ -46,6 +47,37 @@ SmoothListBox::SmoothListBox(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (isHeader(item) || !(item->flags() & Qt::ItemIsUserCheckable))
+            return;
+        const bool checked = item->checkState() == Qt::Checked;
+        if (item->data(LastCheckRole).toBool() == checked)
+            return;
+        item->setData(LastCheckRole, checked);
+        if (m_settingCheck == 0)
+            emit itemCheckClicked(indexOfItem(item), checked);
+    });
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const int index = selectedItem();
+        if (index == m_lastSelected)
+            return;
+        m_lastSelected = index;
+        emit itemSelectionChanged(index);
+    });
+}
+
+int SmoothListBox::selectedItem() const
+{
+    const QList<QListWidgetItem *> chosen = m_list->selectedItems();
+    return chosen.isEmpty() ? -1 : indexOfItem(chosen.first());
+}
+
+void SmoothListBox::setSelectedItem(int index)
+{
+    if (QListWidgetItem *item = itemAt(index))
+        m_list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    else
+        m_list->clearSelection();
 }
 
 bool SmoothListBox::addCategory(int id, const QString &text)
@@ -94,8 +126,13 @@ int SmoothListBox::addItem(const QString &caption, const QIcon &icon, int catego
 {
     const bool known = m_categoryIds.contains(categoryId);
     auto *item = new QListWidgetItem(icon, caption);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    if (m_checkBoxes) {
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        item->setData(LastCheckRole, checked);
+    } else {
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
     item->setData(TagRole, tag);
     item->setData(CategoryRole, known ? categoryId : NoCategory);
     item->setData(IconLeftRole, iconOnLeft);
@@ -169,8 +206,12 @@ bool SmoothListBox::itemChecked(int index) const
 
 void SmoothListBox::setItemChecked(int index, bool checked)
 {
-    if (QListWidgetItem *item = itemAt(index))
-        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    QListWidgetItem *item = itemAt(index);
+    if (!item)
+        return;
+    ++m_settingCheck;
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    --m_settingCheck;
 }
 
 bool SmoothListBox::itemIconOnLeft(int index) const

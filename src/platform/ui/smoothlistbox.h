@@ -38,14 +38,27 @@ public:
     void clearItems();
     bool itemIconOnLeft(int index) const;
 
+    // Items added later show a check box (the default) or none.
+    void setShowCheckBoxes(bool on) { m_checkBoxes = on; }
+
     // Updates held until the matching endUpdate(); calls nest.
     void beginUpdate();
     void endUpdate();
     bool isUpdating() const { return m_updateDepth > 0; }
 
+    // The chosen item, -1 for none; -1 chooses none.
+    int selectedItem() const;
+    void setSelectedItem(int index);
+
     QListWidget *listWidget() const { return m_list; }
     // The item index of a row of the list widget; -1 for a category heading or no item.
     int indexOfItem(const QListWidgetItem *item) const;
+
+signals:
+    // The user ticked or unticked an item (not setItemChecked).
+    void itemCheckClicked(int index, bool checked);
+    // The chosen item changed: its index, or -1.
+    void itemSelectionChanged(int index);
 
 private:
     QListWidgetItem *itemAt(int index) const;
@@ -54,6 +67,9 @@ private:
     QListWidget *m_list = nullptr;
     QList<int> m_categoryIds;
     int m_updateDepth = 0;
+    bool m_checkBoxes = true;
+    int m_settingCheck = 0; // setItemChecked at work: no click to tell
+    int m_lastSelected = -1;
 };
 
 } // namespace kv::ui

@@ -1,0 +1,130 @@
+// The expanded card of the Text Info tab: "Show info..." on a line, the card drawn from the
+// current-card fields, and the scroll buttons that move it through its text.
+
+#include "KovarenClient_Get_Info_For_Sentence_Thread.h"
+#include "KovarenClient_Get_More_Text_Thread.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenMainSearchScreenUnit5.h"
+#include "currentcard.h"
+#include "linefields.h"
+
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+#include "system/guard.h"
+#include "ui/minihtml.h"
+
+#include <QPushButton>
+
+using kv::dataset::DataSet;
+namespace lc = kv::concordance;
+
+namespace {
+
+QString text(DataSet &t, const char *name)
+{
+    const kv::dataset::Field f = t.findField(QString::fromLatin1(name));
+    return f.isValid() ? f.asString() : QString();
+}
+
+int number(DataSet &t, const char *name)
+{
+    const kv::dataset::Field f = t.findField(QString::fromLatin1(name));
+    return f.isValid() && !f.isNull() ? f.asInteger() : 0;
+}
+
+bool empty(DataSet &t, const char *name)
+{
+    const kv::dataset::Field f = t.findField(QString::fromLatin1(name));
+    return !f.isValid() || f.isNull() || f.asString().isEmpty();
+}
+
+// A neighbouring sentence the line does not have (every field of it empty) is absent, -1; one
+// whose position alone is empty is there, with no flags.
+int positionset(DataSet &t, const char *prefix)
+{
+    const QByteArray p(prefix);
+    const bool absent = empty(t, p + "_sentence_string") && empty(t, p + "_sentence_position_set") &&
+                        empty(t, p + "_paragraph_number") && empty(t, p + "_speaker");
+    return absent ? -1 : number(t, p + "_sentence_position_set");
+}
+
+} // namespace
+
+void Form5ConcordancePart::connectcurrentcard()
+{
+    using kv::system::guard;
+    ScrollCurrentCardUpButton->setToolTip(QStringLiteral(
+        "Scroll up: Downloads the sentence above the currently displayed concordance card (if permitted)"));
+    ScrollCurrentCardDownButton->setToolTip(QStringLiteral(
+        "Scroll down: Downloads the sentence below the currently displayed concordance card (if permitted)"));
+    for (QPushButton *b : {ScrollCurrentCardUpButton, ScrollCurrentCardDownButton})
+        connect(b, &QPushButton::clicked, this,
+                guard("ScrollCurrentCardUpButtonClick", [this, b] { ScrollCurrentCardUpButtonClick(b); }));
+}
+
+void Form5ConcordancePart::showcurrentcardcontext()
+{
+    if (HTMLabel1)
+        HTMLabel1->setHtml(typographicspacing(lc::currentcardtext(*this)));
+}
+
+void Form5ConcordancePart::AdvStickyPopupMenu1MenuItems15Click()
+{
+    TForm5 &w = form();
+    if (performinglookup || ConnectionStatus == 255)
+        return;
+    const QObject *sender = w.lastpopupsender;
+    const bool left = sender && (sender == DBAdvGrid1 || sender == DBHTMLabel2);
+    DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
+    if (!lines.isOpen() || lines.isEmpty())
+        return;
+    // A DIY sentence id means nothing to the server: such lines get no card, as offline.
+    const bool diy = ResultSource == rsBothDIY || ResultSource == (left ? rsLeftDIY : rsRightDIY);
+    if (diy)
+        return;
+    const QString db = left ? thelastleftdb : thelastrightdb;
+
+    InfoforSentenceThread &info = createsuspended(theinfoforsentencethread);
+    performinglookup = true;
+    info.thedb = db;
+    info.thesentenceids = QString::number(number(lines, "node_sent"));
+    info.thebondlevel = w.LeftMeaningSpinButton1 ? w.LeftMeaningSpinButton1->property("Tag").toInt() : 0;
+
+    CurrentCardDb = db;
+    CurrentCardHeader =
+        lc::currentcardheader(text(lines, "CardCaption"), text(lines, "Category"), text(lines, "citationfield"));
+    CurrentCardOriginalSentenceNumber = CurrentCardSentenceNumber = number(lines, "cb_sentence_number");
+    CurrentCardOriginalSentenceID = CurrentCardSentenceID = number(lines, "node_sent");
+    CurrentCardTextID = number(lines, "cb_corpus_text");
+    CurrentCardTopLine = lc::escapecardtext(text(lines, "m1_sentence_string"));
+    CurrentCardMiddleLine = QStringLiteral("<FONT bgcolor=\"#80DFFF\">") +
+                            lc::escapecardtext(text(lines, "cb_sentence_string")) + QStringLiteral("</FONT>");
+    CurrentCardBottomLine = lc::escapecardtext(text(lines, "p1_sentence_string"));
+    CurrentCardTopLinePositionSet = positionset(lines, "m1");
+    CurrentCardMiddleLinePositionSet = number(lines, "cb_sentence_position_set");
+    CurrentCardBottomLinePositionSet = positionset(lines, "p1");
+    CurrentCardTopLineParagraphNumber = number(lines, "m1_paragraph_number");
+    CurrentCardMiddleLineParagraphNumber = number(lines, "cb_paragraph_number");
+    CurrentCardBottomLineParagraphNumber = number(lines, "p1_paragraph_number");
+    CurrentCardTopLineSpeaker = lc::escapecardtext(text(lines, "m1_speaker"));
+    CurrentCardNodeSpeaker = CurrentCardNodeAloneSpeaker = lc::escapecardtext(text(lines, "cb_speaker"));
+    CurrentCardBottomLineSpeaker = lc::escapecardtext(text(lines, "p1_speaker"));
+    showcurrentcardcontext();
+    startfromholder(theinfoforsentencethread);
+}
+
+void Form5ConcordancePart::ScrollCurrentCardUpButtonClick(QObject *Sender)
+{
+    if (performinglookup)
+        return;
+    const int move = lc::currentcardscroll(Sender == ScrollCurrentCardUpButton, CurrentCardSentenceNumber,
+                                           CurrentCardTotalSentences);
+    if (move == 0)
+        return;
+    performinglookup = true;
+    GetMoreTextThread &t = createsuspended(thegetmoretextthread);
+    t.thedb = CurrentCardDb;
+    t.thesentenceid = CurrentCardSentenceID + move;
+    t.thetextid = CurrentCardTextID;
+    startfromholder(thegetmoretextthread);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The string breakdown: the frequencies of a string's words and of the patterns they make,
+// and the words the corpus does not know. It runs on the second connection, under the main
+// busy flag.
+
+#include "requestthread.h"
+
+#include <QByteArray>
+#include <QString>
+
+class SentenceBreakDownThread : public RequestThread {
+    Q_OBJECT
+
+public:
+    SentenceBreakDownThread();
+
+    QString searchstring;
+    QString thedb;
+
+protected:
+    void callserver(TServerMethods1Client &proxy, bool lan) override;
+    void handresults() override;
+    void finalstep() override;
+    void afterservererror() override;
+
+private:
+    bool m_called = false;
+    QByteArray sentencebreakdown, foundpatterns;
+    QString wordsnotfound;
+};
+
+extern SentenceBreakDownThread *thesentencebreakdownthread;

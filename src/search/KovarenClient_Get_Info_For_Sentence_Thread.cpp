@@ -1,0 +1,72 @@
+#include "KovarenClient_Get_Info_For_Sentence_Thread.h"
+
+#include "KovarenDataSnapClientClasses.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "dataset/dataset.h"
+
+InfoforSentenceThread *theinfoforsentencethread = nullptr;
+
+InfoforSentenceThread::InfoforSentenceThread()
+    : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "InfoforSentenceThread")
+{}
+
+void InfoforSentenceThread::beforeconnecting()
+{
+    if (Form5)
+        Form5->performinglookup = true;
+}
+
+void InfoforSentenceThread::callserver(TServerMethods1Client &proxy, bool lan)
+{
+    auto call = lan ? &TServerMethods1Client::getinfofromsentenceidL : &TServerMethods1Client::getinfofromsentenceid;
+    (proxy.*call)(Kvoversioncode, thedb, thesentenceids, thebondlevel, thetextinfo, textmetadata);
+}
+
+void InfoforSentenceThread::handresults()
+{
+    if (calledexceptionhandling || !theconnectionok)
+        return;
+    synchronize([] {
+        if (Form2 && Form2->GeneralPurposeClientDataSet.isOpen()) {
+            try {
+                Form2->GeneralPurposeClientDataSet.close();
+            } catch (...) {
+            }
+        }
+    });
+    if (!thetextinfo.isEmpty()) {
+        synchronize([this] {
+            if (!Form2 || !Form5)
+                return;
+            kv::dataset::DataSet &details = Form2->TextConcClientDataSet1;
+            RequestThread::loadtableresult(details, thetextinfo);
+            if (details.isOpen() && details.recordCount() > 0)
+                Form5->filltextinformationpage(details);
+        });
+    }
+    synchronize([] {
+        if (Form2 && Form2->TextConcClientDataSet1.isOpen())
+            Form2->TextConcClientDataSet1.close();
+    });
+    if (!textmetadata.isEmpty()) {
+        synchronize([this] {
+            if (Form2)
+                RequestThread::loadtableresult(Form2->GeneralPurposeClientDataSet, textmetadata);
+        });
+    }
+}
+
+void InfoforSentenceThread::finalstep()
+{
+    RequestThread::finalstep();
+    if (Form5)
+        Form5->showtextinformationpage();
+}
+
+void InfoforSentenceThread::afterservererror()
+{
+    if (Form5)
+        Form5->performinglookup = false;
+}

@@ -1,0 +1,158 @@
+// The Text Info tab's requests: "Show details" of the corpus text list, and the steps in which
+// the text's details and the card's wider context reach the tab.
+
+#include "KovarenMainSearchScreenUnit5.h"
+
+#include "KovarenClient_Get_More_Text_Thread.h"
+#include "KovarenDatabaseConnections20130116Unit2.h"
+#include "linefields.h"
+#include "textinfo.h"
+
+#include "dataset/dataset.h"
+#include "system/guard.h"
+#include "ui/dialogs.h"
+#include "ui/minihtml.h"
+#include "ui/pager.h"
+#include "ui/stringgrid.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+
+using kv::dataset::DataSet;
+using kv::dataset::Field;
+using kv::dataset::FieldType;
+
+namespace {
+
+// The row of the text's address in the details grid.
+constexpr int kUrlRow = 6;
+
+QString fieldtext(DataSet &table, const char *name)
+{
+    const Field f = table.findField(QString::fromLatin1(name));
+    if (!f.isValid())
+        return {};
+    // A header kept as bytes is UTF-8 text all the same.
+    if (f.type() == FieldType::Blob)
+        return QString::fromUtf8(f.asBytes());
+    return f.asString();
+}
+
+int fieldinteger(DataSet &table, const char *name)
+{
+    const Field f = table.findField(QString::fromLatin1(name));
+    return f.isValid() ? f.asInteger() : 0;
+}
+
+// A neighbour the text does not have comes without a position set: -1, the card's "absent".
+int positionset(DataSet &table, const char *name)
+{
+    const Field f = table.findField(QString::fromLatin1(name));
+    return f.isValid() && !f.isNull() ? f.asInteger() : -1;
+}
+
+} // namespace
+
+void Form5ConcordancePart::connecttextinfo()
+{
+    using kv::system::guard;
+    connect(ShowTextDetailsButton, &QPushButton::clicked, this,
+            guard("ShowTextDetailsButtonClick", [this] { ShowTextDetailsButtonClick(); }));
+    connect(OpenTextWebsiteAdvGlowButton, &QPushButton::clicked, this,
+            guard("OpenTextWebsiteAdvGlowButtonClick", [this] { OpenTextWebsiteAdvGlowButtonClick(); }));
+}
+
+void Form5ConcordancePart::ShowTextDetailsButtonClick()
+{
+    DataSet &corpora = Form2->CorporaAvailableClientDataSet;
+    DataSet &texts = Form2->CorpusTextListClientDataSet;
+    if (!corpora.isOpen() || !texts.isOpen() || texts.isEmpty() || performinglookup)
+        return;
+    performinglookup = true;
+    CurrentCardHeader =
+        kv::concordance::textdetailsheader(fieldtext(texts, "cb_category"), fieldtext(texts, "cb_citation"));
+    CurrentCardSentenceNumber = 1;
+    CurrentCardOriginalSentenceNumber = 1;
+    CurrentCardTextID = fieldinteger(texts, "idcb_corpus_texts");
+    CurrentCardTotalSentences = fieldinteger(texts, "cb_sentence_count");
+    CurrentCardDb = QStringLiteral("db:") + fieldtext(corpora, "corpus_schema");
+    GetMoreTextThread &t = createsuspended(thegetmoretextthread);
+    t.thedb = CurrentCardDb;
+    t.thesentenceid = -1;
+    t.thetextid = CurrentCardTextID;
+    startfromholder(thegetmoretextthread);
+}
+
+void Form5ConcordancePart::OpenTextWebsiteAdvGlowButtonClick()
+{
+    openweblink(TextInfoAdvStringGrid1->cellText(1, kUrlRow));
+}
+
+void Form5ConcordancePart::filltextinformationpage(DataSet &details)
+{
+    details.first();
+    kv::ui::StringGrid *grid = TextInfoAdvStringGrid1;
+    grid->setCellText(1, 0, fieldtext(details, "cb_text_name"));
+    const Field added = details.findField(QStringLiteral("cb_datetime_added"));
+    grid->setCellText(1, 1, added.isValid() ? kv::search::textinfodatetime(added.asDateTime()) : QString());
+    grid->setCell(1, 2, fieldinteger(details, "cb_text_length"));
+    grid->setCell(1, 3, fieldinteger(details, "cb_sentence_count"));
+    grid->setCell(1, 4, fieldinteger(details, "cb_paragraph_count"));
+    grid->setCellText(1, 5, fieldtext(details, "cb_sampling"));
+    grid->setCellText(1, kUrlRow, fieldtext(details, "cb_text_url"));
+    grid->setCellText(1, 7, fieldtext(details, "closest_text_type"));
+    for (int d = 1; d <= 6; ++d) {
+        const QByteArray name = "dimension" + QByteArray::number(d);
+        const std::optional<double> v = kv::search::dimensionvalue(fieldtext(details, name.constData()));
+        if (v)
+            grid->setCell(1, 7 + d, *v);
+        else
+            grid->setCellText(1, 7 + d, QString());
+    }
+
+    CurrentCardTotalSentences = fieldinteger(details, "cb_sentence_count");
+    if (const std::optional<double> at =
+            kv::search::positionfromend(CurrentCardOriginalSentenceNumber, CurrentCardTotalSentences)) {
+        TextInfoStartingPositionAdvSmoothProgressBar->setValue(kv::search::roundposition(*at));
+        TextInfoCurrentPositionAdvTrackBar->setValue(kv::search::roundposition(*at));
+    }
+    OpenTextWebsiteAdvGlowButton->setEnabled(!grid->cellText(1, kUrlRow).isEmpty());
+    CorpusTextHeaderHTMLabel->setHtml(QStringLiteral("<B>Text header:</B><BR>") + fieldtext(details, "cb_header"));
+}
+
+void Form5ConcordancePart::updatecurrentcardfromtextblock(DataSet &block)
+{
+    block.first();
+    auto line = [&](const char *text, const char *id) {
+        return kv::search::highlightedcardline(kv::concordance::escapecardtext(fieldtext(block, text)),
+                                               fieldinteger(block, id), CurrentCardOriginalSentenceID);
+    };
+    CurrentCardTopLine = line("m1_sentence_string", "idm1_corpus_sentences");
+    CurrentCardMiddleLine = line("cb_sentence_string", "idcb_corpus_sentences");
+    CurrentCardBottomLine = line("p1_sentence_string", "idp1_corpus_sentences");
+    CurrentCardSentenceID = fieldinteger(block, "idcb_corpus_sentences");
+    CurrentCardTopLinePositionSet = positionset(block, "m1_sentence_position_set");
+    CurrentCardMiddleLinePositionSet = positionset(block, "cb_sentence_position_set");
+    CurrentCardBottomLinePositionSet = positionset(block, "p1_sentence_position_set");
+    CurrentCardTopLineParagraphNumber = fieldinteger(block, "m1_paragraph_number");
+    CurrentCardMiddleLineParagraphNumber = fieldinteger(block, "cb_paragraph_number");
+    CurrentCardBottomLineParagraphNumber = fieldinteger(block, "p1_paragraph_number");
+    CurrentCardTopLineSpeaker = kv::concordance::escapecardtext(fieldtext(block, "m1_speaker"));
+    CurrentCardNodeSpeaker = kv::concordance::escapecardtext(fieldtext(block, "cb_speaker"));
+    CurrentCardNodeAloneSpeaker = CurrentCardNodeSpeaker;
+    CurrentCardBottomLineSpeaker = kv::concordance::escapecardtext(fieldtext(block, "p1_speaker"));
+    showcurrentcardcontext();
+    CurrentCardSentenceNumber = fieldinteger(block, "cb_sentence_number");
+    if (const std::optional<double> at =
+            kv::search::positionfromend(CurrentCardSentenceNumber, CurrentCardTotalSentences))
+        TextInfoCurrentPositionAdvTrackBar->setValue(kv::search::roundposition(*at));
+}
+
+void Form5ConcordancePart::showtextinformationpage()
+{
+    TextInfoTabAdvOfficePager1->setActivePage(TextInformationTab);
+    const int tab = MainOfficePager->indexOf(TextInfoTab);
+    MainOfficePager->setTabVisible(tab, true);
+    MainOfficePager->setActivePage(TextInfoTab);
+}

@@ -7,7 +7,7 @@
 //                                           runs: the digits of the runs to do, default 123)
 //
 // 1. the 500 Brown texts as a new corpus; 2. a generated corpus of 10 million tokens;
-// 3. one more text added to the Brown corpus.
+// 3. one more text added to the Brown corpus, then another.
 
 #include "diybenchcorpus.h"
 #include "diycorpusbuilder.h"
@@ -103,7 +103,8 @@ void build(Corpus &c, const QStringList &names, const QStringList &texts, bool n
 {
     const kv::diy::DIYTokeniserSettings settings = defaultSettings();
     // Each run draws its token ids from a seed of its own, as the program's runs do.
-    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, newcorpus ? 12345 : 54321);
+    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens,
+                       newcorpus ? 12345 : 54321 + std::uint64_t(c.tokens));
     b.setthreadcount(g_threads);
     stages.lap("snapshot and preparation");
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -206,8 +207,15 @@ void runAddOne(const QString &folder)
         build(c, names.mid(0, 499), texts.mid(0, 499), true, quiet);
     }
     std::printf("One more text added to the Brown corpus, %d threads:\n", g_threads);
-    Stages stages("add one text");
-    build(c, names.mid(499), texts.mid(499), false, stages);
+    {
+        Stages stages("add one text");
+        build(c, names.mid(499), texts.mid(499), false, stages);
+    }
+    // The first text added puts the pairs on the order added texts search them by; a later one
+    // finds them there.
+    std::printf("Then another text added (the first one again), %d threads:\n", g_threads);
+    Stages stages("add another text");
+    build(c, {names[0] + QStringLiteral(" again")}, texts.mid(0, 1), false, stages);
 }
 
 // Runs fn in a child process, so that its peak memory is its own.

@@ -13,6 +13,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -195,6 +196,17 @@ void ensureIndex(DataSet &t, const char *name, const char *fields)
     t.setIndexName(n);
 }
 
+// The pairs on the order added texts search them by, and on no other index.
+bool onpairorder(const DataSet &pairs)
+{
+    const auto &defs = pairs.indexDefs();
+    if (defs.size() != 1 || pairs.indexName().compare(u"lexpairs", Qt::CaseInsensitive) != 0)
+        return false;
+    const kv::dataset::IndexDef &d = defs.front();
+    return d.name.compare(u"lexpairs", Qt::CaseInsensitive) == 0 && d.fields == u"lex_form1;lex_form2" &&
+           d.options == kv::dataset::ixNone && d.descFields.isEmpty() && d.caseInsFields.isEmpty();
+}
+
 // Re-selects each cursor's own order, so that its views see the rows written in bulk.
 void reselect(DataSet &c)
 {
@@ -337,6 +349,7 @@ struct DIYCorpusBuilder::TableState {
     std::shared_ptr<TableStore> fresh; // a new corpus: the rows the run writes
     QList<FieldDef> fields;            // the layout before the run
     std::size_t physicalRows = 0, naturalRows = 0;
+    DataSet::CurrentViews views; // added texts: the views that take the new rows in place
 };
 
 // One text on its way through a worker: its own forms, tokens and pairs, numbered from the
@@ -373,6 +386,9 @@ DIYCorpusBuilder::DIYCorpusBuilder(const DIYCorpusTables &tables, DataSet *words
         restore();
         throw;
     }
+    if (!m_new)
+        for (TableState &state : m_states)
+            state.views = state.table->currentViews();
 }
 
 DIYCorpusBuilder::~DIYCorpusBuilder()
@@ -980,24 +996,71 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     for (int k = 0; k < 8; ++k)
         freqCols[std::size_t(k)] = findColumn(ps, QStringLiteral("freq%1").arg(k + 1).toLatin1().constData());
 
-    // Added texts: the pairs already in the corpus, keyed by this run's form ranks.
+    // Added texts: the run's pairs, keyed by its form ranks, with the corpus's row of each (none
+    // for a new pair).
     auto key = [](std::uint32_t f1, std::uint32_t f2) { return (std::uint64_t(f1) << 32) | f2; };
     std::unordered_map<std::uint64_t, RowId> existing;
     if (!m_new) {
+        // Most of the corpus's pairs of the run's forms are not the run's pairs: a bit of a small
+        // filter turns them away before the map is asked.
+        constexpr std::uint32_t kFilterBits = 1u << 18;
+        auto slot = [](std::uint64_t k) { return std::uint32_t((k * 0x9E3779B97F4A7C15ull) >> 46); };
+        std::vector<bool> filter(kFilterBits, false);
+        for (std::size_t j = 0; j < n; ++j)
+            if (j == 0 || sorted[j - 1].rank1 != sorted[j].rank1 || sorted[j - 1].rank2 != sorted[j].rank2) {
+                const std::uint64_t k = key(sorted[j].rank1, sorted[j].rank2);
+                existing.emplace(k, kNoRow);
+                filter[slot(k)] = true;
+            }
         std::unordered_map<std::string_view, std::uint32_t> formIds;
         formIds.reserve(nf);
         for (std::size_t f = 0; f < nf; ++f)
             formIds.emplace(std::string_view(m_formUtf8[f].constData(), std::size_t(m_formUtf8[f].size())), rank[f]);
+        constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
+        auto rankOf = [&](std::string_view form) {
+            const auto it = formIds.find(form);
+            return it == formIds.end() ? kAbsent : it->second;
+        };
+        // The table holds a first form's pairs together, so the last first form looked up
+        // decides most rows. A second form's bytes are mostly shared by its rows: its lookup is
+        // remembered by where they lie (only for bytes the column holds, which stay put).
+        std::string lastForm1;
+        std::uint32_t lastRank1 = kAbsent;
+        bool haveForm1 = false;
+        struct Seen {
+            const char *data = nullptr;
+            std::size_t size = 0;
+            std::uint32_t rank = kAbsent;
+            bool valid = false;
+        };
+        const bool stable2 = kv::dataset::isBytesType(form2Col.type());
+        std::vector<Seen> seen2(stable2 ? 4096 : 0);
         std::deque<QByteArray> keep;
         for (RowId r : ps.natural) {
             if (form1Col.isNull(r) || form2Col.isNull(r))
                 continue;
-            const auto a = formIds.find(textView(form1Col, r, keep));
-            if (a == formIds.end())
-                continue;
-            const auto b = formIds.find(textView(form2Col, r, keep));
-            if (b != formIds.end())
-                existing.emplace(key(a->second, b->second), r);
+            const std::string_view form1 = textView(form1Col, r, keep);
+            if (!haveForm1 || form1 != lastForm1) {
+                lastForm1.assign(form1);
+                lastRank1 = rankOf(form1);
+                haveForm1 = true;
+            }
+            if (lastRank1 != kAbsent) {
+                const std::string_view form2 = textView(form2Col, r, keep);
+                std::uint32_t rank2;
+                if (stable2) {
+                    Seen &s = seen2[(reinterpret_cast<std::uintptr_t>(form2.data()) >> 3) & 4095];
+                    if (!s.valid || s.data != form2.data() || s.size != form2.size())
+                        s = Seen{form2.data(), form2.size(), rankOf(form2), true};
+                    rank2 = s.rank;
+                } else {
+                    rank2 = rankOf(form2);
+                }
+                if (rank2 != kAbsent && filter[slot(key(lastRank1, rank2))])
+                    if (const auto it = existing.find(key(lastRank1, rank2));
+                        it != existing.end() && it->second == kNoRow)
+                        it->second = r;
+            }
             keep.clear();
         }
     }
@@ -1008,7 +1071,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         const RankedPair &p = sorted[j];
         if (j > 0 && sorted[j - 1].rank1 == p.rank1 && sorted[j - 1].rank2 == p.rank2)
             continue;
-        if (m_new || existing.find(key(p.rank1, p.rank2)) == existing.end())
+        if (m_new || existing.at(key(p.rank1, p.rank2)) == kNoRow)
             ++newPairs;
     }
     RowId next = appendRows(pairs, newPairs);
@@ -1052,9 +1115,9 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         const bool same = j > 0 && sorted[j - 1].rank1 == p.rank1 && sorted[j - 1].rank2 == p.rank2;
         if (!same) {
             postFreqs();
-            const auto found = m_new ? existing.end() : existing.find(key(p.rank1, p.rank2));
-            if (found != existing.end()) {
-                row = found->second;
+            const RowId found = m_new ? kNoRow : existing.at(key(p.rank1, p.rank2));
+            if (found != kNoRow) {
+                row = found;
                 std::array<QVariant, 8> old;
                 for (int k = 0; k < 8; ++k) {
                     Column *c = freqCols[std::size_t(k)];
@@ -1096,17 +1159,34 @@ void DIYCorpusBuilder::finish()
         ensureIndex(*m_tables.sentences, "bysentid", "idcorpustexts;sentenceno");
         ensureIndex(*m_tables.instances, "bylexid", "lex_id;textid");
     } else {
+        // The views take the new rows in place; those that use the counts written into rows
+        // already there are built again.
+        for (TableState &state : m_states) {
+            TableStore &ts = *state.table->store();
+            std::vector<int> edited;
+            if (state.kind == DIYTable::Words || state.kind == DIYTable::Pairs)
+                for (int f = 0; f < ts.fields.size(); ++f)
+                    if (ts.fields[f].name == u"lex_freq" || ts.fields[f].name.startsWith(u"freq"))
+                        edited.push_back(f);
+            state.table->takeAppendedRows(state.views, RowId(state.physicalRows),
+                                          ts.physicalRows() - state.physicalRows, edited);
+        }
         // Added texts leave the pairs on the order the run searched them by.
-        m_tables.pairs->clearIndexDefs();
-        ensureIndex(*m_tables.pairs, "lexpairs", "lex_form1;lex_form2");
-        reselect(*m_tables.sentences);
-        reselect(*m_tables.instances);
+        if (!onpairorder(*m_tables.pairs)) {
+            m_tables.pairs->clearIndexDefs();
+            ensureIndex(*m_tables.pairs, "lexpairs", "lex_form1;lex_form2");
+        }
     }
     ensureIndex(words, "bylexform", "lex_form");
     m_tables.texts->setIndexFieldNames(QStringLiteral("idcorpustexts"));
     m_tables.counts->setIndexFieldNames(QStringLiteral("textid"));
-    reselect(*m_tables.pairInstances);
-    refreshcursors();
+    if (m_new) {
+        reselect(*m_tables.pairInstances);
+        refreshcursors();
+    } else {
+        for (DataSet *t : m_tables.all())
+            t->setLogChanges(false);
+    }
 }
 
 // Every other cursor on the corpus's rows (the lexicon's clone among them) sees the new rows.

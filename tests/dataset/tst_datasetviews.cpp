@@ -585,6 +585,9 @@ void TestDataSetViews::randomChanges()
             what = QStringLiteral("go to bookmark of %1").arg(mk.id);
         } else if (op < 97) { // rows added to the store directly, as a corpus build fills its tables
             TableStore &store = *ds.store();
+            // Half the time the views are told of them afterwards, and take them in place.
+            const bool told = below(2) == 0;
+            const DataSet::CurrentViews current = ds.currentViews();
             const int n = 1 + below(3);
             const std::size_t first = store.physicalRows();
             for (auto &col : store.columns)
@@ -604,13 +607,18 @@ void TestDataSetViews::randomChanges()
             ++store.rowsVersion;
             for (std::size_t col = 0; col < store.columns.size(); ++col)
                 store.touchColumn(int(col));
-            // The cursors are not told: one on a record keeps it, one whose view was empty takes
-            // the first record when it next looks, so it looks now.
-            for (int c = 0; c < kinds; ++c)
-                if (m.current[std::size_t(c)] < 0)
-                    cursors[std::size_t(c)]->recNo();
+            // Else the cursors are not told: one on a record keeps it, one whose view was empty
+            // takes the first record when it next looks, so it looks now.
+            if (told)
+                ds.takeAppendedRows(current, RowId(first), std::size_t(n));
+            else
+                for (int c = 0; c < kinds; ++c)
+                    if (m.current[std::size_t(c)] < 0)
+                        cursors[std::size_t(c)]->recNo();
             m.follow(before, -1, -1);
-            what = QStringLiteral("%1 rows added directly").arg(n);
+            what = QStringLiteral("%1 rows added directly%2")
+                       .arg(n)
+                       .arg(told ? QStringLiteral(", views told") : QString());
         } else if (op < 99) { // emptied, while another cursor edits
             const int editor = awake.empty() ? actor : awake[std::size_t(below(int(awake.size())))];
             DataSet &e = *cursors[std::size_t(editor)];

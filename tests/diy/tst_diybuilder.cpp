@@ -135,6 +135,7 @@ private slots:
     void stopRestoresTables();
     void failedTextLeavesNothing();
     void sameTablesWhateverTheThreads();
+    void addedTextsJoinTheViews();
     void stopWhileTokenisingRestores_data();
     void stopWhileTokenisingRestores();
     void categorySubtotals_data();
@@ -447,6 +448,52 @@ void TestDiyBuilder::sameTablesWhateverTheThreads()
     KV_CALL(buildmixed(eight, 8, false, 9));
     KV_CALL(compare(one, eight));
     checkInvariants(eight);
+}
+
+// Texts added to a corpus go into the views of its tables in place, each view then equal to one
+// built afresh; a view ordered by counts that rows already there changed is built again.
+void TestDiyBuilder::addedTextsJoinTheViews()
+{
+    Corpus c;
+    KV_CALL(buildmixed(c, 4, true, 24));
+    DataSet byWordId, bySecondForm, byCount, filteredSentences;
+    byWordId.cloneCursor(c.instances);
+    byWordId.setIndexFieldNames(QStringLiteral("wordid"));
+    bySecondForm.cloneCursor(c.pairs);
+    bySecondForm.setIndexFieldNames(QStringLiteral("lex_id2;lex_id1"));
+    byCount.cloneCursor(c.pairs);
+    byCount.setIndexFieldNames(QStringLiteral("freq4;pair_id"));
+    filteredSentences.cloneCursor(c.sentences, false, true);
+    filteredSentences.setFilter(QStringLiteral("paragraphno > 1"));
+    filteredSentences.setFiltered(true);
+    const QList<DataSet *> cursors{&c.texts,  &c.sentences, &c.words,  &c.instances,  &c.pairs, &c.pairInstances,
+                                   &c.counts, &c.clone,     &byWordId, &bySecondForm, &byCount, &filteredSentences};
+    for (DataSet *d : cursors)
+        d->first();
+    for (int run = 0; run < 2; ++run) {
+        const std::uint64_t instancesBuilt = c.instances.viewUpdates().rebuilt;
+        const std::uint64_t pairsBuilt = c.pairs.viewUpdates().rebuilt;
+        KV_CALL(buildmixed(c, 4, false, 3 + run));
+        // The instances' two views took the rows in place; so did the pairs' on a later run,
+        // when they were already on the order added texts leave, but for the one by counts.
+        QCOMPARE(c.instances.viewUpdates().rebuilt, instancesBuilt);
+        if (run == 1)
+            QCOMPARE(c.pairs.viewUpdates().rebuilt, pairsBuilt + 1);
+        for (DataSet *d : cursors) {
+            DataSet fresh;
+            fresh.cloneCursor(*d, false, true);
+            QCOMPARE(d->recordCount(), fresh.recordCount());
+            for (int v = 0; v < fresh.recordCount(); ++v)
+                for (int f = 0; f < fresh.fieldCount(); ++f)
+                    QVERIFY2(d->valueAt(v, f) == fresh.valueAt(v, f),
+                             qPrintable(QStringLiteral("run %1, %2 ordered by %3%4: row %5 field %6")
+                                            .arg(run)
+                                            .arg(d->name(), d->indexName(), d->indexFieldNames())
+                                            .arg(v)
+                                            .arg(f)));
+        }
+    }
+    checkInvariants(c);
 }
 
 void TestDiyBuilder::stopWhileTokenisingRestores_data()

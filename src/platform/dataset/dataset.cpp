@@ -1079,6 +1079,69 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
     }
 }
 
+DataSet::CurrentViews DataSet::currentViews() const
+{
+    CurrentViews out;
+    if (!m_store || editPending())
+        return out;
+    for (const DataSet *c : m_store->cursors)
+        if (!c->usesNaturalView() && c->viewFresh(false))
+            out.views.emplace_back(c, c->m_view->generation());
+    return out;
+}
+
+void DataSet::takeAppendedRows(const CurrentViews &before, std::uint32_t first, std::size_t count,
+                               const std::vector<int> &edited)
+{
+    requireOpen();
+    TableStore &s = *m_store;
+    settleNatural(s);
+    // Ties between equal keys go by natural order: the new rows need their keys.
+    if (s.keyed)
+        spreadNaturalKeys(s);
+    const bool pending = editPending();
+    for (DataSet *c : s.cursors) {
+        if (c->usesNaturalView())
+            continue; // it reads natural order as it stands
+        const auto was =
+            std::find_if(before.views.begin(), before.views.end(), [c](const auto &v) { return v.first == c; });
+        bool keep = !pending && was != before.views.end() && c->m_viewValid && !c->m_viewIsNatural &&
+                    c->m_view->generation() == was->second;
+        for (std::size_t k = 0; keep && k < edited.size(); ++k)
+            keep = !c->columnUsed(edited[k]);
+        if (!keep) {
+            c->m_viewValid = false; // rebuilt below
+            continue;
+        }
+        RowSeq &v = *c->m_view;
+        for (std::size_t i = 0; i < count; ++i) {
+            const RowId row = RowId(first + i);
+            if (row >= s.physicalRows() || s.rowState[row] != RowState::Live || !c->rowBelongs(row))
+                continue;
+            std::size_t pos;
+            if (v.hasImage()) {
+                const std::uint64_t img = v.image(row);
+                pos = v.seek(img, row, RowSeq::Seek::RowAtOrAfter);
+                v.insert(pos, row, img);
+            } else {
+                pos = v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
+                v.insert(pos, row);
+            }
+            if (c->m_hasRow && int(pos) <= c->m_pos)
+                ++c->m_pos;
+        }
+        ++s.viewsKeptInPlace;
+        c->m_viewRowsVersion = s.rowsVersion;
+        c->m_viewColumnVersions = s.columnVersion;
+    }
+    // Each cursor keeps its record; one whose view was empty stands on the first.
+    const auto cursors = s.cursors;
+    for (DataSet *c : cursors) {
+        c->ensureView();
+        c->notifyReset();
+    }
+}
+
 void DataSet::catchUpViews()
 {
     for (DataSet *c : m_store->cursors)

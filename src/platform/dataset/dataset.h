@@ -211,7 +211,7 @@ public:
     // into the columns) leave every view out of date. The views current before such writing
     // (currentViews) take the rows in place, one search a row, when told of them
     // (takeAppendedRows); a view that changed since, or that uses a column in `edited` (where
-    // rows already there were written too), is rebuilt when next read.
+    // rows already there were written too), is rebuilt.
     struct CurrentViews {
         std::vector<std::pair<const DataSet *, std::uint64_t>> views; // cursor, its view's generation
     };

@@ -1,11 +1,13 @@
 // The DIY corpus builder on real and generated text: wall time per stage and peak memory of
-// three runs, each in a process of its own so that its peak is its own.
+// three runs, each in a process of its own so that its peak is its own. Every run is done on
+// all the processors this process may use, then once more with one tokenising thread as the
+// anchor; both print the tables' own size beside the peak.
 //
 //   bench_diy [BROWN_TEXT_FOLDER [RUNS]]   (folder: default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text;
 //                                           runs: the digits of the runs to do, default 123)
 //
 // 1. the 500 Brown texts as a new corpus; 2. a generated corpus of 10 million tokens;
-// 3. one more text added to the Brown corpus.
+// 3. one more text added to the Brown corpus, then another.
 
 #include "diybenchcorpus.h"
 #include "diycorpusbuilder.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,15 +88,30 @@ private:
     double m_cpu = 0;
 };
 
+int g_threads = 1; // tokenising threads of the run under way
+
+double tablesMegabytes(Corpus &c)
+{
+    std::size_t bytes = 0;
+    for (DataSet *t : c.tables().all())
+        bytes += t->store()->memoryBytes();
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
 // Imports the texts into the corpus in one run, timing each stage.
 void build(Corpus &c, const QStringList &names, const QStringList &texts, bool newcorpus, Stages &stages)
 {
     const kv::diy::DIYTokeniserSettings settings = defaultSettings();
-    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 12345);
+    // Each run draws its token ids from a seed of its own, as the program's runs do.
+    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens,
+                       newcorpus ? 12345 : 54321 + std::uint64_t(c.tokens));
+    b.setthreadcount(g_threads);
     stages.lap("snapshot and preparation");
     for (qsizetype i = 0; i < names.size(); ++i)
         b.addtext(names[i], texts[i], QStringLiteral("DIY"));
-    stages.lap("tokenising");
+    if (!b.collecttexts())
+        qFatal("the tokenising stopped");
+    stages.lap("tokenising and merging");
     DIYCorpusBuilder::Callbacks cb;
     cb.stage = [&](DIYCorpusBuilder::Stage s, qint64) {
         if (s == DIYCorpusBuilder::Stage::IndexingWords)
@@ -109,8 +127,8 @@ void build(Corpus &c, const QStringList &names, const QStringList &texts, bool n
     b.finish();
     stages.lap("indexes and hand-off");
     c.tokens = b.tokencount();
-    std::printf("  %lld tokens, %d forms, %d pairs, %d pair instances\n", qlonglong(c.tokens), c.words.recordCount(),
-                c.pairs.recordCount(), c.pairInstances.recordCount());
+    std::printf("  %lld tokens, %d forms, %d pairs, %d pair instances; the tables hold %.0f MB\n", qlonglong(c.tokens),
+                c.words.recordCount(), c.pairs.recordCount(), c.pairInstances.recordCount(), tablesMegabytes(c));
 }
 
 bool readBrown(const QString &folder, QStringList &names, QStringList &texts)
@@ -136,10 +154,29 @@ void runBrown(const QString &folder)
         std::printf("Brown: no 500 texts in %s (run bench/brown_to_text.py)\n", qPrintable(folder));
         return;
     }
-    std::printf("Brown corpus, 500 texts as a new corpus:\n");
+    std::printf("Brown corpus, 500 texts as a new corpus, %d threads:\n", g_threads);
+    {
+        Corpus c;
+        Stages stages("Brown");
+        build(c, names, texts, true, stages);
+    }
+    // Stop pressed while the workers read: how long until every one of them has ended.
     Corpus c;
-    Stages stages("Brown");
-    build(c, names, texts, true, stages);
+    const kv::diy::DIYTokeniserSettings settings = defaultSettings();
+    DIYCorpusBuilder b(c.tables(), &c.clone, true, settings, 0, 12345);
+    b.setthreadcount(g_threads);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        b.addtext(names[i], texts[i].repeated(20), QStringLiteral("DIY"));
+    QElapsedTimer stop;
+    DIYCorpusBuilder::Callbacks cb;
+    cb.progress = [&](qint64, qint64) {
+        stop.start();
+        return false;
+    };
+    if (!b.collecttexts(cb))
+        std::printf("  Stop while tokenising: every thread ended %.1f ms after it\n",
+                    double(stop.nsecsElapsed()) / 1e6);
+    b.restore();
 }
 
 void runGenerated()
@@ -149,8 +186,8 @@ void runGenerated()
         QElapsedTimer t;
         t.start();
         generate(10'000'000, names, texts);
-        std::printf("Generated corpus (made in %.2f s, not counted), %lld texts as a new corpus:\n",
-                    double(t.nsecsElapsed()) / 1e9, qlonglong(names.size()));
+        std::printf("Generated corpus (made in %.2f s, not counted), %lld texts as a new corpus, %d threads:\n",
+                    double(t.nsecsElapsed()) / 1e9, qlonglong(names.size()), g_threads);
     }
     Corpus c;
     Stages stages("10 M tokens");
@@ -169,9 +206,16 @@ void runAddOne(const QString &folder)
         Stages quiet("(the Brown corpus first)");
         build(c, names.mid(0, 499), texts.mid(0, 499), true, quiet);
     }
-    std::printf("One more text added to the Brown corpus:\n");
-    Stages stages("add one text");
-    build(c, names.mid(499), texts.mid(499), false, stages);
+    std::printf("One more text added to the Brown corpus, %d threads:\n", g_threads);
+    {
+        Stages stages("add one text");
+        build(c, names.mid(499), texts.mid(499), false, stages);
+    }
+    // The first text added puts the pairs on the order added texts search them by; a later one
+    // finds them there.
+    std::printf("Then another text added (the first one again), %d threads:\n", g_threads);
+    Stages stages("add another text");
+    build(c, {names[0] + QStringLiteral(" again")}, texts.mid(0, 1), false, stages);
 }
 
 // Runs fn in a child process, so that its peak memory is its own.
@@ -200,11 +244,18 @@ int main(int argc, char **argv)
     if (folder.isEmpty())
         folder = QStringLiteral("brown-text");
     const QByteArray runs = argc > 2 ? QByteArray(argv[2]) : QByteArray("123");
-    if (runs.contains('1'))
-        isolated([&] { runBrown(folder); });
-    if (runs.contains('2'))
-        isolated([] { runGenerated(); });
-    if (runs.contains('3'))
-        isolated([&] { runAddOne(folder); });
+    const int all = QThread::idealThreadCount();
+    std::printf("%d processors for this process\n\n", all);
+    for (const int threads : {all, 1}) {
+        g_threads = threads;
+        if (runs.contains('1'))
+            isolated([&] { runBrown(folder); });
+        if (runs.contains('2'))
+            isolated([] { runGenerated(); });
+        if (runs.contains('3'))
+            isolated([&] { runAddOne(folder); });
+        if (all == 1)
+            break;
+    }
     return 0;
 }

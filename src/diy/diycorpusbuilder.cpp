@@ -4,12 +4,22 @@
 #include "dataset/column.h"
 
 #include <QHash>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace kv::diy {
 
@@ -30,6 +40,25 @@ namespace {
 
 constexpr RowId kNoRow = DataSet::kNoRow;
 constexpr std::size_t kProgressRows = 2000;
+// The tokeniser reports every 10,000 characters; the main thread looks in at least this often.
+constexpr qsizetype kReportCharacters = 10000;
+constexpr auto kWaitTick = std::chrono::milliseconds(20);
+
+// The workers' staging was allocated in their own heaps, where the main thread's tables cannot
+// reuse it once freed: it goes back to the system, so that it is not held beside the tables.
+void releasefreedmemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// A pair instance by the ranks of its forms, as the pair table is sorted.
+struct RankedPair {
+    std::uint32_t rank1, rank2;
+    std::int32_t textid;
+    std::uint8_t col_position;
+};
 
 // ---- cell access that follows the column's type, so a layout read from an older file works too
 
@@ -46,13 +75,16 @@ void putBytes(Column &c, RowId r, QByteArrayView utf8)
         c.setValue(r, QString::fromUtf8(utf8));
 }
 
-// An integer column written in the hot loops: straight into the values when it is 32-bit.
+// An integer column written in the hot loops: straight into the values when it is 32-bit or
+// a byte.
 class IntSink {
 public:
     explicit IntSink(Column *c) : m_column(c)
     {
         if (c && (c->type() == FieldType::Int32 || c->type() == FieldType::AutoInc))
             m_values = static_cast<NumericColumn<qint32> *>(c)->data();
+        else if (c && c->type() == FieldType::UInt8)
+            m_bytes = static_cast<NumericColumn<quint8> *>(c)->data();
     }
     void set(RowId r, qint64 v)
     {
@@ -60,6 +92,9 @@ public:
             return;
         if (m_values) {
             m_values[r] = qint32(v);
+            m_column->setNull(r, false);
+        } else if (m_bytes) {
+            m_bytes[r] = quint8(v);
             m_column->setNull(r, false);
         } else {
             m_column->setInteger(r, v);
@@ -69,6 +104,7 @@ public:
 private:
     Column *m_column;
     qint32 *m_values = nullptr;
+    quint8 *m_bytes = nullptr;
 };
 
 Column *findColumn(TableStore &s, const char *name)
@@ -158,6 +194,17 @@ void ensureIndex(DataSet &t, const char *name, const char *fields)
     if (!have)
         t.addIndex(n, f);
     t.setIndexName(n);
+}
+
+// The pairs on the order added texts search them by, and on no other index.
+bool onpairorder(const DataSet &pairs)
+{
+    const auto &defs = pairs.indexDefs();
+    if (defs.size() != 1 || pairs.indexName().compare(u"lexpairs", Qt::CaseInsensitive) != 0)
+        return false;
+    const kv::dataset::IndexDef &d = defs.front();
+    return d.name.compare(u"lexpairs", Qt::CaseInsensitive) == 0 && d.fields == u"lex_form1;lex_form2" &&
+           d.options == kv::dataset::ixNone && d.descFields.isEmpty() && d.caseInsFields.isEmpty();
 }
 
 // Re-selects each cursor's own order, so that its views see the rows written in bulk.
@@ -302,12 +349,29 @@ struct DIYCorpusBuilder::TableState {
     std::shared_ptr<TableStore> fresh; // a new corpus: the rows the run writes
     QList<FieldDef> fields;            // the layout before the run
     std::size_t physicalRows = 0, naturalRows = 0;
+    DataSet::CurrentViews views; // added texts: the views that take the new rows in place
+};
+
+// One text on its way through a worker: its own forms, tokens and pairs, numbered from the
+// text's start until it is merged in corpus order.
+struct DIYCorpusBuilder::TextJob {
+    std::int32_t textid = 0;
+    DIYTokeniserSettings settings;
+    QString text;
+    DIYStaging staging;
+    DIYTextResult result;
+    std::int32_t sentences = 0;
+    std::int64_t tokens = 0;
+    std::exception_ptr error;
+    std::vector<std::uint32_t> formMap; // the text's form numbers in the run's pool
+    std::atomic<qsizetype> position{0}; // how far the worker has read
+    bool finished = false;              // under m_jobMutex
 };
 
 DIYCorpusBuilder::DIYCorpusBuilder(const DIYCorpusTables &tables, DataSet *wordsClone, bool newCorpus,
                                    const DIYTokeniserSettings &settings, std::int64_t tokenCount, std::uint64_t seed)
     : m_tables(tables), m_clone(wordsClone), m_new(newCorpus), m_tokenCount(tokenCount),
-      m_snapshotTokenCount(tokenCount), m_ids(seed)
+      m_snapshotTokenCount(tokenCount), m_ids(seed), m_settings(settings)
 {
     for (DataSet *t : m_tables.all())
         if (!t || !t->isOpen())
@@ -318,14 +382,73 @@ DIYCorpusBuilder::DIYCorpusBuilder(const DIYCorpusTables &tables, DataSet *words
             preparenew();
         else
             prepareadd();
-        m_tokeniser = std::make_unique<DIYTokeniser>(settings, m_staging, m_ids);
     } catch (...) {
         restore();
         throw;
     }
+    if (!m_new)
+        for (TableState &state : m_states)
+            state.views = state.table->currentViews();
 }
 
-DIYCorpusBuilder::~DIYCorpusBuilder() = default;
+DIYCorpusBuilder::~DIYCorpusBuilder()
+{
+    stopjobs();
+}
+
+void DIYCorpusBuilder::setthreadcount(int threads)
+{
+    if (!m_pool)
+        m_pool = std::make_unique<QThreadPool>();
+    m_pool->setMaxThreadCount(std::max(1, threads));
+}
+
+void DIYCorpusBuilder::runjob(TextJob &job)
+{
+    try {
+        if (!m_cancel.load(std::memory_order_relaxed)) {
+            // The token ids are drawn in corpus order when the text is merged.
+            WordIdSource unused = WordIdSource::placeholder();
+            DIYTokeniser tokeniser(job.settings, job.staging, unused);
+            job.result = tokeniser.tokenisediytext(job.text, job.textid, job.sentences, job.tokens,
+                                                   [this, &job](qsizetype position, qsizetype) {
+                                                       job.position = position;
+                                                       m_jobDone.notify_all();
+                                                       return !m_cancel.load(std::memory_order_relaxed);
+                                                   });
+            // The run's form numbers follow the order the workers finish in: only the forms'
+            // ranks reach the tables.
+            const FormPool &local = job.staging.forms;
+            job.formMap.resize(local.size());
+            {
+                std::lock_guard lock(m_formMutex);
+                for (std::uint32_t f = 0; f < local.size(); ++f)
+                    job.formMap[f] = m_staging.forms.intern(local.form(f));
+            }
+            job.staging.forms = FormPool();
+        }
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+    job.text = QString();
+    {
+        std::lock_guard lock(m_jobMutex);
+        ++m_jobsDone;
+        job.finished = true;
+    }
+    m_jobDone.notify_all();
+}
+
+// Every worker sees the flag within 10,000 characters of its text; texts not yet started are
+// dropped.
+void DIYCorpusBuilder::stopjobs()
+{
+    m_cancel = true;
+    if (m_pool) {
+        m_pool->clear();
+        m_pool->waitForDone();
+    }
+}
 
 void DIYCorpusBuilder::takesnapshot()
 {
@@ -402,110 +525,250 @@ void DIYCorpusBuilder::prepareadd()
     m_maxLexId = largestValue(*m_tables.words, "lex_id");
     m_maxTextId = largestValue(*m_tables.texts, "idcorpustexts");
     m_sentenceBase = largestValue(*m_tables.sentences, "sentenceno");
-    // Token ids of the corpus are never drawn again.
-    TableStore &is = *m_tables.instances->store();
-    if (const Column *w = findColumn(is, "wordid"))
-        for (RowId r : is.natural)
-            if (!w->isNull(r))
-                m_ids.exclude(qint32(getInt(*w, r)));
 }
 
-// A text that fails half-way leaves nothing behind, so a source may retry it or go on.
+// The next `count` token ids. Added texts never take one the corpus holds: the ids drawn are
+// looked up in one pass over the corpus's, and any taken are drawn again, which gives the same
+// ids as leaving the corpus's out of the draw, at the cost of the new tokens only.
+std::vector<std::int32_t> DIYCorpusBuilder::drawwordids(std::size_t count)
+{
+    std::vector<std::int32_t> ids(count);
+    for (std::int32_t &id : ids)
+        id = m_ids.next();
+    const TableStore &is = *m_tables.instances->store();
+    const Column *w = m_new ? nullptr : findColumn(*m_tables.instances->store(), "wordid");
+    if (!w || is.natural.empty())
+        return ids;
+    std::vector<std::int32_t> check = ids;
+    // Most of the corpus's ids are turned away by one bit of a small filter of the ids drawn.
+    constexpr std::uint32_t kFilterBits = 1u << 20;
+    auto slot = [](std::int32_t v) { return (std::uint32_t(v) * 0x9E3779B1u) >> 12; };
+    std::vector<bool> filter;
+    while (!check.empty()) {
+        std::sort(check.begin(), check.end());
+        filter.assign(kFilterBits, false);
+        for (std::int32_t v : check)
+            filter[slot(v)] = true;
+        std::vector<std::int32_t> taken;
+        for (RowId r : is.natural) {
+            if (w->isNull(r))
+                continue;
+            const auto v = std::int32_t(getInt(*w, r));
+            if (filter[slot(v)] && std::binary_search(check.begin(), check.end(), v))
+                taken.push_back(v);
+        }
+        if (taken.empty())
+            break;
+        std::sort(taken.begin(), taken.end());
+        ids.erase(std::remove_if(ids.begin(), ids.end(),
+                                 [&](std::int32_t v) { return std::binary_search(taken.begin(), taken.end(), v); }),
+                  ids.end());
+        check.clear();
+        // The same seed as the corpus's own run draws its ids again: then the corpus's ids are
+        // left out of the draw instead.
+        if (taken.size() > 64 && taken.size() > count / 16) {
+            for (RowId r : is.natural)
+                if (!w->isNull(r))
+                    m_ids.exclude(std::int32_t(getInt(*w, r)));
+            while (ids.size() < count)
+                ids.push_back(m_ids.next());
+            break;
+        }
+        while (ids.size() < count) {
+            ids.push_back(m_ids.next());
+            check.push_back(ids.back());
+        }
+    }
+    return ids;
+}
+
+// A text that fails here leaves nothing behind, so a source may retry it or go on.
 bool DIYCorpusBuilder::addtext(const QString &filename, const QString &text, const QString &category,
                                const DIYTokeniser::Progress &progress)
 {
-    struct Mark {
-        DataSet *table;
-        std::size_t physical, natural;
-    };
-    std::vector<Mark> marks;
-    for (DataSet *t : {m_tables.texts, m_tables.sentences, m_tables.counts})
-        marks.push_back({t, t->store()->physicalRows(), t->store()->natural.size()});
-    const std::size_t instances = m_staging.instances.size(), pairs = m_staging.pairs.size();
-    const qint32 maxTextId = m_maxTextId, sentenceBase = m_sentenceBase;
-    const std::int64_t tokenCount = m_tokenCount;
-    try {
-        return addtextrows(filename, text, category, progress);
-    } catch (...) {
-        for (const Mark &m : marks)
-            truncaterows(*m.table->store(), m.physical, m.natural);
-        m_staging.instances.resize(instances);
-        m_staging.pairs.resize(pairs);
-        m_maxTextId = maxTextId;
-        m_sentenceBase = sentenceBase;
-        m_tokenCount = tokenCount;
-        throw;
-    }
-}
-
-bool DIYCorpusBuilder::addtextrows(const QString &filename, const QString &text, const QString &category,
-                                   const DIYTokeniser::Progress &progress)
-{
+    if (m_cancel)
+        return false;
+    // A layout the text's rows cannot be written to fails now, not when the texts are merged.
+    needColumn(*m_tables.sentences, "sentenceno");
     DataSet &texts = *m_tables.texts;
-    const qint32 textid = nextId(m_maxTextId, "text id");
-    {
+    TableStore &s = *texts.store();
+    const std::size_t physical = s.physicalRows(), natural = s.natural.size();
+    const qint32 maxTextId = m_maxTextId;
+    auto job = std::make_unique<TextJob>();
+    try {
+        job->textid = nextId(m_maxTextId, "text id");
         const RowId r = appendRows(texts, 1);
-        TableStore &s = *texts.store();
-        needColumn(texts, "idcorpustexts").setInteger(r, textid);
+        needColumn(texts, "idcorpustexts").setInteger(r, job->textid);
         for (const auto &[name, value] :
              {std::pair{"filename", &filename}, std::pair{"corpustext", &text}, std::pair{"textcategory", &category}}) {
             const int i = s.fieldIndex(QString::fromLatin1(name));
             if (i >= 0)
                 putText(*s.columns[std::size_t(i)], s.fields[i], r, *value);
         }
+    } catch (...) {
+        truncaterows(s, physical, natural);
+        m_maxTextId = maxTextId;
+        throw;
+    }
+    job->settings = m_settings;
+    job->text = text;
+    TextJob *queued = job.get();
+    m_jobs.push_back(std::move(job));
+    if (!m_pool)
+        setthreadcount(QThread::idealThreadCount());
+    m_pool->start([this, queued] { runjob(*queued); });
+    if (!progress)
+        return true;
+    // A text long enough to be reported on is handed over once a worker has read into it, so
+    // that the bar moves within it; the other workers go on meanwhile.
+    const qsizetype length = text.size();
+    qsizetype position = 0;
+    std::unique_lock lock(m_jobMutex);
+    for (;;) {
+        const bool waitMore = length >= kReportCharacters && !queued->finished && queued->position == 0;
+        if (waitMore)
+            m_jobDone.wait_for(lock, kWaitTick);
+        position = queued->position;
+        lock.unlock();
+        if (!progress(position, length)) {
+            stopjobs();
+            return false;
+        }
+        if (!waitMore || position > 0)
+            return true;
+        lock.lock();
+    }
+}
+
+bool DIYCorpusBuilder::collecttexts(const Callbacks &callbacks)
+{
+    if (m_cancel)
+        return false;
+    const std::size_t total = m_jobs.size();
+    {
+        using Clock = std::chrono::steady_clock;
+        auto shown = Clock::now();
+        std::unique_lock lock(m_jobMutex);
+        while (m_jobsDone < total) {
+            m_jobDone.wait_for(lock, kWaitTick);
+            if (!callbacks.progress || m_jobsDone >= total || Clock::now() - shown < kWaitTick)
+                continue;
+            const std::size_t done = m_jobsDone;
+            lock.unlock();
+            const bool goOn = callbacks.progress(qint64(done), qint64(total));
+            shown = Clock::now();
+            if (!goOn) {
+                stopjobs();
+                return false;
+            }
+            lock.lock();
+        }
+        m_jobsDone = 0;
+    }
+    mergetexts();
+    return true;
+}
+
+// The texts in corpus order: forms into the run's pool, sentences and tokens numbered on from
+// the ones before, token ids drawn, and every text's staging appended to the run's.
+void DIYCorpusBuilder::mergetexts()
+{
+    std::deque<std::unique_ptr<TextJob>> jobs;
+    jobs.swap(m_jobs);
+    for (const auto &job : jobs)
+        if (job->error)
+            std::rethrow_exception(job->error);
+    const std::size_t n = jobs.size();
+    if (n == 0)
+        return;
+
+    std::vector<std::int32_t> sentenceBase(n);
+    std::size_t sentenceRows = 0, instances = 0;
+    for (std::size_t t = 0; t < n; ++t) {
+        TextJob &job = *jobs[t];
+        sentenceBase[t] = m_sentenceBase;
+        m_sentenceBase += job.sentences;
+        m_tokenCount += job.tokens;
+        sentenceRows += job.result.sentences.size();
+        instances += job.staging.instances.size();
     }
 
-    const DIYTextResult result = m_tokeniser->tokenisediytext(text, textid, m_sentenceBase, m_tokenCount, progress);
+    // Each text's numbers are put right on the workers.
+    parallelfor(n, [&](std::size_t t) {
+        TextJob &job = *jobs[t];
+        const std::vector<std::uint32_t> &map = job.formMap;
+        const std::int32_t base = sentenceBase[t];
+        for (StagedInstance &i : job.staging.instances) {
+            i.form = map[i.form];
+            i.sentenceid += base;
+        }
+        for (StagedPair &p : job.staging.pairs) {
+            p.form1 = map[p.form1];
+            p.form2 = map[p.form2];
+        }
+        for (DIYSentenceRow &row : job.result.sentences)
+            row.sentenceno += base;
+    });
 
+    // Each text's tokens and pairs stay where the worker put them, in corpus order.
     DataSet &sentences = *m_tables.sentences;
-    if (!result.sentences.empty()) {
-        const RowId base = appendRows(sentences, result.sentences.size());
-        TableStore &s = *sentences.store();
-        IntSink textId(findColumn(s, "idcorpustexts")), paragraph(findColumn(s, "paragraphno")),
-            number(&needColumn(sentences, "sentenceno")), feature(findColumn(s, "paragraphfeature"));
-        const int stringField = s.fieldIndex(u"cb_string");
-        for (std::size_t i = 0; i < result.sentences.size(); ++i) {
-            const DIYSentenceRow &row = result.sentences[i];
-            const RowId r = base + RowId(i);
+    TableStore &ss = *sentences.store();
+    RowId sentenceRow = appendRows(sentences, sentenceRows);
+    IntSink textId(findColumn(ss, "idcorpustexts")), paragraph(findColumn(ss, "paragraphno")),
+        number(&needColumn(sentences, "sentenceno")), feature(findColumn(ss, "paragraphfeature"));
+    const int stringField = ss.fieldIndex(u"cb_string");
+    DataSet &counts = *m_tables.counts;
+    TableStore &cs = *counts.store();
+    RowId countRow = appendRows(counts, n);
+    std::vector<Column *> countCols;
+    for (const char *name : {"textid", "subtotal", "subtotalwords", "typecount", "SBlockSize", "STTRblocks",
+                             "STTRTotal", "sentencecount", "paragraphcount"})
+        countCols.push_back(findColumn(cs, name));
+    for (int k = 1; k <= 14; ++k)
+        countCols.push_back(findColumn(cs, QStringLiteral("letterwordcount%1").arg(k).toLatin1().constData()));
+    for (const char *name : {"letterwordcount15ormore", "numbersindigits", "otherpunctuation", "totalwordlengths"})
+        countCols.push_back(findColumn(cs, name));
+
+    const std::vector<std::int32_t> wordIds = drawwordids(instances);
+    auto nextWordId = wordIds.begin();
+    for (std::size_t t = 0; t < n; ++t) {
+        TextJob &job = *jobs[t];
+        for (StagedInstance &i : job.staging.instances)
+            i.wordid = *nextWordId++;
+        m_instances.push_back(std::move(job.staging.instances));
+        m_pairs.push_back(std::move(job.staging.pairs));
+
+        for (const DIYSentenceRow &row : job.result.sentences) {
+            const RowId r = sentenceRow++;
             textId.set(r, row.idcorpustexts);
             paragraph.set(r, row.paragraphno);
             number.set(r, row.sentenceno);
             feature.set(r, row.paragraphfeature);
             if (stringField >= 0)
-                putBytes(*s.columns[std::size_t(stringField)], r, row.cb_string.toUtf8());
+                putBytes(*ss.columns[std::size_t(stringField)], r, row.cb_string.toUtf8());
         }
-    }
 
-    DataSet &counts = *m_tables.counts;
-    const RowId r = appendRows(counts, 1);
-    TableStore &cs = *counts.store();
-    const DIYTextCounts &c = result.counts;
-    auto put = [&](const QString &name, qint64 v) {
-        if (Column *col = findColumn(cs, name.toLatin1().constData()))
-            col->setInteger(r, v);
-    };
-    put(QStringLiteral("textid"), textid);
-    put(QStringLiteral("subtotal"), c.subtotal);
-    if (m_extendedCounts) {
-        put(QStringLiteral("subtotalwords"), c.subtotalwords);
-        put(QStringLiteral("typecount"), c.typecount);
-        put(QStringLiteral("SBlockSize"), c.SBlockSize);
-        put(QStringLiteral("STTRblocks"), c.STTRblocks);
-        put(QStringLiteral("STTRTotal"), c.STTRTotal);
-        put(QStringLiteral("sentencecount"), c.sentencecount);
-        put(QStringLiteral("paragraphcount"), c.paragraphcount);
-        for (int k = 1; k <= 14; ++k)
-            put(QStringLiteral("letterwordcount%1").arg(k), c.letterwordcount[std::size_t(k - 1)]);
-        put(QStringLiteral("letterwordcount15ormore"), c.letterwordcount15ormore);
-        put(QStringLiteral("numbersindigits"), c.numbersindigits);
-        put(QStringLiteral("otherpunctuation"), c.otherpunctuation);
-        put(QStringLiteral("totalwordlengths"), c.totalwordlengths);
+        const DIYTextCounts &c = job.result.counts;
+        std::vector<qint64> values{job.textid,   c.subtotal,  c.subtotalwords, c.typecount,     c.SBlockSize,
+                                   c.STTRblocks, c.STTRTotal, c.sentencecount, c.paragraphcount};
+        for (std::int32_t v : c.letterwordcount)
+            values.push_back(v);
+        for (std::int32_t v : {c.letterwordcount15ormore, c.numbersindigits, c.otherpunctuation, c.totalwordlengths})
+            values.push_back(v);
+        const RowId r = countRow++;
+        // Older layouts keep only the text id and its token count.
+        const std::size_t written = m_extendedCounts ? values.size() : 2;
+        for (std::size_t k = 0; k < written; ++k)
+            if (countCols[k])
+                countCols[k]->setInteger(r, values[k]);
+        jobs[t].reset();
     }
-    return !result.stopped;
 }
 
 bool DIYCorpusBuilder::index(const Callbacks &callbacks)
 {
+    if (!collecttexts(callbacks))
+        return false;
     m_tables.counts->setIndexFieldNames(QStringLiteral("textid"));
     std::vector<std::uint32_t> rank;
     std::vector<std::int32_t> lexIds;
@@ -519,10 +782,12 @@ bool DIYCorpusBuilder::index(const Callbacks &callbacks)
 void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t> &rank,
                                   std::vector<std::int32_t> &lexIds, bool &stopped)
 {
-    std::vector<StagedInstance> &staged = m_staging.instances;
     const FormPool &forms = m_staging.forms;
     const std::size_t nf = forms.size();
-    const qint64 total = qint64(staged.size());
+    std::size_t staged = 0;
+    for (const auto &text : m_instances)
+        staged += text.size();
+    const qint64 total = qint64(staged);
     if (cb.stage)
         cb.stage(Stage::PreparingWords, total);
 
@@ -537,11 +802,12 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
         rank[order[i]] = std::uint32_t(i);
     std::vector<std::uint64_t> start(nf + 1, 0);
     std::vector<std::uint16_t> firstClass(nf, 0);
-    for (const StagedInstance &s : staged) {
-        const std::uint32_t k = rank[s.form];
-        if (start[k + 1]++ == 0)
-            firstClass[k] = s.lex_class;
-    }
+    for (const auto &text : m_instances)
+        for (const StagedInstance &s : text) {
+            const std::uint32_t k = rank[s.form];
+            if (start[k + 1]++ == 0)
+                firstClass[k] = s.lex_class;
+        }
     if (cb.stage)
         cb.stage(Stage::IndexingWords, total);
 
@@ -610,64 +876,113 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
         start[k + 1] += start[k];
     DataSet &instances = *m_tables.instances;
     TableStore &is = *instances.store();
-    const RowId base = appendRows(instances, staged.size());
+    const RowId base = appendRows(instances, staged);
     IntSink lexId(&needColumn(instances, "lex_id")), textid(findColumn(is, "textid")),
         sentenceid(findColumn(is, "sentenceid")), wordNumber(findColumn(is, "word_number")),
         wordid(findColumn(is, "wordid")), wordStart(findColumn(is, "word_start")), wordEnd(findColumn(is, "word_end")),
         kwicStart(findColumn(is, "kwic_start")), kwicEnd(findColumn(is, "kwic_end")),
         numberInText(findColumn(is, "word_number_in_text"));
-    for (std::size_t i = 0; i < staged.size(); ++i) {
-        if (i > 0 && i % kProgressRows == 0 && cb.progress && !cb.progress(qint64(i), total)) {
-            stopped = true;
-            return;
+    std::size_t i = 0;
+    for (auto &text : m_instances) {
+        for (const StagedInstance &s : text) {
+            if (i > 0 && i % kProgressRows == 0 && cb.progress && !cb.progress(qint64(i), total)) {
+                stopped = true;
+                return;
+            }
+            ++i;
+            const RowId r = base + RowId(start[rank[s.form]]++);
+            lexId.set(r, lexIds[s.form]);
+            textid.set(r, s.textid);
+            sentenceid.set(r, s.sentenceid);
+            wordNumber.set(r, s.word_number);
+            wordid.set(r, s.wordid);
+            wordStart.set(r, s.word_start);
+            wordEnd.set(r, s.word_end);
+            kwicStart.set(r, s.kwic_start);
+            kwicEnd.set(r, s.kwic_end);
+            numberInText.set(r, s.word_number_in_text);
         }
-        const StagedInstance &s = staged[i];
-        const RowId r = base + RowId(start[rank[s.form]]++);
-        lexId.set(r, lexIds[s.form]);
-        textid.set(r, s.textid);
-        sentenceid.set(r, s.sentenceid);
-        wordNumber.set(r, s.word_number);
-        wordid.set(r, s.wordid);
-        wordStart.set(r, s.word_start);
-        wordEnd.set(r, s.word_end);
-        kwicStart.set(r, s.kwic_start);
-        kwicEnd.set(r, s.kwic_end);
-        numberInText.set(r, s.word_number_in_text);
+        std::vector<StagedInstance>().swap(text);
     }
     touchAll(is);
-    std::vector<StagedInstance>().swap(staged);
+    m_instances.clear();
+    releasefreedmemory();
+}
+
+// fn(0) ... fn(count - 1) on the workers and this thread, the items taken in turn.
+void DIYCorpusBuilder::parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn)
+{
+    if (count == 0)
+        return;
+    std::atomic<std::size_t> nextItem{0};
+    auto work = [&] {
+        for (std::size_t i; (i = nextItem++) < count;)
+            fn(i);
+    };
+    const int helpers =
+        m_pool ? std::min<int>(m_pool->maxThreadCount(), int(std::min<std::size_t>(count, 1024))) - 1 : 0;
+    for (int h = 0; h < helpers; ++h)
+        m_pool->start(work);
+    work();
+    if (m_pool)
+        m_pool->waitForDone();
 }
 
 void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::uint32_t> &rank,
                                   const std::vector<std::int32_t> &lexIds, bool &stopped)
 {
-    std::vector<StagedPair> &staged = m_staging.pairs;
-    const std::size_t n = staged.size(), nf = m_staging.forms.size();
+    std::size_t n = 0;
+    for (const auto &text : m_pairs)
+        n += text.size();
+    const std::size_t nf = m_staging.forms.size();
     const qint64 total = qint64(n);
     if (cb.stage)
         cb.stage(Stage::PreparingPairs, total);
 
-    // Sorted by first form, then second form, each pair's instances in text order: two stable
-    // counting sorts on the forms' ranks.
-    std::vector<std::uint32_t> byPair(n), scratch(n);
+    // Sorted by first form, then second form, each pair's instances in text order: a counting
+    // sort on the first form's rank moves each instance once, then every first form's run is
+    // sorted by the second form on the workers.
+    std::vector<RankedPair> sorted(n);
+    std::vector<std::uint32_t> formOf(nf);
+    for (std::size_t f = 0; f < nf; ++f)
+        formOf[rank[f]] = std::uint32_t(f);
+    std::vector<std::size_t> runStart(nf + 1, 0);
     {
-        std::vector<std::uint32_t> bucket(nf + 1);
-        auto countingSort = [&](const std::vector<std::uint32_t> *in, std::vector<std::uint32_t> &out, bool first) {
-            std::fill(bucket.begin(), bucket.end(), 0u);
-            auto key = [&](std::uint32_t i) { return rank[first ? staged[i].form1 : staged[i].form2]; };
-            for (std::size_t j = 0; j < n; ++j)
-                ++bucket[key(in ? (*in)[j] : std::uint32_t(j)) + 1];
-            for (std::size_t k = 0; k < nf; ++k)
-                bucket[k + 1] += bucket[k];
-            for (std::size_t j = 0; j < n; ++j) {
-                const std::uint32_t i = in ? (*in)[j] : std::uint32_t(j);
-                out[bucket[key(i)]++] = i;
-            }
-        };
-        countingSort(nullptr, scratch, false);
-        countingSort(&scratch, byPair, true);
+        for (const auto &text : m_pairs)
+            for (const StagedPair &p : text)
+                ++runStart[rank[p.form1] + 1];
+        for (std::size_t k = 0; k < nf; ++k)
+            runStart[k + 1] += runStart[k];
+        std::vector<std::size_t> next(runStart.begin(), runStart.end() - 1);
+        for (auto &text : m_pairs) {
+            for (const StagedPair &p : text)
+                sorted[next[rank[p.form1]]++] = RankedPair{rank[p.form1], rank[p.form2], p.textid, p.col_position};
+            std::vector<StagedPair>().swap(text);
+        }
     }
-    std::vector<std::uint32_t>().swap(scratch);
+    m_pairs.clear();
+    releasefreedmemory();
+    parallelfor(nf, [&](std::size_t k) {
+        const auto first = sorted.begin() + std::ptrdiff_t(runStart[k]);
+        const std::size_t size = runStart[k + 1] - runStart[k];
+        if (size < 2)
+            return;
+        if (size < 4 * nf) {
+            std::stable_sort(first, first + std::ptrdiff_t(size),
+                             [](const RankedPair &x, const RankedPair &y) { return x.rank2 < y.rank2; });
+            return;
+        }
+        // A run of a frequent form: a counting sort on the second form's rank.
+        std::vector<std::size_t> at(nf + 1, 0);
+        for (auto p = first; p != first + std::ptrdiff_t(size); ++p)
+            ++at[p->rank2 + 1];
+        for (std::size_t f = 0; f < nf; ++f)
+            at[f + 1] += at[f];
+        const std::vector<RankedPair> run(first, first + std::ptrdiff_t(size));
+        for (const RankedPair &p : run)
+            first[std::ptrdiff_t(at[p.rank2]++)] = p;
+    });
+    std::vector<std::size_t>().swap(runStart);
     if (cb.stage)
         cb.stage(Stage::IndexingPairs, total);
 
@@ -681,25 +996,71 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     for (int k = 0; k < 8; ++k)
         freqCols[std::size_t(k)] = findColumn(ps, QStringLiteral("freq%1").arg(k + 1).toLatin1().constData());
 
-    // Added texts: the pairs already in the corpus, keyed by this run's form numbers.
+    // Added texts: the run's pairs, keyed by its form ranks, with the corpus's row of each (none
+    // for a new pair).
     auto key = [](std::uint32_t f1, std::uint32_t f2) { return (std::uint64_t(f1) << 32) | f2; };
     std::unordered_map<std::uint64_t, RowId> existing;
     if (!m_new) {
+        // Most of the corpus's pairs of the run's forms are not the run's pairs: a bit of a small
+        // filter turns them away before the map is asked.
+        constexpr std::uint32_t kFilterBits = 1u << 18;
+        auto slot = [](std::uint64_t k) { return std::uint32_t((k * 0x9E3779B97F4A7C15ull) >> 46); };
+        std::vector<bool> filter(kFilterBits, false);
+        for (std::size_t j = 0; j < n; ++j)
+            if (j == 0 || sorted[j - 1].rank1 != sorted[j].rank1 || sorted[j - 1].rank2 != sorted[j].rank2) {
+                const std::uint64_t k = key(sorted[j].rank1, sorted[j].rank2);
+                existing.emplace(k, kNoRow);
+                filter[slot(k)] = true;
+            }
         std::unordered_map<std::string_view, std::uint32_t> formIds;
         formIds.reserve(nf);
         for (std::size_t f = 0; f < nf; ++f)
-            formIds.emplace(std::string_view(m_formUtf8[f].constData(), std::size_t(m_formUtf8[f].size())),
-                            std::uint32_t(f));
+            formIds.emplace(std::string_view(m_formUtf8[f].constData(), std::size_t(m_formUtf8[f].size())), rank[f]);
+        constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
+        auto rankOf = [&](std::string_view form) {
+            const auto it = formIds.find(form);
+            return it == formIds.end() ? kAbsent : it->second;
+        };
+        // The table holds a first form's pairs together, so the last first form looked up
+        // decides most rows. A second form's bytes are mostly shared by its rows: its lookup is
+        // remembered by where they lie (only for bytes the column holds, which stay put).
+        std::string lastForm1;
+        std::uint32_t lastRank1 = kAbsent;
+        bool haveForm1 = false;
+        struct Seen {
+            const char *data = nullptr;
+            std::size_t size = 0;
+            std::uint32_t rank = kAbsent;
+            bool valid = false;
+        };
+        const bool stable2 = kv::dataset::isBytesType(form2Col.type());
+        std::vector<Seen> seen2(stable2 ? 4096 : 0);
         std::deque<QByteArray> keep;
         for (RowId r : ps.natural) {
             if (form1Col.isNull(r) || form2Col.isNull(r))
                 continue;
-            const auto a = formIds.find(textView(form1Col, r, keep));
-            if (a == formIds.end())
-                continue;
-            const auto b = formIds.find(textView(form2Col, r, keep));
-            if (b != formIds.end())
-                existing.emplace(key(a->second, b->second), r);
+            const std::string_view form1 = textView(form1Col, r, keep);
+            if (!haveForm1 || form1 != lastForm1) {
+                lastForm1.assign(form1);
+                lastRank1 = rankOf(form1);
+                haveForm1 = true;
+            }
+            if (lastRank1 != kAbsent) {
+                const std::string_view form2 = textView(form2Col, r, keep);
+                std::uint32_t rank2;
+                if (stable2) {
+                    Seen &s = seen2[(reinterpret_cast<std::uintptr_t>(form2.data()) >> 3) & 4095];
+                    if (!s.valid || s.data != form2.data() || s.size != form2.size())
+                        s = Seen{form2.data(), form2.size(), rankOf(form2), true};
+                    rank2 = s.rank;
+                } else {
+                    rank2 = rankOf(form2);
+                }
+                if (rank2 != kAbsent && filter[slot(key(lastRank1, rank2))])
+                    if (const auto it = existing.find(key(lastRank1, rank2));
+                        it != existing.end() && it->second == kNoRow)
+                        it->second = r;
+            }
             keep.clear();
         }
     }
@@ -707,16 +1068,18 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     // One pass to count the new pairs, so the table grows once.
     std::size_t newPairs = 0;
     for (std::size_t j = 0; j < n; ++j) {
-        const StagedPair &p = staged[byPair[j]];
-        if (j > 0) {
-            const StagedPair &q = staged[byPair[j - 1]];
-            if (q.form1 == p.form1 && q.form2 == p.form2)
-                continue;
-        }
-        if (m_new || existing.find(key(p.form1, p.form2)) == existing.end())
+        const RankedPair &p = sorted[j];
+        if (j > 0 && sorted[j - 1].rank1 == p.rank1 && sorted[j - 1].rank2 == p.rank2)
+            continue;
+        if (m_new || existing.at(key(p.rank1, p.rank2)) == kNoRow)
             ++newPairs;
     }
     RowId next = appendRows(pairs, newPairs);
+    // After the table grew, so that the sinks write into its values as they now stand.
+    IntSink lexId1(lexId1Col), lexId2(lexId2Col), pairIdSink(&pairIdCol);
+    std::array<std::optional<IntSink>, 8> freqSinks;
+    for (std::size_t k = 0; k < 8; ++k)
+        freqSinks[k].emplace(freqCols[k]);
     DataSet &pairInstances = *m_tables.pairInstances;
     TableStore &pis = *pairInstances.store();
     const RowId base = appendRows(pairInstances, n);
@@ -740,22 +1103,21 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     auto postFreqs = [&] {
         if (row == kNoRow)
             return;
-        for (int k = 0; k < 8; ++k)
-            if (freqCols[std::size_t(k)])
-                freqCols[std::size_t(k)]->setInteger(row, counter[std::size_t(k)]);
+        for (std::size_t k = 0; k < 8; ++k)
+            freqSinks[k]->set(row, counter[k]);
     };
     for (std::size_t j = 0; j < n; ++j) {
         if (j > 0 && j % kProgressRows == 0 && cb.progress && !cb.progress(qint64(j), total)) {
             stopped = true;
             return;
         }
-        const StagedPair &p = staged[byPair[j]];
-        const bool same = j > 0 && staged[byPair[j - 1]].form1 == p.form1 && staged[byPair[j - 1]].form2 == p.form2;
+        const RankedPair &p = sorted[j];
+        const bool same = j > 0 && sorted[j - 1].rank1 == p.rank1 && sorted[j - 1].rank2 == p.rank2;
         if (!same) {
             postFreqs();
-            const auto found = m_new ? existing.end() : existing.find(key(p.form1, p.form2));
-            if (found != existing.end()) {
-                row = found->second;
+            const RowId found = m_new ? kNoRow : existing.at(key(p.rank1, p.rank2));
+            if (found != kNoRow) {
+                row = found;
                 std::array<QVariant, 8> old;
                 for (int k = 0; k < 8; ++k) {
                     Column *c = freqCols[std::size_t(k)];
@@ -768,13 +1130,12 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                 row = next++;
                 pairId = nextId(m_maxPairId, "pair id");
                 counter.fill(0);
-                if (lexId1Col)
-                    lexId1Col->setInteger(row, lexIds[p.form1]);
-                if (lexId2Col)
-                    lexId2Col->setInteger(row, lexIds[p.form2]);
-                putForm(form1Col, stored1, p.form1, row);
-                putForm(form2Col, stored2, p.form2, row);
-                pairIdCol.setInteger(row, pairId);
+                const std::uint32_t form1 = formOf[p.rank1], form2 = formOf[p.rank2];
+                lexId1.set(row, lexIds[form1]);
+                lexId2.set(row, lexIds[form2]);
+                putForm(form1Col, stored1, form1, row);
+                putForm(form2Col, stored2, form2, row);
+                pairIdSink.set(row, pairId);
             }
         }
         if (p.col_position < 1 || p.col_position > 8)
@@ -788,7 +1149,6 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     postFreqs();
     touchAll(ps);
     touchAll(pis);
-    std::vector<StagedPair>().swap(staged);
 }
 
 void DIYCorpusBuilder::finish()
@@ -799,17 +1159,34 @@ void DIYCorpusBuilder::finish()
         ensureIndex(*m_tables.sentences, "bysentid", "idcorpustexts;sentenceno");
         ensureIndex(*m_tables.instances, "bylexid", "lex_id;textid");
     } else {
+        // The views take the new rows in place; those that use the counts written into rows
+        // already there are built again.
+        for (TableState &state : m_states) {
+            TableStore &ts = *state.table->store();
+            std::vector<int> edited;
+            if (state.kind == DIYTable::Words || state.kind == DIYTable::Pairs)
+                for (int f = 0; f < ts.fields.size(); ++f)
+                    if (ts.fields[f].name == u"lex_freq" || ts.fields[f].name.startsWith(u"freq"))
+                        edited.push_back(f);
+            state.table->takeAppendedRows(state.views, RowId(state.physicalRows),
+                                          ts.physicalRows() - state.physicalRows, edited);
+        }
         // Added texts leave the pairs on the order the run searched them by.
-        m_tables.pairs->clearIndexDefs();
-        ensureIndex(*m_tables.pairs, "lexpairs", "lex_form1;lex_form2");
-        reselect(*m_tables.sentences);
-        reselect(*m_tables.instances);
+        if (!onpairorder(*m_tables.pairs)) {
+            m_tables.pairs->clearIndexDefs();
+            ensureIndex(*m_tables.pairs, "lexpairs", "lex_form1;lex_form2");
+        }
     }
     ensureIndex(words, "bylexform", "lex_form");
     m_tables.texts->setIndexFieldNames(QStringLiteral("idcorpustexts"));
     m_tables.counts->setIndexFieldNames(QStringLiteral("textid"));
-    reselect(*m_tables.pairInstances);
-    refreshcursors();
+    if (m_new) {
+        reselect(*m_tables.pairInstances);
+        refreshcursors();
+    } else {
+        for (DataSet *t : m_tables.all())
+            t->setLogChanges(false);
+    }
 }
 
 // Every other cursor on the corpus's rows (the lexicon's clone among them) sees the new rows.
@@ -830,6 +1207,8 @@ void DIYCorpusBuilder::restore()
     if (m_restored)
         return;
     m_restored = true;
+    stopjobs();
+    m_jobs.clear();
     m_tokenCount = m_snapshotTokenCount;
     for (TableState &s : m_states) {
         if (s.fresh) {

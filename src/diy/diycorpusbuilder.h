@@ -1,9 +1,11 @@
 #pragma once
 
-// The corpus builder: a new DIY corpus, or texts added to the current one. Each text goes
-// through the tokeniser into the staging area; indexing then sorts interned form numbers once
-// and writes the lexicon, word instances, pairs and pair instances in bulk. What the tables
-// held before the run is kept, so that a stopped or failed run puts them back exactly.
+// The corpus builder: a new DIY corpus, or texts added to the current one. Each text is
+// tokenised on a worker thread into a staging area of its own; the texts are then numbered and
+// merged in corpus order, so the tables are the same whatever the number of threads. Indexing
+// sorts interned form numbers once and writes the lexicon, word instances, pairs and pair
+// instances in bulk. What the tables held before the run is kept, so that a stopped or failed
+// run puts them back exactly.
 
 #include "diytokeniser.h"
 
@@ -14,10 +16,16 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+class QThreadPool;
 
 namespace kv::diy {
 
@@ -79,14 +87,25 @@ public:
     DIYCorpusBuilder(const DIYCorpusBuilder &) = delete;
     DIYCorpusBuilder &operator=(const DIYCorpusBuilder &) = delete;
 
-    // Appends the text's row (id = largest + 1), tokenises it and writes its sentences and its
-    // counts row; false when the progress callback stopped it (the text keeps what was read).
+    // Appends the text's row (id = largest + 1) and hands the text to a worker thread, which
+    // tokenises it with the settings as they are now; its sentences and counts row follow when
+    // the texts are collected. False when the progress callback (asked once, on this thread)
+    // stopped the run.
     bool addtext(const QString &filename, const QString &text, const QString &category,
                  const DIYTokeniser::Progress &progress = {});
+
+    // Waits for the texts' tokenising, with progress(texts done, texts) about every 20 ms,
+    // then numbers their sentences, tokens and pairs in corpus order and writes the sentences
+    // and counts rows. False when stopped: every worker ends within a few milliseconds. A text
+    // that failed throws its error here. index() collects first when this was not called.
+    bool collecttexts(const Callbacks &callbacks = {});
 
     // Indexes the staged tokens and pairs; false when stopped (the tables are then only fit to be
     // restored).
     bool index(const Callbacks &callbacks = {});
+
+    // Worker threads for tokenising (default: the processors this process may use).
+    void setthreadcount(int threads);
     // The indexes a completed run leaves (new corpus: the standard set; added texts: the run's).
     void finish();
     // Puts the seven tables back as they were before the run, with the standard index set.
@@ -100,8 +119,12 @@ public:
 
 private:
     struct TableState;
-    bool addtextrows(const QString &filename, const QString &text, const QString &category,
-                     const DIYTokeniser::Progress &progress);
+    struct TextJob;
+    void runjob(TextJob &job);
+    void stopjobs();
+    void mergetexts();
+    std::vector<std::int32_t> drawwordids(std::size_t count);
+    void parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn);
     void takesnapshot();
     void prepareadd();
     void preparenew();
@@ -124,9 +147,20 @@ private:
     std::vector<std::pair<kv::dataset::RowId, QVariant>> m_wordUndo;
     std::vector<std::pair<kv::dataset::RowId, std::array<QVariant, 8>>> m_pairUndo;
     std::vector<QByteArray> m_formUtf8; // each staged form in UTF-8, by form number
-    DIYStaging m_staging;
+    DIYStaging m_staging;               // the run's forms
+    // The merged texts' tokens and pairs, one vector a text, in corpus order.
+    std::vector<std::vector<StagedInstance>> m_instances;
+    std::vector<std::vector<StagedPair>> m_pairs;
     WordIdSource m_ids;
-    std::unique_ptr<DIYTokeniser> m_tokeniser;
+    const DIYTokeniserSettings &m_settings;
+    // The texts handed to the workers and not yet merged, in corpus order.
+    std::deque<std::unique_ptr<TextJob>> m_jobs;
+    std::unique_ptr<QThreadPool> m_pool;
+    std::mutex m_jobMutex;
+    std::mutex m_formMutex; // the run's form pool while workers add to it
+    std::condition_variable m_jobDone;
+    std::size_t m_jobsDone = 0; // under m_jobMutex
+    std::atomic<bool> m_cancel{false};
 };
 
 // The import bar's position (of 50) while text `text` (from 0) of a run of `texts` is read up

@@ -299,8 +299,17 @@ bool WordIdSource::isexcluded(std::int32_t value)
     return std::binary_search(m_excluded.begin(), m_excluded.end(), value);
 }
 
+WordIdSource WordIdSource::placeholder()
+{
+    WordIdSource ids(0);
+    ids.m_placeholder = true;
+    return ids;
+}
+
 std::int32_t WordIdSource::next()
 {
+    if (m_placeholder)
+        return 0;
     for (;;) {
         if (m_counter >= kWordIdRange)
             throw std::runtime_error("All word ids have been used.");

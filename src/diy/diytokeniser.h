@@ -89,6 +89,8 @@ struct DIYTextResult {
 class WordIdSource {
 public:
     explicit WordIdSource(std::uint64_t seed);
+    // Gives 0 for every token, for tokens whose ids are drawn later in corpus order.
+    static WordIdSource placeholder();
     std::int32_t next();
     // Values already used by the corpus being added to are never drawn again.
     void exclude(std::int32_t used);
@@ -99,6 +101,7 @@ private:
 
     std::array<std::uint32_t, 6> m_keys{};
     std::uint64_t m_counter = 0;
+    bool m_placeholder = false;
     std::vector<std::int32_t> m_excluded; // sorted
     std::vector<std::int32_t> m_pending;  // excluded since the last draw, unsorted
 };

@@ -8,6 +8,7 @@
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
 #include "ui/picturepanel.h"
+#include "ui/timer.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -76,6 +77,38 @@ private slots:
             controls += list.startsWith(u'<');
         }
         QVERIFY(controls >= 3);
+    }
+
+    // The Wait page shown for the first time with a tip that pictures a control on a page not
+    // shown: drawing that control lays the window out, which hands the picture panel its first
+    // resize again while that resize is being handed over. Each time the tip was drawn anew, until
+    // the stack ran out; which tip came first depended on how long the run had taken.
+    void firstWaitPageWithAHiddenControlTip()
+    {
+        MainWindowFixture f;
+        TForm5 &w = f.window();
+        QVERIFY(!w.TipPicturePanel->isVisible());
+        DataSet &tips = f.hub().TipsClientDataSet;
+        tips.close();
+        kv::dataset::loadBuiltinPacket(92, tips);
+        int before = -1, drawn = -1;
+        for (tips.first(); !tips.eof() && drawn < 0; tips.next()) {
+            const QString list = tips.fieldByName(QStringLiteral("imagefilelist")).asString();
+            auto *box = qobject_cast<QComboBox *>(TForm5::findcomponentbypath(list));
+            if (list.startsWith(u'<') && box && !box->isVisible() && before >= 0)
+                drawn = currenttip(tips);
+            else
+                before = currenttip(tips);
+        }
+        QVERIFY2(drawn >= 0, "no tip pictures a hidden combo box");
+        QVERIFY(tips.locate(QStringLiteral("idtips"), {before}));
+        w.showwaitpage(); // shows the next tip
+        QVERIFY(w.TipPicturePanel->isVisible());
+        QCOMPARE(currenttip(tips), drawn);
+        QCOMPARE(w.TipPicturePanel->pictures().size(), 1);
+        QVERIFY(!w.TipPicturePanel->pictures().first().image.isNull());
+        w.TipupdateTimer1->setEnabled(false);
+        w.performinglookup = false;
     }
 
     void controlPaths_data()

@@ -17,6 +17,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <tuple>
 
 using namespace kv::dataset;
 
@@ -301,6 +302,8 @@ private slots:
     void changesKeptInPlace_data();
     void changesKeptInPlace();
     void rowsAddedToTheStoreDirectly();
+    void orderedRowsWithATail_data();
+    void orderedRowsWithATail();
     void longViewEdges_data();
     void longViewEdges();
 };
@@ -582,6 +585,9 @@ void TestDataSetViews::randomChanges()
             what = QStringLiteral("go to bookmark of %1").arg(mk.id);
         } else if (op < 97) { // rows added to the store directly, as a corpus build fills its tables
             TableStore &store = *ds.store();
+            // Half the time the views are told of them afterwards, and take them in place.
+            const bool told = below(2) == 0;
+            const DataSet::CurrentViews current = ds.currentViews();
             const int n = 1 + below(3);
             const std::size_t first = store.physicalRows();
             for (auto &col : store.columns)
@@ -601,13 +607,18 @@ void TestDataSetViews::randomChanges()
             ++store.rowsVersion;
             for (std::size_t col = 0; col < store.columns.size(); ++col)
                 store.touchColumn(int(col));
-            // The cursors are not told: one on a record keeps it, one whose view was empty takes
-            // the first record when it next looks, so it looks now.
-            for (int c = 0; c < kinds; ++c)
-                if (m.current[std::size_t(c)] < 0)
-                    cursors[std::size_t(c)]->recNo();
+            // Else the cursors are not told: one on a record keeps it, one whose view was empty
+            // takes the first record when it next looks, so it looks now.
+            if (told)
+                ds.takeAppendedRows(current, RowId(first), std::size_t(n));
+            else
+                for (int c = 0; c < kinds; ++c)
+                    if (m.current[std::size_t(c)] < 0)
+                        cursors[std::size_t(c)]->recNo();
             m.follow(before, -1, -1);
-            what = QStringLiteral("%1 rows added directly").arg(n);
+            what = QStringLiteral("%1 rows added directly%2")
+                       .arg(n)
+                       .arg(told ? QStringLiteral(", views told") : QString());
         } else if (op < 99) { // emptied, while another cursor edits
             const int editor = awake.empty() ? actor : awake[std::size_t(below(int(awake.size())))];
             DataSet &e = *cursors[std::size_t(editor)];
@@ -890,6 +901,45 @@ void TestDataSetViews::rowsAddedToTheStoreDirectly()
     for (int i = 0; i < byK.recordCount(); ++i)
         ids << byK.valueAt(i, 0).toString();
     QCOMPARE(ids.join(u' '), QStringLiteral("9 1 5 2 3 4 6 7 8"));
+}
+
+void TestDataSetViews::orderedRowsWithATail_data()
+{
+    QTest::addColumn<int>("tail"); // rows in random order after 2,000 in key order
+    QTest::addRow("all in order") << 0;
+    QTest::addRow("a short tail, merged in") << 40;
+    QTest::addRow("a long tail, sorted whole") << 1500;
+}
+
+// A view built over rows in key order with others appended after them: the order a stable sort
+// gives, equal keys in natural order, whether the view merged the tail in or sorted everything.
+void TestDataSetViews::orderedRowsWithATail()
+{
+    QFETCH(int, tail);
+    DataSet ds;
+    ds.fieldDefs() = tableFields();
+    ds.createDataSet();
+    std::mt19937 rng(7);
+    std::vector<std::tuple<int, QString, int>> model; // k, s, id in natural order
+    for (int id = 0; id < 2000 + tail; ++id) {
+        const int k = id < 2000 ? id / 3 : int(rng() % 700u);
+        const QString text = QStringLiteral("w%1").arg(k, 4, 10, QLatin1Char('0'));
+        ds.appendRecord({id, k, 0, text, 1});
+        model.emplace_back(k, text, id);
+    }
+    for (const QString &fields : {QStringLiteral("k"), QStringLiteral("s"), QStringLiteral("s;k")}) {
+        DataSet view;
+        view.cloneCursor(ds);
+        view.setIndexFieldNames(fields);
+        auto expected = model;
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto &a, const auto &b) {
+            return fields == QLatin1String("k") ? std::get<0>(a) < std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
+        });
+        QCOMPARE(view.recordCount(), int(expected.size()));
+        for (int i = 0; i < view.recordCount(); ++i)
+            QVERIFY2(view.valueAt(i, 0).toInt() == std::get<2>(expected[std::size_t(i)]),
+                     qPrintable(QStringLiteral("%1: row %2").arg(fields).arg(i)));
+    }
 }
 
 // Enough rows that a view is held in many blocks: random keys in, every tenth row out.

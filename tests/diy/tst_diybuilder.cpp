@@ -2,6 +2,7 @@
 #include "diycorpusbuilder.h"
 #include "diytablechecks.h"
 #include "tempdir.h"
+#include "tokenisercases.h"
 
 #include "dataset/column.h"
 #include "mainwindowfixture.h"
@@ -133,6 +134,10 @@ private slots:
     void stopRestoresTables_data();
     void stopRestoresTables();
     void failedTextLeavesNothing();
+    void sameTablesWhateverTheThreads();
+    void addedTextsJoinTheViews();
+    void stopWhileTokenisingRestores_data();
+    void stopWhileTokenisingRestores();
     void categorySubtotals_data();
     void categorySubtotals();
     void hubLayoutsAreTheBuilders();
@@ -368,6 +373,157 @@ void TestDiyBuilder::failedTextLeavesNothing()
     QCOMPARE(c.sentences.data(), sentencesBefore);
     QCOMPARE(c.words.data(), before[2]);
     QCOMPARE(c.pairs.data(), before[4]);
+}
+
+// Texts of every token class, with tags, entities and each paragraph mode (the settings change
+// between texts, as the import's questions change them), and enough of them that the workers
+// finish out of order.
+void buildmixed(Corpus &c, int threads, bool newcorpus, int texts)
+{
+    struct Text {
+        const char *options;
+        QString body;
+    };
+    const QList<Text> kinds{
+        {"", QStringLiteral("The cat's 3,000 dogs didn't run. Mr. Smith said: \"Yes!\" (p. 12) \u2013 'quoted' "
+                            "words.\n\nA second paragraph, with 1.5 numbers, caf\u00e9, na\u00efve and \U0001F600.")},
+        {"tags mode26", QStringLiteral("<p>First tagged paragraph.</p><p>Second <b>bold</b> one</p><h1>Head</h1>"
+                                       "<s>A sentence</s> after.")},
+        {"entities mode25 nosingle", QStringLiteral("Fish &amp; chips &#233;t&#xE9; &lt;tag&gt; AT&amp;T's.\nNext "
+                                                    "line\n\n\nNew paragraph ends here.")},
+        {"tags entities", QStringLiteral("<div>Mixed &quot;quotes&quot; and <i>tags</i>.</div>\r\n\r\nTheir "
+                                         "book\u2019s cover, we\u2019ve read it.")},
+    };
+    QStringList vocabulary;
+    for (const char *w : {"alpha", "Beta", "gamma", "42", "x-ray", "it's", "we'll", "\u00e9t\u00e9", ",", ";", "(", ")",
+                          "zzz",   "ab",   "A",     "i",  "can't", "3.14", "1,000", "\"quoted\""})
+        vocabulary << QString::fromUtf8(w);
+    vocabulary << QString(60, QLatin1Char('q')); // longer than a token may be
+
+    kv::diy::DIYTokeniserSettings settings;
+    settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+    settings.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 99);
+    b.setthreadcount(threads);
+    for (int t = 0; t < texts; ++t) {
+        const Text &kind = kinds[t % kinds.size()];
+        diycases::applyoptions(settings, QLatin1String(kind.options));
+        QString body = kind.body;
+        // Texts of different lengths, some past one block of 400 tokens.
+        for (int k = 0, n = (t * 37) % 700; k < n; ++k)
+            body += (k % 11 == 10 ? QStringLiteral(". ") : QStringLiteral(" ")) +
+                    vocabulary[(k * 7 + t * 3) % vocabulary.size()];
+        b.addtext(QStringLiteral("text%1").arg(t), body, QStringLiteral("cat%1").arg(t % 3));
+    }
+    QVERIFY(b.index());
+    b.finish();
+    c.tokens = b.tokencount();
+}
+
+void TestDiyBuilder::sameTablesWhateverTheThreads()
+{
+    Corpus one, eight;
+    KV_CALL(buildmixed(one, 1, true, 24));
+    KV_CALL(buildmixed(eight, 8, true, 24));
+    auto compare = [](Corpus &a, Corpus &b) {
+        QCOMPARE(a.tokens, b.tokens);
+        const auto ta = a.tables().all(), tb = b.tables().all();
+        for (std::size_t t = 0; t < ta.size(); ++t) {
+            const QList<QVariantMap> ra = rowsOf(*ta[t]), rb = rowsOf(*tb[t]);
+            QVERIFY2(!ra.isEmpty(), qPrintable(ta[t]->name()));
+            QCOMPARE(ra.size(), rb.size());
+            for (qsizetype r = 0; r < ra.size(); ++r)
+                for (auto it = ra[r].begin(); it != ra[r].end(); ++it)
+                    QVERIFY2(rb[r].value(it.key()) == it.value(),
+                             qPrintable(QStringLiteral("%1 row %2 %3").arg(ta[t]->name()).arg(r).arg(it.key())));
+            QVERIFY2(ta[t]->data() == tb[t]->data(), qPrintable(ta[t]->name()));
+        }
+    };
+    KV_CALL(compare(one, eight));
+    checkInvariants(eight);
+    // Texts added to the corpus merge the same way.
+    KV_CALL(buildmixed(one, 1, false, 9));
+    KV_CALL(buildmixed(eight, 8, false, 9));
+    KV_CALL(compare(one, eight));
+    checkInvariants(eight);
+}
+
+// Texts added to a corpus go into the views of its tables in place, each view then equal to one
+// built afresh; a view ordered by counts that rows already there changed is built again.
+void TestDiyBuilder::addedTextsJoinTheViews()
+{
+    Corpus c;
+    KV_CALL(buildmixed(c, 4, true, 24));
+    DataSet byWordId, bySecondForm, byCount, filteredSentences;
+    byWordId.cloneCursor(c.instances);
+    byWordId.setIndexFieldNames(QStringLiteral("wordid"));
+    bySecondForm.cloneCursor(c.pairs);
+    bySecondForm.setIndexFieldNames(QStringLiteral("lex_id2;lex_id1"));
+    byCount.cloneCursor(c.pairs);
+    byCount.setIndexFieldNames(QStringLiteral("freq4;pair_id"));
+    filteredSentences.cloneCursor(c.sentences, false, true);
+    filteredSentences.setFilter(QStringLiteral("paragraphno > 1"));
+    filteredSentences.setFiltered(true);
+    const QList<DataSet *> cursors{&c.texts,  &c.sentences, &c.words,  &c.instances,  &c.pairs, &c.pairInstances,
+                                   &c.counts, &c.clone,     &byWordId, &bySecondForm, &byCount, &filteredSentences};
+    for (DataSet *d : cursors)
+        d->first();
+    for (int run = 0; run < 2; ++run) {
+        const std::uint64_t instancesBuilt = c.instances.viewUpdates().rebuilt;
+        const std::uint64_t pairsBuilt = c.pairs.viewUpdates().rebuilt;
+        KV_CALL(buildmixed(c, 4, false, 3 + run));
+        // The instances' two views took the rows in place; so did the pairs' on a later run,
+        // when they were already on the order added texts leave, but for the one by counts.
+        QCOMPARE(c.instances.viewUpdates().rebuilt, instancesBuilt);
+        if (run == 1)
+            QCOMPARE(c.pairs.viewUpdates().rebuilt, pairsBuilt + 1);
+        for (DataSet *d : cursors) {
+            DataSet fresh;
+            fresh.cloneCursor(*d, false, true);
+            QCOMPARE(d->recordCount(), fresh.recordCount());
+            for (int v = 0; v < fresh.recordCount(); ++v)
+                for (int f = 0; f < fresh.fieldCount(); ++f)
+                    QVERIFY2(d->valueAt(v, f) == fresh.valueAt(v, f),
+                             qPrintable(QStringLiteral("run %1, %2 ordered by %3%4: row %5 field %6")
+                                            .arg(run)
+                                            .arg(d->name(), d->indexName(), d->indexFieldNames())
+                                            .arg(v)
+                                            .arg(f)));
+        }
+    }
+    checkInvariants(c);
+}
+
+void TestDiyBuilder::stopWhileTokenisingRestores_data()
+{
+    QTest::addColumn<bool>("newcorpus");
+    QTest::addRow("texts added") << false;
+    QTest::addRow("a new corpus") << true;
+}
+
+// Stop pressed while the workers still read: later texts are refused, the run ends stopped and
+// the tables come back as they were.
+void TestDiyBuilder::stopWhileTokenisingRestores()
+{
+    QFETCH(bool, newcorpus);
+    Corpus c;
+    QVERIFY(c.add({QStringLiteral("one")}, {QStringLiteral("The cat sat on the mat.")}, true));
+    const QList<QByteArray> before = c.packets();
+    kv::diy::DIYTokeniserSettings settings;
+    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 3);
+    b.setthreadcount(4);
+    QList<bool> taken;
+    for (int i = 0; i < 8; ++i)
+        taken << b.addtext(QStringLiteral("long%1").arg(i), QStringLiteral("A dog ran far away. ").repeated(2000),
+                           QStringLiteral("DIY"), [i](qsizetype, qsizetype) { return i < 3; });
+    QCOMPARE(taken, QList<bool>({true, true, true, false, false, false, false, false}));
+    QVERIFY(!b.index());
+    b.restore();
+    QCOMPARE(c.packets(), before);
+    QCOMPARE(b.tokencount(), c.tokens);
+    checkInvariants(c);
 }
 
 void TestDiyBuilder::categorySubtotals_data()

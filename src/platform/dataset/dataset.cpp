@@ -1079,6 +1079,69 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
     }
 }
 
+DataSet::CurrentViews DataSet::currentViews() const
+{
+    CurrentViews out;
+    if (!m_store || editPending())
+        return out;
+    for (const DataSet *c : m_store->cursors)
+        if (!c->usesNaturalView() && c->viewFresh(false))
+            out.views.emplace_back(c, c->m_view->generation());
+    return out;
+}
+
+void DataSet::takeAppendedRows(const CurrentViews &before, std::uint32_t first, std::size_t count,
+                               const std::vector<int> &edited)
+{
+    requireOpen();
+    TableStore &s = *m_store;
+    settleNatural(s);
+    // Ties between equal keys go by natural order: the new rows need their keys.
+    if (s.keyed)
+        spreadNaturalKeys(s);
+    const bool pending = editPending();
+    for (DataSet *c : s.cursors) {
+        if (c->usesNaturalView())
+            continue; // it reads natural order as it stands
+        const auto was =
+            std::find_if(before.views.begin(), before.views.end(), [c](const auto &v) { return v.first == c; });
+        bool keep = !pending && was != before.views.end() && c->m_viewValid && !c->m_viewIsNatural &&
+                    c->m_view->generation() == was->second;
+        for (std::size_t k = 0; keep && k < edited.size(); ++k)
+            keep = !c->columnUsed(edited[k]);
+        if (!keep) {
+            c->m_viewValid = false; // rebuilt below
+            continue;
+        }
+        RowSeq &v = *c->m_view;
+        for (std::size_t i = 0; i < count; ++i) {
+            const RowId row = RowId(first + i);
+            if (row >= s.physicalRows() || s.rowState[row] != RowState::Live || !c->rowBelongs(row))
+                continue;
+            std::size_t pos;
+            if (v.hasImage()) {
+                const std::uint64_t img = v.image(row);
+                pos = v.seek(img, row, RowSeq::Seek::RowAtOrAfter);
+                v.insert(pos, row, img);
+            } else {
+                pos = v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
+                v.insert(pos, row);
+            }
+            if (c->m_hasRow && int(pos) <= c->m_pos)
+                ++c->m_pos;
+        }
+        ++s.viewsKeptInPlace;
+        c->m_viewRowsVersion = s.rowsVersion;
+        c->m_viewColumnVersions = s.columnVersion;
+    }
+    // Each cursor keeps its record; one whose view was empty stands on the first.
+    const auto cursors = s.cursors;
+    for (DataSet *c : cursors) {
+        c->ensureView();
+        c->notifyReset();
+    }
+}
+
 void DataSet::catchUpViews()
 {
     for (DataSet *c : m_store->cursors)
@@ -1217,6 +1280,25 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
     }
 }
 
+namespace {
+
+// Rows in order with a few appended after them: only the appended ones are sorted, then merged
+// in, instead of sorting them all. Equal to a stable sort of the whole; false (nothing done)
+// when the unordered part is too long for this to pay.
+template <typename It, typename Less> bool sortedByMerging(It first, It last, Less less)
+{
+    const It middle = std::is_sorted_until(first, last, less);
+    if (middle == last)
+        return true;
+    if ((last - middle) * 8 > last - first)
+        return false;
+    std::stable_sort(middle, last, less);
+    std::inplace_merge(first, middle, last, less);
+    return true;
+}
+
+} // namespace
+
 std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> &rows) const
 {
     const auto &cols = m_store->columns;
@@ -1272,6 +1354,14 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
                 items[k] = it;
             }
             const int loBits = std::min(bits, 64), hiBits = std::max(0, bits - 64);
+            const auto keyLess = [](const Item &a, const Item &b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; };
+            if (sortedByMerging(items.begin(), items.end(), keyLess)) {
+                std::vector<std::uint32_t> out;
+                resizeOnHugePages(out, items.size());
+                for (std::size_t k = 0; k < items.size(); ++k)
+                    out[k] = items[k].row;
+                return out;
+            }
             radixSort(items, loBits,
                       [](const Item &it, int shift) { return std::uint32_t((it.lo >> shift) & 0xFFFF); });
             if (hiBits > 0)
@@ -1321,20 +1411,23 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
             }
             items[k] = it;
         }
-        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+        const auto itemBefore = [&](const Item &a, const Item &b) {
             if (a.present != b.present)
                 return lead.desc ? a.present > b.present : a.present < b.present;
             if (a.prefix != b.prefix)
                 return lead.desc ? a.prefix > b.prefix : a.prefix < b.prefix;
             return before(a.row, b.row);
-        });
+        };
+        if (!sortedByMerging(items.begin(), items.end(), itemBefore))
+            std::stable_sort(items.begin(), items.end(), itemBefore);
         std::vector<std::uint32_t> out(items.size());
         for (std::size_t k = 0; k < items.size(); ++k)
             out[k] = items[k].row;
         return out;
     }
     std::vector<std::uint32_t> out = rows;
-    std::stable_sort(out.begin(), out.end(), before);
+    if (!sortedByMerging(out.begin(), out.end(), before))
+        std::stable_sort(out.begin(), out.end(), before);
     return out;
 }
 

@@ -207,6 +207,17 @@ public:
     std::uint32_t currentRowId() const; // kNoRow when there is no current record
     std::size_t memoryBytes() const;
     ViewUpdates viewUpdates() const; // of these rows; all zero when closed
+    // Rows put into the store in bulk (appended to natural order, their cells written straight
+    // into the columns) leave every view out of date. The views current before such writing
+    // (currentViews) take the rows in place, one search a row, when told of them
+    // (takeAppendedRows); a view that changed since, or that uses a column in `edited` (where
+    // rows already there were written too), is rebuilt.
+    struct CurrentViews {
+        std::vector<std::pair<const DataSet *, std::uint64_t>> views; // cursor, its view's generation
+    };
+    CurrentViews currentViews() const;
+    void takeAppendedRows(const CurrentViews &before, std::uint32_t first, std::size_t count,
+                          const std::vector<int> &edited = {});
 
 private:
     friend class Field;

@@ -7,6 +7,7 @@
 #include "column.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -215,7 +216,7 @@ public:
         m_flat = false;
         m_size = 0;
         m_hint = 0;
-        ++m_generation;
+        m_generation = nextGeneration();
     }
 
     // Takes the rows as one flat run, cut into blocks when first changed (or at once when keys
@@ -355,14 +356,14 @@ private:
             m_blocks.emplace_back().assign(&m_pool, rows.data() + at, len, len + kSlack, kSlack / 2);
         }
         m_size = n;
-        ++m_generation;
+        m_generation = nextGeneration();
         restart(0);
         refence();
     }
 
     void insertCut(std::size_t pos, RowId row, std::uint64_t img)
     {
-        ++m_generation;
+        m_generation = nextGeneration();
         if (m_blocks.empty()) {
             m_blocks.emplace_back().assign(&m_pool, &row, 1, kSlack, kSlack / 2);
             m_size = 1;
@@ -411,7 +412,7 @@ private:
 
     void eraseCut(std::size_t pos)
     {
-        ++m_generation;
+        m_generation = nextGeneration();
         const std::size_t b = blockOf(pos);
         auto &blk = m_blocks[b];
         const std::size_t at = pos - start(b);
@@ -624,6 +625,13 @@ private:
     std::size_t m_size = 0;
     std::vector<RowId> m_rows; // the flat run, while m_flat
     bool m_flat = false;
+    // Unique among all views, so that a view is never taken for another that stood at the same
+    // address.
+    static std::uint64_t nextGeneration()
+    {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
     std::uint64_t m_generation = 0;
     mutable std::size_t m_hint = 0;
 };

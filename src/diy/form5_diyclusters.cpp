@@ -74,17 +74,6 @@ private:
     kv::dataset::Bookmark m_place;
 };
 
-// Column 1 at 40 and the others at 30, then each grown to what it shows.
-void sizeclustercolumns(StringGrid *grid)
-{
-    grid->setShownColumnWidth(0, kv::results::numbercolumnwidth(grid->rowCount() + 1));
-    grid->setShownColumnWidth(1, 40);
-    for (int c = 2; c < grid->columnCount(); ++c)
-        grid->setShownColumnWidth(c, 30);
-    for (int c = 0; c < grid->columnCount(); ++c)
-        grid->growColumn(c);
-}
-
 } // namespace
 
 void Form5DIYPart::DIYClusterButtonBarItem1ElementClick(int index)
@@ -120,19 +109,9 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
     const qint32 nodeid = id.toInt();
     const QString node = list.fieldByName(QStringLiteral("lex_form")).asString();
 
-    ProgressTabLabel->setText(QStringLiteral("Step 1 of 2: Finding and Counting Clusters"));
-    ProgressTabAdvSmoothProgressBar2->setMaximum(50);
-    ProgressTabAdvSmoothProgressBar2->setValue(0);
-    allowmaintabchanges = true;
-    TipupdateTimer1->setEnabled(false);
-    MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-    allowmaintabchanges = false;
+    showdiyprogresspage(QStringLiteral("Step 1 of 2: Finding and Counting Clusters"));
     startprocess();
-    struct Running {
-        bool &flag;
-        ~Running() { flag = false; }
-    } running{diyrunning};
-    diyrunning = true;
+    const DIYRunningScope running(diyrunning);
     DataSet &texts = Form2->DIYCorpusTextsClientDataSet1;
     TextsHeld held(texts);
 
@@ -209,7 +188,7 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
             }
             grid->setRowCount(row);
         }
-        sizeclustercolumns(grid);
+        sizediytablecolumns(grid);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         kv::system::guarded("DIYCalculateClustersAdvGlowButtonClick", [&error] { std::rethrow_exception(error); });
@@ -258,19 +237,9 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
         return QStringLiteral("Step ") + QString::number(step) + steps + stepnames[step - 1];
     };
 
-    ProgressTabLabel->setText(steplabel(1));
-    ProgressTabAdvSmoothProgressBar2->setMaximum(50);
-    ProgressTabAdvSmoothProgressBar2->setValue(0);
-    allowmaintabchanges = true;
-    TipupdateTimer1->setEnabled(false);
-    MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-    allowmaintabchanges = false;
+    showdiyprogresspage(steplabel(1));
     startprocess();
-    struct Running {
-        bool &flag;
-        ~Running() { flag = false; }
-    } running{diyrunning};
-    diyrunning = true;
+    const DIYRunningScope running(diyrunning);
     DataSet &texts = Form2->DIYCorpusTextsClientDataSet1;
     TextsHeld held(texts);
 
@@ -381,7 +350,7 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
                 }
                 grid->setRowCount(row);
             }
-            sizeclustercolumns(grid);
+            sizediytablecolumns(grid);
         } else if (!processgoeson) {
             inform(kCancelled);
         } else if (empty) {

@@ -56,17 +56,6 @@ struct ResultFields {
     }
 };
 
-// Column 1 at 40 and the others at 30, then each grown to what it shows.
-void sizecolumns(StringGrid *grid)
-{
-    grid->setShownColumnWidth(0, kv::results::numbercolumnwidth(grid->rowCount() + 1));
-    grid->setShownColumnWidth(1, 40);
-    for (int c = 2; c < grid->columnCount(); ++c)
-        grid->setShownColumnWidth(c, 30);
-    for (int c = 0; c < grid->columnCount(); ++c)
-        grid->growColumn(c);
-}
-
 } // namespace
 
 void Form5DIYPart::addllevidencerow(StringGrid *grid, int row, const QString &text, qint64 frequency, int level,
@@ -116,11 +105,7 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
     allowmaintabchanges = false;
     TipupdateTimer1->setEnabled(true);
 
-    struct Running {
-        bool &flag;
-        ~Running() { flag = false; }
-    } running{diyrunning};
-    diyrunning = true;
+    const DIYRunningScope running(diyrunning);
 
     QString failure;
     bool zerohits = false;
@@ -212,7 +197,7 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
             }
             results.first();
         }
-        sizecolumns(grid);
+        sizediytablecolumns(grid);
         grid->sortByColumn(mitable ? 11 : 3, Qt::DescendingOrder);
         grid->setSortIndicatorShown(true);
     } catch (...) {

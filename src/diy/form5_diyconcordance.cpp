@@ -392,15 +392,9 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
         Form10->show();
         QCoreApplication::processEvents();
     }
-    ProgressTabLabel->setText(QStringLiteral("Checking ") + kv::diy::formatthousands(query.nodetotal) +
-                              QStringLiteral(" concordances for matches..."));
-    ProgressTabAdvSmoothProgressBar2->setMaximum(50);
-    ProgressTabAdvSmoothProgressBar2->setValue(0);
+    showdiyprogresspage(QStringLiteral("Checking ") + kv::diy::formatthousands(query.nodetotal) +
+                        QStringLiteral(" concordances for matches..."));
     ProgressTabAdvSmoothProgressBar2->setProperty("Tag", query.nodetotal);
-    allowmaintabchanges = true;
-    MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-    allowmaintabchanges = false;
-    TipupdateTimer1->setEnabled(false);
     QCoreApplication::processEvents();
 
     kv::diy::DIYCorpusCache &cache = diycache(usecomparecorpus);
@@ -506,25 +500,14 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
 bool Form5DIYPart::diymultisearchtoolrun(const kv::diy::DIYQuery &query, const kv::diy::DIYCorpusView &view,
                                          bool frequencies, const QString &display)
 {
-    struct Running {
-        bool &flag;
-        ~Running() { flag = false; }
-    };
-    diyrunning = true;
-    Running running{diyrunning};
+    const DIYRunningScope running(diyrunning);
     for (DataSet *t : {&Form2->KeyWordClientDataSet, &Form2->KeyMWUClientDataSet}) {
         t->close();
         t->setIndexFieldNames(QString());
     }
-    ProgressTabLabel->setText(QStringLiteral("Checking ") + kv::diy::formatthousands(query.nodetotal) +
-                              QStringLiteral(" concordances for matches..."));
-    ProgressTabAdvSmoothProgressBar2->setMaximum(50);
-    ProgressTabAdvSmoothProgressBar2->setValue(0);
+    showdiyprogresspage(QStringLiteral("Checking ") + kv::diy::formatthousands(query.nodetotal) +
+                        QStringLiteral(" concordances for matches..."));
     ProgressTabAdvSmoothProgressBar2->setProperty("Tag", query.nodetotal);
-    allowmaintabchanges = true;
-    MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-    allowmaintabchanges = false;
-    TipupdateTimer1->setEnabled(false);
     QCoreApplication::processEvents();
 
     kv::diy::DIYRunCallbacks callbacks;

@@ -22,19 +22,6 @@ using kv::diy::DIYCorpusTables;
 
 namespace {
 
-DIYCorpusTables tablesof(TForm2 &hub, bool compare)
-{
-    if (compare)
-        return {&hub.DIYCompareCorpusTextsClientDataSet,         &hub.DIYCompareCorpusSentencesClientDataSet,
-                &hub.DIYCompareCorpusWordsClientDataSet,         &hub.DIYCompareCorpusWordInstancesClientDataSet,
-                &hub.DIYCompareCorpusPairsClientDataSet,         &hub.DIYCompareCorpusPairInstancesClientDataSet,
-                &hub.DIYCompareCorpusSubTotalCountsClientDataSet};
-    return {&hub.DIYCorpusTextsClientDataSet1,         &hub.DIYCorpusSentencesClientDataSet1,
-            &hub.DIYCorpusWordsClientDataSet1,         &hub.DIYCorpusWordInstancesClientDataSet1,
-            &hub.DIYCorpusPairsClientDataSet1,         &hub.DIYCorpusPairInstancesClientDataSet1,
-            &hub.DIYCorpusSubTotalCountsClientDataSet1};
-}
-
 bool allopen(const DIYCorpusTables &t)
 {
     for (DataSet *d : t.all())
@@ -62,7 +49,7 @@ void Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click()
     if (!Form2 || diyrunning || diybuilderrun)
         return;
     TForm2 &hub = *Form2;
-    const DIYCorpusTables diy = tablesof(hub, false), compare = tablesof(hub, true);
+    const DIYCorpusTables diy = diytables(false), compare = diytables(true);
     const bool main = DIYWordlistSummaryLabelTag >= 1 && allopen(diy);
     const bool other = DIYOpenCompareCorpusAdvGlowButton27Tag >= 1 && allopen(compare);
     if (!main && !other)
@@ -149,7 +136,7 @@ void Form5DIYPart::DIYCloseCompareCorpusAdvGlowButton27Click()
         return;
     DIYCompareCorpusDisplayname.clear();
     forgetdiycorpuscaches();
-    for (DataSet *t : tablesof(*Form2, true).all()) {
+    for (DataSet *t : diytables(true).all()) {
         noindex(*t);
         t->close();
     }

@@ -226,8 +226,7 @@ void Form5DIYPart::DIYTextToolsAdvOfficePager1Changing(int, int to)
               DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
             if (b)
                 b->setEnabled(online);
-    } else if (page->objectName() == QLatin1String("DIYClustersAdvOfficePage") &&
-               RefCorpusClusterMatchSingleCategoryCheckItem9) {
+    } else if (page == DIYClustersAdvOfficePage && RefCorpusClusterMatchSingleCategoryCheckItem9) {
         RefCorpusClusterMatchSingleCategoryCheckItem9->setEnabled(online);
         if (!online)
             RefCorpusClusterMatchSingleCategoryCheckItem9->setChecked(false);

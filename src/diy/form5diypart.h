@@ -41,6 +41,22 @@ public:
     bool processgoeson = false;
     void startprocess(); // arms "Stop Process" for a run
     void stopprocess();  // stops the run at its next item and disables "Stop Process"
+    // The Progress page for a local run: the label, the bar at 0 of 50, the tips stopped.
+    void showdiyprogresspage(const QString &label);
+    // Holds diyrunning for one run, whatever way the run ends.
+    class DIYRunningScope {
+    public:
+        explicit DIYRunningScope(bool &flag) : m_flag(flag) { m_flag = true; }
+        ~DIYRunningScope() { m_flag = false; }
+        DIYRunningScope(const DIYRunningScope &) = delete;
+        DIYRunningScope &operator=(const DIYRunningScope &) = delete;
+
+    private:
+        bool &m_flag;
+    };
+    // A DIY statistics table's columns: the row numbers, 40 for the text, 30 for the others, then
+    // each grown to what it shows.
+    static void sizediytablecolumns(kv::ui::StringGrid *grid);
 
     // The DIY text statistics as a "Table N" page: 1 alone, 2 with the online corpus's statistics
     // rows in KeyWordClientDataSet, 3 with the compare corpus's texts; 0 or less does nothing.

@@ -406,8 +406,8 @@ QWidget *Form5DIYPart::buildDIYMultiSearchPage()
         SavedWordlistforDIYDownAdvGlowButton =
             button("SavedWordlistforDIYDownAdvGlowButton", QStringLiteral("Move down"), nullptr,
                    QStringLiteral("Move the saved wordlist to the next box down"));
-        AdvGlowButton39 =
-            button("AdvGlowButton39", QStringLiteral("Clear"), nullptr, QStringLiteral("Clear the saved wordlist"));
+        AdvGlowButton39 = button("AdvGlowButton39", QStringLiteral("Clear wordlist"), nullptr,
+                                 QStringLiteral("Clear the saved wordlist"));
         sl->addWidget(SavedWordlistLabel, 1);
         sl->addWidget(SavedWordlistforDIYUpAdvGlowButton);
         sl->addWidget(SavedWordlistforDIYDownAdvGlowButton);

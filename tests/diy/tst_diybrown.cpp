@@ -4,6 +4,7 @@
 // into <build>/brown-text; KOVAREN_BROWN_TEXT_DIR names another folder).
 
 #include "checks.h"
+#include "diybrowntexts.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
 #include "tempdir.h"
@@ -28,12 +29,6 @@ using kv::ui::DialogScript;
 using namespace diychecks;
 
 namespace {
-
-QString brownFolder()
-{
-    const QString env = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
-    return env.isEmpty() ? QStringLiteral(KV_BROWN_TEXT_DIR) : env;
-}
 
 auto pickutf8(QDialog *d)
 {

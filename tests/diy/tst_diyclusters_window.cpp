@@ -7,8 +7,10 @@
 // of a table.
 
 #include "checks.h"
+#include "diybrowntexts.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
+#include "screenchecks.h"
 #include "waits.h"
 
 #include "ui/buttonbar.h"
@@ -40,12 +42,6 @@ namespace {
 
 const QString kZeroHits = u"Your query returned no results\r\n\r\nZero hits."_s;
 const QString kCancelled = u"Operation cancelled."_s;
-
-QString brownFolder()
-{
-    const QString env = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
-    return env.isEmpty() ? QStringLiteral(KV_BROWN_TEXT_DIR) : env;
-}
 
 // The corpus as the test reads it: each sentence's lex ids with its text and category, the
 // forms and classes by id, and the tokens per category.
@@ -117,7 +113,6 @@ private:
     bool loadbrown();
     Tokens tokens();
     void compare(StringGrid *grid, std::vector<Expected> expected, int mode);
-    void keep(const QString &name);
 
     std::unique_ptr<MainWindowFixture> m_fixture;
     bool m_brown = false;
@@ -164,19 +159,6 @@ void TestDiyClustersWindow::checkendstate()
     QVERIFY(!w().diyrunning);
     QVERIFY(!w().CancelWordlistButton->isEnabled());
     QVERIFY(!hub().DIYCorpusTextsClientDataSet1.controlsDisabled());
-}
-
-void TestDiyClustersWindow::keep(const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        return;
-    const QSize size = w().size();
-    w().resize(1280, 800);
-    QApplication::processEvents();
-    w().grab().save(dir + u'/' + name + u".png"_s);
-    w().resize(size);
-    QApplication::processEvents();
 }
 
 void TestDiyClustersWindow::clusterspage()
@@ -235,7 +217,7 @@ void TestDiyClustersWindow::clusterspage()
     tools->setActivePage(page);
     QApplication::processEvents();
     QVERIFY(page->isVisible());
-    keep(u"diy-clusters-page"_s);
+    kvtest::keepwindowshot(&w(), u"diy-clusters-page"_s);
 }
 
 void TestDiyClustersWindow::wordseenonce()
@@ -628,7 +610,7 @@ void TestDiyClustersWindow::browncorpusclusters()
     KV_CALL(compare(grid, expected, separate ? 25 : mode));
     KV_CALL(checkendstate());
     if (preset == 3 && separate)
-        keep(u"diy-clusters-table"_s);
+        kvtest::keepwindowshot(&w(), u"diy-clusters-table"_s);
 }
 
 QTEST_MAIN(TestDiyClustersWindow)

@@ -6,8 +6,10 @@
 // KOVAREN_BROWN_TEXT_DIR names another folder). KV_SCREENSHOT_DIR keeps a picture of the MI table.
 
 #include "checks.h"
+#include "diybrowntexts.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
+#include "screenchecks.h"
 #include "waits.h"
 
 #include "dataset/tablestore.h"
@@ -65,12 +67,6 @@ QString corpustext()
     for (int i = 0; i < 200; ++i)
         s << u"Dogs run fast and far today."_s;
     return s.join(u"\n\n"_s);
-}
-
-QString brownFolder()
-{
-    const QString env = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
-    return env.isEmpty() ? QStringLiteral(KV_BROWN_TEXT_DIR) : env;
 }
 
 // One collocate of the node as the rule makes it.
@@ -191,7 +187,6 @@ private:
     void checkmitable(StringGrid *grid, const Node &n, bool hidepunctuation, bool hidenumbers);
     void checklltable(StringGrid *grid, const Node &n, bool hidepunctuation, bool hidenumbers);
     void checkendstate();
-    void keep(const QString &name);
 
     std::unique_ptr<MainWindowFixture> m_fixture;
     QList<QWidget *> m_pages; // the main pager's pages shown during a click
@@ -439,20 +434,6 @@ void TestDiyCollocationPagesWindow::checkendstate()
     QVERIFY(!w().diyrunning);
 }
 
-void TestDiyCollocationPagesWindow::keep(const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        return;
-    // At a usual window size; the narrow test window shows the scroll bars instead.
-    const QSize size = w().size();
-    w().resize(1280, 800);
-    QApplication::processEvents();
-    w().grab().save(dir + u'/' + name + u".png"_s);
-    w().resize(size);
-    QApplication::processEvents();
-}
-
 void TestDiyCollocationPagesWindow::tables_data()
 {
     QTest::addColumn<bool>("mitable");
@@ -508,7 +489,7 @@ void TestDiyCollocationPagesWindow::tables()
     QCOMPARE(m_pages, (QList<QWidget *>{w().PleaseWaitTab, w().SearchTab}));
     KV_CALL(checkendstate());
     if (mitable && !hidepunctuation && !hidenumbers)
-        keep(u"diy-mi-collocations"_s);
+        kvtest::keepwindowshot(&w(), u"diy-mi-collocations"_s);
 }
 
 void TestDiyCollocationPagesWindow::frequencyonedoesnothing()
@@ -605,7 +586,7 @@ void TestDiyCollocationPagesWindow::juryinbrown()
     StringGrid *grid = click(w().DIYMICollocationsAdvGlowButton27);
     QVERIFY(grid);
     KV_CALL(checkmitable(grid, n, true, true));
-    keep(u"diy-mi-collocations-jury"_s);
+    kvtest::keepwindowshot(&w(), u"diy-mi-collocations-jury"_s);
     select(u"jury"_s);
     grid = click(w().DIYLLCollocationsAdvGlowButton26);
     QVERIFY(grid);

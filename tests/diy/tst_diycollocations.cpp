@@ -3,6 +3,7 @@
 // skips without the Brown texts (bench/brown_to_text.py; KOVAREN_BROWN_TEXT_DIR names the folder).
 
 #include "diybondingcheck.h"
+#include "diybrowntexts.h"
 #include "diycollocations.h"
 #include "diycorpusbuilder.h"
 #include "diysetbonding.h"
@@ -208,12 +209,6 @@ const DIYCollocationRow *rowof(const std::vector<DIYCollocationRow> &rows, const
         if (r.col_form == col)
             return &r;
     return nullptr;
-}
-
-QString brownfolder()
-{
-    const QString env = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
-    return env.isEmpty() ? QStringLiteral(KV_BROWN_TEXT_DIR) : env;
 }
 
 } // namespace
@@ -517,7 +512,7 @@ void TestDiyCollocations::searchtermsummary()
 
 void TestDiyCollocations::brownjury()
 {
-    const QDir dir(brownfolder());
+    const QDir dir(brownFolder());
     const QStringList files = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
     if (files.size() != 500)
         QSKIP("no Brown texts");

@@ -317,6 +317,13 @@ void TestDiyMultiSearchWindow::clearbuttons()
 {
     QPushButton *clears[] = {w().AdvGlowButton28, w().AdvGlowButton29, w().AdvGlowButton30, w().AdvGlowButton31,
                              w().AdvGlowButton32};
+    // Caption and tooltip from each hint's short and long text.
+    for (QPushButton *b : clears) {
+        QCOMPARE(b->text(), u"Clear text"_s);
+        QCOMPARE(b->toolTip(), u"Clear the text in this box"_s);
+    }
+    QCOMPARE(w().AdvGlowButton39->text(), u"Clear wordlist"_s);
+    QCOMPARE(w().AdvGlowButton39->toolTip(), u"Clear the saved wordlist"_s);
     for (int n = 0; n < 5; ++n) {
         setboxes({u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s});
         clears[n]->click();
@@ -376,11 +383,8 @@ void TestDiyMultiSearchWindow::offlinepagerule()
     QVERIFY(item);
     item->setEnabled(true);
     item->setChecked(true);
-    QWidget *clusters = pager->findChild<QWidget *>(u"DIYClustersAdvOfficePage"_s);
-    if (!clusters)
-        QSKIP("The DIY Clusters page is not built in this tree");
     pager->setActivePage(w().DIYToolImportTextAdvOfficePage);
-    QVERIFY(pager->setActivePage(clusters));
+    QVERIFY(pager->setActivePage(w().DIYClustersAdvOfficePage));
     QVERIFY(!item->isEnabled());
     QVERIFY(!item->isChecked());
 }

@@ -6,6 +6,7 @@
 // KOVAREN_BROWN_TEXT_DIR names another folder).
 
 #include "checks.h"
+#include "diybrowntexts.h"
 #include "diykeynesscheck.h"
 #include "mainwindowfixture.h"
 #include "tempdir.h"
@@ -28,12 +29,6 @@ using namespace diychecks;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString brownFolder()
-{
-    const QString env = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
-    return env.isEmpty() ? QStringLiteral(KV_BROWN_TEXT_DIR) : env;
-}
 
 std::function<int(QDialog *)> choosefile(const QString &path)
 {

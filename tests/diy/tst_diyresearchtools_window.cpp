@@ -1,7 +1,8 @@
 // The ten DIY research-tool buttons in the real window, online against the loopback server and
 // offline: each button in each situation (the question, the message, the request or the local
 // table), a busy window, too few texts, a rare word, a category with an apostrophe, the MWU
-// confirmation at 25,000 and 25,001 tokens, and lowered server limits.
+// confirmation at 25,000 and 25,001 tokens, lowered server limits, and the DIY pager enabling the
+// online-only controls exactly when online.
 
 #include "checks.h"
 #include "diytablechecks.h"
@@ -70,6 +71,8 @@ private slots:
     void categorywithapostrophe();
     void mwuconfirmation();
     void loweredlimits();
+    void pagerule_data();
+    void pagerule();
 
 private:
     TForm5 &w() const { return *Form5; }
@@ -575,6 +578,50 @@ void TestDiyResearchToolsWindow::loweredlimits()
     }
     QVERIFY(m_online->server().calls().isEmpty());
     m_online.reset();
+}
+
+void TestDiyResearchToolsWindow::pagerule_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::newRow("online") << true;
+    QTest::newRow("offline") << false;
+}
+
+// Entering each page sets its online-only controls from the connection, whatever they were; the
+// category item keeps its tick online and loses it offline.
+void TestDiyResearchToolsWindow::pagerule()
+{
+    QFETCH(bool, online);
+    KV_CALL(ensure(online ? Situation::Online : Situation::Offline));
+    kv::ui::Pager *pager = w().DIYTextToolsAdvOfficePager1;
+    w().allowmaintabchanges = true;
+    w().MainOfficePager->setActivePage(w().SearchTab);
+    w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().DIYTextToolsOfficePage1);
+    QPushButton *const buttons[] = {w().DIYWordListGetWordListStatsAdvGlowButton, w().DIYGetMIScoresAdvGlowButton,
+                                    w().DIYWordListGetWordListStatsPerTextAdvGlowButton,
+                                    w().DIYWordListGetWordListStatsPerCategoryAdvGlowButton};
+    int shown = 0;
+    for (QWidget *page : {w().DIYTextToolWordListAdvOfficePage, w().SaveLoadDIYCorpusAdvOfficePage}) {
+        pager->setActivePage(w().DIYToolImportTextAdvOfficePage);
+        for (QPushButton *b : buttons)
+            b->setEnabled(!online);
+        QVERIFY(pager->setActivePage(page));
+        for (QPushButton *b : buttons) {
+            QVERIFY2(b->isEnabled() == online, qPrintable(b->objectName()));
+            shown += page->isAncestorOf(b) && b->isVisible();
+        }
+    }
+    QCOMPARE(shown, 4); // each on one of the two pages
+    QCheckBox *item = w().RefCorpusClusterMatchSingleCategoryCheckItem9;
+    pager->setActivePage(w().DIYToolImportTextAdvOfficePage);
+    item->setEnabled(!online);
+    item->setChecked(true);
+    QVERIFY(pager->setActivePage(w().DIYClustersAdvOfficePage));
+    QVERIFY(item->isVisible());
+    QCOMPARE(item->isEnabled(), online);
+    QCOMPARE(item->isChecked(), online);
+    item->setChecked(false);
 }
 
 QTEST_MAIN(TestDiyResearchToolsWindow)

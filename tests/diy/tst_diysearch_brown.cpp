@@ -6,6 +6,7 @@
 
 #include "checks.h"
 #include "diybondingcheck.h"
+#include "diybrowntexts.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
@@ -40,12 +41,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Key = std::tuple<int, int, int>; // text, sentence, word
-
-QString brownFolder()
-{
-    const QString env = qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
-    return env.isEmpty() ? QStringLiteral(KV_BROWN_TEXT_DIR) : env;
-}
 
 // Records how the sample dialog was shown.
 struct ShowWatch : QObject {

@@ -1,5 +1,7 @@
 #include "screenchecks.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QSize>
 
 namespace kvtest {
@@ -19,6 +21,19 @@ QString squeezedcontrol(const QWidget *page)
                 .arg(need.height());
     }
     return {};
+}
+
+void keepwindowshot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return;
+    const QSize size = window->size();
+    window->resize(1280, 800);
+    QApplication::processEvents();
+    window->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    window->resize(size);
+    QApplication::processEvents();
 }
 
 } // namespace kvtest

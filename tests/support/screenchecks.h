@@ -13,4 +13,8 @@ namespace kvtest {
 // skipped: they are not meant to be seen.
 QString squeezedcontrol(const QWidget *page);
 
+// When KV_SCREENSHOT_DIR names a folder, a picture of the window at a usual size (a narrow test
+// window would show its scroll bars instead) as name.png there; the window keeps its own size.
+void keepwindowshot(QWidget *window, const QString &name);
+
 } // namespace kvtest

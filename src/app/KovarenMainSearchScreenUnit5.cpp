@@ -10,6 +10,7 @@
 #include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/dblistbox.h"
+#include "ui/dialogs.h"
 #include "ui/dock.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -123,6 +124,13 @@ void TForm5::showEvent(QShowEvent *event)
         m_shown = true;
         kv::system::guarded("FormShow", [this] { FormShow(); });
     }
+}
+
+void Form5Shell::showrequestfailure(const QString &what)
+{
+    if (!what.isEmpty())
+        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + what, kv::ui::MsgType::Error,
+                           kv::ui::Ok);
 }
 
 QString Form5Shell::withtrailingbackslash(const QString &path)

@@ -64,6 +64,10 @@ public:
     TForm5 &form();
     const TForm5 &form() const;
 
+    // A request or local run that failed: "The request could not be completed." and what went
+    // wrong; nothing when `what` is empty.
+    static void showrequestfailure(const QString &what);
+
     // ---- folders for the file dialogs
     static QString withtrailingbackslash(const QString &path);
     static QString initialDialogFolder();

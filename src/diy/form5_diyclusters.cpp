@@ -190,9 +190,7 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
         }
         sizediytablecolumns(grid);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        kv::system::guarded("DIYCalculateClustersAdvGlowButtonClick", [&error] { std::rethrow_exception(error); });
-        failure = kv::system::exceptionText(error);
+        failure = kv::system::reportfailure("DIYCalculateClustersAdvGlowButtonClick", std::current_exception());
     }
     if (applicationisclosing)
         return;
@@ -203,9 +201,7 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
     SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    if (!failure.isEmpty())
-        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + failure,
-                           kv::ui::MsgType::Error, kv::ui::Ok);
+    showrequestfailure(failure);
 }
 
 void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
@@ -403,9 +399,7 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
             startfromholder(thetextkeywordsthread);
         }
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        kv::system::guarded("DIYAllClustersAdvGlowButtonClick", [&error] { std::rethrow_exception(error); });
-        failure = kv::system::exceptionText(error);
+        failure = kv::system::reportfailure("DIYAllClustersAdvGlowButtonClick", std::current_exception());
     }
     if (applicationisclosing)
         return;
@@ -418,7 +412,5 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
     }
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    if (!failure.isEmpty())
-        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + failure,
-                           kv::ui::MsgType::Error, kv::ui::Ok);
+    showrequestfailure(failure);
 }

@@ -201,9 +201,7 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
         grid->sortByColumn(mitable ? 11 : 3, Qt::DescendingOrder);
         grid->setSortIndicatorShown(true);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        kv::system::guarded("DIYMICollocationsAdvGlowButton27Click", [&error] { std::rethrow_exception(error); });
-        failure = kv::system::exceptionText(error);
+        failure = kv::system::reportfailure("DIYMICollocationsAdvGlowButton27Click", std::current_exception());
     }
     if (zerohits)
         kv::ui::messageBox(QStringLiteral("Your query returned no results\r\n\r\nZero hits."),
@@ -215,7 +213,5 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
     SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    if (!failure.isEmpty())
-        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + failure,
-                           kv::ui::MsgType::Error, kv::ui::Ok);
+    showrequestfailure(failure);
 }

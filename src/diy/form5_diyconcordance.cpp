@@ -236,9 +236,7 @@ void Form5DIYPart::DIYCorpusConcordanceButtonAdvGlowButton27Click(QObject *Sende
             w.setcomparelayout(false);
         }
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        kv::system::guarded("diyconcordance", [&error] { std::rethrow_exception(error); });
-        failure = kv::system::exceptionText(error);
+        failure = kv::system::reportfailure("diyconcordance", std::current_exception());
         if (Form2->DIYCorpusTextsClientDataSet1.controlsDisabled())
             Form2->DIYCorpusTextsClientDataSet1.enableControls();
         ok = false;
@@ -264,9 +262,7 @@ void Form5DIYPart::enddiysearchclick(bool ok, const QString &failure)
         MainOfficePager->setActivePage(ok ? KWICTab : SearchTab);
         TipupdateTimer1->setEnabled(false);
     }
-    if (!failure.isEmpty())
-        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + failure,
-                           kv::ui::MsgType::Error, kv::ui::Ok);
+    showrequestfailure(failure);
 }
 
 kv::diy::DIYCorpusView Form5DIYPart::diycorpusview(bool comparecorpus)

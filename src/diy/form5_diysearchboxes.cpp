@@ -66,9 +66,7 @@ void Form5DIYPart::DIYMultiSendtoLeftAdvGlowButtonClick(QObject *Sender)
         }
     } catch (...) {
         // Ends as a run that found nothing, with one message, never on "Progress".
-        const std::exception_ptr error = std::current_exception();
-        kv::system::guarded("diyconcordance", [&error] { std::rethrow_exception(error); });
-        failure = kv::system::exceptionText(error);
+        failure = kv::system::reportfailure("diyconcordance", std::current_exception());
         ok = false;
     }
     stopprocess();

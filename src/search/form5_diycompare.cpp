@@ -33,9 +33,7 @@ void Form5SearchPart::comparewithdiycorpus(const QString &searchstring, QObject 
         ok = w.diyconcordance(searchstring, 1, false, sender);
     } catch (...) {
         // Ends as a run that found nothing: the window must not stay locked on "Progress".
-        const std::exception_ptr error = std::current_exception();
-        kv::system::guarded("diyconcordance", [&error] { std::rethrow_exception(error); });
-        failure = kv::system::exceptionText(error);
+        failure = kv::system::reportfailure("diyconcordance", std::current_exception());
     }
     // "Stop Process" is for the run only, whatever came of it.
     w.stopprocess();
@@ -46,7 +44,5 @@ void Form5SearchPart::comparewithdiycorpus(const QString &searchstring, QObject 
         if (l)
             l->hide();
     TipupdateTimer1->setEnabled(false);
-    if (!failure.isEmpty())
-        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + failure,
-                           kv::ui::MsgType::Error, kv::ui::Ok);
+    showrequestfailure(failure);
 }

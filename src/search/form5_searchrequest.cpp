@@ -836,9 +836,7 @@ void Form5SearchPart::endrequestonerror(const QString &what)
                 lines->enableControls();
     enablesearchbuttons();
     // Otherwise the user is back on the Search page with no word of why.
-    if (!what.isEmpty())
-        kv::ui::messageBox(QStringLiteral("The request could not be completed.\r\n\r\n") + what, kv::ui::MsgType::Error,
-                           kv::ui::Ok);
+    showrequestfailure(what);
 }
 
 // ---- end step (states 1, 2, 21, 23)

@@ -69,6 +69,21 @@ private slots:
         QCOMPARE(seen, reports);
     }
 
+    // A failure caught by a caller of its own is reported as the guard would and its text handed back.
+    void reportfailureReportsAndGivesTheText()
+    {
+        QStringList seen;
+        kv::system::setErrorReporter([&](const QString &m) { seen << m; });
+        QString text;
+        try {
+            throw std::runtime_error("disk full");
+        } catch (...) {
+            text = kv::system::reportfailure("Get Clusters", std::current_exception());
+        }
+        QCOMPARE(text, QStringLiteral("disk full"));
+        QCOMPARE(seen, QStringList{QStringLiteral("Get Clusters: disk full")});
+    }
+
     void defaultReporterWarns()
     {
         QTest::ignoreMessage(QtWarningMsg, "tick: bad state");

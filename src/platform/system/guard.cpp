@@ -61,6 +61,13 @@ QString exceptionText(const std::exception_ptr &failure)
     return QStringLiteral("unknown exception");
 }
 
+QString reportfailure(const char *where, const std::exception_ptr &failure)
+{
+    const QString what = exceptionText(failure);
+    report(where, what);
+    return what;
+}
+
 void guarded(const char *where, const std::function<void()> &fn)
 {
     try {

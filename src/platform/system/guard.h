@@ -21,6 +21,10 @@ void setErrorReporter(ErrorReporter reporter);
 // The text of a caught exception, as the guard reports it.
 QString exceptionText(const std::exception_ptr &failure);
 
+// Reports a caught exception with `where`, as the guard would, and gives its text back for the
+// user's message.
+QString reportfailure(const char *where, const std::exception_ptr &failure);
+
 // Runs fn; an exception it throws is reported with `where` (a string literal) and swallowed.
 void guarded(const char *where, const std::function<void()> &fn);
 

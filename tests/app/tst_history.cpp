@@ -109,16 +109,6 @@ QList<int> ids(DataSet &t)
     return out;
 }
 
-std::function<int(QDialog *)> choosefile(const QString &path)
-{
-    return [path](QDialog *d) {
-        auto *dialog = static_cast<QFileDialog *>(d);
-        dialog->setDirectory(QFileInfo(path).absolutePath());
-        dialog->selectFile(QFileInfo(path).fileName());
-        return int(QDialog::Accepted);
-    };
-}
-
 QString messagetext(const kv::ui::DialogScript &script, int i)
 {
     const auto prompts = script.prompts();

@@ -46,17 +46,6 @@ using kv::viewexport::SheetFormat;
 
 namespace {
 
-std::function<int(QDialog *)> choosefile(const QString &path, int filter = 0)
-{
-    return [path, filter](QDialog *d) {
-        auto *dialog = static_cast<QFileDialog *>(d);
-        dialog->selectNameFilter(dialog->nameFilters().value(filter));
-        dialog->setDirectory(QFileInfo(path).absolutePath());
-        dialog->selectFile(QFileInfo(path).fileName());
-        return int(QDialog::Accepted);
-    };
-}
-
 std::function<int(QDialog *)> cancelled()
 {
     return [](QDialog *) { return int(QDialog::Rejected); };
@@ -466,7 +455,7 @@ void TestViewExport::failedSheetRestoresColumns()
         return std::make_unique<FailingDevice>(file, 1, &writes);
     });
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path));
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path, 0));
     script.expectMessage(
         QStringLiteral("Unable to save file.  Check that a file with the same name is not open in another window."),
         kv::ui::Ok);
@@ -495,7 +484,7 @@ void TestViewExport::metafileOfLineGrid()
     win.lastpopupsender = win.DBAdvGrid1;
     win.lastpopupstring = QStringLiteral("grid");
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path));
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path, 0));
     win.AdvStickyPopupMenu1MenuItems7Click();
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(QFileInfo::exists(path));
@@ -649,7 +638,7 @@ void TestViewExport::saveAllNumbered()
     QString title;
     script.expectDialog(QStringLiteral("SaveDialog1"), [&](QDialog *d) {
         title = d->windowTitle();
-        return choosefile(dir.path() + (pictures ? QStringLiteral("/run.jpg") : QStringLiteral("/run.emf")))(d);
+        return choosefile(dir.path() + (pictures ? QStringLiteral("/run.jpg") : QStringLiteral("/run.emf")), 0)(d);
     });
     win.AdvStickyPopupMenu1ItemClick(pictures ? kv::shell::piSaveAllPictures : kv::shell::piSaveAllMetaObjects);
     KV_CALL(kvtest::verifyprompts(script));
@@ -691,7 +680,7 @@ void TestViewExport::saveAllRestores()
     if (cancel) {
         script.expectDialog(QStringLiteral("SaveDialog1"), cancelled());
     } else {
-        script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(dir.path() + QStringLiteral("/run.jpg")));
+        script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(dir.path() + QStringLiteral("/run.jpg"), 0));
         script.expectMessage(QStringLiteral("Unable to save file."), kv::ui::Ok);
     }
     win.AdvStickyPopupMenu1MenuItems11Click();
@@ -719,7 +708,7 @@ void TestViewExport::saveAllPastNumber999()
     }
     win.lastpopupsender = win.DBAdvGrid1;
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(dir.path() + QStringLiteral("/run.jpg")));
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(dir.path() + QStringLiteral("/run.jpg"), 0));
     script.expectMessage(QStringLiteral("1 card(s) were not saved"), kv::ui::Ok);
     win.AdvStickyPopupMenu1ItemClick(kv::shell::piSaveAllPictures);
     KV_CALL(kvtest::verifyprompts(script));
@@ -837,7 +826,7 @@ void TestViewExport::sheetTooBigForTheWorkbook()
     old.close();
     win.lastpopupsender = grid;
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path));
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path, 0));
     if (!message.isEmpty())
         script.expectMessage(message, kv::ui::Ok); // the writer's reason, not a file in use
     win.AdvStickyPopupMenu1ItemClick(kv::shell::piSaveSheet);
@@ -917,7 +906,7 @@ void TestViewExport::sheetWrapsWhatTheGridWraps()
     const QString path = dir.path() + QStringLiteral("/wrap.xls");
     win.lastpopupsender = target;
     kv::ui::DialogScript script;
-    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path));
+    script.expectDialog(QStringLiteral("SaveDialog1"), choosefile(path, 0));
     win.AdvStickyPopupMenu1ItemClick(kv::shell::piSaveSheet);
     KV_CALL(kvtest::verifyprompts(script));
     QList<QStringList> rows;

@@ -31,16 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::function<int(QDialog *)> choosefile(const QString &path)
-{
-    return [path](QDialog *d) {
-        auto *dialog = static_cast<QFileDialog *>(d);
-        dialog->setDirectory(QFileInfo(path).absolutePath());
-        dialog->selectFile(QFileInfo(path).fileName());
-        return int(QDialog::Accepted);
-    };
-}
-
 // The MTTR of one text counted window by window.
 std::optional<double> bruteforcemttr(const std::vector<qint32> &ids, std::vector<qint64> &stamp, qint64 &clock)
 {

@@ -34,16 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::function<int(QDialog *)> choosefile(const QString &path)
-{
-    return [path](QDialog *d) {
-        auto *dialog = static_cast<QFileDialog *>(d);
-        dialog->setDirectory(QFileInfo(path).absolutePath());
-        dialog->selectFile(QFileInfo(path).fileName());
-        return int(QDialog::Accepted);
-    };
-}
-
 QByteArray readfile(const QString &path)
 {
     QFile f(path);

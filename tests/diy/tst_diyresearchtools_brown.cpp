@@ -28,19 +28,7 @@ using kv::ui::DialogScript;
 using namespace diychecks;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-std::function<int(QDialog *)> choosefile(const QString &path)
-{
-    return [path](QDialog *d) {
-        auto *dialog = static_cast<QFileDialog *>(d);
-        dialog->setDirectory(QFileInfo(path).absolutePath());
-        dialog->selectFile(QFileInfo(path).fileName());
-        return int(QDialog::Accepted);
-    };
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestDiyResearchToolsBrown : public QObject {
     Q_OBJECT

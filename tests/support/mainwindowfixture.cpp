@@ -5,6 +5,7 @@
 #include "requestthread.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTest>
 #include <QtCore/qtestsupport_core.h>
 
@@ -14,6 +15,18 @@ std::function<int(QDialog *)> choosefolder(const QString &folder)
         auto *dialog = static_cast<QFileDialog *>(d);
         dialog->setDirectory(folder);
         dialog->selectFile(folder);
+        return int(QDialog::Accepted);
+    };
+}
+
+std::function<int(QDialog *)> choosefile(const QString &path, int filter)
+{
+    return [path, filter](QDialog *d) {
+        auto *dialog = static_cast<QFileDialog *>(d);
+        if (filter >= 0)
+            dialog->selectNameFilter(dialog->nameFilters().value(filter));
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        dialog->selectFile(QFileInfo(path).fileName());
         return int(QDialog::Accepted);
     };
 }

@@ -23,6 +23,9 @@
 // Answers a folder dialog with folder.
 std::function<int(QDialog *)> choosefolder(const QString &folder);
 
+// Answers a file dialog with the file at path; a filter of 0 or more also picks that name filter.
+std::function<int(QDialog *)> choosefile(const QString &path, int filter = -1);
+
 // Answers the connection dialog with "Work Offline".
 void answerworkoffline(kv::ui::DialogScript &script);
 

@@ -1240,6 +1240,8 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     copyInto(&instPairCol, ownSecond);
     copyInto(instTextCol, ownText);
     copyInto(instPositionCol, ownPosition);
+    // The workers' sorting space goes back too, before the indexes are built.
+    releasefreedmemory();
 
     // A form's bytes are stored once per column and shared by the later rows.
     std::vector<RowId> stored1(nf, kNoRow), stored2(nf, kNoRow);

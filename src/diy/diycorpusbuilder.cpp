@@ -901,32 +901,80 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
     DataSet &instances = *m_tables.instances;
     TableStore &is = *instances.store();
     const RowId base = appendRows(instances, staged);
-    IntSink lexId(&needColumn(instances, "lex_id")), textid(findColumn(is, "textid")),
-        sentenceid(findColumn(is, "sentenceid")), wordNumber(findColumn(is, "word_number")),
-        wordid(findColumn(is, "wordid")), wordStart(findColumn(is, "word_start")), wordEnd(findColumn(is, "word_end")),
-        kwicStart(findColumn(is, "kwic_start")), kwicEnd(findColumn(is, "kwic_end")),
-        numberInText(findColumn(is, "word_number_in_text"));
-    std::size_t i = 0;
-    for (auto &text : m_instances) {
-        for (const StagedInstance &s : text) {
-            if (i > 0 && i % kProgressRows == 0 && cb.progress && !cb.progress(qint64(i), total)) {
-                stopped = true;
-                return;
-            }
-            ++i;
-            const RowId r = base + RowId(start[rank[s.form]]++);
-            lexId.set(r, lexIds[s.form]);
-            textid.set(r, s.textid);
-            sentenceid.set(r, s.sentenceid);
-            wordNumber.set(r, s.word_number);
-            wordid.set(r, s.wordid);
-            wordStart.set(r, s.word_start);
-            wordEnd.set(r, s.word_end);
-            kwicStart.set(r, s.kwic_start);
-            kwicEnd.set(r, s.kwic_end);
-            numberInText.set(r, s.word_number_in_text);
+    const std::array<Column *, 10> cols{&needColumn(instances, "lex_id"), findColumn(is, "textid"),
+                                        findColumn(is, "sentenceid"),     findColumn(is, "word_number"),
+                                        findColumn(is, "wordid"),         findColumn(is, "word_start"),
+                                        findColumn(is, "word_end"),       findColumn(is, "kwic_start"),
+                                        findColumn(is, "kwic_end"),       findColumn(is, "word_number_in_text")};
+    std::array<std::optional<IntSink>, 10> sinks;
+    bool together = true;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (cols[c])
+            cols[c]->setNullRange(base, staged, false);
+        sinks[c].emplace(cols[c]);
+        together = together && sinks[c]->raw();
+    }
+    auto field = [&](std::size_t c, const StagedInstance &s) -> qint64 {
+        switch (c) {
+        case 0:
+            return lexIds[s.form];
+        case 1:
+            return s.textid;
+        case 2:
+            return s.sentenceid;
+        case 3:
+            return s.word_number;
+        case 4:
+            return s.wordid;
+        case 5:
+            return s.word_start;
+        case 6:
+            return s.word_end;
+        case 7:
+            return s.kwic_start;
+        case 8:
+            return s.kwic_end;
+        default:
+            return s.word_number_in_text;
         }
-        std::vector<StagedInstance>().swap(text);
+    };
+    // A batch of texts at a time, with Stop looked at between the batches: the batch's rows are
+    // found once, then each column is written on a thread of its own.
+    std::vector<RowId> rowOf;
+    std::size_t done = 0;
+    const std::size_t batch = std::max(staged / 16, kProgressRows);
+    for (std::size_t t = 0; t < m_instances.size();) {
+        const std::size_t from = t;
+        std::size_t count = 0;
+        while (t < m_instances.size() && (t == from || count + m_instances[t].size() <= batch))
+            count += m_instances[t++].size();
+        if (done > 0 && cb.progress && !cb.progress(qint64(done), total)) {
+            stopped = true;
+            return;
+        }
+        rowOf.resize(count);
+        std::size_t i = 0;
+        for (std::size_t u = from; u < t; ++u)
+            for (const StagedInstance &s : m_instances[u])
+                rowOf[i++] = base + RowId(start[rank[s.form]]++);
+        auto writeColumn = [&](std::size_t c) {
+            if (!cols[c])
+                return;
+            IntSink &sink = *sinks[c];
+            std::size_t j = 0;
+            for (std::size_t u = from; u < t; ++u)
+                for (const StagedInstance &s : m_instances[u])
+                    sink.put(rowOf[j++], field(c, s));
+        };
+        if (together) {
+            parallelfor(cols.size(), writeColumn);
+        } else {
+            for (std::size_t c = 0; c < cols.size(); ++c)
+                writeColumn(c);
+        }
+        for (std::size_t u = from; u < t; ++u)
+            std::vector<StagedInstance>().swap(m_instances[u]);
+        done += count;
     }
     touchAll(is);
     m_instances.clear();

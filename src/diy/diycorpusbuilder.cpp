@@ -761,6 +761,7 @@ void DIYCorpusBuilder::mergetexts()
             i.wordid = *nextWordId++;
         m_instances.push_back(std::move(job.staging.instances));
         m_pairs.push_back(std::move(job.staging.pairs));
+        m_pairTexts.push_back(job.textid);
 
         for (const DIYSentenceRow &row : job.result.sentences) {
             const RowId r = sentenceRow++;
@@ -1040,20 +1041,23 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         for (std::size_t k = 0; k < nf; ++k)
             runStart[k + 1] += runStart[k];
         std::vector<std::size_t> next(runStart.begin(), runStart.end() - 1);
-        for (auto &text : m_pairs) {
+        for (std::size_t t = 0; t < m_pairs.size(); ++t) {
+            std::vector<StagedPair> &text = m_pairs[t];
+            const std::int32_t textid = m_pairTexts[t];
             for (const StagedPair &p : text) {
                 if (p.col_position < 1 || p.col_position > 8)
                     throw DataSetError(
                         QStringLiteral("A word pair has the position %1, outside 1 to 8").arg(p.col_position));
                 const std::size_t at = next[rank[p.form1]]++;
                 second[at] = std::int32_t(rank[p.form2]);
-                textOf[at] = p.textid;
+                textOf[at] = textid;
                 positionOf[at] = p.col_position;
             }
             std::vector<StagedPair>().swap(text);
         }
     }
     m_pairs.clear();
+    m_pairTexts.clear();
     releasefreedmemory();
     parallelfor(nf, [&](std::size_t k) {
         const std::size_t first = runStart[k], size = runStart[k + 1] - first;

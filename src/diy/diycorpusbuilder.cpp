@@ -1091,6 +1091,8 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             positionOf[first + i] = run[i].position;
         }
     });
+    // The workers' sorting space goes back before the pair table grows.
+    releasefreedmemory();
     if (cb.stage)
         cb.stage(Stage::IndexingPairs, total);
 

@@ -52,6 +52,18 @@ double peakMegabytes()
     return double(u.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
+// Resident memory now, to tell which stage holds the peak.
+double currentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // Processor time of this process, so a run on a busy machine can be told from a slow one.
 double cpuSeconds()
 {
@@ -70,7 +82,8 @@ public:
     }
     void lap(const char *stage)
     {
-        std::printf("  %-34s %8.2f s\n", stage, double(m_stage.nsecsElapsed()) / 1e9);
+        std::printf("  %-34s %8.2f s   memory %.0f MB, peak so far %.0f MB\n", stage,
+                    double(m_stage.nsecsElapsed()) / 1e9, currentMegabytes(), peakMegabytes());
         std::fflush(stdout);
         m_stage.restart();
     }

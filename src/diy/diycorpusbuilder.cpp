@@ -53,13 +53,6 @@ void releasefreedmemory()
 #endif
 }
 
-// A pair instance by the ranks of its forms, as the pair table is sorted.
-struct RankedPair {
-    std::uint32_t rank1, rank2;
-    std::int32_t textid;
-    std::uint8_t col_position;
-};
-
 // ---- cell access that follows the column's type, so a layout read from an older file works too
 
 qint64 getInt(const Column &c, RowId r)
@@ -101,11 +94,42 @@ public:
         }
     }
 
+    // The value alone, for a row whose null bit was cleared before; beside other threads writing
+    // other rows only when raw().
+    void put(RowId r, qint64 v)
+    {
+        if (m_values)
+            m_values[r] = qint32(v);
+        else if (m_bytes)
+            m_bytes[r] = quint8(v);
+        else if (m_column)
+            m_column->setInteger(r, v);
+    }
+    bool raw() const { return !m_column || m_values || m_bytes; }
+
 private:
     Column *m_column;
     qint32 *m_values = nullptr;
     quint8 *m_bytes = nullptr;
 };
+
+// Rows base .. base + n - 1 of an integer column's values where it holds 32-bit integers (or
+// bytes), else an array of the caller's own.
+std::int32_t *int32Values(Column *c, RowId base, std::size_t n, std::vector<std::int32_t> &own)
+{
+    if (c && (c->type() == FieldType::Int32 || c->type() == FieldType::AutoInc))
+        return static_cast<NumericColumn<qint32> *>(c)->data() + base;
+    own.resize(n);
+    return own.data();
+}
+
+std::uint8_t *uint8Values(Column *c, RowId base, std::size_t n, std::vector<std::uint8_t> &own)
+{
+    if (c && c->type() == FieldType::UInt8)
+        return static_cast<NumericColumn<quint8> *>(c)->data() + base;
+    own.resize(n);
+    return own.data();
+}
 
 Column *findColumn(TableStore &s, const char *name)
 {
@@ -737,6 +761,7 @@ void DIYCorpusBuilder::mergetexts()
             i.wordid = *nextWordId++;
         m_instances.push_back(std::move(job.staging.instances));
         m_pairs.push_back(std::move(job.staging.pairs));
+        m_pairTexts.push_back(job.textid);
 
         for (const DIYSentenceRow &row : job.result.sentences) {
             const RowId r = sentenceRow++;
@@ -877,32 +902,80 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
     DataSet &instances = *m_tables.instances;
     TableStore &is = *instances.store();
     const RowId base = appendRows(instances, staged);
-    IntSink lexId(&needColumn(instances, "lex_id")), textid(findColumn(is, "textid")),
-        sentenceid(findColumn(is, "sentenceid")), wordNumber(findColumn(is, "word_number")),
-        wordid(findColumn(is, "wordid")), wordStart(findColumn(is, "word_start")), wordEnd(findColumn(is, "word_end")),
-        kwicStart(findColumn(is, "kwic_start")), kwicEnd(findColumn(is, "kwic_end")),
-        numberInText(findColumn(is, "word_number_in_text"));
-    std::size_t i = 0;
-    for (auto &text : m_instances) {
-        for (const StagedInstance &s : text) {
-            if (i > 0 && i % kProgressRows == 0 && cb.progress && !cb.progress(qint64(i), total)) {
-                stopped = true;
-                return;
-            }
-            ++i;
-            const RowId r = base + RowId(start[rank[s.form]]++);
-            lexId.set(r, lexIds[s.form]);
-            textid.set(r, s.textid);
-            sentenceid.set(r, s.sentenceid);
-            wordNumber.set(r, s.word_number);
-            wordid.set(r, s.wordid);
-            wordStart.set(r, s.word_start);
-            wordEnd.set(r, s.word_end);
-            kwicStart.set(r, s.kwic_start);
-            kwicEnd.set(r, s.kwic_end);
-            numberInText.set(r, s.word_number_in_text);
+    const std::array<Column *, 10> cols{&needColumn(instances, "lex_id"), findColumn(is, "textid"),
+                                        findColumn(is, "sentenceid"),     findColumn(is, "word_number"),
+                                        findColumn(is, "wordid"),         findColumn(is, "word_start"),
+                                        findColumn(is, "word_end"),       findColumn(is, "kwic_start"),
+                                        findColumn(is, "kwic_end"),       findColumn(is, "word_number_in_text")};
+    std::array<std::optional<IntSink>, 10> sinks;
+    bool together = true;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (cols[c])
+            cols[c]->setNullRange(base, staged, false);
+        sinks[c].emplace(cols[c]);
+        together = together && sinks[c]->raw();
+    }
+    auto field = [&](std::size_t c, const StagedInstance &s) -> qint64 {
+        switch (c) {
+        case 0:
+            return lexIds[s.form];
+        case 1:
+            return s.textid;
+        case 2:
+            return s.sentenceid;
+        case 3:
+            return s.word_number;
+        case 4:
+            return s.wordid;
+        case 5:
+            return s.word_start;
+        case 6:
+            return s.word_end;
+        case 7:
+            return s.kwic_start;
+        case 8:
+            return s.kwic_end;
+        default:
+            return s.word_number_in_text;
         }
-        std::vector<StagedInstance>().swap(text);
+    };
+    // A batch of texts at a time, with Stop looked at between the batches: the batch's rows are
+    // found once, then each column is written on a thread of its own.
+    std::vector<RowId> rowOf;
+    std::size_t done = 0;
+    const std::size_t batch = std::max(staged / 16, kProgressRows);
+    for (std::size_t t = 0; t < m_instances.size();) {
+        const std::size_t from = t;
+        std::size_t count = 0;
+        while (t < m_instances.size() && (t == from || count + m_instances[t].size() <= batch))
+            count += m_instances[t++].size();
+        if (done > 0 && cb.progress && !cb.progress(qint64(done), total)) {
+            stopped = true;
+            return;
+        }
+        rowOf.resize(count);
+        std::size_t i = 0;
+        for (std::size_t u = from; u < t; ++u)
+            for (const StagedInstance &s : m_instances[u])
+                rowOf[i++] = base + RowId(start[rank[s.form]]++);
+        auto writeColumn = [&](std::size_t c) {
+            if (!cols[c])
+                return;
+            IntSink &sink = *sinks[c];
+            std::size_t j = 0;
+            for (std::size_t u = from; u < t; ++u)
+                for (const StagedInstance &s : m_instances[u])
+                    sink.put(rowOf[j++], field(c, s));
+        };
+        if (together) {
+            parallelfor(cols.size(), writeColumn);
+        } else {
+            for (std::size_t c = 0; c < cols.size(); ++c)
+                writeColumn(c);
+        }
+        for (std::size_t u = from; u < t; ++u)
+            std::vector<StagedInstance>().swap(m_instances[u]);
+        done += count;
     }
     touchAll(is);
     m_instances.clear();
@@ -939,10 +1012,24 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     if (cb.stage)
         cb.stage(Stage::PreparingPairs, total);
 
-    // Sorted by first form, then second form, each pair's instances in text order: a counting
-    // sort on the first form's rank moves each instance once, then every first form's run is
-    // sorted by the second form on the workers.
-    std::vector<RankedPair> sorted(n);
+    // The pair instances go straight into their table, sorted by first form, then second form,
+    // each pair's instances in text order: a counting sort on the first form's rank moves each
+    // instance once, then every first form's run is sorted by the second form on the workers.
+    // Until the pairs are numbered, an instance's pair id holds its second form's rank.
+    DataSet &pairInstances = *m_tables.pairInstances;
+    TableStore &pis = *pairInstances.store();
+    Column &instPairCol = needColumn(pairInstances, "pair_id");
+    Column *instTextCol = findColumn(pis, "textid"), *instPositionCol = findColumn(pis, "col_position");
+    const RowId base = appendRows(pairInstances, n);
+    for (Column *c : {&instPairCol, instTextCol, instPositionCol})
+        if (c)
+            c->setNullRange(base, n, false);
+    std::vector<std::int32_t> ownSecond, ownText;
+    std::vector<std::uint8_t> ownPosition;
+    std::int32_t *second = int32Values(&instPairCol, base, n, ownSecond);
+    std::int32_t *textOf = int32Values(instTextCol, base, n, ownText);
+    std::uint8_t *positionOf = uint8Values(instPositionCol, base, n, ownPosition);
+
     std::vector<std::uint32_t> formOf(nf);
     for (std::size_t f = 0; f < nf; ++f)
         formOf[rank[f]] = std::uint32_t(f);
@@ -954,35 +1041,58 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         for (std::size_t k = 0; k < nf; ++k)
             runStart[k + 1] += runStart[k];
         std::vector<std::size_t> next(runStart.begin(), runStart.end() - 1);
-        for (auto &text : m_pairs) {
-            for (const StagedPair &p : text)
-                sorted[next[rank[p.form1]]++] = RankedPair{rank[p.form1], rank[p.form2], p.textid, p.col_position};
+        for (std::size_t t = 0; t < m_pairs.size(); ++t) {
+            std::vector<StagedPair> &text = m_pairs[t];
+            const std::int32_t textid = m_pairTexts[t];
+            for (const StagedPair &p : text) {
+                if (p.col_position < 1 || p.col_position > 8)
+                    throw DataSetError(
+                        QStringLiteral("A word pair has the position %1, outside 1 to 8").arg(p.col_position));
+                const std::size_t at = next[rank[p.form1]]++;
+                second[at] = std::int32_t(rank[p.form2]);
+                textOf[at] = textid;
+                positionOf[at] = p.col_position;
+            }
             std::vector<StagedPair>().swap(text);
         }
     }
     m_pairs.clear();
+    m_pairTexts.clear();
     releasefreedmemory();
     parallelfor(nf, [&](std::size_t k) {
-        const auto first = sorted.begin() + std::ptrdiff_t(runStart[k]);
-        const std::size_t size = runStart[k + 1] - runStart[k];
+        const std::size_t first = runStart[k], size = runStart[k + 1] - first;
         if (size < 2)
             return;
+        struct Instance {
+            std::int32_t second, textid;
+            std::uint8_t position;
+        };
+        std::vector<Instance> run(size);
+        for (std::size_t i = 0; i < size; ++i)
+            run[i] = Instance{second[first + i], textOf[first + i], positionOf[first + i]};
         if (size < 4 * nf) {
-            std::stable_sort(first, first + std::ptrdiff_t(size),
-                             [](const RankedPair &x, const RankedPair &y) { return x.rank2 < y.rank2; });
-            return;
+            std::stable_sort(run.begin(), run.end(),
+                             [](const Instance &x, const Instance &y) { return x.second < y.second; });
+        } else {
+            // A run of a frequent form: a counting sort on the second form's rank.
+            std::vector<std::size_t> at(nf + 1, 0);
+            for (const Instance &i : run)
+                ++at[std::size_t(i.second) + 1];
+            for (std::size_t f = 0; f < nf; ++f)
+                at[f + 1] += at[f];
+            std::vector<Instance> sorted(size);
+            for (const Instance &i : run)
+                sorted[at[std::size_t(i.second)]++] = i;
+            run.swap(sorted);
         }
-        // A run of a frequent form: a counting sort on the second form's rank.
-        std::vector<std::size_t> at(nf + 1, 0);
-        for (auto p = first; p != first + std::ptrdiff_t(size); ++p)
-            ++at[p->rank2 + 1];
-        for (std::size_t f = 0; f < nf; ++f)
-            at[f + 1] += at[f];
-        const std::vector<RankedPair> run(first, first + std::ptrdiff_t(size));
-        for (const RankedPair &p : run)
-            first[std::ptrdiff_t(at[p.rank2]++)] = p;
+        for (std::size_t i = 0; i < size; ++i) {
+            second[first + i] = run[i].second;
+            textOf[first + i] = run[i].textid;
+            positionOf[first + i] = run[i].position;
+        }
     });
-    std::vector<std::size_t>().swap(runStart);
+    // The workers' sorting space goes back before the pair table grows.
+    releasefreedmemory();
     if (cb.stage)
         cb.stage(Stage::IndexingPairs, total);
 
@@ -995,10 +1105,11 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     std::array<Column *, 8> freqCols{};
     for (int k = 0; k < 8; ++k)
         freqCols[std::size_t(k)] = findColumn(ps, QStringLiteral("freq%1").arg(k + 1).toLatin1().constData());
+    auto startsPair = [&](std::size_t k, std::size_t j) { return j == runStart[k] || second[j - 1] != second[j]; };
 
-    // Added texts: the run's pairs, keyed by its form ranks, with the corpus's row of each (none
+    // Added texts: the run's pairs, keyed by their form ranks, with the corpus's row of each (none
     // for a new pair).
-    auto key = [](std::uint32_t f1, std::uint32_t f2) { return (std::uint64_t(f1) << 32) | f2; };
+    auto key = [](std::size_t f1, std::int32_t f2) { return (std::uint64_t(f1) << 32) | std::uint32_t(f2); };
     std::unordered_map<std::uint64_t, RowId> existing;
     if (!m_new) {
         // Most of the corpus's pairs of the run's forms are not the run's pairs: a bit of a small
@@ -1006,12 +1117,13 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         constexpr std::uint32_t kFilterBits = 1u << 18;
         auto slot = [](std::uint64_t k) { return std::uint32_t((k * 0x9E3779B97F4A7C15ull) >> 46); };
         std::vector<bool> filter(kFilterBits, false);
-        for (std::size_t j = 0; j < n; ++j)
-            if (j == 0 || sorted[j - 1].rank1 != sorted[j].rank1 || sorted[j - 1].rank2 != sorted[j].rank2) {
-                const std::uint64_t k = key(sorted[j].rank1, sorted[j].rank2);
-                existing.emplace(k, kNoRow);
-                filter[slot(k)] = true;
-            }
+        for (std::size_t k = 0; k < nf; ++k)
+            for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j)
+                if (startsPair(k, j)) {
+                    const std::uint64_t kk = key(k, second[j]);
+                    existing.emplace(kk, kNoRow);
+                    filter[slot(kk)] = true;
+                }
         std::unordered_map<std::string_view, std::uint32_t> formIds;
         formIds.reserve(nf);
         for (std::size_t f = 0; f < nf; ++f)
@@ -1056,35 +1168,134 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                 } else {
                     rank2 = rankOf(form2);
                 }
-                if (rank2 != kAbsent && filter[slot(key(lastRank1, rank2))])
-                    if (const auto it = existing.find(key(lastRank1, rank2));
+                if (rank2 != kAbsent && filter[slot(key(lastRank1, std::int32_t(rank2)))])
+                    if (const auto it = existing.find(key(lastRank1, std::int32_t(rank2)));
                         it != existing.end() && it->second == kNoRow)
                         it->second = r;
             }
             keep.clear();
         }
     }
+    auto isNew = [&](std::size_t k, std::size_t j) { return m_new || existing.at(key(k, second[j])) == kNoRow; };
 
-    // One pass to count the new pairs, so the table grows once.
-    std::size_t newPairs = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        const RankedPair &p = sorted[j];
-        if (j > 0 && sorted[j - 1].rank1 == p.rank1 && sorted[j - 1].rank2 == p.rank2)
-            continue;
-        if (m_new || existing.at(key(p.rank1, p.rank2)) == kNoRow)
-            ++newPairs;
-    }
-    RowId next = appendRows(pairs, newPairs);
+    // Each run's new pairs are counted first, so that every run knows its rows and ids before any
+    // is written, and the runs can be written side by side.
+    std::vector<std::size_t> newBefore(nf + 1, 0);
+    parallelfor(nf, [&](std::size_t k) {
+        std::size_t count = 0;
+        for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j)
+            if (startsPair(k, j) && isNew(k, j))
+                ++count;
+        newBefore[k + 1] = count;
+    });
+    for (std::size_t k = 0; k < nf; ++k)
+        newBefore[k + 1] += newBefore[k];
+    const std::size_t newPairs = newBefore[nf];
+    if (qint64(m_maxPairId) + qint64(newPairs) > std::numeric_limits<qint32>::max())
+        throw DataSetError(QStringLiteral("No pair id is left for the DIY corpus"));
+    const qint32 firstPairId = m_maxPairId + 1;
+    m_maxPairId += qint32(newPairs);
+
+    const RowId next = appendRows(pairs, newPairs);
+    for (Column *c : {lexId1Col, lexId2Col, &pairIdCol})
+        if (c)
+            c->setNullRange(next, newPairs, false);
+    for (Column *c : freqCols)
+        if (c)
+            c->setNullRange(next, newPairs, false);
     // After the table grew, so that the sinks write into its values as they now stand.
     IntSink lexId1(lexId1Col), lexId2(lexId2Col), pairIdSink(&pairIdCol);
     std::array<std::optional<IntSink>, 8> freqSinks;
-    for (std::size_t k = 0; k < 8; ++k)
+    bool together = lexId1.raw() && lexId2.raw() && pairIdSink.raw();
+    for (std::size_t k = 0; k < 8; ++k) {
         freqSinks[k].emplace(freqCols[k]);
-    DataSet &pairInstances = *m_tables.pairInstances;
-    TableStore &pis = *pairInstances.store();
-    const RowId base = appendRows(pairInstances, n);
-    IntSink instPairId(&needColumn(pairInstances, "pair_id")), instText(findColumn(pis, "textid")),
-        instPosition(findColumn(pis, "col_position"));
+        together = together && freqSinks[k]->raw();
+    }
+    // The corpus's pairs the run counts further: their counts as they were, and a null count
+    // made 0, so that the runs below only write values.
+    if (!m_new)
+        for (const auto &[k, row] : existing) {
+            if (row == kNoRow)
+                continue;
+            std::array<QVariant, 8> old;
+            for (std::size_t c = 0; c < 8; ++c)
+                if (freqCols[c]) {
+                    old[c] = freqCols[c]->value(row);
+                    if (freqCols[c]->isNull(row))
+                        freqCols[c]->setInteger(row, 0);
+                }
+            m_pairUndo.emplace_back(row, std::move(old));
+        }
+
+    std::vector<std::int32_t> newSecond(newPairs); // each new pair's second form's rank
+    auto writeRun = [&](std::size_t k) {
+        const std::int32_t lex1 = lexIds[formOf[k]];
+        RowId newRow = next + RowId(newBefore[k]);
+        std::array<qint64, 8> counter{};
+        RowId row = kNoRow;
+        std::int32_t pairId = 0, previous = -1;
+        auto postFreqs = [&] {
+            if (row != kNoRow)
+                for (std::size_t c = 0; c < 8; ++c)
+                    freqSinks[c]->put(row, counter[c]);
+        };
+        for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j) {
+            const std::int32_t r2 = second[j];
+            if (r2 != previous) {
+                postFreqs();
+                previous = r2;
+                const RowId found = m_new ? kNoRow : existing.at(key(k, r2));
+                if (found != kNoRow) {
+                    row = found;
+                    for (std::size_t c = 0; c < 8; ++c)
+                        counter[c] = freqCols[c] ? getInt(*freqCols[c], row) : 0;
+                    pairId = qint32(getInt(pairIdCol, row));
+                } else {
+                    row = newRow++;
+                    pairId = firstPairId + qint32(row - next);
+                    counter.fill(0);
+                    lexId1.put(row, lex1);
+                    lexId2.put(row, lexIds[formOf[std::size_t(r2)]]);
+                    pairIdSink.put(row, pairId);
+                    newSecond[row - next] = r2;
+                }
+            }
+            ++counter[std::size_t(positionOf[j] - 1)];
+            second[j] = pairId;
+        }
+        postFreqs();
+    };
+    // The runs in batches of about a sixteenth of the instances, with Stop looked at between them.
+    for (std::size_t k = 0; k < nf;) {
+        const std::size_t from = k, goal = runStart[from] + std::max(n / 16, kProgressRows);
+        while (k < nf && runStart[k + 1] <= goal)
+            ++k;
+        k = std::max(k, from + 1);
+        if (from > 0 && cb.progress && !cb.progress(qint64(runStart[from]), total)) {
+            stopped = true;
+            return;
+        }
+        if (together) {
+            parallelfor(k - from, [&](std::size_t i) { writeRun(from + i); });
+        } else {
+            for (std::size_t i = from; i < k; ++i)
+                writeRun(i);
+        }
+    }
+    // Where the instances' columns are not of the layout's types, they are written from the
+    // run's own arrays.
+    auto copyInto = [&](Column *c, const auto &values) {
+        if (!c || values.empty())
+            return;
+        IntSink sink(c);
+        for (std::size_t j = 0; j < n; ++j)
+            sink.put(base + RowId(j), values[j]);
+    };
+    copyInto(&instPairCol, ownSecond);
+    copyInto(instTextCol, ownText);
+    copyInto(instPositionCol, ownPosition);
+    // The workers' sorting space goes back too, before the indexes are built.
+    releasefreedmemory();
 
     // A form's bytes are stored once per column and shared by the later rows.
     std::vector<RowId> stored1(nf, kNoRow), stored2(nf, kNoRow);
@@ -1096,57 +1307,12 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             stored[f] = r;
         }
     };
-
-    std::array<qint64, 8> counter{};
-    RowId row = kNoRow;
-    qint32 pairId = 0;
-    auto postFreqs = [&] {
-        if (row == kNoRow)
-            return;
-        for (std::size_t k = 0; k < 8; ++k)
-            freqSinks[k]->set(row, counter[k]);
-    };
-    for (std::size_t j = 0; j < n; ++j) {
-        if (j > 0 && j % kProgressRows == 0 && cb.progress && !cb.progress(qint64(j), total)) {
-            stopped = true;
-            return;
+    for (std::size_t k = 0; k < nf; ++k)
+        for (std::size_t i = newBefore[k]; i < newBefore[k + 1]; ++i) {
+            const RowId row = next + RowId(i);
+            putForm(form1Col, stored1, formOf[k], row);
+            putForm(form2Col, stored2, formOf[std::size_t(newSecond[i])], row);
         }
-        const RankedPair &p = sorted[j];
-        const bool same = j > 0 && sorted[j - 1].rank1 == p.rank1 && sorted[j - 1].rank2 == p.rank2;
-        if (!same) {
-            postFreqs();
-            const RowId found = m_new ? kNoRow : existing.at(key(p.rank1, p.rank2));
-            if (found != kNoRow) {
-                row = found;
-                std::array<QVariant, 8> old;
-                for (int k = 0; k < 8; ++k) {
-                    Column *c = freqCols[std::size_t(k)];
-                    old[std::size_t(k)] = c ? c->value(row) : QVariant();
-                    counter[std::size_t(k)] = c ? getInt(*c, row) : 0;
-                }
-                m_pairUndo.emplace_back(row, std::move(old));
-                pairId = qint32(getInt(pairIdCol, row));
-            } else {
-                row = next++;
-                pairId = nextId(m_maxPairId, "pair id");
-                counter.fill(0);
-                const std::uint32_t form1 = formOf[p.rank1], form2 = formOf[p.rank2];
-                lexId1.set(row, lexIds[form1]);
-                lexId2.set(row, lexIds[form2]);
-                putForm(form1Col, stored1, form1, row);
-                putForm(form2Col, stored2, form2, row);
-                pairIdSink.set(row, pairId);
-            }
-        }
-        if (p.col_position < 1 || p.col_position > 8)
-            throw DataSetError(QStringLiteral("A word pair has the position %1, outside 1 to 8").arg(p.col_position));
-        ++counter[std::size_t(p.col_position - 1)];
-        const RowId r = base + RowId(j);
-        instPairId.set(r, pairId);
-        instText.set(r, p.textid);
-        instPosition.set(r, p.col_position);
-    }
-    postFreqs();
     touchAll(ps);
     touchAll(pis);
 }

@@ -151,6 +151,7 @@ private:
     // The merged texts' tokens and pairs, one vector a text, in corpus order.
     std::vector<std::vector<StagedInstance>> m_instances;
     std::vector<std::vector<StagedPair>> m_pairs;
+    std::vector<std::int32_t> m_pairTexts; // the text id of each of m_pairs
     WordIdSource m_ids;
     const DIYTokeniserSettings &m_settings;
     // The texts handed to the workers and not yet merged, in corpus order.

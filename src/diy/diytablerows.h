@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace kv::diy {
 
@@ -51,9 +52,9 @@ inline kv::dataset::RowId appendrows(kv::dataset::DataSet &t, std::size_t n)
     for (auto &c : s.columns)
         c->resize(base + n);
     s.rowState.resize(base + n, kv::dataset::RowState::Live);
-    s.natural.reserve(s.natural.size() + n);
-    for (std::size_t i = 0; i < n; ++i)
-        s.natural.push_back(RowId(base + i));
+    const std::size_t at = s.natural.size();
+    s.natural.resize(at + n);
+    std::iota(s.natural.begin() + at, s.natural.end(), RowId(base));
     touchallcolumns(s);
     return RowId(base);
 }

@@ -613,7 +613,7 @@ void DIYTokeniser::Impl::writetempwordinstance(const Slot &s, std::int32_t kwics
 
 void DIYTokeniser::Impl::writetemppair(std::uint32_t form1, std::uint32_t form2, int position)
 {
-    m_staging.pairs.push_back(StagedPair{form1, form2, m_textid, static_cast<std::uint8_t>(position)});
+    m_staging.pairs.push_back(StagedPair{form1, form2, static_cast<std::uint8_t>(position)});
 }
 
 qsizetype DIYTokeniser::Impl::trailingspacecount() const

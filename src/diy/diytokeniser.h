@@ -51,12 +51,14 @@ struct StagedInstance {
     std::int32_t word_number_in_text;
 };
 
-// One co-occurrence within four tokens; form1 <= form2 by code units.
+// One co-occurrence within four tokens; form1 <= form2 by code units. Its text is the one the
+// staging holds. Packed: a large corpus stages tens of millions of them.
+#pragma pack(push, 1)
 struct StagedPair {
     std::uint32_t form1, form2;
-    std::int32_t textid;
     std::uint8_t col_position; // 1..8
 };
+#pragma pack(pop)
 
 struct DIYStaging {
     FormPool forms;

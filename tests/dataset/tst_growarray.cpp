@@ -17,6 +17,8 @@ private slots:
     void matchesVector_data();
     void matchesVector();
     void pushOfOwnElementWhileGrowing();
+    void grownRowsReadZero_data();
+    void grownRowsReadZero();
 };
 
 void TestGrowArray::matchesVector_data()
@@ -84,6 +86,49 @@ void TestGrowArray::pushOfOwnElementWhileGrowing()
     a.insert(a.begin() + 1, a.front());
     QCOMPARE(a[1], 5u);
     QCOMPARE(a[2], 1u);
+}
+
+// Rows a resize adds read as zero: also where the array leaves them unwritten (room never
+// written since it was mapped) and where it must write them (room written before a shrink).
+void TestGrowArray::grownRowsReadZero_data()
+{
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("reserved");
+    QTest::addColumn<int>("grown");
+    QTest::newRow("in the heap") << 1000 << 10 << 0 << 2000;
+    QTest::newRow("from the heap into a mapping") << 1000 << 10 << 0 << 600000;
+    QTest::newRow("reserved first, then grown") << 1000 << 10 << 3000000 << 2000000;
+    QTest::newRow("a mapping moved to a larger one") << 400000 << 10 << 0 << 2000000;
+    QTest::newRow("over rows written before, in a mapping") << 400000 << 1000 << 0 << 300000;
+    QTest::newRow("a mapping emptied") << 400000 << 0 << 0 << 400000;
+}
+
+void TestGrowArray::grownRowsReadZero()
+{
+    QFETCH(int, written);
+    QFETCH(int, kept);
+    QFETCH(int, reserved);
+    QFETCH(int, grown);
+    GrowArray<std::uint32_t> a;
+    for (int i = 0; i < written; ++i)
+        a.push_back(std::uint32_t(i + 1));
+    a.resize(std::size_t(kept));
+    a.reserve(std::size_t(reserved));
+    a.resize(std::size_t(grown));
+    const auto expected = [&](int i, std::uint32_t fill) { return i < kept ? std::uint32_t(i + 1) : fill; };
+    for (int i = 0; i < grown; ++i)
+        if (a[std::size_t(i)] != expected(i, 0))
+            QFAIL(qPrintable(QStringLiteral("row %1 reads %2").arg(i).arg(a[std::size_t(i)])));
+    // A fill other than zero is written everywhere; cut back, the rows read zero again.
+    a.resize(std::size_t(kept));
+    a.resize(std::size_t(grown), 9u);
+    for (int i = 0; i < grown; ++i)
+        QCOMPARE(a[std::size_t(i)], expected(i, 9u));
+    a.resize(std::size_t(kept));
+    a.resize(std::size_t(grown));
+    for (int i = 0; i < grown; ++i)
+        QCOMPARE(a[std::size_t(i)], expected(i, 0u));
 }
 
 QTEST_GUILESS_MAIN(TestGrowArray)

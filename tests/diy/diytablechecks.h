@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 #include <vector>
 
 namespace diychecks {
@@ -199,6 +200,12 @@ inline void checkInvariants(const kv::diy::DIYCorpusTables &c, qint64 tokens)
         places.emplace_back(sentence[i], place[i]);
     }
     QCOMPARE(sumFreq, qint64(instLex.size()));
+    // Which forms each text holds, for the pair instances' texts below.
+    const std::vector<qint32> instText = ints(*c.instances, "textid");
+    const auto textForm = [](qint32 text, qint32 lex) { return (quint64(quint32(text)) << 32) | quint32(lex); };
+    std::unordered_set<quint64> formsOfTexts;
+    for (std::size_t i = 0; i < instLex.size(); ++i)
+        formsOfTexts.insert(textForm(instText[i], instLex[i]));
     for (std::size_t id = 1; id < freqById.size(); ++id)
         if (freqById[id] >= 0 && freqById[id] != instancesById[id])
             QFAIL(qPrintable(QStringLiteral("lex_id %1: lex_freq %2, %3 instances")
@@ -224,10 +231,18 @@ inline void checkInvariants(const kv::diy::DIYCorpusTables &c, qint64 tokens)
     std::vector<std::array<qint32, 8>> byPosition(pairId.size(), std::array<qint32, 8>{});
     const std::vector<qint32> instPair = ints(*c.pairInstances, "pair_id");
     const std::vector<quint8> position = bytes(*c.pairInstances, "col_position");
+    const std::vector<qint32> pairText = ints(*c.pairInstances, "textid"), lex1 = ints(*c.pairs, "lex_id1"),
+                              lex2 = ints(*c.pairs, "lex_id2");
     for (std::size_t i = 0; i < instPair.size(); ++i) {
         QVERIFY2(instPair[i] > 0 && instPair[i] <= maxPairId && rowOfPair[std::size_t(instPair[i])] >= 0,
                  "every pair instance's pair_id is a pair");
         QVERIFY(position[i] >= 1 && position[i] <= 8);
+        const std::size_t row = std::size_t(rowOfPair[std::size_t(instPair[i])]);
+        if (!formsOfTexts.count(textForm(pairText[i], lex1[row])) ||
+            !formsOfTexts.count(textForm(pairText[i], lex2[row])))
+            QFAIL(qPrintable(QStringLiteral("pair %1: an instance in text %2, which lacks one of its forms")
+                                 .arg(instPair[i])
+                                 .arg(pairText[i])));
         ++byPosition[std::size_t(rowOfPair[std::size_t(instPair[i])])][position[i] - 1];
     }
     std::vector<std::vector<qint32>> freq;

@@ -103,7 +103,6 @@ void TestDiyTokeniser::tokenise()
 
     QStringList actualpairs;
     for (const StagedPair &p : run.staging.pairs) {
-        QCOMPARE(p.textid, 7);
         actualpairs << QStringLiteral("%1 %2 %3")
                            .arg(run.staging.forms.form(p.form1), run.staging.forms.form(p.form2))
                            .arg(p.col_position);

@@ -157,6 +157,21 @@ void Column::resize(std::size_t rows)
     resizeValues(rows);
 }
 
+void Column::setNullRange(RowId first, std::size_t count, bool null)
+{
+    std::size_t r = first;
+    const std::size_t end = first + count;
+    while (r < end) {
+        if ((r & 63) == 0 && r + 64 <= end) {
+            m_nulls[r >> 6] = null ? ~std::uint64_t(0) : 0;
+            r += 64;
+        } else {
+            setNull(RowId(r), null);
+            ++r;
+        }
+    }
+}
+
 void Column::reserve(std::size_t rows)
 {
     m_nulls.reserve((rows + 63) / 64);

@@ -42,6 +42,9 @@ public:
             m_nulls[r >> 6] &= ~bit;
     }
     bool hasNulls() const;
+    // Rows first .. first + count - 1 made null or not in one step, so that their values can then
+    // be written by several threads at once without touching the shared null bits.
+    void setNullRange(RowId first, std::size_t count, bool null);
 
     // New rows are null.
     void resize(std::size_t rows);

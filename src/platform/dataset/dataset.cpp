@@ -980,7 +980,7 @@ void DataSet::buildView() const
         rows.assign(m_store->natural.begin(), m_store->natural.end());
     }
     if (!m_keyFields.empty())
-        rows = sortedRows(rows);
+        rows = sortedRows(std::move(rows));
     if (m_range) {
         const auto bound = [&](const QVariantList &key, bool upper) {
             const KeyValues kv = keyValues(key);
@@ -1299,7 +1299,8 @@ template <typename It, typename Less> bool sortedByMerging(It first, It last, Le
 
 } // namespace
 
-std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> &rows) const
+// The rows' own vector takes the order, so that a large table's sort holds one list of rows.
+std::vector<std::uint32_t> DataSet::sortedRows(std::vector<std::uint32_t> rows) const
 {
     const auto &cols = m_store->columns;
     int bits = 0;
@@ -1321,32 +1322,45 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
         bits += b + (nullable[i] ? 1 : 0);
     }
     if (packable && bits <= 128) {
+        const auto pack = [&](RowId r, std::uint64_t &hi, std::uint64_t &lo) {
+            hi = 0;
+            lo = 0;
+            for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
+                const Column &c = *cols[std::size_t(m_keyFields[i])];
+                const int b = keyBits(c.type()) + (nullable[i] ? 1 : 0);
+                std::uint64_t v;
+                if (nullable[i])
+                    v = c.isNull(r) ? 0 : ((std::uint64_t(1) << (b - 1)) | keyImage(c, r));
+                else
+                    v = keyImage(c, r);
+                if (m_keyDesc[i])
+                    v = b == 64 ? ~v : (~v & ((std::uint64_t(1) << b) - 1));
+                // shift the 128-bit accumulator left by b and add v
+                if (b == 64) {
+                    hi = lo;
+                    lo = v;
+                } else {
+                    hi = (hi << b) | (lo >> (64 - b));
+                    lo = (lo << b) | v;
+                }
+            }
+        };
+        // Rows already in order (a table built or loaded in it) need no list of keys.
+        if (std::is_sorted(rows.begin(), rows.end(), [&](RowId a, RowId b) {
+                std::uint64_t ahi, alo, bhi, blo;
+                pack(a, ahi, alo);
+                pack(b, bhi, blo);
+                return ahi != bhi ? ahi < bhi : alo < blo;
+            }))
+            return rows;
         auto packedSort = [&](auto item) {
             using Item = decltype(item);
             std::vector<Item> items;
             resizeOnHugePages(items, rows.size());
             for (std::size_t k = 0; k < rows.size(); ++k) {
                 const RowId r = rows[k];
-                std::uint64_t hi = 0, lo = 0;
-                for (std::size_t i = 0; i < m_keyFields.size(); ++i) {
-                    const Column &c = *cols[std::size_t(m_keyFields[i])];
-                    const int b = keyBits(c.type()) + (nullable[i] ? 1 : 0);
-                    std::uint64_t v;
-                    if (nullable[i])
-                        v = c.isNull(r) ? 0 : ((std::uint64_t(1) << (b - 1)) | keyImage(c, r));
-                    else
-                        v = keyImage(c, r);
-                    if (m_keyDesc[i])
-                        v = b == 64 ? ~v : (~v & ((std::uint64_t(1) << b) - 1));
-                    // shift the 128-bit accumulator left by b and add v
-                    if (b == 64) {
-                        hi = lo;
-                        lo = v;
-                    } else {
-                        hi = (hi << b) | (lo >> (64 - b));
-                        lo = (lo << b) | v;
-                    }
-                }
+                std::uint64_t hi, lo;
+                pack(r, hi, lo);
                 Item it{};
                 it.lo = lo;
                 it.hi = decltype(it.hi)(hi);
@@ -1356,11 +1370,9 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
             const int loBits = std::min(bits, 64), hiBits = std::max(0, bits - 64);
             const auto keyLess = [](const Item &a, const Item &b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; };
             if (sortedByMerging(items.begin(), items.end(), keyLess)) {
-                std::vector<std::uint32_t> out;
-                resizeOnHugePages(out, items.size());
                 for (std::size_t k = 0; k < items.size(); ++k)
-                    out[k] = items[k].row;
-                return out;
+                    rows[k] = items[k].row;
+                return std::move(rows);
             }
             radixSort(items, loBits,
                       [](const Item &it, int shift) { return std::uint32_t((it.lo >> shift) & 0xFFFF); });
@@ -1368,11 +1380,9 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
                 radixSort(items, hiBits, [](const Item &it, int shift) {
                     return std::uint32_t((std::uint64_t(it.hi) >> shift) & 0xFFFF);
                 });
-            std::vector<std::uint32_t> out;
-            resizeOnHugePages(out, items.size());
             for (std::size_t k = 0; k < items.size(); ++k)
-                out[k] = items[k].row;
-            return out;
+                rows[k] = items[k].row;
+            return std::move(rows);
         };
         return bits <= 96 ? packedSort(Key96{}) : packedSort(Key128{});
     }
@@ -1420,15 +1430,13 @@ std::vector<std::uint32_t> DataSet::sortedRows(const std::vector<std::uint32_t> 
         };
         if (!sortedByMerging(items.begin(), items.end(), itemBefore))
             std::stable_sort(items.begin(), items.end(), itemBefore);
-        std::vector<std::uint32_t> out(items.size());
         for (std::size_t k = 0; k < items.size(); ++k)
-            out[k] = items[k].row;
-        return out;
+            rows[k] = items[k].row;
+        return rows;
     }
-    std::vector<std::uint32_t> out = rows;
-    if (!sortedByMerging(out.begin(), out.end(), before))
-        std::stable_sort(out.begin(), out.end(), before);
-    return out;
+    if (!sortedByMerging(rows.begin(), rows.end(), before))
+        std::stable_sort(rows.begin(), rows.end(), before);
+    return rows;
 }
 
 // First view position whose row is not below the key (upper: above the key).

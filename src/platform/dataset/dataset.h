@@ -258,7 +258,7 @@ private:
     int compareRowToKeyValues(std::uint32_t row, const KeyValues &key) const;
     KeyValues keyValues(const QVariantList &key) const;
     const KeyOrder &keyOrder() const;
-    std::vector<std::uint32_t> sortedRows(const std::vector<std::uint32_t> &rows) const;
+    std::vector<std::uint32_t> sortedRows(std::vector<std::uint32_t> rows) const;
     bool rowPassesFilter(std::uint32_t row) const;
     void resolveIndex();
     struct IndexKeys {

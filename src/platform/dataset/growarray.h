@@ -3,7 +3,8 @@
 // An array of plain values for column storage that grows without copying what it holds:
 // large arrays are mappings of their own, moved by the kernel when they grow, so that a row
 // appended to a table of millions costs neither a copy of the column nor fresh zeroed pages
-// for the rows it already has.
+// for the rows it already has. Fresh room of a mapping is known to be zero, so growing into it
+// writes nothing: its pages are first touched by whoever writes the values.
 
 #include "hugepages.h"
 
@@ -37,6 +38,7 @@ public:
             if (o.m_size)
                 std::memcpy(m_data, o.m_data, o.m_size * sizeof(T));
             m_size = o.m_size;
+            m_zeroFrom = std::max(m_zeroFrom, m_size);
         }
         return *this;
     }
@@ -52,6 +54,7 @@ public:
         std::swap(m_data, o.m_data);
         std::swap(m_size, o.m_size);
         std::swap(m_capacity, o.m_capacity);
+        std::swap(m_zeroFrom, o.m_zeroFrom);
     }
 
     T *data() { return m_data; }
@@ -79,6 +82,7 @@ public:
             release(m_data, m_capacity);
             m_data = nullptr;
             m_capacity = 0;
+            m_zeroFrom = 0;
         }
     }
 
@@ -88,6 +92,7 @@ public:
         if (m_size == m_capacity)
             reserve(std::max<std::size_t>(2 * m_capacity, 16));
         m_data[m_size++] = copy;
+        m_zeroFrom = std::max(m_zeroFrom, m_size);
     }
     void pop_back() { --m_size; }
     void assign(std::size_t n, const T &v)
@@ -116,8 +121,12 @@ public:
     {
         if (n > m_capacity)
             reserve(n);
-        if (n > m_size)
-            std::fill(m_data + m_size, m_data + n, fill);
+        if (n > m_size) {
+            // Room never written since it was mapped holds zeros already.
+            const bool zero = isZero(fill);
+            std::fill(m_data + m_size, m_data + (zero ? std::max(m_size, std::min(n, m_zeroFrom)) : n), fill);
+            m_zeroFrom = std::max(m_zeroFrom, n);
+        }
         m_size = n;
     }
 
@@ -145,6 +154,9 @@ public:
             adviseHugePages(p, got);
             m_data = static_cast<T *>(p);
             m_capacity = got / sizeof(T);
+            // A new mapping holds zeros past what was copied; a moved one keeps its own.
+            if (oldBytes < kMapBytes)
+                m_zeroFrom = m_size;
             return;
         }
 #endif
@@ -154,6 +166,7 @@ public:
         (void)oldBytes;
         m_data = static_cast<T *>(p);
         m_capacity = got / sizeof(T);
+        m_zeroFrom = m_capacity; // the heap's room may hold anything
         adviseHugePages(p, got);
     }
 
@@ -196,9 +209,17 @@ private:
         std::free(data);
     }
 
+    static bool isZero(const T &v)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        return std::all_of(bytes, bytes + sizeof(T), [](unsigned char b) { return b == 0; });
+    }
+
     T *m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    std::size_t m_zeroFrom = 0; // from here to the capacity the values are known to be zero
 };
 
 } // namespace kv::dataset

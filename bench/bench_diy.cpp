@@ -35,16 +35,6 @@ struct Corpus : DIYBenchCorpus {
     Corpus() { clone.cloneCursor(words); }
 };
 
-kv::diy::DIYTokeniserSettings defaultSettings()
-{
-    kv::diy::DIYTokeniserSettings s;
-    s.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
-    s.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
-    return s;
-}
-
 double peakMegabytes()
 {
     rusage u{};
@@ -142,22 +132,6 @@ void build(Corpus &c, const QStringList &names, const QStringList &texts, bool n
     c.tokens = b.tokencount();
     std::printf("  %lld tokens, %d forms, %d pairs, %d pair instances; the tables hold %.0f MB\n", qlonglong(c.tokens),
                 c.words.recordCount(), c.pairs.recordCount(), c.pairInstances.recordCount(), tablesMegabytes(c));
-}
-
-bool readBrown(const QString &folder, QStringList &names, QStringList &texts)
-{
-    const QDir dir(folder);
-    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    if (files.size() != 500)
-        return false;
-    for (const QString &f : files) {
-        QFile file(dir.filePath(f));
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        names << QFileInfo(f).completeBaseName();
-        texts << QString::fromUtf8(file.readAll());
-    }
-    return true;
 }
 
 void runBrown(const QString &folder)

@@ -28,32 +28,6 @@ using kv::dataset::DataSet;
 
 namespace {
 
-kv::diy::DIYTokeniserSettings defaultSettings()
-{
-    kv::diy::DIYTokeniserSettings s;
-    s.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
-    s.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
-    return s;
-}
-
-bool readBrown(const QString &folder, QStringList &names, QStringList &texts)
-{
-    const QDir dir(folder);
-    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    if (files.size() != 500)
-        return false;
-    for (const QString &f : files) {
-        QFile file(dir.filePath(f));
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        names << QFileInfo(f).completeBaseName();
-        texts << QString::fromUtf8(file.readAll());
-    }
-    return true;
-}
-
 // Texts from..to of Brown added to the corpus (a new corpus when it is empty).
 void build(DIYBenchCorpus &c, const QStringList &names, const QStringList &texts, qsizetype from, qsizetype to)
 {

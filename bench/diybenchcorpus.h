@@ -5,7 +5,40 @@
 #include "diyconcordance.h"
 #include "diycorpusbuilder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
 #include <utility>
+
+// The tokeniser's settings as a new installation has them.
+inline kv::diy::DIYTokeniserSettings defaultSettings()
+{
+    kv::diy::DIYTokeniserSettings s;
+    s.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+    s.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+    return s;
+}
+
+// The 500 Brown texts of folder, by file name; false when the folder does not hold them all.
+inline bool readBrown(const QString &folder, QStringList &names, QStringList &texts)
+{
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (files.size() != 500)
+        return false;
+    for (const QString &f : files) {
+        QFile file(dir.filePath(f));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        names << QFileInfo(f).completeBaseName();
+        texts << QString::fromUtf8(file.readAll());
+    }
+    return true;
+}
 
 struct DIYBenchCorpus {
     kv::dataset::DataSet texts, sentences, words, instances, pairs, pairInstances, counts;

@@ -482,10 +482,7 @@ void TestMultiSearchRequest::brownLinesThenHistory()
     const kvtest::Corpus *brown = server.brownCorpus();
     if (!brown)
         QSKIP("The Brown corpus is not installed");
-    QString name;
-    for (const kvtest::CorpusListing &l : server.listings())
-        if (l.source == u"brown")
-            name = l.displayName;
+    const QString name = browndisplayname(server);
     TForm5 &w = m_f->window();
     const int item = w.DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly);
     QVERIFY(item >= 0);

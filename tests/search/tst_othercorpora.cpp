@@ -109,9 +109,7 @@ void TestOtherCorpora::init()
 {
     if (!loopbackserver(true).brownCorpus())
         QSKIP("The Brown corpus is not installed");
-    for (const kvtest::CorpusListing &l : loopbackserver(true).listings())
-        if (l.source == u"brown")
-            m_brown = l.displayName;
+    m_brown = browndisplayname(loopbackserver(true));
 }
 
 void TestOtherCorpora::start(const std::function<void(kvtest::CorpusServer &)> &prepare)

@@ -89,9 +89,7 @@ void TestSentenceBreakdown::init()
 {
     if (!loopbackserver(true).brownCorpus())
         QSKIP("The Brown corpus is not installed");
-    for (const kvtest::CorpusListing &l : loopbackserver(true).listings())
-        if (l.source == u"brown")
-            m_brown = l.displayName;
+    m_brown = browndisplayname(loopbackserver(true));
     m_f.reset();
     m_f = std::make_unique<OnlineWindowFixture>();
     QVERIFY(OnlineWindowFixture::online());

@@ -87,9 +87,7 @@ void TestSuggestions::init()
 {
     if (!loopbackserver(true).brownCorpus())
         QSKIP("The Brown corpus is not installed");
-    for (const kvtest::CorpusListing &l : loopbackserver(true).listings())
-        if (l.source == u"brown")
-            m_brown = l.displayName;
+    m_brown = browndisplayname(loopbackserver(true));
     m_f.reset(); // a failed start leaves no window behind for the next test to meet
     m_f = std::make_unique<OnlineWindowFixture>();
     QVERIFY(OnlineWindowFixture::online());

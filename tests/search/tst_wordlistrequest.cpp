@@ -353,10 +353,7 @@ void TestWordlistRequest::brownListOfSaid()
     });
     QVERIFY(OnlineWindowFixture::online());
     TForm5 &w = m_f->window();
-    QString name;
-    for (const kvtest::CorpusListing &l : m_f->server().listings())
-        if (l.source == u"brown")
-            name = l.displayName;
+    const QString name = browndisplayname(m_f->server());
     const int item = w.DBAdvSmoothComboBox1->findText(name, Qt::MatchExactly);
     QVERIFY(item >= 0);
     w.DBAdvSmoothComboBox1->setCurrentIndex(item);

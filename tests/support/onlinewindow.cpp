@@ -29,6 +29,14 @@ std::function<int(QDialog *)> connecttoloopback(bool home)
     };
 }
 
+QString browndisplayname(const kvtest::CorpusServer &server)
+{
+    for (const kvtest::CorpusListing &l : server.listings())
+        if (l.source == u"brown")
+            return l.displayName;
+    return {};
+}
+
 kvtest::CorpusServer &loopbackserver(bool brown)
 {
     static kvtest::CorpusServer *server = nullptr;

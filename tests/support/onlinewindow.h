@@ -19,6 +19,9 @@ std::function<int(QDialog *)> connecttoloopback(bool home = false);
 // it serves the Brown corpus too, when installed; the first call of the process decides.
 kvtest::CorpusServer &loopbackserver(bool brown = false);
 
+// The name the server lists the Brown corpus under; empty when it serves none.
+QString browndisplayname(const kvtest::CorpusServer &server);
+
 // One concordance data request the server took, by the fields the tests look at.
 struct ConcCall {
     int getwhat = 0;

@@ -1626,6 +1626,15 @@ int DataSet::viewRowOfCurrent() const
     return m_hasRow ? m_pos : -1;
 }
 
+std::uint32_t DataSet::rowIdAt(int viewRow) const
+{
+    requireOpen();
+    ensureView();
+    if (viewRow < 0 || viewRow >= viewSize())
+        return kNoRow;
+    return viewAt(viewRow);
+}
+
 std::uint32_t DataSet::currentRowId() const
 {
     requireOpen();

@@ -545,6 +545,12 @@ void DIYCorpusBuilder::prepareadd()
     m_extendedCounts = m_tables.counts->store()->fieldIndex(u"subtotalwords") >= 0;
     widenformfields(*m_tables.words, {"lex_form"});
     widenformfields(*m_tables.pairs, {"lex_form1", "lex_form2"});
+    // Added texts find the corpus's pairs by key. Ordered now, before the run's rows are appended,
+    // the view takes the new pairs in place instead of being sorted again at the end.
+    if (!onpairorder(*m_tables.pairs)) {
+        m_tables.pairs->clearIndexDefs();
+        ensureIndex(*m_tables.pairs, "lexpairs", "lex_form1;lex_form2");
+    }
     m_maxPairId = largestValue(*m_tables.pairs, "pair_id");
     m_maxLexId = largestValue(*m_tables.words, "lex_id");
     m_maxTextId = largestValue(*m_tables.texts, "idcorpustexts");
@@ -1111,7 +1117,53 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     // for a new pair).
     auto key = [](std::size_t f1, std::int32_t f2) { return (std::uint64_t(f1) << 32) | std::uint32_t(f2); };
     std::unordered_map<std::uint64_t, RowId> existing;
-    if (!m_new) {
+    const bool byKey = !m_new && onpairorder(pairs) && !pairs.filtered() && !pairs.hasRange() &&
+                       kv::dataset::isBytesType(form1Col.type()) && kv::dataset::isBytesType(form2Col.type());
+    if (byKey) {
+        // Each first form's pairs lie together in the view, their second forms in order: two
+        // searches find the form's stretch, one search in it each of the run's pairs. Rows with
+        // equal forms follow natural order, so the first found is the one a pass would find.
+        const auto &text1 = static_cast<const kv::dataset::BytesColumn &>(form1Col);
+        const auto &text2 = static_cast<const kv::dataset::BytesColumn &>(form2Col);
+        const int size = pairs.recordCount();
+        auto firstNotBelow = [&](int lo, int hi, auto below) {
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (below(pairs.rowIdAt(mid)))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo;
+        };
+        for (std::size_t k = 0; k < nf; ++k) {
+            if (runStart[k] == runStart[k + 1])
+                continue;
+            const QByteArrayView form1(m_formUtf8[formOf[k]]);
+            auto cmp1 = [&](RowId r) {
+                return text1.isNull(r) ? -1 : kv::dataset::compareBytes(text1.get(r), form1, false);
+            };
+            const int lo = firstNotBelow(0, size, [&](RowId r) { return cmp1(r) < 0; });
+            const int hi = firstNotBelow(lo, size, [&](RowId r) { return cmp1(r) <= 0; });
+            for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j) {
+                if (!startsPair(k, j))
+                    continue;
+                RowId found = kNoRow;
+                if (lo < hi) {
+                    const QByteArrayView form2(m_formUtf8[formOf[std::size_t(second[j])]]);
+                    const int at = firstNotBelow(lo, hi, [&](RowId r) {
+                        return text2.isNull(r) || kv::dataset::compareBytes(text2.get(r), form2, false) < 0;
+                    });
+                    if (at < hi) {
+                        const RowId r = pairs.rowIdAt(at);
+                        if (!text2.isNull(r) && kv::dataset::compareBytes(text2.get(r), form2, false) == 0)
+                            found = r;
+                    }
+                }
+                existing.emplace(key(k, second[j]), found);
+            }
+        }
+    } else if (!m_new) {
         // Most of the corpus's pairs of the run's forms are not the run's pairs: a bit of a small
         // filter turns them away before the map is asked.
         constexpr std::uint32_t kFilterBits = 1u << 18;

@@ -1396,6 +1396,9 @@ std::vector<std::uint32_t> DataSet::sortedRows(std::vector<std::uint32_t> rows) 
         return false;
     };
     if (parts.front().kind == Kind::Bytes) {
+        // Rows already in order (a table built in it) need no list of prefixes.
+        if (std::is_sorted(rows.begin(), rows.end(), before))
+            return rows;
         // A leading text field: its first eight bytes (folded when compared so) decide most
         // comparisons without reading the text; equal ones compare in full.
         const KeyPart &lead = parts.front();
@@ -1624,6 +1627,15 @@ int DataSet::viewRowOfCurrent() const
         return -1;
     ensureView();
     return m_hasRow ? m_pos : -1;
+}
+
+std::uint32_t DataSet::rowIdAt(int viewRow) const
+{
+    requireOpen();
+    ensureView();
+    if (viewRow < 0 || viewRow >= viewSize())
+        return kNoRow;
+    return viewAt(viewRow);
 }
 
 std::uint32_t DataSet::currentRowId() const

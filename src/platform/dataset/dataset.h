@@ -198,6 +198,8 @@ public:
     QVariant valueAt(int viewRow, int fieldIndex) const;
     QString displayTextAt(int viewRow, int fieldIndex);
     int viewRowOfCurrent() const; // 0-based, -1 when empty
+    // The row id at a view position (kNoRow outside the view), for key searches of one's own.
+    std::uint32_t rowIdAt(int viewRow) const;
 
     // ---- engine internals shared with the packet codec and the benchmarks
     TableStore *store() const;

@@ -65,7 +65,7 @@ struct Expected {
     double normalised = -1;
 };
 
-// The spec'd orders of the display tables, with ordinal text order.
+// The display tables' own orders, with ordinal text order.
 bool before(const Expected &a, const Expected &b, int mode)
 {
     auto key = [mode](const Expected &e) {

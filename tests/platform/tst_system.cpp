@@ -146,6 +146,20 @@ private slots:
     }
 
     // A flag cleared by a queued call (as a worker's last step does) ends the poll.
+    // A step set for the second wait runs once, right after it, whichever kind of wait it is.
+    void stepRunsAtItsWait()
+    {
+        ImmediateWaiter waiter;
+        kv::system::setWaiter(&waiter);
+        QList<int> seenAt;
+        waiter.atWait(2, [&] { seenAt << int(waiter.waits().size()); });
+        kv::system::waiter().sleep(1000);
+        QVERIFY(seenAt.isEmpty());
+        kv::system::waiter().processEventsAndSleep(500);
+        kv::system::waiter().sleep(1000);
+        QCOMPARE(seenAt, QList<int>{2});
+    }
+
     void pollHandlesEvents()
     {
         ImmediateWaiter waiter;

@@ -65,20 +65,6 @@ void setlabels(kv::dataset::DataSet &labels, const QList<std::tuple<QString, int
     labels.first();
 }
 
-// Sleeps no real time; runs a step at a chosen wait (1-based).
-class StepWaiter : public kv::system::ImmediateWaiter {
-public:
-    int sleeps = 0;
-    int stepat = 0;
-    std::function<void()> step;
-    void sleep(int ms) override
-    {
-        ImmediateWaiter::sleep(ms);
-        if (++sleeps == stepat && step)
-            step();
-    }
-};
-
 struct WaiterInstall {
     explicit WaiterInstall(kv::system::Waiter *w) { kv::system::setWaiter(w); }
     ~WaiterInstall() { kv::system::setWaiter(nullptr); }
@@ -372,7 +358,7 @@ void TestResearchLaunchers::featureKeywords()
 void TestResearchLaunchers::busyQuestion()
 {
     TForm5 &w = m_f->window();
-    StepWaiter waiter;
+    kv::system::ImmediateWaiter waiter;
     WaiterInstall install(&waiter);
     w.performinglookup = true; // another request runs
     {
@@ -406,9 +392,8 @@ void TestResearchLaunchers::yesAfterTheSearchEndedStartsAtOnce()
     w.MainOfficePager->setActivePage(w.SearchTab);
 
     // The search ends during the second wait; the Yes that follows starts the clusters at once.
-    StepWaiter waiter;
-    waiter.stepat = 2;
-    waiter.step = [] { OnlineWindowFixture::waitatrest(); };
+    kv::system::ImmediateWaiter waiter;
+    waiter.atWait(2, [] { OnlineWindowFixture::waitatrest(); });
     WaiterInstall install(&waiter);
     {
         kv::ui::DialogScript script;
@@ -416,7 +401,7 @@ void TestResearchLaunchers::yesAfterTheSearchEndedStartsAtOnce()
         QVERIFY(launch("GetClustersAdvGlowButton3"));
         KV_CALL(kvtest::verifyprompts(script));
     }
-    QCOMPARE(waiter.sleeps, 2);
+    QCOMPARE(waiter.waits().size(), 2);
     waitdone();
     QCOMPARE(callsof(m_f->server(), QStringLiteral("getclusters")).size(), 1);
 }

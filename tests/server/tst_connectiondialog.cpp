@@ -43,22 +43,6 @@ void store(const QString &ini, int choice)
         QVERIFY(s.writeBool(kKey, kValue, choice == 1));
 }
 
-// Clears the lookup flags at the Nth wait (0: never), as a lookup ending meanwhile would.
-class LookupEndsWaiter : public kv::system::ImmediateWaiter {
-public:
-    explicit LookupEndsWaiter(int clearAt) : m_clearAt(clearAt) {}
-    void sleep(int ms) override
-    {
-        ImmediateWaiter::sleep(ms);
-        if (++m_count == m_clearAt)
-            Form5->performinglookup = false;
-    }
-
-private:
-    int m_clearAt;
-    int m_count = 0;
-};
-
 } // namespace
 
 class TestConnectionDialog : public QObject {
@@ -311,7 +295,10 @@ void TestConnectionDialog::checkConnectionWhileLookupRuns()
     w.ConnectionStatus = 2;
     w.performinglookup = true;
 
-    LookupEndsWaiter waiter(clearAt);
+    // The lookup ends at the clearAt-th wait (0: never).
+    kv::system::ImmediateWaiter waiter;
+    if (clearAt > 0)
+        waiter.atWait(clearAt, [&w] { w.performinglookup = false; });
     kv::system::setWaiter(&waiter);
     bool shown = false;
     {

@@ -56,12 +56,33 @@ void setWaiter(Waiter *w)
 void ImmediateWaiter::sleep(int ms)
 {
     record(ms, false);
+    stepIfDue();
 }
 
 void ImmediateWaiter::processEventsAndSleep(int ms)
 {
     record(ms, true);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    stepIfDue();
+}
+
+void ImmediateWaiter::atWait(int waitNumber, std::function<void()> step)
+{
+    QMutexLocker lock(&m_mutex);
+    m_stepAt = waitNumber;
+    m_step = std::move(step);
+}
+
+void ImmediateWaiter::stepIfDue()
+{
+    std::function<void()> step;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_step && m_waits.size() == m_stepAt)
+            step = m_step;
+    }
+    if (step)
+        step(); // outside the lock: the step may wait again
 }
 
 QList<ImmediateWaiter::Wait> ImmediateWaiter::waits() const

@@ -39,12 +39,18 @@ public:
     QList<Wait> waits() const;
     qint64 elapsed() const; // virtual milliseconds waited so far
 
+    // Runs step right after the waitNumber-th wait (1-based), as something ending meanwhile would.
+    void atWait(int waitNumber, std::function<void()> step);
+
 private:
     void record(int ms, bool handledEvents);
+    void stepIfDue();
 
     mutable QMutex m_mutex;
     QList<Wait> m_waits;
     qint64 m_elapsed = 0;
+    int m_stepAt = 0;
+    std::function<void()> m_step;
 };
 
 // Looks at cond, then handles events for intervalMs and looks again, until cond holds or

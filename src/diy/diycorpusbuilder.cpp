@@ -68,60 +68,85 @@ void putBytes(Column &c, RowId r, QByteArrayView utf8)
         c.setValue(r, QString::fromUtf8(utf8));
 }
 
-// An integer column written in the hot loops: straight into the values when it is 32-bit or
-// a byte.
+// An integer column written in the hot loops: straight into the values when it holds 32-bit
+// integers or bytes.
 class IntSink {
 public:
     explicit IntSink(Column *c) : m_column(c)
     {
         if (c && (c->type() == FieldType::Int32 || c->type() == FieldType::AutoInc))
-            m_values = static_cast<NumericColumn<qint32> *>(c)->data();
+            m_ints = static_cast<NumericColumn<qint32> *>(c);
         else if (c && c->type() == FieldType::UInt8)
             m_bytes = static_cast<NumericColumn<quint8> *>(c)->data();
     }
     void set(RowId r, qint64 v)
     {
-        if (!m_column)
-            return;
-        if (m_values) {
-            m_values[r] = qint32(v);
-            m_column->setNull(r, false);
+        if (m_ints) {
+            m_ints->set(r, qint32(v));
         } else if (m_bytes) {
             m_bytes[r] = quint8(v);
             m_column->setNull(r, false);
-        } else {
+        } else if (m_column) {
             m_column->setInteger(r, v);
         }
     }
 
     // The value alone, for a row whose null bit was cleared before; beside other threads writing
-    // other rows only when raw().
+    // other rows only when raw(), and then only values fit() made room for.
     void put(RowId r, qint64 v)
     {
-        if (m_values)
-            m_values[r] = qint32(v);
+        if (m_ints)
+            m_ints->put(r, qint32(v));
         else if (m_bytes)
             m_bytes[r] = quint8(v);
         else if (m_column)
             m_column->setInteger(r, v);
     }
-    bool raw() const { return !m_column || m_values || m_bytes; }
+    void fit(qint64 lo, qint64 hi)
+    {
+        if (m_ints)
+            m_ints->fit(qint32(lo), qint32(hi));
+    }
+    bool raw() const { return !m_column || m_ints || m_bytes; }
 
 private:
     Column *m_column;
-    qint32 *m_values = nullptr;
+    NumericColumn<qint32> *m_ints = nullptr;
     quint8 *m_bytes = nullptr;
 };
 
-// Rows base .. base + n - 1 of an integer column's values where it holds 32-bit integers (or
-// bytes), else an array of the caller's own.
-std::int32_t *int32Values(Column *c, RowId base, std::size_t n, std::vector<std::int32_t> &own)
-{
-    if (c && (c->type() == FieldType::Int32 || c->type() == FieldType::AutoInc))
-        return static_cast<NumericColumn<qint32> *>(c)->data() + base;
-    own.resize(n);
-    return own.data();
-}
+// Rows base .. base + n - 1 of an integer column, read and written as 0 .. n - 1: the column's
+// own values where it holds 32-bit integers, else an array of the caller's own.
+class IntRows {
+public:
+    IntRows(Column *c, RowId base, std::size_t n) : m_base(base)
+    {
+        if (c && (c->type() == FieldType::Int32 || c->type() == FieldType::AutoInc))
+            m_column = static_cast<NumericColumn<qint32> *>(c);
+        else
+            m_own.resize(n);
+    }
+    std::int32_t get(std::size_t i) const { return m_column ? m_column->get(m_base + RowId(i)) : m_own[i]; }
+    // Beside other threads writing other rows once fit() made room for the value.
+    void put(std::size_t i, std::int32_t v)
+    {
+        if (m_column)
+            m_column->put(m_base + RowId(i), v);
+        else
+            m_own[i] = v;
+    }
+    void fit(std::int32_t lo, std::int32_t hi)
+    {
+        if (m_column)
+            m_column->fit(lo, hi);
+    }
+    const std::vector<std::int32_t> &own() const { return m_own; }
+
+private:
+    NumericColumn<qint32> *m_column = nullptr;
+    RowId m_base;
+    std::vector<std::int32_t> m_own;
+};
 
 std::uint8_t *uint8Values(Column *c, RowId base, std::size_t n, std::vector<std::uint8_t> &own)
 {
@@ -1030,11 +1055,15 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     for (Column *c : {&instPairCol, instTextCol, instPositionCol})
         if (c)
             c->setNullRange(base, n, false);
-    std::vector<std::int32_t> ownSecond, ownText;
     std::vector<std::uint8_t> ownPosition;
-    std::int32_t *second = int32Values(&instPairCol, base, n, ownSecond);
-    std::int32_t *textOf = int32Values(instTextCol, base, n, ownText);
+    IntRows second(&instPairCol, base, n), textOf(instTextCol, base, n);
     std::uint8_t *positionOf = uint8Values(instPositionCol, base, n, ownPosition);
+    // Room for every value the runs below write side by side: ranks first, text ids.
+    second.fit(0, std::int32_t(std::max<std::size_t>(nf, 1) - 1));
+    if (!m_pairTexts.empty()) {
+        const auto [lo, hi] = std::minmax_element(m_pairTexts.begin(), m_pairTexts.end());
+        textOf.fit(*lo, *hi);
+    }
 
     std::vector<std::uint32_t> formOf(nf);
     for (std::size_t f = 0; f < nf; ++f)
@@ -1055,8 +1084,8 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                     throw DataSetError(
                         QStringLiteral("A word pair has the position %1, outside 1 to 8").arg(p.col_position));
                 const std::size_t at = next[rank[p.form1]]++;
-                second[at] = std::int32_t(rank[p.form2]);
-                textOf[at] = textid;
+                second.put(at, std::int32_t(rank[p.form2]));
+                textOf.put(at, textid);
                 positionOf[at] = p.col_position;
             }
             std::vector<StagedPair>().swap(text);
@@ -1075,7 +1104,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         };
         std::vector<Instance> run(size);
         for (std::size_t i = 0; i < size; ++i)
-            run[i] = Instance{second[first + i], textOf[first + i], positionOf[first + i]};
+            run[i] = Instance{second.get(first + i), textOf.get(first + i), positionOf[first + i]};
         if (size < 4 * nf) {
             std::stable_sort(run.begin(), run.end(),
                              [](const Instance &x, const Instance &y) { return x.second < y.second; });
@@ -1092,8 +1121,8 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             run.swap(sorted);
         }
         for (std::size_t i = 0; i < size; ++i) {
-            second[first + i] = run[i].second;
-            textOf[first + i] = run[i].textid;
+            second.put(first + i, run[i].second);
+            textOf.put(first + i, run[i].textid);
             positionOf[first + i] = run[i].position;
         }
     });
@@ -1111,7 +1140,9 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     std::array<Column *, 8> freqCols{};
     for (int k = 0; k < 8; ++k)
         freqCols[std::size_t(k)] = findColumn(ps, QStringLiteral("freq%1").arg(k + 1).toLatin1().constData());
-    auto startsPair = [&](std::size_t k, std::size_t j) { return j == runStart[k] || second[j - 1] != second[j]; };
+    auto startsPair = [&](std::size_t k, std::size_t j) {
+        return j == runStart[k] || second.get(j - 1) != second.get(j);
+    };
 
     // Added texts: the run's pairs, keyed by their form ranks, with the corpus's row of each (none
     // for a new pair).
@@ -1150,7 +1181,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                     continue;
                 RowId found = kNoRow;
                 if (lo < hi) {
-                    const QByteArrayView form2(m_formUtf8[formOf[std::size_t(second[j])]]);
+                    const QByteArrayView form2(m_formUtf8[formOf[std::size_t(second.get(j))]]);
                     const int at = firstNotBelow(lo, hi, [&](RowId r) {
                         return text2.isNull(r) || kv::dataset::compareBytes(text2.get(r), form2, false) < 0;
                     });
@@ -1160,7 +1191,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                             found = r;
                     }
                 }
-                existing.emplace(key(k, second[j]), found);
+                existing.emplace(key(k, second.get(j)), found);
             }
         }
     } else if (!m_new) {
@@ -1172,7 +1203,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         for (std::size_t k = 0; k < nf; ++k)
             for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j)
                 if (startsPair(k, j)) {
-                    const std::uint64_t kk = key(k, second[j]);
+                    const std::uint64_t kk = key(k, second.get(j));
                     existing.emplace(kk, kNoRow);
                     filter[slot(kk)] = true;
                 }
@@ -1228,17 +1259,24 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             keep.clear();
         }
     }
-    auto isNew = [&](std::size_t k, std::size_t j) { return m_new || existing.at(key(k, second[j])) == kNoRow; };
+    auto isNew = [&](std::size_t k, std::size_t j) { return m_new || existing.at(key(k, second.get(j))) == kNoRow; };
 
     // Each run's new pairs are counted first, so that every run knows its rows and ids before any
     // is written, and the runs can be written side by side.
-    std::vector<std::size_t> newBefore(nf + 1, 0);
+    // The most instances of one pair bounds every count the runs write.
+    std::vector<std::size_t> newBefore(nf + 1, 0), longestPair(nf, 0);
     parallelfor(nf, [&](std::size_t k) {
-        std::size_t count = 0;
-        for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j)
-            if (startsPair(k, j) && isNew(k, j))
-                ++count;
+        std::size_t count = 0, longest = 0;
+        for (std::size_t j = runStart[k], from = j; j < runStart[k + 1]; ++j) {
+            if (startsPair(k, j)) {
+                from = j;
+                if (isNew(k, j))
+                    ++count;
+            }
+            longest = std::max(longest, j - from + 1);
+        }
         newBefore[k + 1] = count;
+        longestPair[k] = longest;
     });
     for (std::size_t k = 0; k < nf; ++k)
         newBefore[k + 1] += newBefore[k];
@@ -1265,19 +1303,36 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     }
     // The corpus's pairs the run counts further: their counts as they were, and a null count
     // made 0, so that the runs below only write values.
+    qint64 lowestCount = 0, highestCount = 0;
+    std::int32_t lowestPairId = 0;
     if (!m_new)
         for (const auto &[k, row] : existing) {
             if (row == kNoRow)
                 continue;
+            lowestPairId = std::min(lowestPairId, qint32(getInt(pairIdCol, row)));
             std::array<QVariant, 8> old;
             for (std::size_t c = 0; c < 8; ++c)
                 if (freqCols[c]) {
                     old[c] = freqCols[c]->value(row);
                     if (freqCols[c]->isNull(row))
                         freqCols[c]->setInteger(row, 0);
+                    const qint64 count = getInt(*freqCols[c], row);
+                    lowestCount = std::min(lowestCount, count);
+                    highestCount = std::max(highestCount, count);
                 }
             m_pairUndo.emplace_back(row, std::move(old));
         }
+    // Room for every value the runs write side by side, so that no write widens a column.
+    if (newPairs > 0) {
+        const auto [lowestId, highestId] = std::minmax_element(lexIds.begin(), lexIds.end());
+        lexId1.fit(*lowestId, *highestId);
+        lexId2.fit(*lowestId, *highestId);
+        pairIdSink.fit(firstPairId, m_maxPairId);
+    }
+    second.fit(lowestPairId, m_maxPairId);
+    highestCount += qint64(nf == 0 ? 0 : *std::max_element(longestPair.begin(), longestPair.end()));
+    for (auto &sink : freqSinks)
+        sink->fit(lowestCount, std::min<qint64>(highestCount, std::numeric_limits<qint32>::max()));
 
     std::vector<std::int32_t> newSecond(newPairs); // each new pair's second form's rank
     auto writeRun = [&](std::size_t k) {
@@ -1292,7 +1347,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                     freqSinks[c]->put(row, counter[c]);
         };
         for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j) {
-            const std::int32_t r2 = second[j];
+            const std::int32_t r2 = second.get(j);
             if (r2 != previous) {
                 postFreqs();
                 previous = r2;
@@ -1313,7 +1368,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                 }
             }
             ++counter[std::size_t(positionOf[j] - 1)];
-            second[j] = pairId;
+            second.put(j, pairId);
         }
         postFreqs();
     };
@@ -1343,8 +1398,8 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         for (std::size_t j = 0; j < n; ++j)
             sink.put(base + RowId(j), values[j]);
     };
-    copyInto(&instPairCol, ownSecond);
-    copyInto(instTextCol, ownText);
+    copyInto(&instPairCol, second.own());
+    copyInto(instTextCol, textOf.own());
     copyInto(instPositionCol, ownPosition);
     // The workers' sorting space goes back too, before the indexes are built.
     releasefreedmemory();

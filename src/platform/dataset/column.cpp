@@ -184,7 +184,7 @@ template <typename T> QVariant NumericColumn<T>::value(RowId r) const
 {
     if (isNull(r))
         return {};
-    const T v = m_values[r];
+    const T v = get(r);
     switch (type()) {
     case FieldType::Boolean:
         return QVariant(v != 0);
@@ -202,7 +202,7 @@ template <typename T> QVariant NumericColumn<T>::value(RowId r) const
 template <typename T> void NumericColumn<T>::setValue(RowId r, const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {
-        m_values[r] = T{};
+        put(r, T{});
         setNull(r, true);
         return;
     }
@@ -231,7 +231,7 @@ template <typename T> void NumericColumn<T>::copyCellFrom(const Column &src, Row
 {
     if (src.type() == type()) {
         const auto &s = static_cast<const NumericColumn<T> &>(src);
-        m_values[to] = s.m_values[from];
+        put(to, s.get(from));
         setNull(to, s.isNull(from));
     } else {
         setValue(to, src.value(from));
@@ -248,13 +248,13 @@ template <typename T> int NumericColumn<T>::compareToValue(RowId r, const QVaria
         const double other = (type() == FieldType::DateTime && v.metaType().id() == QMetaType::QDateTime)
                                  ? dateTimeToMs(v.toDateTime())
                                  : v.toDouble();
-        return sign(double(m_values[r]), other);
+        return sign(double(get(r)), other);
     } else {
         if (type() == FieldType::Boolean)
-            return sign(int(m_values[r] != 0), int(v.toBool()));
+            return sign(int(get(r) != 0), int(v.toBool()));
         if (v.metaType().id() == QMetaType::Double)
-            return sign(double(m_values[r]), v.toDouble());
-        return sign(qint64(m_values[r]), v.toLongLong());
+            return sign(double(get(r)), v.toDouble());
+        return sign(qint64(get(r)), v.toLongLong());
     }
 }
 

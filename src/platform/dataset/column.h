@@ -6,6 +6,7 @@
 #include "fielddef.h"
 #include "growarray.h"
 #include "hugepages.h"
+#include "packedints.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kv::dataset {
@@ -76,18 +79,62 @@ private:
     std::vector<std::uint64_t> m_nulls;
 };
 
+// 32-bit integers are held at the width their values need (PackedInts); the other kinds at
+// their own width, where data() gives their values as one array.
 template <typename T> class NumericColumn final : public Column {
+    static constexpr bool kPacked = std::is_same_v<T, qint32>;
+
 public:
     using value_type = T;
     explicit NumericColumn(FieldType t) : Column(t) {}
-    T get(RowId r) const { return m_values[r]; }
+    T get(RowId r) const
+    {
+        if constexpr (kPacked)
+            return m_values.get(r);
+        else
+            return m_values[r];
+    }
     void set(RowId r, T v)
     {
-        m_values[r] = v;
+        put(r, v);
         setNull(r, false);
     }
-    const T *data() const { return m_values.data(); }
-    T *data() { return m_values.data(); }
+    // The value alone, the row's null bit left as it is. Beside other threads writing other rows
+    // only once fit() has made room for the values written.
+    void put(RowId r, T v)
+    {
+        if constexpr (kPacked)
+            m_values.set(r, v);
+        else
+            m_values[r] = v;
+    }
+    // Rows first .. first + n - 1 from an array, their null bits left as they are.
+    void putRange(RowId first, const T *values, std::size_t n)
+    {
+        if constexpr (kPacked)
+            m_values.setRange(first, values, n);
+        else
+            std::copy(values, values + n, m_values.data() + first);
+    }
+    void fit(T lo, T hi) requires kPacked { m_values.fit(lo, hi); }
+    int valueWidth() const
+    {
+        if constexpr (kPacked)
+            return m_values.width();
+        else
+            return int(sizeof(T));
+    }
+    // Calls f with a reader of the values (reader(r) is get(r)) made for their storage, so that
+    // a pass over many rows decides the storage once.
+    template <typename F> decltype(auto) withValues(F &&f) const
+    {
+        if constexpr (kPacked)
+            return m_values.withReader(std::forward<F>(f));
+        else
+            return f([values = m_values.data()](RowId r) { return values[r]; });
+    }
+    const T *data() const requires(!kPacked) { return m_values.data(); }
+    T *data() requires(!kPacked) { return m_values.data(); }
 
     QVariant value(RowId r) const override;
     void setValue(RowId r, const QVariant &v) override;
@@ -109,16 +156,16 @@ public:
     bool integerAt(RowId r, qint64 &out) const override
     {
         if (type() == FieldType::Boolean)
-            out = m_values[r] != 0 ? 1 : 0;
+            out = get(r) != 0 ? 1 : 0;
         else if (isIntegerType(type()))
-            out = qint64(m_values[r]);
+            out = qint64(get(r));
         else
             return false;
         return true;
     }
     void copyCell(RowId from, RowId to) override
     {
-        m_values[to] = m_values[from];
+        put(to, get(from));
         setNull(to, isNull(from));
     }
     void copyCellFrom(const Column &src, RowId from, RowId to) override;
@@ -127,10 +174,17 @@ public:
         const bool na = isNull(a), nb = isNull(b);
         if (na || nb)
             return int(nb) - int(na);
-        return m_values[a] < m_values[b] ? -1 : (m_values[b] < m_values[a] ? 1 : 0);
+        const T va = get(a), vb = get(b);
+        return va < vb ? -1 : (vb < va ? 1 : 0);
     }
     int compareToValue(RowId r, const QVariant &v, bool) const override;
-    std::size_t memoryBytes() const override { return m_values.capacity() * sizeof(T); }
+    std::size_t memoryBytes() const override
+    {
+        if constexpr (kPacked)
+            return m_values.capacityBytes();
+        else
+            return m_values.capacity() * sizeof(T);
+    }
 
 protected:
     void resizeValues(std::size_t rows) override
@@ -147,7 +201,7 @@ protected:
     }
 
 private:
-    GrowArray<T> m_values;
+    std::conditional_t<kPacked, PackedInts, GrowArray<T>> m_values;
 };
 
 // The values of a text or blob column, kept in blocks that grow with the column rather than
@@ -234,7 +288,7 @@ public:
     int compareToValue(RowId r, const QVariant &v, bool caseInsensitive) const override;
 };
 
-// Storage kinds per field type: Int8 qint8, Int16 qint16, Int32/AutoInc qint32, Int64 qint64,
+// Storage kinds per field type: Int8 qint8, Int16 qint16, Int32/AutoInc qint32 (packed), Int64 qint64,
 // UInt8 quint8, UInt16 quint16, Boolean quint8 (0/1), Float double, DateTime double (ms).
 std::unique_ptr<Column> makeColumn(FieldType t);
 

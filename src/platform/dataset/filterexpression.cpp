@@ -131,18 +131,19 @@ template <typename T> struct NumConstNode final : Node {
 
     template <typename Cmp> void scan(const RowId *in, std::size_t n, std::vector<RowId> &out, Cmp keep) const
     {
-        const T *values = col->data();
         const bool nulls = col->hasNulls();
-        for (std::size_t i = 0; i < n; ++i) {
-            const RowId r = in[i];
-            if (nulls && col->isNull(r)) {
-                if (op == Op::Ne)
+        col->withValues([&](auto value) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const RowId r = in[i];
+                if (nulls && col->isNull(r)) {
+                    if (op == Op::Ne)
+                        out.push_back(r);
+                    continue;
+                }
+                if (keep(value(r)))
                     out.push_back(r);
-                continue;
             }
-            if (keep(values[r]))
-                out.push_back(r);
-        }
+        });
     }
 
     void select(const RowId *in, std::size_t n, std::vector<RowId> &out) const override

@@ -294,9 +294,21 @@ struct ColumnReader {
     bool text8 = false; // String or Memo, not Blob
     int prefix = 0;     // length-prefix width of a varying value
     Column *column = nullptr;
-    void *data = nullptr; // value array of a numeric column
-    bool borrow = false;  // values stay in the packet
+    void *data = nullptr;        // value array of a numeric column (32-bit integers are packed: none)
+    std::vector<qint32> pending; // 32-bit integers of the rows read since the last batch went in
+    bool borrow = false;         // values stay in the packet
 };
+
+// 32-bit integers go into their columns a batch of rows at a time, so that the width they are
+// stored at is decided once a batch.
+constexpr RowId kIntBatch = 4096;
+
+void putPendingInts(std::vector<ColumnReader> &readers, RowId first, std::size_t n)
+{
+    for (ColumnReader &r : readers)
+        if (r.kind == Kind::I32)
+            static_cast<NumericColumn<qint32> *>(r.column)->putRange(first, r.pending.data(), n);
+}
 
 template <typename T> void *numericData(Column *c)
 {
@@ -310,8 +322,6 @@ void *valueArray(Column *c, Kind kind)
         return numericData<qint8>(c);
     case Kind::I16:
         return numericData<qint16>(c);
-    case Kind::I32:
-        return numericData<qint32>(c);
     case Kind::I64:
         return numericData<qint64>(c);
     case Kind::U8:
@@ -448,6 +458,8 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
             adviseHugePages(values, std::size_t(rowCount) * storageWidth(r.kind));
         r.column->resize(rowCount);
         r.data = valueArray(r.column, r.kind);
+        if (r.kind == Kind::I32)
+            r.pending.resize(kIntBatch);
         if (owner && r.kind == Kind::Bytes) {
             r.borrow = true;
             static_cast<BytesColumn *>(r.column)->borrowFrom(*owner);
@@ -482,6 +494,8 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
                     static_cast<BytesColumn *>(r.column)->set(live, QByteArrayView());
                 else if (r.kind == Kind::Wide)
                     static_cast<WideColumn *>(r.column)->set(live, QStringView());
+                else if (r.kind == Kind::I32)
+                    r.pending[live % kIntBatch] = 0;
                 else
                     std::memset(static_cast<char *>(r.data) + storageWidth(r.kind) * live, 0, storageWidth(r.kind));
                 r.column->setNull(live, true);
@@ -511,7 +525,7 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
             case Kind::I32:
                 if (end - p < 4)
                     truncated(row, c);
-                static_cast<quint32 *>(r.data)[live] = readLE<quint32>(p);
+                r.pending[live % kIntBatch] = qint32(readLE<quint32>(p));
                 p += 4;
                 break;
             case Kind::I64:
@@ -575,11 +589,12 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
         }
 
         // Deleted rows and the original images of modified rows are not part of the table.
-        if ((status & 0x08) == 0 && (status & 0x01) == 0)
-            ++live;
+        if ((status & 0x08) == 0 && (status & 0x01) == 0 && ++live % kIntBatch == 0)
+            putPendingInts(readers, live - kIntBatch, kIntBatch);
     }
     if (p != end)
         damaged(QStringLiteral("%1 bytes follow the last of the %2 rows").arg(end - p).arg(rowCount));
+    putPendingInts(readers, live - live % kIntBatch, live % kIntBatch);
 
     for (ColumnReader &r : readers)
         r.column->resize(live);
@@ -616,10 +631,10 @@ std::shared_ptr<TableStore> readRows(QByteArrayView bytes, const QByteArray *own
         if (defs[c].type != FieldType::AutoInc)
             continue;
         const auto *column = static_cast<const NumericColumn<qint32> *>(readers[std::size_t(c)].column);
-        const qint32 *keys = column->data();
         for (RowId r = 0; r < live; ++r) {
-            if (keys[r] >= store->autoIncValue && !column->isNull(r))
-                store->autoIncValue = keys[r] == std::numeric_limits<qint32>::max() ? keys[r] : keys[r] + 1;
+            const qint32 key = column->get(r);
+            if (key >= store->autoIncValue && !column->isNull(r))
+                store->autoIncValue = key == std::numeric_limits<qint32>::max() ? key : key + 1;
         }
     }
     ++store->rowsVersion;

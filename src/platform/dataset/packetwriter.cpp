@@ -2,9 +2,11 @@
 #include "packet.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace kv::dataset {
 
@@ -139,6 +141,7 @@ struct ColumnWriter {
     bool nulls = false;
     const Column *column = nullptr;
     const void *data = nullptr;
+    std::vector<qint32> batch; // a 32-bit integer column's values of the rows being written
 };
 
 const void *valueArray(const Column *c, Kind kind)
@@ -148,8 +151,6 @@ const void *valueArray(const Column *c, Kind kind)
         return static_cast<const NumericColumn<qint8> *>(c)->data();
     case Kind::I16:
         return static_cast<const NumericColumn<qint16> *>(c)->data();
-    case Kind::I32:
-        return static_cast<const NumericColumn<qint32> *>(c)->data();
     case Kind::I64:
         return static_cast<const NumericColumn<qint64> *>(c)->data();
     case Kind::U8:
@@ -352,8 +353,23 @@ QByteArray writePacket(const TableStore &store)
     std::memcpy(p, meta.bytes.constData(), std::size_t(meta.bytes.size()));
     p += meta.bytes.size();
 
-    // ---- rows: status 0, flag pairs (first column in the low bits), values
-    for (RowId r : store.natural) {
+    // ---- rows: status 0, flag pairs (first column in the low bits), values. The 32-bit integers
+    // of a batch of rows are read out first, so that their stored width is decided once a batch.
+    constexpr std::size_t kBatch = 4096;
+    for (ColumnWriter &w : writers)
+        if (w.kind == Kind::I32)
+            w.batch.resize(std::min(kBatch, store.natural.size()));
+    for (std::size_t i = 0; i < store.natural.size(); ++i) {
+        const RowId r = store.natural[i];
+        const std::size_t inBatch = i % kBatch;
+        if (inBatch == 0)
+            for (ColumnWriter &w : writers)
+                if (w.kind == Kind::I32)
+                    static_cast<const NumericColumn<qint32> *>(w.column)->withValues([&](auto value) {
+                        const std::size_t n = std::min(kBatch, store.natural.size() - i);
+                        for (std::size_t k = 0; k < n; ++k)
+                            w.batch[k] = value(store.natural[i + k]);
+                    });
         *p++ = 0;
         uchar *flags = p;
         std::memset(flags, 0, std::size_t(flagBytes));
@@ -379,7 +395,7 @@ QByteArray writePacket(const TableStore &store)
                 p += 2;
                 break;
             case Kind::I32:
-                qToLittleEndian(static_cast<const quint32 *>(w.data)[r], p);
+                qToLittleEndian(quint32(w.batch[inBatch]), p);
                 p += 4;
                 break;
             case Kind::I64:

@@ -116,7 +116,12 @@ public:
         else
             std::copy(values, values + n, m_values.data() + first);
     }
-    void fit(T lo, T hi) requires kPacked { m_values.fit(lo, hi); }
+    // Room for every value from lo to hi at once (other kinds hold every value of their type).
+    void fit(T lo, T hi)
+    {
+        if constexpr (kPacked)
+            m_values.fit(lo, hi);
+    }
     int valueWidth() const
     {
         if constexpr (kPacked)
@@ -133,8 +138,11 @@ public:
         else
             return f([values = m_values.data()](RowId r) { return values[r]; });
     }
-    const T *data() const requires(!kPacked) { return m_values.data(); }
-    T *data() requires(!kPacked) { return m_values.data(); }
+    // Templates, so that the class's explicit instantiation leaves them out where they do not apply.
+    template <typename U = T>
+    requires(!std::is_same_v<U, qint32>) const U *data() const { return m_values.data(); }
+    template <typename U = T>
+    requires(!std::is_same_v<U, qint32>) U *data() { return m_values.data(); }
 
     QVariant value(RowId r) const override;
     void setValue(RowId r, const QVariant &v) override;

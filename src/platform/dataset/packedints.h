@@ -157,7 +157,6 @@ public:
     };
 
 private:
-
     void store(std::size_t i, std::int32_t v) { storeAs(m_bytes.data() + i * m_width, m_width, v); }
     static void storeAs(std::uint8_t *p, int width, std::int32_t v)
     {
@@ -210,7 +209,7 @@ private:
     int m_code = kU8;
     int m_width = 1;
     std::int32_t m_lowest = 0, m_highest = 255; // what the code holds
-    std::size_t m_written = 0; // rows from here on were never written since they were added
+    std::size_t m_written = 0;                  // rows from here on were never written since they were added
 };
 
 } // namespace kv::dataset

@@ -448,6 +448,33 @@ void TestDiyBuilder::sameTablesWhateverTheThreads()
     KV_CALL(buildmixed(eight, 8, false, 9));
     KV_CALL(compare(one, eight));
     checkInvariants(eight);
+    // A corpus from an older file with negative ids and counts, and counts the added texts take
+    // past a byte: the threads write every value into columns already wide enough for it.
+    auto older = [](Corpus &c) {
+        auto cell = [](DataSet &t, const char *name) -> kv::dataset::Column & {
+            return *t.store()->columns[std::size_t(t.store()->fieldIndex(QString::fromLatin1(name)))];
+        };
+        const auto &pairRows = c.pairs.store()->natural;
+        for (std::size_t i = 0; i < pairRows.size(); i += 3) {
+            const kv::dataset::RowId r = pairRows[i];
+            qint64 id = 0;
+            QVERIFY(cell(c.pairs, "pair_id").integerAt(r, id));
+            cell(c.pairs, "pair_id").setInteger(r, -id);
+            cell(c.pairs, "freq1").setInteger(r, 250);
+            cell(c.pairs, "freq2").setInteger(r, -2);
+        }
+        const auto &wordRows = c.words.store()->natural;
+        for (std::size_t i = 0; i < wordRows.size(); i += 5) {
+            qint64 id = 0;
+            QVERIFY(cell(c.words, "lex_id").integerAt(wordRows[i], id));
+            cell(c.words, "lex_id").setInteger(wordRows[i], -id);
+        }
+    };
+    KV_CALL(older(one));
+    KV_CALL(older(eight));
+    KV_CALL(buildmixed(one, 1, false, 9));
+    KV_CALL(buildmixed(eight, 8, false, 9));
+    KV_CALL(compare(one, eight));
 }
 
 // Texts added to a corpus go into the views of its tables in place, each view then equal to one

@@ -1013,23 +1013,33 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
     releasefreedmemory();
 }
 
-// fn(0) ... fn(count - 1) on the workers and this thread, the items taken in turn.
-void DIYCorpusBuilder::parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn)
+void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<void(std::size_t)> &fn)
 {
     if (count == 0)
         return;
     std::atomic<std::size_t> nextItem{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
     auto work = [&] {
-        for (std::size_t i; (i = nextItem++) < count;)
-            fn(i);
+        for (std::size_t i; (i = nextItem++) < count;) {
+            try {
+                fn(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+                nextItem = count;
+            }
+        }
     };
-    const int helpers =
-        m_pool ? std::min<int>(m_pool->maxThreadCount(), int(std::min<std::size_t>(count, 1024))) - 1 : 0;
+    const int helpers = pool ? std::min<int>(pool->maxThreadCount(), int(std::min<std::size_t>(count, 1024))) - 1 : 0;
     for (int h = 0; h < helpers; ++h)
-        m_pool->start(work);
+        pool->start(work);
     work();
-    if (m_pool)
-        m_pool->waitForDone();
+    if (pool)
+        pool->waitForDone();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::uint32_t> &rank,

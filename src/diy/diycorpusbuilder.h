@@ -51,6 +51,11 @@ enum class DIYTable { Texts, Sentences, Words, WordInstances, Pairs, PairInstanc
 // that wide and a long form is never cut (older files with 45-byte fields still load).
 constexpr int kDIYFormFieldBytes = 180;
 
+// fn(0) .. fn(count - 1) on the pool's threads (none: this thread alone) and this thread, the
+// items taken in turn. The first failure stops the items not yet started and is thrown here once
+// every thread has finished, so that a failure on a worker ends the run as one on this thread.
+void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<void(std::size_t)> &fn);
+
 // The design-time layout of a DIY corpus table.
 QList<kv::dataset::FieldDef> diytablelayout(DIYTable table);
 
@@ -124,7 +129,10 @@ private:
     void stopjobs();
     void mergetexts();
     std::vector<std::int32_t> drawwordids(std::size_t count);
-    void parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn);
+    void parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn)
+    {
+        diyparallelfor(m_pool.get(), count, fn);
+    }
     void takesnapshot();
     void prepareadd();
     void preparenew();

@@ -18,8 +18,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 using kv::dataset::DataSet;
@@ -135,6 +137,7 @@ private slots:
     void stopRestoresTables();
     void failedTextLeavesNothing();
     void sameTablesWhateverTheThreads();
+    void failureOnAWorkerIsThrownOnce();
     void addedTextsJoinTheViews();
     void stopWhileTokenisingRestores_data();
     void stopWhileTokenisingRestores();
@@ -479,6 +482,34 @@ void TestDiyBuilder::sameTablesWhateverTheThreads()
 
 // Texts added to a corpus go into the views of its tables in place, each view then equal to one
 // built afresh; a view ordered by counts that rows already there changed is built again.
+// The builder's sorting and writing run on a pool; a failure there (out of memory while a worker
+// sorts or a column widens) must end the run with its message, not the program.
+void TestDiyBuilder::failureOnAWorkerIsThrownOnce()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    for (QThreadPool *on : {&pool, static_cast<QThreadPool *>(nullptr)}) {
+        std::vector<std::atomic<int>> runs(2000);
+        QString message;
+        try {
+            kv::diy::diyparallelfor(on, runs.size(), [&](std::size_t i) {
+                ++runs[i];
+                if (i == 700 || i == 900)
+                    throw kv::dataset::DataSetError(QStringLiteral("item %1 failed").arg(i));
+            });
+        } catch (const kv::dataset::DataSetError &e) {
+            message = e.message();
+        }
+        QVERIFY2(message == u"item 700 failed" || message == u"item 900 failed", qPrintable(message));
+        // No item ran twice, and the pool is idle again.
+        QVERIFY(std::all_of(runs.begin(), runs.end(), [](const std::atomic<int> &n) { return n <= 1; }));
+        QCOMPARE(pool.activeThreadCount(), 0);
+    }
+    std::atomic<std::size_t> sum{0};
+    kv::diy::diyparallelfor(&pool, 1000, [&](std::size_t i) { sum += i; });
+    QCOMPARE(sum.load(), std::size_t(999 * 1000 / 2));
+}
+
 void TestDiyBuilder::addedTextsJoinTheViews()
 {
     Corpus c;

@@ -145,8 +145,8 @@ private slots:
         QCOMPARE(waiter.elapsed(), total);
     }
 
-    // A flag cleared by a queued call (as a worker's last step does) ends the poll.
-    // A step set for the second wait runs once, right after it, whichever kind of wait it is.
+    // A step set for the second wait runs once, right after it, whichever kind of wait it is; the
+    // immediate waiter only records the waits, so no real time passes.
     void stepRunsAtItsWait()
     {
         ImmediateWaiter waiter;
@@ -160,6 +160,7 @@ private slots:
         QCOMPARE(seenAt, QList<int>{2});
     }
 
+    // A flag cleared by a queued call (as a worker's last step does) ends the poll.
     void pollHandlesEvents()
     {
         ImmediateWaiter waiter;

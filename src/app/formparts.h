@@ -3,6 +3,7 @@
 // Small builders for the main window's controls, shared by the files that lay out its pages:
 // every control gets its object name, so tests and handlers find it by the designer's name.
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -11,6 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/stringgrid.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QScrollBar>
 

@@ -15,6 +15,7 @@
 #include "ui/timer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColor>
 #include <QEvent>
 #include <QFrame>
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QPalette>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QVBoxLayout>
 

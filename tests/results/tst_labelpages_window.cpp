@@ -17,6 +17,7 @@
 #include "ui/timer.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSlider>

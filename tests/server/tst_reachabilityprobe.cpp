@@ -90,11 +90,10 @@ void TestReachabilityProbe::closedPortFailsAtOnce()
 {
     const quint16 port = closedPort();
     QVERIFY(port != 0);
-    QElapsedTimer clock;
-    clock.start();
-    QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), port, simpleconnect::kDefaultTimeoutMs);
+    // The probe's own limit lies beyond the wait, so a failure seen within it came from the
+    // refusal and not from the probe giving up.
+    QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), port, 2 * kvtest::kEventWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsConnectionFailed, kvtest::kEventWaitMs);
-    QVERIFY(clock.elapsed() < 1000);
     QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
 }
 

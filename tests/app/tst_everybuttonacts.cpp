@@ -1,8 +1,11 @@
-// Every button a user can see and press on the real window, on every page, does something when
-// pressed: a control whose work is not built yet is out of sight.
+// Every button a user can see and press on the real window, on every page, online after a search,
+// offline, and offline with a DIY corpus, reaches a handler when pressed. This proves that a
+// handler is connected, not what it does: each control's own tests check that.
 
 #include "checks.h"
+#include "mainwindowfixture.h"
 #include "onlinewindow.h"
+#include "ui/dialogs.h"
 
 #include "ui/buttonbar.h"
 #include "ui/dock.h"
@@ -13,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMetaMethod>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -72,26 +76,26 @@ class TestEveryButtonActs : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    void offlineAndWithADIYCorpus();
     void everyShownButtonHasAHandler_data();
     void everyShownButtonHasAHandler();
+    void cleanupTestCase();
 
 private:
-    TForm5 &w() { return m_f->window(); }
+    TForm5 &w() { return *m_window; }
     // The buttons a user sees and can press now.
     void collect(const QString &where);
     // Shows a page the way a user reaches it: every pager that holds it, outermost first.
     bool showpage(QWidget *page);
+    // Shows every page the user may reach (of those reachable says yes to) and collects its
+    // buttons; fails when a shown button does nothing.
+    void walk(int leastpages, const std::function<bool(QWidget *)> &reachable = {});
+    // Offline, the Search tab's pages that need the server ask to connect instead of showing.
+    bool reachableoffline(QWidget *page);
     std::unique_ptr<OnlineWindowFixture> m_f;
+    TForm5 *m_window = nullptr;
     QMap<QString, QString> m_dead; // button -> where it was seen
 };
-
-void TestEveryButtonActs::initTestCase()
-{
-    KV_CALL(startsearched(m_f, QStringLiteral("water")));
-    QVERIFY(QTest::qWaitForWindowExposed(&w()));
-}
 
 void TestEveryButtonActs::cleanupTestCase()
 {
@@ -135,25 +139,24 @@ bool TestEveryButtonActs::showpage(QWidget *page)
     return shown;
 }
 
-void TestEveryButtonActs::everyShownButtonHasAHandler_data()
+bool TestEveryButtonActs::reachableoffline(QWidget *page)
 {
-    QTest::addColumn<QString>("query"); // searched first; empty: the window as the search left it
-    QTest::addRow("after a search") << QString();
-    // The term check turns a query it cannot search down and may offer help beside the box.
-    QTest::addRow("after a query too long to search") << QStringLiteral("one two three four five six");
+    kv::ui::Pager *tabs = w().SearchWordsorTagsAdvOfficePager1;
+    kv::ui::Pager *tools = w().ResearchToolsAdvOfficePager1;
+    for (QWidget *p = page; p && p != &w(); p = p->parentWidget()) {
+        if (tools->indexOf(p) >= 0 && p != w().DIYTextToolsOfficePage1 && p != w().DIYLLCalcAdvOfficePage)
+            return false;
+        if (tabs->indexOf(p) >= 0)
+            return p == w().ResearchToolsOfficePage || p == w().HistoryTab;
+    }
+    return true;
 }
 
-void TestEveryButtonActs::everyShownButtonHasAHandler()
+void TestEveryButtonActs::walk(int leastpages, const std::function<bool(QWidget *)> &reachable)
 {
-    QFETCH(QString, query);
     TForm5 &win = w();
-    m_dead.clear();
-    if (!query.isEmpty()) {
-        m_f->search(query);
-        OnlineWindowFixture::waitatrest();
-    }
     win.allowmaintabchanges = true;
-    collect(QStringLiteral("the page the search left"));
+    collect(QStringLiteral("the page shown first"));
 
     int pages = 0;
     for (kv::ui::Pager *pager : win.findChildren<kv::ui::Pager *>()) {
@@ -161,6 +164,8 @@ void TestEveryButtonActs::everyShownButtonHasAHandler()
             if (!pager->isTabVisible(i))
                 continue;
             QWidget *page = pager->page(i);
+            if (reachable && !reachable(page))
+                continue;
             const QString where = pager->objectName() + QStringLiteral(" / ") + pager->tabCaption(i);
             // A page the program does not let the user reach now (a locked pager) is left out.
             if (!showpage(page) || !page->isVisible())
@@ -171,13 +176,15 @@ void TestEveryButtonActs::everyShownButtonHasAHandler()
     }
     for (kv::ui::PolyPager *pager : win.findChildren<kv::ui::PolyPager *>()) {
         for (int i = 0; i < pager->itemCount(); ++i) {
+            if (reachable && !reachable(pager->page(i)))
+                continue;
             if (!showpage(pager->page(i)) || !pager->page(i)->isVisible())
                 continue;
             ++pages;
             collect(pager->objectName() + QStringLiteral(" / ") + pager->itemCaption(i));
         }
     }
-    QVERIFY2(pages > 20, qPrintable(QStringLiteral("only %1 pages shown").arg(pages)));
+    QVERIFY2(pages > leastpages, qPrintable(QStringLiteral("only %1 pages shown").arg(pages)));
     QStringList dead;
     for (auto it = m_dead.cbegin(); it != m_dead.cend(); ++it)
         dead << it.key() + QStringLiteral(" on ") + it.value();
@@ -185,6 +192,51 @@ void TestEveryButtonActs::everyShownButtonHasAHandler()
         qWarning("shown, enabled and without a handler: %s", qPrintable(d));
     QVERIFY2(dead.isEmpty(), "a shown button does nothing");
     win.MainOfficePager->setActivePage(win.SearchTab);
+}
+
+void TestEveryButtonActs::offlineAndWithADIYCorpus()
+{
+    MainWindowFixture offline;
+    m_window = &offline.window();
+    QVERIFY(QTest::qWaitForWindowExposed(&w()));
+    const auto offlinepages = [this](QWidget *page) { return reachableoffline(page); };
+    m_dead.clear();
+    KV_CALL(walk(5, offlinepages));
+
+    // A DIY corpus made from pasted text brings the word list and its tools to the DIY page.
+    kv::ui::DialogScript script;
+    w().PlainTextMemoForKeyWords->setPlainText(
+        QStringLiteral("The river ran past the mill. The mill stood by the river for years.\n"));
+    w().DIYMemotoNewWordlistAdvGlowButton->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(offline.hub().DIYCorpusTextsClientDataSet1.recordCount(), 1);
+    m_dead.clear();
+    KV_CALL(walk(5, offlinepages));
+    m_window = nullptr;
+}
+
+void TestEveryButtonActs::everyShownButtonHasAHandler_data()
+{
+    QTest::addColumn<QString>("query"); // searched first; empty: the window as the search left it
+    QTest::addRow("after a search") << QString();
+    // The term check turns a query it cannot search down and may offer help beside the box.
+    QTest::addRow("after a query too long to search") << QStringLiteral("one two three four five six");
+}
+
+void TestEveryButtonActs::everyShownButtonHasAHandler()
+{
+    if (!m_f) {
+        KV_CALL(startsearched(m_f, QStringLiteral("water")));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_f->window()));
+    }
+    m_window = &m_f->window();
+    QFETCH(QString, query);
+    m_dead.clear();
+    if (!query.isEmpty()) {
+        m_f->search(query);
+        OnlineWindowFixture::waitatrest();
+    }
+    KV_CALL(walk(20));
 }
 
 QTEST_MAIN(TestEveryButtonActs)

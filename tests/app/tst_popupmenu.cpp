@@ -195,9 +195,7 @@ QPoint TestPopupMenu::cellcentre(QTableView *grid, int row, int column)
 
 void TestPopupMenu::controlsHaveTheMenu()
 {
-    // The controls that have the menu; those their issues have not built yet stand here, and
-    // each of those issues takes its names off this list.
-    const QStringList notbuilt = L({});
+    // The controls that have the menu.
     const QStringList controls = L({
         "DBAdvSmoothListBox2",
         "DBAdvSmoothListBox3",
@@ -251,18 +249,15 @@ void TestPopupMenu::controlsHaveTheMenu()
     QCOMPARE(controls.size(), 44);
     QCOMPARE(boxes.size(), 13);
 
-    QStringList unbound, stillonlist;
+    QStringList unbound;
     QList<QWidget *> found;
     for (const QString &name : controls + boxes) {
         const QList<QWidget *> all = w().findChildren<QWidget *>(name);
         QVERIFY2(all.size() <= 1, qPrintable(name + QStringLiteral(" is there more than once")));
         if (all.isEmpty()) {
-            if (!notbuilt.contains(name))
-                unbound << name + QStringLiteral(" (missing)");
+            unbound << name + QStringLiteral(" (missing)");
             continue;
         }
-        if (notbuilt.contains(name))
-            stillonlist << name;
         found << all.first();
     }
     // Every chart view made at set-up, the Graphs tab's included.
@@ -290,7 +285,6 @@ void TestPopupMenu::controlsHaveTheMenu()
         menu().hide();
     }
     QVERIFY2(unbound.isEmpty(), qPrintable(QStringLiteral("without the menu: ") + unbound.join(u' ')));
-    QVERIFY2(stillonlist.isEmpty(), qPrintable(QStringLiteral("built, take off the list: ") + stillonlist.join(u' ')));
 }
 
 void TestPopupMenu::pressKinds_data()

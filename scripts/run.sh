@@ -28,10 +28,12 @@ log=build/kvdemoserver.log
 ./build/tools/kvdemoserver/kvdemoserver >"$log" 2>&1 &
 server=$!
 program=""
+# Nothing here may fail: under set -e a failing command in the exit trap would replace the
+# program's exit status (the server may well have ended first).
 stop() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null
-  kill "$server" 2>/dev/null
-  wait 2>/dev/null
+  if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
+  kill "$server" 2>/dev/null || true
+  wait 2>/dev/null || true
 }
 trap stop EXIT
 trap 'exit 130' INT

@@ -39,6 +39,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTest>
 
 using kv::dataset::DataSet;

@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 
+#include <algorithm>
 #include <exception>
 
 using namespace kv::form;
@@ -163,13 +165,17 @@ void Form5HistoryPart::autosizehistorygrid()
         return;
     for (int c = colTime; c <= colPin; ++c)
         g->fitColumn(c);
+    // The corpus icon is drawn no higher than its row: a square cell holds it whole.
+    const int rowheight = g->verticalHeader()->defaultSectionSize();
+    g->setShownColumnWidth(colPicture, std::max(g->shownColumnWidth(colPicture), rowheight));
     int used = 0;
     for (int c = colIndicator; c <= colPin; ++c)
         used += g->shownColumnWidth(c);
+    // The texts take the free width: a third to the corpus, the rest to the search.
     const int free = g->viewport()->width() - used;
     if (free > 0) {
-        g->setShownColumnWidth(colPicture, g->shownColumnWidth(colPicture) + free / 2);
-        g->setShownColumnWidth(colSearch, g->shownColumnWidth(colSearch) + free - free / 2);
+        g->setShownColumnWidth(colCorpus, g->shownColumnWidth(colCorpus) + free / 3);
+        g->setShownColumnWidth(colSearch, g->shownColumnWidth(colSearch) + free - free / 3);
     }
 }
 

@@ -206,6 +206,8 @@ void Form5SettingsPart::buildOptionsSearchTopics()
         QVBoxLayout *page = topicpage(AdvPolyPager2, QStringLiteral("Results"), 3);
         auto *lines = group("ConcordanceLinesGroupBox", QStringLiteral("Number of lines"));
         QVBoxLayout *l = boxof(lines);
+        auto *caption = new QLabel(QStringLiteral("Concordance lines per request:"));
+        // The value beside the slider, as wide as the largest one so the slider never moves.
         auto *label = named(new QLabel, "LimitSettingLabel");
         LimitSetting = named(new QSlider(Qt::Horizontal), "LimitSetting");
         LimitSetting->setRange(200, 500);
@@ -215,19 +217,25 @@ void Form5SettingsPart::buildOptionsSearchTopics()
         LimitSetting->setTickPosition(QSlider::TicksBelow);
         LimitSetting->setToolTip(QStringLiteral("How many concordance lines each search asks the server for."));
         QSlider *slider = LimitSetting;
+        const auto shown = [](int n) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(n); };
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(shown(slider->maximum())));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // Dragging lands on whole steps only.
-        QObject::connect(slider, &QSlider::valueChanged, slider, [slider, label](int n) {
+        QObject::connect(slider, &QSlider::valueChanged, slider, [slider, label, shown](int n) {
             const int step = (n + 25) / 50 * 50;
             if (step != n) {
                 slider->setValue(step);
                 return;
             }
-            label->setText(QStringLiteral("Concordance lines per request: %1")
-                               .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(n)));
+            label->setText(shown(n));
         });
         LimitSetting->setValue(200);
-        l->addWidget(label);
-        l->addWidget(LimitSetting);
+        label->setText(shown(LimitSetting->value()));
+        l->addWidget(caption);
+        auto *sliderrow = new QHBoxLayout;
+        sliderrow->addWidget(LimitSetting, 1);
+        sliderrow->addWidget(label);
+        l->addLayout(sliderrow);
         auto *row = new QHBoxLayout;
         AdvGlowButton2 = button("AdvGlowButton2", QStringLiteral("Slow"), nullptr,
                                 QStringLiteral("More lines per search: slower answers."));

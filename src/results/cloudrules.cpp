@@ -86,7 +86,8 @@ LabelSlider labelslider(qint64 sum, qint64 maximum, qint64 total, int k)
 
 bool loadmorecollocations(int ownlimit, int otherlimit)
 {
-    return ownlimit + otherlimit != 200;
+    const auto growing = [](int limit) { return limit >= 1 && limit < 100; };
+    return growing(ownlimit) || growing(otherlimit);
 }
 
 QString collocationfloatformat(int measure, int column)

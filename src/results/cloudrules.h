@@ -45,7 +45,9 @@ struct LabelSlider {
 // Labels overlap in the hits they cover, so both positions are capped at 100.
 LabelSlider labelslider(qint64 sum, qint64 maximum, qint64 total, int k);
 
-// More collocations can be loaded unless the shown sides already hold 100 each.
+// More collocations can be loaded while a side holds a search's first collocations (a limit of
+// 1 to 99): a limit of 0 is a side without a search, 100 one that has them all. A side shown
+// alone counts the other as 100.
 bool loadmorecollocations(int ownlimit, int otherlimit);
 
 // The pattern a number cell of a collocation grid is shown with, by the measure box's index

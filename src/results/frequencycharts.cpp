@@ -1,5 +1,6 @@
 #include "frequencycharts.h"
 
+#include "frequencyrules.h"
 #include "ui/stringgrid.h"
 
 #include <QBarCategoryAxis>
@@ -181,6 +182,18 @@ QValueAxis *valueaxis(QChart *chart, QAbstractSeries *series, const QString &tit
     return axis;
 }
 
+// The Frequencies page's value axis: at least the maximum asked for, ticked at round values.
+QValueAxis *roundvalueaxis(QChart *chart, QAbstractSeries *series, const QString &title, double maximum,
+                           const QFont &font)
+{
+    const kv::results::RoundAxis round = kv::results::roundaxis(maximum);
+    QValueAxis *axis = valueaxis(chart, series, title, round.maximum, font);
+    axis->setTickType(QValueAxis::TicksFixed);
+    axis->setTickCount(round.tickcount);
+    axis->setLabelFormat(round.labelformat);
+    return axis;
+}
+
 // Bars run from the bottom up: the lists are given to the chart last first, so the first
 // item stands on top.
 template <typename T> QList<T> reversed(QList<T> list)
@@ -231,7 +244,7 @@ void drawwholecorpus(QChartView *view, const QList<WholeCorpusBar> &bars, double
         names.append(b.item);
     series->append(set);
     chart->addSeries(series);
-    valueaxis(chart, series, QStringLiteral("Per million words"), maximum, style.font);
+    roundvalueaxis(chart, series, QStringLiteral("Per million words"), maximum, style.font);
     categoryaxis(chart, series, names, style.font);
     chart->legend()->hide();
     QFont bold = style.font;
@@ -265,7 +278,7 @@ void drawbycategory(QChartView *view, const CategoryChart &c, const ChartStyle &
         series->append(set);
     }
     chart->addSeries(series);
-    valueaxis(chart, series, QStringLiteral("Per cent"), c.maximum, style.font);
+    roundvalueaxis(chart, series, QStringLiteral("Per cent"), c.maximum, style.font);
     categoryaxis(chart, series, c.categories, style.font);
     chart->legend()->setVisible(!c.series.isEmpty());
     chart->legend()->setAlignment(Qt::AlignTop);

@@ -59,6 +59,31 @@ double axismaximum(double maximum)
     return std::isfinite(maximum) && maximum > 0 ? maximum : 1.0;
 }
 
+RoundAxis roundaxis(double maximum)
+{
+    const double top = axismaximum(maximum);
+    // Steps compare with a little room, so that 0.1 x 3 still counts as reaching 0.3.
+    constexpr double kSlack = 1e-9;
+    const double least = top / 5;
+    const int exponent = int(std::floor(std::log10(least)));
+    const double magnitude = std::pow(10.0, exponent);
+    double step = 10 * magnitude;
+    int decimals = std::max(0, -exponent - 1);
+    for (const double factor : {1.0, 2.0, 2.5, 5.0})
+        if (factor * magnitude >= least * (1 - kSlack)) {
+            step = factor * magnitude;
+            decimals = std::max(0, (factor == 2.5 ? 1 : 0) - exponent);
+            break;
+        }
+    const int steps = std::max(1, int(std::ceil(top / step - kSlack)));
+    RoundAxis a;
+    a.step = step;
+    a.tickcount = steps + 1;
+    a.maximum = steps * step;
+    a.labelformat = QStringLiteral("%.") + QString::number(decimals) + QLatin1Char('f');
+    return a;
+}
+
 int itemcolourslot(int i)
 {
     return i < 1 ? 1 : (i - 1) % 6 + 1;

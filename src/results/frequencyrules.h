@@ -36,6 +36,17 @@ QString categoryvalueformat(int m);
 // An axis maximum a chart can draw: empty or all-zero data still gets a range.
 double axismaximum(double maximum);
 
+// A value axis from 0 with round ticks: the step is 1, 2, 2.5 or 5 times a power of ten, the
+// smallest that reaches the maximum in 5 steps at most, and the axis ends at the first tick not
+// below the maximum; the labels show as many decimals as the step needs.
+struct RoundAxis {
+    double maximum = 1;
+    double step = 0.2;
+    int tickcount = 6;
+    QString labelformat;
+};
+RoundAxis roundaxis(double maximum);
+
 // The chart colour (1..6) of the i-th item series (from 1); later ones take the colours again.
 int itemcolourslot(int i);
 

@@ -19,9 +19,13 @@
 #include "ui/pager.h"
 #include "ui/timer.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -139,6 +143,7 @@ private slots:
     void initTestCase();
     void searchesPinSaveAndStartWithTheFile();
     void saveWithNothingToSave();
+    void listGivesItsWidthToCorpusAndSearch();
     void saveToAPathThatCannotBeWritten();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
@@ -287,6 +292,49 @@ void TestHistory::saveWithNothingToSave()
     QCOMPARE(script.prompts()[0].caption, QStringLiteral("Cannot save file"));
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(history(w).recordCount(), 2);
+}
+
+// The corpus icon keeps a cell of its own size; the free width goes to the texts.
+void TestHistory::listGivesItsWidthToCorpusAndSearch()
+{
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1600, 900);
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && icon.save(&buffer, "PNG"));
+    addrecord(w, QStringLiteral("w:a"), QStringLiteral("db:x"), QStringLiteral("a"));
+    addrecord(w, QStringLiteral("w:grand jury"), QStringLiteral("db:a corpus with a long name"),
+              QStringLiteral("grand jury"));
+    DataSet &h = history(w);
+    for (h.first(); !h.eof(); h.next()) {
+        h.edit();
+        h.fieldByName(QStringLiteral("CorpusImageBlob")).setBytes(png);
+        h.post();
+    }
+    w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.HistoryTab);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    auto *grid = static_cast<kv::ui::DataGrid *>(w.DBAdvGrid3);
+    w.autosizehistorygrid();
+    const int rowheight = grid->rowHeight(0);
+    QVERIFY(rowheight > 0);
+    // The icon's column: a square cell as high as the row, never a wide blank.
+    QVERIFY2(grid->columnWidth(2) <= rowheight + 8, qPrintable(QString::number(grid->columnWidth(2))));
+    QVERIFY(grid->columnWidth(2) >= rowheight - 4);
+    // Corpus and Search share the rest of the width, each wider than its longest text.
+    const QFontMetrics fm(grid->font());
+    QVERIFY(grid->columnWidth(3) > fm.horizontalAdvance(QStringLiteral("Corpus db:a corpus with a long name")));
+    QVERIFY(grid->columnWidth(4) > grid->columnWidth(3));
+    int used = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        used += grid->columnWidth(c);
+    QCOMPARE(used, grid->viewport()->width());
+    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty())
+        w.grab().save(dir + QStringLiteral("/history-list.png"));
 }
 
 void TestHistory::saveToAPathThatCannotBeWritten()

@@ -11,6 +11,9 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,7 +26,10 @@ private slots:
     void pagesRenderWithoutSqueezing();
     void searchSubPagesRender_data();
     void searchSubPagesRender();
+    void llCalculatorRendersWithoutSqueezing_data();
+    void llCalculatorRendersWithoutSqueezing();
     void optionsTopicsRender();
+    void optionsShowTheLineLimit();
     void splashShowsItsTexts();
 
 private:
@@ -116,6 +122,35 @@ void TestScreens::searchSubPagesRender()
     checkRoom(w.SearchTab);
 }
 
+void TestScreens::llCalculatorRendersWithoutSqueezing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("designed") << QSize(984, 661);
+    QTest::addRow("narrowest") << QSize(800, 600);
+}
+
+// The calculator's bar holds the font buttons too once the research page has been shown.
+void TestScreens::llCalculatorRendersWithoutSqueezing()
+{
+    QFETCH(QSize, size);
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(size);
+    // The calculator works offline; the research page's guard is passed as online.
+    const quint8 status = w.ConnectionStatus;
+    w.ConnectionStatus = 2;
+    QVERIFY(w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage));
+    QVERIFY(w.ResearchToolsAdvOfficePager1->setActivePage(w.DIYLLCalcAdvOfficePage));
+    w.ConnectionStatus = status;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    QCOMPARE(w.FontControlPanel->parentWidget()->objectName(), QStringLiteral("LLCalcTopAdvSmoothPanel"));
+    keep(w, QStringLiteral("llcalc_%1x%2").arg(size.width()).arg(size.height()));
+    checkRoom(w.DIYLLCalcAdvOfficePage);
+    QVERIFY(w.LLCalcFeaturesAdvSpinEdit1->isVisible());
+}
+
 void TestScreens::optionsTopicsRender()
 {
     MainWindowFixture f;
@@ -132,6 +167,40 @@ void TestScreens::optionsTopicsRender()
         keep(w, QStringLiteral("options%1").arg(i, 2, 10, QLatin1Char('0')));
         checkRoom(w.AdvPolyPager2->page(i));
     }
+}
+
+// The line limit's value is read beside its slider, from the first showing on.
+void TestScreens::optionsShowTheLineLimit()
+{
+    MainWindowFixture f;
+    TForm5 &w = f.window();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(984, 661);
+    w.allowmaintabchanges = true;
+    w.MainOfficePager->setActivePage(w.OptionsTab);
+    w.AdvPolyPager2->setActiveIndex(2); // "Results"
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    auto *value = w.findChild<QLabel *>(QStringLiteral("LimitSettingLabel"));
+    QVERIFY(value);
+    QVERIFY(value->isVisible());
+    QCOMPARE(value->text(), QStringLiteral("200"));
+    // Beside: on the slider's row, to its right, and wide enough for the largest value.
+    const QRect slider(w.LimitSetting->mapTo(&w, QPoint(0, 0)), w.LimitSetting->size());
+    const QRect label(value->mapTo(&w, QPoint(0, 0)), value->size());
+    QVERIFY2(label.left() >= slider.right(),
+             qPrintable(QStringLiteral("label at %1, slider to %2").arg(label.left()).arg(slider.right())));
+    QVERIFY(label.center().y() >= slider.top() && label.center().y() <= slider.bottom());
+    QVERIFY(value->width() >= value->fontMetrics().horizontalAdvance(QStringLiteral("500")));
+    keep(w, QStringLiteral("options-linelimit"));
+
+    w.AdvGlowButton2->click(); // "Slow"
+    QCOMPARE(value->text(), QStringLiteral("500"));
+    w.LimitSetting->setValue(260); // a drag lands on whole steps
+    QCOMPARE(w.LimitSetting->value(), 250);
+    QCOMPARE(value->text(), QStringLiteral("250"));
+    w.AdvGlowButton9->click(); // "Default"
+    QCOMPARE(value->text(), QStringLiteral("200"));
 }
 
 void TestScreens::splashShowsItsTexts()

@@ -8,7 +8,10 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QTest>
+
+#include <numeric>
 
 using namespace kv::ui;
 
@@ -57,6 +60,8 @@ private slots:
     void sortByValue_data();
     void sortByValue();
     void headerClickSorts();
+    void sortArrowPointsTheWayRowsRun_data();
+    void sortArrowPointsTheWayRowsRun();
     void sortIsStable();
     void modelTesterWatchesFillSortClear();
     void rowMarkerAndBold();
@@ -247,6 +252,56 @@ void TestStringGrid::modelTesterWatchesFillSortClear()
     g.setRowCount(3);
     g.setColumnCount(2);
     QCOMPARE(g.cellText(0, 2), QStringLiteral("3"));
+}
+
+void TestStringGrid::sortArrowPointsTheWayRowsRun_data()
+{
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<bool>("down");
+    QTest::addRow("descending") << Qt::DescendingOrder << true;
+    QTest::addRow("ascending") << Qt::AscendingOrder << false;
+}
+
+// The arrow as the style draws it in the header: the pixels that the indicator adds to the
+// sorted section, and whether their wide end is at the top (pointing down) or the bottom.
+void TestStringGrid::sortArrowPointsTheWayRowsRun()
+{
+    QFETCH(Qt::SortOrder, order);
+    StringGrid g;
+    g.setColumnCount(3);
+    g.setHeaders({QString(), QStringLiteral("Collocation"), QStringLiteral("Log-likelihood")});
+    g.setHeaderAlignment(2, Qt::AlignLeft | Qt::AlignVCenter); // the text stays put beside the arrow
+    for (int r = 0; r < 3; ++r)
+        g.setCell(2, r, QList<double>{3.5, 12.25, 7.0}.at(r));
+    g.resize(500, 200);
+    g.setColumnWidth(2, 240);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.sortByColumn(2, order);
+    QHeaderView *h = g.horizontalHeader();
+    const QRect section(h->sectionViewportPosition(2), 0, h->sectionSize(2), h->height());
+    const QImage plain = h->viewport()->grab(section).toImage();
+    g.setSortIndicatorShown(true);
+    QApplication::processEvents();
+    const QImage marked = h->viewport()->grab(section).toImage();
+    QCOMPARE(marked.size(), plain.size());
+    QList<int> rows; // changed pixels per row, from the first changed row to the last
+    for (int y = 0; y < marked.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < marked.width(); ++x)
+            n += marked.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+        if (n > 0 || !rows.isEmpty())
+            rows.append(n);
+    }
+    while (!rows.isEmpty() && rows.last() == 0)
+        rows.removeLast();
+    QVERIFY2(rows.size() >= 2, "no arrow drawn");
+    const qsizetype half = rows.size() / 2;
+    const int upper = std::accumulate(rows.cbegin(), rows.cbegin() + half, 0);
+    const int lower = std::accumulate(rows.cend() - half, rows.cend(), 0);
+    QVERIFY2(upper != lower, "the arrow points neither way");
+    QTEST(upper > lower, "down");
+    QCOMPARE(h->sortIndicatorOrder(), order);
 }
 
 void TestStringGrid::headerClickSorts()

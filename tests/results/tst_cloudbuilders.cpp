@@ -5,13 +5,16 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "mainwindowfixture.h"
+#include "waits.h"
 
 #include "dataset/dataset.h"
 #include "dataset/packettext.h"
 #include "ui/cloudpanel.h"
+#include "ui/pager.h"
 #include "ui/rangeslider.h"
 #include "ui/stringgrid.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -105,6 +108,7 @@ private slots:
     void collocateRowCapsAndLoadMore_data();
     void collocateRowCapsAndLoadMore();
     void closedScoreTableLeavesEverything();
+    void loadMoreNeedsASearch();
     void sevenPointRule();
     void labelRulesAndSlider();
     void associatesCaption();
@@ -258,10 +262,11 @@ void TestCloudBuilders::collocateRowCapsAndLoadMore()
     }
     filltable(t, kCollocateColumns, rows);
     QPushButton loadmore;
+    QPushButton *const windows = w().LoadMoreCollocationsAdvGlowButton;
     w().LoadMoreCollocationsAdvGlowButton = &loadmore;
     w().BuildCollocateCloud(m_panel.get(), t, QStringLiteral("lex_form"), QStringLiteral("tscore"), 12, cloudfont(),
                             false, m_grid.get(), own, other);
-    w().LoadMoreCollocationsAdvGlowButton = nullptr;
+    w().LoadMoreCollocationsAdvGlowButton = windows;
     QTEST(m_grid->rowCount(), "rows");
     QTEST(loadmore.isEnabled(), "loadmore");
     QCOMPARE(m_grid->columnCount(), 14);
@@ -283,6 +288,23 @@ void TestCloudBuilders::closedScoreTableLeavesEverything()
     QCOMPARE(kv::ui::wordLabels(m_panel.get()), QList<QLabel *>({fixed}));
     QCOMPARE(m_grid->cellValue(1, 0).toString(), QStringLiteral("kept"));
     QCOMPARE(m_grid->columnCount(), 3);
+}
+
+// The real window's Collocations page drawn before any search: "More" has nothing to load.
+void TestCloudBuilders::loadMoreNeedsASearch()
+{
+    TForm5 &win = w();
+    QCOMPARE(int(win.leftmwulimit), 0);
+    for (DataSet *t :
+         {&hub().MWUListClientDataSet1, &hub().DeltapCollocationsClientDataSet1, &hub().MiCollocationsClientDataSet1})
+        t->close();
+    win.CollocationStatisticAdvSmoothComboBox1B->setCurrentIndex(0); // the one drawn from a closed table
+    win.MainOfficePager->setActivePage(win.CollocationsTab);
+    const int before = win.drawvisiblecloudsgocount;
+    win.drawvisibleclouds();
+    QTRY_VERIFY_WITH_TIMEOUT(win.drawvisiblecloudsgocount > before, kvtest::kEventWaitMs);
+    QVERIFY(!win.LoadMoreCollocationsAdvGlowButton->isEnabled());
+    win.MainOfficePager->setActivePage(win.SearchTab);
 }
 
 void TestCloudBuilders::sevenPointRule()

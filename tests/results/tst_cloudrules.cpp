@@ -181,6 +181,12 @@ void TestCloudRules::loadmore_data()
     QTest::addRow("100 + 100") << 100 << 100 << false;
     QTest::addRow("100 alone") << 100 << 100 << false; // a side alone counts the other as 100
     QTest::addRow("20 alone") << 20 << 100 << true;
+    // Before any search the limits are 0: there is nothing to load more of.
+    QTest::addRow("no search alone") << 0 << 100 << false;
+    QTest::addRow("no search either side") << 0 << 0 << false;
+    QTest::addRow("20 beside no search") << 20 << 0 << true;
+    QTest::addRow("no search beside 20") << 0 << 20 << true;
+    QTest::addRow("no search beside 100") << 0 << 100 << false;
 }
 
 void TestCloudRules::loadmore()

@@ -21,6 +21,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QDebug>
 #include <QDir>
 #include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
@@ -32,6 +33,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace charts = kv::freqcharts;
@@ -66,6 +68,8 @@ private:
     bool show(bool chart, bool wholecorpus, bool components);
     QHorizontalBarSeries *bars(QChartView *v);
     QValueAxis *valueaxis(QChartView *v);
+    // The axis reaches the wanted maximum in round ticks.
+    static bool roundticks(const QValueAxis *axis, double wanted);
     // Top first, as they are shown.
     QStringList categories(QChartView *v);
     double barvalue(QBarSet *set, int k);
@@ -186,6 +190,31 @@ void TestFrequenciesWindow::keep(const char *name)
     w().grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
+bool TestFrequenciesWindow::roundticks(const QValueAxis *axis, double wanted)
+{
+    if (!axis || axis->tickType() != QValueAxis::TicksFixed || axis->tickCount() < 2 || axis->min() != 0 ||
+        axis->max() < wanted) {
+        qWarning() << "axis" << (axis ? axis->max() : -1.0) << "for" << wanted;
+        return false;
+    }
+    // Each tick's label is its value written exactly: 0, 25, 50 ... or 0, 0.5, 1 ..., never 22.5 shown as 23.
+    const double step = axis->max() / (axis->tickCount() - 1);
+    for (int i = 0; i < axis->tickCount(); ++i) {
+        const QString label = QString::asprintf(qPrintable(axis->labelFormat()), i * step);
+        if (std::abs(label.toDouble() - i * step) > 1e-9 * axis->max()) {
+            qWarning() << "tick" << i * step << "shown as" << label;
+            return false;
+        }
+    }
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+    const double mantissa = step / magnitude;
+    for (double round : {1.0, 2.0, 2.5, 5.0})
+        if (std::abs(mantissa - round) < 1e-9)
+            return true;
+    qWarning() << "step" << step;
+    return false;
+}
+
 void TestFrequenciesWindow::wordAsChart()
 {
     QVERIFY(search(QStringLiteral("said")));
@@ -206,7 +235,7 @@ void TestFrequenciesWindow::wordAsChart()
     QCOMPARE(charts::itemtexts(w().FreqTabLeftAdvGDIPChartView, charts::kAnnotation),
              QStringList{QStringLiteral("Freq. ") + kv::ui::formatNumber(QStringLiteral("%.n"), double(freq))});
     const int m = kv::results::chartceiling(pm);
-    QCOMPARE(valueaxis(w().FreqTabLeftAdvGDIPChartView)->max(), m * multiplier());
+    QVERIFY(roundticks(valueaxis(w().FreqTabLeftAdvGDIPChartView), m * multiplier()));
     QCOMPARE(valueaxis(w().FreqTabLeftAdvGDIPChartView)->titleText(), QStringLiteral("Per million words"));
 }
 
@@ -312,7 +341,7 @@ void TestFrequenciesWindow::byCategory()
     for (QBarSet *set : s->barSets())
         for (int k = 0; k < set->count(); ++k)
             m = std::max(m, int(set->at(k)));
-    QCOMPARE(valueaxis(v)->max(), kv::results::categorymaximum(m, multiplier()));
+    QVERIFY(roundticks(valueaxis(v), kv::results::categorymaximum(m, multiplier())));
 
     QVERIFY(show(false, false, true));
     StringGrid *g = w().LeftFrequenciesAdvStringGrid1;
@@ -433,8 +462,9 @@ void TestFrequenciesWindow::twoSidesShareOneScale()
     const double b = bars(w().FreqTabRightAdvGDIPChartView)->barSets().first()->at(0);
     QVERIFY(a != b);
     const int m = kv::results::chartceiling(std::max(a, b));
-    QCOMPARE(left->max(), m * multiplier());
+    QVERIFY(roundticks(left, m * multiplier()));
     QCOMPARE(right->max(), left->max());
+    QCOMPARE(right->tickCount(), left->tickCount());
     keep("frequencies-wholecorpus-chart");
     QVERIFY(show(false, true, true));
     keep("frequencies-wholecorpus-table");

@@ -21,6 +21,8 @@ private slots:
     void categoryceiling_data();
     void categoryceiling();
     void emptyDataStillHasAnAxis();
+    void roundAxis_data();
+    void roundAxis();
     void itemColours();
     void diySlots_data();
     void diySlots();
@@ -110,6 +112,41 @@ void TestFrequencyRules::emptyDataStillHasAnAxis()
     QCOMPARE(rules::chartceiling(0.01), 1);
     QCOMPARE(rules::corpuschartmajorunit(0, 1000), 1.0);
     QCOMPARE(rules::corpuschartmajorunit(2500000, 1000000), 0.5);
+}
+
+void TestFrequencyRules::roundAxis_data()
+{
+    QTest::addColumn<double>("wanted");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QString>("labelformat");
+    // A by-category maximum of 90 ticked 0, 22.5 (shown 23), 45, 67.5 (68), 90.
+    QTest::addRow("90") << 90.0 << 100.0 << 6 << QStringLiteral("%.0f");
+    QTest::addRow("121.5") << 121.5 << 125.0 << 6 << QStringLiteral("%.0f");
+    QTest::addRow("109") << 109.0 << 125.0 << 6 << QStringLiteral("%.0f");
+    QTest::addRow("exactly 100") << 100.0 << 100.0 << 6 << QStringLiteral("%.0f");
+    QTest::addRow("4,050 per million") << 4050.0 << 5000.0 << 6 << QStringLiteral("%.0f");
+    QTest::addRow("13.5") << 13.5 << 15.0 << 4 << QStringLiteral("%.0f");
+    QTest::addRow("12: steps of 2.5") << 12.0 << 12.5 << 6 << QStringLiteral("%.1f");
+    QTest::addRow("1.35") << 1.35 << 1.5 << 4 << QStringLiteral("%.1f");
+    QTest::addRow("0.27") << 0.27 << 0.3 << 4 << QStringLiteral("%.1f");
+    QTest::addRow("1.2: steps of 0.25") << 1.2 << 1.25 << 6 << QStringLiteral("%.2f");
+    QTest::addRow("nothing drawn") << 0.0 << 1.0 << 6 << QStringLiteral("%.1f");
+    QTest::addRow("not a number") << std::nan("") << 1.0 << 6 << QStringLiteral("%.1f");
+}
+
+void TestFrequencyRules::roundAxis()
+{
+    QFETCH(double, wanted);
+    QFETCH(double, maximum);
+    QFETCH(int, ticks);
+    const rules::RoundAxis a = rules::roundaxis(wanted);
+    QVERIFY2(qFuzzyCompare(a.maximum, maximum), qPrintable(QString::number(a.maximum)));
+    QTEST(a.tickcount, "ticks");
+    QTEST(a.labelformat, "labelformat");
+    // Every tick is a whole number of steps, and the bars fit.
+    QVERIFY(qFuzzyCompare(a.step * (ticks - 1), a.maximum));
+    QVERIFY(!(a.maximum < wanted));
 }
 
 void TestFrequencyRules::itemColours()

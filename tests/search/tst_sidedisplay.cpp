@@ -432,11 +432,11 @@ void TestSideDisplay::limitAndDuplicatesAtStart()
     QCOMPARE(w().limitsetting(), 500);
     const auto *label = w().findChild<QLabel *>(QStringLiteral("LimitSettingLabel"));
     QVERIFY(label);
-    QCOMPARE(label->text(), QStringLiteral("Concordance lines per request: 500"));
+    QCOMPARE(label->text(), QStringLiteral("500"));
     // The slider stops at 500; a wider one shows the thousands separator.
     w().LimitSetting->setMaximum(1000);
     w().LimitSetting->setValue(1000);
-    QCOMPARE(label->text(), QStringLiteral("Concordance lines per request: 1,000"));
+    QCOMPARE(label->text(), QStringLiteral("1,000"));
     w().LimitSetting->setValue(200);
     w().LimitSetting->setMaximum(500);
     QVERIFY(w().JustaMomentAdvSmoothLabel1->isHidden());

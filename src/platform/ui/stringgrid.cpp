@@ -6,19 +6,24 @@
 #include <QAbstractTableModel>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace kv::ui {
 
@@ -97,13 +102,67 @@ QTextDocument *layoutHtml(QTextDocument &doc, const QString &miniHtml, int width
     return &doc;
 }
 
+// Whether the style draws a header's sort flag as an arrow pointing down: more of the arrow's
+// pixels lie in the upper half of what it paints. None when the style paints nothing.
+std::optional<bool> drawsdownarrow(const QWidget *header, QStyleOptionHeader::SortIndicator flag)
+{
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.rect = image.rect();
+        option.sortIndicator = flag;
+        header->style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &option, &p, header);
+    }
+    QList<int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        if (n > 0 || !counts.isEmpty())
+            counts.append(n);
+    }
+    while (!counts.isEmpty() && counts.last() == 0)
+        counts.removeLast();
+    if (counts.size() < 2)
+        return std::nullopt;
+    const qsizetype half = counts.size() / 2;
+    const int upper = std::accumulate(counts.cbegin(), counts.cbegin() + half, 0);
+    const int lower = std::accumulate(counts.cend() - half, counts.cend(), 0);
+    if (upper == lower)
+        return std::nullopt;
+    return upper > lower;
+}
+
 // A header whose sections may be merged: each section of a merge draws its part of the whole.
+// Its sort arrow points the way the rows run, down for a descending column, whichever of the
+// two sort flags the style draws that way (styles and platforms differ).
 class StringGridHeader : public QHeaderView {
 public:
     explicit StringGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
     QHash<int, int> spans; // first column -> count
 
 protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::None)
+            return;
+        const QStyleOptionHeader::SortIndicator down = downflag();
+        const QStyleOptionHeader::SortIndicator up =
+            down == QStyleOptionHeader::SortUp ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
+        option->sortIndicator = sortIndicatorOrder() == Qt::DescendingOrder ? down : up;
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            m_probedStyle = nullptr;
+        QHeaderView::changeEvent(event);
+    }
+
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
         for (auto it = spans.cbegin(); it != spans.cend(); ++it) {
@@ -120,6 +179,24 @@ protected:
         }
         QHeaderView::paintSection(painter, rect, logicalIndex);
     }
+
+private:
+    // The flag this header's style draws pointing down, found once per style.
+    QStyleOptionHeader::SortIndicator downflag() const
+    {
+        if (m_probedStyle != style()) {
+            m_probedStyle = style();
+            const std::optional<bool> sortup = drawsdownarrow(this, QStyleOptionHeader::SortUp);
+            const std::optional<bool> sortdown = drawsdownarrow(this, QStyleOptionHeader::SortDown);
+            // A style whose arrows cannot be told apart keeps the header's own choice.
+            m_downFlag = sortdown.value_or(false) && !sortup.value_or(false) ? QStyleOptionHeader::SortDown
+                                                                             : QStyleOptionHeader::SortUp;
+        }
+        return m_downFlag;
+    }
+
+    mutable const QStyle *m_probedStyle = nullptr;
+    mutable QStyleOptionHeader::SortIndicator m_downFlag = QStyleOptionHeader::SortUp;
 };
 
 int textMargin(const QWidget *w)

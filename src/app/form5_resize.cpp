@@ -145,8 +145,8 @@ void TForm5::FormResize()
         return;
     }
     needresizeorredraw = false;
-    const QRect frame = frameGeometry();
-    const int W = frame.width(), H = frame.height();
+    const QSize outer = kv::shell::outersize(geometry(), frameGeometry());
+    const int W = outer.width(), H = outer.height();
 
     // The width class.
     chartoffsetmultiplier = kv::shell::widthclass(W).chartoffsetmultiplier;

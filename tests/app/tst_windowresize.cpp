@@ -50,6 +50,20 @@ private slots:
     void init() { m_f = std::make_unique<MainWindowFixture>(); }
     void cleanup() { m_f.reset(); }
 
+    // The program starts maximised on a screen of 1920 x 1080: the classes follow the final size,
+    // not the size the window had before the window system maximised it.
+    void maximisedAtStartUpIsTall()
+    {
+        QVERIFY(w().isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(w().frameGeometry().height() >= 1000, kvtest::kEventWaitMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(w().AdvGlowButton1->height(), 50);
+        QCOMPARE(w().AdvGlowButton10->height(), 50);
+        QCOMPARE(w().AdvSmoothDock1->height(), 59);
+        QCOMPARE(w().MainOfficePager->tabBar()->iconSize(), QSize(32, 32));
+        QCOMPARE(w().AdvSmoothPanel41->width(), 256);
+    }
+
     void classesAtTheirEdges()
     {
         QVERIFY(w().hidedualmode); // one side: the card panel has its class's width
@@ -323,5 +337,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowResize)
+int main(int argc, char *argv[])
+{
+    // A screen large enough for the tall class when the window is maximised.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QT_TESTCASE_SOURCEDIR "/screen1920x1080.json");
+    QApplication app(argc, argv);
+    TestWindowResize test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_windowresize.moc"

@@ -93,7 +93,8 @@ void Form5SearchPart::buildSearchPage()
         RightClearTextGlowButton = cleartext("RightClearTextGlowButton");
         DBAdvSmoothComboBox1 = named(new QComboBox, "DBAdvSmoothComboBox1");
         DBAdvSmoothComboBox2 = named(new QComboBox, "DBAdvSmoothComboBox2");
-        DBAdvSmoothComboBox1->setMinimumWidth(220);
+        DBAdvSmoothComboBox1->setMinimumWidth(170);
+        DBAdvSmoothComboBox1->setMaximumWidth(220);
         DBAdvSmoothComboBox2->setMinimumWidth(220);
         DBAdvSmoothComboBox1->setToolTip(QStringLiteral("Corpus Selection: Choose a corpus for your searches"));
         DBAdvSmoothComboBox2->setToolTip(QStringLiteral("Compare Corpus: Choose a corpus for the comparison"));
@@ -123,7 +124,7 @@ void Form5SearchPart::buildSearchPage()
         {
             auto *cl = new QHBoxLayout(corpus);
             cl->setContentsMargins(12, 0, 12, 0);
-            cl->setSpacing(8);
+            cl->setSpacing(6);
             // Back, forward and home through the search strings.
             const std::tuple<QPushButton *&, const char *, QStyle::StandardPixmap, const char *> steps[] = {
                 {AdvGlowButton7, "AdvGlowButton7", QStyle::SP_ArrowBack,
@@ -140,16 +141,23 @@ void Form5SearchPart::buildSearchPage()
                 button("AdvGlowButton18", QStringLiteral("Home"), nullptr,
                        QStringLiteral("Home: Clear search boxes and go back to Words and phrases search tab"));
             cl->addWidget(AdvGlowButton18);
-            cl->addSpacing(8);
-            cl->addWidget(CurrentCorpusNameLabel);
             cl->addSpacing(4);
-            cl->addWidget(CurrentCorpusLanguageLabel);
+            // The corpus's name over its language: the row has to fit the smallest window.
+            auto *names = new QVBoxLayout;
+            names->setSpacing(0);
+            names->addWidget(CurrentCorpusNameLabel);
+            names->addWidget(CurrentCorpusLanguageLabel);
+            cl->addLayout(names);
             cl->addStretch(1);
             cl->addWidget(SwapButton);
             cl->addWidget(DBAdvSmoothComboBox1);
             cl->addWidget(CorpusInfoAdvGlowButton11);
             cl->addWidget(GoOnlineAdvGlowButton);
             cl->addWidget(ConnectionSettingsAdvGlowButton);
+            // Buttons as wide as their captions, not the style's usual least width.
+            for (QPushButton *b : {AdvGlowButton18, SwapButton, CorpusInfoAdvGlowButton11, GoOnlineAdvGlowButton,
+                                   ConnectionSettingsAdvGlowButton})
+                b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 20);
         }
         l->addWidget(corpus);
 
@@ -434,8 +442,14 @@ void Form5SearchPart::buildResearchToolsPage()
                 bold.setBold(true);
                 if (i == 0)
                     label->setFont(bold);
-                // The node moves between the boxes: room for every caption in bold.
-                labelwidth = std::max(labelwidth, QFontMetrics(bold).horizontalAdvance(label->text()) + 8);
+                // The node moves between the five boxes: room for each of their captions in bold; the
+                // exclusions' caption takes two lines.
+                if (i < 5)
+                    labelwidth = std::max(labelwidth, QFontMetrics(bold).horizontalAdvance(label->text()) + 8);
+                else {
+                    label->setWordWrap(true);
+                    labelwidth = std::max(labelwidth, label->fontMetrics().horizontalAdvance(label->text()) / 2 + 24);
+                }
                 *edits[i].first = named(new kv::ui::AdvEdit, edits[i].second);
                 if (i < 5) {
                     MultiSearchBoxLabel[size_t(i)] = label;
@@ -549,7 +563,7 @@ void Form5SearchPart::buildResearchToolsPage()
             section("SectionItem24", QStringLiteral("Other Settings"));
             item(MultiSearchCheckItem8);
             item(MultipleSearchNoGapsCheckBox1);
-            settings->setFixedWidth(290);
+            settings->setFixedWidth(260);
 
             auto *top = new QHBoxLayout;
             top->setContentsMargins(0, 0, 0, 0);

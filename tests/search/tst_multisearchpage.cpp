@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>

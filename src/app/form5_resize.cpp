@@ -32,6 +32,19 @@ void setheight(QObject *w, const char *name, int height)
         c->setFixedHeight(height);
 }
 
+// A settings list holds one item a line: the items' height and the gap between them.
+void setlistitems(QObject *w, const char *name, int spacing, int itemheight, int keep = -1)
+{
+    QWidget *list = control(w, name);
+    QLayout *l = list ? list->layout() : nullptr;
+    if (!l)
+        return;
+    l->setSpacing(spacing);
+    for (int i = 0, n = 0; i < l->count(); ++i)
+        if (QWidget *item = l->itemAt(i)->widget(); item && n++ != keep)
+            item->setFixedHeight(itemheight);
+}
+
 // Only a control that no layout places takes a position of its own.
 bool placedbyhand(const QWidget *c)
 {
@@ -60,11 +73,18 @@ void applyheightclass(TForm5 &w, const kv::shell::HeightClass &c)
     for (const char *row :
          {"AdvSmoothPanel96", "AdvSmoothPanel97", "AdvSmoothPanel98", "AdvSmoothPanel99", "AdvSmoothPanel100"})
         setheight(&w, row, c.diymultisearchrowheight);
-    for (const char *list : {"AdvPolyList13", "AdvPolyList21", "AdvPolyList15"})
-        if (auto *l = kv::ui::findNamedChild<kv::ui::PolyPager *>(&w, QString::fromLatin1(list))) {
-            l->listWidget()->setSpacing(list[11] == '5' ? c.featurelistspacing : c.settingslistspacing);
-            l->setItemHeight(list[11] == '5' ? c.featureitemheight : c.settingsitemheight);
+    // The gaps above the multiple-search box rows, and below the last.
+    if (QWidget *rows = control(&w, "AdvSmoothPanel18"); rows && rows->parentWidget())
+        if (QLayout *l = rows->parentWidget()->layout()) {
+            const QMargins m = l->contentsMargins();
+            l->setContentsMargins(m.left(), c.boxrowtopmargin, m.right(), c.lastboxrowbottommargin);
+            l->setSpacing(c.boxrowtopmargin);
         }
+    setlistitems(&w, "AdvPolyList13", c.settingslistspacing, c.settingsitemheight);
+    setlistitems(&w, "AdvPolyList21", c.settingslistspacing, c.settingsitemheight);
+    setlistitems(&w, "AdvPolyList15", c.featurelistspacing, c.featureitemheight, 4); // its track bar keeps its height
+    for (const char *section : {"SectionItem22", "SectionItem24"})
+        setheight(&w, section, c.settingssectionheight);
     w.AdvSmoothDock1->setImageSize(c.dockimagesize);
     w.AdvSmoothDock1->setItemSpacing(c.dockspacing);
     w.AdvSmoothDock1->setFixedHeight(c.dockheight);
@@ -125,8 +145,8 @@ void TForm5::FormResize()
         return;
     }
     needresizeorredraw = false;
-    const QRect frame = frameGeometry();
-    const int W = frame.width(), H = frame.height();
+    const QSize outer = kv::shell::outersize(geometry(), frameGeometry());
+    const int W = outer.width(), H = outer.height();
 
     // The width class.
     chartoffsetmultiplier = kv::shell::widthclass(W).chartoffsetmultiplier;

@@ -15,6 +15,14 @@ QRect rect(int left, int top, int width, int height)
 
 } // namespace
 
+QSize outersize(const QRect &client, const QRect &frame)
+{
+    const int left = std::max(0, client.left() - frame.left()), top = std::max(0, client.top() - frame.top());
+    const int right = std::max(0, frame.right() - client.right());
+    const int bottom = std::max(0, frame.bottom() - client.bottom());
+    return QSize(client.width() + left + right, client.height() + top + bottom);
+}
+
 WidthClass widthclass(int W)
 {
     return W >= 950 ? WidthClass{1.35, 256} : WidthClass{1.45, 200};

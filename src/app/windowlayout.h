@@ -19,6 +19,11 @@ struct WidthClass {
 };
 WidthClass widthclass(int W);
 
+// ---- the window's outer size: the client with the frame around it. While the window system
+// resizes a window, the frame it reports can still have its old size (a maximised client in the
+// frame of the normal window): a side of the frame is never narrower than nothing.
+QSize outersize(const QRect &client, const QRect &frame);
+
 // ---- the height class (the window's outer height H); the form is designed tall
 bool istall(int H);
 struct HeightClass {

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 #include <array>
 #include <utility>
 
@@ -24,7 +26,7 @@ using namespace kv::form;
 
 namespace {
 
-constexpr int kRankingBoxWidth = 200, kNarrowRankingBoxWidth = 100;
+constexpr int kRankingBoxWidth = 200, kNarrowRankingBoxWidth = 125; // narrow: "Match left side" still reads
 
 // The per-side tables of the data hub, side A's first, in the order they are exchanged.
 std::array<std::pair<DataSet *, DataSet *>, 13> sidetables(TForm2 &h)
@@ -182,6 +184,11 @@ void Form5ConcordancePart::setupsidecontrols()
     FilterAdvGlowButton->setMinimumWidth(48); // the caption and the bar's margins decide the rest
     barLayout(KWICTabToolbar)->addWidget(FilterAdvGlowButton);
     setupfiltermenu();
+    // Two sides share the window: the buttons of their bars are as wide as their captions, not
+    // the style's usual least width.
+    for (QWidget *bar : {KWICTabToolbar, KWICTabRightToolBar})
+        for (QPushButton *b : bar->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+            b->setMinimumWidth(std::max(b->minimumWidth(), b->fontMetrics().horizontalAdvance(b->text()) + 20));
 }
 
 void Form5ConcordancePart::setcomparelayout(bool single)

@@ -14,14 +14,18 @@
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
+
+#include <algorithm>
 
 using namespace kv::form;
 
@@ -89,7 +93,8 @@ void Form5SearchPart::buildSearchPage()
         RightClearTextGlowButton = cleartext("RightClearTextGlowButton");
         DBAdvSmoothComboBox1 = named(new QComboBox, "DBAdvSmoothComboBox1");
         DBAdvSmoothComboBox2 = named(new QComboBox, "DBAdvSmoothComboBox2");
-        DBAdvSmoothComboBox1->setMinimumWidth(220);
+        DBAdvSmoothComboBox1->setMinimumWidth(170);
+        DBAdvSmoothComboBox1->setMaximumWidth(220);
         DBAdvSmoothComboBox2->setMinimumWidth(220);
         DBAdvSmoothComboBox1->setToolTip(QStringLiteral("Corpus Selection: Choose a corpus for your searches"));
         DBAdvSmoothComboBox2->setToolTip(QStringLiteral("Compare Corpus: Choose a corpus for the comparison"));
@@ -114,12 +119,12 @@ void Form5SearchPart::buildSearchPage()
 
         // Above every search page: the corpus chosen, and the connection ("Go online" offline,
         // "Check Connection" online).
-        auto *corpus = new QFrame;
-        corpus->setObjectName(QStringLiteral("SearchCorpusPanel"));
+        QWidget *corpus = panel("SearchTabTopButtonsPanel");
+        corpus->setFixedHeight(48); // the window's height class sets it
         {
             auto *cl = new QHBoxLayout(corpus);
-            cl->setContentsMargins(12, 6, 12, 6);
-            cl->setSpacing(8);
+            cl->setContentsMargins(12, 0, 12, 0);
+            cl->setSpacing(6);
             // Back, forward and home through the search strings.
             const std::tuple<QPushButton *&, const char *, QStyle::StandardPixmap, const char *> steps[] = {
                 {AdvGlowButton7, "AdvGlowButton7", QStyle::SP_ArrowBack,
@@ -136,21 +141,34 @@ void Form5SearchPart::buildSearchPage()
                 button("AdvGlowButton18", QStringLiteral("Home"), nullptr,
                        QStringLiteral("Home: Clear search boxes and go back to Words and phrases search tab"));
             cl->addWidget(AdvGlowButton18);
-            cl->addSpacing(8);
-            cl->addWidget(CurrentCorpusNameLabel);
             cl->addSpacing(4);
-            cl->addWidget(CurrentCorpusLanguageLabel);
+            // The corpus's name over its language: the row has to fit the smallest window.
+            auto *names = new QVBoxLayout;
+            names->setSpacing(0);
+            names->addWidget(CurrentCorpusNameLabel);
+            names->addWidget(CurrentCorpusLanguageLabel);
+            cl->addLayout(names);
             cl->addStretch(1);
             cl->addWidget(SwapButton);
             cl->addWidget(DBAdvSmoothComboBox1);
             cl->addWidget(CorpusInfoAdvGlowButton11);
             cl->addWidget(GoOnlineAdvGlowButton);
             cl->addWidget(ConnectionSettingsAdvGlowButton);
+            // Buttons as wide as their captions, not the style's usual least width.
+            for (QPushButton *b : {AdvGlowButton18, SwapButton, CorpusInfoAdvGlowButton11, GoOnlineAdvGlowButton,
+                                   ConnectionSettingsAdvGlowButton})
+                b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 20);
         }
         l->addWidget(corpus);
 
+        // The rest of the tab: the window's layout pads it to a centred column on wide windows.
+        QWidget *body = panel("SearchTabRemainingSpacePanel");
+        auto *bl = new QVBoxLayout(body);
+        bl->setContentsMargins(20, 0, 20, 0);
+        bl->setSpacing(0);
         SearchWordsorTagsAdvOfficePager1 = named(new kv::ui::Pager, "SearchWordsorTagsAdvOfficePager1");
-        l->addWidget(SearchWordsorTagsAdvOfficePager1, 1);
+        bl->addWidget(SearchWordsorTagsAdvOfficePager1);
+        l->addWidget(body, 1);
 
         buildSearchWordsPage();
         buildCompareCorpusPage();
@@ -399,10 +417,12 @@ void Form5SearchPart::buildResearchToolsPage()
         MultipleSearchesAdvOfficePager13 = multi;
         {
             auto *ml = new QVBoxLayout(multi);
-            // The five boxes, node first, and the exclusions.
-            auto *boxes = new QGridLayout;
-            boxes->setHorizontalSpacing(8);
-            boxes->setVerticalSpacing(3);
+            // The five boxes, node first, and the exclusions: a row panel each, in a column whose
+            // gaps the window's height class sets.
+            auto *rows = panel("MultiSearchBoxRowsPanel");
+            auto *rowsl = new QVBoxLayout(rows);
+            rowsl->setContentsMargins(0, 5, 0, 3);
+            rowsl->setSpacing(5);
             const std::pair<kv::ui::AdvEdit **, const char *> edits[] = {
                 {&MultiSearchAdvEdit1, "MultiSearchAdvEdit1"}, {&MultiSearchAdvEdit2, "MultiSearchAdvEdit2"},
                 {&MultiSearchAdvEdit3, "MultiSearchAdvEdit3"}, {&MultiSearchAdvEdit4, "MultiSearchAdvEdit4"},
@@ -412,12 +432,23 @@ void Form5SearchPart::buildResearchToolsPage()
                                     "Co-text 3:",    "Co-text 4:", "Exclude sentences containing:"};
             const char *labelNames[] = {"MultiSearchBox1Label", "MultiSearchBox2Label", "MultiSearchBox3Label",
                                         "MultiSearchBox4Label", "MultiSearchBox5Label", "Label10"};
+            const char *rowNames[] = {"AdvSmoothPanel18", "AdvSmoothPanel19", "AdvSmoothPanel20",
+                                      "AdvSmoothPanel21", "AdvSmoothPanel22", "AdvSmoothPanel38"};
+            QLabel *rowlabels[6] = {};
+            int labelwidth = 0;
             for (int i = 0; i < 6; ++i) {
-                auto *label = named(new QLabel(QString::fromLatin1(labels[i])), labelNames[i]);
-                if (i == 0) {
-                    QFont bold = label->font();
-                    bold.setBold(true);
+                auto *label = rowlabels[i] = named(new QLabel(QString::fromLatin1(labels[i])), labelNames[i]);
+                QFont bold = label->font();
+                bold.setBold(true);
+                if (i == 0)
                     label->setFont(bold);
+                // The node moves between the five boxes: room for each of their captions in bold; the
+                // exclusions' caption takes two lines.
+                if (i < 5)
+                    labelwidth = std::max(labelwidth, QFontMetrics(bold).horizontalAdvance(label->text()) + 8);
+                else {
+                    label->setWordWrap(true);
+                    labelwidth = std::max(labelwidth, label->fontMetrics().horizontalAdvance(label->text()) / 2 + 24);
                 }
                 *edits[i].first = named(new kv::ui::AdvEdit, edits[i].second);
                 if (i < 5) {
@@ -429,16 +460,24 @@ void Form5SearchPart::buildResearchToolsPage()
                     (*edits[i].first)->setPlaceholderText(QStringLiteral("Words whose sentences are left out"));
                 }
                 MultiSearchClear[size_t(i)] = cleartext(qPrintable(QStringLiteral("MultiSearchClear%1").arg(i + 1)));
-                boxes->addWidget(label, i, 0);
-                boxes->addWidget(*edits[i].first, i, 1);
-                boxes->addWidget(MultiSearchClear[size_t(i)], i, 2);
+                QWidget *row = panel(rowNames[i]);
+                row->setFixedHeight(45);
+                auto *hl = new QHBoxLayout(row);
+                hl->setContentsMargins(0, 0, 0, 0);
+                hl->addWidget(label);
+                hl->addWidget(*edits[i].first, 1);
+                hl->addWidget(MultiSearchClear[size_t(i)]);
+                rowsl->addWidget(row);
             }
-            boxes->setColumnStretch(1, 1);
-            ml->addLayout(boxes);
+            for (QLabel *label : rowlabels)
+                label->setFixedWidth(labelwidth);
             MultiSearchClearall = button("MultiSearchClearall", QStringLiteral("Clear all"), nullptr,
                                          QStringLiteral("Clear all: Empty every box and reset the options"));
-            // The node box, the options, the filter and the four requests.
-            auto *node = new QHBoxLayout;
+            // The row below the boxes: the node and "Clear all".
+            QWidget *noderow = panel("AdvSmoothPanel68");
+            noderow->setFixedHeight(41);
+            auto *node = new QHBoxLayout(noderow);
+            node->setContentsMargins(0, 0, 0, 0);
             MultiSearchNodeSelectorAdvTrackBar1 =
                 named(new QSlider(Qt::Horizontal), "MultiSearchNodeSelectorAdvTrackBar1");
             MultiSearchNodeSelectorAdvTrackBar1->setRange(1, 5);
@@ -448,14 +487,42 @@ void Form5SearchPart::buildResearchToolsPage()
             OptimizeNodeAdvGlowButton->setEnabled(false);
             MultiSearchNodeSelectorAdvTrackBar1->setTickPosition(QSlider::TicksBelow);
             MultiSearchNodeSelectorAdvTrackBar1->setTickInterval(1);
-            MultiSearchNodeSelectorAdvTrackBar1->setFixedWidth(240);
+            MultiSearchNodeSelectorAdvTrackBar1->setMinimumWidth(120);
+            MultiSearchNodeSelectorAdvTrackBar1->setMaximumWidth(240);
             node->addWidget(new QLabel(QStringLiteral("Select node:")));
-            node->addWidget(MultiSearchNodeSelectorAdvTrackBar1);
+            node->addWidget(MultiSearchNodeSelectorAdvTrackBar1, 1);
             node->addWidget(OptimizeNodeAdvGlowButton);
             node->addStretch(1);
             node->addWidget(MultiSearchClearall);
-            ml->addLayout(node);
-            auto *options = new QHBoxLayout;
+            rowsl->addWidget(noderow);
+            rowsl->addStretch(1);
+
+            // The settings list beside the boxes: the options, "Filters" and "Other Settings",
+            // one item a line.
+            auto *settings = panel("AdvPolyList13");
+            auto *sl = new QVBoxLayout(settings);
+            sl->setContentsMargins(8, 5, 0, 0);
+            sl->setSpacing(3);
+            auto item = [sl](QWidget *w) {
+                w->setFixedHeight(30);
+                sl->addWidget(w);
+            };
+            auto section = [&item](const char *name, const QString &caption) {
+                auto *s = named(new QLabel(caption), name);
+                QFont bold = s->font();
+                bold.setBold(true);
+                s->setFont(bold);
+                s->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+                item(s);
+            };
+            auto pair = [](QWidget *a, QWidget *b) {
+                auto *w = new QWidget;
+                auto *hl = new QHBoxLayout(w);
+                hl->setContentsMargins(0, 0, 0, 0);
+                hl->addWidget(a);
+                hl->addWidget(b, 1);
+                return w;
+            };
             MulitpleSearchesUseWildcardsCheckItem9 =
                 named(new QCheckBox(QStringLiteral("Use  *  wildcards")), "MulitpleSearchesUseWildcardsCheckItem9");
             MulitpleSearchesUseWildcardsCheckItem9->setChecked(true);
@@ -470,31 +537,39 @@ void Form5SearchPart::buildResearchToolsPage()
             MultiSearchCheckItem8->setChecked(true);
             MultipleSearchNoGapsCheckBox1 =
                 named(new QCheckBox(QStringLiteral("No gaps")), "MultipleSearchNoGapsCheckBox1");
-            for (QCheckBox *c : {MulitpleSearchesUseWildcardsCheckItem9, includewordfamiliescheckitem11,
-                                 MultiSearchCheckItem8, MultipleSearchNoGapsCheckBox1})
-                options->addWidget(c);
-            options->addStretch(1);
-            ml->addLayout(options);
-            auto *filters = new QHBoxLayout;
             MultiSearchNofiltersRadioItem13 =
                 named(new QRadioButton(QStringLiteral("No filters")), "MultiSearchNofiltersRadioItem13");
             MultiSearchNofiltersRadioItem13->setChecked(true);
             MultiSearchSingleCatfilterRadioItem14 =
                 named(new QRadioButton(QStringLiteral("Single category:")), "MultiSearchSingleCatfilterRadioItem14");
             MultiSearchCatsDBAdvSmoothComboBox3 = named(new QComboBox, "MultiSearchCatsDBAdvSmoothComboBox3");
+            MultiSearchCatsDBAdvSmoothComboBox3->setMinimumWidth(100);
             MultiSearchAdvancedfiltersRadioItem15 =
                 named(new QRadioButton(QStringLiteral("Advanced filter")), "MultiSearchAdvancedfiltersRadioItem15");
-            filters->addWidget(MultiSearchNofiltersRadioItem13);
-            filters->addWidget(MultiSearchSingleCatfilterRadioItem14);
-            MultiSearchCatsDBAdvSmoothComboBox3->setMinimumWidth(220);
-            filters->addWidget(MultiSearchCatsDBAdvSmoothComboBox3);
-            filters->addSpacing(16);
-            filters->addWidget(MultiSearchAdvancedfiltersRadioItem15);
             AdvGlowButton19 = button("AdvGlowButton19", QStringLiteral("View"), nullptr,
                                      QStringLiteral("View: Choose the priming and label filters"));
-            filters->addWidget(AdvGlowButton19);
-            filters->addStretch(1);
-            ml->addLayout(filters);
+            AdvGlowButton19->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            // The three filter choices stand on lines of their own, yet exclude each other.
+            auto *filterchoice = new QButtonGroup(settings);
+            for (QRadioButton *r : {MultiSearchNofiltersRadioItem13, MultiSearchSingleCatfilterRadioItem14,
+                                    MultiSearchAdvancedfiltersRadioItem15})
+                filterchoice->addButton(r);
+            item(MulitpleSearchesUseWildcardsCheckItem9);
+            item(includewordfamiliescheckitem11);
+            section("SectionItem22", QStringLiteral("Filters"));
+            item(MultiSearchNofiltersRadioItem13);
+            item(pair(MultiSearchSingleCatfilterRadioItem14, MultiSearchCatsDBAdvSmoothComboBox3));
+            item(pair(MultiSearchAdvancedfiltersRadioItem15, AdvGlowButton19));
+            section("SectionItem24", QStringLiteral("Other Settings"));
+            item(MultiSearchCheckItem8);
+            item(MultipleSearchNoGapsCheckBox1);
+            settings->setFixedWidth(260);
+
+            auto *top = new QHBoxLayout;
+            top->setContentsMargins(0, 0, 0, 0);
+            top->addWidget(rows, 1);
+            top->addWidget(settings, 0, Qt::AlignTop);
+            ml->addLayout(top);
             auto *row = new QHBoxLayout;
             MultiSearchAdvGlowButtonLeft =
                 button("MultiSearchAdvGlowButtonLeft", QStringLiteral("Cards && Lines (Left Side A)"));

@@ -62,6 +62,28 @@ private slots:
         QVERIFY(heightclasschanges(false, 50));
     }
 
+    // The outer size the classes read: the frame the window system reports, except where it has
+    // not yet caught up with the client.
+    void outerSize_data()
+    {
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QSize>("outer");
+        QTest::addRow("settled frame") << QRect(0, 19, 1920, 1061) << QRect(0, 0, 1920, 1080) << QSize(1920, 1080);
+        QTest::addRow("no frame yet") << QRect(0, 0, 984, 661) << QRect(0, 0, 984, 661) << QSize(984, 661);
+        QTest::addRow("maximised client, frame of the normal window")
+            << QRect(0, 19, 1920, 1061) << QRect(0, 0, 984, 680) << QSize(1920, 1080);
+        QTest::addRow("frame on all four sides")
+            << QRect(102, 124, 946, 696) << QRect(100, 100, 950, 722) << QSize(950, 722);
+    }
+    void outerSize()
+    {
+        QFETCH(QRect, client);
+        QFETCH(QRect, frame);
+        QFETCH(QSize, outer);
+        QCOMPARE(outersize(client, frame), outer);
+    }
+
     void fits_data()
     {
         QTest::addColumn<int>("got");

@@ -4,11 +4,13 @@
 
 #include "checks.h"
 #include "mainwindowfixture.h"
+#include "onlinewindow.h"
 #include "waits.h"
 #include "windowlayout.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
+#include "ui/advedit.h"
 #include "ui/dock.h"
 #include "ui/htmlpopup.h"
 #include "ui/minihtml.h"
@@ -16,6 +18,7 @@
 #include "ui/picturepanel.h"
 #include "ui/timer.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
@@ -27,11 +30,12 @@ void resizeto(TForm5 &w, int width, int height)
     // The program starts maximized; a size of its own needs the normal state.
     w.setWindowState(Qt::WindowNoState);
     QCoreApplication::processEvents();
-    // The layout reads the outer size, frame included.
+    // The layout reads the outer size, frame included; a size below the smallest gives the smallest.
     const QSize frame = w.frameGeometry().size() - w.size();
-    w.resize(width - frame.width(), height - frame.height());
+    const QSize outer = QSize(width, height).expandedTo(w.minimumSize() + frame);
+    w.resize(outer - frame);
     QCoreApplication::processEvents();
-    QCOMPARE(w.frameGeometry().size(), QSize(width, height));
+    QCOMPARE(w.frameGeometry().size(), outer);
 }
 
 } // namespace
@@ -45,6 +49,20 @@ class TestWindowResize : public QObject {
 private slots:
     void init() { m_f = std::make_unique<MainWindowFixture>(); }
     void cleanup() { m_f.reset(); }
+
+    // The program starts maximised on a screen of 1920 x 1080: the classes follow the final size,
+    // not the size the window had before the window system maximised it.
+    void maximisedAtStartUpIsTall()
+    {
+        QVERIFY(w().isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(w().frameGeometry().height() >= 1000, kvtest::kEventWaitMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(w().AdvGlowButton1->height(), 50);
+        QCOMPARE(w().AdvGlowButton10->height(), 50);
+        QCOMPARE(w().AdvSmoothDock1->height(), 59);
+        QCOMPARE(w().MainOfficePager->tabBar()->iconSize(), QSize(32, 32));
+        QCOMPARE(w().AdvSmoothPanel41->width(), 256);
+    }
 
     void classesAtTheirEdges()
     {
@@ -163,32 +181,138 @@ private slots:
         }
     }
 
-    // The controls the layout fits by name: those later steps build stand on this list, and each
-    // step that builds one takes it off (tst_popupmenu keeps the same names for the menu).
-    void layoutNamesExistOrWait()
+    // The controls the layout fits by name are there to be fitted (tst_popupmenu keeps the same
+    // names for the menu).
+    void layoutNamesExist()
     {
-        auto list = [](std::initializer_list<const char *> names) {
-            QStringList out;
-            for (const char *n : names)
-                out << QString::fromLatin1(n);
-            return out;
-        };
-        const QStringList notbuilt =
-            list({"SearchTabTopButtonsPanel", "AdvSmoothPanel18", "AdvSmoothPanel19", "AdvSmoothPanel20",
-                  "AdvSmoothPanel21", "AdvSmoothPanel22", "AdvSmoothPanel38", "AdvSmoothPanel68", "AdvPolyList13",
-                  "AdvPolyList21", "AdvPolyList15", "SearchTabRemainingSpacePanel", "ProcessingTabAdvSmoothPanel101"});
-        const QStringList named =
-            notbuilt + list({"AdvSmoothPanel96", "AdvSmoothPanel97", "AdvSmoothPanel98", "AdvSmoothPanel99",
-                             "AdvSmoothPanel100", "KWICViewSplitter", "CheckothercorporaLeftbutton",
-                             "BreakDownStringButton", "CheckOtherCorporaRightButton", "RightBreakDownStringButton",
-                             "CompareCorpusCheckOtherAdvGlowButton16", "CompareBreakDownStringButton",
-                             "CloseotherresultstabsAdvGlowButton27"});
-        for (const QString &name : named) {
-            const bool there = w().findChild<QWidget *>(name) != nullptr;
-            QVERIFY2(there != notbuilt.contains(name),
-                     qPrintable(name + (there ? QStringLiteral(" is built: take it off the list")
-                                              : QStringLiteral(" is missing"))));
+        for (const char *name : {"SearchTabTopButtonsPanel",
+                                 "SearchTabRemainingSpacePanel",
+                                 "AdvSmoothPanel18",
+                                 "AdvSmoothPanel19",
+                                 "AdvSmoothPanel20",
+                                 "AdvSmoothPanel21",
+                                 "AdvSmoothPanel22",
+                                 "AdvSmoothPanel38",
+                                 "AdvSmoothPanel68",
+                                 "AdvPolyList13",
+                                 "SectionItem22",
+                                 "SectionItem24",
+                                 "AdvSmoothPanel96",
+                                 "AdvSmoothPanel97",
+                                 "AdvSmoothPanel98",
+                                 "AdvSmoothPanel99",
+                                 "AdvSmoothPanel100",
+                                 "KWICViewSplitter",
+                                 "CheckothercorporaLeftbutton",
+                                 "BreakDownStringButton",
+                                 "CheckOtherCorporaRightButton",
+                                 "RightBreakDownStringButton",
+                                 "CompareCorpusCheckOtherAdvGlowButton16",
+                                 "CompareBreakDownStringButton",
+                                 "CloseotherresultstabsAdvGlowButton27"})
+            QVERIFY2(w().findChild<QWidget *>(QString::fromLatin1(name)), name);
+    }
+
+    // A wide Search tab is a centred column 920 wide; a narrower one keeps 20 on each side.
+    void searchTabColumn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("960 x 700") << QSize(960, 700);
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+        QTest::newRow("800 x 600") << QSize(800, 600);
+    }
+    void searchTabColumn()
+    {
+        QFETCH(QSize, size);
+        KV_CALL(resizeto(w(), size.width(), size.height()));
+        w().allowmaintabchanges = true;
+        QVERIFY(w().MainOfficePager->setActivePage(w().SearchTab));
+        auto *body = w().findChild<QWidget *>(QStringLiteral("SearchTabRemainingSpacePanel"));
+        QVERIFY(body);
+        QWidget *column = w().SearchWordsorTagsAdvOfficePager1;
+        QCOMPARE(column->parentWidget(), body);
+        const int wide = body->width();
+        const int padding = wide > 930 ? (wide - 920) / 2 : 20;
+        QTRY_COMPARE_WITH_TIMEOUT(column->x(), padding, kvtest::kEventWaitMs);
+        QCOMPARE(wide - column->geometry().right() - 1, padding);
+        if (wide > 930)
+            QVERIFY2(column->width() == 920 || column->width() == 921, qPrintable(QString::number(column->width())));
+        // The search boxes stay within the column.
+        QVERIFY(column->rect().contains(w().LeftSideSearchBoxAdvEdit->geometry().translated(
+            w().LeftSideSearchBoxAdvEdit->parentWidget()->mapTo(column, QPoint(0, 0)))));
+    }
+
+    // The multiple-search page in both height classes, each reached from the other: its box
+    // rows, the gaps between them, the row below them, the settings list and its two sections,
+    // and the Search tab's top row.
+    void multipleSearchPageFollowsTheHeightClass_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("before");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("below");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("topbuttons");
+        QTest::newRow("tall") << QSize(1280, 800) << QSize(900, 640) << 45 << 5 << 41 << 30 << 3 << 34 << 48;
+        QTest::newRow("short") << QSize(900, 640) << QSize(1280, 800) << 40 << 2 << 35 << 28 << 0 << 30 << 42;
+        QTest::newRow("short, smallest") << QSize(800, 600) << QSize(1000, 750) << 40 << 2 << 35 << 28 << 0 << 30 << 42;
+    }
+    void multipleSearchPageFollowsTheHeightClass()
+    {
+        // The page is reached online.
+        m_f.reset();
+        OnlineWindowFixture online;
+        QVERIFY(OnlineWindowFixture::online());
+        auto w = [&online]() -> TForm5 & { return online.window(); };
+        QFETCH(QSize, size);
+        QFETCH(QSize, before);
+        QFETCH(int, row);
+        QFETCH(int, gap);
+        QFETCH(int, below);
+        QFETCH(int, item);
+        QFETCH(int, spacing);
+        QFETCH(int, section);
+        QFETCH(int, topbuttons);
+        KV_CALL(resizeto(w(), before.width(), before.height()));
+        KV_CALL(resizeto(w(), size.width(), size.height()));
+        w().allowmaintabchanges = true;
+        QVERIFY(w().MainOfficePager->setActivePage(w().SearchTab));
+        QVERIFY(w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage));
+        QVERIFY(w().ResearchToolsAdvOfficePager1->setActivePage(w().MultipleSearchesAdvOfficePager13));
+        auto find = [&w](const char *name) { return w().findChild<QWidget *>(QString::fromLatin1(name)); };
+        QWidget *page = w().MultipleSearchesAdvOfficePager13;
+        QWidget *rows[] = {find("AdvSmoothPanel18"), find("AdvSmoothPanel19"), find("AdvSmoothPanel20"),
+                           find("AdvSmoothPanel21"), find("AdvSmoothPanel22"), find("AdvSmoothPanel38")};
+        QWidget *noderow = find("AdvSmoothPanel68");
+        QWidget *settings = find("AdvPolyList13");
+        QWidget *top = find("SearchTabTopButtonsPanel");
+        for (QWidget *c : {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], noderow, settings, top})
+            QVERIFY(c);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(rows[1]->y() - rows[0]->geometry().bottom() - 1, gap, kvtest::kEventWaitMs);
+        QCOMPARE(rows[0]->y(), gap);
+        for (QWidget *r : rows)
+            QCOMPARE(r->height(), row);
+        QCOMPARE(noderow->height(), below);
+        QCOMPARE(top->height(), topbuttons);
+        const QList<QWidget *> items = settings->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        QVERIFY(items.size() >= 4);
+        for (QWidget *i : items) {
+            const bool issection = i == find("SectionItem22") || i == find("SectionItem24");
+            QCOMPARE(i->height(), issection ? section : item);
         }
+        QWidget *wildcards = w().MulitpleSearchesUseWildcardsCheckItem9;
+        QCOMPARE(w().includewordfamiliescheckitem11->y() - wildcards->geometry().bottom() - 1, spacing);
+        // Every row and the whole list stand within the page.
+        const QRect shown = page->rect();
+        for (QWidget *c :
+             {rows[0], rows[5], noderow, settings, static_cast<QWidget *>(w().MultipleSearchNoGapsCheckBox1),
+              static_cast<QWidget *>(w().MultiSearchPlotsAdvGlowButton27)})
+            QVERIFY2(shown.contains(QRect(c->mapTo(page, QPoint(0, 0)), c->size())), qPrintable(c->objectName()));
     }
 
     void labelPanelsFillTheirView()
@@ -213,5 +337,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowResize)
+int main(int argc, char *argv[])
+{
+    // A screen large enough for the tall class when the window is maximised.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QT_TESTCASE_SOURCEDIR "/screen1920x1080.json");
+    QApplication app(argc, argv);
+    TestWindowResize test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_windowresize.moc"

@@ -186,11 +186,17 @@ void TForm1::SearchInsideClearAllAdvGlowButton2Click()
 
 bool TForm1::checkfindtext()
 {
-    if (kv::concordance::findtextaccepted(TexttoFindAdvComboBox1->currentText(), UseWildcardsCheckBox1->isChecked(),
-                                          SemicolonseparatorCheckBox2->isChecked()))
+    const QString text = TexttoFindAdvComboBox1->currentText();
+    const bool wildcards = UseWildcardsCheckBox1->isChecked(), separate = SemicolonseparatorCheckBox2->isChecked();
+    QString refusal;
+    if (!kv::concordance::findtextaccepted(text, wildcards, separate))
+        refusal = QStringLiteral("Spaces are not allowed when using wildcards.");
+    else if (kv::concordance::findtextmatchesall(text, wildcards, separate))
+        refusal =
+            QStringLiteral("Punctuation is ignored when using wildcards, so this pattern would match every line.");
+    if (refusal.isEmpty())
         return true;
-    kv::ui::messageBox(QStringLiteral("Spaces are not allowed when using wildcards."), kv::ui::MsgType::Error,
-                       kv::ui::Ok);
+    kv::ui::messageBox(refusal, kv::ui::MsgType::Error, kv::ui::Ok);
     return false;
 }
 

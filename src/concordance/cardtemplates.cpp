@@ -1,5 +1,7 @@
 #include "cardtemplates.h"
 
+#include "linefields.h"
+
 namespace kv::concordance {
 
 const QString &cardTemplateT1()
@@ -45,6 +47,15 @@ const QString &cardtemplate(bool widercontext, bool citations)
     if (widercontext)
         return citations ? cardTemplateT1() : cardTemplateT2();
     return citations ? cardTemplateT3() : cardTemplateT4();
+}
+
+QString cardfieldmarkup(const QString &fieldName, const QString &text)
+{
+    for (QLatin1String plain :
+         {QLatin1String("CardCaption"), QLatin1String("category"), QLatin1String("citationfield")})
+        if (fieldName.compare(plain, Qt::CaseInsensitive) == 0)
+            return escapecardtext(text);
+    return text;
 }
 
 } // namespace kv::concordance

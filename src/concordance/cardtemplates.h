@@ -16,4 +16,8 @@ const QString &cardTemplateT4();
 // The template for a context choice and citation choice.
 const QString &cardtemplate(bool widercontext, bool citations);
 
+// What a card template's data tag shows of a line field: the caption, category and citation,
+// plain text in the line table, escaped; the card lines, stored as card markup, as they are.
+QString cardfieldmarkup(const QString &fieldName, const QString &text);
+
 } // namespace kv::concordance

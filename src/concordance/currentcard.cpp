@@ -50,6 +50,42 @@ QString tailmark(int g)
     return has(g, spLastInParagraph) ? QString() : QLatin1Char(' ') + QString(kEllipsis);
 }
 
+// The first (last) character a reader sees of a piece of card markup, its tags skipped; null
+// when it shows nothing.
+QChar firstshown(const QString &t)
+{
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == u'<') {
+        const qsizetype close = t.indexOf(u'>', i);
+        if (close < 0)
+            return t[i];
+        i = close + 1;
+    }
+    return i < t.size() ? t[i] : QChar();
+}
+
+QChar lastshown(const QString &t)
+{
+    qsizetype i = t.size();
+    while (i > 0 && t[i - 1] == u'>') {
+        const qsizetype open = t.lastIndexOf(u'<', i - 1);
+        if (open < 0)
+            return t[i - 1];
+        i = open;
+    }
+    return i > 0 ? t[i - 1] : QChar();
+}
+
+// Two sentences of one paragraph with one blank between them. The server's sentences bring
+// their own blank in front, as a rule, but a text fetched sentence by sentence may not.
+QString joinsentences(const QString &a, const QString &b)
+{
+    const QChar x = lastshown(a), y = firstshown(b);
+    if (x.isNull() || y.isNull() || x.isSpace() || y.isSpace())
+        return a + b;
+    return a + QLatin1Char(' ') + b;
+}
+
 } // namespace
 
 QString currentcardtext(const CurrentCardFields &c)
@@ -76,39 +112,40 @@ QString currentcardtext(const CurrentCardFields &c)
     const QString tail = tailmark(bpos == -1 ? mpos : bpos);
     const QString tailbot = tailmark(bpos);
     const QString markerline = kBr + kNavy + b + kNavyEnd; // the bottom speaker marker line
+    const QString tm = joinsentences(t, m), mb = joinsentences(m, b), tmb = joinsentences(tm, b);
 
     if (jointop && joinbot) {
         if (mhead)
-            return hdr + navy(ns) + kB + lead + t + m + b + tail + kBEnd + QStringLiteral("<BR></P><BR>");
-        return hdr + navy(ns) + lead + t + m + b + tail + QStringLiteral("<BR></P><BR>");
+            return hdr + navy(ns) + kB + lead + tmb + tail + kBEnd + QStringLiteral("<BR></P><BR>");
+        return hdr + navy(ns) + lead + tmb + tail + QStringLiteral("<BR></P><BR>");
     }
     if (jointop) {
         if (mhead) {
             if (bhead)
-                return hdr + navy(ns) + kB + lead + t + m + kBr + navy(bs) + kInd + b + tail + kBEnd + kEnd;
+                return hdr + navy(ns) + kB + lead + tm + kBr + navy(bs) + kInd + b + tail + kBEnd + kEnd;
             if (botplain)
-                return hdr + navy(ns) + kB + lead + t + m + kBEnd + kBr + navy(bs) + kInd + b + tail + kEnd;
-            return hdr + kB + lead + t + m + kBEnd + kBr + markerline + tail + kEnd;
+                return hdr + navy(ns) + kB + lead + tm + kBEnd + kBr + navy(bs) + kInd + b + tail + kEnd;
+            return hdr + kB + lead + tm + kBEnd + kBr + markerline + tail + kEnd;
         }
         if (bhead)
-            return hdr + navy(ns) + lead + t + m + kBr + navy(bs) + kB + kInd + b + tail + kBEnd + kEnd;
+            return hdr + navy(ns) + lead + tm + kBr + navy(bs) + kB + kInd + b + tail + kBEnd + kEnd;
         if (botplain)
-            return hdr + navy(ns) + lead + t + m + kBr + navy(bs) + kInd + b + tail + kEnd;
-        return hdr + lead + t + m + kBr + markerline + tail + kEnd;
+            return hdr + navy(ns) + lead + tm + kBr + navy(bs) + kInd + b + tail + kEnd;
+        return hdr + lead + tm + kBr + markerline + tail + kEnd;
     }
     if (joinbot) {
         if (!topplain) {
             if (mhead)
-                return hdr + navy(t) + kBr + kB + kInd + m + b + tail + kBEnd + kEnd;
-            return hdr + navy(t) + kBr + kInd + m + b + tail + kEnd;
+                return hdr + navy(t) + kBr + kB + kInd + mb + tail + kBEnd + kEnd;
+            return hdr + navy(t) + kBr + kInd + mb + tail + kEnd;
         }
         if (thead && mhead)
-            return hdr + navy(ts) + kB + leadtop + t + kBr + navy(ns) + kInd + m + b + tail + kBEnd + kEnd;
+            return hdr + navy(ts) + kB + leadtop + t + kBr + navy(ns) + kInd + mb + tail + kBEnd + kEnd;
         if (thead)
-            return hdr + navy(ts) + kB + leadtop + t + kBEnd + kBr + navy(ns) + kInd + m + b + tail + kEnd;
+            return hdr + navy(ts) + kB + leadtop + t + kBEnd + kBr + navy(ns) + kInd + mb + tail + kEnd;
         if (mhead)
-            return hdr + navy(ts) + leadtop + t + kBr + navy(ns) + kB + kInd + m + b + tail + kBEnd + kEnd;
-        return hdr + navy(ts) + leadtop + t + kBr + navy(ns) + kInd + m + b + tail + kEnd;
+            return hdr + navy(ts) + leadtop + t + kBr + navy(ns) + kB + kInd + mb + tail + kBEnd + kEnd;
+        return hdr + navy(ts) + leadtop + t + kBr + navy(ns) + kInd + mb + tail + kEnd;
     }
     const QString top = thead ? navy(ts) + kB + leadtop + t + kBEnd : topplain ? navy(ts) + leadtop + t : navy(t);
     const QString middle = mhead ? kBr + navy(ns) + kB + kInd + m + kBEnd : kBr + navy(ns) + kInd + m;

@@ -153,4 +153,27 @@ bool findtextaccepted(const QString &text, bool wildcards, bool separate)
     return true;
 }
 
+bool findtextmatchesall(const QString &text, bool wildcards, bool separate)
+{
+    if (!wildcards)
+        return false;
+    auto starsonly = [](const QString &term) {
+        if (!term.contains(u'*'))
+            return false;
+        const QString glob = stripquerypunctuation(term);
+        if (glob.size() == term.size())
+            return false;
+        for (QChar c : glob)
+            if (c != u'*')
+                return false;
+        return true;
+    };
+    if (!separate || !text.contains(u';'))
+        return starsonly(text);
+    for (const QString &term : text.split(u';'))
+        if (starsonly(term))
+            return true;
+    return false;
+}
+
 } // namespace kv::concordance

@@ -43,4 +43,9 @@ bool wildcardwordmatch(const QString &pattern, const QString &text, bool wildcar
 // unless every ";"-separated term keeps them apart.
 bool findtextaccepted(const QString &text, bool wildcards, bool separate);
 
+// Whether, under wildcards, the pattern or one of its ";"-separated terms is nothing but "*"
+// once its punctuation is stripped, such as "(.*)": it would match every line. A "*" typed
+// alone is taken as meant.
+bool findtextmatchesall(const QString &text, bool wildcards, bool separate);
+
 } // namespace kv::concordance

@@ -197,6 +197,7 @@ void Form5ConcordancePart::setuplinegrids()
         g->gridModel()->displayText = [this, view](int c, int r, const QString &v) {
             return DBAdvGrid1GetDisplText(view, c, r, v);
         };
+        g->gridModel()->templateValue = &kv::concordance::cardfieldmarkup;
         g->gridModel()->cellBalloon = [this, view](int c, int r, QString &title, QString &text) {
             return DBAdvGrid1CellBalloon(view, c, r, title, text);
         };
@@ -240,7 +241,8 @@ void Form5ConcordancePart::setuplinegrids()
             if (!ds || !ds->isOpen() || ds->isEmpty())
                 return {};
             const kv::dataset::Field f = ds->findField(name);
-            return f.isValid() ? DBHTMLabel2TransformData(f.displayText()) : QString();
+            return f.isValid() ? DBHTMLabel2TransformData(kv::concordance::cardfieldmarkup(name, f.displayText()))
+                               : QString();
         });
         // Many records change at once in a load or a filter: the card is drawn once after them.
         auto *refresh = new QTimer(label);

@@ -376,17 +376,20 @@ QString rightfull(const LineSource &line, const ContextParts &parts)
 
 CardLines buildcardlines(const LineSource &line, const ContextParts &parts, const QString &nodeString)
 {
-    const QString &p = parts.previous, &q = parts.next;
     const bool anyspeaker = !line.previousSpeaker.isEmpty() || !line.speaker.isEmpty() || !line.nextSpeaker.isEmpty();
-    const bool prevplain = anyspeaker || isnotspeakerline(p);
-    const bool nextplain = anyspeaker || isnotspeakerline(q);
+    const bool prevplain = anyspeaker || isnotspeakerline(parts.previous);
+    const bool nextplain = anyspeaker || isnotspeakerline(parts.next);
+    // The card lines are markup: the corpus text goes in escaped.
+    const QString p = escapecardtext(parts.previous), q = escapecardtext(parts.next);
     const int pos = line.position, prevpos = line.previousPosition, nextpos = line.nextPosition;
     const bool nodeheading = isHeading(pos);
-    auto spk = [](const QString &speaker) { return speaker.isEmpty() ? QString() : speaker + QStringLiteral(":<BR>"); };
+    auto spk = [](const QString &speaker) {
+        return speaker.isEmpty() ? QString() : escapecardtext(speaker) + QStringLiteral(":<BR>");
+    };
     auto bold = [nodeheading](const QString &t) { return nodeheading ? kBold + t + kBoldEnd : t; };
 
-    const QString h = parts.left + QStringLiteral("<FONT bgcolor=\"#80DFFF\">") + nodeString +
-                      QStringLiteral("</FONT>") + parts.right;
+    const QString h = escapecardtext(parts.left) + QStringLiteral("<FONT bgcolor=\"#80DFFF\">") +
+                      escapecardtext(nodeString) + QStringLiteral("</FONT>") + escapecardtext(parts.right);
 
     CardLines c;
     c.nodeSpeaker = spk(line.speaker);

@@ -181,9 +181,11 @@ void relayout(QChart *chart)
         chart->setMargins(QMargins(4, l.titlearea, l.rightmargin, 4));
         chart->setPlotArea(QRectF());
     } else {
-        const double left = s->horizontal ? l.categoryaxis : l.valueaxis;
-        // The horizontal chart's value axis keeps room for its title under its labels.
-        const double bottom = s->horizontal ? l.valueaxis + QFontMetrics(s->font).height() : l.categoryaxis;
+        // The value axis keeps room for its title beside its labels: under them in the horizontal
+        // chart, left of them in the vertical one.
+        const int titleroom = QFontMetrics(s->font).height();
+        const double left = s->horizontal ? l.categoryaxis : l.valueaxis + titleroom;
+        const double bottom = s->horizontal ? l.valueaxis + titleroom : l.categoryaxis;
         const double right = std::max(l.rightmargin, 10);
         const QRectF plot(left, l.titlearea, size.width() - left - right, size.height() - l.titlearea - bottom);
         if (plot.width() > 10 && plot.height() > 10)

@@ -54,6 +54,8 @@ class TestCurrentCard : public QObject {
 private slots:
     void cardText_data();
     void cardText();
+    void sentencesJoined_data();
+    void sentencesJoined();
     void header();
     void scroll_data();
     void scroll();
@@ -67,30 +69,30 @@ void TestCurrentCard::cardText_data()
     auto row = [](const char *name, Card c, const QString &text) { QTest::newRow(name) << c << text; };
 
     // A1: one paragraph.
-    row("A1", {}, u"H"_s + E + L + u"tmb"_s + R + u"<BR></P><BR>"_s);
-    row("A1 heading", {.mpos = H}, u"H"_s + E + u"<B>"_s + L + u"tmb"_s + R + u"</B><BR></P><BR>"_s);
+    row("A1", {}, u"H"_s + E + L + u"t m b"_s + R + u"<BR></P><BR>"_s);
+    row("A1 heading", {.mpos = H}, u"H"_s + E + u"<B>"_s + L + u"t m b"_s + R + u"</B><BR></P><BR>"_s);
     // A2: the next sentence starts a paragraph.
     row("A2 heading, B heading", {.mpos = H, .bpos = H, .bpn = 2},
-        u"H"_s + E + u"<B>"_s + L + u"tm<BR>"_s + E + IND + u"b"_s + R + u"</B></P><BR>"_s);
+        u"H"_s + E + u"<B>"_s + L + u"t m<BR>"_s + E + IND + u"b"_s + R + u"</B></P><BR>"_s);
     row("A2 heading, B plain", {.mpos = H, .bpn = 2},
-        u"H"_s + E + u"<B>"_s + L + u"tm</B><BR>"_s + E + IND + u"b"_s + R + u"</P><BR>"_s);
+        u"H"_s + E + u"<B>"_s + L + u"t m</B><BR>"_s + E + IND + u"b"_s + R + u"</P><BR>"_s);
     row("A2 heading, B marker", {.mpos = H, .bpn = 2, .b = BM},
-        u"H<B>"_s + L + u"tm</B><BR><BR>"_s + NV + BM + NE + R + u"</P><BR>"_s);
+        u"H<B>"_s + L + u"t m</B><BR><BR>"_s + NV + BM + NE + R + u"</P><BR>"_s);
     row("A2, B heading", {.bpos = H, .bpn = 2},
-        u"H"_s + E + L + u"tm<BR>"_s + E + u"<B>"_s + IND + u"b"_s + R + u"</B></P><BR>"_s);
-    row("A2, B plain", {.bpn = 2}, u"H"_s + E + L + u"tm<BR>"_s + E + IND + u"b"_s + R + u"</P><BR>"_s);
-    row("A2, B marker", {.bpn = 2, .b = BM}, u"H"_s + L + u"tm<BR><BR>"_s + NV + BM + NE + R + u"</P><BR>"_s);
+        u"H"_s + E + L + u"t m<BR>"_s + E + u"<B>"_s + IND + u"b"_s + R + u"</B></P><BR>"_s);
+    row("A2, B plain", {.bpn = 2}, u"H"_s + E + L + u"t m<BR>"_s + E + IND + u"b"_s + R + u"</P><BR>"_s);
+    row("A2, B marker", {.bpn = 2, .b = BM}, u"H"_s + L + u"t m<BR><BR>"_s + NV + BM + NE + R + u"</P><BR>"_s);
     // B1: the previous sentence stands apart.
     row("B1 T marker, M heading", {.mpos = H, .tpn = 0, .t = TM},
-        u"H"_s + NV + TM + NE + u"<BR><B>"_s + IND + u"mb"_s + R + u"</B></P><BR>"_s);
-    row("B1 T marker", {.tpn = 0, .t = TM}, u"H"_s + NV + TM + NE + u"<BR>"_s + IND + u"mb"_s + R + u"</P><BR>"_s);
+        u"H"_s + NV + TM + NE + u"<BR><B>"_s + IND + u"m b"_s + R + u"</B></P><BR>"_s);
+    row("B1 T marker", {.tpn = 0, .t = TM}, u"H"_s + NV + TM + NE + u"<BR>"_s + IND + u"m b"_s + R + u"</P><BR>"_s);
     row("B1 T heading, M heading", {.tpos = H, .mpos = H, .tpn = 0},
-        u"H"_s + E + u"<B>"_s + L + u"t<BR>"_s + E + IND + u"mb"_s + R + u"</B></P><BR>"_s);
+        u"H"_s + E + u"<B>"_s + L + u"t<BR>"_s + E + IND + u"m b"_s + R + u"</B></P><BR>"_s);
     row("B1 T heading", {.tpos = H, .tpn = 0},
-        u"H"_s + E + u"<B>"_s + L + u"t</B><BR>"_s + E + IND + u"mb"_s + R + u"</P><BR>"_s);
+        u"H"_s + E + u"<B>"_s + L + u"t</B><BR>"_s + E + IND + u"m b"_s + R + u"</P><BR>"_s);
     row("B1 M heading", {.mpos = H, .tpn = 0},
-        u"H"_s + E + L + u"t<BR>"_s + E + u"<B>"_s + IND + u"mb"_s + R + u"</B></P><BR>"_s);
-    row("B1", {.tpn = 0}, u"H"_s + E + L + u"t<BR>"_s + E + IND + u"mb"_s + R + u"</P><BR>"_s);
+        u"H"_s + E + L + u"t<BR>"_s + E + u"<B>"_s + IND + u"m b"_s + R + u"</B></P><BR>"_s);
+    row("B1", {.tpn = 0}, u"H"_s + E + L + u"t<BR>"_s + E + IND + u"m b"_s + R + u"</P><BR>"_s);
     // B2: three paragraphs.
     row("B2", {.tpn = 0, .bpn = 2},
         u"H"_s + E + L + u"t<BR>"_s + E + IND + u"m<BR>"_s + E + u"b"_s + R + u"</P><BR>"_s);
@@ -102,17 +104,17 @@ void TestCurrentCard::cardText_data()
     row("B2 last in paragraph", {.bpos = 0x20, .tpn = 0, .bpn = 2},
         u"H"_s + E + L + u"t<BR>"_s + E + IND + u"m<BR>"_s + E + u"b</P><BR>"_s);
     // A sentence after a heading starts a paragraph even when the numbers agree.
-    row("follows a heading", {.mpos = 0x40}, u"H"_s + E + L + u"t<BR>"_s + E + IND + u"mb"_s + R + u"</P><BR>"_s);
+    row("follows a heading", {.mpos = 0x40}, u"H"_s + E + L + u"t<BR>"_s + E + IND + u"m b"_s + R + u"</P><BR>"_s);
 
     // Lead and tail marks.
     row("lead: first sentence of the first paragraph", {.tpos = 0x14},
-        u"H"_s + E + u"<BR>"_s + IND + u"tmb"_s + R + u"<BR></P><BR>"_s);
-    row("lead: first sentence of a paragraph", {.tpos = 0x10}, u"H"_s + E + IND + u"tmb"_s + R + u"<BR></P><BR>"_s);
+        u"H"_s + E + u"<BR>"_s + IND + u"t m b"_s + R + u"<BR></P><BR>"_s);
+    row("lead: first sentence of a paragraph", {.tpos = 0x10}, u"H"_s + E + IND + u"t m b"_s + R + u"<BR></P><BR>"_s);
     row("lead from the middle when there is no top", {.tpos = -1, .mpos = 0x10, .t = u""_s},
-        u"H"_s + E + IND + u"mb"_s + R + u"<BR></P><BR>"_s);
-    row("tail: last sentence of a paragraph", {.bpos = 0x20}, u"H"_s + E + L + u"tmb<BR></P><BR>"_s);
+        u"H"_s + E + IND + u"m b"_s + R + u"<BR></P><BR>"_s);
+    row("tail: last sentence of a paragraph", {.bpos = 0x20}, u"H"_s + E + L + u"t m b<BR></P><BR>"_s);
     row("tail from the middle when there is no bottom", {.mpos = 0x20, .bpos = -1, .b = u""_s},
-        u"H"_s + E + L + u"tm<BR></P><BR>"_s);
+        u"H"_s + E + L + u"t m<BR></P><BR>"_s);
     row("no stray marks on a whole short text", {.tpos = -1, .mpos = 0x34, .bpos = -1, .t = u""_s, .b = u""_s},
         u"H"_s + E + u"<BR>"_s + IND + u"m<BR></P><BR>"_s);
 
@@ -127,6 +129,48 @@ void TestCurrentCard::cardText()
     QFETCH(Card, card);
     QFETCH(QString, text);
     QCOMPARE(kv::concordance::currentcardtext(fields(card)), text);
+}
+
+void TestCurrentCard::sentencesJoined_data()
+{
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("middle");
+    QTest::addColumn<QString>("bottom");
+    QTest::addColumn<QString>("joined"); // the three sentences as the card joins them
+    const QString hl = u"<FONT bgcolor=\"#80DFFF\">"_s, hle = u"</FONT>"_s;
+    QTest::newRow("no blanks given") << u"For decades."_s << u"Learners came."_s << u"They stayed."_s
+                                     << u"For decades. Learners came. They stayed."_s;
+    QTest::newRow("blanks given") << u"For decades."_s << u" Learners came."_s << u" They stayed."_s
+                                  << u"For decades. Learners came. They stayed."_s;
+    QTest::newRow("blank at the end of the sentence before")
+        << u"For decades. "_s << u"Learners came. "_s << u"They stayed."_s
+        << u"For decades. Learners came. They stayed."_s;
+    QTest::newRow("highlighted middle") << u"For decades."_s << hl + u"Learners came."_s + hle << u"They stayed."_s
+                                        << u"For decades. "_s + hl + u"Learners came."_s + hle + u" They stayed."_s;
+    QTest::newRow("highlighted middle with its blank")
+        << u"For decades."_s << hl + u" Learners came."_s + hle << u"They stayed."_s
+        << u"For decades."_s + hl + u" Learners came."_s + hle + u" They stayed."_s;
+    QTest::newRow("escaped text") << u"R&amp;D."_s << u"&lt;Next&gt;"_s << u"End."_s << u"R&amp;D. &lt;Next&gt; End."_s;
+    QTest::newRow("no top") << u""_s << u"Learners came."_s << u"They stayed."_s << u"Learners came. They stayed."_s;
+    QTest::newRow("no bottom") << u"For decades."_s << u"Learners came."_s << u""_s << u"For decades. Learners came."_s;
+}
+
+// A card scrolled through a text joins its sentences with one blank, whether or not the
+// server's sentences bring their own.
+void TestCurrentCard::sentencesJoined()
+{
+    QFETCH(QString, top);
+    QFETCH(QString, middle);
+    QFETCH(QString, bottom);
+    QFETCH(QString, joined);
+    CurrentCardFields f = fields(
+        {.tpos = top.isEmpty() ? -1 : 0x10, .mpos = 0x30, .bpos = bottom.isEmpty() ? -1 : 0x20, .t = top, .b = bottom});
+    f.CurrentCardMiddleLine = middle;
+    // One whole paragraph: the sentences stand between its indent and <BR>.
+    const QString text = kv::concordance::currentcardtext(f);
+    const qsizetype from = text.indexOf(IND), to = text.lastIndexOf(u"<BR></P><BR>"_s);
+    QVERIFY2(from >= 0 && to > from, qPrintable(text));
+    QCOMPARE(text.mid(from + IND.size(), to - from - IND.size()), joined);
 }
 
 void TestCurrentCard::header()

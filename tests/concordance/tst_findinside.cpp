@@ -17,6 +17,8 @@ private slots:
     void wordMatch();
     void findText_data();
     void findText();
+    void wildcardOnly_data();
+    void wildcardOnly();
     void lineMatch_data();
     void lineMatch();
     void searchedText();
@@ -88,6 +90,35 @@ void TestFindInside::findText()
     QFETCH(bool, separate);
     QFETCH(bool, accepted);
     QCOMPARE(lc::findtextaccepted(text, wildcards, separate), accepted);
+}
+
+void TestFindInside::wildcardOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wildcards");
+    QTest::addColumn<bool>("separate");
+    QTest::addColumn<bool>("matchesall"); // refused: only "*" is left once punctuation is stripped
+    QTest::newRow("(.*)") << u"(.*)"_s << true << false << true;
+    QTest::newRow(".*.*") << u".*.*"_s << true << false << true;
+    QTest::newRow("[*] as a term") << u"dog;[*]"_s << true << true << true;
+    QTest::newRow("(.*) as the pattern, separator on, no ;") << u"(.*)"_s << true << true << true;
+    QTest::newRow("(.*) without wildcards: looked for as it is") << u"(.*)"_s << false << false << false;
+    QTest::newRow("star alone: every line with a word, as typed") << u"*"_s << true << false << false;
+    QTest::newRow("a letter left") << u"(d.*)"_s << true << false << false;
+    QTest::newRow("punctuation without a star") << u"(..)"_s << true << false << false;
+    QTest::newRow("terms with letters") << u"dog;(c*)"_s << true << true << false;
+}
+
+void TestFindInside::wildcardOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wildcards);
+    QFETCH(bool, separate);
+    QFETCH(bool, matchesall);
+    QCOMPARE(lc::findtextmatchesall(text, wildcards, separate), matchesall);
+    // What is refused would indeed have matched a line without the text it names.
+    if (matchesall)
+        QVERIFY(lc::findinsidematch(lc::preparefindinside(text, separate, false), u"cat"_s, wildcards, false));
 }
 
 void TestFindInside::lineMatch_data()

@@ -174,6 +174,30 @@ void TestFindInsideWindow::refusals()
     QCOMPARE(w().findinsideseparate, false); // the settings are kept whatever the result
     w().findinsideseparate = true;
 
+    // A pattern that is only a wildcard once its punctuation is stripped would clear every line:
+    // refused with its message, the dialog stays open and every tick stays.
+    w().markalllines(kv::Side::Left, true);
+    for (bool markall : {false, true}) {
+        stillopen = false;
+        script.expectDialog(QStringLiteral("Form1"), [&stillopen, &script, markall](QDialog *dialog) {
+            auto *d = qobject_cast<TForm1 *>(dialog);
+            d->TexttoFindAdvComboBox1->setEditText(QStringLiteral("(.*)"));
+            d->UseWildcardsCheckBox1->setChecked(true);
+            script.expectMessage(QStringLiteral("Punctuation is ignored when using wildcards, so this pattern "
+                                                "would match every line."),
+                                 kv::ui::Ok);
+            d->setResult(-1);
+            (markall ? d->SearchInsideFindAllAdvGlowButton1 : d->SearchInsideClearAllAdvGlowButton2)->click();
+            stillopen = d->result() == -1;
+            return int(QDialog::Rejected);
+        });
+        w().FiltersAdvStickyPopupMenuItemClick(kv::concordance::fmiSearchInside);
+        QVERIFY(stillopen);
+        QCOMPARE(tickedrows(left).size(), left.recordCount());
+        QVERIFY(!w().findinsidetexthistory.contains(QStringLiteral("(.*)")));
+    }
+    w().markalllines(kv::Side::Left, false);
+
     // An empty text closes the dialog without marking, and leaves no blank entry in the list.
     w().findinsidetexthistory = QStringLiteral("dog");
     script.expectDialog(QStringLiteral("Form1"), answer(QString(), 0, 2, true, true));

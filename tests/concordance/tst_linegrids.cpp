@@ -90,6 +90,46 @@ void filllines(DataSet &t, int n)
     t.first();
 }
 
+// A side's line table with one line as the server sends it, display fields empty: the node
+// "waited" in a sentence after one that ends a paragraph and before one that goes on. `field` names the server or
+// display field that gets `text` (a sentence field gets it inside its sentence).
+void fillrawline(DataSet &t, const QString &field, const QString &text)
+{
+    kv::dataset::loadBuiltinPacket(94, t);
+    t.append();
+    for (const QString &name : t.fieldNames())
+        if (t.fieldByName(name).def().required)
+            t.fieldByName(name).setInteger(name.startsWith(QLatin1String("col")) ? -1 : 0);
+    auto set = [&t](const QString &name, const QVariant &v) { t.fieldByName(name).setValue(v); };
+    auto given = [&](const char *name, const QString &plain) {
+        return field == QLatin1String(name) ? plain + u' ' + text + QStringLiteral(" end.") : plain;
+    };
+    const QString before = given("cb_sentence_string", QStringLiteral("So")) + u' ';
+    const QString sentence = before + QStringLiteral("we waited an hour.");
+    set(QStringLiteral("cb_rank"), 1);
+    set(QStringLiteral("idcb_corpus_words"), 100);
+    set(QStringLiteral("node_sent"), 7);
+    set(QStringLiteral("cb_sentence_string"), sentence);
+    set(QStringLiteral("cb_word_start"), int(before.size()) + 4);
+    set(QStringLiteral("cb_word_end"), int(before.size()) + 9);
+    set(QStringLiteral("cb_kwic_start"), 1);
+    set(QStringLiteral("cb_kwic_end"), int(sentence.size()));
+    set(QStringLiteral("cb_left_right"), 0xFF);
+    set(QStringLiteral("cb_sentence_position_set"), 0);
+    set(QStringLiteral("cb_paragraph_number"), 2);
+    set(QStringLiteral("m1_paragraph_number"), 1);
+    set(QStringLiteral("p1_paragraph_number"), 2);
+    set(QStringLiteral("m1_sentence_string"), given("m1_sentence_string", QStringLiteral("It was late.")));
+    set(QStringLiteral("m1_sentence_position_set"), 0);
+    set(QStringLiteral("p1_sentence_string"), given("p1_sentence_string", QStringLiteral("Then we left.")));
+    set(QStringLiteral("p1_sentence_position_set"), 0);
+    for (const char *name : {"cb_speaker", "m1_speaker", "p1_speaker", "Category", "citationfield"})
+        if (field == QLatin1String(name))
+            set(field, text);
+    t.post();
+    t.first();
+}
+
 int markedrows(DataSet &t)
 {
     int n = 0;
@@ -119,6 +159,9 @@ private slots:
     void displayText();
     void cardTemplates_data();
     void cardTemplates();
+    void corpusTextDrawnAsText_data();
+    void corpusTextDrawnAsText();
+    void storedCardShownAsStored();
     void balloon_data();
     void balloon();
     void markedLineAndCurrentCard();
@@ -396,6 +439,59 @@ void TestLineGrids::cardTemplates()
              expected.contains(QLatin1String("<#LineContainingNodeLeft>")));
     // With the node hidden it is white on the white card, in the card column as in the template.
     QCOMPARE(card.contains(QLatin1String("bgcolor=\"#80DFFF\"")), !items.contains(14));
+}
+
+void TestLineGrids::corpusTextDrawnAsText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    // Short enough for the speaker and category fields.
+    const char *const texts[] = {"<b>bold</b>", "a < b", "&amp;", "<A href=\"x.htm\">here</A>"};
+    for (const char *field : {"cb_sentence_string", "m1_sentence_string", "p1_sentence_string", "cb_speaker",
+                              "m1_speaker", "Category", "citationfield"})
+        for (const char *text : texts)
+            QTest::addRow("%s: %s", field, text) << QString::fromLatin1(field) << QString::fromLatin1(text);
+}
+
+// Whatever the corpus text holds, the card draws it as text: no tag of it takes effect.
+void TestLineGrids::corpusTextDrawnAsText()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    TForm5 &win = w();
+    fillrawline(left(), field, text);
+    win.preparelinefields(1);
+    win.layoutresultgrids();
+    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(win.DBHTMLabel2->shownHtml().contains(QLatin1String("waited")), kvtest::kEventWaitMs);
+    view(2);
+    const QString card = grid(win.DBAdvGrid1)->gridModel()->index(0, colCard).data().toString();
+    for (const QString &shown : {card, win.DBHTMLabel2->shownHtml()}) {
+        const QString plain = kv::ui::miniHtmlToPlainText(shown);
+        QVERIFY2(plain.contains(text), qPrintable(shown));
+        QVERIFY(!kv::ui::miniHtmlToQtHtml(shown).contains(QLatin1String("<a "), Qt::CaseInsensitive));
+    }
+    // The fields the grids and exports read as text keep the corpus text as it came.
+    const QString stored = left().fieldByName(QStringLiteral("LeftFull")).asString() +
+                           left().fieldByName(QStringLiteral("RightFull")).asString() +
+                           left().fieldByName(QStringLiteral("CardCaption")).asString() +
+                           left().fieldByName(QStringLiteral("Category")).asString() +
+                           left().fieldByName(QStringLiteral("citationfield")).asString();
+    if (!field.endsWith(QLatin1String("speaker")))
+        QVERIFY2(stored.contains(text), qPrintable(stored));
+}
+
+// Cards prepared and saved by an earlier run show what their fields hold.
+void TestLineGrids::storedCardShownAsStored()
+{
+    showlines(2);
+    left().edit();
+    left().fieldByName(QStringLiteral("LineContainingNodeLeft")).setValue(QStringLiteral("Fish &amp; <B>chips</B>. "));
+    left().post();
+    view(2);
+    const QString card = grid(w().DBAdvGrid1)->gridModel()->index(0, colCard).data().toString();
+    QVERIFY(card.contains(QStringLiteral("Fish &amp; <B>chips</B>. ") + kNodeLine));
+    QVERIFY(card.contains(QStringLiteral("<B>\u00A0waited\u00A0</B>")));
 }
 
 void TestLineGrids::balloon_data()

@@ -1,13 +1,14 @@
-// The feature charts after a real search against the loopback server: the bars are the lines'
-// own shares and the server's whole-corpus shares, the arrows the corpus norms it sent, a chart
-// stays for the stay on the page and is built afresh after a redraw, and a filtered side shows
-// its filtered series alone.
+// The feature charts after a real search against the loopback server: the bars are the shares
+// the server's feature model gives the lines it sent and the server's whole-corpus shares, the
+// arrows the corpus norms it sent, a chart stays for the stay on the page and is built afresh
+// after a redraw, and a filtered side shows its filtered series alone.
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "checks.h"
 #include "onlinewindow.h"
 #include "primingcharts.h"
+#include "primingmodel.h"
 #include "primingtables.h"
 #include "waits.h"
 
@@ -93,8 +94,13 @@ void TestPrimingChartsOnline::sharesAndNormsOfTheServer()
 
     // First fifth, first third, last third, last fifth, then neither of the thirds.
     const int codes[] = {17, 18, 20, 19};
-    const featurearrayset &counts = w().leftallfeatures;
-    QVERIFY(counts[0] > 0);
+    // The lines' shares as the server's own feature model reads the lines it sent.
+    kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
+    QList<int> tokens;
+    for (int r = 0; r < lines.recordCount(); ++r)
+        tokens << lines.valueAt(r, lines.fieldByName(QStringLiteral("idcb_corpus_words")).index()).toInt();
+    const auto counts = kvtest::oneWordLinePrimingCounts(m_f->server().corpus(), tokens);
+    QCOMPARE(counts[0], lines.recordCount());
     kv::dataset::DataSet &summary = m_f->hub().PrimingSummaryClientDataSet1;
     summary.first();
     QBarSet *current = bars(view)->barSets()[0], *all = bars(view)->barSets()[1];

@@ -19,6 +19,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValueAxis>
@@ -83,6 +85,8 @@ private slots:
     void fixedAxis_data();
     void fixedAxis();
     void labelsTurnedWhenNarrow();
+    void percentTitleShownWhole_data();
+    void percentTitleShownWhole();
     void rightClickOpensTheSharedMenu();
 
 private:
@@ -300,6 +304,63 @@ void TestPrimingChartsWindow::labelsTurnedWhenNarrow()
     f.resize(1300, 800);
     view = show(kHeadingGroup, kHeadingPage);
     QCOMPARE(axis<QBarCategoryAxis>(view)->labelsAngle(), 0);
+}
+
+void TestPrimingChartsWindow::percentTitleShownWhole_data()
+{
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<int>("width");
+    QTest::newRow("vertical, 1,100 px") << false << 1100;
+    QTest::newRow("vertical, 1,179 px") << false << 1179;
+    QTest::newRow("vertical, 1,180 px") << false << 1180;
+    QTest::newRow("vertical, 1,600 px") << false << 1600;
+    QTest::newRow("horizontal, 1,100 px") << true << 1100;
+    QTest::newRow("horizontal, 1,600 px") << true << 1600;
+}
+
+// The value axis's "%" stands whole inside the chart, beside its labels and as large as they are.
+void TestPrimingChartsWindow::percentTitleShownWhole()
+{
+    QFETCH(bool, horizontal);
+    QFETCH(int, width);
+    TForm5 &f = w();
+    (horizontal ? f.ChartHorizontal : f.ChartVertical)->setChecked(true);
+    f.allowmaintabchanges = true;
+    QVERIFY(f.MainOfficePager->setActivePage(f.GraphsTab));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.resize(width, 900);
+    QTRY_COMPARE_WITH_TIMEOUT(f.width(), width, kvtest::kEventWaitMs);
+    QChartView *view = show(kHeadingGroup, kHeadingPage);
+    QCoreApplication::processEvents();
+    const QString shots = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        view->grab().save(shots + QStringLiteral("/primingchart_%1_%2.png")
+                                      .arg(horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical"))
+                                      .arg(width));
+
+    QValueAxis *values = axis<QValueAxis>(view);
+    QGraphicsTextItem *title = nullptr;
+    QList<QRectF> labels;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible())
+            continue;
+        if (text->toPlainText() == u"%")
+            title = text;
+        else if (text->font() == values->labelsFont())
+            labels << text->sceneBoundingRect();
+    }
+    QVERIFY2(title, "the title is cut short");
+    const QRectF at = title->sceneBoundingRect();
+    const QRectF chart = view->chart()->mapRectToScene(view->chart()->rect());
+    QVERIFY2(chart.contains(at),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+    for (const QRectF &label : std::as_const(labels))
+        QVERIFY(!label.intersects(at));
+    QVERIFY(title->font().pointSizeF() >= values->labelsFont().pointSizeF());
+    QCOMPARE(values->titleFont().pointSizeF(), title->font().pointSizeF());
+    f.hide();
 }
 
 void TestPrimingChartsWindow::rightClickOpensTheSharedMenu()

@@ -1,10 +1,12 @@
 // The priming-features table after real searches against the loopback server: one row per
-// catalogue item and side, counts that are the lines' own, and the filtered side's table.
+// catalogue item and side, counts that are those the server's feature model gives the lines it
+// sent, and the filtered side's table.
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "checks.h"
 #include "onlinewindow.h"
+#include "primingmodel.h"
 #include "primingtables.h"
 #include "waits.h"
 
@@ -21,6 +23,20 @@
 #include <QtTest>
 
 using kv::ui::StringGrid;
+
+namespace {
+
+// The tokens (idcb_corpus_words) of a side's lines that pass its filter.
+QList<int> tokensof(kv::dataset::DataSet &lines)
+{
+    QList<int> tokens;
+    const int at = lines.fieldByName(QStringLiteral("idcb_corpus_words")).index();
+    for (int r = 0; r < lines.recordCount(); ++r)
+        tokens << lines.valueAt(r, at).toInt();
+    return tokens;
+}
+
+} // namespace
 
 class TestPrimingTableOnline : public QObject {
     Q_OBJECT
@@ -66,8 +82,11 @@ void TestPrimingTableOnline::checkSide(kv::Side side, int rowsperitem)
 {
     const bool left = side == kv::Side::Left;
     StringGrid *grid = w().priminggrid;
-    const featurearrayset &counts = left ? w().leftallfeatures : w().rightallfeatures;
+    // What the lines have, as the server's own feature model reads the lines it sent.
+    kv::dataset::DataSet &lines = left ? m_f->hub().LeftLinesClientDataSet1 : m_f->hub().RightLinesClientDataSet1;
+    const auto counts = kvtest::oneWordLinePrimingCounts(m_f->server().corpus(), tokensof(lines));
     QVERIFY(counts[0] > 0);
+    QCOMPARE(counts[0], lines.recordCount());
     const int offset = left ? 0 : 1;
     const QListWidget *page = nullptr;
     double pagesum = 0;
@@ -120,12 +139,15 @@ void TestPrimingTableOnline::filteredLeftCountsTickedLines()
 
     KV_CALL(showTables());
     StringGrid *grid = w().priminggrid;
+    const auto counts =
+        kvtest::oneWordLinePrimingCounts(m_f->server().corpus(), tokensof(m_f->hub().LeftLinesClientDataSet1));
+    QCOMPARE(counts[0], 3);
     const int rowsperitem = w().hidedualmode ? 1 : 2;
     for (int i = 0; i < w().primingcheckboxlist.size(); ++i) {
         const int row = i * rowsperitem;
         const int tag = kv::ui::CheckList::itemTag(w().primingcheckboxlist[i]);
         if ((tag >> 8) == 1)
-            QCOMPARE(grid->cellValue(6, row).toInt(), w().leftfilterfeatures[std::size_t(tag & 255)]);
+            QCOMPARE(grid->cellValue(6, row).toInt(), counts[std::size_t(tag & 255)]);
         QVERIFY(grid->cellText(5, row).endsWith(QStringLiteral(") filtered results")));
         for (int c : {8, 10, 11})
             QVERIFY(grid->cellText(c, row).isEmpty());

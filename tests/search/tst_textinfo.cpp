@@ -3,6 +3,7 @@
 // and metadata of a card's text, the card's wider context, and the failures.
 
 #include "checks.h"
+#include "linefeatures.h"
 #include "onlinewindow.h"
 #include "screenchecks.h"
 #include "waits.h"
@@ -253,7 +254,7 @@ void TestTextInfo::showDetailsChainsBothRequests()
     QCOMPARE(w.CurrentCardMiddleLine, first.string);
     QVERIFY(w.CurrentCardHeader.contains(texts.fieldByName(QStringLiteral("cb_citation")).asString()));
     QCOMPARE(w.CurrentCardTopLinePositionSet, -1); // the opening has nothing above it
-    QCOMPARE(w.CurrentCardBottomLine, m_f->server().corpus().sentences()[text.firstSentence + 1].string);
+    QCOMPARE(w.CurrentCardBottomLine, kvtest::sentenceStringAsSent(m_f->server().corpus(), text.firstSentence + 1));
     QCOMPARE(w.CurrentCardTotalSentences, text.sentenceCount);
 
     QCOMPARE(w.MainOfficePager->activePage(), w.TextInfoTab);
@@ -405,8 +406,8 @@ void TestTextInfo::widerContextKeepsTheCardsSentenceHighlighted()
     QVERIFY(id > 0);
     KV_CALL(setcardfromsentence(id));
     w.CurrentCardTotalSentences = 8;
-    const QString highlighted =
-        QStringLiteral("<FONT bgcolor=\"#80DFFF\">") + corpus.sentences()[id - 1].string + QStringLiteral("</FONT>");
+    const QString highlighted = QStringLiteral("<FONT bgcolor=\"#80DFFF\">") +
+                                kvtest::sentenceStringAsSent(corpus, id - 1) + QStringLiteral("</FONT>");
 
     // Down one: the card's own sentence is now the top line.
     launchmoretext(id + 1);
@@ -414,7 +415,7 @@ void TestTextInfo::widerContextKeepsTheCardsSentenceHighlighted()
     QCOMPARE(callsof(m_f->server(), QStringLiteral("getmoresourcetextL"))[0].inputs,
              (QVariantList{3301, db(), w.CurrentCardTextID, id + 1}));
     QCOMPARE(w.CurrentCardTopLine, highlighted);
-    QCOMPARE(w.CurrentCardMiddleLine, corpus.sentences()[id].string);
+    QCOMPARE(w.CurrentCardMiddleLine, kvtest::sentenceStringAsSent(corpus, id));
     QCOMPARE(w.CurrentCardSentenceID, id + 1);
     QCOMPARE(w.CurrentCardSentenceNumber, corpus.sentences()[id].number);
     QCOMPARE(w.CurrentCardOriginalSentenceID, id);
@@ -425,7 +426,7 @@ void TestTextInfo::widerContextKeepsTheCardsSentenceHighlighted()
     launchmoretext(id);
     waitdone();
     QCOMPARE(w.CurrentCardMiddleLine, highlighted);
-    QCOMPARE(w.CurrentCardTopLine, corpus.sentences()[id - 2].string);
+    QCOMPARE(w.CurrentCardTopLine, kvtest::sentenceStringAsSent(corpus, id - 2));
 }
 
 void TestTextInfo::offSiteMakesNoCall()

@@ -356,13 +356,8 @@ QByteArray linesPacketOf(const Corpus &corpus, const Listing &listing, const QLi
 
     // A sentence that follows another in its paragraph carries the blank between them at its
     // start, as the server's sentence strings do; positions count it.
-    auto leadingblank = [&](int index) {
-        return index > 0 && sentences[index].number > 1 && sentences[index - 1].text == sentences[index].text &&
-               sentences[index - 1].paragraph == sentences[index].paragraph;
-    };
-    auto shown = [&](int index) {
-        return leadingblank(index) ? QLatin1Char(' ') + sentences[index].string : sentences[index].string;
-    };
+    auto leadingblank = [&](int index) { return sentenceHasLeadingBlank(corpus, index); };
+    auto shown = [&](int index) { return sentenceStringAsSent(corpus, index); };
 
     // Lines of one sentence share its sets.
     QHash<int, QList<WordFeatureSets>> wordSets;

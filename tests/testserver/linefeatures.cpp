@@ -385,6 +385,20 @@ Paragraphs paragraphsOf(const Corpus &corpus, const CorpusText &text)
 
 } // namespace
 
+bool sentenceHasLeadingBlank(const Corpus &corpus, int index)
+{
+    const QList<CorpusSentence> &sentences = corpus.sentences();
+    return index > 0 && index < sentences.size() && sentences[index].number > 1 &&
+           sentences[index - 1].text == sentences[index].text &&
+           sentences[index - 1].paragraph == sentences[index].paragraph;
+}
+
+QString sentenceStringAsSent(const Corpus &corpus, int index)
+{
+    const QString &s = corpus.sentences()[index].string;
+    return sentenceHasLeadingBlank(corpus, index) ? QLatin1Char(' ') + s : s;
+}
+
 int sentencePositionSet(const Corpus &corpus, int index)
 {
     const QList<CorpusSentence> &all = corpus.sentences();

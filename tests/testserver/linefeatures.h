@@ -37,6 +37,11 @@ int partOfSpeechCode(const QString &tag);
 // 0x01 title, 0x02 heading, 0x04 first and 0x08 last body paragraph, 0x10 first and 0x20 last
 // sentence of its paragraph, 0x40 first sentence after a heading. `index` into Corpus::sentences().
 int sentencePositionSet(const Corpus &corpus, int index);
+// Whether a sentence follows another of its paragraph: then the string the server sends carries
+// the blank between them at its start, and positions in it count that blank.
+bool sentenceHasLeadingBlank(const Corpus &corpus, int index);
+// The sentence's string as the server sends it in lines and texts alike.
+QString sentenceStringAsSent(const Corpus &corpus, int index);
 // 0x01 negated, 0x08 subordinate clause, 0x10 reporting clause.
 int sentenceTypeSet(const CorpusSentence &sentence);
 // The five sets of every word of a sentence, in word order.

@@ -210,6 +210,21 @@ const CorpusPrimingBits &corpusPrimingBits(const Corpus &corpus)
     return *corpus.m_primingBits;
 }
 
+std::array<int, kPrimingFeatureCount + 1> oneWordLinePrimingCounts(const Corpus &corpus, const QList<int> &tokens)
+{
+    const CorpusPrimingBits &bits = corpusPrimingBits(corpus);
+    std::array<int, kPrimingFeatureCount + 1> counts{};
+    for (int token : tokens) {
+        if (token < 1 || token > bits.byToken.size())
+            continue;
+        ++counts[0];
+        const quint64 line = bits.byToken[token - 1];
+        for (int k = 1; k <= kPrimingFeatureCount; ++k)
+            counts[std::size_t(k)] += int((line >> k) & 1);
+    }
+    return counts;
+}
+
 PrimingNorm primingNormOf(const Corpus &corpus, const QList<bool> &inListing)
 {
     const CorpusPrimingBits &bits = corpusPrimingBits(corpus);

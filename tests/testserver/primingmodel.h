@@ -40,6 +40,10 @@ bool lineHasPrimingFeature(int k, const LinePrimingValues &line);
 // Bit k set for every feature k the line has.
 quint64 linePrimingFeatures(const LinePrimingValues &line);
 
+// One-word lines by feature, each named by its token (a line's idcb_corpus_words, from 1): [0]
+// the lines, [k] those with feature k, as a client counts them from the lines' feature sets.
+std::array<int, kPrimingFeatureCount + 1> oneWordLinePrimingCounts(const Corpus &corpus, const QList<int> &tokens);
+
 // Each word of the corpus read as a one-word line: its feature bits by token (the sentences'
 // words in corpus order), and where each sentence's first token stands. Worked out once per corpus.
 struct CorpusPrimingBits {

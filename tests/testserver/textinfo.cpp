@@ -124,7 +124,7 @@ QByteArray moreSourceTextPacket(const Corpus &corpus, const QList<bool> &inListi
         fields.append({prefix + QStringLiteral("_sentence_position_set"), FieldType::Int32});
         fields.append({prefix + QStringLiteral("_paragraph_number"), FieldType::Int32});
         fields.append({prefix + QStringLiteral("_speaker"), FieldType::String, 45});
-        row << (s ? QVariant(at + 1) : QVariant()) << (s ? QVariant(s->string) : QVariant())
+        row << (s ? QVariant(at + 1) : QVariant()) << (s ? QVariant(sentenceStringAsSent(corpus, at)) : QVariant())
             << (s ? QVariant(sentencePositionSet(corpus, at)) : QVariant()) << (s ? QVariant(s->paragraph) : QVariant())
             << (s ? QVariant(QString()) : QVariant());
     };

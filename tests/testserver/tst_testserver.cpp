@@ -160,6 +160,7 @@ private slots:
     void concordancePaging_data();
     void concordancePaging();
     void concordanceLineFields();
+    void moreTextSentencesAsTheLinesHaveThem();
     void concordanceLineLayoutIsTheClients();
     void concordancePacketsFollowGetwhat_data();
     void concordancePacketsFollowGetwhat();
@@ -1610,6 +1611,37 @@ void TestServer::concordancePaging()
 
 // Every field the server fills, for "dog" in "The cat and the dog sat down." (the fourth sentence
 // of the fixture, last of its paragraph; words before it: 6 + 6 + 3).
+// The sentences of a text shown from a line carry the blanks the line's sentences carry.
+void TestServer::moreTextSentencesAsTheLinesHaveThem()
+{
+    QTemporaryDir dir;
+    const auto server = fixtureServer(dir);
+    QVERIFY(server);
+    const Answer lines = concordance(conc({QStringLiteral("idn:7")}), 1, QStringLiteral("db:kvosample"), 20,
+                                     QStringLiteral("getallconcordancedata2"), server->port());
+    QCOMPARE(lines.status, 200);
+    const QList<QVariantMap> rows = rowsOf(packetAt(lines.json, 1));
+    QVERIFY(!rows.isEmpty());
+    for (const QVariantMap &line : rows) {
+        const int sentence = line.value(QStringLiteral("node_sent")).toInt();
+        const Answer more = call(QStringLiteral("getmoresourcetextL"),
+                                 QJsonArray{3301, QStringLiteral("db:kvosample"),
+                                            line.value(QStringLiteral("cb_corpus_text")).toInt(), sentence},
+                                 server->port());
+        QCOMPARE(more.status, 200);
+        const QList<QVariantMap> text = rowsOf(packetAt(more.json, 0));
+        QCOMPARE(text.size(), 1);
+        for (const char *field : {"m1_sentence_string", "cb_sentence_string", "p1_sentence_string"}) {
+            const QString name = QString::fromLatin1(field);
+            QVERIFY2(text[0].value(name) == line.value(name),
+                     qPrintable(QStringLiteral("%1 of sentence %2: \"%3\" for \"%4\"")
+                                    .arg(name)
+                                    .arg(sentence)
+                                    .arg(text[0].value(name).toString(), line.value(name).toString())));
+        }
+    }
+}
+
 void TestServer::concordanceLineFields()
 {
     QTemporaryDir dir;

@@ -126,7 +126,8 @@ QString DataGridModel::rawText(int row, int column) const
                 const kv::dataset::Field f = ds->findField(name);
                 it = m_templateFields.insert(key, f.isValid() ? f.index() : -1);
             }
-            return *it >= 0 ? ds->displayTextAt(row, *it) : QString();
+            const QString text = *it >= 0 ? ds->displayTextAt(row, *it) : QString();
+            return templateValue ? templateValue(name, text) : text;
         });
     } catch (const std::exception &e) {
         // Views ask while painting: a failing read shows an empty cell.

@@ -82,6 +82,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     std::function<QString(int column, int row, const QString &text)> displayText;
+    // What a column template's data tag gets from its field's text; unset: the text as it is.
+    std::function<QString(const QString &fieldName, const QString &text)> templateValue;
     std::function<Qt::Alignment(int column, int row)> alignment;
     std::function<bool(int column, int row, QString &title, QString &text)> cellBalloon;
     std::function<bool(int column, int row)> canEditCell;

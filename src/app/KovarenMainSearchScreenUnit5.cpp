@@ -292,7 +292,8 @@ void TForm5::wordListScrolled(DataSet &table)
     WordListConclinesAdvGlowButtonLeft->setEnabled(leftOk);
     WordlistPlotsAdvGlowButton27->setEnabled(leftOk);
     WordListCategoriesCheckItem8->setEnabled(leftOk);
-    WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(leftOk);
+    // The box serves only while its item is ticked.
+    WordlistCategoriesDBAdvSmoothComboBox3->setEnabled(leftOk && WordListCategoriesCheckItem8->isChecked());
     CopyWordlistforDIYSearchAdvGlowButton33->setEnabled(status.contains(QLatin1String("Allow copy")) ||
                                                         (islanport && status.contains(QLatin1String("LAN copy"))));
     WordListConclinesAdvGlowButton4->setEnabled(leftallfeatures[0] + leftfilterfeatures[0] > 0 && leftOk);

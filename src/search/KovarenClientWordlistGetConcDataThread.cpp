@@ -77,9 +77,8 @@ void GetWordlistConcDataThread::recordlinerequest()
         return;
     }
     const bool right = m_state == lsmResearchToolsWordlistSearchRightStep2Collect76;
-    // The history is asked whatever type its record holds.
-    m_cachehit =
-        Form5->recordmultisearchrequest(formulatedcommand, thedb, right ? kv::Side::Right : kv::Side::Left, QString());
+    // Asked under the type the card build saves the record with.
+    m_cachehit = Form5->recordmultisearchrequest(formulatedcommand, thedb, right ? kv::Side::Right : kv::Side::Left);
 }
 
 void GetWordlistConcDataThread::handresults()

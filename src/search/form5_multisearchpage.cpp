@@ -14,12 +14,15 @@
 #include "ui/smoothlistbox.h"
 #include "ui/timer.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -36,6 +39,40 @@ std::array<kv::ui::AdvEdit *, 6> multisearchedits(const Form5SearchPart &w)
             w.MultiSearchAdvEdit4, w.MultisearchAdvEdit5, w.MultiSearchAdvEdit6};
 }
 
+// A click outside the open history pop-up closes it and still acts on the widget it was aimed
+// at; the completer alone would take the press just to close the pop-up, and the window then
+// drops its release, so the click is given to that widget whole.
+class OutsideClickThrough : public QObject {
+public:
+    explicit OutsideClickThrough(QWidget *popup) : QObject(popup) { popup->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto *popup = static_cast<QWidget *>(watched);
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const QPointF global = press->globalPosition();
+        if (popup->rect().contains(popup->mapFromGlobal(global).toPoint()))
+            return false;
+        popup->hide();
+        QPointer<QWidget> target = QApplication::widgetAt(global.toPoint());
+        if (!target || target == popup || popup->isAncestorOf(target) || !target->isEnabled())
+            return true;
+        const QPointF local = target->mapFromGlobal(global);
+        QMouseEvent down(QEvent::MouseButtonPress, local, global, press->button(), press->buttons(),
+                         press->modifiers());
+        QApplication::sendEvent(target, &down);
+        if (!target)
+            return true;
+        QMouseEvent up(QEvent::MouseButtonRelease, local, global, press->button(), press->buttons() & ~press->button(),
+                       press->modifiers());
+        QApplication::sendEvent(target, &up);
+        return true;
+    }
+};
+
 // A box's history: the texts searched from it, offered as the box is typed in.
 void addtohistory(kv::ui::AdvEdit *box, const QString &text)
 {
@@ -44,6 +81,8 @@ void addtohistory(kv::ui::AdvEdit *box, const QString &text)
         completer = new QCompleter(new QStringListModel(box), box);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         box->setCompleter(completer);
+        // After the completer's own filter, so that this one sees the press first.
+        new OutsideClickThrough(completer->popup());
     }
     auto *model = static_cast<QStringListModel *>(completer->model());
     QStringList texts = model->stringList();

@@ -16,6 +16,7 @@
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
+#include "ui/smoothlistbox.h"
 #include "ui/timer.h"
 
 #include <QCheckBox>
@@ -165,6 +166,8 @@ void Form5SearchPart::CompareCorpusAdvGlowButton16Click()
         CompareCorpusAdvGlowButton16->setEnabled(true);
         return;
     }
+    // The counts of an earlier check do not belong to this search.
+    DBAdvSmoothListBox12->hide();
     CompareWordsLeftPanelText->setText(kLookingUp);
     CompareWordsRightPanelText->setText(kLookingUp);
     jumptodualscreennext = true;

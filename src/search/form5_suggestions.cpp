@@ -23,6 +23,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <algorithm>
+
 using kv::dataset::DataSet;
 using kv::search::charactercount;
 using kv::search::stripfrequencysuffix;
@@ -53,6 +55,18 @@ protected:
 private:
     Form5SearchPart &m_w;
 };
+
+// The row of the label with this id, or -1 (0 is no label).
+int labelrow(DataSet &labels, int labelid)
+{
+    const auto field = int(labels.fieldNames().indexOf(QStringLiteral("idcb_metadata")));
+    if (labelid == 0 || field < 0)
+        return -1;
+    for (int row = 0; row < labels.recordCount(); ++row)
+        if (labels.valueAt(row, field).toInt() == labelid)
+            return row;
+    return -1;
+}
 
 } // namespace
 
@@ -335,8 +349,15 @@ void Form5SearchPart::AdvGlowButton17Click()
 
 void Form5SearchPart::setlabelbuttons(bool enabled, int labelid)
 {
-    AdvGlowButton14->setEnabled(enabled);
-    AdvGlowButton17->setEnabled(enabled);
-    if (enabled)
+    kv::ui::DBListBox &list = *DBAdvSmoothListBox7;
+    if (enabled) {
         AdvGlowButton14->setProperty("Tag", labelid);
+        // A new list has nothing chosen, and the buttons act on the chosen label: the label
+        // typed when the list holds it, else the first.
+        if (list.selectedItem() < 0 && list.itemCount() > 0)
+            list.setSelectedItem(std::max(0, labelrow(Form2->AutoTagClientDataSet, labelid)));
+    }
+    const bool chosen = enabled && list.selectedItem() >= 0;
+    AdvGlowButton14->setEnabled(chosen);
+    AdvGlowButton17->setEnabled(chosen);
 }

@@ -1,7 +1,5 @@
 #include "othercorpora.h"
 
-#include "querysyntax.h"
-
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -29,11 +27,12 @@ QString mergefamilywords(const QString &setofwords, const QString &answer)
 {
     static const QRegularExpression separators(QStringLiteral("[ \r\n]+"));
     QStringList items = setofwords.split(separators, Qt::SkipEmptyParts);
+    // Without regard to case: full case folding, so mixed and non-ASCII spellings meet too.
     QSet<QString> seen;
     for (const QString &w : std::as_const(items))
-        seen.insert(normalisewordcase(w));
+        seen.insert(w.toCaseFolded());
     for (const QString &w : answer.split(separators, Qt::SkipEmptyParts)) {
-        const QString key = normalisewordcase(w);
+        const QString key = w.toCaseFolded();
         if (seen.contains(key))
             continue;
         seen.insert(key);

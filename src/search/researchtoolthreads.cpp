@@ -18,13 +18,6 @@ GetTextListThread *thegettextlistthread = nullptr;
 
 namespace {
 
-// The launcher's hourglass ends with the request, on the error path too.
-void endwaitcursor()
-{
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
-
 void closeifopen(kv::dataset::DataSet &table)
 {
     if (table.isOpen())
@@ -35,9 +28,19 @@ void closeifopen(kv::dataset::DataSet &table)
 
 // ---- the shared course
 
-ResearchToolThread::ResearchToolThread(const char *debuggingname)
-    : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, debuggingname)
+ResearchToolThread::ResearchToolThread(const char *debuggingname, bool waitcursor)
+    : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, debuggingname),
+      m_waitcursor(waitcursor)
 {}
+
+void ResearchToolThread::endwaitcursor()
+{
+    if (!m_waitcursor)
+        return;
+    m_waitcursor = false;
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
 
 void ResearchToolThread::callserver(TServerMethods1Client &proxy, bool lan)
 {
@@ -57,13 +60,16 @@ void ResearchToolThread::handresults()
 
 void ResearchToolThread::showresults()
 {
+    m_waitcursor = false; // the result page takes the hourglass back
     Form5->populateresearchtoolsresultsgrid(thetooltype, thetooldisplay, QString());
 }
 
 void ResearchToolThread::finalstep()
 {
+    // Without a call (the connection could not be opened) no result page ends the wait.
     if (m_called && Form5)
         showresults();
+    endwaitcursor();
     RequestThread::finalstep();
 }
 
@@ -74,9 +80,14 @@ void ResearchToolThread::afterservererror()
         Form5->performinglookup = false;
 }
 
+void ResearchToolThread::afterabandon()
+{
+    endwaitcursor();
+}
+
 // ---- clusters
 
-ClustersThread::ClustersThread() : ResearchToolThread("ClustersThread")
+ClustersThread::ClustersThread() : ResearchToolThread("ClustersThread", true)
 {
     thetooltype = 3;
 }
@@ -97,6 +108,7 @@ void ClustersThread::finalstep()
 {
     if (m_called && Form5)
         showresults();
+    endwaitcursor();
     if (Form5)
         Form5->finishresearchrequest();
 }
@@ -111,7 +123,7 @@ void ClustersThread::afterservererror()
 
 // ---- feature keywords
 
-PrimingKeyWordsThread::PrimingKeyWordsThread() : ResearchToolThread("PrimingKeyWordsThread")
+PrimingKeyWordsThread::PrimingKeyWordsThread() : ResearchToolThread("PrimingKeyWordsThread", true)
 {
     thetooltype = 6;
 }
@@ -130,7 +142,7 @@ void PrimingKeyWordsThread::loadresults()
 
 // ---- label, cross-corpus and key keywords
 
-TagKeyWordsThread::TagKeyWordsThread() : ResearchToolThread("TagKeyWordsThread") {}
+TagKeyWordsThread::TagKeyWordsThread() : ResearchToolThread("TagKeyWordsThread", true) {}
 
 void TagKeyWordsThread::calltool(TServerMethods1Client &proxy, bool lan)
 {
@@ -147,7 +159,9 @@ void TagKeyWordsThread::loadresults()
 
 // ---- corpus statistics
 
-OnlineCorpusstatisticsThread::OnlineCorpusstatisticsThread() : ResearchToolThread("OnlineCorpusStatisticsThread") {}
+// Its launchers show no hourglass.
+OnlineCorpusstatisticsThread::OnlineCorpusstatisticsThread() : ResearchToolThread("OnlineCorpusStatisticsThread", false)
+{}
 
 void OnlineCorpusstatisticsThread::calltool(TServerMethods1Client &proxy, bool lan)
 {

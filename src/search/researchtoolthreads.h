@@ -19,12 +19,16 @@ public:
     QString thetooldisplay;
 
 protected:
-    explicit ResearchToolThread(const char *debuggingname);
+    // waitcursor: the launcher showed the hourglass, which the request's end takes back.
+    ResearchToolThread(const char *debuggingname, bool waitcursor);
 
     void callserver(TServerMethods1Client &proxy, bool lan) final;
     void handresults() final;
     void finalstep() override;
     void afterservererror() override;
+    void afterabandon() override;
+    // Main thread: ends the launcher's hourglass, once, whichever path ends the request.
+    void endwaitcursor();
 
     // Worker: the tool's own call.
     virtual void calltool(TServerMethods1Client &proxy, bool lan) = 0;
@@ -34,6 +38,9 @@ protected:
     virtual void showresults();
 
     bool m_called = false;
+
+private:
+    bool m_waitcursor;
 };
 
 class ClustersThread : public ResearchToolThread {

@@ -15,6 +15,7 @@
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -64,6 +66,7 @@ private slots:
     void symbolQuestion();
     void searchButtons_data();
     void searchButtons();
+    void historyPopupLetsTheClickThrough();
     void boxesAndOptions();
     void orderedListGovernsItsOwnPage();
     void primingFilters();
@@ -72,6 +75,7 @@ private slots:
     void wordListButtons();
     void wordListButtonsWithoutLists();
     void corpusWordListSettings();
+    void categoryFilterFollowsItsItem();
 
 private:
     TForm5 &w() const { return m_f->window(); }
@@ -258,6 +262,37 @@ void TestMultiSearchPage::searchButtons()
     QVERIFY(history);
     QCOMPARE(static_cast<const QStringListModel *>(history->model())->stringList(),
              QStringList{QStringLiteral("ferry")});
+}
+
+void TestMultiSearchPage::historyPopupLetsTheClickThrough()
+{
+    showpage(w().MultipleSearchesAdvOfficePager13);
+    kv::ui::AdvEdit *box = w().MultiSearchAdvEdit1;
+    QPushButton *frequencies = w().MultiSearchFreqAdvGlowButton3;
+    box->setText(QStringLiteral("ferry"));
+    frequencies->click();
+    OnlineWindowFixture::waitatrest();
+    QCOMPARE(callsof(m_f->server(), kMultiSearch).size(), 1);
+
+    // Typing offers the box's history in its pop-up; a click on a button still acts at once.
+    w().allowmaintabchanges = true;
+    w().MainOfficePager->setActivePage(w().SearchTab);
+    w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
+    showpage(w().MultipleSearchesAdvOfficePager13);
+    box->clear();
+    w().activateWindow();
+    box->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), box, kvtest::kEventWaitMs);
+    QTest::keyClicks(box, QStringLiteral("fe"));
+    QWidget *popup = box->completer()->popup();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kvtest::kEventWaitMs);
+    QVERIFY(frequencies->isEnabled());
+    // Through the window, as a real click comes, so that the open pop-up sees it first.
+    const QPoint at = frequencies->mapTo(&w(), frequencies->rect().center());
+    QTest::mouseClick(w().windowHandle(), Qt::LeftButton, {}, at);
+    QVERIFY(!popup->isVisible());
+    OnlineWindowFixture::waitatrest();
+    QCOMPARE(callsof(m_f->server(), kMultiSearch).size(), 2);
 }
 
 void TestMultiSearchPage::boxesAndOptions()
@@ -468,6 +503,25 @@ void TestMultiSearchPage::corpusWordListSettings()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].inputs.value(4).toString(), QStringLiteral("3000"));
     QCOMPARE(asked[0].inputs.value(5).toString(), QString());
+}
+
+void TestMultiSearchPage::categoryFilterFollowsItsItem()
+{
+    showpage(w().WordListsAdvOfficePage1);
+    QCheckBox *item = w().WordListCategoriesCheckItem8;
+    QComboBox *box = w().WordlistCategoriesDBAdvSmoothComboBox3;
+    QVERIFY(!item->isChecked());
+    kv::dataset::DataSet &lists = m_f->hub().WordListsClientDataSet;
+    QVERIFY(lists.isOpen() && lists.recordCount() > 1);
+    // Whichever list is chosen, the box is usable only while its item is ticked.
+    for (const bool ticked : {false, true, false}) {
+        item->setChecked(ticked);
+        for (int n = 1; n <= lists.recordCount(); ++n) {
+            const int list = n % lists.recordCount(); // the first last, so that each choice is a change
+            w().WordlistsDBAdvSmoothListBox8->setSelectedItem(list);
+            QVERIFY2(box->isEnabled() == (ticked && item->isEnabled()), qPrintable(QString::number(list)));
+        }
+    }
 }
 
 QTEST_MAIN(TestMultiSearchPage)

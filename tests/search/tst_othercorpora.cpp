@@ -82,6 +82,7 @@ private slots:
     void rightClickOnTheMarkedWord();
     void otherCorporaListAndDoubleClick();
     void compareBoxMarkedWord();
+    void compareHidesTheOtherCorporaList();
     void doubleClickTakesTheWholeName();
     void checkOtherCorpora();
     void checkWaitsForARunningSearch();
@@ -178,6 +179,7 @@ void TestOtherCorpora::rightClickOnTheMarkedWord()
     // A second lookup while one runs does nothing.
     w().performinglookup = true;
     rightclick(box, pointbefore(box, 6));
+    QCOMPARE(RequestThread::count(), 0); // no lookup that could call later
     w().performinglookup = false;
     QCOMPARE(callsof(server(), kSoundsLike).size(), 1);
 }
@@ -228,6 +230,22 @@ void TestOtherCorpora::compareBoxMarkedWord()
     QCOMPARE(callsof(server(), kSoundsLike)[0].inputs.at(2).toString(), QStringLiteral("jurry"));
     QVERIFY(captions(w().DBAdvSmoothListBox10).first().startsWith(QStringLiteral("jury  (")));
     QCOMPARE(box->selectedText(), QStringLiteral("jurry"));
+}
+
+void TestOtherCorpora::compareHidesTheOtherCorporaList()
+{
+    KV_CALL(start());
+    QVERIFY(w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchCompareCorpusOfficePage));
+    const QString phrase = QStringLiteral("the garden wall");
+    w().CompareCorpusAdvEdit2->setText(phrase);
+    w().checkmwuinothercorpora(phrase, 3);
+    KV_CALL(waitidle());
+    QVERIFY(w().DBAdvSmoothListBox12->isVisible());
+    // The counts belong to the check, not to the search that follows.
+    QTest::mouseClick(w().CompareCorpusAdvGlowButton16, Qt::LeftButton);
+    QVERIFY(w().DBAdvSmoothListBox12->isHidden());
+    OnlineWindowFixture::waitatrest();
+    QVERIFY(w().DBAdvSmoothListBox12->isHidden());
 }
 
 void TestOtherCorpora::doubleClickTakesTheWholeName()

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "mainwindowfixture.h"
 #include "onlinewindow.h"
+#include "ports.h"
 #include "waits.h"
 
 #include "requestthread.h"
@@ -92,6 +93,8 @@ private slots:
     void yesAfterTheSearchEndedStartsAtOnce();
     void statisticsAndTextList();
     void serverErrorEndsTheWait();
+    void unopenedConnectionEndsTheWait_data();
+    void unopenedConnectionEndsTheWait();
     void labelListMovesWithThePage();
     void offlineResearchPages();
 
@@ -255,6 +258,36 @@ void TestResearchLaunchers::labelListTextsAndChoice()
     w.AdvGlowButton14->click();
     QVERIFY(!w.performinglookup);
     QVERIFY(callsof(m_f->server(), QStringLiteral("getkeywords")).isEmpty());
+
+    // Labels found by the label search: the buttons it enables act at once, on the label typed.
+    w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage);
+    w.ResearchToolsAdvOfficePager1->setActivePage(w.KeyWordToolsAdvOfficePage2);
+    w.KeyWordToolsAdvOfficePager->setActivePage(w.LabelKeyWordsAdvOfficePager11);
+    w.AdvEdit1->setText(QStringLiteral("fiction"));
+    QTRY_VERIFY_WITH_TIMEOUT(!callsof(m_f->server(), QStringLiteral("gettagsuggestions2")).isEmpty() &&
+                                 !w.KeyPressTimer1->enabled() && !w.performingsecondarylookup &&
+                                 RequestThread::count() == 0,
+                             kvtest::kEventWaitMs);
+    QVERIFY(labels.isOpen() && labels.recordCount() > 0);
+    const int id = w.AdvGlowButton14->property("Tag").toInt();
+    QVERIFY(id > 0);
+    QVERIFY(w.AdvGlowButton14->isEnabled());
+    QVERIFY(w.AdvGlowButton17->isEnabled());
+    kv::ui::SmoothListBox *filters = w.MultiSearchMetadataFilterAdvSmoothListBox1;
+    const int filtered = filters->itemCount();
+    w.AdvGlowButton17->click();
+    QCOMPARE(filters->itemCount(), filtered + 1);
+    bool added = false;
+    for (int i = 0; i < filters->itemCount(); ++i)
+        added = added || filters->itemTag(i) == id;
+    QVERIFY(added);
+    QCOMPARE(w.ResearchToolsAdvOfficePager1->activePage(), w.MetaDataFiltersAdvOfficePage1);
+    QVERIFY(w.AdvGlowButton14->isEnabled());
+    w.AdvGlowButton14->click();
+    waitdone();
+    const QList<kvtest::ServerCall> asked = callsof(m_f->server(), QStringLiteral("getkeywords"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].inputs.value(3).toString(), QString::number(id));
 }
 
 void TestResearchLaunchers::labelKeywords_data()
@@ -468,6 +501,38 @@ void TestResearchLaunchers::serverErrorEndsTheWait()
     }
     QVERIFY(!QApplication::overrideCursor()); // no hourglass left behind
     QVERIFY(w.allowmaintabchanges);
+    QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
+}
+
+void TestResearchLaunchers::unopenedConnectionEndsTheWait_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("clusters") << QStringLiteral("GetClustersAdvGlowButton3") << QStringLiteral("getclusters");
+    QTest::newRow("feature keywords") << QStringLiteral("AdvGlowButton21") << QStringLiteral("getprimingkeywords");
+    QTest::newRow("label keywords") << QStringLiteral("AdvGlowButton14") << QStringLiteral("getkeywords");
+}
+
+void TestResearchLaunchers::unopenedConnectionEndsTheWait()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, method);
+    TForm5 &w = m_f->window();
+    w.PrimingFeatureKeywordAdvSmoothListBox1->setSelectedItem(0);
+    setlabels(m_f->hub().AutoTagClientDataSet, {{QStringLiteral("Fiction"), 40, 0, 2}});
+    w.DBAdvSmoothListBox7->setSelectedItem(0);
+    QVERIFY(!QApplication::overrideCursor());
+    // The server has gone: the connection cannot be opened, so no call is made.
+    m_f->hub().SQLConnection1.setParam(QStringLiteral("Port"), QString::number(closedPort()));
+    kv::ui::DialogScript script;
+    answerworkoffline(script);
+    QVERIFY(launch(qPrintable(button)));
+    QVERIFY(QApplication::overrideCursor());
+    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+    waitdone();
+    KV_CALL(kvtest::verifyprompts(script));
+    QVERIFY(callsof(m_f->server(), method).isEmpty());
+    QVERIFY(!QApplication::overrideCursor()); // no hourglass left behind
     QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
 }
 

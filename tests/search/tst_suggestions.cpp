@@ -6,6 +6,7 @@
 #include "waits.h"
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
+#include "requestthread.h"
 
 #include "dataset/dataset.h"
 
@@ -206,6 +207,8 @@ void TestSuggestions::nothingToAsk()
     w().LeftSideSearchBoxAdvEdit->setText(text);
     w().LeftSideSearchBoxAdvEdit->end(false);
     QTRY_VERIFY_WITH_TIMEOUT(!w().KeyPressTimer1->enabled(), kvtest::kEventWaitMs);
+    // A lookup started wrongly would call the server only later: none may be left to do so.
+    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, kvtest::kEventWaitMs);
     w().performingsecondarylookup = false;
     QCOMPARE(suggestioncalls(server()).size(), 0);
     QCOMPARE(w().BreakDownStringButton->property("offered").toBool() || w().BreakDownStringButton->isVisible(),

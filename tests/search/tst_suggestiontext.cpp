@@ -122,6 +122,14 @@ void TestSuggestionText::familyMerge_data()
     QTest::addRow("nothing new") << "run"
                                  << "RUN"
                                  << "run";
+    QTest::addRow("mixed case folds too") << "walk"
+                                          << "WaLk walked"
+                                          << "walk walked";
+    QTest::addRow("letters beyond A to Z") << QStringLiteral("\u00FCber") << QStringLiteral("\u00DCber \u00FCberall")
+                                           << QStringLiteral("\u00FCber \u00FCberall");
+    QTest::addRow("final sigma") << QStringLiteral("\u03BB\u03CC\u03B3\u03BF\u03C2")
+                                 << QStringLiteral("\u039B\u038C\u0393\u039F\u03A3 \u03BB\u03CC\u03B3\u03BF\u03C5")
+                                 << QStringLiteral("\u03BB\u03CC\u03B3\u03BF\u03C2 \u03BB\u03CC\u03B3\u03BF\u03C5");
 }
 
 void TestSuggestionText::familyMerge()

@@ -220,15 +220,22 @@ void TestWordlistRequest::linesTwice()
     QVERIFY(lines.isOpen());
     QCOMPARE(lines.recordCount(), int(server.corpus().occurrences(word).size()));
 
-    // Again: the history is asked with an empty type, so the record the card build made (type
-    // "0") is not taken and the lines come from the server again.
+    // Again: the history's record, of the type the card build saved it with, answers; nothing is
+    // fetched and no second record is made.
     server.clearCalls();
     m_states.clear();
     run(lsmResearchToolsWordlistSearchRightStep1Go75);
-    QCOMPARE(callsof(server, kConc).size(), 1);
-    QVERIFY(!w.lastcommandincache);
+    QCOMPARE(callsof(server, kConc).size(), 0);
+    QVERIFY(w.lastcommandincache);
     QVERIFY(m_states.contains(lsmResearchToolsWordlistSearchRightStep2Collected777));
     QCOMPARE(lines.recordCount(), int(server.corpus().occurrences(word).size()));
+    kv::dataset::DataSet &history = *w.SearchCacheClientDataSet;
+    const auto commandfield = int(history.fieldNames().indexOf(QStringLiteral("SearchCommand")));
+    QVERIFY(commandfield >= 0);
+    int records = 0;
+    for (int row = 0; row < history.recordCount(); ++row)
+        records += history.valueAt(row, commandfield).toString() == command;
+    QCOMPARE(records, 1);
 }
 
 void TestWordlistRequest::serverErrorShowsOnlyTheDialog_data()

@@ -190,6 +190,11 @@ private slots:
     void insertLandsBeforeItsRecord_data();
     void insertLandsBeforeItsRecord();
     void foundAgainWhileAnotherEdits();
+    void changedFromFilterCallback_data();
+    void changedFromFilterCallback();
+    void changedFromTextHandler_data();
+    void changedFromTextHandler();
+    void lookupTellsNoScroll();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -533,7 +538,6 @@ void TestDataSetSequences::insertLandsBeforeItsRecord()
     QCOMPARE(ids.join(u' '), natural);
 }
 
-QTEST_GUILESS_MAIN(TestDataSetSequences)
 // Rows put into the store directly leave a cursor's view out of date; read while another cursor
 // holds an unposted value of an index field, it finds its record again by the posted values.
 void TestDataSetSequences::foundAgainWhileAnotherEdits()
@@ -576,4 +580,193 @@ void TestDataSetSequences::foundAgainWhileAnotherEdits()
     QCOMPARE(byS.recNo(), 8);
 }
 
+namespace {
+
+// The ids a cursor shows, in its order.
+QString viewIds(DataSet &ds)
+{
+    QStringList ids;
+    for (int i = 0; i < ds.recordCount(); ++i)
+        ids << ds.valueAt(i, 0).toString();
+    return ids.join(u' ');
+}
+
+// Ids 1..16 with k = id % 3 in natural order (as many rows as fit before the row lists first
+// grow), a cursor on them standing on the third record, and a view by k of every row.
+const QString kNatural = QStringLiteral("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16");
+const QString kByK = QStringLiteral("3 6 9 12 15 1 4 7 10 13 16 2 5 8 11 14");
+
+struct CallbackTable {
+    DataSet a{QStringLiteral("a")}, b{QStringLiteral("b")}, view{QStringLiteral("view")};
+    CallbackTable()
+    {
+        a.fieldDefs() = fields();
+        a.createDataSet();
+        for (int id = 1; id <= 16; ++id)
+            a.appendRecord({id, id % 3, 1, QStringLiteral("t%1").arg(id)});
+        b.cloneCursor(a);
+        b.setRecNo(3);
+        view.cloneCursor(a);
+        view.setIndexFieldNames(QStringLiteral("k"));
+    }
+    // Everything the refused change could have touched, as text.
+    QString state()
+    {
+        QStringList out{viewIds(a), viewIds(view)};
+        for (DataSet *c : {&a, &b, &view})
+            out << QStringLiteral("%1 open %2 state %3 on %4 index %5")
+                       .arg(c->name())
+                       .arg(c->isOpen())
+                       .arg(int(c->state()))
+                       .arg(c->isOpen() ? c->fieldByName(QStringLiteral("id")).asInteger() : -1)
+                       .arg(c->indexFieldNames());
+        return out.join(u'\n');
+    }
+};
+
+} // namespace
+
+void TestDataSetSequences::changedFromFilterCallback_data()
+{
+    // change: what the callback tries, through its own cursor or another one on the same rows;
+    // during: the view built from every row, or taking another cursor's append in place.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<bool>("letThrough"); // the callback does not catch the refusal
+    for (const char *change : {"append other", "append own", "delete other", "delete own", "edit other", "empty other",
+                               "close other", "index other", "callback own", "count own"})
+        for (const char *during : {"build", "update"})
+            QTest::addRow("%s, %s", change, during)
+                << QString::fromLatin1(change) << QString::fromLatin1(during) << false;
+    QTest::addRow("append other, build, let through") << "append other"
+                                                      << "build" << true;
+    QTest::addRow("delete other, build, let through") << "delete other"
+                                                      << "build" << true;
+}
+
+// A filter callback that changes its table while the engine walks the rows is refused, saying
+// why, and the table and every cursor end as they do on a table whose callback tries nothing.
+void TestDataSetSequences::changedFromFilterCallback()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, during);
+    QFETCH(bool, letThrough);
+    CallbackTable t, ref;
+    CallbackTable *on = &t;
+    bool armed = false;
+    QString refusal;
+    const auto act = [&](DataSet &own) {
+        DataSet &other = on->b;
+        if (change == u"append other")
+            other.appendRecord({20, 0, 1});
+        else if (change == u"append own")
+            own.appendRecord({20, 0, 1});
+        else if (change == u"delete other")
+            other.deleteRecord();
+        else if (change == u"delete own")
+            own.deleteRecord();
+        else if (change == u"edit other")
+            other.edit();
+        else if (change == u"empty other")
+            other.emptyDataSet();
+        else if (change == u"close other")
+            other.close();
+        else if (change == u"index other")
+            other.setIndexFieldNames(QStringLiteral("k"));
+        else if (change == u"callback own")
+            own.setFilterCallback([](DataSet &) { return false; });
+        else if (change == u"count own")
+            own.recordCount();
+    };
+    const auto callback = [&](DataSet &own) {
+        if (armed) {
+            armed = false;
+            try {
+                act(own);
+            } catch (const DataSetError &e) {
+                refusal = e.message();
+                if (letThrough)
+                    throw;
+            }
+        }
+        return true;
+    };
+    for (CallbackTable *x : {&t, &ref}) {
+        on = x;
+        x->view.setFilterCallback(callback);
+        x->view.setFiltered(true);
+        QCOMPARE(viewIds(x->view), kByK);
+        if (during == u"update")
+            x->a.appendRecord({17, 0, 1});
+        armed = x == &t;
+        if (during == u"build") {
+            // Set again, the callback is asked about every row.
+            if (armed && letThrough)
+                QVERIFY_THROWS_EXCEPTION(DataSetError, x->view.setFilterCallback(callback));
+            else
+                x->view.setFilterCallback(callback);
+        } else {
+            x->a.appendRecord({18, 1, 1}); // the view takes it in place
+        }
+        QVERIFY(!armed);
+    }
+    QVERIFY2(refusal.contains(QStringLiteral("filter callback")), qPrintable(refusal));
+    QCOMPARE(t.view.recordCount(), t.a.recordCount());
+    QCOMPARE(t.state(), ref.state());
+}
+
+void TestDataSetSequences::changedFromTextHandler_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("field of the record its cursor edits") << "write own";
+    QTest::addRow("append through another cursor") << "append other";
+}
+
+// A text handler run for a row out of view reads the table: a change from it is refused, and
+// least of all is a field of the record under edit written into the row being shown.
+void TestDataSetSequences::changedFromTextHandler()
+{
+    QFETCH(QString, change);
+    CallbackTable t;
+    t.a.first();
+    t.a.edit();
+    QString refusal;
+    t.a.setTextHandler(3, [&](const Field &f) {
+        try {
+            if (change == u"write own")
+                t.a.fieldByName(QStringLiteral("k")).setInteger(99);
+            else
+                t.b.appendRecord({20, 0, 1});
+        } catch (const DataSetError &e) {
+            refusal = e.message();
+        }
+        return f.asString();
+    });
+    QCOMPARE(t.a.displayTextAt(4, 3), QStringLiteral("t5"));
+    QVERIFY2(refusal.contains(QStringLiteral("text handler")), qPrintable(refusal));
+    t.a.cancel();
+    QCOMPARE(viewIds(t.a), kNatural);
+    QCOMPARE(viewIds(t.view), kByK);
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(t.a.valueAt(i, 1).toInt(), (i + 1) % 3);
+}
+
+// A lookup leaves the cursor where it was: nothing is told it moved, so no scroll event runs on
+// the record found, nor can one change the table under the lookup.
+void TestDataSetSequences::lookupTellsNoScroll()
+{
+    CallbackTable t;
+    t.a.setRecNo(2);
+    int scrolled = 0;
+    t.a.afterScroll = [&](DataSet &ds) {
+        if (scrolled++ == 0)
+            ds.deleteRecord(); // the record found
+    };
+    QCOMPARE(t.a.lookup(QStringLiteral("id"), {5}, QStringLiteral("k")).toInt(), 2);
+    QCOMPARE(scrolled, 0);
+    QCOMPARE(t.a.fieldByName(QStringLiteral("id")).asInteger(), 2);
+    QCOMPARE(viewIds(t.a), kNatural);
+}
+
+QTEST_GUILESS_MAIN(TestDataSetSequences)
 #include "tst_datasetsequences.moc"

@@ -366,6 +366,22 @@ bool cellImage(const KeyPart &p, const Cell &c, std::uint64_t &img)
     return true;
 }
 
+QString tableName(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("Table") : name;
+}
+
+// Refuses a change to rows a caller's function is reading (TableStore::running).
+void requireNotRunning(const TableStore *s, const QString &name)
+{
+    if (!s || s->running == TableStore::Running::Nothing) [[likely]]
+        return;
+    throw DataSetError(QStringLiteral("%1: Cannot change the table while a %2 reads its rows")
+                           .arg(tableName(name), s->running == TableStore::Running::FilterCallback
+                                                     ? QStringLiteral("filter callback")
+                                                     : QStringLiteral("text handler")));
+}
+
 // Takes deleted rows out of natural order: deletes through an index leave them there, so that
 // a run of deletes costs one pass rather than one move of natural order each.
 void settleNatural(TableStore &s)
@@ -479,6 +495,30 @@ struct DataSet::KeyValues {
     std::vector<Cell> cells;
 };
 
+// Makes `row` the record a caller's function reads, and holds the rows still until it returns.
+struct DataSet::Evaluating {
+    const DataSet &ds;
+    TableStore &store;
+    const bool wasEvaluating;
+    const std::uint32_t wasRow;
+    const TableStore::Running wasRunning;
+    Evaluating(const DataSet &d, std::uint32_t row, TableStore::Running what)
+        : ds(d), store(*d.m_store), wasEvaluating(d.m_evaluating), wasRow(d.m_evalRow), wasRunning(store.running)
+    {
+        ds.m_evaluating = true;
+        ds.m_evalRow = row;
+        store.running = std::max(wasRunning, what);
+    }
+    ~Evaluating()
+    {
+        ds.m_evaluating = wasEvaluating;
+        ds.m_evalRow = wasRow;
+        store.running = wasRunning;
+    }
+    Evaluating(const Evaluating &) = delete;
+    Evaluating &operator=(const Evaluating &) = delete;
+};
+
 DataSet::DataSet(QString name) : m_name(std::move(name)), m_view(std::make_unique<RowSeq>()) {}
 
 DataSet::~DataSet()
@@ -505,6 +545,11 @@ void DataSet::requireOpen() const
                                .arg(m_name.isEmpty() ? QStringLiteral("Table") : m_name));
 }
 
+void DataSet::requireNotRunning() const
+{
+    kv::dataset::requireNotRunning(m_store.get(), m_name);
+}
+
 DataSetState DataSet::state() const
 {
     return m_store ? m_state : DataSetState::Inactive;
@@ -520,6 +565,8 @@ void DataSet::createDataSet()
 
 void DataSet::openStore(std::shared_ptr<TableStore> store)
 {
+    requireNotRunning();
+    kv::dataset::requireNotRunning(store.get(), m_name);
     // The index and filter this cursor keeps are resolved against the new rows first: rows
     // lacking one of their fields leave the table as it was.
     IndexKeys keys = indexKeys(store.get());
@@ -563,6 +610,7 @@ void DataSet::close()
 {
     if (!m_store)
         return;
+    requireNotRunning();
     dropEdit(); // its clones must not see values it never posted
     auto &cs = m_store->cursors;
     cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
@@ -582,6 +630,7 @@ void DataSet::close()
 void DataSet::emptyDataSet()
 {
     requireOpen();
+    requireNotRunning();
     m_store->clearRows();
     m_store->naturalHoles = 0;
     for (DataSet *c : m_store->cursors) {
@@ -718,6 +767,7 @@ void DataSet::checkFieldNames(const QString &names) const
 
 void DataSet::setTextHandler(int fieldIndex, TextHandler handler)
 {
+    requireNotRunning();
     if (fieldIndex < 0 || fieldIndex >= m_fieldDefs.size())
         throw DataSetError(QStringLiteral("%1: Field index %2 out of range").arg(m_name).arg(fieldIndex));
     if (m_textHandlers.size() < std::size_t(m_fieldDefs.size()))
@@ -925,27 +975,19 @@ bool DataSet::rowPassesFilter(std::uint32_t row) const
     if (m_filterExpr && !m_filterExpr->matches(row))
         return false;
     if (m_filterCallback) {
-        const bool wasEval = m_evaluating;
-        const std::uint32_t wasRow = m_evalRow;
-        m_evaluating = true;
-        m_evalRow = row;
-        bool ok = false;
-        try {
-            ok = m_filterCallback(const_cast<DataSet &>(*this));
-        } catch (...) {
-            m_evaluating = wasEval;
-            m_evalRow = wasRow;
-            throw;
-        }
-        m_evaluating = wasEval;
-        m_evalRow = wasRow;
-        return ok;
+        const Evaluating evaluating(*this, row, TableStore::Running::FilterCallback);
+        return m_filterCallback(const_cast<DataSet &>(*this));
     }
     return true;
 }
 
 void DataSet::rebuildView() const
 {
+    // The callback may be reading from the middle of this very build, or of a change to the rows
+    // that the views are being told of.
+    if (m_store->running == TableStore::Running::FilterCallback)
+        throw DataSetError(QStringLiteral("%1: Cannot build a view of the rows while a filter callback reads them")
+                               .arg(tableName(m_name)));
     settleNatural(*m_store);
     keyUnlessSorted(*m_store);
     if (usesNaturalView()) {
@@ -1094,6 +1136,7 @@ void DataSet::takeAppendedRows(const CurrentViews &before, std::uint32_t first, 
                                const std::vector<int> &edited)
 {
     requireOpen();
+    requireNotRunning();
     TableStore &s = *m_store;
     settleNatural(s);
     // Ties between equal keys go by natural order: the new rows need their keys.
@@ -1695,6 +1738,7 @@ void DataSet::placeOnRow(std::uint32_t row)
 
 void DataSet::append()
 {
+    requireNotRunning();
     requireBrowse("append");
     m_editRow = m_store->addPhysicalRow();
     m_insertBeforePos = -1;
@@ -1704,6 +1748,7 @@ void DataSet::append()
 
 void DataSet::insert()
 {
+    requireNotRunning();
     requireBrowse("insert");
     ensureView();
     const int before = m_hasRow ? naturalPosition(*m_store, m_row) : -1;
@@ -1719,6 +1764,7 @@ void DataSet::edit()
     requireOpen();
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return;
+    requireNotRunning();
     ensureView();
     if (!m_hasRow) {
         append();
@@ -1736,6 +1782,7 @@ void DataSet::edit()
 void DataSet::writeCheck(int fieldIndex)
 {
     requireOpen();
+    requireNotRunning(); // a write would land on the row being read, not the record under edit
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         throw DataSetError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
     if (fieldIndex < 0 || fieldIndex >= int(m_store->columns.size()))
@@ -1752,6 +1799,7 @@ void DataSet::post()
     requireOpen();
     if (m_state == DataSetState::Browse)
         return;
+    requireNotRunning();
     TableStore &s = *m_store;
     // Everything that can refuse the record is checked before any view or index changes.
     for (int i = 0; i < s.fields.size(); ++i) {
@@ -1839,6 +1887,8 @@ void DataSet::finishEdits(const std::vector<bool> *changedColumns, std::uint32_t
 void DataSet::cancel()
 {
     requireOpen();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        requireNotRunning();
     dropEdit();
     ensureView();
 }
@@ -1875,6 +1925,7 @@ void DataSet::dropEdit()
 void DataSet::deleteRecord()
 {
     requireOpen();
+    requireNotRunning();
     if (m_state == DataSetState::Insert) {
         cancel();
         return;
@@ -1991,6 +2042,7 @@ void DataSet::mergeChangeLog()
 void DataSet::addIndex(const QString &name, const QString &fields, unsigned options, const QString &descFields,
                        const QString &caseInsFields)
 {
+    requireNotRunning();
     IndexDef d{name, fields, options, descFields, caseInsFields};
     const auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(),
                                  [&](const IndexDef &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
@@ -2004,6 +2056,7 @@ void DataSet::addIndex(const QString &name, const QString &fields, unsigned opti
 
 void DataSet::deleteIndex(const QString &name)
 {
+    requireNotRunning();
     m_indexDefs.removeIf([&](const IndexDef &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
     if (m_indexName.compare(name, Qt::CaseInsensitive) == 0)
         setIndexName(QString());
@@ -2011,6 +2064,7 @@ void DataSet::deleteIndex(const QString &name)
 
 void DataSet::clearIndexDefs()
 {
+    requireNotRunning();
     m_indexDefs.clear();
     if (!m_indexName.isEmpty())
         setIndexName(QString());
@@ -2030,6 +2084,7 @@ void DataSet::setIndexFieldNames(const QString &names)
 // previous one in force.
 void DataSet::selectIndex(const QString &name, const QString &fieldNames)
 {
+    requireNotRunning();
     if (m_store) {
         requireBrowse("selectIndex");
         ensureView();
@@ -2111,6 +2166,7 @@ bool DataSet::gotoKey()
 
 void DataSet::setRange(const QVariantList &start, const QVariantList &end)
 {
+    requireNotRunning();
     requireBrowse("setRange");
     if (m_keyFields.empty())
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
@@ -2127,6 +2183,7 @@ void DataSet::cancelRange()
 {
     if (!m_range)
         return;
+    requireNotRunning();
     if (m_store)
         ensureView();
     m_range.reset();
@@ -2212,6 +2269,8 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, unsigned
 
 QVariant DataSet::lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultField)
 {
+    // The cursor ends where it was: nothing is told it moved, so no scroll event runs in between.
+    const ControlsDisabled quiet(*this);
     const Bookmark b = bookmark();
     const int pos = m_pos;
     QVariant result;
@@ -2228,6 +2287,7 @@ QVariant DataSet::lookup(const QString &keyFields, const QVariantList &keyValues
 
 void DataSet::setFilter(const QString &expression)
 {
+    requireNotRunning();
     std::unique_ptr<FilterExpression> compiled;
     if (m_store)
         compiled = FilterExpression::compile(expression, *m_store);
@@ -2250,6 +2310,7 @@ void DataSet::setFiltered(bool on)
 {
     if (m_filtered == on)
         return;
+    requireNotRunning();
     if (m_store)
         requireBrowse("setFiltered");
     m_filtered = on;
@@ -2262,6 +2323,7 @@ void DataSet::setFiltered(bool on)
 
 void DataSet::setFilterCallback(FilterCallback cb)
 {
+    requireNotRunning(); // it could be the callback running
     if (m_store && m_filtered)
         ensureView();
     m_filterCallback = std::move(cb);
@@ -2277,6 +2339,8 @@ void DataSet::setFilterCallback(FilterCallback cb)
 void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
 {
     source.requireOpen();
+    requireNotRunning();
+    source.requireNotRunning();
     if (source.m_state != DataSetState::Browse)
         source.post();
     m_indexDefs = source.m_indexDefs;
@@ -2383,21 +2447,8 @@ QString DataSet::displayTextAt(int viewRow, int fieldIndex)
     ensureView();
     if (viewRow < 0 || viewRow >= viewSize() || fieldIndex < 0 || std::size_t(fieldIndex) >= m_store->columns.size())
         return {};
-    const bool wasEval = m_evaluating;
-    const std::uint32_t wasRow = m_evalRow;
-    m_evaluating = true;
-    m_evalRow = viewAt(viewRow);
-    QString text;
-    try {
-        text = Field(this, fieldIndex).displayText();
-    } catch (...) {
-        m_evaluating = wasEval;
-        m_evalRow = wasRow;
-        throw;
-    }
-    m_evaluating = wasEval;
-    m_evalRow = wasRow;
-    return text;
+    const Evaluating evaluating(*this, viewAt(viewRow), TableStore::Running::TextHandler);
+    return Field(this, fieldIndex).displayText();
 }
 
 std::size_t DataSet::memoryBytes() const

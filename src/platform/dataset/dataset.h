@@ -107,6 +107,8 @@ public:
     QStringList fieldNames() const;
     // Raises unless every name of the ";"-separated list is a field of the table.
     void checkFieldNames(const QString &names) const;
+    // Run for displayText(); run by displayTextAt() for a row out of view, it only reads: a
+    // change to the table's rows or to any of its cursors' settings then raises DataSetError.
     using TextHandler = std::function<QString(const Field &)>;
     void setTextHandler(int fieldIndex, TextHandler handler);
     const TextHandler &textHandler(int fieldIndex) const;
@@ -178,6 +180,8 @@ public:
     using FilterCallback = std::function<bool(DataSet &)>; // reads the record being tested
     // Asked about every row when set, then about each record as it is posted: an answer that
     // depends on more than the record's own fields is asked again by setting the callback again.
+    // It only reads: while it runs, a change to the table's rows or to any of its cursors'
+    // settings, and a view of the rows that would have to be built, raise DataSetError.
     void setFilterCallback(FilterCallback cb);
 
     // ---- cloned cursors
@@ -232,6 +236,9 @@ private:
     struct KeyValues; // a key converted once to the index fields' types
 
     void requireOpen() const;
+    // Refuses a change while a caller's function runs on these rows (TableStore::running).
+    void requireNotRunning() const;
+    struct Evaluating; // the current record is a row the engine reads for a caller's function
     void requireBrowse(const char *op);
     void ensureView() const;
     void rebuildView() const;

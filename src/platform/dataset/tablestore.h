@@ -55,6 +55,12 @@ struct TableStore {
     // Every open cursor on these rows, so that each can tell its views about a change.
     std::vector<DataSet *> cursors;
 
+    // A caller's function the engine is running on these rows, in the midst of reading them:
+    // until it returns, neither the rows nor any cursor's settings may change, and while a filter
+    // callback runs no view is built either (the engine may be building or updating one).
+    enum class Running : quint8 { Nothing, TextHandler, FilterCallback };
+    Running running = Running::Nothing;
+
     explicit TableStore(QList<FieldDef> defs);
 
     int fieldIndex(QStringView name) const; // case-insensitive; -1 when missing

@@ -43,6 +43,9 @@ public:
         }
     }
 
+    // Asks for value i ahead of a read that is sure to follow.
+    void prefetch(std::size_t i) const { __builtin_prefetch(m_bytes.data() + i * std::size_t(m_width)); }
+
     // Widens first when the value does not fit.
     void set(std::size_t i, std::int32_t v)
     {

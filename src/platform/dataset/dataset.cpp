@@ -8,6 +8,7 @@
 #include "tablestore.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -316,9 +317,10 @@ struct KeyPart {
 };
 
 // A row against the parts of a key from `from` on, in index order (descending parts reversed).
-int compareToKey(const std::vector<KeyPart> &parts, const std::vector<Cell> &cells, RowId row, std::size_t from = 0)
+using KeyCells = QVarLengthArray<Cell, 4>; // a key's values: most keys have a field or two, held in place
+int compareToKey(const std::vector<KeyPart> &parts, const KeyCells &cells, RowId row, std::size_t from = 0)
 {
-    for (std::size_t i = from; i < cells.size(); ++i) {
+    for (std::size_t i = from; i < std::size_t(cells.size()); ++i) {
         const KeyPart &p = parts[i];
         const int c = compareCell(*p.column, p.kind, row, cells[i], p.caseIns);
         if (c != 0)
@@ -523,7 +525,7 @@ struct DataSet::KeyOrder {
 };
 
 struct DataSet::KeyValues {
-    std::vector<Cell> cells;
+    KeyCells cells;
 };
 
 DataSet::DataSet(QString name) : m_name(std::move(name)), m_view(std::make_unique<RowSeq>()) {}
@@ -864,7 +866,7 @@ DataSet::KeyValues DataSet::keyValues(const QVariantList &key) const
     KeyValues out;
     const auto &parts = keyOrder().parts;
     const std::size_t n = std::min<std::size_t>(std::size_t(key.size()), parts.size());
-    out.cells.reserve(n);
+    out.cells.reserve(qsizetype(n));
     for (std::size_t i = 0; i < n; ++i)
         out.cells.push_back(keyCell(parts[i].type, parts[i].kind, key[int(i)]));
     return out;
@@ -1499,6 +1501,8 @@ int DataSet::lowerBound(const KeyValues &key) const
     // rather than at every row the search reads.
     const qint64 sought = lead->i;
     const bool more = key.cells.size() > 1;
+    // Where the leading field ties, as in the last steps of most searches, the second decides.
+    const KeyPart *second = more && plainInteger(parts[1].kind) ? &parts[1] : nullptr;
     return int(withIntegerColumn(*p.column, p.kind, [&](const auto &column) {
         return column.withValues([&](auto value) {
             return m_view->searchAhead(
@@ -1511,7 +1515,11 @@ int DataSet::lowerBound(const KeyValues &key) const
                         return (v < sought) != p.desc;
                     return more && below(r, 1);
                 },
-                [&](RowId r) { column.prefetch(r); });
+                [&](RowId r) {
+                    column.prefetch(r);
+                    if (second)
+                        withIntegerColumn(*second->column, second->kind, [&](const auto &c) { c.prefetch(r); });
+                });
         });
     }));
 }

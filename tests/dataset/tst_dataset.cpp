@@ -167,6 +167,8 @@ private slots:
     void caseFoldIsAsciiOnly();
     void keySearch_data();
     void keySearch();
+    void keySearchOnPackedWidths_data();
+    void keySearchOnPackedWidths();
     void ranges_data();
     void ranges();
     void locate_data();
@@ -828,6 +830,110 @@ void TestDataSet::keySearch()
         ds.findNearest(key);
     }
     QCOMPARE(currentId(ds), id);
+}
+
+void TestDataSet::keySearchOnPackedWidths_data()
+{
+    QTest::addColumn<QVariantList>("values"); // of x in rows 1..n; the row after them is null
+    QTest::addColumn<QVariantList>("keys");   // each sought alone and with the id of a row
+    QTest::addColumn<QVariant>("wider");      // appended between two rounds of searches
+    const qint32 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+    const QVariantList outside{-1, 0, Q_INT64_C(5000000000), Q_INT64_C(-5000000000), 2.5};
+    QTest::addRow("a byte") << QVariantList{0, 200, 255, 7, 200} << (QVariantList{200, 201, 256} + outside)
+                            << QVariant(-70000);
+    QTest::addRow("a signed byte") << QVariantList{-128, 5, 127, -1, 5} << (QVariantList{-128, 127, -2, 128} + outside)
+                                   << QVariant(300);
+    QTest::addRow("two bytes") << QVariantList{300, 65535, 0, 300} << (QVariantList{300, 65535, 65536} + outside)
+                               << QVariant(-1);
+    QTest::addRow("two bytes, signed") << QVariantList{-32768, 32767, -300, -300}
+                                       << (QVariantList{-32768, -300, 32767, 32768, -32769} + outside) << QVariant(hi);
+    QTest::addRow("three bytes") << QVariantList{70000, 16777215, 1, 70000}
+                                 << (QVariantList{70000, 16777215, 16777216, 69999} + outside) << QVariant(-5);
+    QTest::addRow("three bytes, signed") << QVariantList{-8388608, 8388607, -70000, -70000}
+                                         << (QVariantList{-8388608, 8388607, -70000, -8388609} + outside)
+                                         << QVariant(lo);
+    QTest::addRow("four bytes") << QVariantList{lo, hi, 20000000, -1, 20000000}
+                                << (QVariantList{lo, hi, 20000000, 19999999} + outside) << QVariant(3);
+}
+
+// A 32-bit integer key held at each width, ascending and descending, alone and before a second
+// field, is found where an ordinary sort of the values puts it; the same once a row has widened
+// the column under the kept indexes.
+void TestDataSet::keySearchOnPackedWidths()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(QVariantList, keys);
+    QFETCH(QVariant, wider);
+    DataSet ds;
+    create(ds, {{QStringLiteral("id"), FieldType::Int32}, {QStringLiteral("x"), FieldType::Int32}});
+    for (int i = 0; i < values.size(); ++i)
+        ds.appendRecord({i + 1, values[i]});
+    ds.appendRecord({int(values.size()) + 1, QVariant()});
+    struct Order {
+        const char *fields, *desc;
+    };
+    const Order orders[] = {{"x", ""}, {"x", "x"}, {"x;id", ""}, {"x;id", "x"}};
+    for (const Order &o : orders)
+        ds.addIndex(QString::fromLatin1(o.fields) + QString::fromLatin1(o.desc), QString::fromLatin1(o.fields), ixNone,
+                    QString::fromLatin1(o.desc));
+    // (null first, value, id) in index order: nulls before every value, ties in id order.
+    const auto search = [&](const QVariantList &rowValues, const QVariantList &sought) {
+        for (const Order &o : orders) {
+            const bool desc = *o.desc != 0;
+            ds.setIndexName(QString::fromLatin1(o.fields) + QString::fromLatin1(o.desc));
+            std::vector<std::tuple<bool, qint64, int>> model;
+            for (int i = 0; i < rowValues.size(); ++i)
+                model.emplace_back(rowValues[i].isValid(), rowValues[i].toLongLong(), i + 1);
+            std::sort(model.begin(), model.end(), [&](const auto &a, const auto &b) {
+                if (std::get<0>(a) != std::get<0>(b))
+                    return std::get<0>(a) == desc;
+                if (std::get<1>(a) != std::get<1>(b))
+                    return desc ? std::get<1>(a) > std::get<1>(b) : std::get<1>(a) < std::get<1>(b);
+                return std::get<2>(a) < std::get<2>(b);
+            });
+            QStringList ids;
+            for (const auto &m : model)
+                ids << QString::number(std::get<2>(m));
+            QCOMPARE(column(ds), ids.join(u' '));
+            for (const QVariant &k : sought) {
+                const double key = k.toDouble();
+                // The first row at or after the key in index order.
+                const auto at = std::find_if(model.begin(), model.end(), [&](const auto &m) {
+                    if (!std::get<0>(m))
+                        return desc;
+                    return desc ? double(std::get<1>(m)) <= key : double(std::get<1>(m)) >= key;
+                });
+                const bool found = at != model.end() && std::get<0>(*at) && double(std::get<1>(*at)) == key;
+                const QString what =
+                    QStringLiteral("%1 in %2%3")
+                        .arg(k.toString(), QString::fromLatin1(o.fields), desc ? QStringLiteral(" desc") : QString());
+                ds.last();
+                const int last = currentId(ds);
+                QVERIFY2(ds.findKey({k}) == found, qPrintable(what));
+                QVERIFY2(currentId(ds) == (found ? std::get<2>(*at) : last), qPrintable(what));
+                ds.findNearest({k});
+                QVERIFY2(ds.eof() == (at == model.end()), qPrintable(what));
+                if (at != model.end())
+                    QVERIFY2(currentId(ds) == std::get<2>(*at), qPrintable(what));
+                if (!found || qstrcmp(o.fields, "x;id") != 0)
+                    continue;
+                // Each row holding the key, by its id too.
+                for (auto m = at; m != model.end() && std::get<0>(*m) && double(std::get<1>(*m)) == key; ++m) {
+                    QVERIFY2(ds.findKey({k, std::get<2>(*m)}), qPrintable(what));
+                    QVERIFY2(currentId(ds) == std::get<2>(*m), qPrintable(what));
+                }
+                QVERIFY2(!ds.findKey({k, 0}), qPrintable(what));
+            }
+        }
+    };
+    QVariantList rowValues = values;
+    rowValues << QVariant();
+    search(rowValues, keys);
+    if (QTest::currentTestFailed())
+        return;
+    ds.appendRecord({int(rowValues.size()) + 1, wider});
+    rowValues << wider;
+    search(rowValues, keys + QVariantList{wider});
 }
 
 void TestDataSet::ranges_data()

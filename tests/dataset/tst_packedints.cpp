@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -26,6 +27,8 @@ private slots:
     void holdsEveryValue();
     void fitMakesRoom_data();
     void fitMakesRoom();
+    void rangesKeepTheirNeighbours_data();
+    void rangesKeepTheirNeighbours();
     void grownRowsReadZero();
     void columnsOfOtherWidths();
 };
@@ -123,6 +126,37 @@ void TestPackedInts::fitMakesRoom()
         QCOMPARE(a.get(1), lo);
         QCOMPARE(a.get(2), hi);
     }
+}
+
+void TestPackedInts::rangesKeepTheirNeighbours_data()
+{
+    QTest::addColumn<Values>("range");
+    QTest::addColumn<int>("width");
+    QTest::newRow("a byte") << Values{1, 127, 0, -128} << 1;
+    QTest::newRow("two bytes") << Values{-1, 300, -32768, 32767} << 2;
+    QTest::newRow("three bytes") << Values{-1, 70000, -8388608, 8388607} << 3;
+    QTest::newRow("four bytes") << Values{kMin, -1, kMax, 0} << 4;
+    QTest::newRow("one value") << Values{-70000} << 3;
+}
+
+// A range written between rows written before (as writers side by side do) leaves their bytes
+// alone at every width, and reads back whole.
+void TestPackedInts::rangesKeepTheirNeighbours()
+{
+    QFETCH(Values, range);
+    QFETCH(int, width);
+    PackedInts a;
+    a.resize(range.size() + 2);
+    a.fit(*std::min_element(range.begin(), range.end()), *std::max_element(range.begin(), range.end()));
+    a.fit(-1, -1);
+    a.set(0, -1);
+    a.set(std::size_t(range.size()) + 1, -1);
+    a.setRange(1, range.data(), std::size_t(range.size()));
+    QCOMPARE(a.width(), width);
+    QCOMPARE(a.get(0), -1);
+    for (qsizetype i = 0; i < range.size(); ++i)
+        QCOMPARE(a.get(std::size_t(i) + 1), range[i]);
+    QCOMPARE(a.get(std::size_t(range.size()) + 1), -1);
 }
 
 // Rows added after the array went signed read 0, also over rows cut off before.

@@ -36,6 +36,8 @@ public:
     FieldType type() const { return m_type; }
 
     bool isNull(RowId r) const { return (m_nulls[r >> 6] >> (r & 63)) & 1u; }
+    // Asks for a row's null bit ahead of a read that is sure to follow (a key search's next step).
+    void prefetchNull(RowId r) const { __builtin_prefetch(m_nulls.data() + (r >> 6)); }
     void setNull(RowId r, bool null)
     {
         const std::uint64_t bit = std::uint64_t(1) << (r & 63);
@@ -137,6 +139,15 @@ public:
             return m_values.withReader(std::forward<F>(f));
         else
             return f([values = m_values.data()](RowId r) { return values[r]; });
+    }
+    // Asks for a row's null bit and value ahead of a read that is sure to follow.
+    void prefetch(RowId r) const
+    {
+        prefetchNull(r);
+        if constexpr (kPacked)
+            m_values.prefetch(r);
+        else
+            __builtin_prefetch(m_values.data() + r);
     }
     // Templates, so that the class's explicit instantiation leaves them out where they do not apply.
     template <typename U = T>

@@ -8,6 +8,7 @@
 #include "tablestore.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -315,6 +316,54 @@ struct KeyPart {
     bool desc, caseIns;
 };
 
+// A row against the parts of a key from `from` on, in index order (descending parts reversed).
+using KeyCells = QVarLengthArray<Cell, 4>; // a key's values: most keys have a field or two, held in place
+int compareToKey(const std::vector<KeyPart> &parts, const KeyCells &cells, RowId row, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < std::size_t(cells.size()); ++i) {
+        const KeyPart &p = parts[i];
+        const int c = compareCell(*p.column, p.kind, row, cells[i], p.caseIns);
+        if (c != 0)
+            return p.desc ? -c : c;
+    }
+    return 0;
+}
+
+// An integer field compared by its value alone (a boolean compares as true or false).
+bool plainInteger(Kind k)
+{
+    switch (k) {
+    case Kind::I8:
+    case Kind::I16:
+    case Kind::I32:
+    case Kind::I64:
+    case Kind::U8:
+    case Kind::U16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Calls f with an integer column as the type it is stored in.
+template <typename F> decltype(auto) withIntegerColumn(const Column &c, Kind k, F &&f)
+{
+    switch (k) {
+    case Kind::I8:
+        return f(static_cast<const NumericColumn<qint8> &>(c));
+    case Kind::I16:
+        return f(static_cast<const NumericColumn<qint16> &>(c));
+    case Kind::I32:
+        return f(static_cast<const NumericColumn<qint32> &>(c));
+    case Kind::I64:
+        return f(static_cast<const NumericColumn<qint64> &>(c));
+    case Kind::U16:
+        return f(static_cast<const NumericColumn<quint16> &>(c));
+    default:
+        return f(static_cast<const NumericColumn<quint8> &>(c));
+    }
+}
+
 // A single key field of at most 32 bits orders rows by a 64-bit image: nulls 0, a key below
 // every value 1, values from 2, a key above every value after them; descending reversed.
 constexpr std::uint64_t kImageTop = std::uint64_t(1) << 34;
@@ -492,7 +541,7 @@ struct DataSet::KeyOrder {
 };
 
 struct DataSet::KeyValues {
-    std::vector<Cell> cells;
+    KeyCells cells;
 };
 
 // Makes `row` the record a caller's function reads, and holds the rows still until it returns.
@@ -867,7 +916,7 @@ DataSet::KeyValues DataSet::keyValues(const QVariantList &key) const
     KeyValues out;
     const auto &parts = keyOrder().parts;
     const std::size_t n = std::min<std::size_t>(std::size_t(key.size()), parts.size());
-    out.cells.reserve(n);
+    out.cells.reserve(qsizetype(n));
     for (std::size_t i = 0; i < n; ++i)
         out.cells.push_back(keyCell(parts[i].type, parts[i].kind, key[int(i)]));
     return out;
@@ -875,14 +924,7 @@ DataSet::KeyValues DataSet::keyValues(const QVariantList &key) const
 
 int DataSet::compareRowToKeyValues(std::uint32_t row, const KeyValues &key) const
 {
-    const auto &parts = keyOrder().parts;
-    for (std::size_t i = 0; i < key.cells.size(); ++i) {
-        const auto &p = parts[i];
-        const int c = compareCell(*p.column, p.kind, row, key.cells[i], p.caseIns);
-        if (c != 0)
-            return p.desc ? -c : c;
-    }
-    return 0;
+    return compareToKey(keyOrder().parts, key.cells, row);
 }
 
 // The view's order: the index fields, then natural order.
@@ -1485,19 +1527,43 @@ std::vector<std::uint32_t> DataSet::sortedRows(std::vector<std::uint32_t> rows) 
     return rows;
 }
 
-// First view position whose row is not below the key (upper: above the key).
-int DataSet::lowerBound(const QVariantList &key, bool upper) const
+// First view position whose row is not below the key.
+int DataSet::lowerBound(const KeyValues &key) const
 {
     const KeyOrder &order = keyOrder();
-    if (m_view->hasImage() && key.size() == 1) {
-        std::uint64_t img;
-        if (cellImage(order.parts[0], keyCell(order.parts[0].type, order.parts[0].kind, key[0]), img))
-            return int(m_view->seek(img, 0, upper ? RowSeq::Seek::KeyAfter : RowSeq::Seek::KeyAtOrAfter));
-    }
-    const KeyValues kv = keyValues(key);
-    return int(m_view->partitionPoint([&](RowId r) {
-        const int c = compareRowToKeyValues(r, kv);
-        return c < 0 || (upper && c == 0);
+    const auto &parts = order.parts;
+    std::uint64_t img;
+    if (m_view->hasImage() && key.cells.size() == 1 && cellImage(parts[0], key.cells[0], img))
+        return int(m_view->seek(img, 0, RowSeq::Seek::KeyAtOrAfter));
+    const auto below = [&](RowId r, std::size_t from) { return compareToKey(parts, key.cells, r, from) < 0; };
+    const KeyPart &p = parts[0];
+    const Cell *lead = key.cells.empty() ? nullptr : &key.cells[0];
+    if (!lead || lead->null || lead->isDouble || !plainInteger(p.kind))
+        return int(m_view->searchAhead([&](RowId r) { return below(r, 0); }, [](RowId) {}));
+    // An integer leading field, the most common key, is read as it is stored, decided here
+    // rather than at every row the search reads.
+    const qint64 sought = lead->i;
+    const bool more = key.cells.size() > 1;
+    // Where the leading field ties, as in the last steps of most searches, the second decides.
+    const KeyPart *second = more && plainInteger(parts[1].kind) ? &parts[1] : nullptr;
+    return int(withIntegerColumn(*p.column, p.kind, [&](const auto &column) {
+        return column.withValues([&](auto value) {
+            return m_view->searchAhead(
+                [&](RowId r) {
+                    // Nulls come first.
+                    if (column.isNull(r))
+                        return !p.desc;
+                    const qint64 v = qint64(value(r));
+                    if (v != sought)
+                        return (v < sought) != p.desc;
+                    return more && below(r, 1);
+                },
+                [&](RowId r) {
+                    column.prefetch(r);
+                    if (second)
+                        withIntegerColumn(*second->column, second->kind, [&](const auto &c) { c.prefetch(r); });
+                });
+        });
     }));
 }
 
@@ -2123,16 +2189,15 @@ bool DataSet::findKey(const QVariantList &key)
     if (m_keyFields.empty())
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
     ensureView();
-    const int pos = lowerBound(key, false);
+    const KeyValues kv = keyValues(key);
+    const int pos = lowerBound(kv);
     if (pos >= int(m_view->size()))
         return false;
-    const KeyOrder &order = keyOrder();
     std::uint64_t img;
-    if (m_view->hasImage() && key.size() == 1 &&
-        cellImage(order.parts[0], keyCell(order.parts[0].type, order.parts[0].kind, key[0]), img)) {
+    if (m_view->hasImage() && kv.cells.size() == 1 && cellImage(keyOrder().parts[0], kv.cells[0], img)) {
         if (m_view->imageAt(std::size_t(pos)) != img)
             return false;
-    } else if (compareRowToKeyValues(m_view->at(std::size_t(pos)), keyValues(key)) != 0) {
+    } else if (compareRowToKeyValues(m_view->at(std::size_t(pos)), kv) != 0) {
         return false;
     }
     moveTo(pos);
@@ -2147,7 +2212,7 @@ void DataSet::findNearest(const QVariantList &key)
     if (m_keyFields.empty())
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
     ensureView();
-    const int pos = lowerBound(key, false);
+    const int pos = lowerBound(keyValues(key));
     moveTo(pos);
     m_bof = false;
     m_eof = pos >= int(m_view->size());

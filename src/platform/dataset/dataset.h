@@ -276,7 +276,7 @@ private:
     };
     IndexKeys indexKeys(const TableStore *store) const; // raises on an unknown index or key field
     void selectIndex(const QString &name, const QString &fieldNames);
-    int lowerBound(const QVariantList &key, bool upper) const;
+    int lowerBound(const KeyValues &key) const;
     void moveTo(int pos);
     void placeOnRow(std::uint32_t row);
     void notifyReset();

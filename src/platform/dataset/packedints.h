@@ -11,10 +11,14 @@
 #include "growarray.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace kv::dataset {
+
+// Values are stored little-endian, as whole 32-bit words are copied in and out.
+static_assert(std::endian::native == std::endian::little);
 
 class PackedInts {
 public:
@@ -42,6 +46,9 @@ public:
             return f(Reader<kI32>{bytes});
         }
     }
+
+    // Asks for value i ahead of a read that is sure to follow.
+    void prefetch(std::size_t i) const { __builtin_prefetch(m_bytes.data() + i * std::size_t(m_width)); }
 
     // Widens first when the value does not fit.
     void set(std::size_t i, std::int32_t v)
@@ -74,12 +81,17 @@ public:
                 p[i] = std::uint8_t(values[i]);
             return;
         case 2:
-            for (std::size_t i = 0; i < n; ++i)
-                storeAs(p + 2 * i, 2, values[i]);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto low = std::uint16_t(values[i]);
+                std::memcpy(p + 2 * i, &low, 2);
+            }
             return;
         case 3:
-            for (std::size_t i = 0; i < n; ++i)
-                storeAs(p + 3 * i, 3, values[i]);
+            // One store a value: four bytes, the fourth overwritten by the next value; the last
+            // value is stored alone, so that the row after the range keeps its bytes.
+            for (std::size_t i = 0; i + 1 < n; ++i)
+                std::memcpy(p + 3 * i, values + i, 4);
+            storeAs(p + 3 * (n - 1), 3, values[n - 1]);
             return;
         default:
             std::memcpy(p, values, n * 4);

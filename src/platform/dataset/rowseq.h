@@ -336,6 +336,31 @@ private:
         return start(b) + a;
     }
 
+    // First i below n whose row (rowAt(i)) is not before the sought place, or n. Halves the span
+    // without a jump on the outcome; `touch(i)` asks for what rowAt(i) reads.
+    template <typename RowAt, typename Touch, typename Before, typename Fetch>
+    static std::size_t ahead(std::size_t n, RowAt rowAt, Touch touch, Before before, Fetch fetch)
+    {
+        if (n == 0)
+            return 0;
+        std::size_t base = 0; // every place before base is before the sought one
+        while (n > 1) {
+            const std::size_t half = n / 2, next = n - half, nextHalf = next / 2;
+            if (next > 1) {
+                const std::size_t after = (next - nextHalf) / 2;
+                touch(base + after);
+                touch(base + nextHalf + after);
+                touch(base + half + after);
+                touch(base + half + nextHalf + after);
+                fetch(rowAt(base + nextHalf));
+                fetch(rowAt(base + half + nextHalf));
+            }
+            base = before(rowAt(base + half)) ? base + half : base;
+            n = next;
+        }
+        return base + (before(rowAt(base)) ? 1 : 0);
+    }
+
     void unflatten()
     {
         if (!m_flat)
@@ -460,6 +485,30 @@ public:
             return m_size;
         const auto &blk = m_blocks[lo];
         return start(lo) + std::size_t(std::partition_point(blk.begin(), blk.end(), before) - blk.begin());
+    }
+
+    // The same for a key search over many rows, where each step waits on memory twice: for the
+    // row at the place it probes, then for that row's values. The places the step after next may
+    // probe are fetched ahead, and `fetch(row)` is called with the rows the next step may probe,
+    // to ask for what `before` reads of them; a step then finds both in the cache.
+    template <typename Before, typename Fetch> std::size_t searchAhead(Before before, Fetch fetch) const
+    {
+        if (m_flat) {
+            const RowId *rows = m_rows.data();
+            return ahead(
+                m_rows.size(), [&](std::size_t i) { return rows[i]; },
+                [&](std::size_t i) { __builtin_prefetch(rows + i); }, before, fetch);
+        }
+        const Rows *blocks = m_blocks.data();
+        const std::size_t b = ahead(
+            m_blocks.size(), [&](std::size_t i) { return blocks[i].back(); },
+            [&](std::size_t i) { __builtin_prefetch(blocks + i); }, before, fetch);
+        if (b == m_blocks.size())
+            return m_size;
+        const RowId *rows = blocks[b].data();
+        return start(b) + ahead(
+                              blocks[b].size(), [&](std::size_t i) { return rows[i]; },
+                              [&](std::size_t i) { __builtin_prefetch(rows + i); }, before, fetch);
     }
 
     // Linear search, for views whose order cannot be searched.

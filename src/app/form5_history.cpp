@@ -77,6 +77,18 @@ void setpin(DataSet &h, int value)
     h.post();
 }
 
+// Runs a change over the open history with the grid detached, and leaves the cursor on the first record.
+template <typename Change> void changehistory(DataSet *table, Change &&change)
+{
+    if (!table || !table->isOpen())
+        return;
+    DataSet &h = *table;
+    dropUnfinishedRecord(h);
+    const ControlsDisabled detached(h);
+    change(h);
+    h.first();
+}
+
 void showresearchpage(Form5HistoryPart &w, const QString &caption)
 {
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage);
@@ -380,44 +392,32 @@ void Form5HistoryPart::AddtoHistoryAdvGlowButtonClick()
 
 void Form5HistoryPart::HistoryPinallAdvGlowButtonClick()
 {
-    if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
-        return;
-    DataSet &h = *SearchCacheClientDataSet;
-    dropUnfinishedRecord(h);
-    const ControlsDisabled detached(h);
-    for (h.first(); !h.eof(); h.next())
-        setpin(h, 1);
-    h.first();
+    changehistory(SearchCacheClientDataSet.get(), [](DataSet &h) {
+        for (h.first(); !h.eof(); h.next())
+            setpin(h, 1);
+    });
 }
 
 void Form5HistoryPart::HistoryInvertPinsAdvGlowButtonClick()
 {
-    if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
-        return;
-    DataSet &h = *SearchCacheClientDataSet;
-    dropUnfinishedRecord(h);
-    const ControlsDisabled detached(h);
-    const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
-    for (h.first(); !h.eof(); h.next())
-        setpin(h, pin.asInteger() == 0 ? 1 : 0);
-    h.first();
+    changehistory(SearchCacheClientDataSet.get(), [](DataSet &h) {
+        const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
+        for (h.first(); !h.eof(); h.next())
+            setpin(h, pin.asInteger() == 0 ? 1 : 0);
+    });
 }
 
 void Form5HistoryPart::HistoryDeleteNoPinsAdvGlowButtonClick()
 {
-    if (!SearchCacheClientDataSet || !SearchCacheClientDataSet->isOpen())
-        return;
-    DataSet &h = *SearchCacheClientDataSet;
-    dropUnfinishedRecord(h);
-    const ControlsDisabled detached(h);
-    const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
-    for (h.first(); !h.eof();) {
-        if (pin.asInteger() == 1)
-            h.deleteRecord();
-        else
-            h.next();
-    }
-    h.first();
+    changehistory(SearchCacheClientDataSet.get(), [](DataSet &h) {
+        const kv::dataset::Field pin = h.fieldByName(QStringLiteral("UserRanking"));
+        for (h.first(); !h.eof();) {
+            if (pin.asInteger() == 1)
+                h.deleteRecord();
+            else
+                h.next();
+        }
+    });
 }
 
 void Form5HistoryPart::HistoryDeleteAdvGlowButtonClick()

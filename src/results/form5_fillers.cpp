@@ -80,9 +80,13 @@ void sortdescending(StringGrid *grid, int column)
     grid->setSortIndicatorShown(true);
 }
 
-// The widths by Tag that the comparison and field-by-field tables share.
-void growbytag(StringGrid *grid, bool comparison, bool arrows)
+// The comparison and field-by-field tables' common ending: the sort, then the widths by Tag.
+void finishbytag(StringGrid *grid, int sortcolumn, bool comparison, bool arrows)
 {
+    if (sortcolumn > 0)
+        sortdescending(grid, sortcolumn);
+    grid->setShownColumnWidth(0, kv::results::numbercolumnwidth(grid->rowCount() + 1));
+    grid->growColumn(1);
     const int tag = gridtag(grid);
     const int columns = grid->columnCount();
     if (tag == 3) {
@@ -235,11 +239,7 @@ void Form5ResultsPart::FillKeyWordComparisonGrid(DataSet *table, int rowlimit, i
         }
         grid->setCell(arrowcolumn, row, kv::results::ratioarrow(study, reference).text);
     }
-    if (sortcolumn > 0)
-        sortdescending(grid, sortcolumn);
-    grid->setShownColumnWidth(0, kv::results::numbercolumnwidth(grid->rowCount() + 1));
-    grid->growColumn(1);
-    growbytag(grid, true, arrows);
+    finishbytag(grid, sortcolumn, true, arrows);
 }
 
 // ---------------------------------------------------------------------------- field by field
@@ -280,11 +280,7 @@ void Form5ResultsPart::FillDataSetGrid(DataSet *table, int rowlimit, int sortcol
             else
                 grid->setCell(i + 1, row, f.asFloat());
         }
-    if (sortcolumn > 0)
-        sortdescending(grid, sortcolumn);
-    grid->setShownColumnWidth(0, kv::results::numbercolumnwidth(grid->rowCount() + 1));
-    grid->growColumn(1);
-    growbytag(grid, false, false);
+    finishbytag(grid, sortcolumn, false, false);
 }
 
 // ---------------------------------------------------------------------------- word list

@@ -212,6 +212,21 @@ QBarCategoryAxis *categoryaxis(QChart *chart, QAbstractSeries *series, const QSt
     return axis;
 }
 
+// One unnamed white bar a value, grey-edged, the first value at the top.
+QHorizontalBarSeries *addplainbars(QChart *chart, const QList<double> &values)
+{
+    auto *series = new QHorizontalBarSeries;
+    series->setBarWidth(0.8);
+    auto *set = new QBarSet(QString());
+    set->setBrush(gradient(Qt::white));
+    set->setPen(QPen(kGrey));
+    for (double v : reversed(values))
+        set->append(v);
+    series->append(set);
+    chart->addSeries(series);
+    return series;
+}
+
 } // namespace
 
 void clearchart(QChartView *view)
@@ -232,18 +247,13 @@ void drawwholecorpus(QChartView *view, const QList<WholeCorpusBar> &bars, double
                      const ChartStyle &style)
 {
     QChart *chart = begin(view);
-    auto *series = new QHorizontalBarSeries;
-    series->setBarWidth(0.8);
-    auto *set = new QBarSet(QString());
-    set->setBrush(gradient(Qt::white));
-    set->setPen(QPen(kGrey));
+    QList<double> values;
     QStringList names;
-    for (const WholeCorpusBar &b : reversed(bars))
-        set->append(b.value.value_or(0));
-    for (const WholeCorpusBar &b : bars)
+    for (const WholeCorpusBar &b : bars) {
+        values.append(b.value.value_or(0));
         names.append(b.item);
-    series->append(set);
-    chart->addSeries(series);
+    }
+    QHorizontalBarSeries *series = addplainbars(chart, values);
     roundvalueaxis(chart, series, QStringLiteral("Per million words"), maximum, style.font);
     categoryaxis(chart, series, names, style.font);
     chart->legend()->hide();
@@ -325,15 +335,7 @@ void drawbycategory(QChartView *view, const CategoryChart &c, const ChartStyle &
 void drawcorpuschart(QChartView *view, const CorpusChart &c, const ChartStyle &style)
 {
     QChart *chart = begin(view);
-    auto *series = new QHorizontalBarSeries;
-    series->setBarWidth(0.8);
-    auto *set = new QBarSet(QString());
-    set->setBrush(gradient(Qt::white));
-    set->setPen(QPen(kGrey));
-    for (double v : reversed(c.values))
-        set->append(v);
-    series->append(set);
-    chart->addSeries(series);
+    QHorizontalBarSeries *series = addplainbars(chart, c.values);
     QValueAxis *axis = valueaxis(chart, series, c.title, c.maximum, style.font);
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0);

@@ -52,7 +52,7 @@ int runconnectiondialog()
 
 } // namespace
 
-bool Form5ServerPart::showconnectiondialog()
+bool Form5ServerPart::connectbydialog(bool cancelstillconnects)
 {
     setcorpusboxesenabled(form(), false);
     const int result = runconnectiondialog();
@@ -62,12 +62,13 @@ bool Form5ServerPart::showconnectiondialog()
             // Disconnected and then closed: there is nothing left to work with.
             if (!applicationisclosing)
                 close();
-        } else if (ConnectionStatus != 255) {
-            setcorpusboxesenabled(form(), true);
+            return false;
         }
-        return false;
-    }
-    if (result == TForm9::mrAbort) {
+        if (ConnectionStatus != 255)
+            setcorpusboxesenabled(form(), true);
+        if (!cancelstillconnects)
+            return false;
+    } else if (result == TForm9::mrAbort) {
         disablediyserverbuttons(form());
         leaveserverpage(form());
         return false;
@@ -78,28 +79,15 @@ bool Form5ServerPart::showconnectiondialog()
     return true;
 }
 
+bool Form5ServerPart::showconnectiondialog()
+{
+    return connectbydialog(false);
+}
+
 void Form5ServerPart::GoOnlineAdvGlowButtonClick()
 {
-    setcorpusboxesenabled(form(), false);
-    const int result = runconnectiondialog();
-
-    if (result == TForm9::mrCancel) {
-        if (ConnectionStatus == 4) {
-            if (!applicationisclosing)
-                close();
-            return;
-        }
-        if (ConnectionStatus != 255)
-            setcorpusboxesenabled(form(), true);
-        // Closing the dialog still tries the servers already chosen.
-    } else if (result == TForm9::mrAbort) {
-        leaveserverpage(form());
-        disablediyserverbuttons(form());
-        return;
-    }
-    ConnectionStatus = 1;
-    if (AuthenticationTimer1)
-        AuthenticationTimer1->setEnabled(true);
+    // Closing the dialog still tries the servers already chosen.
+    connectbydialog(true);
 }
 
 void Form5ServerPart::ConnectionSettingsAdvGlowButtonClick()

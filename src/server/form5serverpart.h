@@ -35,6 +35,8 @@ public:
     // Shows the dialog; true when a connection attempt has been started.
     bool showconnectiondialog();
     void GoOnlineAdvGlowButtonClick();
+    // Runs the dialog and acts on its answer; Cancel goes on to connect only when cancelstillconnects.
+    bool connectbydialog(bool cancelstillconnects);
     void ConnectionSettingsAdvGlowButtonClick();
 
     // ---- connection state machine

@@ -4,16 +4,26 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "sentencemwu.h"
 
+#include "dataset/columnreader.h"
 #include "dataset/dataset.h"
+#include "dataset/tablestore.h"
 #include "ui/stringgrid.h"
 
+#include <QHash>
 #include <QHeaderView>
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
+using kv::dataset::Column;
 using kv::dataset::DataSet;
+using kv::dataset::Field;
+using kv::dataset::FieldType;
+using kv::dataset::NumericColumn;
+using kv::dataset::RowId;
 using kv::results::SentenceMWUScorer;
+using kv::results::SentenceText;
 using kv::ui::StringGrid;
 
 namespace {
@@ -39,6 +49,101 @@ void loadthresholds(DataSet &table, kv::results::SentenceThresholds &x)
         x.ll[i] = float(l.asFloat());
     }
 }
+
+// The fields of the pair table read at the rows of its view, without a variant per cell or a
+// move of the cursor: straight from a column that holds what the field's reading gives (whole
+// numbers, reals, texts as stored), through the field, on the cursor moved to the row, from any
+// other. A real's text is made once per value: pairs of a long table share their scores.
+class PairFields {
+public:
+    explicit PairFields(DataSet &table) : m_table(table) {}
+
+    struct Whole {
+        Field field;
+        const Column *column = nullptr;
+    };
+    struct Real {
+        Field field;
+        const NumericColumn<double> *column = nullptr;
+    };
+    struct Text {
+        Field field;
+        const Column *column = nullptr;
+    };
+    Whole whole(const char *name)
+    {
+        Whole f{m_table.fieldByName(QLatin1String(name))};
+        if (const Column *c = column(f.field); kv::dataset::isIntegerType(c->type()))
+            f.column = c;
+        else
+            m_cursor = true;
+        return f;
+    }
+    Real real(const char *name)
+    {
+        Real f{m_table.fieldByName(QLatin1String(name))};
+        if (const Column *c = column(f.field); c->type() == FieldType::Float)
+            f.column = static_cast<const NumericColumn<double> *>(c);
+        else
+            m_cursor = true;
+        return f;
+    }
+    Text text(const char *name)
+    {
+        Text f{m_table.fieldByName(QLatin1String(name))};
+        if (const Column *c = column(f.field); kv::dataset::isTextType(c->type()) && !f.field.def().fixedChar)
+            f.column = c;
+        else
+            m_cursor = true;
+        return f;
+    }
+
+    int count() const { return m_table.recordCount(); }
+    // Row `position` of the view made the one read.
+    void moveTo(int position)
+    {
+        m_row = m_table.rowIdAt(position);
+        if (m_cursor)
+            m_table.setRecNo(position + 1);
+    }
+    int at(const Whole &f) const
+    {
+        return f.column ? qint32(kv::dataset::IntColumnReader(f.column).at(m_row)) : f.field.asInteger();
+    }
+    double at(const Real &f) const
+    {
+        if (!f.column)
+            return f.field.asFloat();
+        return f.column->isNull(m_row) ? 0 : f.column->get(m_row);
+    }
+    QString at(const Text &f) const
+    {
+        return f.column ? kv::dataset::TextColumnReader(f.column).at(m_row) : f.field.asString();
+    }
+    QString textOf(const Real &f)
+    {
+        if (!f.column)
+            return f.field.asString();
+        if (f.column->isNull(m_row))
+            return {};
+        const double v = f.column->get(m_row);
+        const quint64 key = std::bit_cast<quint64>(v);
+        auto it = m_realTexts.constFind(key);
+        if (it == m_realTexts.constEnd()) {
+            if (m_realTexts.size() >= 4096) // scores that hardly repeat: a bounded cache
+                m_realTexts.clear();
+            it = m_realTexts.insert(key, kv::dataset::numberText(v));
+        }
+        return *it;
+    }
+
+private:
+    const Column *column(const Field &f) const { return m_table.store()->columns[size_t(f.index())].get(); }
+    DataSet &m_table;
+    bool m_cursor = false; // a field is read through the cursor
+    RowId m_row = 0;
+    QHash<quint64, QString> m_realTexts;
+};
 
 QString link(int href, int percent, const QString &pairdata)
 {
@@ -76,30 +181,45 @@ void Form5ResultsPart::fillsentencemwugrid(StringGrid *grid)
     pairs.clearIndexDefs();
     pairs.addIndex(QStringLiteral("bysentwordnums"), QStringLiteral("sentencenum;word1num;word2num"));
     pairs.setIndexName(QStringLiteral("bysentwordnums"));
-    auto field = [&pairs](const char *name) { return pairs.fieldByName(QLatin1String(name)); };
-    const auto sentencenum = field("sentencenum"), word1num = field("word1num"), word2num = field("word2num"),
-               word1str = field("word1str"), word2str = field("word2str"), tscore = field("tscore"),
-               dicescore = field("dicescore"), mi3score = field("mi3score"), deltap = field("deltap"),
-               deltaplr = field("deltaplr"), ll = field("ll");
+    PairFields fields(pairs);
+    const auto sentencenum = fields.whole("sentencenum"), word1num = fields.whole("word1num"),
+               word2num = fields.whole("word2num");
+    const auto word1str = fields.text("word1str"), word2str = fields.text("word2str");
+    const auto tscore = fields.real("tscore"), dicescore = fields.real("dicescore"), mi3score = fields.real("mi3score"),
+               deltap = fields.real("deltap"), deltaplr = fields.real("deltaplr"), ll = fields.real("ll");
     SentenceMWUScorer scorer(thresholds);
-    for (pairs.first(); !pairs.eof(); pairs.next()) {
-        kv::results::SentencePair p;
-        p.sentencenum = sentencenum.asInteger();
-        p.word1num = word1num.asInteger();
-        p.word2num = word2num.asInteger();
-        p.word1str = word1str.asString();
-        p.word2str = word2str.asString();
-        p.tscore = tscore.asFloat();
-        p.dicescore = dicescore.asFloat();
-        p.mi3score = mi3score.asFloat();
-        p.deltap = deltap.asFloat();
-        p.deltaplr = deltaplr.asFloat();
-        p.ll = ll.asFloat();
-        p.tscoretext = tscore.asString();
-        p.dicescoretext = dicescore.asString();
-        p.mi3scoretext = mi3score.asString();
-        p.deltaplrtext = deltaplr.asString();
-        p.lltext = ll.asString();
+    kv::results::SentencePair p;
+    p.text = [&](SentenceText which) {
+        switch (which) {
+        case SentenceText::Word1:
+            return fields.at(word1str);
+        case SentenceText::Word2:
+            return fields.at(word2str);
+        case SentenceText::TScore:
+            return fields.textOf(tscore);
+        case SentenceText::DiceScore:
+            return fields.textOf(dicescore);
+        case SentenceText::MI3Score:
+            return fields.textOf(mi3score);
+        case SentenceText::DeltaPLR:
+            return fields.textOf(deltaplr);
+        case SentenceText::LL:
+            return fields.textOf(ll);
+        }
+        return QString();
+    };
+    const int count = fields.count();
+    for (int i = 0; i < count; ++i) {
+        fields.moveTo(i);
+        p.sentencenum = fields.at(sentencenum);
+        p.word1num = fields.at(word1num);
+        p.word2num = fields.at(word2num);
+        p.tscore = fields.at(tscore);
+        p.dicescore = fields.at(dicescore);
+        p.mi3score = fields.at(mi3score);
+        p.deltap = fields.at(deltap);
+        p.deltaplr = fields.at(deltaplr);
+        p.ll = fields.at(ll);
         scorer.add(p);
     }
     scorer.finish();

@@ -1,5 +1,6 @@
 #include "sentencemwu.h"
 
+#include <array>
 #include <cmath>
 
 namespace kv::results {
@@ -14,9 +15,25 @@ int roundeven(double v)
     return int(std::nearbyint(v));
 }
 
-QString scoretext(double score)
+// The score of a line, 10 less a third of the sum of three bands (0 to 30), as "%4.2f" writes
+// it; a line of one measure takes three times its band. Made once: a table writes it per line.
+const QString &scoretext(int bandsum)
 {
-    return QString::asprintf("%4.2f", score);
+    static const std::array<QString, 31> texts = [] {
+        std::array<QString, 31> t;
+        for (int s = 0; s <= 30; ++s)
+            t[size_t(s)] = QString::asprintf("%4.2f", 10 - s / 3.0);
+        return t;
+    }();
+    return texts[size_t(bandsum)];
+}
+
+// A colour part of 0 to 255 as "%02X" writes it.
+void appendhex(QString &out, int v)
+{
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    out += QChar(digits[(v >> 4) & 15]);
+    out += QChar(digits[v & 15]);
 }
 
 } // namespace
@@ -32,7 +49,7 @@ int thresholdband(double value, const SliceLimits &limits)
 void SentenceMWUScorer::startword(const SentencePair &pair)
 {
     m_word = pair.word1num;
-    m_wordstr = pair.word1str;
+    m_wordstr = pair.text(SentenceText::Word1);
     m_k = 1;
     m_bandsums.fill(0);
 }
@@ -87,17 +104,34 @@ void SentenceMWUScorer::scorewordpair(const SentencePair &pair)
                  r = kept(4, pair.deltaplr), l = kept(5, pair.ll);
     if (t + d + m + r + l <= 0 || pair.word1num >= pair.word2num)
         return;
-    const QString tab = QStringLiteral("\t"), end = QStringLiteral("\r\n");
-    if (t + d + m > 0)
-        m_midata += scoretext(10 - (bands[0] + bands[1] + bands[2]) / 3.0) + tab + pair.word1str +
-                    QStringLiteral(" | ") + pair.word2str + tab + pair.tscoretext + tab + pair.dicescoretext + tab +
-                    pair.mi3scoretext + end;
-    if (r > 0)
-        m_deltapdata += scoretext(10 - bands[4]) + tab + pair.word1str + QStringLiteral(" * ") + pair.word2str + tab +
-                        pair.deltaplrtext + end;
+    const QString word1 = pair.text(SentenceText::Word1), word2 = pair.text(SentenceText::Word2);
+    auto line = [&](QString &data, int bandsum, QLatin1StringView join) {
+        data += scoretext(bandsum);
+        data += u'\t';
+        data += word1;
+        data += join;
+        data += word2;
+    };
+    if (t + d + m > 0) {
+        line(m_midata, bands[0] + bands[1] + bands[2], QLatin1StringView(" | "));
+        for (SentenceText measure : {SentenceText::TScore, SentenceText::DiceScore, SentenceText::MI3Score}) {
+            m_midata += u'\t';
+            m_midata += pair.text(measure);
+        }
+        m_midata += QLatin1StringView("\r\n");
+    }
+    if (r > 0) {
+        line(m_deltapdata, 3 * bands[4], QLatin1StringView(" * "));
+        m_deltapdata += u'\t';
+        m_deltapdata += pair.text(SentenceText::DeltaPLR);
+        m_deltapdata += QLatin1StringView("\r\n");
+    }
     if (l > 0) {
-        const QString join = pair.word2num == pair.word1num + 1 ? QStringLiteral(" ") : QStringLiteral(" .. ");
-        m_lldata += scoretext(10 - bands[5]) + tab + pair.word1str + join + pair.word2str + tab + pair.lltext + end;
+        line(m_lldata, 3 * bands[5],
+             pair.word2num == pair.word1num + 1 ? QLatin1StringView(" ") : QLatin1StringView(" .. "));
+        m_lldata += u'\t';
+        m_lldata += pair.text(SentenceText::LL);
+        m_lldata += QLatin1StringView("\r\n");
     }
 }
 
@@ -119,8 +153,13 @@ void SentenceMWUScorer::finishsentencescore()
     const int rr = 255 - roundeven(mr / 10 * 70);
     const int gg = 255 - roundeven((mt + md + mm) / 30 * 70);
     const int bb = 255 - roundeven(ml / 10 * 70);
-    m_shaded += QStringLiteral("<FONT bgcolor=\"#") + QString::asprintf("%02X%02X%02X", rr, gg, bb) +
-                QStringLiteral("\">") + m_wordstr + QStringLiteral(" </FONT>");
+    m_shaded += QLatin1StringView("<FONT bgcolor=\"#");
+    appendhex(m_shaded, rr);
+    appendhex(m_shaded, gg);
+    appendhex(m_shaded, bb);
+    m_shaded += QLatin1StringView("\">");
+    m_shaded += m_wordstr;
+    m_shaded += QLatin1StringView(" </FONT>");
     m_sumt += mt;
     m_sumd += md;
     m_summ += mm;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace kv::results {
 
@@ -22,12 +23,15 @@ struct SentenceThresholds {
 // 0 (above the slice-1 limit, the strongest) to 10 (above no limit).
 int thresholdband(double value, const SliceLimits &limits);
 
+// The texts of a pair: its words and its measures as stored.
+enum class SentenceText { Word1, Word2, TScore, DiceScore, MI3Score, DeltaPLR, LL };
+
 struct SentencePair {
     int sentencenum = 0, word1num = 0, word2num = 0;
-    QString word1str, word2str;
     double tscore = 0, dicescore = 0, mi3score = 0, deltap = 0, deltaplr = 0, ll = 0;
-    // The measures' texts as stored, for the pair lines.
-    QString tscoretext, dicescoretext, mi3scoretext, deltaplrtext, lltext;
+    // Asked only for what a new word or a pair line takes: a pair comes both ways round and
+    // only one of them, with evidence, gives lines, so most texts of a table are never needed.
+    std::function<QString(SentenceText)> text;
 };
 
 struct SentenceScoreRow {

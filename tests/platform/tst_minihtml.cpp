@@ -105,6 +105,7 @@ private slots:
     void malformedKeepsText();
     void styles_data();
     void styles();
+    void faceStaysAFontName();
     void colourNames_data();
     void colourNames();
     void blocks();
@@ -398,6 +399,16 @@ void TestMiniHtml::styles()
         QCOMPARE(f.fontPointSize(), pointSize);
     else
         QVERIFY(!f.hasProperty(QTextFormat::FontPointSize));
+}
+
+// A face's quotes, semicolons, ampersands and backslashes are dropped: it names a font and
+// nothing more.
+void TestMiniHtml::faceStaysAFontName()
+{
+    const auto doc = render(QStringLiteral("<FONT face=\"Ari'al;color:red;\\&x\">text</FONT>"));
+    const QTextCharFormat f = formatOf(*doc, QStringLiteral("text"));
+    QVERIFY2(hasFamily(f, QStringLiteral("Arialcolor:redx")), qPrintable(f.fontFamilies().toStringList().join(u',')));
+    QVERIFY(!f.hasProperty(QTextFormat::ForegroundBrush));
 }
 
 void TestMiniHtml::colourNames_data()

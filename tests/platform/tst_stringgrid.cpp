@@ -71,7 +71,9 @@ private slots:
     void fitColumnFindsTheWidestFarDown();
     void fillSuspendsRepaint();
     void htmlAnchorClick();
+    void longTableFitsRowsInView_data();
     void longTableFitsRowsInView();
+    void rowsAskedDuringFillFitAtItsEnd();
     void headerAlignmentBordersAndEntry();
 };
 
@@ -533,17 +535,35 @@ void TestStringGrid::htmlAnchorClick()
     QVERIFY2(g.rowHeight(1) >= 3 * line, qPrintable(QString::number(g.rowHeight(1))));
 }
 
-// A long word-wrapped table fits the heights of the rows in view, and of others as they come
-// into view.
+void TestStringGrid::longTableFitsRowsInView_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<bool>("atOnce"); // every row fitted by the call, in sight or not
+    QTest::newRow("a few thousand texts") << 5000 << false << false;
+    QTest::newRow("a thousand mini-HTML cells") << 1000 << true << false;
+    QTest::newRow("a hundred mini-HTML cells") << 100 << true << true;
+}
+
+// A long word-wrapped table, or one of many mini-HTML cells, fits the heights of the rows in
+// view, and of others as they come into view; a short one fits every row at once.
 void TestStringGrid::longTableFitsRowsInView()
 {
+    QFETCH(int, rows);
+    QFETCH(bool, html);
+    QFETCH(bool, atOnce);
     StringGrid g;
     g.setColumnCount(2);
     g.setWordWrap(true);
     {
         StringGridFill fill(&g);
-        for (int r = 0; r < 5000; ++r)
-            g.setCell(1, r, QStringLiteral("one two three four five %1").arg(r));
+        for (int r = 0; r < rows; ++r) {
+            const QString text = QStringLiteral("one two three four five %1").arg(r);
+            if (html)
+                g.setCellHtml(1, r, QStringLiteral("<B>") + text + QStringLiteral("</B>"));
+            else
+                g.setCell(1, r, text);
+        }
     }
     g.setColumnWidth(1, 40);
     g.resize(200, 300);
@@ -551,24 +571,46 @@ void TestStringGrid::longTableFitsRowsInView()
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     g.fitRowHeights();
     const int line = QFontMetrics(g.font()).lineSpacing();
+    const int last = rows - 1, middle = rows / 2, later = rows * 3 / 5;
     QVERIFY2(g.rowHeight(0) >= 3 * line, qPrintable(QString::number(g.rowHeight(0))));
-    QVERIFY(g.rowHeight(2500) < 3 * line); // out of sight: not measured yet
-    g.scrollTo(g.model()->index(4999, 1));
+    QCOMPARE(g.rowHeight(middle) >= 3 * line, atOnce); // out of sight: measured only at once
+    g.scrollTo(g.model()->index(last, 1));
     (void)g.viewport()->grab();
-    QVERIFY2(g.rowHeight(4999) >= 3 * line, qPrintable(QString::number(g.rowHeight(4999))));
-    QVERIFY(g.viewport()->rect().contains(g.visualRect(g.model()->index(4999, 1)).center()));
-    g.scrollTo(g.model()->index(3000, 1));
+    QVERIFY2(g.rowHeight(last) >= 3 * line, qPrintable(QString::number(g.rowHeight(last))));
+    QVERIFY(g.viewport()->rect().contains(g.visualRect(g.model()->index(last, 1)).center()));
+    g.scrollTo(g.model()->index(later, 1));
     (void)g.viewport()->grab();
-    QVERIFY(g.viewport()->rect().contains(g.visualRect(g.model()->index(3000, 1)).center()));
-    QVERIFY(g.rowHeight(3000) >= 3 * line);
+    QVERIFY(g.viewport()->rect().contains(g.visualRect(g.model()->index(later, 1)).center()));
+    QVERIFY(g.rowHeight(later) >= 3 * line);
     // New cells are measured again.
-    g.setCell(1, 4999, QStringLiteral("x"));
+    g.setCell(1, last, QStringLiteral("x"));
     (void)g.viewport()->grab();
-    QVERIFY2(g.rowHeight(4999) < 3 * line, qPrintable(QStringLiteral("%1 %2 %3 %4")
-                                                          .arg(g.rowHeight(4999))
+    QVERIFY2(g.rowHeight(last) < 3 * line, qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                          .arg(g.rowHeight(last))
                                                           .arg(g.rowAt(0))
                                                           .arg(g.rowAt(g.viewport()->height() - 1))
-                                                          .arg(g.cellText(1, 4999))));
+                                                          .arg(g.cellText(1, last))));
+}
+
+// Heights asked for during a fill are fitted at its end, to the widths the fill left.
+void TestStringGrid::rowsAskedDuringFillFitAtItsEnd()
+{
+    StringGrid g;
+    g.setWordWrap(true);
+    g.resize(200, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    {
+        StringGridFill fill(&g);
+        g.setColumnCount(2);
+        for (int r = 0; r < 200; ++r)
+            g.setCell(1, r, QStringLiteral("one two three four five %1").arg(r));
+        g.setColumnWidth(1, 400);
+        g.fitRowHeights();
+        g.setColumnWidth(1, 40);
+    }
+    const int line = QFontMetrics(g.font()).lineSpacing();
+    QVERIFY2(g.rowHeight(150) >= 3 * line, qPrintable(QString::number(g.rowHeight(150))));
 }
 
 // The alignment hook is asked for the header as row -1; cellBorder lines are drawn over the cells

@@ -36,16 +36,30 @@ SentenceThresholds steps()
     return x;
 }
 
-SentencePair pair(int sentence, int w1, int w2, double value)
+// Words "w1", "w2" ...; every measure `value`, written as QString::number writes it unless the
+// LL text is given.
+SentencePair pair(int sentence, int w1, int w2, double value, const QString &lltext = {})
 {
     SentencePair p;
     p.sentencenum = sentence;
     p.word1num = w1;
     p.word2num = w2;
-    p.word1str = QStringLiteral("w%1").arg(w1);
-    p.word2str = QStringLiteral("w%1").arg(w2);
     p.tscore = p.dicescore = p.mi3score = p.deltap = p.deltaplr = p.ll = value;
-    p.tscoretext = p.dicescoretext = p.mi3scoretext = p.deltaplrtext = p.lltext = QString::number(value);
+    p.text = [=](SentenceText which) {
+        switch (which) {
+        case SentenceText::Word1:
+            return QStringLiteral("w%1").arg(w1);
+        case SentenceText::Word2:
+            return QStringLiteral("w%1").arg(w2);
+        case SentenceText::LL:
+            if (!lltext.isEmpty())
+                return lltext;
+            break;
+        default:
+            break;
+        }
+        return QString::number(value);
+    };
     return p;
 }
 
@@ -179,10 +193,9 @@ void TestResultTableRules::sentences()
     scorer.add(pair(2, 2, 1, 0.5));
     // Sentence 3, mixed: word 1 strong in T, D, M and P, no Delta P LR, LL in the middle; word 3
     // has no evidence; the pair 1-3 is further apart.
-    SentencePair mixed = pair(3, 1, 3, 11);
+    SentencePair mixed = pair(3, 1, 3, 11, QStringLiteral("5"));
     mixed.deltaplr = 0.5;
     mixed.ll = 5;
-    mixed.lltext = QStringLiteral("5");
     scorer.add(mixed);
     scorer.add(pair(3, 3, 1, 0.5));
     scorer.finish();

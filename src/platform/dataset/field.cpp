@@ -7,11 +7,12 @@
 
 namespace kv::dataset {
 
-namespace {
 QString numberText(double d)
 {
     return QString::number(d, 'g', 15);
 }
+
+namespace {
 
 // Copies `s` into `out` when every character is ASCII.
 bool asciiInto(const QString &s, char *out)

@@ -9,6 +9,9 @@ namespace kv::dataset {
 
 class DataSet;
 
+// A real as a field gives it as text: plain C-locale form, 15 significant digits.
+QString numberText(double d);
+
 // A field of a table's current record. A light handle: copy it freely while the
 // table's structure stays; it always reads and writes the record the cursor is on.
 class Field {

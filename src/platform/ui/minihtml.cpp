@@ -2,7 +2,6 @@
 #include "minihtmltext.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QResizeEvent>
 
 namespace kv::ui {
@@ -299,7 +298,9 @@ void Converter::handleTag(const QString &name, bool closing, QStringView rest)
         const QList<Attribute> attrs = parseAttributes(rest);
         Inline e = inlineTag(name);
         e.face = attribute(attrs, QLatin1StringView("face"));
-        e.face.remove(QRegularExpression(QStringLiteral("[\"';<>&\\\\]")));
+        e.face.removeIf([](QChar c) {
+            return c == u'"' || c == u'\'' || c == u';' || c == u'<' || c == u'>' || c == u'&' || c == u'\\';
+        });
         bool ok = false;
         const int size = attribute(attrs, QLatin1StringView("size")).trimmed().toInt(&ok);
         if (ok && size > 0 && size <= 400)

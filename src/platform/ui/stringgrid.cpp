@@ -328,6 +328,13 @@ public:
             m_markers.remove(row);
     }
     QList<quint64> extraKeys() const { return m_extras.keys(); }
+    int htmlCellCount() const
+    {
+        int n = 0;
+        for (const Extra &e : m_extras)
+            n += e.html ? 1 : 0;
+        return n;
+    }
     const QHash<int, int> &markers() const { return m_markers; }
     QVariant header(int column) const { return column < m_headers.size() ? m_headers.at(column) : QVariant(); }
     void setHeader(int column, const QVariant &text);
@@ -1202,6 +1209,10 @@ void StringGrid::endFill()
     if (m_autoNumber)
         numberRows();
     m_model->flush();
+    if (m_fitPending) {
+        m_fitPending = false;
+        fitRowHeights();
+    }
     setUpdatesEnabled(m_updatesBeforeFill);
 }
 
@@ -1453,12 +1464,20 @@ void StringGrid::fillWidth()
 
 void StringGrid::fitRowHeights()
 {
-    // A table of a few thousand rows is fitted at once; a longer one as its rows come into view,
-    // each row once until its cells or the widths change.
-    constexpr int kFittedAtOnce = 2000;
     m_fitRows = true;
+    // Asked during a fill: fitted at its end, once every cell is in, since the end of a fill
+    // tells the views of every cell and would leave heights fitted before it to be fitted again.
+    if (filling()) {
+        m_fitPending = true;
+        return;
+    }
+    // A table of a few thousand rows is fitted at once, unless it holds more mini-HTML cells,
+    // a document layout each, than are laid out in a blink; a longer or richer one as its rows
+    // come into view, each row once until its cells or the widths change.
+    constexpr int kFittedAtOnce = 2000;
+    constexpr int kHtmlCellsAtOnce = 500;
     ++m_fitGeneration;
-    if (rowCount() <= kFittedAtOnce)
+    if (rowCount() <= kFittedAtOnce && m_model->htmlCellCount() <= kHtmlCellsAtOnce)
         fitRows(0, rowCount() - 1);
     else
         fitRowsInView();

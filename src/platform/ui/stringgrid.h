@@ -156,7 +156,8 @@ public:
     void growColumn(int column);
     // Widens the last shown column so that the columns fill the grid's width.
     void fillWidth();
-    // Row heights to their (wrapped or mini-HTML) content.
+    // Row heights to their (wrapped or mini-HTML) content: at once, or for a long table or one
+    // of many mini-HTML cells as its rows come into view; asked during a fill, at its end.
     void fitRowHeights();
 
     // ---- hooks, (column, row) as the cells
@@ -229,6 +230,7 @@ private:
     StringGridModel *m_model;
     bool m_fitRows = false;
     bool m_fittingRows = false;
+    bool m_fitPending = false; // asked during the fill, fitted at its end
     // The generation each row was last fitted in; a change of cells or widths starts a new one.
     std::vector<unsigned> m_rowFitted;
     unsigned m_fitGeneration = 1;

@@ -5,6 +5,7 @@
 
 #include "dataset/datasetmodel.h"
 #include "ui/datagrid.h"
+#include "ui/wrapbarlayout.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -17,6 +18,22 @@ namespace {
 
 // A sort box takes the room of its bar before the bar's stretch does, up to its maximum width.
 constexpr int kSortBoxStretch = 100;
+
+// A side's bar: one row of 48 pixels while its tools fit, two rows when half the window is too
+// narrow for them, so that the sides stay halves and no caption is cut.
+QWidget *sideBar(const char *name)
+{
+    QWidget *bar = topBar(name);
+    const QMargins margins = bar->layout()->contentsMargins();
+    const int spacing = bar->layout()->spacing();
+    delete bar->layout();
+    auto *l = new kv::ui::WrapBarLayout(bar);
+    l->setContentsMargins(margins);
+    l->setSpacing(spacing);
+    bar->setMinimumHeight(48);
+    bar->setMaximumHeight(QWIDGETSIZE_MAX);
+    return bar;
+}
 
 } // namespace
 
@@ -87,8 +104,7 @@ void Form5ConcordancePart::buildLinesPage()
             auto *lv = new QVBoxLayout(KWICViewLeftPanel);
             lv->setContentsMargins(0, 0, 0, 0);
             lv->setSpacing(0);
-            KWICTabToolbar = topBar("KWICTabToolbar");
-            KWICTabToolbar->setFixedHeight(48);
+            KWICTabToolbar = sideBar("KWICTabToolbar");
             KWICorCardsAdvGlowButton = button("KWICorCardsAdvGlowButton", QStringLiteral("Display options"), nullptr,
                                               QStringLiteral("Show display options for the Lines Tab"));
             KWICorCardsAdvGlowButton->setCheckable(true);
@@ -123,8 +139,7 @@ void Form5ConcordancePart::buildLinesPage()
             auto *rl = new QVBoxLayout(KWICViewRightPanel);
             rl->setContentsMargins(0, 0, 0, 0);
             rl->setSpacing(0);
-            KWICTabRightToolBar = topBar("KWICTabRightToolBar");
-            KWICTabRightToolBar->setFixedHeight(48);
+            KWICTabRightToolBar = sideBar("KWICTabRightToolBar");
             RightSideRankingAdvSmoothComboBox2 = named(new QComboBox, "RightSideRankingAdvSmoothComboBox2");
             // 200 wide; narrower only while two sides share the window (setcomparelayout).
             RightSideRankingAdvSmoothComboBox2->setMinimumWidth(200);

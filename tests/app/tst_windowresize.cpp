@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "mainwindowfixture.h"
 #include "onlinewindow.h"
+#include "screenchecks.h"
 #include "waits.h"
 #include "windowlayout.h"
 
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QtTest>
 
@@ -98,6 +100,39 @@ private slots:
         QVERIFY(!w().KWICViewRightPanel->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(w().KWICViewRightPanel->width() - w().KWICViewLeftPanel->width()) <= 1,
                                  kvtest::kEventWaitMs);
+    }
+
+    // At the small sizes too, two sides are halves of the Lines page, and each side's bar keeps
+    // every control readable and inside the bar (a bar too narrow for one row takes two).
+    void twoSidesAreHalves_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest") << QSize(800, 600);
+        QTest::newRow("900") << QSize(900, 640);
+        QTest::newRow("opening") << QSize(984, 661);
+        QTest::newRow("large") << QSize(1920, 1080);
+    }
+    void twoSidesAreHalves()
+    {
+        QFETCH(QSize, size);
+        KV_CALL(resizeto(w(), size.width(), size.height()));
+        w().allowmaintabchanges = true;
+        QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
+        w().rightallfeatures[0] = 10; // side B has lines to show
+        w().setcomparelayout(false);
+        QVERIFY(!w().KWICViewRightPanel->isHidden());
+        auto *split = w().findChild<QSplitter *>(QStringLiteral("KWICViewSplitter"));
+        QVERIFY(split);
+        QCoreApplication::processEvents();
+        QCOMPARE(w().KWICViewRightPanel->width(), kv::shell::sidebwidth(split->width(), split->handleWidth()));
+        QVERIFY(std::abs(w().KWICViewLeftPanel->width() - w().KWICViewRightPanel->width()) <= 1);
+        for (QWidget *bar : {w().KWICTabToolbar, w().KWICTabRightToolBar}) {
+            QVERIFY2(kvtest::clippedcaption(bar).isEmpty(), qPrintable(kvtest::clippedcaption(bar)));
+            for (QWidget *c : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (c->isVisible())
+                    QVERIFY2(bar->rect().contains(c->geometry()),
+                             qPrintable(c->objectName() + QStringLiteral(" leaves its bar")));
+        }
     }
 
     void handMadeSettingSurvivesWithinTheClass()

@@ -13,6 +13,10 @@ namespace kvtest {
 // skipped: they are not meant to be seen.
 QString squeezedcontrol(const QWidget *page);
 
+// The first visible button or drop-down box in bar whose caption (or current item with the box's
+// arrow) is wider than its room, described as "name reads W, has W"; empty when all read in full.
+QString clippedcaption(const QWidget *bar);
+
 // When KV_SCREENSHOT_DIR names a folder, a picture of the window at a usual size (a narrow test
 // window would show its scroll bars instead) as name.png there; the window keeps its own size.
 void keepwindowshot(QWidget *window, const QString &name);

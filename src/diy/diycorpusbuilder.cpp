@@ -209,6 +209,46 @@ void putText(Column &c, const FieldDef &def, RowId r, const QString &text)
     putBytes(c, r, utf8);
 }
 
+} // namespace
+
+QString diyfieldkeeps(const FieldDef &def, const QString &value)
+{
+    if (def.size <= 0)
+        return value;
+    if (def.type == FieldType::String) {
+        const QByteArray utf8 = value.toUtf8();
+        return utf8.size() <= def.size ? value : QString::fromUtf8(kv::dataset::truncateUtf8(utf8, def.size));
+    }
+    if (def.type == FieldType::WideString)
+        return kv::dataset::truncateUtf16(value, def.size / 2);
+    return value;
+}
+
+QString diycutnamesmessage(const std::vector<DIYCutName> &cut)
+{
+    auto label = [](const DIYCutName &c) {
+        return c.field == QLatin1String("textcategory") ? QStringLiteral("category") : QStringLiteral("file name");
+    };
+    if (cut.empty())
+        return {};
+    if (cut.size() == 1)
+        return QStringLiteral("The %1 \"%2\" is too long for the DIY corpus and has been shortened to \"%3\".")
+            .arg(label(cut.front()), cut.front().value, cut.front().kept);
+    constexpr std::size_t kListed = 10;
+    QString text =
+        QStringLiteral("%1 names are too long for the DIY corpus and have been shortened:\r").arg(cut.size());
+    for (std::size_t i = 0; i < std::min(cut.size(), kListed); ++i) {
+        QString name = label(cut[i]);
+        name[0] = name[0].toUpper();
+        text += QStringLiteral("\r%1 \"%2\" is now \"%3\"").arg(name, cut[i].value, cut[i].kept);
+    }
+    if (cut.size() > kListed)
+        text += QStringLiteral("\r... and %1 more.").arg(cut.size() - kListed);
+    return text;
+}
+
+namespace {
+
 // Reads a text cell's bytes; `keep` holds a converted value when the column is not UTF-8.
 std::string_view textView(const Column &c, RowId r, std::deque<QByteArray> &keep)
 {
@@ -659,6 +699,20 @@ bool DIYCorpusBuilder::addtext(const QString &filename, const QString &text, con
             const int i = s.fieldIndex(QString::fromLatin1(name));
             if (i >= 0)
                 putText(*s.columns[std::size_t(i)], s.fields[i], r, *value);
+        }
+        // A name that does not fit is kept in part; the user is told once per name.
+        for (const auto &[name, value] : {std::pair{"filename", &filename}, std::pair{"textcategory", &category}}) {
+            const int i = s.fieldIndex(QString::fromLatin1(name));
+            if (i < 0)
+                continue;
+            const QString kept = diyfieldkeeps(s.fields[i], *value);
+            if (kept.size() == value->size())
+                continue;
+            const bool known = std::any_of(m_cutNames.cbegin(), m_cutNames.cend(), [&](const DIYCutName &c) {
+                return c.field == QLatin1String(name) && c.value == *value;
+            });
+            if (!known)
+                m_cutNames.push_back({QString::fromLatin1(name), *value, kept});
         }
     } catch (...) {
         truncaterows(s, physical, natural);

@@ -74,6 +74,17 @@ struct DIYCategorySlots {
 // category makes slot 12 "Other" for it and every later one.
 DIYCategorySlots diycategorysubtotals(kv::dataset::DataSet &texts, kv::dataset::DataSet &counts);
 
+// What a text field keeps of a value: all of it, or the start that fits the field's size.
+QString diyfieldkeeps(const kv::dataset::FieldDef &def, const QString &value);
+
+// A file name or category that was longer than its field, and what the field kept.
+struct DIYCutName {
+    QString field; // "filename" or "textcategory"
+    QString value, kept;
+};
+// Tells the user which names were shortened; empty when none was.
+QString diycutnamesmessage(const std::vector<DIYCutName> &cut);
+
 class DIYCorpusBuilder {
 public:
     enum class Stage { PreparingWords, IndexingWords, PreparingPairs, IndexingPairs };
@@ -121,6 +132,8 @@ public:
     std::int64_t tokencount() const { return m_tokenCount; }
     std::int64_t snapshottokencount() const { return m_snapshotTokenCount; }
     DIYStaging &staging() { return m_staging; }
+    // The texts' names and categories that were too long for their fields, each once.
+    const std::vector<DIYCutName> &cutnames() const { return m_cutNames; }
 
 private:
     struct TableState;
@@ -170,6 +183,7 @@ private:
     std::condition_variable m_jobDone;
     std::size_t m_jobsDone = 0; // under m_jobMutex
     std::atomic<bool> m_cancel{false};
+    std::vector<DIYCutName> m_cutNames;
 };
 
 // The import bar's position (of 50) while text `text` (from 0) of a run of `texts` is read up

@@ -13,6 +13,7 @@
 #include "ui/pager.h"
 #include "ui/timer.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <array>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,8 +102,14 @@ double tablesMegabytes(Corpus &c)
     return double(bytes) / (1024.0 * 1024.0);
 }
 
+// When each part of index() began, from its call: the reading (tokenising and merging), then
+// the four stages, and its end; in milliseconds.
+using StageMarks = std::array<double, 6>;
+const char *const kStageNames[] = {"reading", "preparing words", "indexing words", "preparing pairs", "indexing pairs"};
+
 // Imports the texts into the corpus in one run, timing each stage.
-void build(Corpus &c, const QStringList &names, const QStringList &texts, bool newcorpus, Stages &stages)
+void build(Corpus &c, const QStringList &names, const QStringList &texts, bool newcorpus, Stages &stages,
+           StageMarks *marks = nullptr)
 {
     const kv::diy::DIYTokeniserSettings settings = defaultSettings();
     // Each run draws its token ids from a seed of its own, as the program's runs do.
@@ -110,6 +117,8 @@ void build(Corpus &c, const QStringList &names, const QStringList &texts, bool n
                        newcorpus ? 12345 : 54321 + std::uint64_t(c.tokens));
     b.setthreadcount(g_threads);
     stages.lap("snapshot and preparation");
+    QElapsedTimer clock;
+    clock.start();
     for (qsizetype i = 0; i < names.size(); ++i)
         b.addtext(names[i], texts[i], QStringLiteral("DIY"));
     if (!b.collecttexts())
@@ -117,6 +126,8 @@ void build(Corpus &c, const QStringList &names, const QStringList &texts, bool n
     stages.lap("tokenising and merging");
     DIYCorpusBuilder::Callbacks cb;
     cb.stage = [&](DIYCorpusBuilder::Stage s, qint64) {
+        if (marks)
+            (*marks)[std::size_t(s) + 1] = double(clock.nsecsElapsed()) / 1e6;
         if (s == DIYCorpusBuilder::Stage::IndexingWords)
             stages.lap("sorting forms");
         else if (s == DIYCorpusBuilder::Stage::PreparingPairs)
@@ -126,12 +137,53 @@ void build(Corpus &c, const QStringList &names, const QStringList &texts, bool n
     };
     if (!b.index(cb))
         qFatal("the indexing stopped");
+    if (marks)
+        (*marks)[5] = double(clock.nsecsElapsed()) / 1e6;
     stages.lap("indexing pairs");
     b.finish();
     stages.lap("indexes and hand-off");
     c.tokens = b.tokencount();
     std::printf("  %lld tokens, %d forms, %d pairs, %d pair instances; the tables hold %.0f MB\n", qlonglong(c.tokens),
                 c.words.recordCount(), c.pairs.recordCount(), c.pairInstances.recordCount(), tablesMegabytes(c));
+}
+
+// Stop pressed `after` ms into a part of the run's index() (0 the reading, else the stage
+// numbered one less), as the user might press it at any moment: the time from the press until
+// index() has returned, every thread of the run ended with it. The press is seen at the run's
+// next look-in, so the time holds the wait for it too. `landed` names the part the press was
+// seen in; -1 when the run ended without seeing it.
+double stopafter(const QStringList &names, const QStringList &texts, int part, double after, int &landed)
+{
+    Corpus c;
+    const kv::diy::DIYTokeniserSettings settings = defaultSettings();
+    DIYCorpusBuilder b(c.tables(), &c.clone, true, settings, 0, 12345);
+    b.setthreadcount(g_threads);
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        b.addtext(names[i], texts[i], QStringLiteral("DIY"));
+    double pressed = part == 0 ? after : -1;
+    int current = 0;
+    landed = -1;
+    DIYCorpusBuilder::Callbacks cb;
+    cb.stage = [&](DIYCorpusBuilder::Stage s, qint64) {
+        current = int(s) + 1;
+        if (current == part)
+            pressed = double(clock.nsecsElapsed()) / 1e6 + after;
+    };
+    cb.progress = [&](qint64, qint64) {
+        if (pressed < 0 || double(clock.nsecsElapsed()) / 1e6 < pressed)
+            return true;
+        if (landed < 0)
+            landed = current;
+        return false;
+    };
+    const bool completed = b.index(cb);
+    const double end = double(clock.nsecsElapsed()) / 1e6;
+    if (completed)
+        landed = -1;
+    b.restore();
+    return end - pressed;
 }
 
 void runBrown(const QString &folder)
@@ -142,10 +194,23 @@ void runBrown(const QString &folder)
         return;
     }
     std::printf("Brown corpus, 500 texts as a new corpus, %d threads:\n", g_threads);
+    StageMarks marks{};
     {
         Corpus c;
         Stages stages("Brown");
-        build(c, names, texts, true, stages);
+        build(c, names, texts, true, stages, &marks);
+    }
+    // Stop pressed half way through each part of that run (by its times), in a run of its own.
+    for (std::size_t s = 0; s < 5; ++s) {
+        int landed = -1;
+        const double took = stopafter(names, texts, int(s), (marks[s + 1] - marks[s]) / 2, landed);
+        if (landed < 0)
+            std::printf("  Stop half way through %-16s: the run ended %.1f ms after the press without seeing it\n",
+                        kStageNames[s], took);
+        else
+            std::printf("  Stop half way through %-16s: the run ended %6.1f ms after the press (seen in %s), "
+                        "limit 500 ms\n",
+                        kStageNames[s], took, kStageNames[landed]);
     }
     // Stop pressed while the workers read: how long until every one of them has ended.
     Corpus c;

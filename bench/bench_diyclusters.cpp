@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -92,7 +93,8 @@ std::size_t anchorcorpus(const Plain &p, int shortest, int minimum)
     return kept;
 }
 
-// The anchor of "Calculate Clusters": the 2- to 5-grams holding each instance, joined and counted.
+// The anchor of "Calculate Clusters": the 2- to 5-grams holding each instance, joined and counted
+// once per occurrence.
 std::size_t anchorword(const Plain &p, qint32 node)
 {
     std::unordered_map<std::string, int> counts;
@@ -103,6 +105,10 @@ std::size_t anchorword(const Plain &p, qint32 node)
             for (std::size_t n = 2; n <= 5; ++n)
                 for (std::size_t start = at + 1 >= n ? at + 1 - n : 0; start <= at && start + n <= s.lex.size();
                      ++start) {
+                    // Counted once, from the first instance it holds.
+                    if (std::find(s.lex.begin() + std::ptrdiff_t(start), s.lex.begin() + std::ptrdiff_t(at), node) !=
+                        s.lex.begin() + std::ptrdiff_t(at))
+                        continue;
                     std::string key;
                     for (std::size_t i = start; i < start + n; ++i)
                         key += ' ' + p.forms.at(s.lex[i]);

@@ -185,7 +185,9 @@ DIYWordClusterRun countwordclusters(const DIYTokenStream &stream, qint32 nodeid,
                 bool whole = true;
                 for (int i = 0; i < n && whole; ++i)
                     whole = (key.lex[std::size_t(i)] = slot[std::size_t(start + i)]) != 0;
-                if (!whole)
+                // An n-gram that holds an earlier instance of the node was counted from there:
+                // each occurrence counts once.
+                if (!whole || std::find(slot.cbegin() + start, slot.cbegin() + 4, node.lex_id) != slot.cbegin() + 4)
                     continue;
                 std::uint64_t h = 0;
                 for (const qint32 id : key.lex)

@@ -58,7 +58,8 @@ struct DIYWordClusterRun {
     bool stopped = false;
 };
 
-// The 14 n-grams of 2 to 5 tokens that hold each instance of the node inside its sentence.
+// The 14 n-grams of 2 to 5 tokens that hold each instance of the node inside its sentence, each
+// occurrence counted once (an n-gram holding the node twice is counted from the first).
 // textcategory names a text's category (asked when the text changes); progress is step 1,
 // asked every 10 instances.
 DIYWordClusterRun countwordclusters(const DIYTokenStream &stream, qint32 nodeid,

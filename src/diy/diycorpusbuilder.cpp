@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <deque>
 #include <exception>
@@ -43,9 +44,12 @@ constexpr std::size_t kProgressRows = 2000;
 // The tokeniser reports every 10,000 characters; the main thread looks in at least this often.
 constexpr qsizetype kReportCharacters = 10000;
 constexpr auto kWaitTick = std::chrono::milliseconds(20);
+// The items a loop does between two look-ins (a power of two).
+constexpr std::uint32_t kStepItems = 4096;
 
-// The workers' staging was allocated in their own heaps, where the main thread's tables cannot
-// reuse it once freed: it goes back to the system, so that it is not held beside the tables.
+// What the workers freed in their own heaps (their sorting space, the texts' sentences), where
+// the main thread's tables cannot reuse it, goes back to the system. Its staging is mapped and
+// goes back as it is freed.
 void releasefreedmemory()
 {
 #if defined(__GLIBC__)
@@ -208,6 +212,46 @@ void putText(Column &c, const FieldDef &def, RowId r, const QString &text)
         utf8 = kv::dataset::truncateUtf8(utf8, def.size);
     putBytes(c, r, utf8);
 }
+
+} // namespace
+
+QString diyfieldkeeps(const FieldDef &def, const QString &value)
+{
+    if (def.size <= 0)
+        return value;
+    if (def.type == FieldType::String) {
+        const QByteArray utf8 = value.toUtf8();
+        return utf8.size() <= def.size ? value : QString::fromUtf8(kv::dataset::truncateUtf8(utf8, def.size));
+    }
+    if (def.type == FieldType::WideString)
+        return kv::dataset::truncateUtf16(value, def.size / 2);
+    return value;
+}
+
+QString diycutnamesmessage(const std::vector<DIYCutName> &cut)
+{
+    auto label = [](const DIYCutName &c) {
+        return c.field == QLatin1String("textcategory") ? QStringLiteral("category") : QStringLiteral("file name");
+    };
+    if (cut.empty())
+        return {};
+    if (cut.size() == 1)
+        return QStringLiteral("The %1 \"%2\" is too long for the DIY corpus and has been shortened to \"%3\".")
+            .arg(label(cut.front()), cut.front().value, cut.front().kept);
+    constexpr std::size_t kListed = 10;
+    QString text =
+        QStringLiteral("%1 names are too long for the DIY corpus and have been shortened:\r").arg(cut.size());
+    for (std::size_t i = 0; i < std::min(cut.size(), kListed); ++i) {
+        QString name = label(cut[i]);
+        name[0] = name[0].toUpper();
+        text += QStringLiteral("\r%1 \"%2\" is now \"%3\"").arg(name, cut[i].value, cut[i].kept);
+    }
+    if (cut.size() > kListed)
+        text += QStringLiteral("\r... and %1 more.").arg(cut.size() - kListed);
+    return text;
+}
+
+namespace {
 
 // Reads a text cell's bytes; `keep` holds a converted value when the column is not UTF-8.
 std::string_view textView(const Column &c, RowId r, std::deque<QByteArray> &keep)
@@ -417,10 +461,72 @@ struct DIYCorpusBuilder::TextJob {
     bool finished = false;              // under m_jobMutex
 };
 
+// Counts a loop's items, looking in every kStepItems of them. A pace that does not count only
+// looks in (a loop that others count for, or one whose items are not the part's units).
+class DIYCorpusBuilder::Pace {
+public:
+    explicit Pace(DIYCorpusBuilder &builder, bool counts = true) : m_builder(builder), m_counts(counts) {}
+    void operator()()
+    {
+        if (++m_items == kStepItems) {
+            m_items = 0;
+            m_builder.step(m_counts ? qint64(kStepItems) : 0);
+        }
+    }
+
+private:
+    DIYCorpusBuilder &m_builder;
+    bool m_counts;
+    std::uint32_t m_items = 0;
+};
+
+void DIYCorpusBuilder::beginpart(std::optional<Stage> stage, qint64 total)
+{
+    m_partTotal = std::max<qint64>(total, 0);
+    m_partDone = 0;
+    m_partFixed = !stage;
+    m_reportEvery = std::max<qint64>(qint64(kProgressRows), m_partTotal / 256);
+    m_nextReport = m_reportEvery;
+    if (stage && m_callbacks && m_callbacks->stage)
+        m_callbacks->stage(*stage, m_partTotal);
+    report();
+    if (m_cancel.load(std::memory_order_relaxed))
+        throw Stopped{};
+}
+
+void DIYCorpusBuilder::step(qint64 items)
+{
+    const qint64 done = items ? m_partDone.fetch_add(items, std::memory_order_relaxed) + items
+                              : m_partDone.load(std::memory_order_relaxed);
+    if (std::this_thread::get_id() == m_thread && done >= m_nextReport) {
+        m_nextReport = done + m_reportEvery;
+        report();
+    }
+    if (m_cancel.load(std::memory_order_relaxed))
+        throw Stopped{};
+}
+
+// On the builder's thread only; a stop it is told of is seen by every thread's next step().
+void DIYCorpusBuilder::report()
+{
+    if (!m_callbacks || !m_callbacks->progress || m_cancel.load(std::memory_order_relaxed))
+        return;
+    const qint64 done = m_partFixed ? m_partTotal : std::min(m_partDone.load(std::memory_order_relaxed), m_partTotal);
+    if (!m_callbacks->progress(done, m_partTotal))
+        m_cancel = true;
+}
+
+void DIYCorpusBuilder::parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn)
+{
+    diyparallelfor(m_pool.get(), count, fn, [this] { report(); });
+    if (m_cancel.load(std::memory_order_relaxed))
+        throw Stopped{};
+}
+
 DIYCorpusBuilder::DIYCorpusBuilder(const DIYCorpusTables &tables, DataSet *wordsClone, bool newCorpus,
                                    const DIYTokeniserSettings &settings, std::int64_t tokenCount, std::uint64_t seed)
     : m_tables(tables), m_clone(wordsClone), m_new(newCorpus), m_tokenCount(tokenCount),
-      m_snapshotTokenCount(tokenCount), m_ids(seed), m_settings(settings)
+      m_snapshotTokenCount(tokenCount), m_ids(seed), m_settings(settings), m_thread(std::this_thread::get_id())
 {
     for (DataSet *t : m_tables.all())
         if (!t || !t->isOpen())
@@ -605,7 +711,9 @@ std::vector<std::int32_t> DIYCorpusBuilder::drawwordids(std::size_t count)
         for (std::int32_t v : check)
             filter[slot(v)] = true;
         std::vector<std::int32_t> taken;
+        Pace pace(*this);
         for (RowId r : is.natural) {
+            pace();
             if (w->isNull(r))
                 continue;
             const auto v = std::int32_t(getInt(*w, r));
@@ -660,6 +768,20 @@ bool DIYCorpusBuilder::addtext(const QString &filename, const QString &text, con
             if (i >= 0)
                 putText(*s.columns[std::size_t(i)], s.fields[i], r, *value);
         }
+        // A name that does not fit is kept in part; the user is told once per name.
+        for (const auto &[name, value] : {std::pair{"filename", &filename}, std::pair{"textcategory", &category}}) {
+            const int i = s.fieldIndex(QString::fromLatin1(name));
+            if (i < 0)
+                continue;
+            const QString kept = diyfieldkeeps(s.fields[i], *value);
+            if (kept.size() == value->size())
+                continue;
+            const bool known = std::any_of(m_cutNames.cbegin(), m_cutNames.cend(), [&](const DIYCutName &c) {
+                return c.field == QLatin1String(name) && c.value == *value;
+            });
+            if (!known)
+                m_cutNames.push_back({QString::fromLatin1(name), *value, kept});
+        }
     } catch (...) {
         truncaterows(s, physical, natural);
         m_maxTextId = maxTextId;
@@ -699,6 +821,7 @@ bool DIYCorpusBuilder::collecttexts(const Callbacks &callbacks)
 {
     if (m_cancel)
         return false;
+    m_thread = std::this_thread::get_id();
     const std::size_t total = m_jobs.size();
     {
         using Clock = std::chrono::steady_clock;
@@ -720,7 +843,15 @@ bool DIYCorpusBuilder::collecttexts(const Callbacks &callbacks)
         }
         m_jobsDone = 0;
     }
-    mergetexts();
+    const Callbacks *outer = m_callbacks;
+    m_callbacks = &callbacks;
+    try {
+        mergetexts();
+    } catch (const Stopped &) {
+        m_callbacks = outer;
+        return false;
+    }
+    m_callbacks = outer;
     return true;
 }
 
@@ -736,6 +867,7 @@ void DIYCorpusBuilder::mergetexts()
     const std::size_t n = jobs.size();
     if (n == 0)
         return;
+    beginpart(std::nullopt, qint64(n));
 
     std::vector<std::int32_t> sentenceBase(n);
     std::size_t sentenceRows = 0, instances = 0;
@@ -753,13 +885,16 @@ void DIYCorpusBuilder::mergetexts()
         TextJob &job = *jobs[t];
         const std::vector<std::uint32_t> &map = job.formMap;
         const std::int32_t base = sentenceBase[t];
+        Pace pace(*this);
         for (StagedInstance &i : job.staging.instances) {
             i.form = map[i.form];
             i.sentenceid += base;
+            pace();
         }
         for (StagedPair &p : job.staging.pairs) {
             p.form1 = map[p.form1];
             p.form2 = map[p.form2];
+            pace();
         }
         for (DIYSentenceRow &row : job.result.sentences)
             row.sentenceno += base;
@@ -786,10 +921,13 @@ void DIYCorpusBuilder::mergetexts()
 
     const std::vector<std::int32_t> wordIds = drawwordids(instances);
     auto nextWordId = wordIds.begin();
+    Pace pace(*this);
     for (std::size_t t = 0; t < n; ++t) {
         TextJob &job = *jobs[t];
-        for (StagedInstance &i : job.staging.instances)
+        for (StagedInstance &i : job.staging.instances) {
             i.wordid = *nextWordId++;
+            pace();
+        }
         m_instances.push_back(std::move(job.staging.instances));
         m_pairs.push_back(std::move(job.staging.pairs));
         m_pairTexts.push_back(job.textid);
@@ -802,6 +940,7 @@ void DIYCorpusBuilder::mergetexts()
             feature.set(r, row.paragraphfeature);
             if (stringField >= 0)
                 putBytes(*ss.columns[std::size_t(stringField)], r, row.cb_string.toUtf8());
+            pace();
         }
 
         const DIYTextCounts &c = job.result.counts;
@@ -828,44 +967,59 @@ bool DIYCorpusBuilder::index(const Callbacks &callbacks)
     m_tables.counts->setIndexFieldNames(QStringLiteral("textid"));
     std::vector<std::uint32_t> rank;
     std::vector<std::int32_t> lexIds;
-    bool stopped = false;
-    indexwords(callbacks, rank, lexIds, stopped);
-    if (!stopped)
-        indexpairs(callbacks, rank, lexIds, stopped);
-    return !stopped;
+    m_callbacks = &callbacks;
+    try {
+        indexwords(rank, lexIds);
+        indexpairs(rank, lexIds);
+    } catch (const Stopped &) {
+        m_callbacks = nullptr;
+        return false;
+    }
+    m_callbacks = nullptr;
+    return true;
 }
 
-void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t> &rank,
-                                  std::vector<std::int32_t> &lexIds, bool &stopped)
+void DIYCorpusBuilder::indexwords(std::vector<std::uint32_t> &rank, std::vector<std::int32_t> &lexIds)
 {
     const FormPool &forms = m_staging.forms;
     const std::size_t nf = forms.size();
     std::size_t staged = 0;
     for (const auto &text : m_instances)
         staged += text.size();
-    const qint64 total = qint64(staged);
-    if (cb.stage)
-        cb.stage(Stage::PreparingWords, total);
+    // The sort's comparisons (about n log n of them) and the instances counted.
+    const qint64 comparisons = qint64(nf) * std::max(1, int(std::bit_width(nf)));
+    beginpart(Stage::PreparingWords, comparisons + qint64(staged));
 
     // The forms in code-unit order: a form's rank is its place in that order.
     std::vector<std::uint32_t> order(nf);
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return kv::dataset::compareWide(forms.form(a), forms.form(b), false) < 0;
-    });
+    {
+        Pace pace(*this);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            pace();
+            return kv::dataset::compareWide(forms.form(a), forms.form(b), false) < 0;
+        });
+    }
+    m_partDone = std::max(m_partDone.load(), comparisons);
     rank.assign(nf, 0);
     for (std::size_t i = 0; i < nf; ++i)
         rank[order[i]] = std::uint32_t(i);
     std::vector<std::uint64_t> start(nf + 1, 0);
     std::vector<std::uint16_t> firstClass(nf, 0);
-    for (const auto &text : m_instances)
-        for (const StagedInstance &s : text) {
-            const std::uint32_t k = rank[s.form];
-            if (start[k + 1]++ == 0)
-                firstClass[k] = s.lex_class;
-        }
-    if (cb.stage)
-        cb.stage(Stage::IndexingWords, total);
+    {
+        Pace pace(*this);
+        for (const auto &text : m_instances)
+            for (const StagedInstance &s : text) {
+                const std::uint32_t k = rank[s.form];
+                if (start[k + 1]++ == 0)
+                    firstClass[k] = s.lex_class;
+                pace();
+            }
+    }
+    // The lexicon's rows (the corpus's read, the run's forms found and written), then the
+    // instances.
+    beginpart(Stage::IndexingWords,
+              (m_new ? 0 : qint64(m_tables.words->store()->natural.size())) + 2 * qint64(nf) + qint64(staged));
 
     // ---- the lexicon: one row per form, new forms after the largest id
     DataSet &words = *m_tables.words;
@@ -876,16 +1030,20 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
     Column *classCol = findColumn(ws, "lex_class");
     std::deque<QByteArray> keep;
     std::unordered_map<std::string_view, RowId> existing;
+    Pace pace(*this);
     if (!m_new) {
         existing.reserve(ws.natural.size());
-        for (RowId r : ws.natural)
+        for (RowId r : ws.natural) {
             if (!formCol.isNull(r))
                 existing.emplace(textView(formCol, r, keep), r);
+            pace();
+        }
     }
     std::vector<QByteArray> utf8(nf);
     std::vector<RowId> foundRow(nf, kNoRow);
     std::size_t newForms = 0;
     for (std::size_t k = 0; k < nf; ++k) {
+        pace();
         if (start[k + 1] == 0)
             continue;
         utf8[k] = forms.form(order[k]).toUtf8();
@@ -900,6 +1058,7 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
     lexIds.assign(nf, 0);
     RowId next = appendRows(words, newForms);
     for (std::size_t k = 0; k < nf; ++k) {
+        pace();
         const std::uint64_t count = start[k + 1];
         if (count == 0)
             continue;
@@ -970,33 +1129,33 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
             return s.word_number_in_text;
         }
     };
-    // A batch of texts at a time, with Stop looked at between the batches: the batch's rows are
-    // found once, then each column is written on a thread of its own.
+    // A batch of texts at a time, each instance's row found once on this thread (which counts
+    // them), then each column written on a thread of its own; the batch's staging goes after it.
     std::vector<RowId> rowOf;
-    std::size_t done = 0;
     const std::size_t batch = std::max(staged / 16, kProgressRows);
     for (std::size_t t = 0; t < m_instances.size();) {
         const std::size_t from = t;
         std::size_t count = 0;
         while (t < m_instances.size() && (t == from || count + m_instances[t].size() <= batch))
             count += m_instances[t++].size();
-        if (done > 0 && cb.progress && !cb.progress(qint64(done), total)) {
-            stopped = true;
-            return;
-        }
         rowOf.resize(count);
         std::size_t i = 0;
         for (std::size_t u = from; u < t; ++u)
-            for (const StagedInstance &s : m_instances[u])
+            for (const StagedInstance &s : m_instances[u]) {
                 rowOf[i++] = base + RowId(start[rank[s.form]]++);
+                pace();
+            }
         auto writeColumn = [&](std::size_t c) {
             if (!cols[c])
                 return;
             IntSink &sink = *sinks[c];
+            Pace looks(*this, false);
             std::size_t j = 0;
             for (std::size_t u = from; u < t; ++u)
-                for (const StagedInstance &s : m_instances[u])
+                for (const StagedInstance &s : m_instances[u]) {
                     sink.put(rowOf[j++], field(c, s));
+                    looks();
+                }
         };
         if (together) {
             parallelfor(cols.size(), writeColumn);
@@ -1005,19 +1164,19 @@ void DIYCorpusBuilder::indexwords(const Callbacks &cb, std::vector<std::uint32_t
                 writeColumn(c);
         }
         for (std::size_t u = from; u < t; ++u)
-            std::vector<StagedInstance>().swap(m_instances[u]);
-        done += count;
+            StagedInstances().swap(m_instances[u]);
     }
     touchAll(is);
     m_instances.clear();
-    releasefreedmemory();
 }
 
-void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<void(std::size_t)> &fn)
+void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<void(std::size_t)> &fn,
+                    const std::function<void()> &idle)
 {
     if (count == 0)
         return;
     std::atomic<std::size_t> nextItem{0};
+    std::atomic<bool> failed{false};
     std::mutex failureMutex;
     std::exception_ptr failure;
     auto work = [&] {
@@ -1028,6 +1187,7 @@ void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<vo
                 const std::lock_guard<std::mutex> lock(failureMutex);
                 if (!failure)
                     failure = std::current_exception();
+                failed = true;
                 nextItem = count;
             }
         }
@@ -1037,21 +1197,21 @@ void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<vo
         pool->start(work);
     work();
     if (pool)
-        pool->waitForDone();
+        while (!pool->waitForDone(int(kWaitTick.count())))
+            if (idle && !failed)
+                idle();
     if (failure)
         std::rethrow_exception(failure);
 }
 
-void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::uint32_t> &rank,
-                                  const std::vector<std::int32_t> &lexIds, bool &stopped)
+void DIYCorpusBuilder::indexpairs(const std::vector<std::uint32_t> &rank, const std::vector<std::int32_t> &lexIds)
 {
     std::size_t n = 0;
     for (const auto &text : m_pairs)
         n += text.size();
     const std::size_t nf = m_staging.forms.size();
-    const qint64 total = qint64(n);
-    if (cb.stage)
-        cb.stage(Stage::PreparingPairs, total);
+    // Three passes over the instances: counted by first form, placed, sorted in their runs.
+    beginpart(Stage::PreparingPairs, 3 * qint64(n));
 
     // The pair instances go straight into their table, sorted by first form, then second form,
     // each pair's instances in text order: a counting sort on the first form's rank moves each
@@ -1080,16 +1240,20 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         formOf[rank[f]] = std::uint32_t(f);
     std::vector<std::size_t> runStart(nf + 1, 0);
     {
+        Pace pace(*this);
         for (const auto &text : m_pairs)
-            for (const StagedPair &p : text)
+            for (const StagedPair &p : text) {
                 ++runStart[rank[p.form1] + 1];
+                pace();
+            }
         for (std::size_t k = 0; k < nf; ++k)
             runStart[k + 1] += runStart[k];
         std::vector<std::size_t> next(runStart.begin(), runStart.end() - 1);
         for (std::size_t t = 0; t < m_pairs.size(); ++t) {
-            std::vector<StagedPair> &text = m_pairs[t];
+            StagedPairs &text = m_pairs[t];
             const std::int32_t textid = m_pairTexts[t];
             for (const StagedPair &p : text) {
+                pace();
                 if (p.col_position < 1 || p.col_position > 8)
                     throw DataSetError(
                         QStringLiteral("A word pair has the position %1, outside 1 to 8").arg(p.col_position));
@@ -1098,26 +1262,33 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
                 textOf.put(at, textid);
                 positionOf[at] = p.col_position;
             }
-            std::vector<StagedPair>().swap(text);
+            StagedPairs().swap(text);
         }
     }
     m_pairs.clear();
     m_pairTexts.clear();
-    releasefreedmemory();
     parallelfor(nf, [&](std::size_t k) {
         const std::size_t first = runStart[k], size = runStart[k + 1] - first;
-        if (size < 2)
+        if (size < 2) {
+            step(qint64(size));
             return;
+        }
         struct Instance {
             std::int32_t second, textid;
             std::uint8_t position;
         };
+        // A long run looks in as it goes; the instances count once, as they are put back.
+        Pace looks(*this, false), pace(*this);
         std::vector<Instance> run(size);
-        for (std::size_t i = 0; i < size; ++i)
+        for (std::size_t i = 0; i < size; ++i) {
             run[i] = Instance{second.get(first + i), textOf.get(first + i), positionOf[first + i]};
+            looks();
+        }
         if (size < 4 * nf) {
-            std::stable_sort(run.begin(), run.end(),
-                             [](const Instance &x, const Instance &y) { return x.second < y.second; });
+            std::stable_sort(run.begin(), run.end(), [&looks](const Instance &x, const Instance &y) {
+                looks();
+                return x.second < y.second;
+            });
         } else {
             // A run of a frequent form: a counting sort on the second form's rank.
             std::vector<std::size_t> at(nf + 1, 0);
@@ -1126,20 +1297,23 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             for (std::size_t f = 0; f < nf; ++f)
                 at[f + 1] += at[f];
             std::vector<Instance> sorted(size);
-            for (const Instance &i : run)
+            for (const Instance &i : run) {
                 sorted[at[std::size_t(i.second)]++] = i;
+                looks();
+            }
             run.swap(sorted);
         }
         for (std::size_t i = 0; i < size; ++i) {
             second.put(first + i, run[i].second);
             textOf.put(first + i, run[i].textid);
             positionOf[first + i] = run[i].position;
+            pace();
         }
+        step(qint64(size % kStepItems));
     });
-    // The workers' sorting space goes back before the pair table grows.
-    releasefreedmemory();
-    if (cb.stage)
-        cb.stage(Stage::IndexingPairs, total);
+    // The instances counted into their pairs, then the new pairs' forms written.
+    beginpart(Stage::IndexingPairs, 2 * qint64(n));
+    Pace looks(*this, false);
 
     DataSet &pairs = *m_tables.pairs;
     TableStore &ps = *pairs.store();
@@ -1187,6 +1361,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             const int lo = firstNotBelow(0, size, [&](RowId r) { return cmp1(r) < 0; });
             const int hi = firstNotBelow(lo, size, [&](RowId r) { return cmp1(r) <= 0; });
             for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j) {
+                looks();
                 if (!startsPair(k, j))
                     continue;
                 RowId found = kNoRow;
@@ -1211,12 +1386,14 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         auto slot = [](std::uint64_t k) { return std::uint32_t((k * 0x9E3779B97F4A7C15ull) >> 46); };
         std::vector<bool> filter(kFilterBits, false);
         for (std::size_t k = 0; k < nf; ++k)
-            for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j)
+            for (std::size_t j = runStart[k]; j < runStart[k + 1]; ++j) {
+                looks();
                 if (startsPair(k, j)) {
                     const std::uint64_t kk = key(k, second.get(j));
                     existing.emplace(kk, kNoRow);
                     filter[slot(kk)] = true;
                 }
+            }
         std::unordered_map<std::string_view, std::uint32_t> formIds;
         formIds.reserve(nf);
         for (std::size_t f = 0; f < nf; ++f)
@@ -1242,6 +1419,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         std::vector<Seen> seen2(stable2 ? 4096 : 0);
         std::deque<QByteArray> keep;
         for (RowId r : ps.natural) {
+            looks();
             if (form1Col.isNull(r) || form2Col.isNull(r))
                 continue;
             const std::string_view form1 = textView(form1Col, r, keep);
@@ -1277,7 +1455,9 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     std::vector<std::size_t> newBefore(nf + 1, 0), longestPair(nf, 0);
     parallelfor(nf, [&](std::size_t k) {
         std::size_t count = 0, longest = 0;
+        Pace checks(*this, false);
         for (std::size_t j = runStart[k], from = j; j < runStart[k + 1]; ++j) {
+            checks();
             if (startsPair(k, j)) {
                 from = j;
                 if (isNew(k, j))
@@ -1317,6 +1497,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
     std::int32_t lowestPairId = 0;
     if (!m_new)
         for (const auto &[k, row] : existing) {
+            looks();
             if (row == kNoRow)
                 continue;
             lowestPairId = std::min(lowestPairId, qint32(getInt(pairIdCol, row)));
@@ -1346,6 +1527,7 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
 
     std::vector<std::int32_t> newSecond(newPairs); // each new pair's second form's rank
     auto writeRun = [&](std::size_t k) {
+        Pace pace(*this);
         const std::int32_t lex1 = lexIds[formOf[k]];
         RowId newRow = next + RowId(newBefore[k]);
         std::array<qint64, 8> counter{};
@@ -1379,25 +1561,15 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             }
             ++counter[std::size_t(positionOf[j] - 1)];
             second.put(j, pairId);
+            pace();
         }
         postFreqs();
     };
-    // The runs in batches of about a sixteenth of the instances, with Stop looked at between them.
-    for (std::size_t k = 0; k < nf;) {
-        const std::size_t from = k, goal = runStart[from] + std::max(n / 16, kProgressRows);
-        while (k < nf && runStart[k + 1] <= goal)
-            ++k;
-        k = std::max(k, from + 1);
-        if (from > 0 && cb.progress && !cb.progress(qint64(runStart[from]), total)) {
-            stopped = true;
-            return;
-        }
-        if (together) {
-            parallelfor(k - from, [&](std::size_t i) { writeRun(from + i); });
-        } else {
-            for (std::size_t i = from; i < k; ++i)
-                writeRun(i);
-        }
+    if (together) {
+        parallelfor(nf, writeRun);
+    } else {
+        for (std::size_t k = 0; k < nf; ++k)
+            writeRun(k);
     }
     // Where the instances' columns are not of the layout's types, they are written from the
     // run's own arrays.
@@ -1405,14 +1577,14 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
         if (!c || values.empty())
             return;
         IntSink sink(c);
-        for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t j = 0; j < n; ++j) {
             sink.put(base + RowId(j), values[j]);
+            looks();
+        }
     };
     copyInto(&instPairCol, second.own());
     copyInto(instTextCol, textOf.own());
     copyInto(instPositionCol, ownPosition);
-    // The workers' sorting space goes back too, before the indexes are built.
-    releasefreedmemory();
 
     // A form's bytes are stored once per column and shared by the later rows.
     std::vector<RowId> stored1(nf, kNoRow), stored2(nf, kNoRow);
@@ -1424,11 +1596,13 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
             stored[f] = r;
         }
     };
+    Pace pace(*this);
     for (std::size_t k = 0; k < nf; ++k)
         for (std::size_t i = newBefore[k]; i < newBefore[k + 1]; ++i) {
             const RowId row = next + RowId(i);
             putForm(form1Col, stored1, formOf[k], row);
             putForm(form2Col, stored2, formOf[std::size_t(newSecond[i])], row);
+            pace();
         }
     touchAll(ps);
     touchAll(pis);
@@ -1436,6 +1610,9 @@ void DIYCorpusBuilder::indexpairs(const Callbacks &cb, const std::vector<std::ui
 
 void DIYCorpusBuilder::finish()
 {
+    // Before the indexes are built; here, where the run can no longer be stopped, because the
+    // trim may take a second and cannot be stopped.
+    releasefreedmemory();
     DataSet &words = *m_tables.words;
     if (m_new) {
         noIndex(*m_tables.pairs);

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class QThreadPool;
@@ -54,7 +56,9 @@ constexpr int kDIYFormFieldBytes = 180;
 // fn(0) .. fn(count - 1) on the pool's threads (none: this thread alone) and this thread, the
 // items taken in turn. The first failure stops the items not yet started and is thrown here once
 // every thread has finished, so that a failure on a worker ends the run as one on this thread.
-void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<void(std::size_t)> &fn);
+// While this thread waits for the others, idle (when given) is called about every 20 ms.
+void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<void(std::size_t)> &fn,
+                    const std::function<void()> &idle = {});
 
 // The design-time layout of a DIY corpus table.
 QList<kv::dataset::FieldDef> diytablelayout(DIYTable table);
@@ -74,12 +78,26 @@ struct DIYCategorySlots {
 // category makes slot 12 "Other" for it and every later one.
 DIYCategorySlots diycategorysubtotals(kv::dataset::DataSet &texts, kv::dataset::DataSet &counts);
 
+// What a text field keeps of a value: all of it, or the start that fits the field's size.
+QString diyfieldkeeps(const kv::dataset::FieldDef &def, const QString &value);
+
+// A file name or category that was longer than its field, and what the field kept.
+struct DIYCutName {
+    QString field; // "filename" or "textcategory"
+    QString value, kept;
+};
+// Tells the user which names were shortened; empty when none was.
+QString diycutnamesmessage(const std::vector<DIYCutName> &cut);
+
 class DIYCorpusBuilder {
 public:
     enum class Stage { PreparingWords, IndexingWords, PreparingPairs, IndexingPairs };
     struct Callbacks {
+        // A stage begins; its progress goes from 0 to total.
         std::function<void(Stage, qint64 total)> stage;
-        // Called every 2,000 rows; false stops the indexing.
+        // Called on the builder's thread as each stage goes on (at its start, then at least every
+        // 1/256 of it, and about every 20 ms while it waits for its workers); false stops the run,
+        // every worker with it, within a few thousand items.
         std::function<bool(qint64 done, qint64 total)> progress;
     };
 
@@ -121,26 +139,31 @@ public:
     std::int64_t tokencount() const { return m_tokenCount; }
     std::int64_t snapshottokencount() const { return m_snapshotTokenCount; }
     DIYStaging &staging() { return m_staging; }
+    // The texts' names and categories that were too long for their fields, each once.
+    const std::vector<DIYCutName> &cutnames() const { return m_cutNames; }
 
 private:
     struct TableState;
     struct TextJob;
+    struct Stopped {};
+    class Pace;
     void runjob(TextJob &job);
     void stopjobs();
     void mergetexts();
     std::vector<std::int32_t> drawwordids(std::size_t count);
-    void parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn)
-    {
-        diyparallelfor(m_pool.get(), count, fn);
-    }
+    void parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn);
+    // The look-ins of the run: a part of it begins with its total (a stage is told to the
+    // callbacks, the merging is not); step() counts a loop's items on any thread, reports on
+    // the builder's thread and throws Stopped once the run is stopped.
+    void beginpart(std::optional<Stage> stage, qint64 total);
+    void step(qint64 items);
+    void report();
     void takesnapshot();
     void prepareadd();
     void preparenew();
     void widenformfields(kv::dataset::DataSet &table, std::initializer_list<const char *> names);
-    void indexwords(const Callbacks &cb, std::vector<std::uint32_t> &rank, std::vector<std::int32_t> &lexIds,
-                    bool &stopped);
-    void indexpairs(const Callbacks &cb, const std::vector<std::uint32_t> &rank,
-                    const std::vector<std::int32_t> &lexIds, bool &stopped);
+    void indexwords(std::vector<std::uint32_t> &rank, std::vector<std::int32_t> &lexIds);
+    void indexpairs(const std::vector<std::uint32_t> &rank, const std::vector<std::int32_t> &lexIds);
     void refreshcursors();
 
     DIYCorpusTables m_tables;
@@ -157,8 +180,8 @@ private:
     std::vector<QByteArray> m_formUtf8; // each staged form in UTF-8, by form number
     DIYStaging m_staging;               // the run's forms
     // The merged texts' tokens and pairs, one vector a text, in corpus order.
-    std::vector<std::vector<StagedInstance>> m_instances;
-    std::vector<std::vector<StagedPair>> m_pairs;
+    std::vector<StagedInstances> m_instances;
+    std::vector<StagedPairs> m_pairs;
     std::vector<std::int32_t> m_pairTexts; // the text id of each of m_pairs
     WordIdSource m_ids;
     const DIYTokeniserSettings &m_settings;
@@ -170,6 +193,13 @@ private:
     std::condition_variable m_jobDone;
     std::size_t m_jobsDone = 0; // under m_jobMutex
     std::atomic<bool> m_cancel{false};
+    std::vector<DIYCutName> m_cutNames;
+    // The part of the run under way, for its look-ins.
+    const Callbacks *m_callbacks = nullptr;
+    std::thread::id m_thread; // the builder's own
+    std::atomic<qint64> m_partDone{0};
+    qint64 m_partTotal = 0, m_reportEvery = 1, m_nextReport = 0;
+    bool m_partFixed = false; // the merging: the bar stays where the reading left it
 };
 
 // The import bar's position (of 50) while text `text` (from 0) of a run of `texts` is read up

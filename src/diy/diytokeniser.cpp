@@ -5,6 +5,7 @@
 #include "querysyntax.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 
@@ -165,11 +166,12 @@ QString entityreplacement(QStringView name)
 // The staging vectors of a large import reach hundreds of megabytes. Growing them ahead of a
 // text, into memory marked for huge pages, saves most of the page faults that otherwise cost
 // more than the tokenising itself.
-template <typename T> void makeroom(std::vector<T> &rows, std::size_t extra)
+template <typename V> void makeroom(V &rows, std::size_t extra)
 {
+    using T = typename V::value_type;
     if (rows.capacity() - rows.size() >= extra)
         return;
-    std::vector<T> grown;
+    V grown;
     grown.reserve(std::max(rows.size() + extra, rows.capacity() * 2));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
@@ -183,6 +185,9 @@ template <typename T> void makeroom(std::vector<T> &rows, std::size_t extra)
     rows.swap(grown);
 }
 
+// Blocks from this size on are mapped; smaller ones come from the heap.
+constexpr std::size_t kMappedStagingBytes = std::size_t(64) << 10;
+
 std::uint64_t splitmix64(std::uint64_t &state)
 {
     std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
@@ -192,6 +197,32 @@ std::uint64_t splitmix64(std::uint64_t &state)
 }
 
 } // namespace
+
+void *diystagingallocate(std::size_t bytes)
+{
+#if defined(__linux__)
+    if (bytes >= kMappedStagingBytes) {
+        void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        return block;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void diystagingfree(void *block, std::size_t bytes)
+{
+    if (!block)
+        return;
+#if defined(__linux__)
+    if (bytes >= kMappedStagingBytes) {
+        munmap(block, bytes);
+        return;
+    }
+#endif
+    ::operator delete(block);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Settings
@@ -252,8 +283,8 @@ std::uint32_t FormPool::intern(const QString &form)
 void DIYStaging::clear()
 {
     forms = FormPool();
-    std::vector<StagedInstance>().swap(instances);
-    std::vector<StagedPair>().swap(pairs);
+    StagedInstances().swap(instances);
+    StagedPairs().swap(pairs);
 }
 
 // ---------------------------------------------------------------------------------------------

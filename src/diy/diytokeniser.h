@@ -60,10 +60,26 @@ struct StagedPair {
 };
 #pragma pack(pop)
 
+// The staging's memory: a large block is mapped from the system and unmapped when freed, so
+// that a worker's staging goes straight back once indexed, without a trim of every heap (which
+// can take seconds and cannot be stopped).
+void *diystagingallocate(std::size_t bytes);
+void diystagingfree(void *block, std::size_t bytes);
+template <typename T> struct DIYStagingAllocator {
+    using value_type = T;
+    DIYStagingAllocator() = default;
+    template <typename U> DIYStagingAllocator(const DIYStagingAllocator<U> &) {}
+    T *allocate(std::size_t n) { return static_cast<T *>(diystagingallocate(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) { diystagingfree(p, n * sizeof(T)); }
+    template <typename U> bool operator==(const DIYStagingAllocator<U> &) const { return true; }
+};
+using StagedInstances = std::vector<StagedInstance, DIYStagingAllocator<StagedInstance>>;
+using StagedPairs = std::vector<StagedPair, DIYStagingAllocator<StagedPair>>;
+
 struct DIYStaging {
     FormPool forms;
-    std::vector<StagedInstance> instances;
-    std::vector<StagedPair> pairs;
+    StagedInstances instances;
+    StagedPairs pairs;
     void clear();
 };
 

@@ -146,7 +146,7 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
     run->settings = readtokenisersettings(w);
     w.diybuilderrun = run;
     bool gotowordlist = false;
-    QString failure;
+    QString failure, cutnames;
     std::int64_t tokenCount = oldTokenCount;
     {
         WaitCursor cursor;
@@ -229,6 +229,7 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
             } else {
                 run->builder->finish();
                 tokenCount = run->builder->tokencount();
+                cutnames = kv::diy::diycutnamesmessage(run->builder->cutnames());
                 // What every search reuses, made while the progress still shows, so that the
                 // first search after an import does not wait for it. A search makes it anyway.
                 try {
@@ -270,7 +271,11 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
         kv::ui::messageBox(
             QStringLiteral("The text import failed, so the DIY corpus is as it was before.\r\r%1").arg(failure),
             kv::ui::MsgType::Error, kv::ui::Ok);
-    } else if (source == DIYSource::ProbeCards && !w.diyproberemembershown) {
+        return;
+    }
+    if (!cutnames.isEmpty())
+        kv::ui::messageBox(cutnames, kv::ui::MsgType::Information, kv::ui::Ok);
+    if (source == DIYSource::ProbeCards && !w.diyproberemembershown) {
         w.diyproberemembershown = true;
         kv::ui::messageBox(QStringLiteral("The probe corpus has been created.  Remember a probe corpus is quite "
                                           "different from a normal DIY corpus, so collocations and other measures "

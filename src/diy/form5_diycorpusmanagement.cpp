@@ -4,6 +4,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "diycorpusbuilder.h"
 #include "diycorpusfile.h"
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
@@ -175,14 +176,18 @@ bool edittextfield(DataSet &texts, const QString &field, const QString &caption,
         return false;
     QString value = texts.fieldByName(field).asString();
     kv::ui::inputQuery(caption, prompt, value);
+    const QString kept = kv::diy::diyfieldkeeps(texts.fieldByName(field).def(), value);
     texts.edit();
     try {
-        texts.fieldByName(field).setString(value);
+        texts.fieldByName(field).setString(kept);
         texts.post();
     } catch (...) {
         kv::dataset::dropUnfinishedRecord(texts);
         throw;
     }
+    if (kept.size() != value.size())
+        kv::ui::messageBox(kv::diy::diycutnamesmessage({{field, value, kept}}), kv::ui::MsgType::Information,
+                           kv::ui::Ok);
     return true;
 }
 

@@ -123,8 +123,10 @@ QStringList textfilesunder(const QString &folder)
 }
 
 // Reads the listed files into the run, one after the other; true (the source took its
-// input) even when the user aborts part way, so what was read is indexed.
-bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayname)
+// input) even when the user aborts part way, so what was read is indexed. When no file could
+// be read, `nothingread` is shown and the run ends as cancelled: an import of nothing would
+// only throw the current corpus away.
+bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayname, const QString &nothingread)
 {
     w.diyaskskiptags = !w.DIYSkipTagsCheckItem->isChecked();
     w.diyaskentities = !w.ProcessEntitiesCheckItem9->isChecked();
@@ -135,7 +137,7 @@ bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayn
 
     QString lastread;
     bool anyread = false;
-    qsizetype done = 0;
+    qsizetype done = 0, added = 0;
     int answer = NoButton;
     while (done < n && answer != Abort && stopprocessenabled(w)) {
         const QString &file = files.at(done);
@@ -163,8 +165,10 @@ bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayn
                 w.askskipptags();
             if (w.diyaskentities && stopprocessenabled(w))
                 w.askprocessentities();
-            if (stopprocessenabled(w))
+            if (stopprocessenabled(w)) {
                 addsourcetext(w, textname(file), w.diyimporttext, filecategory(w, file), done, n);
+                ++added;
+            }
             ++done;
             answer = NoButton;
         } catch (const std::exception &e) {
@@ -177,6 +181,11 @@ bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayn
     }
     if (anyread)
         w.PlainTextMemoForKeyWords->setPlainText(lastread);
+    if (added == 0 && stopprocessenabled(w)) {
+        messageBox(nothingread, MsgType::Information, Ok);
+        w.stopprocess();
+        return false;
+    }
     return true;
 }
 
@@ -236,7 +245,7 @@ bool Form5DIYPart::diyimportfiles(bool newcorpus)
         stopprocess();
         return false;
     }
-    return importtextfiles(*this, files, newcorpus);
+    return importtextfiles(*this, files, newcorpus, QStringLiteral("No text could be read from the selected files."));
 }
 
 bool Form5DIYPart::diyimportfolder(bool newcorpus)
@@ -272,7 +281,9 @@ bool Form5DIYPart::diyimportfolder(bool newcorpus)
         stopprocess();
         return false;
     }
-    return importtextfiles(*this, files, newcorpus);
+    return importtextfiles(*this, files, newcorpus,
+                           QStringLiteral("No text could be read from the TXT files in the folder:\r%1")
+                               .arg(QDir::toNativeSeparators(folder)));
 }
 
 bool Form5DIYPart::diyimportpastedtext(bool newcorpus)

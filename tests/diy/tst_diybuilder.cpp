@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -141,6 +142,10 @@ private slots:
     void addedTextsJoinTheViews();
     void stopWhileTokenisingRestores_data();
     void stopWhileTokenisingRestores();
+    void progressInEveryStage_data();
+    void progressInEveryStage();
+    void stopInEveryStage_data();
+    void stopInEveryStage();
     void categorySubtotals_data();
     void categorySubtotals();
     void hubLayoutsAreTheBuilders();
@@ -148,6 +153,7 @@ private slots:
     void windowFailureRestoresAndReports();
     void windowRunIgnoresDisabledParents_data();
     void windowRunIgnoresDisabledParents();
+    void windowBarMovesInEveryStage();
     void cleanupTestCase();
 
 private:
@@ -584,6 +590,129 @@ void TestDiyBuilder::stopWhileTokenisingRestores()
     checkInvariants(c);
 }
 
+namespace {
+
+// Texts of some thousands of forms, so that every part of a run has thousands of items.
+QStringList manyforms(int texts, int tokens)
+{
+    QStringList out;
+    for (int t = 0; t < texts; ++t) {
+        QString body;
+        for (int k = 0; k < tokens; ++k)
+            body += u'w' + QString::number((k * 7919 + t * 104729) % 5000, 36) +
+                    (k % 12 == 11 ? QStringLiteral(". ") : QStringLiteral(" "));
+        out << body;
+    }
+    return out;
+}
+
+// A run of many-form texts on one thread (so that the builder's own thread does every item and
+// looks in at fixed places), new or added to a corpus of one text.
+struct StagedRun {
+    Corpus c;
+    kv::diy::DIYTokeniserSettings settings; // the builder keeps a reference
+    std::unique_ptr<DIYCorpusBuilder> builder;
+    QList<QByteArray> before;
+    std::int64_t tokens = 0;
+
+    StagedRun(bool newcorpus, int threads)
+    {
+        if (!c.add({QStringLiteral("first")}, {QStringLiteral("The cat sat on the mat. w1 w2 w3.")}, true))
+            qFatal("no first corpus");
+        before = c.packets();
+        tokens = c.tokens;
+        builder = std::make_unique<DIYCorpusBuilder>(c.tables(), &c.clone, newcorpus, settings, c.tokens, 11);
+        builder->setthreadcount(threads);
+        const QStringList bodies = manyforms(4, 6000);
+        for (qsizetype i = 0; i < bodies.size(); ++i)
+            builder->addtext(QStringLiteral("many%1").arg(i), bodies[i], QStringLiteral("DIY"));
+    }
+};
+
+// -1: reading (the texts collected and merged); else a DIYCorpusBuilder::Stage.
+const char *const kStageNames[] = {"reading", "preparing words", "indexing words", "preparing pairs", "indexing pairs"};
+
+} // namespace
+
+void TestDiyBuilder::progressInEveryStage_data()
+{
+    QTest::addColumn<bool>("newcorpus");
+    QTest::addRow("a new corpus") << true;
+    QTest::addRow("texts added") << false;
+}
+
+// Each stage tells its total and then reports its progress: never back, never past the total,
+// and on from 0 before the stage ends.
+void TestDiyBuilder::progressInEveryStage()
+{
+    QFETCH(bool, newcorpus);
+    StagedRun run(newcorpus, 1);
+    int stage = -1;
+    QMap<int, qint64> totals;
+    QMap<int, QList<qint64>> seen;
+    DIYCorpusBuilder::Callbacks cb;
+    cb.stage = [&](DIYCorpusBuilder::Stage s, qint64 total) {
+        stage = int(s);
+        totals[stage] = total;
+    };
+    bool totalsagree = true;
+    cb.progress = [&](qint64 done, qint64 total) {
+        seen[stage] << done;
+        totalsagree = totalsagree && (stage < 0 || total == totals[stage]) && done <= total;
+        return true;
+    };
+    QVERIFY(run.builder->index(cb));
+    run.builder->finish();
+    QVERIFY(totalsagree);
+    QVERIFY(!seen.value(-1).isEmpty());
+    for (int s = 0; s < 4; ++s) {
+        const QList<qint64> &v = seen.value(s);
+        QVERIFY2(v.size() >= 2 && v.last() > 0, kStageNames[s + 1]);
+        QVERIFY2(std::is_sorted(v.begin(), v.end()), kStageNames[s + 1]);
+    }
+}
+
+void TestDiyBuilder::stopInEveryStage_data()
+{
+    QTest::addColumn<int>("target"); // -1 reading, else a stage
+    QTest::addColumn<bool>("newcorpus");
+    QTest::addColumn<int>("threads");
+    for (int s = -1; s < 4; ++s) {
+        for (const bool newcorpus : {true, false})
+            QTest::addRow("%s, %s", kStageNames[s + 1], newcorpus ? "a new corpus" : "texts added")
+                << s << newcorpus << 1;
+        QTest::addRow("%s, four threads", kStageNames[s + 1]) << s << true << 4;
+    }
+}
+
+// Stop in any stage ends the run as stopped, and the corpus comes back as it was. On one thread
+// the stop comes part way through the stage; on four, at its first report.
+void TestDiyBuilder::stopInEveryStage()
+{
+    QFETCH(int, target);
+    QFETCH(bool, newcorpus);
+    QFETCH(int, threads);
+    StagedRun run(newcorpus, threads);
+    int stage = -1, reports = 0, stoppedin = -2;
+    DIYCorpusBuilder::Callbacks cb;
+    cb.stage = [&](DIYCorpusBuilder::Stage s, qint64) {
+        stage = int(s);
+        reports = 0;
+    };
+    cb.progress = [&](qint64, qint64) {
+        if (stage != target || ++reports < (threads == 1 ? 2 : 1))
+            return true;
+        stoppedin = stage;
+        return false;
+    };
+    QVERIFY(!run.builder->index(cb));
+    QCOMPARE(stoppedin, target);
+    run.builder->restore();
+    QCOMPARE(run.c.packets(), run.before);
+    QCOMPARE(run.builder->tokencount(), run.tokens);
+    checkInvariants(run.c);
+}
+
 void TestDiyBuilder::categorySubtotals_data()
 {
     QTest::addColumn<QStringList>("categories"); // one text per category, each of 10 tokens
@@ -815,6 +944,26 @@ void TestDiyBuilder::windowRunIgnoresDisabledParents()
     QCOMPARE(m_fixture->hub().DIYCorpusTextsClientDataSet1.recordCount(), 2);
     QCOMPARE(w.DIYWordlistSummaryLabelTag, 12);
     QVERIFY(!w.CancelWordlistButton->isEnabled());
+}
+
+// The Progress page's bar leaves 0 under each stage's caption.
+void TestDiyBuilder::windowBarMovesInEveryStage()
+{
+    TForm5 &w = window();
+    QMap<QString, int> highest; // by the caption shown
+    const QMetaObject::Connection watch =
+        connect(w.ProgressTabAdvSmoothProgressBar2, &QProgressBar::valueChanged, this, [&](int value) {
+            highest[w.ProgressTabLabel->text()] = std::max(highest[w.ProgressTabLabel->text()], value);
+        });
+    kv::ui::DialogScript script;
+    w.PlainTextMemoForKeyWords->setPlainText(manyforms(1, 30000).constFirst());
+    w.DIYMemotoNewWordlistAdvGlowButton->click();
+    disconnect(watch);
+    KV_CALL(kvtest::verifyprompts(script));
+    QVERIFY(w.DIYWordlistSummaryLabelTag > 30000);
+    for (const char *caption : {"Preparing to index words...", "Indexing words...", "Preparing to index word pairs...",
+                                "Indexing word pairs..."})
+        QVERIFY2(highest.value(QString::fromLatin1(caption)) > 0, caption);
 }
 
 void TestDiyBuilder::cleanupTestCase()

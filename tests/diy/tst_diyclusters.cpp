@@ -87,13 +87,17 @@ void TestDiyClusters::display_data()
     QTest::addRow("word: seen 5 times shows, 4 times does not")
         << QStringList{times(u"a b c."_s, 5) + u"\n\n"_s + times(u"a b d."_s, 4)} << QStringList{} << word(u"a"_s)
         << QStringList{u"a b c .|4|5|-|1|1"_s, u"a b c|3|5|-|1|1"_s, u"a b|2|9|-|1|1"_s};
-    QTest::addRow("word: the node twice in a cluster counts twice")
+    QTest::addRow("word: the node twice in a cluster counts it once")
         << QStringList{times(u"x x y."_s, 5)} << QStringList{} << word(u"x"_s)
-        << QStringList{u"x x y .|4|10|-|1|1"_s, u"x x y|3|10|-|1|1"_s, u"x y .|3|5|-|1|1"_s, u"x x|2|10|-|1|1"_s,
+        << QStringList{u"x x y .|4|5|-|1|1"_s, u"x x y|3|5|-|1|1"_s, u"x y .|3|5|-|1|1"_s, u"x x|2|5|-|1|1"_s,
                        u"x y|2|5|-|1|1"_s};
+    // Met three times, though it holds the node twice: below the minimum of 5.
+    QTest::addRow("word: the minimum applies to occurrences")
+        << QStringList{times(u"x z x y."_s, 3) + u"\n\n"_s + times(u"x y."_s, 2)} << QStringList{} << word(u"x"_s)
+        << QStringList{u"x y .|3|5|-|1|1"_s, u"x y|2|5|-|1|1"_s};
     QTest::addRow("word: hidden punctuation drops every cluster holding some")
         << QStringList{times(u"x x y."_s, 5)} << QStringList{} << word(u"x"_s, true)
-        << QStringList{u"x x y|3|10|-|1|1"_s, u"x x|2|10|-|1|1"_s, u"x y|2|5|-|1|1"_s};
+        << QStringList{u"x x y|3|5|-|1|1"_s, u"x x|2|5|-|1|1"_s, u"x y|2|5|-|1|1"_s};
     QTest::addRow("word: punctuation as the node, hidden, shows nothing")
         << QStringList{times(u"x x y."_s, 5)} << QStringList{} << word(u"."_s, true) << QStringList{};
     QTest::addRow("word: texts and categories, exact names")

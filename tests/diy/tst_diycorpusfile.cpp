@@ -349,9 +349,12 @@ void TestDiyCorpusFile::statistics()
     shortcounts.appendRecord({1, 9});
     QVERIFY(!kv::diy::diyhasextendedcounts(shortcounts));
     const auto four = kv::diy::diystatisticsrows({&c.texts, &shortcounts, &c.words, &c.instances}, false, true, u"T"_s);
+    QCOMPARE(four.size(), std::size_t(kBodies.size() + 1));
     QCOMPARE(four[0].size(), std::size_t(4));
     QCOMPARE(four[0][3].toLongLong(), 9);
-    QVERIFY(!four[1][3].isValid() || four.back()[3].toLongLong() == 9);
+    // A text without a counts row has no token count, and adds nothing to the total.
+    QVERIFY(!four[1][3].isValid());
+    QCOMPARE(four.back()[3].toLongLong(), 9);
 }
 
 QTEST_GUILESS_MAIN(TestDiyCorpusFile)

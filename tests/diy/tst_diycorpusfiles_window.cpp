@@ -86,6 +86,8 @@ private slots:
     void swap();
     void closewithnothingopen();
     void browseandedit();
+    void longeditshortened_data();
+    void longeditshortened();
     void statistics_data();
     void statistics();
     void onlinestatistics();
@@ -525,6 +527,44 @@ void TestDiyCorpusFilesWindow::browseandedit()
     w().DIYSearchAdvEdit3->setText(u"water"_s);
     w().AdvGlowButton26->click();
     QVERIFY(w().DIYSearchAdvEdit3->text().isEmpty());
+}
+
+void TestDiyCorpusFilesWindow::longeditshortened_data()
+{
+    QTest::addColumn<bool>("category");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("told"); // empty: no message
+    const QString longcategory = u"A category far longer than its field can hold, by far"_s;
+    const QString longname = QString(u'n').repeated(230);
+    QTest::addRow("a category that fits") << true << longcategory.left(45) << longcategory.left(45) << QString();
+    QTest::addRow("a long category") << true << longcategory << longcategory.left(45)
+                                     << u"The category \"%1\" is too long for the DIY corpus and has been shortened to "
+                                        u"\"%2\"."_s.arg(longcategory, longcategory.left(45));
+    QTest::addRow("a long file name") << false << longname << longname.left(200)
+                                      << u"The file name \"%1\" is too long for the DIY corpus and has been shortened "
+                                         u"to \"%2\"."_s.arg(longname, longname.left(200));
+}
+
+// An edited name longer than its field is kept in part, and the user is told so.
+void TestDiyCorpusFilesWindow::longeditshortened()
+{
+    QFETCH(bool, category);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, told);
+    DataSet &texts = hub().DIYCorpusTextsClientDataSet1;
+    texts.first();
+    DialogScript script;
+    script.expectDialog(u"InputQuery"_s, [&](QDialog *d) {
+        d->findChild<QLineEdit *>(u"InputQueryEdit"_s)->setText(typed);
+        return int(QDialog::Accepted);
+    });
+    if (!told.isEmpty())
+        script.expectMessage(told, kv::ui::Ok);
+    (category ? w().DIYCategoryEditAdvGlowButton33 : w().DIYfilenameeditAdvGlowButton27)->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(texts.fieldByName(category ? u"textcategory"_s : u"filename"_s).asString(), kept);
 }
 
 void TestDiyCorpusFilesWindow::statistics_data()

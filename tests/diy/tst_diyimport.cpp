@@ -139,6 +139,10 @@ private slots:
     void retryrereadsthesamefile();
     void cancelleddialogkeepscorpus_data();
     void cancelleddialogkeepscorpus();
+    void nothingreadkeepscorpus_data();
+    void nothingreadkeepscorpus();
+    void longnamesshortened_data();
+    void longnamesshortened();
     void probecorpusnamesthecards();
     void probecommandstops_data();
     void probecommandstops();
@@ -995,6 +999,108 @@ void TestDiyImport::cancelleddialogkeepscorpus()
     QCOMPARE(w().DIYWordlistSummaryLabel->text(), summary);
     QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1), wordsbefore);
     QVERIFY(w().allowmaintabchanges);
+}
+
+void TestDiyImport::nothingreadkeepscorpus_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<kv::ui::Button>("answer"); // to the first file's error
+    QTest::addRow("a folder of binary files, each ignored") << true << kv::ui::Ignore;
+    QTest::addRow("binary files, each ignored") << false << kv::ui::Ignore;
+    QTest::addRow("binary files, the first aborted") << false << kv::ui::Abort;
+}
+
+// Files that all fail to read make no corpus: the user is told, and the corpus stays.
+void TestDiyImport::nothingreadkeepscorpus()
+{
+    QFETCH(bool, folder);
+    QFETCH(kv::ui::Button, answer);
+    makepastedcorpus(QStringLiteral("The only text of the corpus."));
+    const QByteArray before = hub().DIYCorpusWordsClientDataSet1.data();
+    const qint32 tokens = w().DIYWordlistSummaryLabelTag;
+    const QString a = m_dir->filePath(QStringLiteral("a.txt")), b = m_dir->filePath(QStringLiteral("b.txt"));
+    writefile(a, QByteArray("\x00\x01\x02\x03", 4));
+    writefile(b, QByteArray("\x7F\x00\xFE\x00", 4));
+
+    auto keepencoding = [](QDialog *) { return int(QDialog::Accepted); };
+    DialogScript script;
+    if (folder)
+        script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
+            .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
+    else
+        script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles({a, b}, 1));
+    script.expectDialog(QStringLiteral("Form4"), keepencoding)
+        .expectMessage(QStringLiteral("Error opening file:\n") + a, answer);
+    if (answer == kv::ui::Ignore)
+        script.expectDialog(QStringLiteral("Form4"), keepencoding)
+            .expectMessage(QStringLiteral("Error opening file:\n") + b, kv::ui::Ignore);
+    script.expectMessage(folder ? QStringLiteral("No text could be read from the TXT files in the folder:\n") +
+                                      QDir::toNativeSeparators(m_dir->path())
+                                : QStringLiteral("No text could be read from the selected files."),
+                         kv::ui::Ok);
+    script.expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
+    (folder ? w().DIYCreateWordlistfromFolderAdvGlowButton : w().DIYCreateWordlistfromFileAdvGlowButton)->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), QStringList{QStringLiteral("Pasted Text")});
+    QCOMPARE(hub().DIYCorpusWordsClientDataSet1.data(), before);
+    QCOMPARE(w().DIYWordlistSummaryLabelTag, tokens);
+    QCOMPARE(w().DIYCorpusDisplayname, QStringLiteral("Pasted Text"));
+}
+
+void TestDiyImport::longnamesshortened_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("category"); // as kept
+    QTest::addColumn<QString>("filename"); // as kept
+    QTest::addColumn<QStringList>("told"); // in the message, in order; none: no message
+    const QString longfolder = QStringLiteral("A category far longer than its field can hold, by far");
+    const QString longfile = QString(QLatin1Char('f')).repeated(220);
+    QTest::addRow("names that fit") << QStringLiteral("Fiction") << QStringLiteral("story") << QStringLiteral("Fiction")
+                                    << QStringLiteral("story") << QStringList{};
+    QTest::addRow("a long category") << longfolder << QStringLiteral("story") << longfolder.left(45)
+                                     << QStringLiteral("story")
+                                     << QStringList{QStringLiteral("The category \"%1\" is too long for the DIY corpus "
+                                                                   "and has been shortened to \"%2\".")
+                                                        .arg(longfolder, longfolder.left(45))};
+    QTest::addRow("a long category and file name")
+        << longfolder << longfile << longfolder.left(45) << longfile.left(200)
+        << QStringList{QStringLiteral("2 names are too long for the DIY corpus and have been shortened:"),
+                       QStringLiteral("File name \"%1\" is now \"%2\"").arg(longfile, longfile.left(200)),
+                       QStringLiteral("Category \"%1\" is now \"%2\"").arg(longfolder, longfolder.left(45))};
+}
+
+// A file name or category longer than the texts table holds is kept in part, and the user is
+// told so once per name.
+void TestDiyImport::longnamesshortened()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
+    QFETCH(QString, category);
+    QFETCH(QString, filename);
+    QFETCH(QStringList, told);
+    // The second file's category is the first one's: it is told once.
+    for (const QString &name : {file, QStringLiteral("zzz")})
+        writefile(m_dir->filePath(folder + u'/' + name + QStringLiteral(".txt")), "The story of a cat and a dog.");
+    w().DIYUseFolderNamesForCategoriesCheckBox1->setChecked(true);
+
+    DialogScript script;
+    script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
+        .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
+    if (!told.isEmpty())
+        script.expectMessage(told.first(), kv::ui::Ok);
+    w().DIYCreateWordlistfromFolderAdvGlowButton->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "textcategory"), (QStringList{category, category}));
+    QCOMPARE(column(hub().DIYCorpusTextsClientDataSet1, "filename"), (QStringList{filename, QStringLiteral("zzz")}));
+    if (!told.isEmpty()) {
+        const QString text = script.prompts().last().text;
+        qsizetype at = 0;
+        for (const QString &part : told) {
+            at = text.indexOf(part, at);
+            QVERIFY2(at >= 0, qPrintable(part));
+        }
+    }
 }
 
 void TestDiyImport::probecorpusnamesthecards()

@@ -450,7 +450,8 @@ void TestDiyClustersWindow::brownwordclusters()
         if (entry.first == node)
             nodeid = id;
     QVERIFY(nodeid > 0);
-    // Every n-gram of 2 to 5 tokens of a sentence that holds the node, once per node it holds.
+    // Every n-gram of 2 to 5 tokens of a sentence that holds the node, once however many times
+    // it holds it.
     struct Count {
         int freq = 0;
         std::set<qint32> texts;
@@ -461,11 +462,10 @@ void TestDiyClustersWindow::brownwordclusters()
         for (std::size_t start = 0; start < s.lex.size(); ++start)
             for (std::size_t n = 2; n <= 5 && start + n <= s.lex.size(); ++n) {
                 const std::vector<qint32> gram(s.lex.begin() + qsizetype(start), s.lex.begin() + qsizetype(start + n));
-                const auto nodes = std::count(gram.cbegin(), gram.cend(), nodeid);
-                if (nodes == 0)
+                if (std::find(gram.cbegin(), gram.cend(), nodeid) == gram.cend())
                     continue;
                 Count &c = counts[gram];
-                c.freq += int(nodes);
+                ++c.freq;
                 c.texts.insert(s.text);
                 c.categories.insert(s.category);
             }

@@ -41,17 +41,12 @@ void AutoCompleteThread::callserver(TServerMethods1Client &proxy, bool lan)
 
 void AutoCompleteThread::afterservererror()
 {
-    if (Form5)
-        Form5->performingsecondarylookup = false;
+    clearbusyflag();
 }
 
 void AutoCompleteThread::handresults()
 {
-    if (!m_called || calledexceptionhandling)
-        return;
-    synchronize([this] {
-        if (!Form5 || !Form2)
-            return;
+    handcalled(m_called, [this] {
         if (thedataset == 1)
             showwordsuggestions();
         else if (thedataset == 4)

@@ -21,8 +21,7 @@ void AutoTagThread::callserver(TServerMethods1Client &proxy, bool lan)
 
 void AutoTagThread::afterservererror()
 {
-    if (Form5)
-        Form5->performingsecondarylookup = false;
+    clearbusyflag();
 }
 
 void AutoTagThread::handresults()

@@ -49,17 +49,12 @@ void CheckMWUThread::callserver(TServerMethods1Client &proxy, bool lan)
 
 void CheckMWUThread::afterservererror()
 {
-    if (Form5)
-        Form5->performinglookup = false;
+    clearbusyflag();
 }
 
 void CheckMWUThread::handresults()
 {
-    if (!m_called || calledexceptionhandling)
-        return;
-    synchronize([this] {
-        if (!Form5 || !Form2)
-            return;
+    handcalled(m_called, [this] {
         TForm5 &w = *Form5;
         if (w.showothercorporacounts(reccountbit))
             return;

@@ -26,14 +26,9 @@ bool diyflow(TLastSearchMode state)
     return state == lsmDIYMultiSearchCompareWithOnlineCorpusStep2Collect;
 }
 
-DataSet &linetable(bool right)
-{
-    return right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
-}
-
 } // namespace
 
-std::vector<DataSet *> GetMultiSearchConcDataThread::sideresulttables(bool right)
+std::vector<DataSet *> CommandLinesThread::sideresulttables(bool right)
 {
     TForm2 &h = *Form2;
     if (right)
@@ -47,14 +42,12 @@ std::vector<DataSet *> GetMultiSearchConcDataThread::sideresulttables(bool right
             &h.ClustersClientDataSet1};
 }
 
-GetMultiSearchConcDataThread::GetMultiSearchConcDataThread()
-    : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "GetMultiSearchConcDataThread")
+DataSet &CommandLinesThread::linetable(bool right)
 {
-    followsgeneration = true;
+    return right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
 }
 
-QString GetMultiSearchConcDataThread::commandwithlimits(const QString &command, const QString &start,
-                                                        const QString &limit)
+QString CommandLinesThread::commandwithlimits(const QString &command, const QString &start, const QString &limit)
 {
     QString text = command;
     if (!start.isEmpty())
@@ -64,14 +57,120 @@ QString GetMultiSearchConcDataThread::commandwithlimits(const QString &command, 
     return text;
 }
 
-void GetMultiSearchConcDataThread::callserver(TServerMethods1Client &proxy, bool lan)
+CommandLinesThread::CommandLinesThread(const char *debuggingname)
+    : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, debuggingname)
+{
+    followsgeneration = true;
+}
+
+bool CommandLinesThread::takestate()
 {
     synchronize([this] {
         m_stale = !iscurrent();
         if (!m_stale)
             m_state = Form5->lastsearchbutton;
     });
-    if (m_stale)
+    return !m_stale;
+}
+
+void CommandLinesThread::fetchlines(TServerMethods1Client &proxy, bool lan, const QString &db, const QString &start,
+                                    const QString &limit, kv::Side side)
+{
+    if (formulatedcommand.isEmpty()) {
+        // Nothing to fetch: the request ends as zero hits, not on whatever record the history
+        // cursor happens to hold.
+        synchronize([this] {
+            if (iscurrent())
+                Form5->lastcommandincache = false;
+        });
+        m_cachehit = false;
+        return;
+    }
+    synchronize([this, &db, side] {
+        if (!iscurrent()) {
+            m_stale = true;
+            return;
+        }
+        m_cachehit = Form5->recordmultisearchrequest(formulatedcommand, db, side);
+    });
+    if (m_stale || m_cachehit)
+        return;
+    auto call = lan ? &TServerMethods1Client::getallconcordancedata2L : &TServerMethods1Client::getallconcordancedata2;
+    QByteArray unused[10];
+    (proxy.*call)(Kvoversioncode, 1, db, commandwithlimits(formulatedcommand, start, limit), QString(), QString(),
+                  QString(), 20, sleepnotification, textconc, unused[0], unused[1], unused[2], unused[3], unused[4],
+                  unused[5], unused[6], unused[7], unused[8], unused[9]);
+}
+
+void CommandLinesThread::loadfrequencies(quint8 mode)
+{
+    synchronize([this, mode] {
+        if (!iscurrent())
+            return;
+        RequestThread::loadtableresult(Form2->KeyWordClientDataSet, freqdata);
+        if (mode == 5) {
+            RequestThread::loadtableresult(Form2->KeyMWUClientDataSet, textdata);
+        } else if (Form2->KeyMWUClientDataSet.isOpen()) {
+            Form2->KeyMWUClientDataSet.close();
+        }
+    });
+}
+
+void CommandLinesThread::clearside(bool right)
+{
+    synchronize([this, right] {
+        if (iscurrent() && !linetable(right).controlsDisabled())
+            linetable(right).disableControls();
+    });
+    for (DataSet *table : sideresulttables(right))
+        synchronize([this, table] {
+            if (iscurrent() && table->isOpen())
+                table->close();
+        });
+}
+
+void CommandLinesThread::endlines(const std::function<void(TForm5 &)> &nextstate)
+{
+    synchronize([this, &nextstate] {
+        if (!iscurrent())
+            return;
+        TForm5 &w = *Form5;
+        w.justhadasleepingcorpus = !sleepnotification.isEmpty();
+        w.performinglookup = false;
+        nextstate(w);
+    });
+}
+
+void CommandLinesThread::finishrequest(quint8 mode, quint8 tooltype, const QString &tooldisplay)
+{
+    // A thread of an older flow leaves the new one alone, its busy flag included.
+    if (!iscurrent()) {
+        if (resetbythis())
+            Form5->finishresearchrequest();
+        return;
+    }
+    TForm5 &w = *Form5;
+    if (theconnectionok && !m_stale && !m_reported && mode != 0) {
+        w.populateresearchtoolsresultsgrid(tooltype, tooldisplay, QString());
+        w.finishresearchrequest();
+        return;
+    }
+    if (w.performinglookup)
+        w.finishresearchrequest();
+}
+
+void CommandLinesThread::afterservererror()
+{
+    // The reset leaves some pages as they are: the Wait labels must not stay up.
+    if (resetbythis())
+        Form5->finishresearchrequest();
+}
+
+GetMultiSearchConcDataThread::GetMultiSearchConcDataThread() : CommandLinesThread("GetMultiSearchConcDataThread") {}
+
+void GetMultiSearchConcDataThread::callserver(TServerMethods1Client &proxy, bool lan)
+{
+    if (!takestate())
         return;
     // The line limit is not sent here: it goes with the command of the line request.
     if (getjustfrequencies == 5) {
@@ -106,78 +205,25 @@ void GetMultiSearchConcDataThread::callserver(TServerMethods1Client &proxy, bool
     }
     if (getjustfrequencies != 0)
         return;
-    if (formulatedcommand.isEmpty()) {
-        // Nothing to fetch: the request ends as zero hits, not on whatever record the history
-        // cursor happens to hold.
-        synchronize([this] {
-            if (iscurrent())
-                Form5->lastcommandincache = false;
-        });
-        m_cachehit = false;
-        return;
-    }
-    synchronize([this] { recordlinerequest(); });
-    if (m_stale || m_cachehit)
-        return;
-    auto call = lan ? &TServerMethods1Client::getallconcordancedata2L : &TServerMethods1Client::getallconcordancedata2;
-    QByteArray unused[10];
-    (proxy.*call)(Kvoversioncode, 1, thedb,
-                  commandwithlimits(formulatedcommand, thestartingpointforconcs, thelimitforconcs), QString(),
-                  QString(), QString(), 20, sleepnotification, textconc, unused[0], unused[1], unused[2], unused[3],
-                  unused[4], unused[5], unused[6], unused[7], unused[8], unused[9]);
-}
-
-void GetMultiSearchConcDataThread::recordlinerequest()
-{
-    if (!iscurrent()) {
-        m_stale = true;
-        return;
-    }
-    m_cachehit = Form5->recordmultisearchrequest(formulatedcommand, thedb,
-                                                 rightside(m_state) ? kv::Side::Right : kv::Side::Left);
+    fetchlines(proxy, lan, thedb, thestartingpointforconcs, thelimitforconcs,
+               rightside(m_state) ? kv::Side::Right : kv::Side::Left);
 }
 
 void GetMultiSearchConcDataThread::handresults()
 {
     if (!theconnectionok || m_stale || m_reported || calledexceptionhandling)
         return;
-    switch (getjustfrequencies) {
-    case 0:
+    if (getjustfrequencies == 0)
         loadlines();
-        break;
-    case 5:
-        synchronize([this] {
-            if (!iscurrent())
-                return;
-            RequestThread::loadtableresult(Form2->KeyWordClientDataSet, freqdata);
-            RequestThread::loadtableresult(Form2->KeyMWUClientDataSet, textdata);
-        });
-        break;
-    default:
-        synchronize([this] {
-            if (!iscurrent())
-                return;
-            RequestThread::loadtableresult(Form2->KeyWordClientDataSet, freqdata);
-            if (Form2->KeyMWUClientDataSet.isOpen())
-                Form2->KeyMWUClientDataSet.close();
-        });
-        break;
-    }
+    else
+        loadfrequencies(getjustfrequencies);
 }
 
 void GetMultiSearchConcDataThread::loadlines()
 {
     const bool right = rightside(m_state);
     if (!m_cachehit) {
-        synchronize([this, right] {
-            if (iscurrent() && !linetable(right).controlsDisabled())
-                linetable(right).disableControls();
-        });
-        for (DataSet *table : sideresulttables(right))
-            synchronize([this, table] {
-                if (iscurrent() && table->isOpen())
-                    table->close();
-            });
+        clearside(right);
         synchronize([this, right] {
             if (iscurrent() && linetable(right).isOpen())
                 linetable(right).close();
@@ -211,12 +257,7 @@ void GetMultiSearchConcDataThread::loadlines()
             });
         });
     }
-    synchronize([this] {
-        if (!iscurrent())
-            return;
-        TForm5 &w = *Form5;
-        w.justhadasleepingcorpus = !sleepnotification.isEmpty();
-        w.performinglookup = false;
+    endlines([](TForm5 &w) {
         switch (w.lastsearchbutton) {
         case lsmResearchToolsMultiSearchLeftStep2Request52:
             w.lastsearchbutton = lsmHistoryTabMultiSearchSendtoLeftStep1Go54;
@@ -235,25 +276,5 @@ void GetMultiSearchConcDataThread::loadlines()
 
 void GetMultiSearchConcDataThread::finalstep()
 {
-    // A thread of an older flow leaves the new one alone, its busy flag included.
-    if (!iscurrent()) {
-        if (resetbythis())
-            Form5->finishresearchrequest();
-        return;
-    }
-    TForm5 &w = *Form5;
-    if (theconnectionok && !m_stale && !m_reported && getjustfrequencies != 0) {
-        w.populateresearchtoolsresultsgrid(thetooltype, thetooldisplay, QString());
-        w.finishresearchrequest();
-        return;
-    }
-    if (w.performinglookup)
-        w.finishresearchrequest();
-}
-
-void GetMultiSearchConcDataThread::afterservererror()
-{
-    // The reset leaves some pages as they are: the Wait labels must not stay up.
-    if (resetbythis())
-        Form5->finishresearchrequest();
+    finishrequest(getjustfrequencies, thetooltype, thetooldisplay);
 }

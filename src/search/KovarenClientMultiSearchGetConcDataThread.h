@@ -7,32 +7,49 @@
 
 #include "requestthread.h"
 #include "researchrequest.h"
+#include "side.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
-class GetMultiSearchConcDataThread : public RequestThread, public kv::search::MultiSearchFields {
+class TForm5;
+
+// What the multiple-search and word-list requests share: the server turns the request into one
+// search command, whose lines come from a second call on the same connection unless the search
+// history holds them. Both belong to the flow that launched them.
+class CommandLinesThread : public RequestThread {
     Q_OBJECT
 
 public:
-    GetMultiSearchConcDataThread();
-
     // The command as the line request sends it: start and limit lines added when present.
     static QString commandwithlimits(const QString &command, const QString &start, const QString &limit);
     // A side's result tables besides its lines, in the order new lines close them.
     static std::vector<kv::dataset::DataSet *> sideresulttables(bool right);
+    // A side's line table.
+    static kv::dataset::DataSet &linetable(bool right);
 
 protected:
-    void callserver(TServerMethods1Client &proxy, bool lan) override;
-    void handresults() override;
-    void finalstep() override;
+    explicit CommandLinesThread(const char *debuggingname);
+
     void afterservererror() override;
 
-private:
-    void recordlinerequest();
-    void loadlines();
+    // Worker, first: takes the state the launcher left; false when another flow has begun.
+    bool takestate();
+    // Worker, after the command call: fetches the lines of formulatedcommand for `side`, unless
+    // the command is empty (zero hits) or the search history already holds them.
+    void fetchlines(TServerMethods1Client &proxy, bool lan, const QString &db, const QString &start,
+                    const QString &limit, kv::Side side);
+    // Worker: loads frequencies (and plots, mode 5) into the hub's key tables.
+    void loadfrequencies(quint8 mode);
+    // Worker: holds off the side's line display and closes the side's tables before new lines.
+    void clearside(bool right);
+    // Worker, last step of a line request: the request is done; `nextstate` moves the search on.
+    void endlines(const std::function<void(TForm5 &)> &nextstate);
+    // Main thread: the last step of either request.
+    void finishrequest(quint8 mode, quint8 tooltype, const QString &tooldisplay);
 
     TLastSearchMode m_state = lsmDoingNothing0; // the state the launcher left
     bool m_stale = false;                       // another flow began: nothing more is ours
@@ -40,7 +57,24 @@ private:
     bool m_cachehit = false;
     QString formulatedcommand, sleepnotification;
     QByteArray freqdata, textdata, textconc;
-    qint32 theproblemlists = 0, thewildcardproblemlists = 0, reorderthenode = 0, plotlimit = 0;
+    qint32 plotlimit = 0;
+};
+
+class GetMultiSearchConcDataThread : public CommandLinesThread, public kv::search::MultiSearchFields {
+    Q_OBJECT
+
+public:
+    GetMultiSearchConcDataThread();
+
+protected:
+    void callserver(TServerMethods1Client &proxy, bool lan) override;
+    void handresults() override;
+    void finalstep() override;
+
+private:
+    void loadlines();
+
+    qint32 theproblemlists = 0, thewildcardproblemlists = 0, reorderthenode = 0;
 };
 
 extern GetMultiSearchConcDataThread *thegetmultisearchconcdatathread;

@@ -31,11 +31,7 @@ void SentenceBreakDownThread::callserver(TServerMethods1Client &proxy, bool lan)
 
 void SentenceBreakDownThread::handresults()
 {
-    if (!m_called || calledexceptionhandling)
-        return;
-    synchronize([this] {
-        if (!Form5 || !Form2)
-            return;
+    handcalled(m_called, [this] {
         TForm5 &w = *Form5;
         TForm2 &hub = *Form2;
         RequestThread::loadtableresult(hub.BrokenDownPartsFoundClientDataSet1, foundpatterns);

@@ -42,17 +42,12 @@ void SoundsLikeThread::callserver(TServerMethods1Client &proxy, bool lan)
 
 void SoundsLikeThread::afterservererror()
 {
-    if (Form5)
-        Form5->performinglookup = false;
+    clearbusyflag();
 }
 
 void SoundsLikeThread::handresults()
 {
-    if (!m_called || calledexceptionhandling)
-        return;
-    synchronize([this] {
-        if (!Form5 || !Form2)
-            return;
+    handcalled(m_called, [this] {
         TForm5 &w = *Form5;
         TForm2 &hub = *Form2;
         const bool wordspage = w.SearchWordsorTagsAdvOfficePager1->activePage() == w.SearchWordsOfficePage;

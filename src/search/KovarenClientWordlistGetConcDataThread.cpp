@@ -1,6 +1,5 @@
 #include "KovarenClientWordlistGetConcDataThread.h"
 
-#include "KovarenClientMultiSearchGetConcDataThread.h"
 #include "KovarenDataSnapClientClasses.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
@@ -15,27 +14,13 @@ namespace {
 
 using kv::dataset::DataSet;
 
-DataSet &linetable(bool right)
-{
-    return right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
-}
-
 } // namespace
 
-GetWordlistConcDataThread::GetWordlistConcDataThread()
-    : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "GetWordlistConcDataThread")
-{
-    followsgeneration = true;
-}
+GetWordlistConcDataThread::GetWordlistConcDataThread() : CommandLinesThread("GetWordlistConcDataThread") {}
 
 void GetWordlistConcDataThread::callserver(TServerMethods1Client &proxy, bool lan)
 {
-    synchronize([this] {
-        m_stale = !iscurrent();
-        if (!m_stale)
-            m_state = Form5->lastsearchbutton;
-    });
-    if (m_stale)
+    if (!takestate())
         return;
     if (getjustfrequencies == 5) {
         auto call = lan ? &TServerMethods1Client::getwordlistplotsl : &TServerMethods1Client::getwordlistplots;
@@ -49,36 +34,9 @@ void GetWordlistConcDataThread::callserver(TServerMethods1Client &proxy, bool la
                   freqdata);
     if (getjustfrequencies != 0)
         return;
-    if (formulatedcommand.isEmpty()) {
-        // Nothing to fetch: the request ends as zero hits, not on whatever record the history
-        // cursor happens to hold.
-        synchronize([this] {
-            if (iscurrent())
-                Form5->lastcommandincache = false;
-        });
-        return;
-    }
-    synchronize([this] { recordlinerequest(); });
-    if (m_stale || m_cachehit)
-        return;
-    auto lines = lan ? &TServerMethods1Client::getallconcordancedata2L : &TServerMethods1Client::getallconcordancedata2;
-    QByteArray unused[10];
-    (proxy.*lines)(
-        Kvoversioncode, 1, thedb,
-        GetMultiSearchConcDataThread::commandwithlimits(formulatedcommand, thestartingpointforconcs, thelimitforconcs),
-        QString(), QString(), QString(), 20, sleepnotification, textconc, unused[0], unused[1], unused[2], unused[3],
-        unused[4], unused[5], unused[6], unused[7], unused[8], unused[9]);
-}
-
-void GetWordlistConcDataThread::recordlinerequest()
-{
-    if (!iscurrent()) {
-        m_stale = true;
-        return;
-    }
-    const bool right = m_state == lsmResearchToolsWordlistSearchRightStep2Collect76;
     // Asked under the type the card build saves the record with.
-    m_cachehit = Form5->recordmultisearchrequest(formulatedcommand, thedb, right ? kv::Side::Right : kv::Side::Left);
+    fetchlines(proxy, lan, thedb, thestartingpointforconcs, thelimitforconcs,
+               m_state == lsmResearchToolsWordlistSearchRightStep2Collect76 ? kv::Side::Right : kv::Side::Left);
 }
 
 void GetWordlistConcDataThread::handresults()
@@ -89,31 +47,14 @@ void GetWordlistConcDataThread::handresults()
         loadlines();
         return;
     }
-    synchronize([this] {
-        if (!iscurrent())
-            return;
-        RequestThread::loadtableresult(Form2->KeyWordClientDataSet, freqdata);
-        if (getjustfrequencies == 5) {
-            RequestThread::loadtableresult(Form2->KeyMWUClientDataSet, textdata);
-        } else if (Form2->KeyMWUClientDataSet.isOpen()) {
-            Form2->KeyMWUClientDataSet.close();
-        }
-    });
+    loadfrequencies(getjustfrequencies);
 }
 
 void GetWordlistConcDataThread::loadlines()
 {
     const bool right = m_state != lsmResearchToolsWordlistSearchLeftStep2Collect56;
     if (!m_cachehit) {
-        synchronize([this, right] {
-            if (iscurrent() && !linetable(right).controlsDisabled())
-                linetable(right).disableControls();
-        });
-        for (DataSet *table : GetMultiSearchConcDataThread::sideresulttables(right))
-            synchronize([this, table] {
-                if (iscurrent() && table->isOpen())
-                    table->close();
-            });
+        clearside(right);
         synchronize([this, right] {
             if (!iscurrent() || !linetable(right).isOpen())
                 return;
@@ -144,12 +85,7 @@ void GetWordlistConcDataThread::loadlines()
             });
         });
     }
-    synchronize([this] {
-        if (!iscurrent())
-            return;
-        TForm5 &w = *Form5;
-        w.justhadasleepingcorpus = !sleepnotification.isEmpty();
-        w.performinglookup = false;
+    endlines([](TForm5 &w) {
         if (w.lastsearchbutton == lsmResearchToolsWordlistSearchLeftStep2Collect56)
             w.lastsearchbutton = lsmResearchToolsWordlistSearchLeftStep2Collected588;
         else if (w.lastsearchbutton == lsmResearchToolsWordlistSearchRightStep2Collect76)
@@ -159,25 +95,5 @@ void GetWordlistConcDataThread::loadlines()
 
 void GetWordlistConcDataThread::finalstep()
 {
-    // A thread of an older flow leaves the new one alone, its busy flag included.
-    if (!iscurrent()) {
-        if (resetbythis())
-            Form5->finishresearchrequest();
-        return;
-    }
-    TForm5 &w = *Form5;
-    if (theconnectionok && !m_stale && getjustfrequencies != 0) {
-        w.populateresearchtoolsresultsgrid(thetooltype, thetooldisplay, QString());
-        w.finishresearchrequest();
-        return;
-    }
-    if (w.performinglookup)
-        w.finishresearchrequest();
-}
-
-void GetWordlistConcDataThread::afterservererror()
-{
-    // The reset leaves some pages as they are: the Wait labels must not stay up.
-    if (resetbythis())
-        Form5->finishresearchrequest();
+    finishrequest(getjustfrequencies, thetooltype, thetooldisplay);
 }

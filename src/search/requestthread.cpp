@@ -111,11 +111,26 @@ void RequestThread::synchronize(std::function<void()> step)
         std::rethrow_exception(failed);
 }
 
+void RequestThread::clearbusyflag()
+{
+    if (Form5)
+        Form5->*m_busyflag = false;
+}
+
+void RequestThread::handcalled(bool called, const std::function<void()> &step)
+{
+    if (!called || calledexceptionhandling)
+        return;
+    synchronize([&step] {
+        if (Form5 && Form2)
+            step();
+    });
+}
+
 void RequestThread::finalstep()
 {
     // The connection is free again whichever flow this request belonged to.
-    if (Form5)
-        Form5->*m_busyflag = false;
+    clearbusyflag();
 }
 
 void RequestThread::execute()

@@ -67,6 +67,12 @@ protected:
     // half a result, do not run.
     void synchronize(std::function<void()> step);
 
+    // Main thread: the connection is free again; clears this request's busy flag.
+    void clearbusyflag();
+    // Worker: when the call returned, hands its results over in one synchronised step, run
+    // only while both windows still exist.
+    void handcalled(bool called, const std::function<void()> &step);
+
     // The term check makes its call without asking whether the connection reports itself open.
     bool testconnected = true;
     // Threads of the request state machine belong to the flow that launched them: once a

@@ -219,6 +219,5 @@ void GetTextListThread::handresults()
 
 void GetTextListThread::afterservererror()
 {
-    if (Form5)
-        Form5->performinglookup = false;
+    clearbusyflag();
 }

@@ -195,6 +195,8 @@ private slots:
     void changedFromTextHandler_data();
     void changedFromTextHandler();
     void lookupTellsNoScroll();
+    void observerChangesTheCursors_data();
+    void observerChangesTheCursors();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -766,6 +768,70 @@ void TestDataSetSequences::lookupTellsNoScroll()
     QCOMPARE(scrolled, 0);
     QCOMPARE(t.a.fieldByName(QStringLiteral("id")).asInteger(), 2);
     QCOMPARE(viewIds(t.a), kNatural);
+}
+
+// An observer told of a change may make or close cursors of the same table (a model that
+// clones its table on a reset): every cursor is told once, and the list of cursors the engine
+// walks is never changed under it.
+void TestDataSetSequences::observerChangesTheCursors_data()
+{
+    QTest::addColumn<bool>("empty");   // else an edit that leaves the order alone
+    QTest::addColumn<bool>("closing"); // else each reset makes a new clone
+    QTest::addRow("emptied, clones made") << true << false;
+    QTest::addRow("emptied, a cursor closed") << true << true;
+    QTest::addRow("edited, clones made") << false << false;
+    QTest::addRow("edited, a cursor closed") << false << true;
+}
+
+void TestDataSetSequences::observerChangesTheCursors()
+{
+    QFETCH(bool, empty);
+    QFETCH(bool, closing);
+    struct Watcher : DataSetObserver {
+        std::function<void()> act;
+        int told = 0;
+        void dataSetReset(DataSet &) override { ++told, act(); }
+        void recordChanged(DataSet &, int) override { ++told, act(); }
+    };
+    DataSet a;
+    a.fieldDefs() = fields();
+    a.createDataSet();
+    for (int id = 1; id <= 3; ++id)
+        a.appendRecord({id, id, 1});
+    // Enough cursors that the list is full: one more moves it.
+    std::vector<std::unique_ptr<DataSet>> cursors;
+    for (int i = 0; i < 7; ++i) {
+        cursors.push_back(std::make_unique<DataSet>());
+        cursors.back()->cloneCursor(a);
+    }
+    std::vector<std::unique_ptr<DataSet>> made;
+    std::vector<Watcher> watchers(cursors.size());
+    for (std::size_t i = 0; i < cursors.size(); ++i) {
+        watchers[i].act = [&, i] {
+            if (closing && i == 0)
+                cursors[1]->close();
+            if (!closing) {
+                made.push_back(std::make_unique<DataSet>());
+                made.back()->cloneCursor(a);
+            }
+        };
+        cursors[i]->addObserver(&watchers[i]);
+    }
+    if (empty) {
+        a.emptyDataSet();
+    } else {
+        a.first();
+        a.edit();
+        a.fieldByName(QStringLiteral("s")).setValue(QStringLiteral("changed"));
+        a.post();
+    }
+    // The closed cursor was told by its own close, and not again.
+    for (std::size_t i = 0; i < cursors.size(); ++i)
+        QCOMPARE(watchers[i].told, 1);
+    QCOMPARE(made.size(), closing ? 0u : cursors.size());
+    QCOMPARE(a.recordCount(), empty ? 0 : 3);
+    for (std::size_t i = 0; i < cursors.size(); ++i)
+        cursors[i]->removeObserver(&watchers[i]);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

@@ -17,6 +17,16 @@
 namespace kv::dataset {
 
 namespace {
+
+// Runs f for each cursor of the store, over a copy of the list: an observer that f tells of a
+// change may make or close cursors of the same table. A cursor closed meanwhile is passed over.
+template <typename F> void forEachCursor(std::shared_ptr<TableStore> store, F f)
+{
+    const std::vector<DataSet *> cursors = store->cursors;
+    for (DataSet *c : cursors)
+        if (std::find(store->cursors.begin(), store->cursors.end(), c) != store->cursors.end())
+            f(c);
+}
 QStringList splitNames(const QString &names)
 {
     QStringList out;
@@ -690,8 +700,8 @@ void DataSet::emptyDataSet()
         c->m_hasRow = false;
         c->m_pos = 0;
         c->m_bof = c->m_eof = true;
-        c->notifyReset();
     }
+    forEachCursor(m_store, [](DataSet *c) { c->notifyReset(); });
 }
 
 TableStore *DataSet::store() const
@@ -1925,29 +1935,29 @@ void DataSet::post()
 
 void DataSet::finishEdits(const std::vector<bool> *changedColumns, std::uint32_t row)
 {
-    for (DataSet *c : m_store->cursors) {
+    forEachCursor(m_store, [&](DataSet *c) {
         if (c->m_disableCount > 0) {
             c->m_changedWhileDisabled = true;
-            continue;
+            return;
         }
         // An edit that leaves a cursor's order and filter alone changes one row of its view.
         bool reorders = changedColumns == nullptr || (c->m_filtered && c->m_filterCallback);
         for (std::size_t col = 0; changedColumns && !reorders && col < changedColumns->size(); ++col)
             reorders = (*changedColumns)[col] && c->columnUsed(int(col));
         if (c->m_observers.empty())
-            continue;
+            return;
         if (reorders) {
             c->notifyReset();
-            continue;
+            return;
         }
         c->ensureView();
         const int pos = c->positionOf(row);
         if (pos < 0)
-            continue;
+            return;
         const auto observers = c->m_observers;
         for (DataSetObserver *o : observers)
             o->recordChanged(*c, pos);
-    }
+    });
 }
 
 void DataSet::cancel()

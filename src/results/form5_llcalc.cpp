@@ -95,7 +95,7 @@ void Form5ResultsPart::buildllcalcpage(QWidget *page)
     labelled(QStringLiteral("Focus:"), LLCalcFocusAdvComboBox1);
     LLCalcFeaturesAdvSpinEdit1 = static_cast<QSpinBox *>(named(new QSpinBox, "LLCalcFeaturesAdvSpinEdit1"));
     LLCalcFeaturesAdvSpinEdit1->setRange(1, 10);
-    LLCalcFeaturesAdvSpinEdit1->setMinimumSize(72, 26); // room for the edit field inside the frame
+    LLCalcFeaturesAdvSpinEdit1->setMinimumSize(60, 26); // room for the edit field inside the frame
     labelled(QStringLiteral("Rows:"), LLCalcFeaturesAdvSpinEdit1);
     LLCalcSigAdvComboBox = static_cast<QComboBox *>(named(new QComboBox, "LLCalcSigAdvComboBox"));
     LLCalcSigAdvComboBox->addItems(

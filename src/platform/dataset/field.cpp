@@ -180,9 +180,10 @@ QDateTime Field::asDateTime() const
 
 QString Field::displayText() const
 {
-    const auto &handler = m_ds->textHandler(m_index);
+    // Held while it runs: it may replace itself, or destroy its table.
+    const auto handler = m_ds->heldTextHandler(m_index);
     if (handler)
-        return handler(*this);
+        return (*handler)(*this);
     return asString();
 }
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 
 using namespace kv::dataset;
 
@@ -197,6 +199,14 @@ private slots:
     void lookupTellsNoScroll();
     void observerChangesTheCursors_data();
     void observerChangesTheCursors();
+    void destroyedUnderPendingEdit_data();
+    void destroyedUnderPendingEdit();
+    void appendedRowsTakenWhileCursorsChange_data();
+    void appendedRowsTakenWhileCursorsChange();
+    void callbackReplacesItself_data();
+    void callbackReplacesItself();
+    void callbackDestroysACursor_data();
+    void callbackDestroysACursor();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -832,6 +842,276 @@ void TestDataSetSequences::observerChangesTheCursors()
     QCOMPARE(a.recordCount(), empty ? 0 : 3);
     for (std::size_t i = 0; i < cursors.size(); ++i)
         cursors[i]->removeObserver(&watchers[i]);
+}
+
+void TestDataSetSequences::destroyedUnderPendingEdit_data()
+{
+    QTest::addColumn<bool>("whileBuilt"); // else while another cursor's append is taken in place
+    QTest::addRow("while a view is built") << true;
+    QTest::addRow("while an append is taken in") << false;
+}
+
+// A cursor destroyed with an unposted value, here by another cursor's filter callback (where
+// closing it would be refused), takes the value back: the rows, the change log and every view
+// hold the posted values only.
+void TestDataSetSequences::destroyedUnderPendingEdit()
+{
+    QFETCH(bool, whileBuilt);
+    CallbackTable t;
+    auto x = std::make_unique<DataSet>(QStringLiteral("x"));
+    x->cloneCursor(t.a);
+    bool armed = false;
+    const auto callback = [&](DataSet &) {
+        if (armed) {
+            armed = false;
+            x.reset();
+        }
+        return true;
+    };
+    t.view.setFilterCallback(callback);
+    t.view.setFiltered(true);
+    x->setRecNo(5);
+    x->edit();
+    x->fieldByName(QStringLiteral("k")).setInteger(7); // would move id 5 to the end of the view by k
+    const int changes = t.a.changeCount();
+    armed = true;
+    if (whileBuilt)
+        t.view.setFilterCallback(callback); // set again, it is asked about every row
+    else
+        t.a.appendRecord({17, 2, 1});
+    QVERIFY(!x);
+    QCOMPARE(t.a.changeCount(), changes + (whileBuilt ? 0 : 1));
+    for (DataSet *c : {&t.a, &t.b, &t.view})
+        QCOMPARE(c->state(), DataSetState::Browse);
+    QCOMPARE(t.a.valueAt(4, 1).toInt(), 2);
+    QCOMPARE(viewIds(t.view), whileBuilt ? kByK : kByK + QStringLiteral(" 17"));
+    QVERIFY(!t.view.findKey({7}));
+    QVERIFY(t.view.findKey({2}));
+    QCOMPARE(t.view.fieldByName(QStringLiteral("id")).asInteger(), 2);
+}
+
+void TestDataSetSequences::appendedRowsTakenWhileCursorsChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("an observer closes a later cursor") << "close";
+    QTest::addRow("an observer destroys a later cursor") << "destroy";
+    QTest::addRow("a filter callback raises once") << "raise";
+}
+
+// Rows put into the store in bulk are taken into every view in one call; what callers' functions
+// do meanwhile to the cursors does not make the call raise once the rows are taken, and each
+// cursor left shows every row.
+void TestDataSetSequences::appendedRowsTakenWhileCursorsChange()
+{
+    QFETCH(QString, change);
+    DataSet a(QStringLiteral("a"));
+    a.fieldDefs() = fields();
+    a.createDataSet();
+    for (int id = 1; id <= 6; ++id)
+        a.appendRecord({id, id % 3, 1});
+    // Told first when the rows are taken, it changes a cursor told after it.
+    struct Watcher : DataSetObserver {
+        std::function<void()> act;
+        void dataSetReset(DataSet &) override
+        {
+            if (act)
+                std::exchange(act, nullptr)();
+        }
+        void recordChanged(DataSet &, int) override {}
+    } watcher;
+    // Cursors by k, whose views take the rows in place.
+    std::vector<std::unique_ptr<DataSet>> cursors;
+    for (int i = 0; i < 4; ++i) {
+        cursors.push_back(std::make_unique<DataSet>(QStringLiteral("c%1").arg(i)));
+        cursors.back()->cloneCursor(a);
+        cursors.back()->setIndexFieldNames(QStringLiteral("k"));
+    }
+    bool raiseOnce = false;
+    cursors[3]->setFilterCallback([&](DataSet &) {
+        if (raiseOnce) {
+            raiseOnce = false;
+            throw DataSetError(QStringLiteral("not now"));
+        }
+        return true;
+    });
+    cursors[3]->setFiltered(true);
+    cursors[0]->addObserver(&watcher);
+    QCOMPARE(viewIds(a), QStringLiteral("1 2 3 4 5 6"));
+    for (const auto &c : cursors)
+        QCOMPARE(viewIds(*c), QStringLiteral("3 6 1 4 2 5"));
+
+    const DataSet::CurrentViews before = a.currentViews();
+    TableStore &s = *a.store();
+    const RowId first = RowId(s.physicalRows());
+    for (auto &c : s.columns)
+        c->resize(first + 2);
+    s.rowState.resize(first + 2, RowState::Live);
+    for (RowId r = first; r < first + 2; ++r) {
+        s.columns[0]->setValue(r, int(r) + 1);
+        s.columns[1]->setValue(r, 0);
+        s.columns[2]->setValue(r, 1);
+        s.natural.push_back(r);
+    }
+    ++s.rowsVersion;
+    for (std::size_t c = 0; c < s.columns.size(); ++c)
+        s.touchColumn(int(c));
+
+    if (change == u"close")
+        watcher.act = [&] { cursors[2]->close(); };
+    else if (change == u"destroy")
+        watcher.act = [&] { cursors[2].reset(); };
+    else
+        raiseOnce = true;
+    a.takeAppendedRows(before, first, 2);
+    QVERIFY(!raiseOnce);
+    QCOMPARE(viewIds(a), QStringLiteral("1 2 3 4 5 6 7 8"));
+    const QString byK = QStringLiteral("3 6 7 8 1 4 2 5");
+    for (std::size_t i = 0; i < cursors.size(); ++i) {
+        if (i == 2 && change != u"raise") {
+            QVERIFY(!cursors[i] || !cursors[i]->isOpen());
+            continue;
+        }
+        QCOMPARE(viewIds(*cursors[i]), byK);
+    }
+}
+
+void TestDataSetSequences::callbackReplacesItself_data()
+{
+    QTest::addColumn<QString>("callback");
+    QTest::addRow("after scroll") << "scroll";
+    QTest::addRow("after open") << "open";
+    QTest::addRow("text handler") << "text";
+}
+
+// A one-shot callback that clears itself and then reads what it holds: it runs to its end.
+void TestDataSetSequences::callbackReplacesItself()
+{
+    QFETCH(QString, callback);
+    DataSet a(QStringLiteral("a"));
+    a.fieldDefs() = fields();
+    QString seen;
+    // More than a std::function holds in place: the callable lives on the heap.
+    const QString word = QStringLiteral("kept while it runs");
+    int runs = 0;
+    if (callback == u"open")
+        a.afterOpen = [&seen, &runs, word](DataSet &ds) {
+            ds.afterOpen = nullptr;
+            ++runs;
+            seen = word;
+        };
+    a.createDataSet();
+    a.appendRecord({1, 1, 1, QStringLiteral("one")});
+    a.appendRecord({2, 2, 1, QStringLiteral("two")});
+    if (callback == u"scroll") {
+        a.afterScroll = [&seen, &runs, word](DataSet &ds) {
+            ds.afterScroll = nullptr;
+            ++runs;
+            seen = word;
+        };
+        a.next();
+        a.first();
+    } else if (callback == u"text") {
+        a.setTextHandler(3, [&seen, &runs, &a, word](const Field &f) {
+            a.setTextHandler(3, nullptr);
+            ++runs;
+            seen = word;
+            return f.asString() + QStringLiteral(" shown");
+        });
+        QCOMPARE(a.fieldByName(QStringLiteral("s")).displayText(), QStringLiteral("two shown"));
+        QCOMPARE(a.fieldByName(QStringLiteral("s")).displayText(), QStringLiteral("two"));
+    }
+    QCOMPARE(runs, 1);
+    QCOMPARE(seen, word);
+}
+
+void TestDataSetSequences::callbackDestroysACursor_data()
+{
+    // callback: what destroys a cursor; ownCall: the call that ran it was made on that cursor
+    // (it raises), else on another one (its change goes through).
+    QTest::addColumn<QString>("callback");
+    QTest::addColumn<bool>("ownCall");
+    QTest::addColumn<bool>("appended"); // the call appends id 17
+    QTest::addRow("after open") << "open" << true << false;
+    QTest::addRow("after scroll, on opening") << "scroll" << true << false;
+    QTest::addRow("filter callback, its view built") << "build" << true << false;
+    QTest::addRow("filter callback, another's append taken in") << "update" << false << true;
+    QTest::addRow("filter callback, the appending cursor") << "poster" << true << true;
+    QTest::addRow("text handler, row out of view") << "text" << true << false;
+}
+
+// A callback may destroy the cursor it runs for, or the one whose change it is told of: the
+// engine touches it no more, the call made on it raises, and the other cursors and the rows are
+// as they would be without it.
+void TestDataSetSequences::callbackDestroysACursor()
+{
+    QFETCH(QString, callback);
+    QFETCH(bool, ownCall);
+    QFETCH(bool, appended);
+    CallbackTable t;
+    auto own = std::make_unique<DataSet>(QStringLiteral("own"));
+    DataSet *raw = own.get();
+    bool armed = false;
+    const auto destroy = [&] {
+        if (!armed)
+            return;
+        armed = false;
+        own.reset();
+    };
+    const auto filter = [&](DataSet &) {
+        destroy();
+        return true;
+    };
+    if (callback == u"open") {
+        own->afterOpen = [&](DataSet &) { destroy(); };
+    } else if (callback == u"scroll") {
+        own->afterScroll = [&](DataSet &) { destroy(); };
+    }
+    const auto act = [&] {
+        if (callback == u"open" || callback == u"scroll") {
+            raw->cloneCursor(t.a);
+        } else if (callback == u"build") {
+            raw->setFilterCallback(filter);
+        } else if (callback == u"update") {
+            t.a.appendRecord({17, 2, 1});
+        } else if (callback == u"poster") {
+            raw->appendRecord({17, 2, 1});
+        } else if (callback == u"text") {
+            raw->displayTextAt(4, 3);
+        }
+    };
+    if (callback != u"open" && callback != u"scroll") {
+        own->cloneCursor(t.a);
+        own->setIndexFieldNames(QStringLiteral("k"));
+        if (callback == u"build" || callback == u"update") {
+            own->setFilterCallback(filter);
+            own->setFiltered(true);
+        } else if (callback == u"poster") {
+            t.view.setFilterCallback(filter);
+            t.view.setFiltered(true);
+        } else {
+            own->setTextHandler(3, [&](const Field &f) {
+                const QString text = f.asString();
+                destroy();
+                return text;
+            });
+        }
+    }
+    armed = true;
+    if (ownCall)
+        QVERIFY_THROWS_EXCEPTION(DataSetError, act());
+    else
+        act();
+    QVERIFY(!armed);
+    QVERIFY(!own);
+    const QString more = appended ? QStringLiteral(" 17") : QString();
+    QCOMPARE(viewIds(t.a), kNatural + more);
+    QCOMPARE(viewIds(t.view), kByK + more);
+    QCOMPARE(t.b.fieldByName(QStringLiteral("id")).asInteger(), 3);
+    for (DataSet *c : {&t.a, &t.b, &t.view})
+        QCOMPARE(c->state(), DataSetState::Browse);
+    t.b.appendRecord({18, 0, 1});
+    QCOMPARE(t.b.fieldByName(QStringLiteral("id")).asInteger(), 18);
+    QCOMPARE(t.view.recordCount(), t.a.recordCount());
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

@@ -211,6 +211,8 @@ private slots:
     void nestedPacketRules();
     void blobStream_data();
     void blobStream();
+    void blobStreamWhoseRecordLeft_data();
+    void blobStreamWhoseRecordLeft();
     void damagedPackets_data();
     void damagedPackets();
     void truncatedAtEveryCut();
@@ -603,6 +605,58 @@ void TestPacket::blobStream()
 
     auto in = createBlobStream(ds.field(0), QIODevice::ReadOnly);
     QCOMPARE(in->readAll(), streamBytes);
+}
+
+void TestPacket::blobStreamWhoseRecordLeft_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("table closed, stream closed") << "close";
+    QTest::addRow("table closed, stream destroyed") << "destroy";
+    QTest::addRow("table closed, field written") << "field";
+    QTest::addRow("cursor moved to another record") << "move";
+}
+
+// A write stream writes into the record it was opened on: with the table closed, or the cursor
+// on another record, closing it refuses with a message and no record changes.
+void TestPacket::blobStreamWhoseRecordLeft()
+{
+    QFETCH(QString, change);
+    DataSet ds(QStringLiteral("blobs"));
+    ds.fieldDefs() = {FieldDef(QStringLiteral("id"), FieldType::Int32), FieldDef(QStringLiteral("b"), FieldType::Blob)};
+    ds.createDataSet();
+    ds.appendRecord({1, QByteArray("one")});
+    ds.appendRecord({2, QByteArray("two")});
+    ds.first();
+    ds.edit();
+    const Field blob = ds.field(1);
+    auto out = createBlobStream(blob, QIODevice::WriteOnly);
+    out->write("new");
+    if (change == u"move") {
+        ds.next();
+        ds.edit();
+        QVERIFY_THROWS_EXCEPTION(DataSetError, out->close());
+        ds.post();
+        QCOMPARE(ds.field(1).asBytes(), QByteArray("two"));
+        ds.first();
+        QCOMPARE(ds.field(1).asBytes(), QByteArray("one"));
+        return;
+    }
+    ds.close();
+    const QString closedTable = QStringLiteral("blobs: Cannot perform this operation on a closed dataset");
+    if (change == u"close") {
+        try {
+            out->close();
+            QFAIL("closed on a closed table");
+        } catch (const DataSetError &e) {
+            QCOMPARE(e.message(), closedTable);
+        }
+    } else if (change == u"destroy") {
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Blob stream on field \"b\": ") + closedTable));
+        out.reset();
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DataSetError, Field(blob).setBytes("late"));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Blob stream on field \"b\": ") + closedTable));
+    }
 }
 
 void TestPacket::damagedPackets_data()

@@ -31,10 +31,10 @@ void setFieldBytes(Field &field, const QByteArray &bytes)
     field.setString(text);
 }
 
-// Collects what is written and hands it to the field when closed.
+// Collects what is written and hands it to the field of the record it was opened on when closed.
 class BlobWriteStream final : public QBuffer {
 public:
-    explicit BlobWriteStream(Field field) : m_field(field) {}
+    explicit BlobWriteStream(Field field) : m_field(field), m_record(field.dataSet()->bookmark()) {}
     ~BlobWriteStream() override
     {
         try {
@@ -50,11 +50,17 @@ public:
             return;
         const QByteArray written = buffer();
         QBuffer::close();
-        setFieldBytes(m_field, written);
+        DataSet &table = *m_field.dataSet();
+        if (table.isOpen() && table.bookmark() != m_record)
+            throw DataSetError(
+                QStringLiteral("%1: The stream on field \"%2\" was opened on another record")
+                    .arg(table.name().isEmpty() ? QStringLiteral("Table") : table.name(), m_field.name()));
+        setFieldBytes(m_field, written); // raises on a closed table
     }
 
 private:
     Field m_field;
+    Bookmark m_record;
 };
 
 } // namespace

@@ -13,19 +13,47 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace kv::dataset {
 
 namespace {
 
+// Raised when a caller's function destroyed the cursor the engine was working on, to leave it
+// untouched on the way out; a walk over the cursors passes over the one destroyed.
+class CursorGone : public DataSetError {
+public:
+    explicit CursorGone(const DataSet *cursor)
+        : DataSetError(QStringLiteral("A cursor of the table was destroyed by a callback it ran")), m_cursor(cursor)
+    {}
+    bool was(const DataSet *cursor) const { return cursor == m_cursor; }
+
+private:
+    const DataSet *m_cursor; // compared, never read
+};
+
+bool isCursorOf(const TableStore &store, const DataSet *c)
+{
+    return std::find(store.cursors.begin(), store.cursors.end(), c) != store.cursors.end();
+}
+
 // Runs f for each cursor of the store, over a copy of the list: an observer that f tells of a
-// change may make or close cursors of the same table. A cursor closed meanwhile is passed over.
+// change may make, close or destroy cursors of the same table, and a filter callback may destroy
+// them. A cursor closed or destroyed meanwhile is passed over, as is the rest of f for a cursor
+// destroyed under it.
 template <typename F> void forEachCursor(std::shared_ptr<TableStore> store, F f)
 {
-    const std::vector<DataSet *> cursors = store->cursors;
-    for (DataSet *c : cursors)
-        if (std::find(store->cursors.begin(), store->cursors.end(), c) != store->cursors.end())
+    const QVarLengthArray<DataSet *, 8> cursors(store->cursors.begin(), store->cursors.end());
+    for (DataSet *c : cursors) {
+        if (!isCursorOf(*store, c))
+            continue;
+        try {
             f(c);
+        } catch (const CursorGone &gone) {
+            if (!gone.was(c))
+                throw;
+        }
+    }
 }
 QStringList splitNames(const QString &names)
 {
@@ -555,24 +583,34 @@ struct DataSet::KeyValues {
 };
 
 // Makes `row` the record a caller's function reads, and holds the rows still until it returns.
+// The function may destroy the cursor, and with it the last hold on the rows.
 struct DataSet::Evaluating {
     const DataSet &ds;
-    TableStore &store;
+    const Life life;
+    const std::shared_ptr<TableStore> store;
     const bool wasEvaluating;
     const std::uint32_t wasRow;
     const TableStore::Running wasRunning;
     Evaluating(const DataSet &d, std::uint32_t row, TableStore::Running what)
-        : ds(d), store(*d.m_store), wasEvaluating(d.m_evaluating), wasRow(d.m_evalRow), wasRunning(store.running)
+        : ds(d), life(d.m_life), store(d.m_store), wasEvaluating(d.m_evaluating), wasRow(d.m_evalRow),
+          wasRunning(store->running)
     {
         ds.m_evaluating = true;
         ds.m_evalRow = row;
-        store.running = std::max(wasRunning, what);
+        store->running = std::max(wasRunning, what);
     }
     ~Evaluating()
     {
-        ds.m_evaluating = wasEvaluating;
-        ds.m_evalRow = wasRow;
-        store.running = wasRunning;
+        if (!life.expired()) {
+            ds.m_evaluating = wasEvaluating;
+            ds.m_evalRow = wasRow;
+        }
+        store->running = wasRunning;
+    }
+    void requireCursor() const
+    {
+        if (life.expired())
+            throw CursorGone(&ds);
     }
     Evaluating(const Evaluating &) = delete;
     Evaluating &operator=(const Evaluating &) = delete;
@@ -649,7 +687,7 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     m_fieldDefs = m_store->fields;
     m_state = DataSetState::Browse;
     m_snapshot.reset();
-    m_textHandlers.assign(std::size_t(m_fieldDefs.size()), TextHandler{});
+    m_textHandlers.assign(std::size_t(m_fieldDefs.size()), nullptr);
     m_viewValid = false;
     m_hasRow = false;
     m_pos = 0;
@@ -701,7 +739,10 @@ void DataSet::emptyDataSet()
         c->m_pos = 0;
         c->m_bof = c->m_eof = true;
     }
+    const Life life = m_life;
     forEachCursor(m_store, [](DataSet *c) { c->notifyReset(); });
+    if (life.expired())
+        throw CursorGone(this);
 }
 
 TableStore *DataSet::store() const
@@ -831,14 +872,21 @@ void DataSet::setTextHandler(int fieldIndex, TextHandler handler)
         throw DataSetError(QStringLiteral("%1: Field index %2 out of range").arg(m_name).arg(fieldIndex));
     if (m_textHandlers.size() < std::size_t(m_fieldDefs.size()))
         m_textHandlers.resize(std::size_t(m_fieldDefs.size()));
-    m_textHandlers[std::size_t(fieldIndex)] = std::move(handler);
+    m_textHandlers[std::size_t(fieldIndex)] =
+        handler ? std::make_shared<const TextHandler>(std::move(handler)) : nullptr;
 }
 
 const DataSet::TextHandler &DataSet::textHandler(int fieldIndex) const
 {
     static const TextHandler none;
+    const auto held = heldTextHandler(fieldIndex);
+    return held ? *held : none;
+}
+
+std::shared_ptr<const DataSet::TextHandler> DataSet::heldTextHandler(int fieldIndex) const
+{
     if (fieldIndex < 0 || std::size_t(fieldIndex) >= m_textHandlers.size())
-        return none;
+        return nullptr;
     return m_textHandlers[std::size_t(fieldIndex)];
 }
 
@@ -1027,8 +1075,11 @@ bool DataSet::rowPassesFilter(std::uint32_t row) const
     if (m_filterExpr && !m_filterExpr->matches(row))
         return false;
     if (m_filterCallback) {
+        const std::shared_ptr<const FilterCallback> callback = m_filterCallback;
         const Evaluating evaluating(*this, row, TableStore::Running::FilterCallback);
-        return m_filterCallback(const_cast<DataSet &>(*this));
+        const bool passes = (*callback)(const_cast<DataSet &>(*this));
+        evaluating.requireCursor();
+        return passes;
     }
     return true;
 }
@@ -1105,25 +1156,31 @@ void DataSet::buildView() const
 void DataSet::withPostedValues(const std::function<void()> &fn) const
 {
     struct Swap {
+        const DataSet *cursor;
         Column *column;
         Kind kind;
         RowId row;
         Cell unposted;
     };
+    // A filter callback that fn runs may destroy any cursor, and with it the last hold on the rows.
+    const std::shared_ptr<TableStore> store = m_store;
     std::vector<Swap> swaps;
-    for (const DataSet *c : m_store->cursors) {
+    for (const DataSet *c : store->cursors) {
         if (c->m_state != DataSetState::Edit || !c->m_snapshot)
             continue;
         for (const auto &[col, cell] : c->m_snapshot->cells) {
-            Column &column = *m_store->columns[std::size_t(col)];
+            Column &column = *store->columns[std::size_t(col)];
             const Kind k = kindOf(column.type());
-            swaps.push_back({&column, k, c->m_editRow, readCell(column, k, c->m_editRow)});
+            swaps.push_back({c, &column, k, c->m_editRow, readCell(column, k, c->m_editRow)});
             writeCell(column, k, c->m_editRow, cell);
         }
     }
     const auto restore = [&] {
-        for (auto it = swaps.rbegin(); it != swaps.rend(); ++it)
-            writeCell(*it->column, it->kind, it->row, it->unposted);
+        for (auto it = swaps.rbegin(); it != swaps.rend(); ++it) {
+            // A cursor destroyed meanwhile took its edit back: the posted value stays.
+            if (isCursorOf(*store, it->cursor) && it->cursor->m_state == DataSetState::Edit)
+                writeCell(*it->column, it->kind, it->row, it->unposted);
+        }
     };
     try {
         fn();
@@ -1136,21 +1193,17 @@ void DataSet::withPostedValues(const std::function<void()> &fn) const
 
 void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
 {
-    TableStore &s = *m_store;
+    // A filter callback run below may destroy any cursor, this one and the last hold on the rows
+    // too; no cursor comes meanwhile.
+    const std::shared_ptr<TableStore> store = m_store;
+    const Life poster = m_life;
+    TableStore &s = *store;
     // Which views can take the change in place: those that reflect every change so far and
     // were ordered by posted values only.
     // Most tables have a cursor or two: no allocation for them.
-    std::array<char, 8> few{};
-    std::vector<char> many;
-    char *fresh = few.data();
-    if (s.cursors.size() > few.size()) {
-        many.assign(s.cursors.size(), 0);
-        fresh = many.data();
-    }
-    for (std::size_t i = 0; i < s.cursors.size(); ++i) {
-        const DataSet *c = s.cursors[i];
-        fresh[i] = !c->usesNaturalView() && c->viewFresh(false);
-    }
+    QVarLengthArray<std::pair<DataSet *, bool>, 8> views;
+    for (DataSet *c : s.cursors)
+        views.push_back({c, !c->usesNaturalView() && c->viewFresh(false)});
     if (change != Change::Edited) {
         const bool keysCurrent = s.keyedVersion == s.rowsVersion;
         ++s.rowsVersion;
@@ -1162,13 +1215,20 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
             ++s.columnVersion[col];
 
     if (editPending())
-        withPostedValues([&] { updateViews(row, change, naturalPos, fresh); });
+        withPostedValues(
+            [&] { updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster); });
     else
-        updateViews(row, change, naturalPos, fresh);
-    for (DataSet *c : s.cursors) {
-        if (c->m_resettle) {
-            c->m_resettle = false;
+        updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster);
+    for (const auto &view : views) {
+        DataSet *c = view.first;
+        if (!isCursorOf(s, c) || !c->m_resettle)
+            continue;
+        c->m_resettle = false;
+        try {
             c->ensureView();
+        } catch (const CursorGone &gone) {
+            if (!gone.was(c))
+                throw;
         }
     }
 }
@@ -1189,15 +1249,28 @@ void DataSet::takeAppendedRows(const CurrentViews &before, std::uint32_t first, 
 {
     requireOpen();
     requireNotRunning();
-    TableStore &s = *m_store;
+    // Callers' functions run below may make, close or destroy cursors, this one too.
+    const std::shared_ptr<TableStore> store = m_store;
+    TableStore &s = *store;
     settleNatural(s);
     // Ties between equal keys go by natural order: the new rows need their keys.
     if (s.keyed)
         spreadNaturalKeys(s);
     const bool pending = editPending();
-    for (DataSet *c : s.cursors) {
+    // The rows are in: from here a view that cannot take them, whatever a callback raised, is
+    // built afresh when next read, and the call goes on.
+    const auto orRebuild = [](DataSet *c, const auto &take) {
+        const Life life = c->m_life;
+        try {
+            take();
+        } catch (...) {
+            if (!life.expired())
+                c->m_viewValid = false;
+        }
+    };
+    forEachCursor(store, [&](DataSet *c) {
         if (c->usesNaturalView())
-            continue; // it reads natural order as it stands
+            return; // it reads natural order as it stands
         const auto was =
             std::find_if(before.views.begin(), before.views.end(), [c](const auto &v) { return v.first == c; });
         bool keep = !pending && was != before.views.end() && c->m_viewValid && !c->m_viewIsNatural &&
@@ -1206,49 +1279,68 @@ void DataSet::takeAppendedRows(const CurrentViews &before, std::uint32_t first, 
             keep = !c->columnUsed(edited[k]);
         if (!keep) {
             c->m_viewValid = false; // rebuilt below
-            continue;
+            return;
         }
-        RowSeq &v = *c->m_view;
-        for (std::size_t i = 0; i < count; ++i) {
-            const RowId row = RowId(first + i);
-            if (row >= s.physicalRows() || s.rowState[row] != RowState::Live || !c->rowBelongs(row))
-                continue;
-            std::size_t pos;
-            if (v.hasImage()) {
-                const std::uint64_t img = v.image(row);
-                pos = v.seek(img, row, RowSeq::Seek::RowAtOrAfter);
-                v.insert(pos, row, img);
-            } else {
-                pos = v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
-                v.insert(pos, row);
+        orRebuild(c, [&] {
+            RowSeq &v = *c->m_view;
+            for (std::size_t i = 0; i < count; ++i) {
+                const RowId row = RowId(first + i);
+                if (row >= s.physicalRows() || s.rowState[row] != RowState::Live || !c->rowBelongs(row))
+                    continue;
+                std::size_t pos;
+                if (v.hasImage()) {
+                    const std::uint64_t img = v.image(row);
+                    pos = v.seek(img, row, RowSeq::Seek::RowAtOrAfter);
+                    v.insert(pos, row, img);
+                } else {
+                    pos = v.partitionPoint([&](RowId r) { return c->rowBefore(r, row); });
+                    v.insert(pos, row);
+                }
+                if (c->m_hasRow && int(pos) <= c->m_pos)
+                    ++c->m_pos;
             }
-            if (c->m_hasRow && int(pos) <= c->m_pos)
-                ++c->m_pos;
-        }
-        ++s.viewsKeptInPlace;
-        c->m_viewRowsVersion = s.rowsVersion;
-        c->m_viewColumnVersions = s.columnVersion;
-    }
+            ++s.viewsKeptInPlace;
+            c->m_viewRowsVersion = s.rowsVersion;
+            c->m_viewColumnVersions = s.columnVersion;
+        });
+    });
     // Each cursor keeps its record; one whose view was empty stands on the first.
-    const auto cursors = s.cursors;
-    for (DataSet *c : cursors) {
-        c->ensureView();
-        c->notifyReset();
-    }
+    forEachCursor(store, [&](DataSet *c) {
+        orRebuild(c, [c] { c->ensureView(); });
+        orRebuild(c, [c] { c->notifyReset(); });
+    });
 }
 
 void DataSet::catchUpViews()
 {
-    for (DataSet *c : m_store->cursors)
+    forEachCursor(m_store, [](DataSet *c) {
         if (c->usesNaturalView() ? !c->m_hasRow : !c->viewFresh(false))
             c->ensureView();
+    });
 }
 
-void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh)
+void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, const std::pair<DataSet *, bool> *views,
+                          std::size_t count, const Life &poster)
 {
     TableStore &s = *m_store;
-    for (std::size_t i = 0; i < s.cursors.size(); ++i) {
-        DataSet *c = s.cursors[i];
+    // A cursor's filter callback may destroy any cursor: one destroyed is passed over, and once the
+    // poster is gone, with what it wrote, the views left take the change when next read.
+    bool gone = false;
+    const auto belongs = [&](DataSet *c) {
+        try {
+            return c->rowBelongs(row);
+        } catch (const CursorGone &g) {
+            if (!g.was(c))
+                throw;
+            gone = true;
+            return false;
+        }
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        DataSet *c = views[i].first;
+        if (!isCursorOf(s, c))
+            continue;
+        const bool posted = !poster.expired();
         if (c->usesNaturalView()) {
             if (c == this && change == Change::Inserted && naturalPos >= 0) {
                 c->m_pos = naturalPos; // the cursor that posted a record stands on it
@@ -1275,20 +1367,22 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
             }
             continue;
         }
-        if (change == Change::Edited) {
+        if (change == Change::Edited && posted) {
             bool used = false;
             for (std::size_t col = 0; col < m_dirty.size() && !used; ++col)
                 used = m_dirty[col] && c->columnUsed(int(col));
             if (!used)
                 continue; // its view keeps this row where it was
         }
-        if (!fresh[i]) {
+        if (!views[i].second || !posted) {
             ++s.viewsLeftStale;
             c->m_viewValid = false;
-            const bool belongs = change != Change::Removed && s.rowState[row] == RowState::Live && c->rowBelongs(row);
-            if (c->m_hasRow && c->m_row == row && !belongs)
+            const bool in = change != Change::Removed && s.rowState[row] == RowState::Live && belongs(c);
+            if (std::exchange(gone, false))
+                continue;
+            if (c->m_hasRow && c->m_row == row && !in)
                 c->m_resettle = true;
-            else if (belongs && (c == this || !c->m_hasRow)) {
+            else if (in && (c == this || !c->m_hasRow)) {
                 // The cursor that posted a record stands on it, as does one whose view was empty.
                 c->m_row = row;
                 c->m_hasRow = true;
@@ -1332,7 +1426,10 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
             }
         }
         int newPos = -1;
-        if (change != Change::Removed && c->rowBelongs(row)) {
+        const bool in = change != Change::Removed && belongs(c);
+        if (std::exchange(gone, false))
+            continue;
+        if (in) {
             if (v.hasImage()) {
                 const std::uint64_t img = v.image(row);
                 newPos = int(v.seek(img, row, RowSeq::Seek::RowAtOrAfter));
@@ -1876,7 +1973,10 @@ void DataSet::post()
     if (m_state == DataSetState::Browse)
         return;
     requireNotRunning();
-    TableStore &s = *m_store;
+    // A filter callback or an observer run below may destroy this cursor, the last hold on the rows.
+    const std::shared_ptr<TableStore> store = m_store;
+    const Life life = m_life;
+    TableStore &s = *store;
     // Everything that can refuse the record is checked before any view or index changes.
     for (int i = 0; i < s.fields.size(); ++i) {
         const FieldDef &d = s.fields[i];
@@ -1893,6 +1993,8 @@ void DataSet::post()
     }
     const bool inserting = m_state == DataSetState::Insert;
     catchUpViews();
+    if (life.expired())
+        throw CursorGone(this); // its record went with it
     int naturalPos = -1;
     if (inserting) {
         auto &nat = s.natural;
@@ -1921,25 +2023,33 @@ void DataSet::post()
     if (m_logChanges)
         ++s.changeCount;
     m_state = DataSetState::Browse;
+    const std::uint32_t row = m_editRow;
     const bool wroteFields = !inserting && m_snapshot && !m_snapshot->cells.empty();
     if (inserting || wroteFields) {
-        rowsChanged(m_editRow, inserting ? Change::Inserted : Change::Edited, naturalPos);
+        rowsChanged(row, inserting ? Change::Inserted : Change::Edited, naturalPos);
     }
-    if (m_snapshot)
-        m_snapshot->cells.clear();
-    // Every cursor, this one too, now stands where the change left it: on the posted record
-    // when its view shows it.
-    m_bof = m_eof = false;
-    finishEdits(inserting ? nullptr : &m_dirty, m_editRow);
+    if (!life.expired()) {
+        if (m_snapshot)
+            m_snapshot->cells.clear();
+        // Every cursor, this one too, now stands where the change left it: on the posted record
+        // when its view shows it.
+        m_bof = m_eof = false;
+    }
+    finishEdits(store, inserting || life.expired() ? nullptr : &m_dirty, row, life);
+    if (life.expired())
+        throw CursorGone(this);
 }
 
-void DataSet::finishEdits(const std::vector<bool> *changedColumns, std::uint32_t row)
+void DataSet::finishEdits(const std::shared_ptr<TableStore> &store, const std::vector<bool> *changedColumns,
+                          std::uint32_t row, const Life &poster)
 {
-    forEachCursor(m_store, [&](DataSet *c) {
+    forEachCursor(store, [&](DataSet *c) {
         if (c->m_disableCount > 0) {
             c->m_changedWhileDisabled = true;
             return;
         }
+        if (poster.expired())
+            changedColumns = nullptr; // they went with it
         // An edit that leaves a cursor's order and filter alone changes one row of its view.
         bool reorders = changedColumns == nullptr || (c->m_filtered && c->m_filterCallback);
         for (std::size_t col = 0; changedColumns && !reorders && col < changedColumns->size(); ++col)
@@ -1954,9 +2064,13 @@ void DataSet::finishEdits(const std::vector<bool> *changedColumns, std::uint32_t
         const int pos = c->positionOf(row);
         if (pos < 0)
             return;
+        const Life life = c->m_life;
         const auto observers = c->m_observers;
-        for (DataSetObserver *o : observers)
+        for (DataSetObserver *o : observers) {
             o->recordChanged(*c, pos);
+            if (life.expired())
+                throw CursorGone(c);
+        }
     });
 }
 
@@ -2011,13 +2125,18 @@ void DataSet::deleteRecord()
     ensureView();
     if (!m_hasRow)
         throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
-    TableStore &s = *m_store;
+    // A filter callback or an observer run below may destroy this cursor, the last hold on the rows.
+    const std::shared_ptr<TableStore> store = m_store;
+    const Life life = m_life;
+    TableStore &s = *store;
     const std::uint32_t row = m_row;
     // Another cursor editing the record loses its edit with the record.
     for (DataSet *c : s.cursors)
         if (c != this && c->m_state == DataSetState::Edit && c->m_editRow == row)
             c->dropEdit();
     catchUpViews();
+    if (life.expired())
+        throw CursorGone(this);
     auto &nat = s.natural;
     int natPos = -1;
     const bool naturalShown =
@@ -2040,11 +2159,20 @@ void DataSet::deleteRecord()
     // Every view loses the row; this cursor stays at the same position: the record that
     // followed, or the new last one.
     rowsChanged(row, Change::Removed, natPos);
-    m_hasRow = false;
-    ensureView();
-    m_eof = recordCount() == 0;
-    m_bof = recordCount() == 0;
-    finishEdits(nullptr, row);
+    if (!life.expired()) {
+        m_hasRow = false;
+        try {
+            ensureView();
+            m_eof = recordCount() == 0;
+            m_bof = recordCount() == 0;
+        } catch (const CursorGone &gone) {
+            if (!gone.was(this))
+                throw;
+        }
+    }
+    finishEdits(store, nullptr, row, life); // the other cursors hear of it all the same
+    if (life.expired())
+        throw CursorGone(this);
     notifyScroll();
 }
 
@@ -2060,11 +2188,13 @@ void DataSet::setAll(const QVariantList &values)
 void DataSet::appendRecord(const QVariantList &values)
 {
     append();
+    const Life life = m_life;
     try {
         setAll(values);
         post();
     } catch (...) {
-        cancel();
+        if (!life.expired())
+            cancel();
         throw;
     }
 }
@@ -2072,21 +2202,28 @@ void DataSet::appendRecord(const QVariantList &values)
 void DataSet::insertRecord(const QVariantList &values)
 {
     insert();
+    const Life life = m_life;
     try {
         setAll(values);
         post();
     } catch (...) {
-        cancel();
+        if (!life.expired())
+            cancel();
         throw;
     }
 }
 
 void DataSet::copyFieldsFrom(DataSet &source)
 {
+    const Life life = m_life;
     for (int i = 0; i < source.fieldCount(); ++i) {
         Field target = findField(source.m_fieldDefs[i].name);
-        if (target.isValid() && !target.def().readOnly)
-            target.setValue(source.field(i).value());
+        if (target.isValid() && !target.def().readOnly) {
+            const QVariant value = source.field(i).value(); // the source's callbacks may destroy this table
+            if (life.expired())
+                throw CursorGone(this);
+            target.setValue(value);
+        }
     }
 }
 
@@ -2401,7 +2538,7 @@ void DataSet::setFilterCallback(FilterCallback cb)
     requireNotRunning(); // it could be the callback running
     if (m_store && m_filtered)
         ensureView();
-    m_filterCallback = std::move(cb);
+    m_filterCallback = cb ? std::make_shared<const FilterCallback>(std::move(cb)) : nullptr;
     m_viewValid = false;
     if (m_store && m_filtered) {
         ensureView();
@@ -2416,15 +2553,21 @@ void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
     source.requireOpen();
     requireNotRunning();
     source.requireNotRunning();
-    if (source.m_state != DataSetState::Browse)
-        source.post();
+    if (source.m_state != DataSetState::Browse) {
+        const Life life = m_life;
+        source.post(); // the callbacks it runs may destroy this cursor
+        if (life.expired())
+            throw CursorGone(this);
+    }
     m_indexDefs = source.m_indexDefs;
     if (!reset && keepSettings) {
         m_indexName = source.m_indexName;
         m_indexFieldNames = source.m_indexFieldNames;
         m_filterText = source.m_filterText;
         m_filtered = source.m_filtered;
-        m_filterCallback = source.m_filterCallback;
+        // A callable of its own, as a copied std::function has.
+        m_filterCallback =
+            source.m_filterCallback ? std::make_shared<const FilterCallback>(*source.m_filterCallback) : nullptr;
     } else {
         m_indexName.clear();
         m_indexFieldNames.clear();
@@ -2461,7 +2604,13 @@ void DataSet::enableControls()
         return;
     if (--m_disableCount == 0 && m_changedWhileDisabled) {
         m_changedWhileDisabled = false;
-        notifyReset();
+        // Run by ControlsDisabled's destructor: an observer that destroys the table ends it quietly.
+        try {
+            notifyReset();
+        } catch (const CursorGone &gone) {
+            if (!gone.was(this))
+                throw;
+        }
     }
 }
 
@@ -2482,26 +2631,43 @@ void DataSet::notifyReset()
         m_changedWhileDisabled = true;
         return;
     }
+    const Life life = m_life;
     const auto observers = m_observers;
-    for (DataSetObserver *o : observers)
+    for (DataSetObserver *o : observers) {
         o->dataSetReset(*this);
+        if (life.expired())
+            throw CursorGone(this);
+    }
 }
 
 void DataSet::notifyScroll()
 {
     if (m_disableCount > 0)
         return;
+    const Life life = m_life;
     const auto observers = m_observers;
-    for (DataSetObserver *o : observers)
+    for (DataSetObserver *o : observers) {
         o->scrolled(*this);
-    if (afterScroll)
-        afterScroll(*this);
+        if (life.expired())
+            throw CursorGone(this);
+    }
+    if (afterScroll) {
+        const auto callback = afterScroll; // it may replace itself while it runs
+        callback(*this);
+        if (life.expired())
+            throw CursorGone(this);
+    }
 }
 
 void DataSet::fireAfterOpen()
 {
-    if (afterOpen)
-        afterOpen(*this);
+    if (afterOpen) {
+        const Life life = m_life;
+        const auto callback = afterOpen; // it may replace itself while it runs
+        callback(*this);
+        if (life.expired())
+            throw CursorGone(this);
+    }
     notifyScroll();
 }
 
@@ -2523,7 +2689,9 @@ QString DataSet::displayTextAt(int viewRow, int fieldIndex)
     if (viewRow < 0 || viewRow >= viewSize() || fieldIndex < 0 || std::size_t(fieldIndex) >= m_store->columns.size())
         return {};
     const Evaluating evaluating(*this, viewAt(viewRow), TableStore::Running::TextHandler);
-    return Field(this, fieldIndex).displayText();
+    QString text = Field(this, fieldIndex).displayText();
+    evaluating.requireCursor();
+    return text;
 }
 
 std::size_t DataSet::memoryBytes() const

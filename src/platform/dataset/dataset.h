@@ -109,6 +109,7 @@ public:
     void checkFieldNames(const QString &names) const;
     // Run for displayText(); run by displayTextAt() for a row out of view, it only reads: a
     // change to the table's rows or to any of its cursors' settings then raises DataSetError.
+    // It may replace itself, or destroy its cursor (see afterOpen).
     using TextHandler = std::function<QString(const Field &)>;
     void setTextHandler(int fieldIndex, TextHandler handler);
     const TextHandler &textHandler(int fieldIndex) const;
@@ -181,7 +182,8 @@ public:
     // Asked about every row when set, then about each record as it is posted: an answer that
     // depends on more than the record's own fields is asked again by setting the callback again.
     // It only reads: while it runs, a change to the table's rows or to any of its cursors'
-    // settings, and a view of the rows that would have to be built, raise DataSetError.
+    // settings, and a view of the rows that would have to be built, raise DataSetError. It may
+    // destroy a cursor, its own too (see afterOpen).
     void setFilterCallback(FilterCallback cb);
 
     // ---- cloned cursors
@@ -193,6 +195,11 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
+    // A callback (these, a filter callback, a text handler, an observer) may replace itself while
+    // it runs, and may destroy the cursor it runs for or another cursor of the table. The engine
+    // then touches the destroyed cursor no more: an edit it held is taken back, a change made
+    // through another cursor goes through, and the call made on the destroyed cursor raises
+    // DataSetError (enableControls() and takeAppendedRows() return).
     std::function<void(DataSet &)> afterOpen;
     std::function<void(DataSet &)> afterScroll;
     void addObserver(DataSetObserver *o);
@@ -217,7 +224,8 @@ public:
     // into the columns) leave every view out of date. The views current before such writing
     // (currentViews) take the rows in place, one search a row, when told of them
     // (takeAppendedRows); a view that changed since, or that uses a column in `edited` (where
-    // rows already there were written too), is rebuilt.
+    // rows already there were written too), is rebuilt. Once it has begun it raises nothing: a
+    // view that cannot take the rows (its filter callback raised) is built when next read.
     struct CurrentViews {
         std::vector<std::pair<const DataSet *, std::uint64_t>> views; // cursor, its view's generation
     };
@@ -227,6 +235,10 @@ public:
 
 private:
     friend class Field;
+    friend class ControlsDisabled;
+    // Expires when the cursor is destroyed: a caller's function the engine runs may destroy it.
+    using Life = std::weak_ptr<const int>;
+    std::shared_ptr<const int> m_life = std::make_shared<int>(0);
     TableStore *columnsStore() const { return m_store.get(); } // for field access: natural order unread
     struct Range {
         QVariantList start, end;
@@ -255,7 +267,9 @@ private:
     void rowsChanged(std::uint32_t row, Change change, int naturalPos);
     // Runs `fn` with every record under edit on these rows holding its posted values, so that
     // views are never ordered or filtered by values that were not posted.
-    void updateViews(std::uint32_t row, Change change, int naturalPos, const char *fresh);
+    // (views: each cursor, and whether its view can take the change in place.)
+    void updateViews(std::uint32_t row, Change change, int naturalPos, const std::pair<DataSet *, bool> *views,
+                     std::size_t count, const Life &poster);
     void withPostedValues(const std::function<void()> &fn) const;
     // Views left out of date (rows put into the store directly, say) are brought up to date
     // before a row changes: the change is then kept in place, and every cursor stands where it
@@ -284,7 +298,10 @@ private:
     void fireAfterOpen();
     void writeCheck(int fieldIndex);
     // Tells every cursor on these rows about a posted record; null columns: rows came or went.
-    void finishEdits(const std::vector<bool> *changedColumns, std::uint32_t row);
+    // The columns are the poster's, read while it lives.
+    static void finishEdits(const std::shared_ptr<TableStore> &store, const std::vector<bool> *changedColumns,
+                            std::uint32_t row, const Life &poster);
+    std::shared_ptr<const TextHandler> heldTextHandler(int fieldIndex) const;
     void setAll(const QVariantList &values);
     bool usesNaturalView() const;
 
@@ -330,11 +347,12 @@ private:
     bool m_filterBlank = true; // the text holds no expression
     std::unique_ptr<FilterExpression> m_filterExpr;
     bool m_filtered = false;
-    FilterCallback m_filterCallback;
+    // Held by each run as well: the callback may destroy its cursor.
+    std::shared_ptr<const FilterCallback> m_filterCallback;
     mutable bool m_evaluating = false; // the filter callback reads m_evalRow
     mutable std::uint32_t m_evalRow = 0;
 
-    std::vector<TextHandler> m_textHandlers;
+    std::vector<std::shared_ptr<const TextHandler>> m_textHandlers;
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
     std::vector<DataSetObserver *> m_observers;
@@ -350,16 +368,21 @@ inline QString currentFieldText(DataSet &table, const QString &name)
     return f.isValid() ? f.asString() : QString();
 }
 
-// Holds the table's controls off for a scope, however it ends.
+// Holds the table's controls off for a scope, however it ends (a callback may have destroyed it).
 class ControlsDisabled {
 public:
-    explicit ControlsDisabled(DataSet &table) : m_table(table) { m_table.disableControls(); }
-    ~ControlsDisabled() { m_table.enableControls(); }
+    explicit ControlsDisabled(DataSet &table) : m_table(table), m_life(table.m_life) { m_table.disableControls(); }
+    ~ControlsDisabled()
+    {
+        if (!m_life.expired())
+            m_table.enableControls();
+    }
     ControlsDisabled(const ControlsDisabled &) = delete;
     ControlsDisabled &operator=(const ControlsDisabled &) = delete;
 
 private:
     DataSet &m_table;
+    DataSet::Life m_life;
 };
 
 // Cancels a record an error left in insert or edit mode, so that moving the cursor cannot post

@@ -180,9 +180,10 @@ QDateTime Field::asDateTime() const
 
 QString Field::displayText() const
 {
-    const auto &handler = m_ds->textHandler(m_index);
+    // Held while it runs: it may replace itself, or destroy its table.
+    const auto handler = m_ds->heldTextHandler(m_index);
     if (handler)
-        return handler(*this);
+        return (*handler)(*this);
     return asString();
 }
 
@@ -280,7 +281,6 @@ void Field::setBytes(const QByteArray &b)
     if (!isValid())
         throw DataSetError(QStringLiteral("Field not found"));
     const FieldDef &d = def();
-    Column &c = *m_ds->columnsStore()->columns[std::size_t(m_index)];
     if (isWideType(d.type)) {
         setString(QString::fromUtf8(b));
         return;
@@ -289,9 +289,9 @@ void Field::setBytes(const QByteArray &b)
         setString(QString::fromUtf8(b));
         return;
     }
-    m_ds->writeCheck(m_index);
-    static_cast<BytesColumn &>(c).set(m_ds->currentRowId(),
-                                      d.type == FieldType::String && d.size > 0 ? truncateUtf8(b, d.size) : b);
+    m_ds->writeCheck(m_index); // a closed table has no columns
+    auto &c = static_cast<BytesColumn &>(*m_ds->columnsStore()->columns[std::size_t(m_index)]);
+    c.set(m_ds->currentRowId(), d.type == FieldType::String && d.size > 0 ? truncateUtf8(b, d.size) : b);
 }
 
 void Field::setInteger(qint32 v)

@@ -74,6 +74,24 @@ private:
     kv::dataset::Bookmark m_place;
 };
 
+// The end of a cluster run, whatever came of it; the results list is shown unless a request
+// sent on the run's results holds the Wait page.
+void endclusterrun(Form5DIYPart &w, TextsHeld &held, bool waiting, const QString &failure)
+{
+    if (w.applicationisclosing)
+        return;
+    held.giveback();
+    w.stopprocess();
+    if (!waiting) {
+        w.allowmaintabchanges = true;
+        w.MainOfficePager->setActivePage(w.SearchTab);
+        w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.HistoryTab);
+    }
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    Form5DIYPart::showrequestfailure(failure);
+}
+
 } // namespace
 
 void Form5DIYPart::DIYClusterButtonBarItem1ElementClick(int index)
@@ -192,16 +210,7 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
     } catch (...) {
         failure = kv::system::reportfailure("DIYCalculateClustersAdvGlowButtonClick", std::current_exception());
     }
-    if (applicationisclosing)
-        return;
-    held.giveback();
-    stopprocess();
-    allowmaintabchanges = true;
-    MainOfficePager->setActivePage(SearchTab);
-    SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    showrequestfailure(failure);
+    endclusterrun(*this, held, false, failure);
 }
 
 void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
@@ -401,16 +410,5 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
     } catch (...) {
         failure = kv::system::reportfailure("DIYAllClustersAdvGlowButtonClick", std::current_exception());
     }
-    if (applicationisclosing)
-        return;
-    held.giveback();
-    stopprocess();
-    if (!waiting) {
-        allowmaintabchanges = true;
-        MainOfficePager->setActivePage(SearchTab);
-        SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
-    }
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    showrequestfailure(failure);
+    endclusterrun(*this, held, waiting, failure);
 }

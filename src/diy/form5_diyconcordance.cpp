@@ -36,13 +36,6 @@ QString toomanymatches()
     return kv::diy::diytoomanymatchestext();
 }
 
-void closetables(std::initializer_list<DataSet *> tables)
-{
-    for (DataSet *t : tables)
-        if (t->isOpen())
-            t->close();
-}
-
 void recreatesummary(DataSet &t)
 {
     using kv::dataset::FieldDef;
@@ -355,20 +348,13 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
     if (left) {
         ResultSource = ResultSource == rsNeitherDIY ? rsLeftDIY : ResultSource == rsRightDIY ? rsBothDIY : ResultSource;
         LeftDIYwasCompareDIYCorpus = false;
-        closetables({&Form2->MWUListClientDataSet1, &Form2->MiCollocationsClientDataSet1,
-                     &Form2->DeltapCollocationsClientDataSet1, &Form2->PrimingsClientDataSet1,
-                     &Form2->PrimingSummaryClientDataSet1, &Form2->KeyTagClientDataSet1,
-                     &Form2->SemanticTagsClientDataSet1, &Form2->CategorySummaryClientDataSet1,
-                     &Form2->KeyAssocClientDataSet1, &Form2->ClustersClientDataSet1});
     } else {
         ResultSource = ResultSource == rsNeitherDIY ? rsRightDIY : ResultSource == rsLeftDIY ? rsBothDIY : ResultSource;
         RightDIYwasCompareDIYCorpus = usecomparecorpus;
-        closetables({&Form2->MWUListClientDataSet2, &Form2->MiCollocationsClientDataSet2,
-                     &Form2->DeltapCollocationsClientDataSet2, &Form2->PrimingsClientDataSet2,
-                     &Form2->PrimingSummaryClientDataSet2, &Form2->KeyTagClientDataSet2,
-                     &Form2->SemanticTagsClientDataSet2, &Form2->CategorySummaryClientDataSet2,
-                     &Form2->KeyAssocClientDataSet2, &Form2->ClustersClientDataSet2});
     }
+    for (DataSet *t : Form2->sideresulttables(!left))
+        if (t->isOpen())
+            t->close();
     if (!lines.controlsDisabled())
         lines.disableControls();
     lines.setIndexName(QString());

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 
 #include <exception>
+#include <functional>
 
 using kv::dataset::DataSet;
 
@@ -50,6 +51,23 @@ void recreatesummary(DataSet &t)
     t.fieldDefs() = f;
     t.createDataSet();
     t.setLogChanges(false);
+}
+
+// The Progress page of a walk over the node's instances, and the walk's progress callback: the
+// bar moved, events let through so that "Stop Process" is heard.
+std::function<bool(qint64)> showwalkprogress(Form5DIYPart &w, qint64 nodetotal)
+{
+    w.showdiyprogresspage(QStringLiteral("Checking ") + kv::diy::formatthousands(nodetotal) +
+                          QStringLiteral(" concordances for matches..."));
+    w.ProgressTabAdvSmoothProgressBar2->setProperty("Tag", nodetotal);
+    QCoreApplication::processEvents();
+    return [&w, nodetotal](qint64 walked) {
+        const int at = kv::diy::diyprogressposition(walked, nodetotal);
+        if (w.ProgressTabAdvSmoothProgressBar2->value() != at)
+            w.ProgressTabAdvSmoothProgressBar2->setValue(at);
+        QCoreApplication::processEvents();
+        return w.processgoeson && !w.applicationisclosing;
+    };
 }
 
 // Every line into the side's line table, with the fields the views read and the rest at 0.
@@ -374,20 +392,10 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
         Form10->show();
         QCoreApplication::processEvents();
     }
-    showdiyprogresspage(QStringLiteral("Checking ") + kv::diy::formatthousands(query.nodetotal) +
-                        QStringLiteral(" concordances for matches..."));
-    ProgressTabAdvSmoothProgressBar2->setProperty("Tag", query.nodetotal);
-    QCoreApplication::processEvents();
+    kv::diy::DIYRunCallbacks callbacks;
+    callbacks.progress = showwalkprogress(*this, query.nodetotal);
 
     kv::diy::DIYCorpusCache &cache = diycache(usecomparecorpus);
-    kv::diy::DIYRunCallbacks callbacks;
-    callbacks.progress = [this, &query](qint64 walked) {
-        const int at = kv::diy::diyprogressposition(walked, query.nodetotal);
-        if (ProgressTabAdvSmoothProgressBar2->value() != at)
-            ProgressTabAdvSmoothProgressBar2->setValue(at);
-        QCoreApplication::processEvents();
-        return processgoeson && !applicationisclosing;
-    };
     callbacks.sampleanswered = [] { return Form10->Tag != 0; };
     callbacks.tick = [] { QCoreApplication::processEvents(); };
     kv::diy::DIYWalk walk = kv::diy::diywalk(query, view, cache, kv::diy::DIYRunKind::Lines, callbacks);
@@ -487,19 +495,8 @@ bool Form5DIYPart::diymultisearchtoolrun(const kv::diy::DIYQuery &query, const k
         t->close();
         t->setIndexFieldNames(QString());
     }
-    showdiyprogresspage(QStringLiteral("Checking ") + kv::diy::formatthousands(query.nodetotal) +
-                        QStringLiteral(" concordances for matches..."));
-    ProgressTabAdvSmoothProgressBar2->setProperty("Tag", query.nodetotal);
-    QCoreApplication::processEvents();
-
     kv::diy::DIYRunCallbacks callbacks;
-    callbacks.progress = [this, &query](qint64 walked) {
-        const int at = kv::diy::diyprogressposition(walked, query.nodetotal);
-        if (ProgressTabAdvSmoothProgressBar2->value() != at)
-            ProgressTabAdvSmoothProgressBar2->setValue(at);
-        QCoreApplication::processEvents();
-        return processgoeson && !applicationisclosing;
-    };
+    callbacks.progress = showwalkprogress(*this, query.nodetotal);
     const kv::diy::DIYWalk walk =
         kv::diy::diywalk(query, view, diycache(query.comparecorpus),
                          frequencies ? kv::diy::DIYRunKind::Frequencies : kv::diy::DIYRunKind::Plots, callbacks);

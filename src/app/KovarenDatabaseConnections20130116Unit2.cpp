@@ -185,6 +185,19 @@ QList<DataSet *> TForm2::tables()
     return out;
 }
 
+QList<DataSet *> TForm2::sideresulttables(bool right)
+{
+    if (right)
+        return {&MWUListClientDataSet2,      &MiCollocationsClientDataSet2,  &DeltapCollocationsClientDataSet2,
+                &PrimingsClientDataSet2,     &PrimingSummaryClientDataSet2,  &KeyTagClientDataSet2,
+                &SemanticTagsClientDataSet2, &CategorySummaryClientDataSet2, &KeyAssocClientDataSet2,
+                &ClustersClientDataSet2};
+    return {&MWUListClientDataSet1,      &MiCollocationsClientDataSet1,  &DeltapCollocationsClientDataSet1,
+            &PrimingsClientDataSet1,     &PrimingSummaryClientDataSet1,  &KeyTagClientDataSet1,
+            &SemanticTagsClientDataSet1, &CategorySummaryClientDataSet1, &KeyAssocClientDataSet1,
+            &ClustersClientDataSet1};
+}
+
 int TForm2::tableCount()
 {
     int n = 0;

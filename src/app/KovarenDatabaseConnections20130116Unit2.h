@@ -141,6 +141,8 @@ public:
     kv::dataset::DataSource *dataSource(const QString &name);
     QList<kv::dataset::DataSet *> tables();
     static int tableCount();
+    // A side's result tables besides its lines, in the order new lines close them.
+    QList<kv::dataset::DataSet *> sideresulttables(bool right);
 
     // The tables whose text is decoded as UTF-8 for display each time they open.
     static const QStringList &utf8DisplayTables();

@@ -2,9 +2,24 @@
 
 #include "linefields.h"
 
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+
 namespace kv::concordance {
 
 namespace {
+
+QString rowtext(kv::dataset::DataSet &row, const char *name)
+{
+    const kv::dataset::Field f = row.findField(QString::fromLatin1(name));
+    return f.isValid() ? f.asString() : QString();
+}
+
+int rownumber(kv::dataset::DataSet &row, const char *name)
+{
+    const kv::dataset::Field f = row.findField(QString::fromLatin1(name));
+    return f.isValid() && !f.isNull() ? f.asInteger() : 0;
+}
 
 const QString kInd = QStringLiteral("<IND x=\"15\">");
 const QString kNavy = QStringLiteral("<FONT color=\"clNavy\"><B>");
@@ -153,6 +168,16 @@ QString currentcardtext(const CurrentCardFields &c)
                            : botplain ? kBr + navy(bs) + b + tailbot
                                       : kBr + markerline + tailbot;
     return hdr + top + middle + bottom + kEnd;
+}
+
+void readcardparagraphsandspeakers(CurrentCardFields &card, kv::dataset::DataSet &row)
+{
+    card.CurrentCardTopLineParagraphNumber = rownumber(row, "m1_paragraph_number");
+    card.CurrentCardMiddleLineParagraphNumber = rownumber(row, "cb_paragraph_number");
+    card.CurrentCardBottomLineParagraphNumber = rownumber(row, "p1_paragraph_number");
+    card.CurrentCardTopLineSpeaker = escapecardtext(rowtext(row, "m1_speaker"));
+    card.CurrentCardNodeSpeaker = card.CurrentCardNodeAloneSpeaker = escapecardtext(rowtext(row, "cb_speaker"));
+    card.CurrentCardBottomLineSpeaker = escapecardtext(rowtext(row, "p1_speaker"));
 }
 
 QString currentcardheader(const QString &caption, const QString &category, const QString &citation)

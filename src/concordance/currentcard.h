@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace kv::dataset {
+class DataSet;
+}
+
 namespace kv::concordance {
 
 struct CurrentCardFields {
@@ -22,6 +26,11 @@ struct CurrentCardFields {
     int CurrentCardOriginalSentenceID = 0, CurrentCardTextID = 0, CurrentCardSentenceID = 0;
     int CurrentCardOriginalSentenceNumber = 0, CurrentCardTotalSentences = 0, CurrentCardSentenceNumber = 0;
 };
+
+// The paragraph numbers and the speakers (escaped) of the card's three sentences, from the
+// current row of a table that names them m1_, cb_ and p1_: a concordance line or a block of its
+// text. A field the table lacks or leaves empty reads as 0 or as no speaker.
+void readcardparagraphsandspeakers(CurrentCardFields &card, kv::dataset::DataSet &row);
 
 // The card text, before the spacing of the display options.
 QString currentcardtext(const CurrentCardFields &card);

@@ -103,12 +103,7 @@ void Form5ConcordancePart::AdvStickyPopupMenu1MenuItems15Click()
     CurrentCardTopLinePositionSet = positionset(lines, "m1");
     CurrentCardMiddleLinePositionSet = number(lines, "cb_sentence_position_set");
     CurrentCardBottomLinePositionSet = positionset(lines, "p1");
-    CurrentCardTopLineParagraphNumber = number(lines, "m1_paragraph_number");
-    CurrentCardMiddleLineParagraphNumber = number(lines, "cb_paragraph_number");
-    CurrentCardBottomLineParagraphNumber = number(lines, "p1_paragraph_number");
-    CurrentCardTopLineSpeaker = lc::escapecardtext(text(lines, "m1_speaker"));
-    CurrentCardNodeSpeaker = CurrentCardNodeAloneSpeaker = lc::escapecardtext(text(lines, "cb_speaker"));
-    CurrentCardBottomLineSpeaker = lc::escapecardtext(text(lines, "p1_speaker"));
+    lc::readcardparagraphsandspeakers(*this, lines);
     showcurrentcardcontext();
     startfromholder(theinfoforsentencethread);
 }

@@ -74,6 +74,43 @@ private:
     kv::dataset::Bookmark m_place;
 };
 
+// A cluster run's progress callback: the label of a step when the run reaches it, the bar at the
+// share done, events let through so that "Stop Process" is heard. shownstep is kept by the
+// caller, as the run may hold a copy of the callback.
+template <typename StepLabel> auto clusterprogress(Form5DIYPart &w, int &shownstep, StepLabel steplabel)
+{
+    return [&w, &shownstep, steplabel](int step, qint64 done, qint64 total) {
+        if (step != shownstep) {
+            shownstep = step;
+            w.ProgressTabLabel->setText(steplabel(step));
+        }
+        w.ProgressTabAdvSmoothProgressBar2->setProperty("Tag", total);
+        const int at = total > 0 ? int(kv::diy::roundhalfeven(double(done) / double(total) * 50)) : 0;
+        if (w.ProgressTabAdvSmoothProgressBar2->value() != at)
+            w.ProgressTabAdvSmoothProgressBar2->setValue(at);
+        QCoreApplication::processEvents();
+        return w.processgoeson && !w.applicationisclosing;
+    };
+}
+
+// The end of a cluster run, whatever came of it; the results list is shown unless a request
+// sent on the run's results holds the Wait page.
+void endclusterrun(Form5DIYPart &w, TextsHeld &held, bool waiting, const QString &failure)
+{
+    if (w.applicationisclosing)
+        return;
+    held.giveback();
+    w.stopprocess();
+    if (!waiting) {
+        w.allowmaintabchanges = true;
+        w.MainOfficePager->setActivePage(w.SearchTab);
+        w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.HistoryTab);
+    }
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    Form5DIYPart::showrequestfailure(failure);
+}
+
 } // namespace
 
 void Form5DIYPart::DIYClusterButtonBarItem1ElementClick(int index)
@@ -129,18 +166,8 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
                 categories.insert(texts.valueAt(r, textid).toInt(), texts.valueAt(r, category).toString());
         }
         int shownstep = 1;
-        auto progress = [this, &shownstep](int step, qint64 done, qint64 total) {
-            if (step != shownstep) {
-                shownstep = step;
-                ProgressTabLabel->setText(QStringLiteral("Step 2 of 2: Preparing Display"));
-            }
-            ProgressTabAdvSmoothProgressBar2->setProperty("Tag", total);
-            const int at = total > 0 ? int(kv::diy::roundhalfeven(double(done) / double(total) * 50)) : 0;
-            if (ProgressTabAdvSmoothProgressBar2->value() != at)
-                ProgressTabAdvSmoothProgressBar2->setValue(at);
-            QCoreApplication::processEvents();
-            return processgoeson && !applicationisclosing;
-        };
+        const auto progress =
+            clusterprogress(*this, shownstep, [](int) { return QStringLiteral("Step 2 of 2: Preparing Display"); });
         const kv::diy::DIYWordClusterRun run = kv::diy::countwordclusters(
             cache.stream(), nodeid, [&categories](qint32 t) { return categories.value(t); }, progress);
         if (applicationisclosing)
@@ -192,16 +219,7 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
     } catch (...) {
         failure = kv::system::reportfailure("DIYCalculateClustersAdvGlowButtonClick", std::current_exception());
     }
-    if (applicationisclosing)
-        return;
-    held.giveback();
-    stopprocess();
-    allowmaintabchanges = true;
-    MainOfficePager->setActivePage(SearchTab);
-    SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    showrequestfailure(failure);
+    endclusterrun(*this, held, false, failure);
 }
 
 void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
@@ -251,18 +269,7 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
         if (options.separate())
             categorytokens = kv::diy::diycategorytokens(texts, Form2->DIYCorpusSubTotalCountsClientDataSet1, corpus);
         int shownstep = 1;
-        auto progress = [&](int step, qint64 done, qint64 total) {
-            if (step != shownstep) {
-                shownstep = step;
-                ProgressTabLabel->setText(steplabel(step));
-            }
-            ProgressTabAdvSmoothProgressBar2->setProperty("Tag", total);
-            const int at = total > 0 ? int(kv::diy::roundhalfeven(double(done) / double(total) * 50)) : 0;
-            if (ProgressTabAdvSmoothProgressBar2->value() != at)
-                ProgressTabAdvSmoothProgressBar2->setValue(at);
-            QCoreApplication::processEvents();
-            return processgoeson && !applicationisclosing;
-        };
+        const auto progress = clusterprogress(*this, shownstep, steplabel);
         const kv::diy::DIYCorpusClusterRun run = kv::diy::countcorpusclusters(corpus, options, progress);
         if (applicationisclosing)
             return;
@@ -401,16 +408,5 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
     } catch (...) {
         failure = kv::system::reportfailure("DIYAllClustersAdvGlowButtonClick", std::current_exception());
     }
-    if (applicationisclosing)
-        return;
-    held.giveback();
-    stopprocess();
-    if (!waiting) {
-        allowmaintabchanges = true;
-        MainOfficePager->setActivePage(SearchTab);
-        SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
-    }
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    showrequestfailure(failure);
+    endclusterrun(*this, held, waiting, failure);
 }

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QLabel>
 
 #include <array>
 #include <exception>
@@ -96,14 +95,7 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
         reuse = results.fieldByName(QStringLiteral("node_form")).asString() == word;
     }
 
-    for (QLabel *l : {JustaMomentAdvSmoothLabel1, SystemWorkingAdvSmoothLabel2})
-        if (l)
-            l->show();
-    shownexttip();
-    allowmaintabchanges = true;
-    MainOfficePager->setActivePage(PleaseWaitTab);
-    allowmaintabchanges = false;
-    TipupdateTimer1->setEnabled(true);
+    showpleasewaitpage();
 
     const DIYRunningScope running(diyrunning);
 

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 
 #include <exception>
+#include <functional>
 
 using kv::dataset::DataSet;
 
@@ -34,13 +35,6 @@ namespace {
 QString toomanymatches()
 {
     return kv::diy::diytoomanymatchestext();
-}
-
-void closetables(std::initializer_list<DataSet *> tables)
-{
-    for (DataSet *t : tables)
-        if (t->isOpen())
-            t->close();
 }
 
 void recreatesummary(DataSet &t)
@@ -57,6 +51,23 @@ void recreatesummary(DataSet &t)
     t.fieldDefs() = f;
     t.createDataSet();
     t.setLogChanges(false);
+}
+
+// The Progress page of a walk over the node's instances, and the walk's progress callback: the
+// bar moved, events let through so that "Stop Process" is heard.
+std::function<bool(qint64)> showwalkprogress(Form5DIYPart &w, qint64 nodetotal)
+{
+    w.showdiyprogresspage(QStringLiteral("Checking ") + kv::diy::formatthousands(nodetotal) +
+                          QStringLiteral(" concordances for matches..."));
+    w.ProgressTabAdvSmoothProgressBar2->setProperty("Tag", nodetotal);
+    QCoreApplication::processEvents();
+    return [&w, nodetotal](qint64 walked) {
+        const int at = kv::diy::diyprogressposition(walked, nodetotal);
+        if (w.ProgressTabAdvSmoothProgressBar2->value() != at)
+            w.ProgressTabAdvSmoothProgressBar2->setValue(at);
+        QCoreApplication::processEvents();
+        return w.processgoeson && !w.applicationisclosing;
+    };
 }
 
 // Every line into the side's line table, with the fields the views read and the rest at 0.
@@ -355,20 +366,13 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
     if (left) {
         ResultSource = ResultSource == rsNeitherDIY ? rsLeftDIY : ResultSource == rsRightDIY ? rsBothDIY : ResultSource;
         LeftDIYwasCompareDIYCorpus = false;
-        closetables({&Form2->MWUListClientDataSet1, &Form2->MiCollocationsClientDataSet1,
-                     &Form2->DeltapCollocationsClientDataSet1, &Form2->PrimingsClientDataSet1,
-                     &Form2->PrimingSummaryClientDataSet1, &Form2->KeyTagClientDataSet1,
-                     &Form2->SemanticTagsClientDataSet1, &Form2->CategorySummaryClientDataSet1,
-                     &Form2->KeyAssocClientDataSet1, &Form2->ClustersClientDataSet1});
     } else {
         ResultSource = ResultSource == rsNeitherDIY ? rsRightDIY : ResultSource == rsLeftDIY ? rsBothDIY : ResultSource;
         RightDIYwasCompareDIYCorpus = usecomparecorpus;
-        closetables({&Form2->MWUListClientDataSet2, &Form2->MiCollocationsClientDataSet2,
-                     &Form2->DeltapCollocationsClientDataSet2, &Form2->PrimingsClientDataSet2,
-                     &Form2->PrimingSummaryClientDataSet2, &Form2->KeyTagClientDataSet2,
-                     &Form2->SemanticTagsClientDataSet2, &Form2->CategorySummaryClientDataSet2,
-                     &Form2->KeyAssocClientDataSet2, &Form2->ClustersClientDataSet2});
     }
+    for (DataSet *t : Form2->sideresulttables(!left))
+        if (t->isOpen())
+            t->close();
     if (!lines.controlsDisabled())
         lines.disableControls();
     lines.setIndexName(QString());
@@ -388,20 +392,10 @@ bool Form5DIYPart::diyconcordance(const QString &searchstring, int side, bool us
         Form10->show();
         QCoreApplication::processEvents();
     }
-    showdiyprogresspage(QStringLiteral("Checking ") + kv::diy::formatthousands(query.nodetotal) +
-                        QStringLiteral(" concordances for matches..."));
-    ProgressTabAdvSmoothProgressBar2->setProperty("Tag", query.nodetotal);
-    QCoreApplication::processEvents();
+    kv::diy::DIYRunCallbacks callbacks;
+    callbacks.progress = showwalkprogress(*this, query.nodetotal);
 
     kv::diy::DIYCorpusCache &cache = diycache(usecomparecorpus);
-    kv::diy::DIYRunCallbacks callbacks;
-    callbacks.progress = [this, &query](qint64 walked) {
-        const int at = kv::diy::diyprogressposition(walked, query.nodetotal);
-        if (ProgressTabAdvSmoothProgressBar2->value() != at)
-            ProgressTabAdvSmoothProgressBar2->setValue(at);
-        QCoreApplication::processEvents();
-        return processgoeson && !applicationisclosing;
-    };
     callbacks.sampleanswered = [] { return Form10->Tag != 0; };
     callbacks.tick = [] { QCoreApplication::processEvents(); };
     kv::diy::DIYWalk walk = kv::diy::diywalk(query, view, cache, kv::diy::DIYRunKind::Lines, callbacks);
@@ -501,19 +495,8 @@ bool Form5DIYPart::diymultisearchtoolrun(const kv::diy::DIYQuery &query, const k
         t->close();
         t->setIndexFieldNames(QString());
     }
-    showdiyprogresspage(QStringLiteral("Checking ") + kv::diy::formatthousands(query.nodetotal) +
-                        QStringLiteral(" concordances for matches..."));
-    ProgressTabAdvSmoothProgressBar2->setProperty("Tag", query.nodetotal);
-    QCoreApplication::processEvents();
-
     kv::diy::DIYRunCallbacks callbacks;
-    callbacks.progress = [this, &query](qint64 walked) {
-        const int at = kv::diy::diyprogressposition(walked, query.nodetotal);
-        if (ProgressTabAdvSmoothProgressBar2->value() != at)
-            ProgressTabAdvSmoothProgressBar2->setValue(at);
-        QCoreApplication::processEvents();
-        return processgoeson && !applicationisclosing;
-    };
+    callbacks.progress = showwalkprogress(*this, query.nodetotal);
     const kv::diy::DIYWalk walk =
         kv::diy::diywalk(query, view, diycache(query.comparecorpus),
                          frequencies ? kv::diy::DIYRunKind::Frequencies : kv::diy::DIYRunKind::Plots, callbacks);

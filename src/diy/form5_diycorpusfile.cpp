@@ -142,16 +142,7 @@ void Form5DIYPart::opendiycorpusfromfile(QObject *Sender, const QString &filenam
 {
     if (!Form2 || diyrunning || diybuilderrun)
         return;
-    if (ProgressTabLabel)
-        ProgressTabLabel->setText(QStringLiteral("Loading Corpus File"));
-    if (QProgressBar *bar = ProgressTabAdvSmoothProgressBar2) {
-        bar->setMaximum(8);
-        bar->setValue(0);
-    }
-    if (MainOfficePager && ProgressTabAdvOfficePage)
-        MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-    QCoreApplication::processEvents();
-    allowmaintabchanges = false;
+    showdiyloadprogresspage(QStringLiteral("Loading Corpus File"));
 
     bool loaded = false, wasreplaceormerge = false;
     const QString name = shortname(filename);

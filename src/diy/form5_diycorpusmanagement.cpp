@@ -59,17 +59,8 @@ void Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click()
             &texts = hub.DIYCorpusTextsClientDataSet1;
     {
         kv::dataset::ControlsDisabled wordsoff(words), cloneoff(clone), textsoff(texts);
-        if (ProgressTabLabel)
-            ProgressTabLabel->setText(QStringLiteral("Swapping DIY Corpora"));
+        showdiyloadprogresspage(QStringLiteral("Swapping DIY Corpora"));
         QProgressBar *bar = ProgressTabAdvSmoothProgressBar2;
-        if (bar) {
-            bar->setMaximum(8);
-            bar->setValue(0);
-        }
-        if (MainOfficePager && ProgressTabAdvOfficePage)
-            MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-        QCoreApplication::processEvents();
-        allowmaintabchanges = false;
         forgetdiycorpuscaches();
         // Collocations computed on one corpus mean nothing for the other.
         hub.DIYCollocationResultsClientDataSet1.clearIndexDefs();

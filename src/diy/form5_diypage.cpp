@@ -8,6 +8,7 @@
 #include "ui/stringgrid.h"
 #include "ui/timer.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,6 +37,21 @@ void Form5DIYPart::showdiyprogresspage(const QString &label)
     MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
     allowmaintabchanges = false;
     TipupdateTimer1->setEnabled(false);
+}
+
+void Form5DIYPart::showdiyloadprogresspage(const QString &label)
+{
+    if (ProgressTabLabel)
+        ProgressTabLabel->setText(label);
+    if (QProgressBar *bar = ProgressTabAdvSmoothProgressBar2) {
+        bar->setMaximum(8);
+        bar->setValue(0);
+    }
+    if (MainOfficePager && ProgressTabAdvOfficePage)
+        MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
+    // Painted before the work holds the event loop.
+    QCoreApplication::processEvents();
+    allowmaintabchanges = false;
 }
 
 void Form5DIYPart::sizediytablecolumns(kv::ui::StringGrid *grid)

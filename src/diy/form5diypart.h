@@ -43,6 +43,9 @@ public:
     void stopprocess();  // stops the run at its next item and disables "Stop Process"
     // The Progress page for a local run: the label, the bar at 0 of 50, the tips stopped.
     void showdiyprogresspage(const QString &label);
+    // The Progress page for loading or swapping corpora: the label, the bar at 0 of 8 steps,
+    // painted at once; page changes held.
+    void showdiyloadprogresspage(const QString &label);
     // Holds diyrunning for one run, whatever way the run ends.
     class DIYRunningScope {
     public:

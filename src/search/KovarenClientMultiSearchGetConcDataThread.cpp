@@ -28,20 +28,6 @@ bool diyflow(TLastSearchMode state)
 
 } // namespace
 
-std::vector<DataSet *> CommandLinesThread::sideresulttables(bool right)
-{
-    TForm2 &h = *Form2;
-    if (right)
-        return {&h.MWUListClientDataSet2,      &h.MiCollocationsClientDataSet2,  &h.DeltapCollocationsClientDataSet2,
-                &h.PrimingsClientDataSet2,     &h.PrimingSummaryClientDataSet2,  &h.KeyTagClientDataSet2,
-                &h.SemanticTagsClientDataSet2, &h.CategorySummaryClientDataSet2, &h.KeyAssocClientDataSet2,
-                &h.ClustersClientDataSet2};
-    return {&h.MWUListClientDataSet1,      &h.MiCollocationsClientDataSet1,  &h.DeltapCollocationsClientDataSet1,
-            &h.PrimingsClientDataSet1,     &h.PrimingSummaryClientDataSet1,  &h.KeyTagClientDataSet1,
-            &h.SemanticTagsClientDataSet1, &h.CategorySummaryClientDataSet1, &h.KeyAssocClientDataSet1,
-            &h.ClustersClientDataSet1};
-}
-
 DataSet &CommandLinesThread::linetable(bool right)
 {
     return right ? Form2->RightLinesClientDataSet1 : Form2->LeftLinesClientDataSet1;
@@ -122,7 +108,7 @@ void CommandLinesThread::clearside(bool right)
         if (iscurrent() && !linetable(right).controlsDisabled())
             linetable(right).disableControls();
     });
-    for (DataSet *table : sideresulttables(right))
+    for (DataSet *table : Form2->sideresulttables(right))
         synchronize([this, table] {
             if (iscurrent() && table->isOpen())
                 table->close();

@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 class TForm5;
 
@@ -26,8 +25,6 @@ class CommandLinesThread : public RequestThread {
 public:
     // The command as the line request sends it: start and limit lines added when present.
     static QString commandwithlimits(const QString &command, const QString &start, const QString &limit);
-    // A side's result tables besides its lines, in the order new lines close them.
-    static std::vector<kv::dataset::DataSet *> sideresulttables(bool right);
     // A side's line table.
     static kv::dataset::DataSet &linetable(bool right);
 

@@ -15,7 +15,6 @@
 #include "ui/dialogs.h"
 #include "ui/pager.h"
 #include "ui/smoothlistbox.h"
-#include "ui/timer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,15 +81,7 @@ bool Form5SearchPart::waitforotherlookup()
 
 void Form5SearchPart::showresearchwaitstate()
 {
-    performinglookup = true;
-    for (QLabel *l : {JustaMomentAdvSmoothLabel1, SystemWorkingAdvSmoothLabel2})
-        if (l)
-            l->show();
-    shownexttip();
-    allowmaintabchanges = true;
-    MainOfficePager->setActivePage(PleaseWaitTab);
-    allowmaintabchanges = false;
-    TipupdateTimer1->setEnabled(true);
+    showwaitpage();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 

@@ -532,15 +532,20 @@ bool comparepageshown(const Form5SearchPart &w)
 
 } // namespace
 
-void Form5SearchPart::showwaitpage()
+void Form5SearchPart::showpleasewaitpage()
 {
-    performinglookup = true;
     setwaitlabels(*this, true);
     shownexttip();
     allowmaintabchanges = true;
     MainOfficePager->setActivePage(PleaseWaitTab);
     allowmaintabchanges = false;
     TipupdateTimer1->setEnabled(true);
+}
+
+void Form5SearchPart::showwaitpage()
+{
+    performinglookup = true;
+    showpleasewaitpage();
 }
 
 QString Form5SearchPart::linelimitinstruction(const QString &db, bool withmessage)

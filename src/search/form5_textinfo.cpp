@@ -5,6 +5,7 @@
 
 #include "KovarenClient_Get_More_Text_Thread.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
+#include "currentcard.h"
 #include "linefields.h"
 #include "textinfo.h"
 
@@ -135,13 +136,7 @@ void Form5ConcordancePart::updatecurrentcardfromtextblock(DataSet &block)
     CurrentCardTopLinePositionSet = positionset(block, "m1_sentence_position_set");
     CurrentCardMiddleLinePositionSet = positionset(block, "cb_sentence_position_set");
     CurrentCardBottomLinePositionSet = positionset(block, "p1_sentence_position_set");
-    CurrentCardTopLineParagraphNumber = fieldinteger(block, "m1_paragraph_number");
-    CurrentCardMiddleLineParagraphNumber = fieldinteger(block, "cb_paragraph_number");
-    CurrentCardBottomLineParagraphNumber = fieldinteger(block, "p1_paragraph_number");
-    CurrentCardTopLineSpeaker = kv::concordance::escapecardtext(fieldtext(block, "m1_speaker"));
-    CurrentCardNodeSpeaker = kv::concordance::escapecardtext(fieldtext(block, "cb_speaker"));
-    CurrentCardNodeAloneSpeaker = CurrentCardNodeSpeaker;
-    CurrentCardBottomLineSpeaker = kv::concordance::escapecardtext(fieldtext(block, "p1_speaker"));
+    kv::concordance::readcardparagraphsandspeakers(*this, block);
     showcurrentcardcontext();
     CurrentCardSentenceNumber = fieldinteger(block, "cb_sentence_number");
     if (const std::optional<double> at =

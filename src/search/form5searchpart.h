@@ -237,6 +237,9 @@ public:
     void displayside(kv::Side side, TLastSearchMode from, bool finish);
     void finishsearch(kv::Side side);
     void endstep(TLastSearchMode from);
+    // The Wait page with its labels and a new tip, the tips running; page changes held again.
+    void showpleasewaitpage();
+    // The same for a request: the busy flag set first.
     void showwaitpage();
     // ---- load more lines
     void loadmorelines(kv::Side side);

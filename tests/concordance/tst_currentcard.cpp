@@ -1,7 +1,10 @@
 // The expanded card's text from the current-card fields: every layout, the lead and tail marks,
-// speakers, the escaped header, and where the scroll buttons may move.
+// speakers, the escaped header, the paragraph and speaker fields read from a row, and where the
+// scroll buttons may move.
 
 #include "currentcard.h"
+
+#include "dataset/dataset.h"
 
 #include <QtTest/QtTest>
 
@@ -57,6 +60,7 @@ private slots:
     void sentencesJoined_data();
     void sentencesJoined();
     void header();
+    void paragraphsAndSpeakers();
     void scroll_data();
     void scroll();
 };
@@ -181,6 +185,44 @@ void TestCurrentCard::header()
         "<B>News</B><BR>R&amp;D &lt;2001&gt;<HR><BR>"_s);
     QCOMPARE(kv::concordance::textdetailsheader(u"Fiction"_s, u"A & B"_s),
              u"<P align=\"center\"></P><P align=\"left\"><BR><B>Fiction</B><BR>A &amp; B<HR><BR>"_s);
+}
+
+// A concordance line of the first sentence of a text (no previous sentence: its fields empty)
+// and then a text block without speaker fields: nothing of the first card stays behind.
+void TestCurrentCard::paragraphsAndSpeakers()
+{
+    using kv::dataset::FieldType;
+    kv::dataset::DataSet line;
+    line.fieldDefs() = {{u"m1_paragraph_number"_s, FieldType::Int32}, {u"cb_paragraph_number"_s, FieldType::Int32},
+                        {u"p1_paragraph_number"_s, FieldType::Int32}, {u"m1_speaker"_s, FieldType::String, 40},
+                        {u"cb_speaker"_s, FieldType::String, 40},     {u"p1_speaker"_s, FieldType::String, 40}};
+    line.createDataSet();
+    line.appendRecord({QVariant(), 4, 5, QVariant(), u"Bo & <Cy>"_s, u"Di"_s});
+    line.first();
+    CurrentCardFields card;
+    card.CurrentCardTopLineParagraphNumber = 9;
+    card.CurrentCardTopLineSpeaker = u"Ed"_s;
+    kv::concordance::readcardparagraphsandspeakers(card, line);
+    QCOMPARE(card.CurrentCardTopLineParagraphNumber, 0);
+    QCOMPARE(card.CurrentCardMiddleLineParagraphNumber, 4);
+    QCOMPARE(card.CurrentCardBottomLineParagraphNumber, 5);
+    QCOMPARE(card.CurrentCardTopLineSpeaker, QString());
+    QCOMPARE(card.CurrentCardNodeSpeaker, u"Bo &amp; &lt;Cy&gt;"_s);
+    QCOMPARE(card.CurrentCardNodeAloneSpeaker, u"Bo &amp; &lt;Cy&gt;"_s);
+    QCOMPARE(card.CurrentCardBottomLineSpeaker, u"Di"_s);
+
+    kv::dataset::DataSet block;
+    block.fieldDefs() = {{u"cb_paragraph_number"_s, FieldType::Int32}};
+    block.createDataSet();
+    block.appendRecord({7});
+    block.first();
+    kv::concordance::readcardparagraphsandspeakers(card, block);
+    QCOMPARE(card.CurrentCardTopLineParagraphNumber, 0);
+    QCOMPARE(card.CurrentCardMiddleLineParagraphNumber, 7);
+    QCOMPARE(card.CurrentCardBottomLineParagraphNumber, 0);
+    for (const QString &speaker : {card.CurrentCardTopLineSpeaker, card.CurrentCardNodeSpeaker,
+                                   card.CurrentCardNodeAloneSpeaker, card.CurrentCardBottomLineSpeaker})
+        QCOMPARE(speaker, QString());
 }
 
 void TestCurrentCard::scroll_data()

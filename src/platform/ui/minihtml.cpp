@@ -1,4 +1,5 @@
 #include "minihtml.h"
+#include "asciichars.h"
 #include "minihtmltext.h"
 
 #include <QHash>
@@ -7,16 +8,6 @@
 namespace kv::ui {
 
 namespace {
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isAsciiLetterOrDigit(QChar c)
-{
-    return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
-}
 
 struct Attribute {
     QString name; // lower case

@@ -1,22 +1,9 @@
 #include "minihtmltext.h"
+#include "asciichars.h"
 
 #include <QHash>
 
 namespace kv::ui {
-
-namespace {
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isAsciiLetterOrDigit(QChar c)
-{
-    return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
-}
-
-} // namespace
 
 qsizetype miniHtmlTagEnd(const QString &s, qsizetype from)
 {

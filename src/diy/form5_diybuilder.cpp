@@ -4,6 +4,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "diybuilderrun.h"
 #include "diyconcordance.h"
 #include "diycorpusbuilder.h"
 #include "ui/dialogs.h"
@@ -23,11 +24,6 @@
 
 using kv::dataset::DataSet;
 using kv::diy::DIYCorpusBuilder;
-
-struct DIYBuilderRun {
-    kv::diy::DIYTokeniserSettings settings;
-    std::unique_ptr<DIYCorpusBuilder> builder;
-};
 
 namespace {
 
@@ -200,7 +196,13 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
                     showprogress(w, done, total);
                     return stopenabled(w);
                 };
-                run->builder->index(callbacks);
+                // Texts without a single token would only replace the corpus with an empty one,
+                // or add empty texts to it: the run ends as cancelled.
+                if (run->builder->index(callbacks) &&
+                    run->builder->tokencount() == run->builder->snapshottokencount()) {
+                    kv::ui::messageBox(run->nowords, kv::ui::MsgType::Information, kv::ui::Ok);
+                    w.stopprocess();
+                }
             }
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <future>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -519,6 +520,13 @@ void DIYCorpusBuilder::report()
 void DIYCorpusBuilder::parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn)
 {
     diyparallelfor(m_pool.get(), count, fn, [this] { report(); });
+    if (m_cancel.load(std::memory_order_relaxed))
+        throw Stopped{};
+}
+
+void DIYCorpusBuilder::aside(const std::function<void()> &fn)
+{
+    diyrunaside(m_pool.get(), fn, [this] { report(); });
     if (m_cancel.load(std::memory_order_relaxed))
         throw Stopped{};
 }
@@ -1204,6 +1212,29 @@ void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<vo
         std::rethrow_exception(failure);
 }
 
+void diyrunaside(QThreadPool *pool, const std::function<void()> &fn, const std::function<void()> &idle)
+{
+    if (!pool || !idle) {
+        fn();
+        if (idle)
+            idle();
+        return;
+    }
+    // The task is shared, so that it outlives this call however the worker's side ends.
+    auto task = std::make_shared<std::packaged_task<void()>>(fn);
+    std::future<void> done = task->get_future();
+    pool->start([task] { (*task)(); });
+    try {
+        do
+            idle();
+        while (done.wait_for(kWaitTick) != std::future_status::ready);
+    } catch (...) {
+        done.wait(); // fn works on the caller's data
+        throw;
+    }
+    done.get();
+}
+
 void DIYCorpusBuilder::indexpairs(const std::vector<std::uint32_t> &rank, const std::vector<std::int32_t> &lexIds)
 {
     std::size_t n = 0;
@@ -1476,13 +1507,17 @@ void DIYCorpusBuilder::indexpairs(const std::vector<std::uint32_t> &rank, const 
     const qint32 firstPairId = m_maxPairId + 1;
     m_maxPairId += qint32(newPairs);
 
-    const RowId next = appendRows(pairs, newPairs);
-    for (Column *c : {lexId1Col, lexId2Col, &pairIdCol})
-        if (c)
-            c->setNullRange(next, newPairs, false);
-    for (Column *c : freqCols)
-        if (c)
-            c->setNullRange(next, newPairs, false);
+    // Growing the table copies and clears every column of it, too long to go without a report.
+    RowId next = 0;
+    aside([&] {
+        next = appendRows(pairs, newPairs);
+        for (Column *c : {lexId1Col, lexId2Col, &pairIdCol})
+            if (c)
+                c->setNullRange(next, newPairs, false);
+        for (Column *c : freqCols)
+            if (c)
+                c->setNullRange(next, newPairs, false);
+    });
     // After the table grew, so that the sinks write into its values as they now stand.
     IntSink lexId1(lexId1Col), lexId2(lexId2Col), pairIdSink(&pairIdCol);
     std::array<std::optional<IntSink>, 8> freqSinks;
@@ -1520,10 +1555,13 @@ void DIYCorpusBuilder::indexpairs(const std::vector<std::uint32_t> &rank, const 
         lexId2.fit(*lowestId, *highestId);
         pairIdSink.fit(firstPairId, m_maxPairId);
     }
-    second.fit(lowestPairId, m_maxPairId);
     highestCount += qint64(nf == 0 ? 0 : *std::max_element(longestPair.begin(), longestPair.end()));
-    for (auto &sink : freqSinks)
-        sink->fit(lowestCount, std::min<qint64>(highestCount, std::numeric_limits<qint32>::max()));
+    // The instances' column widens from ranks to pair ids: every instance of the run moves.
+    aside([&] {
+        second.fit(lowestPairId, m_maxPairId);
+        for (auto &sink : freqSinks)
+            sink->fit(lowestCount, std::min<qint64>(highestCount, std::numeric_limits<qint32>::max()));
+    });
 
     std::vector<std::int32_t> newSecond(newPairs); // each new pair's second form's rank
     auto writeRun = [&](std::size_t k) {
@@ -1608,16 +1646,22 @@ void DIYCorpusBuilder::indexpairs(const std::vector<std::uint32_t> &rank, const 
     touchAll(pis);
 }
 
-void DIYCorpusBuilder::finish()
+void DIYCorpusBuilder::finish(const std::function<void()> &idle)
 {
+    auto between = [&idle] {
+        if (idle)
+            idle();
+    };
     // Before the indexes are built; here, where the run can no longer be stopped, because the
-    // trim may take a second and cannot be stopped.
-    releasefreedmemory();
+    // trim may take a second and cannot be stopped. It runs aside, so that idle goes on.
+    diyrunaside(m_pool.get(), releasefreedmemory, idle);
     DataSet &words = *m_tables.words;
     if (m_new) {
         noIndex(*m_tables.pairs);
         ensureIndex(*m_tables.sentences, "bysentid", "idcorpustexts;sentenceno");
+        between();
         ensureIndex(*m_tables.instances, "bylexid", "lex_id;textid");
+        between();
     } else {
         // The views take the new rows in place; those that use the counts written into rows
         // already there are built again.
@@ -1630,6 +1674,7 @@ void DIYCorpusBuilder::finish()
                         edited.push_back(f);
             state.table->takeAppendedRows(state.views, RowId(state.physicalRows),
                                           ts.physicalRows() - state.physicalRows, edited);
+            between();
         }
         // Added texts leave the pairs on the order the run searched them by.
         if (!onpairorder(*m_tables.pairs)) {
@@ -1638,6 +1683,7 @@ void DIYCorpusBuilder::finish()
         }
     }
     ensureIndex(words, "bylexform", "lex_form");
+    between();
     m_tables.texts->setIndexFieldNames(QStringLiteral("idcorpustexts"));
     m_tables.counts->setIndexFieldNames(QStringLiteral("textid"));
     if (m_new) {

@@ -60,6 +60,11 @@ constexpr int kDIYFormFieldBytes = 180;
 void diyparallelfor(QThreadPool *pool, std::size_t count, const std::function<void(std::size_t)> &fn,
                     const std::function<void()> &idle = {});
 
+// fn() on one of the pool's threads while this thread calls idle: once at the start, then about
+// every 20 ms until fn has returned, so that a long step that cannot report keeps the window
+// painting. fn's failure is thrown here. Without a pool or an idle, fn runs on this thread.
+void diyrunaside(QThreadPool *pool, const std::function<void()> &fn, const std::function<void()> &idle);
+
 // The design-time layout of a DIY corpus table.
 QList<kv::dataset::FieldDef> diytablelayout(DIYTable table);
 
@@ -130,7 +135,9 @@ public:
     // Worker threads for tokenising (default: the processors this process may use).
     void setthreadcount(int threads);
     // The indexes a completed run leaves (new corpus: the standard set; added texts: the run's).
-    void finish();
+    // The run can no longer be stopped; idle (when given) is called between its steps and while
+    // its longest runs aside.
+    void finish(const std::function<void()> &idle = {});
     // Puts the seven tables back as they were before the run, with the standard index set.
     void restore();
 
@@ -152,6 +159,8 @@ private:
     void mergetexts();
     std::vector<std::int32_t> drawwordids(std::size_t count);
     void parallelfor(std::size_t count, const std::function<void(std::size_t)> &fn);
+    // A step of whole tables (growing one, widening a column) on the pool while this thread reports.
+    void aside(const std::function<void()> &fn);
     // The look-ins of the run: a part of it begins with its total (a stage is told to the
     // callbacks, the merging is not); step() counts a loop's items on any thread, reports on
     // the builder's thread and throws Stopped once the run is stopped.

@@ -4,6 +4,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "diybuilderrun.h"
 #include "diyconcordance.h"
 #include "diycorpusbuilder.h"
 #include "ui/dialogs.h"
@@ -19,15 +20,11 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTableView>
+#include <QThreadPool>
 #include <cmath>
 
 using kv::dataset::DataSet;
 using kv::diy::DIYCorpusBuilder;
-
-struct DIYBuilderRun {
-    kv::diy::DIYTokeniserSettings settings;
-    std::unique_ptr<DIYCorpusBuilder> builder;
-};
 
 namespace {
 
@@ -200,7 +197,13 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
                     showprogress(w, done, total);
                     return stopenabled(w);
                 };
-                run->builder->index(callbacks);
+                // Texts without a single token would only replace the corpus with an empty one,
+                // or add empty texts to it: the run ends as cancelled.
+                if (run->builder->index(callbacks) &&
+                    run->builder->tokencount() == run->builder->snapshottokencount()) {
+                    kv::ui::messageBox(run->nowords, kv::ui::MsgType::Information, kv::ui::Ok);
+                    w.stopprocess();
+                }
             }
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
@@ -227,21 +230,40 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
                     kv::ui::messageBox(QStringLiteral("Text import cancelled."), kv::ui::MsgType::Information,
                                        kv::ui::Ok);
             } else {
-                run->builder->finish();
+                // From here on the run can no longer be stopped: "Stop Process" is disabled and the
+                // caption says the corpus is being finished, while the window goes on painting.
+                setprogresstext(w, QStringLiteral("Finishing the DIY corpus..."));
+                if (w.CancelWordlistButton)
+                    w.CancelWordlistButton->setEnabled(false);
+                if (QProgressBar *bar = w.ProgressTabAdvSmoothProgressBar2)
+                    bar->setValue(bar->maximum());
+                const auto idle = [] { QCoreApplication::processEvents(); };
+                run->builder->finish(idle);
                 tokenCount = run->builder->tokencount();
                 cutnames = kv::diy::diycutnamesmessage(run->builder->cutnames());
                 // What every search reuses, made while the progress still shows, so that the
                 // first search after an import does not wait for it. A search makes it anyway.
+                kv::diy::DIYCorpusCache &cache = w.diycache(false);
+                const kv::diy::DIYCorpusView view = w.diycorpusview(false);
                 try {
-                    w.diycache(false).refresh(w.diycorpusview(false));
+                    kv::diy::diyrunaside(
+                        QThreadPool::globalInstance(), [&] { cache.refresh(view); }, idle);
                 } catch (const std::exception &) {
-                    w.diycache(false).clear();
+                    cache.clear();
                 }
             }
         } catch (const std::exception &e) {
             if (failure.isEmpty())
                 failure = QString::fromUtf8(e.what());
         }
+    }
+
+    // Input queued while the Progress page showed reaches that page, where "Stop Process" no
+    // longer acts, rather than the page that takes its place.
+    QCoreApplication::processEvents();
+    if (w.applicationisclosing) {
+        w.diybuilderrun.reset();
+        return;
     }
 
     w.DIYWordlistSummaryLabelTag = qint32(tokenCount);

@@ -6,6 +6,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 
+#include "diybuilderrun.h"
 #include "diycorpusbuilder.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
@@ -65,9 +66,12 @@ void setprogresslabel(Form5DIYPart &w, const QString &text)
 }
 
 // The part every source does once it has its input: the old collocation results go, and
-// the Progress page holds the window until the run ends.
-void startsource(Form5DIYPart &w)
+// the Progress page holds the window until the run ends. nowords is what the user is told when
+// the texts hold no token.
+void startsource(Form5DIYPart &w, const QString &nowords)
 {
+    if (w.diybuilderrun)
+        w.diybuilderrun->nowords = nowords;
     DataSet &colls = Form2->DIYCollocationResultsClientDataSet1;
     if (colls.isOpen())
         colls.emptyDataSet();
@@ -125,13 +129,14 @@ QStringList textfilesunder(const QString &folder)
 // Reads the listed files into the run, one after the other; true (the source took its
 // input) even when the user aborts part way, so what was read is indexed. When no file could
 // be read, `nothingread` is shown and the run ends as cancelled: an import of nothing would
-// only throw the current corpus away.
-bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayname, const QString &nothingread)
+// only throw the current corpus away. `nowords` is for files read that hold no token.
+bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayname, const QString &nothingread,
+                     const QString &nowords)
 {
     w.diyaskskiptags = !w.DIYSkipTagsCheckItem->isChecked();
     w.diyaskentities = !w.ProcessEntitiesCheckItem9->isChecked();
     w.diycheckencoding = true;
-    startsource(w);
+    startsource(w, nowords);
     const qsizetype n = files.size();
     setprogresslabel(w, QStringLiteral("Processing %1 text files:").arg(n));
 
@@ -245,7 +250,8 @@ bool Form5DIYPart::diyimportfiles(bool newcorpus)
         stopprocess();
         return false;
     }
-    return importtextfiles(*this, files, newcorpus, QStringLiteral("No text could be read from the selected files."));
+    return importtextfiles(*this, files, newcorpus, QStringLiteral("No text could be read from the selected files."),
+                           QStringLiteral("No words were found in the selected files."));
 }
 
 bool Form5DIYPart::diyimportfolder(bool newcorpus)
@@ -281,14 +287,15 @@ bool Form5DIYPart::diyimportfolder(bool newcorpus)
         stopprocess();
         return false;
     }
+    const QString where = QDir::toNativeSeparators(folder);
     return importtextfiles(*this, files, newcorpus,
-                           QStringLiteral("No text could be read from the TXT files in the folder:\r%1")
-                               .arg(QDir::toNativeSeparators(folder)));
+                           QStringLiteral("No text could be read from the TXT files in the folder:\r%1").arg(where),
+                           QStringLiteral("No words were found in the TXT files in the folder:\r%1").arg(where));
 }
 
 bool Form5DIYPart::diyimportpastedtext(bool newcorpus)
 {
-    startsource(*this);
+    startsource(*this, QStringLiteral("No words were found in the pasted text."));
     if (newcorpus)
         DIYCorpusDisplayname = DIYPastedTextFilenameEdit1->text();
     setprogresslabel(*this, QStringLiteral("Processing text file:"));
@@ -300,7 +307,7 @@ bool Form5DIYPart::diyimportpastedtext(bool newcorpus)
 
 bool Form5DIYPart::diyimportprobecards(bool newcorpus)
 {
-    startsource(*this);
+    startsource(*this, QStringLiteral("No words were found in the concordance lines."));
     if (newcorpus)
         DIYCorpusDisplayname = QStringLiteral("Probe Corpus");
     const qsizetype n = std::min(diyprobefilenames.size(), diyprobecards.size());

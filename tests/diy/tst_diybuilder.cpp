@@ -15,14 +15,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QWindow>
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <numeric>
 
 using kv::dataset::DataSet;
@@ -146,6 +149,8 @@ private slots:
     void progressInEveryStage();
     void stopInEveryStage_data();
     void stopInEveryStage();
+    void pairTablesGrowWithLookIns_data();
+    void pairTablesGrowWithLookIns();
     void categorySubtotals_data();
     void categorySubtotals();
     void hubLayoutsAreTheBuilders();
@@ -154,6 +159,8 @@ private slots:
     void windowRunIgnoresDisabledParents_data();
     void windowRunIgnoresDisabledParents();
     void windowBarMovesInEveryStage();
+    void windowPaintsWhileFinishingWithStopDisabled();
+    void windowClickQueuedAtTheEndStaysOnProgressPage();
     void cleanupTestCase();
 
 private:
@@ -713,6 +720,39 @@ void TestDiyBuilder::stopInEveryStage()
     checkInvariants(run.c);
 }
 
+void TestDiyBuilder::pairTablesGrowWithLookIns_data()
+{
+    QTest::addColumn<bool>("newcorpus");
+    QTest::addRow("a new corpus") << true;
+    QTest::addRow("texts added") << false;
+}
+
+// Before the word pairs are counted, their tables grow by the run's rows and their columns widen
+// for the run's ids, in steps of the whole table: the callbacks are told while each step runs, so
+// the window paints and hears "Stop Process" through them. On one thread the counting looks in
+// at fixed places, so the reports before it are the stage's start and those of its steps.
+void TestDiyBuilder::pairTablesGrowWithLookIns()
+{
+    QFETCH(bool, newcorpus);
+    StagedRun run(newcorpus, 1);
+    bool inpairs = false, counting = false;
+    int reports = 0;
+    DIYCorpusBuilder::Callbacks cb;
+    cb.stage = [&](DIYCorpusBuilder::Stage s, qint64) { inpairs = s == DIYCorpusBuilder::Stage::IndexingPairs; };
+    cb.progress = [&](qint64 done, qint64) {
+        counting = counting || (inpairs && done > 0);
+        if (inpairs && !counting)
+            ++reports;
+        return true;
+    };
+    QVERIFY(run.builder->index(cb));
+    QVERIFY(counting);
+    QVERIFY2(reports >= 3, qPrintable(QStringLiteral("%1 reports before the pairs were counted").arg(reports)));
+    run.builder->finish();
+    run.c.tokens = run.builder->tokencount();
+    checkInvariants(run.c);
+}
+
 void TestDiyBuilder::categorySubtotals_data()
 {
     QTest::addColumn<QStringList>("categories"); // one text per category, each of 10 tokens
@@ -964,6 +1004,146 @@ void TestDiyBuilder::windowBarMovesInEveryStage()
     for (const char *caption : {"Preparing to index words...", "Indexing words...", "Preparing to index word pairs...",
                                 "Indexing word pairs..."})
         QVERIFY2(highest.value(QString::fromLatin1(caption)) > 0, caption);
+}
+
+namespace {
+
+// Tells `pass` of every pass of the event loop: a posted event that posts itself again as it is
+// delivered, and a pass delivers only the events posted before it began.
+class EventLoopPasses : public QObject {
+public:
+    explicit EventLoopPasses(std::function<void()> pass) : m_pass(std::move(pass)) { post(); }
+    bool event(QEvent *e) override
+    {
+        if (e->type() != kPass)
+            return QObject::event(e);
+        m_pass();
+        post();
+        return true;
+    }
+
+private:
+    static constexpr QEvent::Type kPass = QEvent::Type(QEvent::User + 71);
+    void post() { QCoreApplication::postEvent(this, new QEvent(kPass)); }
+    std::function<void()> m_pass;
+};
+
+// Calls `disabled` each time the watched widget turns disabled.
+class DisableWatch : public QObject {
+public:
+    DisableWatch(QWidget *widget, std::function<void()> disabled) : m_widget(widget), m_disabled(std::move(disabled))
+    {
+        widget->installEventFilter(this);
+    }
+    ~DisableWatch() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == m_widget && e->type() == QEvent::EnabledChange && !m_widget->isEnabled())
+            m_disabled();
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    std::function<void()> m_disabled;
+};
+
+// A left click at a point of the window, queued as the window system queues one: it is delivered
+// to whatever is there at the next pass of the event loop.
+void queueclick(QWidget &window, QPoint at)
+{
+    QWindow *handle = window.windowHandle();
+    QVERIFY(handle);
+    const QPointF local(at), global(window.mapToGlobal(at));
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+} // namespace
+
+// The window goes on painting while the run is finished, after its last stage; from the moment
+// the run can no longer be stopped "Stop Process" is disabled, so a press on it changes nothing,
+// and in every stage before that it is enabled.
+void TestDiyBuilder::windowPaintsWhileFinishingWithStopDisabled()
+{
+    TForm5 &w = window();
+    const QString finishing = QStringLiteral("Finishing the DIY corpus...");
+    w.ProgressTabLabel->setText(QString());
+    int stagepasses = 0, finishingpasses = 0, disabledinstages = 0, enabledwhilefinishing = 0;
+    {
+        EventLoopPasses watch([&] {
+            if (w.MainOfficePager->activePage() != w.ProgressTabAdvOfficePage)
+                return;
+            const bool enabled = w.CancelWordlistButton->isEnabled();
+            if (w.ProgressTabLabel->text() != finishing) {
+                ++stagepasses;
+                disabledinstages += enabled ? 0 : 1;
+                return;
+            }
+            if (finishingpasses++ == 0)
+                queueclick(w, w.CancelWordlistButton->mapTo(&w, w.CancelWordlistButton->rect().center()));
+            enabledwhilefinishing += enabled ? 1 : 0;
+        });
+        kv::ui::DialogScript script;
+        w.PlainTextMemoForKeyWords->setPlainText(manyforms(1, 30000).constFirst());
+        w.DIYMemotoNewWordlistAdvGlowButton->click();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    QVERIFY(stagepasses > 0);
+    QCOMPARE(disabledinstages, 0);
+    QVERIFY2(finishingpasses > 1, "the event loop did not run while the corpus was finished");
+    QCOMPARE(enabledwhilefinishing, 0);
+    QVERIFY(w.DIYWordlistSummaryLabelTag > 30000);
+    QCOMPARE(m_fixture->hub().DIYCorpusTextsClientDataSet1.recordCount(), 1);
+    QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
+}
+
+// A click the user makes as the run ends, where the page that follows has "Calculate Associates"
+// (as it may stand where "Stop Process" was), reaches the Progress page: that button does not
+// act on it.
+void TestDiyBuilder::windowClickQueuedAtTheEndStaysOnProgressPage()
+{
+    TForm5 &w = window();
+    {
+        kv::ui::DialogScript script;
+        w.PlainTextMemoForKeyWords->setPlainText(QStringLiteral("A first corpus, so that its tools show."));
+        w.DIYMemotoNewWordlistAdvGlowButton->click();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    // Where the word list's tools show after a run.
+    w.allowmaintabchanges = true;
+    w.MainOfficePager->setActivePage(w.SearchTab);
+    w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.ResearchToolsOfficePage);
+    w.ResearchToolsAdvOfficePager1->setActivePage(w.DIYTextToolsOfficePage1);
+    w.DIYTextToolsAdvOfficePager1->setActivePage(w.DIYTextToolWordListAdvOfficePage);
+    QCoreApplication::processEvents();
+    QPushButton *associates = w.DIYKeyAssociatesAdvGlowButton;
+    QVERIFY(associates->isVisible() && associates->isEnabled());
+    const QPoint at = associates->mapTo(&w, associates->rect().center());
+    QCOMPARE(w.childAt(at), static_cast<QWidget *>(associates));
+
+    int clicked = 0;
+    const QMetaObject::Connection count = connect(associates, &QPushButton::clicked, this, [&] { ++clicked; });
+    {
+        // The click comes as "Stop Process" stops applying, while the Progress page still shows.
+        DisableWatch watch(w.CancelWordlistButton, [&] {
+            if (w.MainOfficePager->activePage() == w.ProgressTabAdvOfficePage)
+                queueclick(w, at);
+        });
+        kv::ui::DialogScript script;
+        w.PlainTextMemoForKeyWords->setPlainText(manyforms(1, 30000).constFirst());
+        w.DIYMemotoNewWordlistAdvGlowButton->click();
+        QCoreApplication::processEvents();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    disconnect(count);
+    QCOMPARE(clicked, 0);
+    QVERIFY(w.DIYWordlistSummaryLabelTag > 30000);
+    QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
+    QCOMPARE(w.DIYTextToolsAdvOfficePager1->activePage(), w.DIYTextToolWordListAdvOfficePage);
+    QCOMPARE(w.childAt(at), static_cast<QWidget *>(associates));
 }
 
 void TestDiyBuilder::cleanupTestCase()

@@ -92,6 +92,18 @@ QStringList column(DataSet &t, const char *field)
     return values;
 }
 
+// The seven tables of the DIY corpus as packets.
+QList<QByteArray> corpuspackets(TForm2 &hub)
+{
+    QList<QByteArray> out;
+    for (const DataSet *t :
+         {&hub.DIYCorpusTextsClientDataSet1, &hub.DIYCorpusSentencesClientDataSet1, &hub.DIYCorpusWordsClientDataSet1,
+          &hub.DIYCorpusWordInstancesClientDataSet1, &hub.DIYCorpusPairsClientDataSet1,
+          &hub.DIYCorpusPairInstancesClientDataSet1, &hub.DIYCorpusSubTotalCountsClientDataSet1})
+        out << t->data();
+    return out;
+}
+
 } // namespace
 
 class TestDiyImport : public QObject {
@@ -141,6 +153,8 @@ private slots:
     void cancelleddialogkeepscorpus();
     void nothingreadkeepscorpus_data();
     void nothingreadkeepscorpus();
+    void notokenkeepscorpus_data();
+    void notokenkeepscorpus();
     void longnamesshortened_data();
     void longnamesshortened();
     void probecorpusnamesthecards();
@@ -557,8 +571,17 @@ void TestDiyImport::tokenisercasesintables()
         script.expectMessage(QStringLiteral("Do you want to skip tags?"), kv::ui::No);
     if (!set.contains(QStringLiteral("entities")) && has({"&#", "&amp;", "&gt;", "&lt;"}))
         script.expectMessage(QStringLiteral("Do you want to process entities?"), kv::ui::No);
+    // A text without a token makes no corpus (notokenkeepscorpus): the one before stays.
+    const QList<QByteArray> before = corpuspackets(hub());
+    if (tokens.isEmpty())
+        script.expectMessage(QStringLiteral("No words were found in the selected files."), kv::ui::Ok)
+            .expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
     w().DIYCreateWordlistfromFileAdvGlowButton->click();
     KV_CALL(kvtest::verifyprompts(script));
+    if (tokens.isEmpty()) {
+        QVERIFY(corpuspackets(hub()) == before);
+        return;
+    }
 
     TForm2 &h = hub();
     DataSet &sentenceTable = h.DIYCorpusSentencesClientDataSet1;
@@ -1045,6 +1068,73 @@ void TestDiyImport::nothingreadkeepscorpus()
     QCOMPARE(hub().DIYCorpusWordsClientDataSet1.data(), before);
     QCOMPARE(w().DIYWordlistSummaryLabelTag, tokens);
     QCOMPARE(w().DIYCorpusDisplayname, QStringLiteral("Pasted Text"));
+}
+
+void TestDiyImport::notokenkeepscorpus_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<QStringList>("texts"); // a file each, or the pasted text
+    const QStringList blanks{QStringLiteral("  \t \u00a0\r\n\r\n  "), QStringLiteral("\n")};
+    QTest::addRow("a folder of empty files")
+        << "DIYCreateWordlistfromFolderAdvGlowButton" << QStringList{QString(), QString()};
+    QTest::addRow("a folder of blank files, added") << "DIYAddFoldertoWordlistAdvGlowButton" << blanks;
+    QTest::addRow("empty and blank files")
+        << "DIYCreateWordlistfromFileAdvGlowButton" << QStringList{QString(), blanks.first()};
+    QTest::addRow("an empty file, added") << "DIYAddFilestoWordlistAdvGlowButton" << QStringList{QString()};
+    QTest::addRow("blank pasted text") << "DIYMemotoNewWordlistAdvGlowButton" << QStringList{blanks.first()};
+    QTest::addRow("empty pasted text, added") << "DIYAddMemotoWordlistAdvGlowButton" << QStringList{QString()};
+}
+
+// Texts that hold no token make no corpus and add nothing: the user is told, and the corpus
+// stays exactly as it was.
+void TestDiyImport::notokenkeepscorpus()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(QStringList, texts);
+    makepastedcorpus(QStringLiteral("The only text of the corpus."));
+    const QList<QByteArray> before = corpuspackets(hub());
+    const qint32 tokens = w().DIYWordlistSummaryLabelTag;
+    const QString summary = w().DIYWordlistSummaryLabel->text();
+    const QStringList wordsbefore = shownlist(hub().DIYWordsCloneClientDataSet1);
+
+    const bool pasted = buttonName.contains(QLatin1String("Memo"));
+    const bool folder = buttonName.contains(QLatin1String("Folder"));
+    QStringList files;
+    for (qsizetype i = 0; i < texts.size() && !pasted; ++i) {
+        files << m_dir->filePath(QStringLiteral("text%1.txt").arg(i));
+        writefile(files.last(), texts.at(i).toUtf8());
+    }
+    DialogScript script;
+    QString told;
+    if (pasted) {
+        w().PlainTextMemoForKeyWords->setPlainText(texts.first());
+        told = QStringLiteral("No words were found in the pasted text.");
+    } else {
+        if (folder) {
+            script.expectDialog(QStringLiteral("FolderDialog1"), choosefolder(m_dir->path()))
+                .expectDialog(QStringLiteral("PickDialog1"), pickencoding(1));
+            told = QStringLiteral("No words were found in the TXT files in the folder:\n") +
+                   QDir::toNativeSeparators(m_dir->path());
+        } else {
+            script.expectDialog(QStringLiteral("OpenTextFileDialog1"), choosefiles(files, 1));
+            told = QStringLiteral("No words were found in the selected files.");
+        }
+        // Nothing in the first file reads like English: the encoding check asks once.
+        script.expectDialog(QStringLiteral("Form4"), [](QDialog *) { return int(QDialog::Accepted); });
+    }
+    const QString memo = w().PlainTextMemoForKeyWords->toPlainText();
+    script.expectMessage(told, kv::ui::Ok).expectMessage(QStringLiteral("Text import cancelled."), kv::ui::Ok);
+    w().findChild<QPushButton *>(buttonName)->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(script.prompts().at(script.prompts().size() - 2).text, kv::ui::messageText(told));
+    QVERIFY(corpuspackets(hub()) == before);
+    QCOMPARE(w().DIYWordlistSummaryLabelTag, tokens);
+    QCOMPARE(w().DIYWordlistSummaryLabel->text(), summary);
+    QCOMPARE(shownlist(hub().DIYWordsCloneClientDataSet1), wordsbefore);
+    QCOMPARE(w().DIYCorpusDisplayname, QStringLiteral("Pasted Text"));
+    QCOMPARE(w().PlainTextMemoForKeyWords->toPlainText(), memo);
+    QVERIFY(w().allowmaintabchanges);
+    QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
 }
 
 void TestDiyImport::longnamesshortened_data()

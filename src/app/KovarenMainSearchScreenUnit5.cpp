@@ -4,6 +4,7 @@
 #include "KovarenClientIcons.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "Tsearchboxwords2.h"
+#include "windowlayout.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/datasetmodel.h"
@@ -267,11 +268,40 @@ void TForm5::FormDestroy()
 void TForm5::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    // A real change of size asks for the full layout; the layout then runs on every resize.
-    if (event->size() != event->oldSize()) {
+    // A change of size since the last layout asks for the full layout; the layout then runs on
+    // every resize.
+    if (sizechangedsincelayout()) {
         needresizeorredraw = true;
         needcardwidthupdate = true;
     }
+    FormResize();
+}
+
+void TForm5::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    layoutifsizechanged();
+}
+
+void TForm5::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        layoutifsizechanged();
+}
+
+bool TForm5::sizechangedsincelayout() const
+{
+    return size() != m_laidoutsize || kv::shell::outersize(geometry(), frameGeometry()) != m_laidoutoutersize;
+}
+
+void TForm5::layoutifsizechanged()
+{
+    // Before the first showing the resize that comes with it lays the window out.
+    if (!isVisible() || !sizechangedsincelayout())
+        return;
+    needresizeorredraw = true;
+    needcardwidthupdate = true;
     FormResize();
 }
 

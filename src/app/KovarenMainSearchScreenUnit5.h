@@ -46,6 +46,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class Form5SearchPart; // its tip rotation shows the next tip
@@ -61,8 +63,15 @@ private:
     void loadTips();
     void showTip();
 
+    // The layout follows the window's size as it is, not as a resize event reports it: the
+    // window system can hand two changes over as one event that carries the earlier size, and
+    // report the frame only with a later move.
+    bool sizechangedsincelayout() const;
+    void layoutifsizechanged();
+
     bool m_shown = false;
     bool m_closed = false;
+    QSize m_laidoutsize, m_laidoutoutersize; // the client and outer sizes of the last full layout
 };
 
 inline TForm5 &Form5Shell::form()

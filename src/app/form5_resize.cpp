@@ -146,6 +146,8 @@ void TForm5::FormResize()
     }
     needresizeorredraw = false;
     const QSize outer = kv::shell::outersize(geometry(), frameGeometry());
+    m_laidoutsize = size();
+    m_laidoutoutersize = outer;
     const int W = outer.width(), H = outer.height();
 
     // The width class.
@@ -161,11 +163,6 @@ void TForm5::FormResize()
     HTMLPopup1->setFixedWidth(kv::shell::helppopupwidth(W));
     fitwaitpage();
     fitlinessides();
-    if (auto *space = control(this, "SearchTabRemainingSpacePanel"); space && space->layout()) {
-        const int padding = kv::shell::searchpagepadding(space->width());
-        const QMargins m = space->layout()->contentsMargins();
-        space->layout()->setContentsMargins(padding, m.top(), padding, m.bottom());
-    }
     if (auto *box = control(this, "ProcessingTabAdvSmoothPanel101"); placedbyhand(box))
         box->move(kv::shell::progressboxplace(ProgressTabAdvOfficePage->contentsRect().size(), box->size()));
 

@@ -3,6 +3,7 @@
 
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
+#include "windowlayout.h"
 
 #include "dataset/datasetmodel.h"
 #include "system/guard.h"
@@ -161,11 +162,19 @@ void Form5SearchPart::buildSearchPage()
         }
         l->addWidget(corpus);
 
-        // The rest of the tab: the window's layout pads it to a centred column on wide windows.
+        // The rest of the tab: padded to a centred column on wide windows. It is fitted from its
+        // own width: while another page shows, it gets its new width only when shown again.
         QWidget *body = panel("SearchTabRemainingSpacePanel");
         auto *bl = new QVBoxLayout(body);
         bl->setContentsMargins(20, 0, 20, 0);
         bl->setSpacing(0);
+        body->installEventFilter(new ResizeWatch(body, "SearchTabRemainingSpacePanelResize", [body] {
+            if (QLayout *layout = body->layout()) {
+                const int padding = kv::shell::searchpagepadding(body->width());
+                const QMargins m = layout->contentsMargins();
+                layout->setContentsMargins(padding, m.top(), padding, m.bottom());
+            }
+        }));
         SearchWordsorTagsAdvOfficePager1 = named(new kv::ui::Pager, "SearchWordsorTagsAdvOfficePager1");
         bl->addWidget(SearchWordsorTagsAdvOfficePager1);
         l->addWidget(body, 1);

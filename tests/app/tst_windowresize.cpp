@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabBar>
 #include <QtTest>
@@ -39,6 +40,32 @@ void resizeto(TForm5 &w, int width, int height)
     QCoreApplication::processEvents();
     QCOMPARE(w.frameGeometry().size(), outer);
 }
+
+// The orders in which the window's size changes reach it.
+enum Order { Maximised, Restored, RestoredThenResized, ResizedOnTheLinesPage };
+
+// Hands the window every resize with the size it had before, as Qt does when the window system
+// reports two changes that are read together: the widget already has its final size, and the
+// one resize event it gets carries the earlier one.
+class ResizeCarriesSizeBefore : public QObject {
+public:
+    explicit ResizeCarriesSizeBefore(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Resize || m_sending)
+            return QObject::eventFilter(watched, event);
+        const QSize before = static_cast<QResizeEvent *>(event)->oldSize();
+        QResizeEvent stale(before, before);
+        QScopedValueRollback sending(m_sending, true);
+        QCoreApplication::sendEvent(watched, &stale);
+        return true;
+    }
+
+private:
+    bool m_sending = false;
+};
 
 } // namespace
 
@@ -348,6 +375,82 @@ private slots:
              {rows[0], rows[5], noderow, settings, static_cast<QWidget *>(w().MultipleSearchNoGapsCheckBox1),
               static_cast<QWidget *>(w().MultiSearchPlotsAdvGlowButton27)})
             QVERIFY2(shown.contains(QRect(c->mapTo(page, QPoint(0, 0)), c->size())), qPrintable(c->objectName()));
+    }
+
+    // The classes and the Search tab's column follow the size the window ends up with, whatever
+    // the resize events it was handed on the way said.
+    void layoutFollowsTheFinalSize_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("tall");
+        QTest::addRow("maximised") << int(Maximised) << true;
+        QTest::addRow("restored") << int(Restored) << false;
+        QTest::addRow("restored, then 1280 x 800") << int(RestoredThenResized) << true;
+        QTest::addRow("restored and 1280 x 800 on the Lines page, then Search") << int(ResizedOnTheLinesPage) << true;
+    }
+    void layoutFollowsTheFinalSize()
+    {
+        QFETCH(int, order);
+        QFETCH(bool, tall);
+        w().allowmaintabchanges = true;
+        QVERIFY(w().MainOfficePager->setActivePage(w().SearchTab));
+        // The normal size is short; maximised, the window is tall.
+        KV_CALL(resizeto(w(), 900, 640));
+        const QSize frame = w().frameGeometry().size() - w().size();
+        if (order != Maximised) {
+            w().setWindowState(Qt::WindowMaximized);
+            QTRY_VERIFY_WITH_TIMEOUT(w().frameGeometry().height() >= 1000, kvtest::kEventWaitMs);
+            QCoreApplication::processEvents();
+            QCOMPARE(w().AdvGlowButton1->height(), 50);
+        }
+        if (order == ResizedOnTheLinesPage)
+            QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
+
+        new ResizeCarriesSizeBefore(&w());
+        QSize outer;
+        if (order == Maximised) {
+            w().setWindowState(Qt::WindowMaximized);
+            QTRY_VERIFY_WITH_TIMEOUT(w().frameGeometry().height() >= 1000, kvtest::kEventWaitMs);
+            outer = w().frameGeometry().size();
+        } else {
+            w().setWindowState(Qt::WindowNoState);
+            outer = QSize(900, 640);
+            QTRY_COMPARE_WITH_TIMEOUT(w().frameGeometry().size(), outer, kvtest::kEventWaitMs);
+            if (order != Restored) {
+                outer = QSize(1280, 800);
+                w().resize(outer - frame);
+                QTRY_COMPARE_WITH_TIMEOUT(w().frameGeometry().size(), outer, kvtest::kEventWaitMs);
+            }
+        }
+        QCoreApplication::processEvents();
+        if (order == ResizedOnTheLinesPage)
+            QVERIFY(w().MainOfficePager->setActivePage(w().SearchTab));
+
+        const int corner = tall ? 50 : 45;
+        QVERIFY2(w().AdvGlowButton1->height() == corner,
+                 qPrintable(
+                     QStringLiteral("%1 x %2 laid out in the %3 class")
+                         .arg(outer.width())
+                         .arg(outer.height())
+                         .arg(w().AdvGlowButton1->height() == 50 ? QStringLiteral("tall") : QStringLiteral("short"))));
+        QCOMPARE(w().MainOfficePager->tabBar()->iconSize(), tall ? QSize(32, 32) : QSize(0, 0));
+        QCOMPARE(w().HTMLPopup1->width(), outer.width() / 3 * 2);
+        auto *body = w().findChild<QWidget *>(QStringLiteral("SearchTabRemainingSpacePanel"));
+        QVERIFY(body);
+        QWidget *column = w().SearchWordsorTagsAdvOfficePager1;
+        // A centred column 920 wide, or 20 on each side of a narrower one, once the shown tab has its size.
+        auto misfit = [&]() -> QString {
+            const int wide = body->width();
+            const int padding = wide > 930 ? (wide - 920) / 2 : 20;
+            const int right = wide - column->geometry().right() - 1;
+            if (column->x() == padding && right == padding)
+                return {};
+            return QStringLiteral("a body %1 wide holds a column %2 wide at %3")
+                .arg(wide)
+                .arg(column->width())
+                .arg(column->x());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(misfit().isEmpty(), qPrintable(misfit()), kvtest::kEventWaitMs);
     }
 
     void labelPanelsFillTheirView()

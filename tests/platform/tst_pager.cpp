@@ -1,3 +1,4 @@
+#include "checks.h"
 #include "ui/pager.h"
 
 #include <QApplication>
@@ -92,6 +93,8 @@ private slots:
     void captions_data();
     void captions();
     void resizeLaysOutShownPageOnly();
+    void disabledPageDisablesItsTab_data();
+    void disabledPageDisablesItsTab();
 };
 
 void TestPager::lockRefusesEveryChange_data()
@@ -244,6 +247,56 @@ void TestPager::resizeLaysOutShownPageOnly()
         QVERIFY(pager.hasHeightForWidth());
         QVERIFY(pager.heightForWidth(150) > pager.heightForWidth(600));
     }
+}
+
+void TestPager::disabledPageDisablesItsTab_data()
+{
+    QTest::addColumn<int>("active");
+    QTest::addRow("another page active") << int(Search);
+    QTest::addRow("the page itself active") << int(Lines);
+}
+
+// A disabled page's tab is disabled with it, so a click on it does nothing; the page active
+// when it was disabled stays active, and the whole pager's setting leaves each tab's own alone.
+void TestPager::disabledPageDisablesItsTab()
+{
+    QFETCH(int, active);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pager));
+    QVERIFY(f.pager.setActivePageIndex(active));
+    f.asked.clear();
+    QSignalSpy changed(&f.pager, &Pager::changed);
+    QTabBar *bar = f.pager.tabBar();
+
+    f.pager.page(Lines)->setEnabled(false);
+    QVERIFY(!bar->isTabEnabled(Lines));
+    f.verifyActive(active);
+    f.click(Lines);
+    f.verifyActive(active);
+    QVERIFY(f.asked.isEmpty());
+    QCOMPARE(changed.count(), 0);
+
+    auto verifyTabsEnabled = [&](bool lines) {
+        QCOMPARE(bar->isTabEnabled(Search), true);
+        QCOMPARE(bar->isTabEnabled(Lines), lines);
+        QCOMPARE(bar->isTabEnabled(Options), true);
+    };
+    for (bool whole : {false, true}) {
+        f.pager.setEnabled(whole);
+        KV_CALL(verifyTabsEnabled(false));
+        f.verifyActive(active);
+    }
+
+    f.pager.page(Lines)->setEnabled(true);
+    KV_CALL(verifyTabsEnabled(true));
+    f.pager.setEnabled(false);
+    KV_CALL(verifyTabsEnabled(true));
+    f.pager.setEnabled(true);
+    f.verifyActive(active);
+    QCOMPARE(changed.count(), 0);
+    f.click(Options);
+    f.click(Lines);
+    f.verifyActive(Lines);
 }
 
 QTEST_MAIN(TestPager)

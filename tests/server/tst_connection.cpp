@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +151,8 @@ private slots:
     void lastCorpusAfterReconnect();
     void goOnlineThenCloseBoxConnects();
     void closeBoxAtStartupEndsProgram();
+    void compareTabFollowsTheCorpusList_data();
+    void compareTabFollowsTheCorpusList();
 
 private:
     void startServer(bool home);
@@ -846,6 +849,63 @@ void TestConnection::closeBoxAtStartupEndsProgram()
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(!f.window().isVisible());
     QCOMPARE(f.window().ConnectionStatus, quint8(4));
+}
+
+void TestConnection::compareTabFollowsTheCorpusList_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("then"); // the list at the next connection
+    const QStringList one{QStringLiteral("Alpha")}, two{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+    QTest::addRow("one corpus, then two") << one << two;
+    QTest::addRow("two corpora, then one") << two << one;
+}
+
+// "Compare with another corpus" needs a second corpus: without one its tab is disabled and a
+// click on it stays on the page shown.
+void TestConnection::compareTabFollowsTheCorpusList()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, then);
+    auto listings = [](const QStringList &names) {
+        QList<kvtest::CorpusListing> out;
+        for (const QString &n : names)
+            out.append(listing(QStringLiteral("s") + QString::number(out.size()), n));
+        return out;
+    };
+    startServer(false);
+    m_server->setListings(listings(first));
+
+    kv::ui::DialogScript script;
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
+    MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
+    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    TForm5 &w = f.window();
+    QCOMPARE(w.ConnectionStatus, quint8(2));
+    w.allowmaintabchanges = true;
+    QVERIFY(w.MainOfficePager->setActivePage(w.SearchTab));
+    kv::ui::Pager *pager = w.SearchWordsorTagsAdvOfficePager1;
+    QTabBar *bar = pager->tabBar();
+    const int compare = pager->indexOf(w.SearchCompareCorpusOfficePage);
+    QVERIFY(compare >= 0);
+
+    auto verifycomparetab = [&](bool enabled) {
+        QCOMPARE(w.SearchCompareCorpusOfficePage->isEnabled(), enabled);
+        QCOMPARE(bar->isTabEnabled(compare), enabled);
+        QVERIFY(pager->setActivePage(w.SearchWordsOfficePage));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(compare).center());
+        QCOMPARE(pager->activePage(), enabled ? w.SearchCompareCorpusOfficePage : w.SearchWordsOfficePage);
+        QVERIFY(pager->setActivePage(w.SearchWordsOfficePage));
+    };
+    KV_CALL(verifycomparetab(first.size() > 1));
+
+    m_server->setListings(listings(then));
+    script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
+    resetserverconnection(1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, kvtest::kEventWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_CALL(kvtest::verifyprompts(script));
+    KV_CALL(verifycomparetab(then.size() > 1));
 }
 
 QTEST_MAIN(TestConnection)

@@ -166,6 +166,7 @@ void Pager::removePage(int index)
                 moved.insert(it.key() > index ? it.key() - 1 : it.key(), it.value());
         backgrounds = moved;
     }
+    gone->removeEventFilter(this);
     gone->hide();
     gone->deleteLater();
     const bool wasActive = index == m_active;
@@ -196,6 +197,8 @@ int Pager::addPage(QWidget *page, const QString &caption, const QIcon &icon)
     m_tabs->insertTab(index, icon, tabBarText(caption));
     m_captions.insert(index, caption);
     m_icons.insert(index, icon);
+    page->installEventFilter(this);
+    syncTabEnabled(index);
     hideFirstCloseButton();
     if (m_active < 0) {
         m_active = index;
@@ -291,6 +294,26 @@ void Pager::setTabVisible(int index, bool visible)
         m_tabs->setTabText(index, visible ? tabBarText(m_captions[index]) : QString());
         m_tabs->setTabIcon(index, visible ? m_icons[index] : QIcon());
     }
+    syncTabBar();
+}
+
+bool Pager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        if (const int index = m_stack->indexOf(qobject_cast<QWidget *>(watched)); index >= 0)
+            syncTabEnabled(index);
+    return QWidget::eventFilter(watched, event);
+}
+
+void Pager::syncTabEnabled(int index)
+{
+    // The page's own setting: a disabled pager disables its pages too, not their tabs' settings.
+    const bool enabled = page(index)->isEnabledTo(m_stack);
+    if (m_tabs->isTabEnabled(index) == enabled)
+        return;
+    // Disabling the current tab makes QTabBar pick another one; the active page stays.
+    QScopedValueRollback guard(m_syncing, true);
+    m_tabs->setTabEnabled(index, enabled);
     syncTabBar();
 }
 

@@ -68,8 +68,15 @@ signals:
     // A tab's close button was clicked.
     void tabCloseRequested(int index);
 
+protected:
+    // A page's tab follows the page's own enabled setting: a disabled page's tab takes no
+    // click, and a page disabled while active stays active. Disabling the whole pager leaves
+    // each tab's own setting alone.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onTabBarChanged(int index);
+    void syncTabEnabled(int index);
     bool changeTo(int index);
     void syncTabBar();
     void hideFirstCloseButton();

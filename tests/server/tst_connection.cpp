@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenThreadConnectionErrorHandler.h"
 #include "corpusserver.h"
@@ -848,5 +849,5 @@ void TestConnection::closeBoxAtStartupEndsProgram()
     QCOMPARE(f.window().ConnectionStatus, quint8(4));
 }
 
-QTEST_MAIN(TestConnection)
+KV_WINDOW_TEST_MAIN(TestConnection)
 #include "tst_connection.moc"

@@ -7,6 +7,7 @@
 #include "checkdiyconcsamplesizeunit.h"
 
 #include "system/guard.h"
+#include "system/guardedapplication.h"
 #include "system/memory.h"
 #include "ui/fonts.h"
 
@@ -81,7 +82,8 @@ void quitwithmainwindow()
 int runProgram(int argc, char *argv[])
 {
     kv::system::keepfreedmemory();
-    QApplication app(argc, argv);
+    // What escapes a handler is reported and the program goes on.
+    kv::system::GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kovaren"));
     QApplication::setApplicationName(QStringLiteral("Kovaren"));
     QStringList arguments = QApplication::arguments();

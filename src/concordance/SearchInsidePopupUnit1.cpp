@@ -2,6 +2,7 @@
 
 #include "findinside.h"
 
+#include "system/guard.h"
 #include "ui/dialogs.h"
 
 #include <QButtonGroup>
@@ -128,11 +129,15 @@ TForm1::TForm1(QWidget *parent) : QDialog(parent)
     }
     outer->addLayout(buttons);
 
-    connect(ClearSearchInsideTextButton, &QPushButton::clicked, this, [this] { ClearSearchInsideTextButtonClick(); });
+    connect(
+        ClearSearchInsideTextButton, &QPushButton::clicked, this,
+        kv::system::guard("TForm1.ClearSearchInsideTextButtonClick", [this] { ClearSearchInsideTextButtonClick(); }));
     connect(SearchInsideFindAllAdvGlowButton1, &QPushButton::clicked, this,
-            [this] { SearchInsideFindAllAdvGlowButton1Click(); });
+            kv::system::guard("TForm1.SearchInsideFindAllAdvGlowButton1Click",
+                              [this] { SearchInsideFindAllAdvGlowButton1Click(); }));
     connect(SearchInsideClearAllAdvGlowButton2, &QPushButton::clicked, this,
-            [this] { SearchInsideClearAllAdvGlowButton2Click(); });
+            kv::system::guard("TForm1.SearchInsideClearAllAdvGlowButton2Click",
+                              [this] { SearchInsideClearAllAdvGlowButton2Click(); }));
 }
 
 int TForm1::radioItemIndex() const

@@ -7,6 +7,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "system/guard.h"
 #include "ui/stickypopupmenu.h"
 
 #include <QGuiApplication>
@@ -80,12 +81,14 @@ void Form5ConcordancePart::setupfiltermenu()
     for (int i = 0; i < lc::filtermenuitems; ++i)
         FiltersAdvStickyPopupMenu->addItem(lc::filtermenucaption(i), lc::filtermenuimage(i), true);
     connect(FiltersAdvStickyPopupMenu, &kv::ui::StickyPopupMenu::itemClicked, this,
-            [this](int item) { FiltersAdvStickyPopupMenuItemClick(item); });
+            kv::system::guard("FiltersAdvStickyPopupMenuItemClick",
+                              [this](int item) { FiltersAdvStickyPopupMenuItemClick(item); }));
     connect(FiltersAdvStickyPopupMenu, &kv::ui::StickyPopupMenu::menuShown, this,
-            [this] { FiltersAdvStickyPopupMenuMenuShow(); });
+            kv::system::guard("FiltersAdvStickyPopupMenuMenuShow", [this] { FiltersAdvStickyPopupMenuMenuShow(); }));
     connect(FiltersAdvStickyPopupMenu, &kv::ui::StickyPopupMenu::menuHidden, this,
-            [this] { FiltersAdvStickyPopupMenuMenuHide(); });
-    connect(FilterAdvGlowButton, &QPushButton::clicked, this, [this] { FilterAdvGlowButtonClick(); });
+            kv::system::guard("FiltersAdvStickyPopupMenuMenuHide", [this] { FiltersAdvStickyPopupMenuMenuHide(); }));
+    connect(FilterAdvGlowButton, &QPushButton::clicked, this,
+            kv::system::guard("FilterAdvGlowButtonClick", [this] { FilterAdvGlowButtonClick(); }));
 }
 
 void Form5ConcordancePart::FilterAdvGlowButtonClick()

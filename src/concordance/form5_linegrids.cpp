@@ -8,6 +8,7 @@
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
 #include "dataset/tablestore.h"
+#include "system/guard.h"
 #include "ui/datagrid.h"
 #include "ui/fonts.h"
 #include "ui/minihtml.h"
@@ -248,7 +249,8 @@ void Form5ConcordancePart::setuplinegrids()
         auto *refresh = new QTimer(label);
         refresh->setSingleShot(true);
         refresh->setInterval(0);
-        connect(refresh, &QTimer::timeout, label, [label] { label->refresh(); });
+        connect(refresh, &QTimer::timeout, label,
+                kv::system::guard("DBHTMLabelRefresh", [label] { label->refresh(); }));
         auto later = [refresh] { refresh->start(); };
         connect(model, &kv::dataset::DataSetModel::currentRowChanged, label, later);
         connect(model, &QAbstractItemModel::modelReset, label, later);
@@ -261,15 +263,18 @@ void Form5ConcordancePart::setuplinegrids()
         auto *recount = new QTimer(g);
         recount->setSingleShot(true);
         recount->setInterval(0);
-        connect(recount, &QTimer::timeout, this,
-                [this, view] { view == DBAdvGrid1 ? DBAdvGrid1Painted() : DBAdvGrid2Painted(); });
+        connect(recount, &QTimer::timeout, this, kv::system::guard("DBAdvGridPainted", [this, view] {
+                    view == DBAdvGrid1 ? DBAdvGrid1Painted() : DBAdvGrid2Painted();
+                }));
         auto counts = [recount] { recount->start(); };
         connect(g->gridModel(), &QAbstractItemModel::modelReset, recount, counts);
         connect(g->gridModel(), &QAbstractItemModel::dataChanged, recount, counts);
     }
 
-    connect(LeftGridLoadMoreButton, &QPushButton::clicked, this, [this] { LeftCardsLoadMoreButtonClick(); });
-    connect(RightGridLoadMoreButton, &QPushButton::clicked, this, [this] { RightCardsLoadMoreButtonClick(); });
+    connect(LeftGridLoadMoreButton, &QPushButton::clicked, this,
+            kv::system::guard("LeftCardsLoadMoreButtonClick", [this] { LeftCardsLoadMoreButtonClick(); }));
+    connect(RightGridLoadMoreButton, &QPushButton::clicked, this,
+            kv::system::guard("RightCardsLoadMoreButtonClick", [this] { RightCardsLoadMoreButtonClick(); }));
 
     // The view-options menu: five radio groups, the first item of each checked.
     ViewOptionsAdvStickyPopupMenu = new QMenu(this);
@@ -317,14 +322,19 @@ void Form5ConcordancePart::setuplinegrids()
             groups[it.group]->setExclusive(true);
         }
         groups[it.group]->addAction(a);
-        connect(a, &QAction::triggered, this, [this, click = it.click] { (form().*click)(); });
+        connect(a, &QAction::triggered, this,
+                kv::system::guard("ViewOptionsAdvStickyPopupMenuItemClick",
+                                  [this, click = it.click] { (form().*click)(); }));
         ViewOptionsItems << a;
     }
     connect(ViewOptionsAdvStickyPopupMenu, &QMenu::aboutToShow, this,
-            [this] { ViewOptionsAdvStickyPopupMenuMenuShow(); });
+            kv::system::guard("ViewOptionsAdvStickyPopupMenuMenuShow",
+                              [this] { ViewOptionsAdvStickyPopupMenuMenuShow(); }));
     connect(ViewOptionsAdvStickyPopupMenu, &QMenu::aboutToHide, this,
-            [this] { ViewOptionsAdvStickyPopupMenuMenuHide(); });
-    connect(KWICorCardsAdvGlowButton, &QPushButton::clicked, this, [this] { KWICorCardsAdvGlowButtonClick(); });
+            kv::system::guard("ViewOptionsAdvStickyPopupMenuMenuHide",
+                              [this] { ViewOptionsAdvStickyPopupMenuMenuHide(); }));
+    connect(KWICorCardsAdvGlowButton, &QPushButton::clicked, this,
+            kv::system::guard("KWICorCardsAdvGlowButtonClick", [this] { KWICorCardsAdvGlowButtonClick(); }));
 }
 
 // ---- options

@@ -5,6 +5,7 @@
 #include "formparts.h"
 
 #include "dataset/dataset.h"
+#include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
@@ -163,7 +164,8 @@ void Form5ConcordancePart::setupsidecontrols()
         QPushButton *b = button(name, QStringLiteral("A | B"), nullptr,
                                 QStringLiteral("Split: Show one or two sides of the results"));
         barLayout(bar)->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this] { PrimingDockSplitterButtonClick(); });
+        connect(b, &QPushButton::clicked, this,
+                kv::system::guard("PrimingDockSplitterButtonClick", [this] { PrimingDockSplitterButtonClick(); }));
         return b;
     };
     KWICViewSplitterButton = splitter("KWICViewSplitterButton", KWICTabToolbar);
@@ -175,7 +177,8 @@ void Form5ConcordancePart::setupsidecontrols()
     SwapButtononRightLines = button("SwapButtononRightLines", QStringLiteral("Swap"), nullptr,
                                     QStringLiteral("Swap: Swap the left and right search results"));
     barLayout(KWICTabRightToolBar)->insertWidget(0, SwapButtononRightLines);
-    connect(SwapButtononRightLines, &QPushButton::clicked, this, [this] { SwapButtononRightLinesClick(); });
+    connect(SwapButtononRightLines, &QPushButton::clicked, this,
+            kv::system::guard("SwapButtononRightLinesClick", [this] { SwapButtononRightLinesClick(); }));
 
     FilterAdvGlowButton =
         button("FilterAdvGlowButton", QStringLiteral("Filter"), nullptr,

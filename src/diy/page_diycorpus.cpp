@@ -553,10 +553,13 @@ void Form5DIYPart::buildDIYSettingsPage()
             al->addWidget(group(QString::fromLatin1(caption), column), 1);
         }
 
-        connect(ButtonItem7, &QPushButton::clicked, this,
-                [this] { DIYTextToolsAdvOfficePager1->setActivePage(DIYAdvancedSettingsAdvOfficePage1); });
+        connect(ButtonItem7, &QPushButton::clicked, this, kv::system::guard("ButtonItem7Click", [this] {
+                    DIYTextToolsAdvOfficePager1->setActivePage(DIYAdvancedSettingsAdvOfficePage1);
+                }));
         connect(DIYAdvancedSettingsBackAdvGlowButton, &QPushButton::clicked, this,
-                [this] { DIYTextToolsAdvOfficePager1->setActivePage(DIYToolImportTextAdvOfficePage); });
+                kv::system::guard("DIYAdvancedSettingsBackAdvGlowButtonClick", [this] {
+                    DIYTextToolsAdvOfficePager1->setActivePage(DIYToolImportTextAdvOfficePage);
+                }));
     }
 }
 

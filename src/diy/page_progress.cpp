@@ -3,6 +3,8 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
 
+#include "system/guard.h"
+
 #include <QProgressBar>
 
 using namespace kv::form;
@@ -31,7 +33,8 @@ void Form5DIYPart::buildProgressPage()
     CancelWordlistButton = button("CancelWordlistButton", QStringLiteral("Stop Process"), nullptr,
                                   QStringLiteral("Stop the running process"));
     CancelWordlistButton->setMinimumWidth(120);
-    connect(CancelWordlistButton, &QPushButton::clicked, this, [this] { stopprocess(); });
+    connect(CancelWordlistButton, &QPushButton::clicked, this,
+            kv::system::guard("stopprocess", [this] { stopprocess(); }));
     l->addWidget(CancelWordlistButton, 0, Qt::AlignHCenter);
     l->addStretch(2);
 }

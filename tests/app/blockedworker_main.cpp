@@ -4,6 +4,8 @@
 #include "KovarenStartup.h"
 #include "mainwindowfixture.h"
 
+#include "system/guardedapplication.h"
+
 #include "threads/workerthread.h"
 
 #include <QApplication>
@@ -31,7 +33,7 @@ protected:
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    kv::system::GuardedApplication app(argc, argv);
     kv::ui::DialogScript script;
     answerworkoffline(script);
     MainWindowFixture::startinplace({});

@@ -4,6 +4,8 @@
 
 #include "mainwindowfixture.h"
 
+#include "system/guardedapplication.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -12,7 +14,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    kv::system::GuardedApplication app(argc, argv);
     MainWindowFixture::startinplace({});
     kv::app::quitwithmainwindow();
     QTimer poll;

@@ -1,6 +1,7 @@
 // The data hub of the real program: its tables, sort orders, display text and scroll handlers.
 
 #include "mainwindowfixture.h"
+#include "windowtestmain.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -345,5 +346,5 @@ void TestDataHub::corpusAndTextListScroll()
     QVERIFY(!w.ShowTextDetailsButton->isEnabled());
 }
 
-QTEST_MAIN(TestDataHub)
+KV_WINDOW_TEST_MAIN(TestDataHub)
 #include "tst_datahub.moc"

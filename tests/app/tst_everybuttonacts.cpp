@@ -6,6 +6,7 @@
 #include "mainwindowfixture.h"
 #include "onlinewindow.h"
 #include "ui/dialogs.h"
+#include "windowtestmain.h"
 
 #include "ui/buttonbar.h"
 #include "ui/dock.h"
@@ -239,5 +240,5 @@ void TestEveryButtonActs::everyShownButtonHasAHandler()
     KV_CALL(walk(20));
 }
 
-QTEST_MAIN(TestEveryButtonActs)
+KV_WINDOW_TEST_MAIN(TestEveryButtonActs)
 #include "tst_everybuttonacts.moc"

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "mainwindowfixture.h"
 #include "tempdir.h"
+#include "windowtestmain.h"
 
 #include "system/fileassociations.h"
 
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileAssociationsWindow)
+KV_WINDOW_TEST_MAIN(TestFileAssociationsWindow)
 #include "tst_fileassociations.moc"

@@ -1,7 +1,8 @@
 // The window fixtures fail loudly: a test that meets a message box or dialog that no script
 // answers fails at once, naming it, instead of hanging until ctest's time-out; a test whose
 // window never shows fails, saying so; so does one whose fixture's script meets a prompt it
-// did not expect or misses one it did, and one whose line table breaks the model contract.
+// did not expect or misses one it did, one whose line table breaks the model contract, and a
+// window test that does not run under the program's application object.
 
 #include "waits.h"
 #include <QCoreApplication>
@@ -9,6 +10,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+const QString kUnanswered = QStringLiteral(KV_UNANSWEREDPROMPT_MAIN);
+const QString kUnansweredClass = QStringLiteral("UnansweredPrompt");
+} // namespace
 
 class TestFixtures : public QObject {
     Q_OBJECT
@@ -20,30 +26,40 @@ private slots:
 
 void TestFixtures::fixtureTroubleFailsTheTest_data()
 {
-    QTest::addColumn<QString>("function"); // of unansweredprompt_main
+    QTest::addColumn<QString>("program"); // the test run and its class
+    QTest::addColumn<QString>("testclass");
+    QTest::addColumn<QString>("function");
     QTest::addColumn<bool>("smallscreen"); // a screen smaller than the window's minimum
     QTest::addColumn<QString>("failure");
-    QTest::addRow("message box") << "messageBox" << false
+    QTest::addRow("message box") << kUnanswered << kUnansweredClass << "messageBox" << false
                                  << "no dialog script answers the message box \"Kovaren\": \"Nobody answers this.\"";
-    QTest::addRow("modal dialog") << "dialog" << false << "no dialog script answers the dialog NobodysDialog";
+    QTest::addRow("modal dialog") << kUnanswered << kUnansweredClass << "dialog" << false
+                                  << "no dialog script answers the dialog NobodysDialog";
     QTest::addRow("prompt the fixture's script does not expect")
-        << "scriptedUnexpected" << false
+        << kUnanswered << kUnansweredClass << "scriptedUnexpected" << false
         << "the fixture's dialog script: unexpected message box \"Kovaren\": \"Nobody answers this.\" "
            "(expected message box containing \"Nobody asks this.\"); never asked: message box containing \"Nobody asks "
            "this.\"";
-    QTest::addRow("expected prompt never asked") << "scriptedNeverAsked" << false
+    QTest::addRow("expected prompt never asked") << kUnanswered << kUnansweredClass << "scriptedNeverAsked" << false
                                                  << "the fixture's dialog script: never asked: message box containing "
                                                     "\"Nobody asks this.\"";
     QTest::addRow("line table breaks the model contract")
-        << "brokenModel" << false << "'topLeft.isValid()' returned FALSE.";
+        << kUnanswered << kUnansweredClass << "brokenModel" << false << "'topLeft.isValid()' returned FALSE.";
     // The program asks whether to go on on so small a screen; the fixture's script answers No,
     // and the window never shows.
-    QTest::addRow("window never shown") << "noWindow" << true
+    QTest::addRow("window never shown") << kUnanswered << kUnansweredClass << "noWindow" << true
                                         << "the main window was not shown: the program closed during start-up";
+    QTest::addRow("window test under a plain application")
+        << QStringLiteral(KV_PLAINAPPLICATION_MAIN) << "PlainApplication"
+        << "plainApplication" << false
+        << "the window starts only under kv::system::GuardedApplication, as in the program: end the test with "
+           "KV_WINDOW_TEST_MAIN (windowtestmain.h)";
 }
 
 void TestFixtures::fixtureTroubleFailsTheTest()
 {
+    QFETCH(QString, program);
+    QFETCH(QString, testclass);
     QFETCH(QString, function);
     QFETCH(bool, smallscreen);
     QFETCH(QString, failure);
@@ -62,7 +78,6 @@ void TestFixtures::fixtureTroubleFailsTheTest()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     test.setProcessEnvironment(env);
-    const QString program = QStringLiteral(KV_UNANSWEREDPROMPT_MAIN);
     QVERIFY2(QFile::exists(program), qPrintable(program + QStringLiteral(" is not built")));
     test.start(program, {function});
     QVERIFY(test.waitForStarted(kvtest::kEventWaitMs));
@@ -73,7 +88,7 @@ void TestFixtures::fixtureTroubleFailsTheTest()
         QFAIL("the test is still waiting after 5 minutes");
     }
     const QString out = QString::fromUtf8(test.readAllStandardOutput());
-    QVERIFY2(out.contains(QStringLiteral("FAIL!  : UnansweredPrompt::%1() ").arg(function) + failure), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("FAIL!  : %1::%2() ").arg(testclass, function) + failure), qPrintable(out));
     QVERIFY(test.exitStatus() == QProcess::CrashExit || test.exitCode() != 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "windowtestmain.h"
 
 #include "helptexts.h"
 #include "tiprules.h"
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHelp)
+KV_WINDOW_TEST_MAIN(TestHelp)
 #include "tst_help.moc"

@@ -5,6 +5,7 @@
 #include "failingsaves.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "requestthread.h"
 
@@ -919,5 +920,5 @@ void TestHistory::replayWaitsForARunningLookup()
     QCOMPARE(f.server().callCount(kConc), 0);
 }
 
-QTEST_MAIN(TestHistory)
+KV_WINDOW_TEST_MAIN(TestHistory)
 #include "tst_history.moc"

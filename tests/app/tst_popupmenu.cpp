@@ -7,6 +7,7 @@
 #include "onlinewindow.h"
 #include "screenchecks.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "requestthread.h"
 
@@ -671,5 +672,5 @@ void TestPopupMenu::homeKeyGoesToTheFirstLine()
     QCOMPARE(lines.viewRowOfCurrent(), 0);
 }
 
-QTEST_MAIN(TestPopupMenu)
+KV_WINDOW_TEST_MAIN(TestPopupMenu)
 #include "tst_popupmenu.moc"

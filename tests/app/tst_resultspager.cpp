@@ -1,6 +1,7 @@
 // The results pager of the real window: the page-change lock and what a change of page does.
 
 #include "mainwindowfixture.h"
+#include "windowtestmain.h"
 
 #include "dataset/builtinpackets.h"
 #include "ui/dock.h"
@@ -164,5 +165,5 @@ void TestResultsPager::fontPanelMovesToTheShownPage()
     QCOMPARE(w.FontControlPanel->parentWidget(), w.HistoryTabTopAdvSmoothPanel1);
 }
 
-QTEST_MAIN(TestResultsPager)
+KV_WINDOW_TEST_MAIN(TestResultsPager)
 #include "tst_resultspager.moc"

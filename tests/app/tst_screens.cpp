@@ -5,6 +5,7 @@
 
 #include "mainwindowfixture.h"
 #include "screenchecks.h"
+#include "windowtestmain.h"
 
 #include "ui/pager.h"
 #include "ui/polypager.h"
@@ -219,5 +220,5 @@ void TestScreens::splashShowsItsTexts()
         QVERIFY2(l->width() >= l->minimumSizeHint().width(), qPrintable(l->objectName()));
 }
 
-QTEST_MAIN(TestScreens)
+KV_WINDOW_TEST_MAIN(TestScreens)
 #include "tst_screens.moc"

@@ -2,6 +2,7 @@
 // clicks do, and "Clear text".
 
 #include "mainwindowfixture.h"
+#include "windowtestmain.h"
 
 #include "querysyntax.h"
 
@@ -381,5 +382,5 @@ void TestSearchBoxes::focusAndMouseRememberTheSide()
     QCOMPARE(w().lastmouseclickwasleftside, leftSide);
 }
 
-QTEST_MAIN(TestSearchBoxes)
+KV_WINDOW_TEST_MAIN(TestSearchBoxes)
 #include "tst_searchboxes.moc"

@@ -5,6 +5,7 @@
 #include "failingsaves.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -945,5 +946,5 @@ void TestSettings::similarMeaningsAndLineLimit()
     QCOMPARE(win.LimitSetting->value(), 200);
 }
 
-QTEST_MAIN(TestSettings)
+KV_WINDOW_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"

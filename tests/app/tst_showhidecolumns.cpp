@@ -5,6 +5,7 @@
 #include "failloudly.h"
 #include "mainwindowfixture.h"
 #include "screenchecks.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientShowHideColumnsUnit8.h"
 #include "ui/dialogs.h"
@@ -340,5 +341,5 @@ void TestShowHideColumns::layoutShowsEverythingUnclipped()
     KV_CALL(kvtest::verifyprompts(script));
 }
 
-QTEST_MAIN(TestShowHideColumns)
+KV_WINDOW_TEST_MAIN(TestShowHideColumns)
 #include "tst_showhidecolumns.moc"

@@ -2,6 +2,7 @@
 
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -253,5 +254,5 @@ void TestStartup::workOfflineInTheRealDialogShowsTheWindow()
     QCOMPARE(program.exitCode(), 0);
 }
 
-QTEST_MAIN(TestStartup)
+KV_WINDOW_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

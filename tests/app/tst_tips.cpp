@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "mainwindowfixture.h"
 #include "tiprules.h"
+#include "windowtestmain.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -159,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTips)
+KV_WINDOW_TEST_MAIN(TestTips)
 #include "tst_tips.moc"

@@ -10,6 +10,7 @@
 #include "tempdir.h"
 #include "viewexport.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -1033,5 +1034,5 @@ void TestViewExport::sheetHasTheTextTheReaderSees()
     win.ViewOptionsItems[4]->trigger();
 }
 
-QTEST_MAIN(TestViewExport)
+KV_WINDOW_TEST_MAIN(TestViewExport)
 #include "tst_viewexport.moc"

@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "dataset/fielddef.h"
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWebLinks)
+KV_WINDOW_TEST_MAIN(TestWebLinks)
 #include "tst_weblinks.moc"

@@ -8,6 +8,7 @@
 #include "screenchecks.h"
 #include "waits.h"
 #include "windowlayout.h"
+#include "windowtestmain.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -74,6 +75,9 @@ class TestWindowResize : public QObject {
 
     std::unique_ptr<MainWindowFixture> m_f;
     TForm5 &w() { return m_f->window(); }
+
+public:
+    static void initMain();
 
 private slots:
     void init() { m_f = std::make_unique<MainWindowFixture>(); }
@@ -475,14 +479,12 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+// A screen large enough for the tall class when the window is maximised.
+void TestWindowResize::initMain()
 {
-    // A screen large enough for the tall class when the window is maximised.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QT_TESTCASE_SOURCEDIR "/screen1920x1080.json");
-    QApplication app(argc, argv);
-    TestWindowResize test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
 }
+
+KV_WINDOW_TEST_MAIN(TestWindowResize)
 #include "tst_windowresize.moc"

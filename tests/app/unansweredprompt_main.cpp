@@ -5,6 +5,7 @@
 // without a window.
 
 #include "mainwindowfixture.h"
+#include "windowtestmain.h"
 
 #include "dataset/datasetmodel.h"
 #include "ui/advedit.h"
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(UnansweredPrompt)
+KV_WINDOW_TEST_MAIN(UnansweredPrompt)
 #include "unansweredprompt_main.moc"

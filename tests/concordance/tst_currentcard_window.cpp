@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "linefields.h"
 #include "popupmenurules.h"
@@ -165,5 +166,5 @@ void TestCurrentCardWindow::scrollLimits()
     QCOMPARE(calls[0].inputs.mid(1), (QVariantList{w().CurrentCardDb, w().CurrentCardTextID, id + 1}));
 }
 
-QTEST_MAIN(TestCurrentCardWindow)
+KV_WINDOW_TEST_MAIN(TestCurrentCardWindow)
 #include "tst_currentcard_window.moc"

@@ -4,6 +4,7 @@
 
 #include "onlinewindow.h"
 #include "primingfeatures.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -130,5 +131,5 @@ void TestFeatureCountsWindow::countsFollowTheLines()
     QVERIFY(w.rightprimingsetll == fromtable);
 }
 
-QTEST_MAIN(TestFeatureCountsWindow)
+KV_WINDOW_TEST_MAIN(TestFeatureCountsWindow)
 #include "tst_featurecounts_window.moc"

@@ -4,6 +4,7 @@
 #include "onlinewindow.h"
 #include "primingfeatures.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -168,5 +169,5 @@ void TestFeatureFilterWindow::markButtons()
     middle->setCheckState(Qt::Checked);
 }
 
-QTEST_MAIN(TestFeatureFilterWindow)
+KV_WINDOW_TEST_MAIN(TestFeatureFilterWindow)
 #include "tst_featurefilter_window.moc"

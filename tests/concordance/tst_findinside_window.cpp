@@ -6,6 +6,7 @@
 #include "linefilters.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -237,5 +238,5 @@ void TestFindInsideWindow::sideAFiltered()
     w().filtermode = lfsUnfiltered;
 }
 
-QTEST_MAIN(TestFindInsideWindow)
+KV_WINDOW_TEST_MAIN(TestFindInsideWindow)
 #include "tst_findinside_window.moc"

@@ -2,6 +2,7 @@
 // line count of the side, and the node column that grows to the longest node.
 
 #include "mainwindowfixture.h"
+#include "windowtestmain.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -109,5 +110,5 @@ void TestLineFieldsWindow::nodeColumnGrows()
     QCOMPARE(grid->columnWidth(2), needed * 3); // never narrowed
 }
 
-QTEST_MAIN(TestLineFieldsWindow)
+KV_WINDOW_TEST_MAIN(TestLineFieldsWindow)
 #include "tst_linefields_window.moc"

@@ -4,6 +4,7 @@
 
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
 #include "requestthread.h"
@@ -711,5 +712,5 @@ void TestLineGrids::searchShownAsLinesAndCards()
     QCOMPARE(preparedfields(), waterfields);
 }
 
-QTEST_MAIN(TestLineGrids)
+KV_WINDOW_TEST_MAIN(TestLineGrids)
 #include "tst_linegrids.moc"

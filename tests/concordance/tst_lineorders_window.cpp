@@ -4,6 +4,7 @@
 
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "lineorders.h"
 
@@ -442,5 +443,5 @@ void TestLineOrdersWindow::closedtables()
     QCOMPARE(right().indexName(), QStringLiteral("Random Order"));
 }
 
-QTEST_MAIN(TestLineOrdersWindow)
+KV_WINDOW_TEST_MAIN(TestLineOrdersWindow)
 #include "tst_lineorders_window.moc"

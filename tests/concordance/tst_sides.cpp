@@ -5,6 +5,7 @@
 #include "onlinewindow.h"
 #include "screenchecks.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -924,5 +925,5 @@ void TestSides::twoSidesReadable()
     }
 }
 
-QTEST_MAIN(TestSides)
+KV_WINDOW_TEST_MAIN(TestSides)
 #include "tst_sides.moc"

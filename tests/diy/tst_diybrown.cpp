@@ -8,6 +8,7 @@
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
 #include "tempdir.h"
+#include "windowtestmain.h"
 
 #include "ui/dialogs.h"
 #include "ui/pager.h"
@@ -260,5 +261,5 @@ void TestDiyBrown::addedtextmatchesoneimport()
     QVERIFY(std::adjacent_find(wordids.begin(), wordids.end()) == wordids.end());
 }
 
-QTEST_MAIN(TestDiyBrown)
+KV_WINDOW_TEST_MAIN(TestDiyBrown)
 #include "tst_diybrown.moc"

@@ -8,6 +8,7 @@
 #include "mainwindowfixture.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
+#include "windowtestmain.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -1151,5 +1152,5 @@ void TestDiyBuilder::cleanupTestCase()
     m_fixture.reset();
 }
 
-QTEST_MAIN(TestDiyBuilder)
+KV_WINDOW_TEST_MAIN(TestDiyBuilder)
 #include "tst_diybuilder.moc"

@@ -6,6 +6,7 @@
 #include "diycompare.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/buttonbar.h"
@@ -179,5 +180,5 @@ void TestDiyClustersOnline::busyconnection()
     QCOMPARE(m_f->server().calls().size(), 0);
 }
 
-QTEST_MAIN(TestDiyClustersOnline)
+KV_WINDOW_TEST_MAIN(TestDiyClustersOnline)
 #include "tst_diyclusters_online.moc"

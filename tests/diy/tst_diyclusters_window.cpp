@@ -12,6 +12,7 @@
 #include "mainwindowfixture.h"
 #include "screenchecks.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "ui/buttonbar.h"
 #include "ui/dialogs.h"
@@ -615,5 +616,5 @@ void TestDiyClustersWindow::browncorpusclusters()
         kvtest::keepwindowshot(&w(), u"diy-clusters-table"_s);
 }
 
-QTEST_MAIN(TestDiyClustersWindow)
+KV_WINDOW_TEST_MAIN(TestDiyClustersWindow)
 #include "tst_diyclusters_window.moc"

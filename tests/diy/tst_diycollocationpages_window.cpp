@@ -11,6 +11,7 @@
 #include "mainwindowfixture.h"
 #include "screenchecks.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/tablestore.h"
 #include "ui/dialogs.h"
@@ -595,5 +596,5 @@ void TestDiyCollocationPagesWindow::juryinbrown()
     KV_CALL(kvtest::verifyprompts(script));
 }
 
-QTEST_MAIN(TestDiyCollocationPagesWindow)
+KV_WINDOW_TEST_MAIN(TestDiyCollocationPagesWindow)
 #include "tst_diycollocationpages_window.moc"

@@ -7,6 +7,7 @@
 #include "onlinewindow.h"
 #include "requestthread.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
@@ -543,5 +544,5 @@ void TestDiyCompareWindow::multicompareonline()
     QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
 }
 
-QTEST_MAIN(TestDiyCompareWindow)
+KV_WINDOW_TEST_MAIN(TestDiyCompareWindow)
 #include "tst_diycompare_window.moc"

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
+#include "windowtestmain.h"
 
 #include "checkdiyconcsamplesizeunit.h"
 #include "diyconcordance.h"
@@ -422,5 +423,5 @@ void TestDiyConcordanceWindow::requestswaitforthewalk()
     QCOMPARE(shownlines(), bruteforce({u"the"_s, u"jury"_s}));
 }
 
-QTEST_MAIN(TestDiyConcordanceWindow)
+KV_WINDOW_TEST_MAIN(TestDiyConcordanceWindow)
 #include "tst_diyconcordance_window.moc"

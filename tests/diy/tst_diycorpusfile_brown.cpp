@@ -11,6 +11,7 @@
 #include "mainwindowfixture.h"
 #include "tempdir.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "ui/dialogs.h"
 #include "ui/pager.h"
@@ -398,5 +399,5 @@ void TestDiyCorpusFileBrown::mergehalves()
     checkInvariants(tables(), w().DIYWordlistSummaryLabelTag);
 }
 
-QTEST_MAIN(TestDiyCorpusFileBrown)
+KV_WINDOW_TEST_MAIN(TestDiyCorpusFileBrown)
 #include "tst_diycorpusfile_brown.moc"

@@ -9,6 +9,7 @@
 #include "onlinewindow.h"
 #include "tempdir.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "diyconcordance.h"
 #include "diystatisticsoptions.h"
@@ -682,5 +683,5 @@ void TestDiyCorpusFilesWindow::onlinestatistics()
     QCOMPARE(grid->rowMarker(grid->rowCount() - 1), 1);
 }
 
-QTEST_MAIN(TestDiyCorpusFilesWindow)
+KV_WINDOW_TEST_MAIN(TestDiyCorpusFilesWindow)
 #include "tst_diycorpusfiles_window.moc"

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "mainwindowfixture.h"
 #include "screenchecks.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientCheckEncodingUnit4.h"
 #include "diycorpusbuilder.h"
@@ -1280,5 +1281,5 @@ void TestDiyImport::probecommandstops()
     w().diyprobecards.clear();
 }
 
-QTEST_MAIN(TestDiyImport)
+KV_WINDOW_TEST_MAIN(TestDiyImport)
 #include "tst_diyimport.moc"

@@ -6,6 +6,7 @@
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
@@ -389,5 +390,5 @@ void TestDiyMultiSearchWindow::offlinepagerule()
     QVERIFY(!item->isChecked());
 }
 
-QTEST_MAIN(TestDiyMultiSearchWindow)
+KV_WINDOW_TEST_MAIN(TestDiyMultiSearchWindow)
 #include "tst_diymultisearch_window.moc"

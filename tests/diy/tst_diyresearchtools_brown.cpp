@@ -11,6 +11,7 @@
 #include "mainwindowfixture.h"
 #include "tempdir.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "ui/dialogs.h"
 #include "ui/pager.h"
@@ -187,5 +188,5 @@ void TestDiyResearchToolsBrown::keyassociates()
         QCOMPARE(t.valueAt(r, 2).toDouble(), t.valueAt(r, 1).toDouble() / 44.0 * 100.0);
 }
 
-QTEST_MAIN(TestDiyResearchToolsBrown)
+KV_WINDOW_TEST_MAIN(TestDiyResearchToolsBrown)
 #include "tst_diyresearchtools_brown.moc"

@@ -8,6 +8,7 @@
 #include "diytablechecks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClient_TextKeyWords_Thread.h"
 #include "requestthread.h"
@@ -624,5 +625,5 @@ void TestDiyResearchToolsWindow::pagerule()
     item->setChecked(false);
 }
 
-QTEST_MAIN(TestDiyResearchToolsWindow)
+KV_WINDOW_TEST_MAIN(TestDiyResearchToolsWindow)
 #include "tst_diyresearchtools_window.moc"

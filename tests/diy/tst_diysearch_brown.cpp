@@ -10,6 +10,7 @@
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "checkdiyconcsamplesizeunit.h"
 #include "diyquery.h"
@@ -615,5 +616,5 @@ void TestDiySearchBrown::saidheshenogaps()
     QCOMPARE(got, expected);
 }
 
-QTEST_MAIN(TestDiySearchBrown)
+KV_WINDOW_TEST_MAIN(TestDiySearchBrown)
 #include "tst_diysearch_brown.moc"

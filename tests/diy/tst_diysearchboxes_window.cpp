@@ -6,6 +6,7 @@
 #include "diytablechecks.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
@@ -272,5 +273,5 @@ void TestDiySearchBoxesWindow::comparesearchesbothcorpora()
         to->close();
 }
 
-QTEST_MAIN(TestDiySearchBoxesWindow)
+KV_WINDOW_TEST_MAIN(TestDiySearchBoxesWindow)
 #include "tst_diysearchboxes_window.moc"

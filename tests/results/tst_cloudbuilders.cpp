@@ -6,6 +6,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "dataset/packettext.h"
@@ -390,5 +391,5 @@ void TestCloudBuilders::associatesCaption()
     QCOMPARE(m_grid->sortColumn(), 3);
 }
 
-QTEST_MAIN(TestCloudBuilders)
+KV_WINDOW_TEST_MAIN(TestCloudBuilders)
 #include "tst_cloudbuilders.moc"

@@ -9,6 +9,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/cloudpanel.h"
@@ -322,5 +323,5 @@ void TestCloudBuildersWindow::associates()
     }
 }
 
-QTEST_MAIN(TestCloudBuildersWindow)
+KV_WINDOW_TEST_MAIN(TestCloudBuildersWindow)
 #include "tst_cloudbuilders_window.moc"

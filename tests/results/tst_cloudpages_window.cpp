@@ -6,6 +6,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/cloudpanel.h"
@@ -287,5 +288,5 @@ void TestCloudPagesWindow::closedTableLeavesNoColumns()
     QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
 }
 
-QTEST_MAIN(TestCloudPagesWindow)
+KV_WINDOW_TEST_MAIN(TestCloudPagesWindow)
 #include "tst_cloudpages_window.moc"

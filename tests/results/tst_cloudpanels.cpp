@@ -2,6 +2,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 
@@ -213,5 +214,5 @@ void TestCloudPanels::longFirstLabel()
     kv::ui::ClearCloudPanel(panel);
 }
 
-QTEST_MAIN(TestCloudPanels)
+KV_WINDOW_TEST_MAIN(TestCloudPanels)
 #include "tst_cloudpanels.moc"

@@ -9,6 +9,7 @@
 #include "corpus.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/advedit.h"
@@ -454,5 +455,5 @@ void TestCollocationsPageWindow::scoresInView()
     }
 }
 
-QTEST_MAIN(TestCollocationsPageWindow)
+KV_WINDOW_TEST_MAIN(TestCollocationsPageWindow)
 #include "tst_collocationspage_window.moc"

@@ -8,6 +8,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "requestthread.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/pager.h"
@@ -314,5 +315,5 @@ void TestCorpusInfoWindow::emptyCategoryHasNoBar()
     QCOMPARE(valueaxis(v)->titleText(), QStringLiteral("Tokens in 1,000,000's"));
 }
 
-QTEST_MAIN(TestCorpusInfoWindow)
+KV_WINDOW_TEST_MAIN(TestCorpusInfoWindow)
 #include "tst_corpusinfo_window.moc"

@@ -9,6 +9,7 @@
 #include "frequencyrules.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/advedit.h"
@@ -603,5 +604,5 @@ void TestFrequenciesWindow::categoryIdsWithAGap()
              summary(QStringLiteral("said"), "category3").toInt());
 }
 
-QTEST_MAIN(TestFrequenciesWindow)
+KV_WINDOW_TEST_MAIN(TestFrequenciesWindow)
 #include "tst_frequencies_window.moc"

@@ -7,6 +7,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/advedit.h"
@@ -514,5 +515,5 @@ void TestLabelPagesWindow::emptyKeyLabelTableLeavesTheSideBlank()
         QCOMPARE(labels(QStringLiteral("Left") + QString::fromLatin1(k) + QStringLiteral("TagFocalPanel")), 0);
 }
 
-QTEST_MAIN(TestLabelPagesWindow)
+KV_WINDOW_TEST_MAIN(TestLabelPagesWindow)
 #include "tst_labelpages_window.moc"

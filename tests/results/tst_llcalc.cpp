@@ -6,6 +6,7 @@
 #include "checks.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "ui/pager.h"
 #include "ui/stringgrid.h"
@@ -349,5 +350,5 @@ void TestLLCalc::typedCellsPaleCyan()
     QCOMPARE(picture.pixelColor(rect.center()), kTyped);
 }
 
-QTEST_MAIN(TestLLCalc)
+KV_WINDOW_TEST_MAIN(TestLLCalc)
 #include "tst_llcalc.moc"

@@ -11,6 +11,7 @@
 #include "primingmodel.h"
 #include "primingtables.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "linefilters.h"
@@ -147,5 +148,5 @@ void TestPrimingChartsOnline::filteredLeftAlone()
     QCOMPARE(filtered->at(0), double(w().leftfilterfeatures[17]) / 3 * 100);
 }
 
-QTEST_MAIN(TestPrimingChartsOnline)
+KV_WINDOW_TEST_MAIN(TestPrimingChartsOnline)
 #include "tst_primingcharts_online.moc"

@@ -7,6 +7,7 @@
 #include "primingcharts.h"
 #include "primingtables.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/pager.h"
@@ -377,5 +378,5 @@ void TestPrimingChartsWindow::rightClickOpensTheSharedMenu()
     f.AdvStickyPopupMenu1->hide();
 }
 
-QTEST_MAIN(TestPrimingChartsWindow)
+KV_WINDOW_TEST_MAIN(TestPrimingChartsWindow)
 #include "tst_primingcharts_window.moc"

@@ -3,6 +3,7 @@
 
 #include "mainwindowfixture.h"
 #include "primingdockrules.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/dock.h"
@@ -431,5 +432,5 @@ void TestPrimingDock::clearedSetsAreRefilled()
     QCOMPARE(setll[36], 2.25);
 }
 
-QTEST_MAIN(TestPrimingDock)
+KV_WINDOW_TEST_MAIN(TestPrimingDock)
 #include "tst_primingdock.moc"

@@ -9,6 +9,7 @@
 #include "primingmodel.h"
 #include "primingtables.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "linefilters.h"
@@ -154,5 +155,5 @@ void TestPrimingTableOnline::filteredLeftCountsTickedLines()
     }
 }
 
-QTEST_MAIN(TestPrimingTableOnline)
+KV_WINDOW_TEST_MAIN(TestPrimingTableOnline)
 #include "tst_primingtable_online.moc"

@@ -4,6 +4,7 @@
 
 #include "mainwindowfixture.h"
 #include "primingtables.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/checklist.h"
@@ -275,5 +276,5 @@ void TestPrimingTableWindow::rebuiltWhenShownStale()
         QVERIFY(grid->cellChecked(4, row));
 }
 
-QTEST_MAIN(TestPrimingTableWindow)
+KV_WINDOW_TEST_MAIN(TestPrimingTableWindow)
 #include "tst_primingtable_window.moc"

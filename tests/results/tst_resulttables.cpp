@@ -13,6 +13,7 @@
 #include "resulttablerules.h"
 #include "sentencemwu.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/checklist.h"
@@ -1401,5 +1402,5 @@ void TestResultTables::llCalculatorReadable()
             }
 }
 
-QTEST_MAIN(TestResultTables)
+KV_WINDOW_TEST_MAIN(TestResultTables)
 #include "tst_resulttables.moc"

@@ -4,6 +4,7 @@
 
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "requestthread.h"
@@ -725,5 +726,5 @@ void TestCardViewBuilder::searchcachehitHalfWrittenOrClosed()
     QVERIFY(!h.isOpen());
 }
 
-QTEST_MAIN(TestCardViewBuilder)
+KV_WINDOW_TEST_MAIN(TestCardViewBuilder)
 #include "tst_cardviewbuilder.moc"

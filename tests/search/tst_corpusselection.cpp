@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "corpusselection.h"
 #include "requestthread.h"
@@ -511,5 +512,5 @@ void TestCorpusSelection::swapOffline()
     QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
 }
 
-QTEST_MAIN(TestCorpusSelection)
+KV_WINDOW_TEST_MAIN(TestCorpusSelection)
 #include "tst_corpusselection.moc"

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "requestthread.h"
@@ -266,5 +267,5 @@ void TestLoadMore::serverErrorLeavesTheWindowAtRest()
     QCOMPARE(historylimit(), 200);
 }
 
-QTEST_MAIN(TestLoadMore)
+KV_WINDOW_TEST_MAIN(TestLoadMore)
 #include "tst_loadmore.moc"

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "Tsearchboxwords2.h"
 #include "requestthread.h"
@@ -399,5 +400,5 @@ void TestMoreResults::diyCompareRepeated()
     verifyatrest(w.KWICTab);
 }
 
-QTEST_MAIN(TestMoreResults)
+KV_WINDOW_TEST_MAIN(TestMoreResults)
 #include "tst_moreresults.moc"

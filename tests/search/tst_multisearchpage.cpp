@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "requestthread.h"
 
@@ -524,5 +525,5 @@ void TestMultiSearchPage::categoryFilterFollowsItsItem()
     }
 }
 
-QTEST_MAIN(TestMultiSearchPage)
+KV_WINDOW_TEST_MAIN(TestMultiSearchPage)
 #include "tst_multisearchpage.moc"

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientMultiSearchGetConcDataThread.h"
 #include "requestthread.h"
@@ -559,5 +560,5 @@ void TestMultiSearchRequest::brownLinesThenHistory()
     QCOMPARE(shown(), expected);
 }
 
-QTEST_MAIN(TestMultiSearchRequest)
+KV_WINDOW_TEST_MAIN(TestMultiSearchRequest)
 #include "tst_multisearchrequest.moc"

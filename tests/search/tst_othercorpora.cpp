@@ -5,6 +5,7 @@
 #include "onlinewindow.h"
 #include "suggestionmodel.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientIcons.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
@@ -393,5 +394,5 @@ void TestOtherCorpora::familiesInTheSecondBox()
     QCOMPARE(w().DIYMultiSearchAdvEdit1->text(), QString());
 }
 
-QTEST_MAIN(TestOtherCorpora)
+KV_WINDOW_TEST_MAIN(TestOtherCorpora)
 #include "tst_othercorpora.moc"

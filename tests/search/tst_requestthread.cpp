@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenDataSnapClientClasses.h"
 #include "requestthread.h"
@@ -257,5 +258,5 @@ void TestRequestThread::otherErrorsReleaseTheWindow()
     QVERIFY(m_reported[0].contains(QLatin1String("not understood")));
 }
 
-QTEST_MAIN(TestRequestThread)
+KV_WINDOW_TEST_MAIN(TestRequestThread)
 #include "tst_requestthread.moc"

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "KovarenClientMultiSearchGetConcDataThread.h"
@@ -399,5 +400,5 @@ void TestResearchLaunch::recordFillsThePage()
     QVERIFY(w.MultiSearchSingleCatfilterRadioItem14->isChecked());
 }
 
-QTEST_MAIN(TestResearchLaunch)
+KV_WINDOW_TEST_MAIN(TestResearchLaunch)
 #include "tst_researchlaunch.moc"

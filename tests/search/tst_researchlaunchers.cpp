@@ -7,6 +7,7 @@
 #include "onlinewindow.h"
 #include "ports.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "requestthread.h"
 #include "researchtoolthreads.h"
@@ -592,5 +593,5 @@ void TestResearchLaunchers::offlineResearchPages()
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1Tag, 0);
 }
 
-QTEST_MAIN(TestResearchLaunchers)
+KV_WINDOW_TEST_MAIN(TestResearchLaunchers)
 #include "tst_researchlaunchers.moc"

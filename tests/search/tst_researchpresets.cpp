@@ -7,6 +7,7 @@
 #include "onlinewindow.h"
 #include "requestthread.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/buttonbar.h"
@@ -296,5 +297,5 @@ void TestResearchPresets::familiesUntickWildcards()
     QCOMPARE(f11->isChecked(), families);
 }
 
-QTEST_MAIN(TestResearchPresets)
+KV_WINDOW_TEST_MAIN(TestResearchPresets)
 #include "tst_researchpresets.moc"

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "requestthread.h"
 #include "researchtoolthreads.h"
@@ -366,5 +367,5 @@ void TestResearchTools::serverErrorShowsOnlyTheDialog()
     }
 }
 
-QTEST_MAIN(TestResearchTools)
+KV_WINDOW_TEST_MAIN(TestResearchTools)
 #include "tst_researchtools.moc"

@@ -5,6 +5,7 @@
 #include "onlinewindow.h"
 #include "tempdir.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
 #include "KovarenThreadConnectionErrorHandler.h"
@@ -721,5 +722,5 @@ void TestSearchFlow::ticks()
     QCOMPARE(steps, flow);
 }
 
-QTEST_MAIN(TestSearchFlow)
+KV_WINDOW_TEST_MAIN(TestSearchFlow)
 #include "tst_searchflow.moc"

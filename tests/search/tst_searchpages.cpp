@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "ui/dialogs.h"
 #include "ui/pager.h"
@@ -153,5 +154,5 @@ void TestSearchPages::disabledComparePageStaysClosed()
     QVERIFY(pager->setActivePage(w.SearchCompareCorpusOfficePage));
 }
 
-QTEST_MAIN(TestSearchPages)
+KV_WINDOW_TEST_MAIN(TestSearchPages)
 #include "tst_searchpages.moc"

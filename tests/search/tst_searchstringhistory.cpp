@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "searchstringhistory.h"
 
@@ -250,5 +251,5 @@ void TestSearchStringHistory::homeWithoutCorpusList()
     QCOMPARE(w.CurrentCorpusNameLabel->text(), QString()); // the corpus change still ran
 }
 
-QTEST_MAIN(TestSearchStringHistory)
+KV_WINDOW_TEST_MAIN(TestSearchStringHistory)
 #include "tst_searchstringhistory.moc"

@@ -5,6 +5,7 @@
 #include "onlinewindow.h"
 #include "suggestionmodel.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "requestthread.h"
@@ -323,5 +324,5 @@ void TestSentenceBreakdown::highlightPreparesItsRequest()
     w().MainOfficePager->setActivePage(w().SearchTab);
 }
 
-QTEST_MAIN(TestSentenceBreakdown)
+KV_WINDOW_TEST_MAIN(TestSentenceBreakdown)
 #include "tst_sentencebreakdown.moc"

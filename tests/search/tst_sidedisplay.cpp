@@ -2,6 +2,7 @@
 // from the side's category summary, the side headers, and the corpus categories by id.
 
 #include "mainwindowfixture.h"
+#include "windowtestmain.h"
 
 #include "dataset/dataset.h"
 #include "ui/minihtml.h"
@@ -443,5 +444,5 @@ void TestSideDisplay::limitAndDuplicatesAtStart()
     QVERIFY(w().SystemWorkingAdvSmoothLabel2->isHidden());
 }
 
-QTEST_MAIN(TestSideDisplay)
+KV_WINDOW_TEST_MAIN(TestSideDisplay)
 #include "tst_sidedisplay.moc"

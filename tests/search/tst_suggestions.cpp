@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "requestthread.h"
@@ -360,5 +361,5 @@ void TestSuggestions::labelSuggestions()
     QVERIFY(!w().AdvGlowButton17->isEnabled());
 }
 
-QTEST_MAIN(TestSuggestions)
+KV_WINDOW_TEST_MAIN(TestSuggestions)
 #include "tst_suggestions.moc"

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
 #include "Tsearchboxwords2.h"
@@ -868,5 +869,5 @@ void TestTermCheck::connectionFailureStopsTheCheck()
     KV_CALL(kvtest::verifyprompts(script));
 }
 
-QTEST_MAIN(TestTermCheck)
+KV_WINDOW_TEST_MAIN(TestTermCheck)
 #include "tst_termcheck.moc"

@@ -7,6 +7,7 @@
 #include "onlinewindow.h"
 #include "screenchecks.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClient_Get_Info_For_Sentence_Thread.h"
 #include "KovarenClient_Get_More_Text_Thread.h"
@@ -465,5 +466,5 @@ void TestTextInfo::failedInformationKeepsThePage()
     QVERIFY(w.MainOfficePager->activePage() != w.TextInfoTab);
 }
 
-QTEST_MAIN(TestTextInfo)
+KV_WINDOW_TEST_MAIN(TestTextInfo)
 #include "tst_textinfo.moc"

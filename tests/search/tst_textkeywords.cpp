@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClient_TextKeyWords_Thread.h"
 #include "diycompare.h"
@@ -597,5 +598,5 @@ void TestTextKeyWords::failedBatchLeavesNoPage()
     QVERIFY(!w.performinglookup);
 }
 
-QTEST_MAIN(TestTextKeyWords)
+KV_WINDOW_TEST_MAIN(TestTextKeyWords)
 #include "tst_textkeywords.moc"

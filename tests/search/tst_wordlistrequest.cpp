@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientWordlistGetConcDataThread.h"
 #include "requestthread.h"
@@ -416,5 +417,5 @@ void TestWordlistRequest::brownListOfSaid()
     QCOMPARE(grid->cellText(2, total).remove(u',').toInt(), said);
 }
 
-QTEST_MAIN(TestWordlistRequest)
+KV_WINDOW_TEST_MAIN(TestWordlistRequest)
 #include "tst_wordlistrequest.moc"

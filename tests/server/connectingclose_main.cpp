@@ -4,6 +4,8 @@
 
 #include "mainwindowfixture.h"
 
+#include "system/guardedapplication.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QSocketNotifier>
@@ -13,7 +15,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    kv::system::GuardedApplication app(argc, argv);
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), [](QDialog *d) {
         auto *f = static_cast<TForm9 *>(d);

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenThreadConnectionErrorHandler.h"
 #include "corpusserver.h"
@@ -908,5 +909,5 @@ void TestConnection::compareTabFollowsTheCorpusList()
     KV_CALL(verifycomparetab(then.size() > 1));
 }
 
-QTEST_MAIN(TestConnection)
+KV_WINDOW_TEST_MAIN(TestConnection)
 #include "tst_connection.moc"

@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "mainwindowfixture.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientGetIPForm.h"
 #include "system/settingsstore.h"
@@ -354,5 +355,5 @@ void TestConnectionDialog::layoutShowsEverythingUnclipped()
     }
 }
 
-QTEST_MAIN(TestConnectionDialog)
+KV_WINDOW_TEST_MAIN(TestConnectionDialog)
 #include "tst_connectiondialog.moc"

@@ -2,6 +2,7 @@
 
 #include "mainwindowfixture.h"
 #include "ports.h"
+#include "windowtestmain.h"
 
 #include "KovarenThreadConnectionErrorHandler.h"
 #include "ui/pager.h"
@@ -238,5 +239,5 @@ void TestConnectionRoutines::shutdownResetDisconnectsWithoutDialog()
     QVERIFY(!w.SearchrequestTimer1->enabled());
 }
 
-QTEST_MAIN(TestConnectionRoutines)
+KV_WINDOW_TEST_MAIN(TestConnectionRoutines)
 #include "tst_connectionroutines.moc"

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "mainwindowfixture.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "KovarenClientIcons.h"
 #include "system/settingsstore.h"
@@ -285,5 +286,5 @@ void TestOnlineStatus::websiteButtonOnEveryPage()
     QVERIFY(pages >= 5);
 }
 
-QTEST_MAIN(TestOnlineStatus)
+KV_WINDOW_TEST_MAIN(TestOnlineStatus)
 #include "tst_onlinestatus.moc"

@@ -4,6 +4,7 @@
 #include "mainwindowfixture.h"
 #include "ports.h"
 #include "waits.h"
+#include "windowtestmain.h"
 
 #include "InitialConnnectionCheckUnit1.h"
 
@@ -139,5 +140,5 @@ void TestReachabilityProbe::unknownHostFails()
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
 }
 
-QTEST_MAIN(TestReachabilityProbe)
+KV_WINDOW_TEST_MAIN(TestReachabilityProbe)
 #include "tst_reachabilityprobe.moc"

@@ -4,6 +4,8 @@
 #include "modeltesters.h"
 #include "requestthread.h"
 
+#include "system/guardedapplication.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTest>
@@ -39,8 +41,22 @@ void answerworkoffline(kv::ui::DialogScript &script)
     });
 }
 
+namespace {
+
+// Under another application object an exception out of a handler would end the test run
+// instead of being reported as the program reports it.
+void requireguardedapplication()
+{
+    if (!qobject_cast<kv::system::GuardedApplication *>(QCoreApplication::instance()))
+        fixturefailed(QStringLiteral("the window starts only under kv::system::GuardedApplication, as in the program: "
+                                     "end the test with KV_WINDOW_TEST_MAIN (windowtestmain.h)"));
+}
+
+} // namespace
+
 MainWindowFixture::MainWindowFixture(const QStringList &arguments, Start start)
 {
+    requireguardedapplication();
     if (start == Start::Scripted) {
         startinplace(arguments);
         kvtest::testwindowmodels(window());
@@ -77,6 +93,7 @@ MainWindowFixture::~MainWindowFixture()
 
 void MainWindowFixture::startinplace(const QStringList &arguments)
 {
+    requireguardedapplication();
     kv::app::startProgram(arguments);
     Form5->programfolder = QStringLiteral("/opt/kovaren");
     // The once-per-run offer of file associations would come before any test's first file

@@ -3,7 +3,8 @@
 // Owns the real main window for a test: the program's own start-up, offscreen, and its
 // orderly end, without the event loop the program would run between them. By default the
 // start-up connection dialog is answered "Work Offline" and the window is awaited. A window
-// that does not come, or a prompt that no dialog script answers, fails the test.
+// that does not come, or a prompt that no dialog script answers, fails the test; so does a test
+// that does not run under the program's application object (KV_WINDOW_TEST_MAIN).
 
 #include "KovarenClientGetIPForm.h"
 #include "KovarenClientIcons.h"

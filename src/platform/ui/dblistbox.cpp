@@ -2,6 +2,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
+#include "system/guard.h"
 #include <QIdentityProxyModel>
 #include <QRegularExpression>
 
@@ -98,7 +99,8 @@ void DBListBox::setFollowsCursor(bool follows)
 
 void DBListBox::bindSelection()
 {
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionMoved(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            kv::system::guard("DBListBox.selectionMoved", [this] { selectionMoved(); }));
 }
 
 void DBListBox::selectionMoved()

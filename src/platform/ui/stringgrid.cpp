@@ -1,5 +1,6 @@
 #include "ui/stringgrid.h"
 
+#include "system/guard.h"
 #include "ui/minihtml.h"
 #include "ui/minihtmltext.h"
 
@@ -912,7 +913,8 @@ StringGrid::StringGrid(QWidget *parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
     verticalHeader()->setMinimumSectionSize(1);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &StringGrid::headerClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            kv::system::guard("StringGrid.headerClicked", [this](int column) { headerClicked(column); }));
     connect(m_model, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &, int first, int) {
         if (first == 0 && m_firstColumnWidth > 0)
             setColumnWidth(0, m_firstColumnWidth);

@@ -1,9 +1,11 @@
 #include "checks.h"
+#include "system/guard.h"
 #include "ui/pager.h"
 
 #include <QApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -11,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace kv::ui;
 
@@ -95,6 +98,7 @@ private slots:
     void resizeLaysOutShownPageOnly();
     void disabledPageDisablesItsTab_data();
     void disabledPageDisablesItsTab();
+    void failingChangeCheckKeepsThePage();
 };
 
 void TestPager::lockRefusesEveryChange_data()
@@ -297,6 +301,23 @@ void TestPager::disabledPageDisablesItsTab()
     f.click(Options);
     f.click(Lines);
     f.verifyActive(Lines);
+}
+
+// A page-change check that fails on a tab click is reported; the page and its tab stay as they were.
+void TestPager::failingChangeCheckKeepsThePage()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pager));
+    QStringList reports;
+    kv::system::setErrorReporter([&](const QString &message) { reports.append(message); });
+    auto restore = qScopeGuard([] { kv::system::setErrorReporter({}); });
+    f.pager.setChangingHandler([](int, int) -> bool { throw std::runtime_error("check failed"); });
+    QSignalSpy changed(&f.pager, &Pager::changed);
+
+    f.click(Lines);
+    QCOMPARE(reports, QStringList{QStringLiteral("PageChange: check failed")});
+    f.verifyActive(Search);
+    QCOMPARE(changed.count(), 0);
 }
 
 QTEST_MAIN(TestPager)

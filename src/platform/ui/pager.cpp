@@ -1,5 +1,7 @@
 #include "pager.h"
 
+#include "system/guard.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -324,8 +326,12 @@ bool Pager::isTabVisible(int index) const
 
 void Pager::onTabBarChanged(int index)
 {
-    if (!m_syncing)
-        changeTo(index);
+    if (m_syncing)
+        return;
+    // The owner's page-change check runs here; if it fails, the bar shows the page still active.
+    kv::system::guarded("PageChange", [&] { changeTo(index); });
+    if (m_tabs->currentIndex() != m_active)
+        syncTabBar();
 }
 
 bool Pager::changeTo(int index)

@@ -207,6 +207,8 @@ private slots:
     void callbackReplacesItself();
     void callbackDestroysACursor_data();
     void callbackDestroysACursor();
+    void definitionsChangedWhileOpen_data();
+    void definitionsChangedWhileOpen();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -1112,6 +1114,73 @@ void TestDataSetSequences::callbackDestroysACursor()
     t.b.appendRecord({18, 0, 1});
     QCOMPARE(t.b.fieldByName(QStringLiteral("id")).asInteger(), 18);
     QCOMPARE(t.view.recordCount(), t.a.recordCount());
+}
+
+void TestDataSetSequences::definitionsChangedWhileOpen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    QTest::addRow("a field's type, open table") << "field type" << true;
+    QTest::addRow("a field's type, closed table") << "field type closed" << false;
+    QTest::addRow("index definitions, from a filter callback") << "index from callback" << true;
+    QTest::addRow("index definitions, the index in force") << "index in force" << true;
+    QTest::addRow("index definitions, no index in force") << "index not in force" << false;
+}
+
+// The writable definitions are refused where a change would not reach the rows: the fields of
+// an open table (a text written into a number column), the index a filter callback's view is
+// ordered by, or the index in force. Read through the const accessor, they are always there.
+void TestDataSetSequences::definitionsChangedWhileOpen()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    CallbackTable t;
+    t.view.addIndex(QStringLiteral("byK"), QStringLiteral("k"));
+    t.view.setIndexName(QStringLiteral("byK"));
+    QString refusal;
+    const auto attempt = [&](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const DataSetError &e) {
+            refusal = e.message();
+        }
+    };
+    if (change == u"field type") {
+        attempt([&] { t.a.fieldDefs()[1].type = FieldType::String; });
+    } else if (change == u"field type closed") {
+        t.b.close();
+        attempt([&] { t.b.fieldDefs()[1].type = FieldType::String; });
+        QCOMPARE(std::as_const(t.b).fieldDefs()[1].type, FieldType::String);
+    } else if (change == u"index from callback") {
+        t.view.setIndexName(QString());
+        t.view.setIndexFieldNames(QStringLiteral("k"));
+        t.view.setFilterCallback([&](DataSet &own) {
+            if (refusal.isEmpty())
+                attempt([&] { own.indexDefs()[0].fields = QStringLiteral("s"); });
+            return true;
+        });
+        t.view.setFiltered(true);
+        t.view.setIndexName(QStringLiteral("byK"));
+    } else if (change == u"index in force") {
+        attempt([&] { t.view.indexDefs()[0].fields = QStringLiteral("s"); });
+    } else {
+        attempt([&] { t.a.indexDefs() = std::as_const(t.view).indexDefs(); });
+        QCOMPARE(std::as_const(t.a).indexDefs().size(), 1);
+    }
+    if (refused)
+        QVERIFY2(refusal.contains(QStringLiteral("definitions")), qPrintable(refusal));
+    else
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+    QCOMPARE(std::as_const(t.a).fieldDefs()[1].type, FieldType::Int32);
+    QCOMPARE(std::as_const(t.view).indexDefs()[0].fields, QStringLiteral("k"));
+    t.a.first();
+    t.a.edit();
+    QVERIFY_THROWS_EXCEPTION(DataSetError, t.a.fieldByName(QStringLiteral("k")).setString(QStringLiteral("text")));
+    t.a.cancel();
+    QCOMPARE(viewIds(t.a), kNatural);
+    QCOMPARE(viewIds(t.view), kByK);
+    QVERIFY(t.view.findKey({2}));
+    QCOMPARE(t.view.fieldByName(QStringLiteral("id")).asInteger(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

@@ -459,14 +459,14 @@ QString tableName(const QString &name)
 }
 
 // Refuses a change to rows a caller's function is reading (TableStore::running).
-void requireNotRunning(const TableStore *s, const QString &name)
+void requireNotRunning(const TableStore *s, const QString &name, const QString &what = QStringLiteral("the table"))
 {
     if (!s || s->running == TableStore::Running::Nothing) [[likely]]
         return;
-    throw DataSetError(QStringLiteral("%1: Cannot change the table while a %2 reads its rows")
-                           .arg(tableName(name), s->running == TableStore::Running::FilterCallback
-                                                     ? QStringLiteral("filter callback")
-                                                     : QStringLiteral("text handler")));
+    throw DataSetError(QStringLiteral("%1: Cannot change %2 while a %3 reads its rows")
+                           .arg(tableName(name), what,
+                                s->running == TableStore::Running::FilterCallback ? QStringLiteral("filter callback")
+                                                                                  : QStringLiteral("text handler")));
 }
 
 // Takes deleted rows out of natural order: deletes through an index leave them there, so that
@@ -650,6 +650,14 @@ void DataSet::requireNotRunning() const
 DataSetState DataSet::state() const
 {
     return m_store ? m_state : DataSetState::Inactive;
+}
+
+QList<FieldDef> &DataSet::fieldDefs()
+{
+    if (m_store)
+        throw DataSetError(
+            QStringLiteral("%1: Cannot change the field definitions of an open table").arg(tableName(m_name)));
+    return m_fieldDefs;
 }
 
 void DataSet::createDataSet()
@@ -2251,6 +2259,15 @@ void DataSet::mergeChangeLog()
 }
 
 // ---------------------------------------------------------------- indexes
+
+QList<IndexDef> &DataSet::indexDefs()
+{
+    kv::dataset::requireNotRunning(m_store.get(), m_name, QStringLiteral("the index definitions"));
+    if (m_store && !m_indexName.isEmpty())
+        throw DataSetError(QStringLiteral("%1: Cannot change the index definitions while the index '%2' is in force")
+                               .arg(tableName(m_name), m_indexName));
+    return m_indexDefs;
+}
 
 void DataSet::addIndex(const QString &name, const QString &fields, unsigned options, const QString &descFields,
                        const QString &caseInsFields)

@@ -82,8 +82,11 @@ public:
     const QString &name() const { return m_name; }
 
     // ---- structure and whole-table operations
-    QList<FieldDef> &fieldDefs() { return m_fieldDefs; } // edited while the table is closed
-    void createDataSet();                                // an empty open table from fieldDefs()
+    // Edited while the table is closed: on an open table the writable one raises DataSetError (a
+    // column keeps the type it was made with). Read an open table's through the const one.
+    QList<FieldDef> &fieldDefs();
+    const QList<FieldDef> &fieldDefs() const { return m_fieldDefs; }
+    void createDataSet(); // an empty open table from fieldDefs()
     bool isOpen() const { return m_store != nullptr; }
     DataSetState state() const;
     void close();
@@ -149,7 +152,9 @@ public:
     void mergeChangeLog();
 
     // ---- indexes
-    QList<IndexDef> &indexDefs() { return m_indexDefs; }
+    // The writable one raises while a filter callback or a text handler reads the rows, and on an
+    // open table while a named index is in force (its view keeps the definition it was built by).
+    QList<IndexDef> &indexDefs();
     const QList<IndexDef> &indexDefs() const { return m_indexDefs; }
     void addIndex(const QString &name, const QString &fields, unsigned options = ixNone, const QString &descFields = {},
                   const QString &caseInsFields = {});

@@ -209,6 +209,8 @@ private slots:
     void callbackDestroysACursor();
     void definitionsChangedWhileOpen_data();
     void definitionsChangedWhileOpen();
+    void keySearchWhileAnotherEdits_data();
+    void keySearchWhileAnotherEdits();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -1181,6 +1183,61 @@ void TestDataSetSequences::definitionsChangedWhileOpen()
     QCOMPARE(viewIds(t.view), kByK);
     QVERIFY(t.view.findKey({2}));
     QCOMPARE(t.view.fieldByName(QStringLiteral("id")).asInteger(), 2);
+}
+
+void TestDataSetSequences::keySearchWhileAnotherEdits_data()
+{
+    // index: the fields searched on; key: the sought key of each record by its id; unposted: the
+    // value the other cursor writes into the first index field of id 5, after every other key.
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<std::function<QVariantList(int)>>("key");
+    QTest::addColumn<QVariant>("unposted");
+    QTest::addRow("two integer fields") << "k;id" << std::function<QVariantList(int)>([](int id) {
+        return QVariantList{id * 10, id};
+    }) << QVariant(1000);
+    QTest::addRow("one Int64 field") << "big" << std::function<QVariantList(int)>([](int id) {
+        return QVariantList{(qint64(1) << 40) + id};
+    }) << QVariant(qint64(1) << 41);
+    QTest::addRow("a real number on an Int32 field")
+        << "k" << std::function<QVariantList(int)>([](int id) { return QVariantList{id * 10.0}; }) << QVariant(1000);
+    QTest::addRow("a text field") << "s" << std::function<QVariantList(int)>([](int id) {
+        return QVariantList{QStringLiteral("k%1").arg(id * 10)};
+    }) << QVariant(QStringLiteral("z"));
+}
+
+// Views are ordered by posted values: a key search on one cursor finds records by them while
+// another cursor holds an unposted value, and the cursor lands on the record found.
+void TestDataSetSequences::keySearchWhileAnotherEdits()
+{
+    using KeyOf = std::function<QVariantList(int)>;
+    QFETCH(QString, index);
+    QFETCH(KeyOf, key);
+    QFETCH(QVariant, unposted);
+    DataSet a(QStringLiteral("a"));
+    a.fieldDefs() = {{QStringLiteral("id"), FieldType::Int32},
+                     {QStringLiteral("k"), FieldType::Int32},
+                     {QStringLiteral("big"), FieldType::Int64},
+                     {QStringLiteral("s"), FieldType::String, 10}};
+    a.createDataSet();
+    for (int id = 1; id <= 6; ++id)
+        a.appendRecord({id, id * 10, (qint64(1) << 40) + id, QStringLiteral("k%1").arg(id * 10)});
+    DataSet finder(QStringLiteral("finder"));
+    finder.cloneCursor(a);
+    finder.setIndexFieldNames(index);
+    a.setRecNo(5);
+    a.edit();
+    a.fieldByName(index.section(u';', 0, 0)).setValue(unposted);
+    for (int id = 1; id <= 6; ++id) {
+        QVERIFY2(finder.findKey(key(id)), qPrintable(QStringLiteral("id %1").arg(id)));
+        QCOMPARE(finder.fieldByName(QStringLiteral("id")).asInteger(), id);
+        finder.first();
+        finder.findNearest(key(id));
+        QCOMPARE(finder.fieldByName(QStringLiteral("id")).asInteger(), id);
+    }
+    QVERIFY(!finder.findKey(QVariantList{unposted}));
+    a.cancel();
+    for (int id = 1; id <= 6; ++id)
+        QVERIFY(finder.findKey(key(id)));
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

@@ -2354,16 +2354,25 @@ bool DataSet::findKey(const QVariantList &key)
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
     ensureView();
     const KeyValues kv = keyValues(key);
-    const int pos = lowerBound(kv);
-    if (pos >= int(m_view->size()))
+    int pos = 0;
+    bool found = false;
+    const auto search = [&] {
+        pos = lowerBound(kv);
+        if (pos >= int(m_view->size()))
+            return;
+        std::uint64_t img;
+        if (m_view->hasImage() && kv.cells.size() == 1 && cellImage(keyOrder().parts[0], kv.cells[0], img))
+            found = m_view->imageAt(std::size_t(pos)) == img;
+        else
+            found = compareRowToKeyValues(m_view->at(std::size_t(pos)), kv) == 0;
+    };
+    // The view is ordered by posted values: another cursor's unposted ones are read as posted.
+    if (editPending())
+        withPostedValues(search);
+    else
+        search();
+    if (!found)
         return false;
-    std::uint64_t img;
-    if (m_view->hasImage() && kv.cells.size() == 1 && cellImage(keyOrder().parts[0], kv.cells[0], img)) {
-        if (m_view->imageAt(std::size_t(pos)) != img)
-            return false;
-    } else if (compareRowToKeyValues(m_view->at(std::size_t(pos)), kv) != 0) {
-        return false;
-    }
     moveTo(pos);
     m_bof = m_eof = false;
     notifyScroll();
@@ -2376,7 +2385,12 @@ void DataSet::findNearest(const QVariantList &key)
     if (m_keyFields.empty())
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
     ensureView();
-    const int pos = lowerBound(keyValues(key));
+    const KeyValues kv = keyValues(key);
+    int pos = 0;
+    if (editPending())
+        withPostedValues([&] { pos = lowerBound(kv); });
+    else
+        pos = lowerBound(kv);
     moveTo(pos);
     m_bof = false;
     m_eof = pos >= int(m_view->size());

@@ -167,6 +167,7 @@ public:
     QStringList currentIndexFields() const;
 
     // ---- key search and ranges on the current index
+    // Searched by posted values, as the views are ordered: another cursor's unposted edit is not seen.
     bool findKey(const QVariantList &key);     // exact match on the leading index fields
     void findNearest(const QVariantList &key); // first record at or after the key
     void setKey(const QVariantList &key);      // remembered for gotoKey

@@ -4,8 +4,10 @@
 // emptied or closed under a pending edit leaves nothing half-written behind.
 
 #include "dataset/dataset.h"
+#include "dataset/datasetmodel.h"
 #include "dataset/tablestore.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 #include <algorithm>
@@ -209,6 +211,7 @@ private slots:
     void callbackDestroysACursor();
     void definitionsChangedWhileOpen_data();
     void definitionsChangedWhileOpen();
+    void cloneKeepsRangeFromTheStart();
     void keySearchWhileAnotherEdits_data();
     void keySearchWhileAnotherEdits();
 };
@@ -1183,6 +1186,30 @@ void TestDataSetSequences::definitionsChangedWhileOpen()
     QCOMPARE(viewIds(t.view), kByK);
     QVERIFY(t.view.findKey({2}));
     QCOMPARE(t.view.fieldByName(QStringLiteral("id")).asInteger(), 2);
+}
+
+// A clone that keeps its source's settings has the source's range from the moment it opens:
+// its model and its after-open callback see the rows of the range only.
+void TestDataSetSequences::cloneKeepsRangeFromTheStart()
+{
+    CallbackTable t;
+    t.view.setRange({1}, {1}); // ids 1 4 7 10 13 16
+    DataSet clone(QStringLiteral("clone"));
+    DataSetModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataSet(&clone);
+    bool rangeSeen = false;
+    int countSeen = -1;
+    clone.afterOpen = [&](DataSet &ds) {
+        rangeSeen = ds.hasRange();
+        countSeen = ds.recordCount();
+    };
+    clone.cloneCursor(t.view, false, true);
+    QVERIFY(rangeSeen);
+    QCOMPARE(countSeen, 6);
+    QCOMPARE(viewIds(clone), QStringLiteral("1 4 7 10 13 16"));
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(clone.fieldByName(QStringLiteral("id")).asInteger(), 1);
 }
 
 void TestDataSetSequences::keySearchWhileAnotherEdits_data()

@@ -670,6 +670,11 @@ void DataSet::createDataSet()
 
 void DataSet::openStore(std::shared_ptr<TableStore> store)
 {
+    openStore(std::move(store), std::nullopt);
+}
+
+void DataSet::openStore(std::shared_ptr<TableStore> store, std::optional<Range> range)
+{
     requireNotRunning();
     kv::dataset::requireNotRunning(store.get(), m_name);
     // The index and filter this cursor keeps are resolved against the new rows first: rows
@@ -699,7 +704,7 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     m_viewValid = false;
     m_hasRow = false;
     m_pos = 0;
-    m_range.reset();
+    m_range = std::move(range);
     m_filterExpr = std::move(filter);
     m_keyFields = std::move(keys.fields);
     m_keyDesc = std::move(keys.desc);
@@ -2606,15 +2611,9 @@ void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
         m_filtered = false;
         m_filterCallback = nullptr;
     }
-    const std::optional<Range> range = (!reset && keepSettings) ? source.m_range : std::nullopt;
     m_filterBlank = m_filterText.trimmed().isEmpty();
     m_logChanges = source.m_logChanges;
-    openStore(source.m_store);
-    if (range) {
-        m_range = range;
-        m_viewValid = false;
-        first();
-    }
+    openStore(source.m_store, (!reset && keepSettings) ? source.m_range : std::nullopt);
 }
 
 bool DataSet::sharesRowsWith(const DataSet &other) const

@@ -253,6 +253,8 @@ private:
     struct KeyOrder;  // the current index's fields compiled to typed comparisons
     struct KeyValues; // a key converted once to the index fields' types
 
+    // A clone opens with its source's range in force before anyone is told of the rows.
+    void openStore(std::shared_ptr<TableStore> store, std::optional<Range> range);
     void requireOpen() const;
     // Refuses a change while a caller's function runs on these rows (TableStore::running).
     void requireNotRunning() const;

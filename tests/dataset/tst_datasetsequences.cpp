@@ -211,6 +211,8 @@ private slots:
     void callbackDestroysACursor();
     void definitionsChangedWhileOpen_data();
     void definitionsChangedWhileOpen();
+    void observerEditsOnRecordChanged_data();
+    void observerEditsOnRecordChanged();
     void cloneKeepsRangeFromTheStart();
     void keySearchWhileAnotherEdits_data();
     void keySearchWhileAnotherEdits();
@@ -1186,6 +1188,55 @@ void TestDataSetSequences::definitionsChangedWhileOpen()
     QCOMPARE(viewIds(t.view), kByK);
     QVERIFY(t.view.findKey({2}));
     QCOMPARE(t.view.fieldByName(QStringLiteral("id")).asInteger(), 2);
+}
+
+void TestDataSetSequences::observerEditsOnRecordChanged_data()
+{
+    QTest::addColumn<bool>("appends"); // else it edits
+    QTest::addRow("append") << true;
+    QTest::addRow("edit") << false;
+}
+
+// An observer of the posting cursor that begins its next record when told of the post: the
+// other cursors are still told what the post changed, and a filtered one drops the record.
+void TestDataSetSequences::observerEditsOnRecordChanged()
+{
+    QFETCH(bool, appends);
+    DataSet a(QStringLiteral("a"));
+    a.fieldDefs() = fields();
+    a.createDataSet();
+    for (int id = 1; id <= 5; ++id)
+        a.appendRecord({id, id, 1});
+    DataSet shown(QStringLiteral("shown"));
+    shown.cloneCursor(a);
+    shown.setFilter(QStringLiteral("f = 1"));
+    shown.setFiltered(true);
+    DataSetModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataSet(&shown);
+    struct Editor : DataSetObserver {
+        std::function<void(DataSet &)> act;
+        void dataSetReset(DataSet &) override {}
+        void recordChanged(DataSet &ds, int) override
+        {
+            if (act)
+                std::exchange(act, nullptr)(ds);
+        }
+    } editor;
+    editor.act = [&](DataSet &ds) { appends ? ds.append() : ds.edit(); };
+    a.addObserver(&editor);
+    a.setRecNo(5);
+    a.edit();
+    a.fieldByName(QStringLiteral("f")).setInteger(0);
+    a.post();
+    QVERIFY(!editor.act);
+    QCOMPARE(a.state(), appends ? DataSetState::Insert : DataSetState::Edit);
+    a.cancel();
+    QCOMPARE(shown.recordCount(), 4);
+    QCOMPARE(model.rowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        QCOMPARE(model.data(model.index(r, 0)).toInt(), r + 1);
+    a.removeObserver(&editor);
 }
 
 // A clone that keeps its source's settings has the source's range from the moment it opens:

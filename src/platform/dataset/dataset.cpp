@@ -2048,21 +2048,23 @@ void DataSet::post()
         // when its view shows it.
         m_bof = m_eof = false;
     }
-    finishEdits(store, inserting || life.expired() ? nullptr : &m_dirty, row, life);
+    // A copy: an observer told of the post may begin the poster's next record, clearing its list.
+    std::vector<bool> changed;
+    if (!inserting && !life.expired())
+        changed = m_dirty;
+    finishEdits(store, inserting || life.expired() ? nullptr : &changed, row);
     if (life.expired())
         throw CursorGone(this);
 }
 
 void DataSet::finishEdits(const std::shared_ptr<TableStore> &store, const std::vector<bool> *changedColumns,
-                          std::uint32_t row, const Life &poster)
+                          std::uint32_t row)
 {
     forEachCursor(store, [&](DataSet *c) {
         if (c->m_disableCount > 0) {
             c->m_changedWhileDisabled = true;
             return;
         }
-        if (poster.expired())
-            changedColumns = nullptr; // they went with it
         // An edit that leaves a cursor's order and filter alone changes one row of its view.
         bool reorders = changedColumns == nullptr || (c->m_filtered && c->m_filterCallback);
         for (std::size_t col = 0; changedColumns && !reorders && col < changedColumns->size(); ++col)
@@ -2183,7 +2185,7 @@ void DataSet::deleteRecord()
                 throw;
         }
     }
-    finishEdits(store, nullptr, row, life); // the other cursors hear of it all the same
+    finishEdits(store, nullptr, row); // the other cursors hear of it all the same
     if (life.expired())
         throw CursorGone(this);
     notifyScroll();

@@ -205,7 +205,8 @@ public:
     // it runs, and may destroy the cursor it runs for or another cursor of the table. The engine
     // then touches the destroyed cursor no more: an edit it held is taken back, a change made
     // through another cursor goes through, and the call made on the destroyed cursor raises
-    // DataSetError (enableControls() and takeAppendedRows() return).
+    // DataSetError (enableControls() and takeAppendedRows() return). An observer told of a post
+    // may begin the next edit on the posting cursor; the other cursors still hear what was posted.
     std::function<void(DataSet &)> afterOpen;
     std::function<void(DataSet &)> afterScroll;
     void addObserver(DataSetObserver *o);
@@ -306,9 +307,8 @@ private:
     void fireAfterOpen();
     void writeCheck(int fieldIndex);
     // Tells every cursor on these rows about a posted record; null columns: rows came or went.
-    // The columns are the poster's, read while it lives.
     static void finishEdits(const std::shared_ptr<TableStore> &store, const std::vector<bool> *changedColumns,
-                            std::uint32_t row, const Life &poster);
+                            std::uint32_t row);
     std::shared_ptr<const TextHandler> heldTextHandler(int fieldIndex) const;
     void setAll(const QVariantList &values);
     bool usesNaturalView() const;

@@ -650,7 +650,8 @@ struct CallbackTable {
 void TestDataSetSequences::changedFromFilterCallback_data()
 {
     // change: what the callback tries, through its own cursor or another one on the same rows;
-    // during: the view built from every row, or taking another cursor's append in place.
+    // during: the view built from every row, or asked about another cursor's append before the
+    // view takes it in place.
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("during");
     QTest::addColumn<bool>("letThrough"); // the callback does not catch the refusal
@@ -731,7 +732,11 @@ void TestDataSetSequences::changedFromFilterCallback()
         }
         QVERIFY(!armed);
     }
-    QVERIFY2(refusal.contains(QStringLiteral("filter callback")), qPrintable(refusal));
+    // Asked about a record before it is posted, the callback finds its view whole: counting it reads.
+    if (change == u"count own" && during == u"update")
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+    else
+        QVERIFY2(refusal.contains(QStringLiteral("filter callback")), qPrintable(refusal));
     QCOMPARE(t.view.recordCount(), t.a.recordCount());
     QCOMPARE(t.state(), ref.state());
 }
@@ -1044,7 +1049,8 @@ void TestDataSetSequences::callbackDestroysACursor_data()
     QTest::addRow("after scroll, on opening") << "scroll" << true << false;
     QTest::addRow("filter callback, its view built") << "build" << true << false;
     QTest::addRow("filter callback, another's append taken in") << "update" << false << true;
-    QTest::addRow("filter callback, the appending cursor") << "poster" << true << true;
+    // Asked before the record is committed: the record goes with its cursor.
+    QTest::addRow("filter callback, the appending cursor") << "poster" << true << false;
     QTest::addRow("text handler, row out of view") << "text" << true << false;
 }
 
@@ -1095,7 +1101,11 @@ void TestDataSetSequences::callbackDestroysACursor()
             own->setFilterCallback(filter);
             own->setFiltered(true);
         } else if (callback == u"poster") {
-            t.view.setFilterCallback(filter);
+            // It reads on after the record's cursor is gone.
+            t.view.setFilterCallback([&](DataSet &ds) {
+                destroy();
+                return ds.fieldByName(QStringLiteral("s")).asString() != u"gone";
+            });
             t.view.setFiltered(true);
         } else {
             own->setTextHandler(3, [&](const Field &f) {

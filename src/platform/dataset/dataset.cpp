@@ -960,10 +960,10 @@ std::uint32_t DataSet::viewAt(int pos) const
     return m_store->natural[std::size_t(pos)];
 }
 
-bool DataSet::editPending() const
+bool DataSet::editPending(const DataSet *except) const
 {
     for (const DataSet *c : m_store->cursors)
-        if (c->m_state == DataSetState::Edit && c->m_snapshot && !c->m_snapshot->cells.empty())
+        if (c != except && c->m_state == DataSetState::Edit && c->m_snapshot && !c->m_snapshot->cells.empty())
             return true;
     return false;
 }
@@ -1009,10 +1009,16 @@ bool DataSet::rowBefore(std::uint32_t a, std::uint32_t b) const
     return m_store->naturalKeyOf(a) < m_store->naturalKeyOf(b);
 }
 
-bool DataSet::rowBelongs(std::uint32_t row) const
+bool DataSet::rowBelongs(std::uint32_t row, const FilterAnswers *answers) const
 {
-    if (filtering() && !rowPassesFilter(row))
-        return false;
+    if (filtering()) {
+        std::optional<bool> said; // asked already, about a record being posted
+        for (std::size_t i = 0; answers && i < answers->size() && !said; ++i)
+            if ((*answers)[i].first == this)
+                said = (*answers)[i].second;
+        if (!(said ? *said : rowPassesFilter(row)))
+            return false;
+    }
     if (m_range) {
         if (!m_range->start.isEmpty() && compareRowToKeyValues(row, keyValues(m_range->start)) < 0)
             return false;
@@ -1097,6 +1103,27 @@ bool DataSet::rowPassesFilter(std::uint32_t row) const
     return true;
 }
 
+DataSet::FilterAnswers DataSet::askFilterCallbacks(std::uint32_t row) const
+{
+    FilterAnswers answers;
+    // A callback may destroy any cursor: one destroyed is passed over, and once the poster is
+    // gone, with its record, nothing more is asked.
+    const std::shared_ptr<TableStore> store = m_store;
+    const Life poster = m_life;
+    const auto ask = [&] {
+        forEachCursor(store, [&](DataSet *c) {
+            if (!poster.expired() && c->m_filtered && c->m_filterCallback)
+                answers.emplace_back(c, c->rowPassesFilter(row));
+        });
+    };
+    // The poster's record is read as it will be posted, every other as it was posted.
+    if (editPending(this))
+        withPostedValues(ask, this);
+    else
+        ask();
+    return answers;
+}
+
 void DataSet::rebuildView() const
 {
     // The callback may be reading from the middle of this very build, or of a change to the rows
@@ -1166,7 +1193,7 @@ void DataSet::buildView() const
     m_viewColumnVersions = m_store->columnVersion;
 }
 
-void DataSet::withPostedValues(const std::function<void()> &fn) const
+void DataSet::withPostedValues(const std::function<void()> &fn, const DataSet *except) const
 {
     struct Swap {
         const DataSet *cursor;
@@ -1179,7 +1206,7 @@ void DataSet::withPostedValues(const std::function<void()> &fn) const
     const std::shared_ptr<TableStore> store = m_store;
     std::vector<Swap> swaps;
     for (const DataSet *c : store->cursors) {
-        if (c->m_state != DataSetState::Edit || !c->m_snapshot)
+        if (c == except || c->m_state != DataSetState::Edit || !c->m_snapshot)
             continue;
         for (const auto &[col, cell] : c->m_snapshot->cells) {
             Column &column = *store->columns[std::size_t(col)];
@@ -1204,7 +1231,7 @@ void DataSet::withPostedValues(const std::function<void()> &fn) const
     restore();
 }
 
-void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
+void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, const FilterAnswers *answers)
 {
     // A filter callback run below may destroy any cursor, this one and the last hold on the rows
     // too; no cursor comes meanwhile.
@@ -1229,9 +1256,9 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
 
     if (editPending())
         withPostedValues(
-            [&] { updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster); });
+            [&] { updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster, answers); });
     else
-        updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster);
+        updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster, answers);
     for (const auto &view : views) {
         DataSet *c = view.first;
         if (!isCursorOf(s, c) || !c->m_resettle)
@@ -1333,7 +1360,7 @@ void DataSet::catchUpViews()
 }
 
 void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, const std::pair<DataSet *, bool> *views,
-                          std::size_t count, const Life &poster)
+                          std::size_t count, const Life &poster, const FilterAnswers *answers)
 {
     TableStore &s = *m_store;
     // A cursor's filter callback may destroy any cursor: one destroyed is passed over, and once the
@@ -1341,7 +1368,7 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
     bool gone = false;
     const auto belongs = [&](DataSet *c) {
         try {
-            return c->rowBelongs(row);
+            return c->rowBelongs(row, answers);
         } catch (const CursorGone &g) {
             if (!g.was(c))
                 throw;
@@ -2005,9 +2032,17 @@ void DataSet::post()
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(d.name));
     }
     const bool inserting = m_state == DataSetState::Insert;
+    const bool wroteFields = !inserting && m_snapshot && !m_snapshot->cells.empty();
     catchUpViews();
     if (life.expired())
         throw CursorGone(this); // its record went with it
+    // The filter callbacks judge the record before it is committed: one that raises refuses the
+    // post, which then leaves the rows, the views and the observers as they were.
+    FilterAnswers answers;
+    if (inserting || wroteFields)
+        answers = askFilterCallbacks(m_editRow);
+    if (life.expired())
+        throw CursorGone(this);
     int naturalPos = -1;
     if (inserting) {
         auto &nat = s.natural;
@@ -2037,10 +2072,8 @@ void DataSet::post()
         ++s.changeCount;
     m_state = DataSetState::Browse;
     const std::uint32_t row = m_editRow;
-    const bool wroteFields = !inserting && m_snapshot && !m_snapshot->cells.empty();
-    if (inserting || wroteFields) {
-        rowsChanged(row, inserting ? Change::Inserted : Change::Edited, naturalPos);
-    }
+    if (inserting || wroteFields)
+        rowsChanged(row, inserting ? Change::Inserted : Change::Edited, naturalPos, &answers);
     if (!life.expired()) {
         if (m_snapshot)
             m_snapshot->cells.clear();
@@ -2109,7 +2142,8 @@ void DataSet::dropEdit()
         if (it != marked.end()) {
             marked.erase(it);
             s.rowState[m_editRow] = RowState::Deleted; // its id stays taken: a bookmark names it
-        } else if (std::size_t(m_editRow) + 1 == s.physicalRows()) {
+        } else if (std::size_t(m_editRow) + 1 == s.physicalRows() && s.running == TableStore::Running::Nothing) {
+            // (Not while a filter callback runs: it may be reading the record, asked about its post.)
             s.rowState.pop_back();
             for (auto &c : s.columns)
                 c->resize(m_editRow);

@@ -187,13 +187,16 @@ public:
     using FilterCallback = std::function<bool(DataSet &)>; // reads the record being tested
     // Asked about every row when set, then about each record as it is posted: an answer that
     // depends on more than the record's own fields is asked again by setting the callback again.
+    // A record is asked about before it is committed: a callback that raises refuses the post,
+    // which stores nothing (the record stays under edit; appendRecord takes it back).
     // It only reads: while it runs, a change to the table's rows or to any of its cursors'
     // settings, and a view of the rows that would have to be built, raise DataSetError. It may
-    // destroy a cursor, its own too (see afterOpen).
+    // destroy a cursor, its own too (see afterOpen); the cursor posting a record takes it along.
     void setFilterCallback(FilterCallback cb);
 
     // ---- cloned cursors
-    // Shares the rows of `source`; with keepSettings also its index, range and filter.
+    // Shares the rows of `source`; with keepSettings also its index, range and filter, in force
+    // before its observers and afterOpen hear of the rows.
     void cloneCursor(DataSet &source, bool reset = false, bool keepSettings = false);
     bool sharesRowsWith(const DataSet &other) const;
 
@@ -270,22 +273,28 @@ private:
     int viewSize() const;
     std::uint32_t viewAt(int pos) const;
     int positionOf(std::uint32_t row) const; // in this cursor's view; -1 when not there
-    bool editPending() const;                // a cursor on these rows has written fields of a record under edit
+    // A cursor on these rows (`except` aside) has written fields of a record under edit.
+    bool editPending(const DataSet *except = nullptr) const;
+    // Each filtered cursor with a filter callback, and what its filter said of a record being posted.
+    using FilterAnswers = std::vector<std::pair<const DataSet *, bool>>;
+    // Asks them before the record is committed: a callback that raises refuses the post.
+    FilterAnswers askFilterCallbacks(std::uint32_t row) const;
     // Keeps every cursor's view up to date with one inserted, removed or posted row.
     enum class Change { Inserted, Removed, Edited };
-    void rowsChanged(std::uint32_t row, Change change, int naturalPos);
+    void rowsChanged(std::uint32_t row, Change change, int naturalPos, const FilterAnswers *answers = nullptr);
     // Runs `fn` with every record under edit on these rows holding its posted values, so that
     // views are never ordered or filtered by values that were not posted.
     // (views: each cursor, and whether its view can take the change in place.)
     void updateViews(std::uint32_t row, Change change, int naturalPos, const std::pair<DataSet *, bool> *views,
-                     std::size_t count, const Life &poster);
-    void withPostedValues(const std::function<void()> &fn) const;
+                     std::size_t count, const Life &poster, const FilterAnswers *answers);
+    // (except: a cursor whose unposted values stay, the one posting them.)
+    void withPostedValues(const std::function<void()> &fn, const DataSet *except = nullptr) const;
     // Views left out of date (rows put into the store directly, say) are brought up to date
     // before a row changes: the change is then kept in place, and every cursor stands where it
     // would had it been read just before.
     void catchUpViews();
     void dropEdit(); // takes back a pending insert or edit; no view is touched
-    bool rowBelongs(std::uint32_t row) const;
+    bool rowBelongs(std::uint32_t row, const FilterAnswers *answers = nullptr) const;
     bool rowBefore(std::uint32_t a, std::uint32_t b) const;
     int compareRowToKeyValues(std::uint32_t row, const KeyValues &key) const;
     KeyValues keyValues(const QVariantList &key) const;

@@ -7,6 +7,7 @@
 #include "lineorders.h"
 
 #include <QHash>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::dataset::Field;
@@ -112,12 +113,12 @@ void TForm2::FormCreate()
                         QStringLiteral("ll%1").arg(n));
 
     kv::concordance::addlineorderindexes(LeftLinesClientDataSet1);
-    RightLinesClientDataSet1.indexDefs() = LeftLinesClientDataSet1.indexDefs();
+    RightLinesClientDataSet1.indexDefs() = std::as_const(LeftLinesClientDataSet1).indexDefs();
 
     CategorySummaryClientDataSet1.addIndex(QStringLiteral("termthenalphabetical"),
                                            QStringLiteral("issearchterm;themwu"), kv::dataset::ixNone,
                                            QStringLiteral("issearchterm"));
-    CategorySummaryClientDataSet2.indexDefs() = CategorySummaryClientDataSet1.indexDefs();
+    CategorySummaryClientDataSet2.indexDefs() = std::as_const(CategorySummaryClientDataSet1).indexDefs();
     CategorySummaryClientDataSet1.setIndexName(QStringLiteral("termthenalphabetical"));
     CategorySummaryClientDataSet2.setIndexName(QStringLiteral("termthenalphabetical"));
 

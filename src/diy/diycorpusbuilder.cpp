@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -281,10 +282,11 @@ void ensureIndex(DataSet &t, const char *name, const char *fields)
         noIndex(t);
         return;
     }
-    const bool have = std::any_of(t.indexDefs().begin(), t.indexDefs().end(), [&](const kv::dataset::IndexDef &d) {
-        return d.name.compare(n, Qt::CaseInsensitive) == 0 && d.fields == f && d.options == kv::dataset::ixNone &&
-               d.descFields.isEmpty() && d.caseInsFields.isEmpty();
-    });
+    const bool have = std::any_of(
+        std::as_const(t).indexDefs().begin(), std::as_const(t).indexDefs().end(), [&](const kv::dataset::IndexDef &d) {
+            return d.name.compare(n, Qt::CaseInsensitive) == 0 && d.fields == f && d.options == kv::dataset::ixNone &&
+                   d.descFields.isEmpty() && d.caseInsFields.isEmpty();
+        });
     if (!have)
         t.addIndex(n, f);
     t.setIndexName(n);

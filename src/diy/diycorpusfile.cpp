@@ -8,6 +8,7 @@
 #include <deque>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace kv::diy {
 
@@ -154,7 +155,7 @@ struct ScratchClose {
 
 QList<FieldDef> layoutof(DataSet &t, DIYTable kind)
 {
-    return t.isOpen() ? t.fieldDefs() : diytablelayout(kind);
+    return t.isOpen() ? std::as_const(t).fieldDefs() : diytablelayout(kind);
 }
 
 } // namespace
@@ -239,7 +240,7 @@ void loaddiydataset(DataSet &wrapper, const QString &field, DataSet &target, con
     if (wrapper.isEmpty())
         throw DataSetError(QStringLiteral("The corpus file holds no record"));
     const QByteArray blob = wrapper.fieldByName(field).asBytes();
-    const QList<FieldDef> current = target.isOpen() ? target.fieldDefs() : emptyLayout;
+    const QList<FieldDef> current = target.isOpen() ? std::as_const(target).fieldDefs() : emptyLayout;
     kv::dataset::ControlsDisabled off(target);
     noindex(target);
     if (blob.isEmpty()) {
@@ -617,7 +618,7 @@ void diyexchangecorpora(const DIYCorpusTables &diy, const DIYCorpusTables &compa
             a.openStore(sb);
             b.openStore(sa);
         } else if (diyexists) {
-            const QList<FieldDef> layout = a.fieldDefs();
+            const QList<FieldDef> layout = std::as_const(a).fieldDefs();
             b.openStore(a.sharedStore());
             a.close();
             a.fieldDefs() = layout;

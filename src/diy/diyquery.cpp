@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace kv::diy {
 
@@ -78,9 +79,9 @@ DIYLexicon::DIYLexicon(DataSet &words)
     if (!words.isOpen())
         return; // no corpus: every word is missing
     if (words.indexName().compare(kByLexForm, Qt::CaseInsensitive) != 0) {
-        const bool defined = std::any_of(words.indexDefs().cbegin(), words.indexDefs().cend(), [](const auto &d) {
-            return d.name.compare(kByLexForm, Qt::CaseInsensitive) == 0;
-        });
+        const bool defined =
+            std::any_of(std::as_const(words).indexDefs().cbegin(), std::as_const(words).indexDefs().cend(),
+                        [](const auto &d) { return d.name.compare(kByLexForm, Qt::CaseInsensitive) == 0; });
         if (!defined)
             words.addIndex(kByLexForm, QStringLiteral("lex_form"));
         words.setIndexName(kByLexForm);

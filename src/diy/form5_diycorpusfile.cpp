@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <optional>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::diy::DIYCorpusTables;
@@ -240,8 +241,9 @@ bool Form5DIYPart::opendiycorpusfile(const QString &filename, bool replace, bool
             // The compare tables are replaced: nothing may keep what it knew of them.
             forgetdiycorpuscaches();
             DataSet &instances = hub.DIYCorpusWordInstancesClientDataSet1;
-            const QList<kv::dataset::FieldDef> layout =
-                instances.isOpen() ? instances.fieldDefs() : kv::diy::diytablelayout(kv::diy::DIYTable::WordInstances);
+            const QList<kv::dataset::FieldDef> layout = instances.isOpen()
+                                                            ? std::as_const(instances).fieldDefs()
+                                                            : kv::diy::diytablelayout(kv::diy::DIYTable::WordInstances);
             DIYOpenCompareCorpusAdvGlowButton27Tag = 0;
             kv::diy::diyloadcomparecorpus(wrapper, comparetables(hub), values, layout, progress);
             diycomparecorpusgreyoutlist = values.greyouts;

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::dataset::FieldType;
@@ -153,7 +154,7 @@ void Form5DIYPart::dodiystatistics(int comparemode, bool showmttr)
                 const QVariant value = online.valueAt(v, k);
                 if (!value.isValid())
                     continue;
-                const FieldType type = online.fieldDefs().at(k).type;
+                const FieldType type = std::as_const(online).fieldDefs().at(k).type;
                 if (kv::dataset::isTextType(type))
                     grid->setCell(k + 1, row, value.toString());
                 else if (kv::dataset::isIntegerType(type))

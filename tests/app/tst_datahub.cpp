@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
@@ -115,7 +116,7 @@ void fill(DataSet &t, const QList<Line> &lines)
     for (const Line &l : lines) {
         t.append();
         for (int f = 0; f < t.fieldCount(); ++f)
-            if (t.fieldDefs()[f].required)
+            if (std::as_const(t).fieldDefs()[f].required)
                 t.field(f).setInteger(0);
         for (auto it = l.begin(); it != l.end(); ++it)
             t.fieldByName(it.key()).setValue(it.value());
@@ -218,9 +219,9 @@ void TestDataHub::lineOrders()
 void TestDataHub::bothLineTablesCarryTheSameOrders()
 {
     MainWindowFixture f;
-    const auto &left = f.hub().LeftLinesClientDataSet1.indexDefs();
+    const auto &left = std::as_const(f.hub().LeftLinesClientDataSet1).indexDefs();
     QCOMPARE(left.size(), 18);
-    QCOMPARE(f.hub().RightLinesClientDataSet1.indexDefs(), left);
+    QCOMPARE(std::as_const(f.hub().RightLinesClientDataSet1).indexDefs(), left);
     for (int i = 0; i < 18; ++i)
         QCOMPARE(left[i].name, QString::fromLatin1(kOrders[i].first));
 }
@@ -229,8 +230,8 @@ void TestDataHub::otherIndexes()
 {
     MainWindowFixture f;
     DataSet &tags = f.hub().SemanticTagsClientDataSet1;
-    QCOMPARE(tags.indexDefs().size(), 7);
-    QCOMPARE(f.hub().SemanticTagsClientDataSet2.indexDefs().size(), 7);
+    QCOMPARE(std::as_const(tags).indexDefs().size(), 7);
+    QCOMPARE(std::as_const(f.hub().SemanticTagsClientDataSet2).indexDefs().size(), 7);
     tags.fieldDefs() = {FieldDef(QStringLiteral("tag"), FieldType::String, 20)};
     for (int n = 2; n <= 8; ++n)
         tags.fieldDefs() << FieldDef(QStringLiteral("ll%1").arg(n), FieldType::Float);

@@ -33,6 +33,7 @@
 #include <QTest>
 
 #include <limits>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
@@ -712,7 +713,7 @@ void TestHistory::damagedFile()
         // The history's own layout, but a number stored as text: a merge would fail half-way.
         DataSet layout;
         kv::dataset::loadBuiltinPacket(90, layout);
-        QList<FieldDef> defs = layout.fieldDefs();
+        QList<FieldDef> defs = std::as_const(layout).fieldDefs();
         for (FieldDef &d : defs) {
             d.properties.clear();
             if (d.name == QLatin1String("SearchLimit"))

@@ -35,6 +35,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using kv::dataset::DataSet;
 using WindowStep = std::function<void(TForm5 &)>;
@@ -473,7 +474,7 @@ void TestSettings::damagedFile()
     } else {
         DataSet empty;
         kv::dataset::loadBuiltinPacket(91, empty);
-        QList<kv::dataset::FieldDef> defs = empty.fieldDefs();
+        QList<kv::dataset::FieldDef> defs = std::as_const(empty).fieldDefs();
         for (auto &d : defs) {
             d.properties.clear();
             if (kind == "wrongtype" && d.name == QLatin1String("limit_setting"))
@@ -544,7 +545,7 @@ void TestSettings::fileWithoutLaterFieldUsesItsDefault()
 {
     DataSet empty;
     kv::dataset::loadBuiltinPacket(91, empty);
-    QList<kv::dataset::FieldDef> defs = empty.fieldDefs();
+    QList<kv::dataset::FieldDef> defs = std::as_const(empty).fieldDefs();
     defs.removeIf([](const auto &d) {
         return d.name.startsWith(QLatin1String("ExtraSetting")) && d.name != QStringLiteral("ExtraSetting1");
     });

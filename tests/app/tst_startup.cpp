@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <optional>
+#include <utility>
 
 using kv::dataset::DataSet;
 
@@ -171,7 +172,7 @@ void TestStartup::settingsFileArgument()
     } else {
         DataSet settings;
         kv::dataset::loadBuiltinPacket(91, settings);
-        QList<kv::dataset::FieldDef> defs = settings.fieldDefs();
+        QList<kv::dataset::FieldDef> defs = std::as_const(settings).fieldDefs();
         if (dropField)
             defs.removeIf([](const auto &d) { return d.name == QLatin1String("chart_font"); });
         for (auto &d : defs)
@@ -202,7 +203,7 @@ void TestStartup::closingTwicePreparesOnce()
     // A second close must not run the closing steps again: they would empty the lines.
     lines.append();
     for (int i = 0; i < lines.fieldCount(); ++i)
-        if (lines.fieldDefs()[i].required)
+        if (std::as_const(lines).fieldDefs()[i].required)
             lines.field(i).setInteger(0);
     lines.post();
     w.close();

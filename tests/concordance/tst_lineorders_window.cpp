@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using kv::dataset::DataSet;
 
@@ -161,11 +162,11 @@ void TestLineOrdersWindow::boxes()
 void TestLineOrdersWindow::sameordersasthehub()
 {
     for (DataSet *t : {&left(), &right()}) {
-        QCOMPARE(t->indexDefs().size(), 18);
+        QCOMPARE(std::as_const(*t).indexDefs().size(), 18);
         for (const kv::concordance::LineOrder &o : kv::concordance::lineorders()) {
-            const auto it = std::find_if(t->indexDefs().begin(), t->indexDefs().end(),
+            const auto it = std::find_if(std::as_const(*t).indexDefs().begin(), std::as_const(*t).indexDefs().end(),
                                          [&](const auto &d) { return d.name == QLatin1String(o.name); });
-            QVERIFY2(it != t->indexDefs().end(), o.name);
+            QVERIFY2(it != std::as_const(*t).indexDefs().end(), o.name);
             QCOMPARE(it->fields.toLower(), QString::fromLatin1(o.fields).toLower());
             QCOMPARE(it->descFields.toLower(), QString::fromLatin1(o.descending).toLower());
             QCOMPARE(it->options, unsigned(kv::dataset::ixNone));

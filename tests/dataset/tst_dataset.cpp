@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <tuple>
+#include <utility>
 
 using namespace kv::dataset;
 
@@ -1436,8 +1437,8 @@ void TestDataSet::copyIndexes()
     a.addIndex(QStringLiteral("byS"), QStringLiteral("s"), ixNone, QStringLiteral(""), QStringLiteral("s"));
     DataSet b;
     fillIndexTable(b);
-    b.indexDefs() = a.indexDefs();
-    QCOMPARE(b.indexDefs().size(), 2);
+    b.indexDefs() = std::as_const(a).indexDefs();
+    QCOMPARE(std::as_const(b).indexDefs().size(), 2);
     b.setIndexName(QStringLiteral("byk"));
     QCOMPARE(column(b), QStringLiteral("4 2 5 1 3 7 6"));
     b.setIndexName(QStringLiteral("BYS"));

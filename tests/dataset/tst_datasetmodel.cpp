@@ -71,6 +71,8 @@ private slots:
     void currentRowFollowsNavigation();
     void detachesFromTable();
     void tableDestroyedFirst();
+    void refusedByFilterCallback_data();
+    void refusedByFilterCallback();
 };
 
 void TestDataSetModel::followsTable_data()
@@ -397,6 +399,58 @@ void TestDataSetModel::tableDestroyedFirst()
     QCOMPARE(model->rowCount(), 0);
     QCOMPARE(model->columnCount(), 0);
     delete model;
+}
+
+void TestDataSetModel::refusedByFilterCallback_data()
+{
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<DataSetState>("after"); // appendRecord takes back the record it began
+    QTest::addRow("appendRecord") << Op([](DataSet &ds) {
+        ds.appendRecord({6, QStringLiteral("x")});
+    }) << DataSetState::Browse;
+    QTest::addRow("insert and post") << Op([](DataSet &ds) {
+        ds.insert();
+        ds.fieldByName(QStringLiteral("id")).setInteger(6);
+        ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("x"));
+        ds.post();
+    }) << DataSetState::Insert;
+    QTest::addRow("edit and post") << Op([](DataSet &ds) {
+        ds.setRecNo(3);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("name")).setString(QStringLiteral("x"));
+        ds.post();
+    }) << DataSetState::Edit;
+}
+
+// A post that another cursor's filter callback refuses by raising stores nothing: the record
+// stays under edit, and the table and every model show the rows they showed before.
+void TestDataSetModel::refusedByFilterCallback()
+{
+    QFETCH(Op, op);
+    QFETCH(DataSetState, after);
+    Fixture f;
+    DataSet view;
+    view.cloneCursor(f.ds);
+    view.setFilterCallback([](DataSet &ds) {
+        if (ds.fieldByName(QStringLiteral("name")).asString() == u"x")
+            throw DataSetError(QStringLiteral("no x here"));
+        return true;
+    });
+    view.setFiltered(true);
+    DataSetModel viewModel;
+    QAbstractItemModelTester tester(&viewModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    viewModel.setDataSet(&view);
+    const QStringList names{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("b"),
+                            QStringLiteral("d")};
+
+    QVERIFY_THROWS_EXCEPTION(DataSetError, op(f.ds));
+    QCOMPARE(f.ds.state(), after);
+    f.ds.cancel();
+    QCOMPARE(f.ds.recordCount(), 5);
+    QCOMPARE(view.recordCount(), 5);
+    QCOMPARE(modelNames(f.model), names);
+    QCOMPARE(modelNames(viewModel), names);
+    QCOMPARE(f.ds.changeCount(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetModel)

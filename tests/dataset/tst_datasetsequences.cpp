@@ -4,8 +4,10 @@
 // emptied or closed under a pending edit leaves nothing half-written behind.
 
 #include "dataset/dataset.h"
+#include "dataset/datasetmodel.h"
 #include "dataset/tablestore.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 #include <algorithm>
@@ -207,6 +209,13 @@ private slots:
     void callbackReplacesItself();
     void callbackDestroysACursor_data();
     void callbackDestroysACursor();
+    void definitionsChangedWhileOpen_data();
+    void definitionsChangedWhileOpen();
+    void observerEditsOnRecordChanged_data();
+    void observerEditsOnRecordChanged();
+    void cloneKeepsRangeFromTheStart();
+    void keySearchWhileAnotherEdits_data();
+    void keySearchWhileAnotherEdits();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -641,7 +650,8 @@ struct CallbackTable {
 void TestDataSetSequences::changedFromFilterCallback_data()
 {
     // change: what the callback tries, through its own cursor or another one on the same rows;
-    // during: the view built from every row, or taking another cursor's append in place.
+    // during: the view built from every row, or asked about another cursor's append before the
+    // view takes it in place.
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("during");
     QTest::addColumn<bool>("letThrough"); // the callback does not catch the refusal
@@ -722,7 +732,11 @@ void TestDataSetSequences::changedFromFilterCallback()
         }
         QVERIFY(!armed);
     }
-    QVERIFY2(refusal.contains(QStringLiteral("filter callback")), qPrintable(refusal));
+    // Asked about a record before it is posted, the callback finds its view whole: counting it reads.
+    if (change == u"count own" && during == u"update")
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+    else
+        QVERIFY2(refusal.contains(QStringLiteral("filter callback")), qPrintable(refusal));
     QCOMPARE(t.view.recordCount(), t.a.recordCount());
     QCOMPARE(t.state(), ref.state());
 }
@@ -1035,7 +1049,8 @@ void TestDataSetSequences::callbackDestroysACursor_data()
     QTest::addRow("after scroll, on opening") << "scroll" << true << false;
     QTest::addRow("filter callback, its view built") << "build" << true << false;
     QTest::addRow("filter callback, another's append taken in") << "update" << false << true;
-    QTest::addRow("filter callback, the appending cursor") << "poster" << true << true;
+    // Asked before the record is committed: the record goes with its cursor.
+    QTest::addRow("filter callback, the appending cursor") << "poster" << true << false;
     QTest::addRow("text handler, row out of view") << "text" << true << false;
 }
 
@@ -1086,7 +1101,11 @@ void TestDataSetSequences::callbackDestroysACursor()
             own->setFilterCallback(filter);
             own->setFiltered(true);
         } else if (callback == u"poster") {
-            t.view.setFilterCallback(filter);
+            // It reads on after the record's cursor is gone.
+            t.view.setFilterCallback([&](DataSet &ds) {
+                destroy();
+                return ds.fieldByName(QStringLiteral("s")).asString() != u"gone";
+            });
             t.view.setFiltered(true);
         } else {
             own->setTextHandler(3, [&](const Field &f) {
@@ -1112,6 +1131,201 @@ void TestDataSetSequences::callbackDestroysACursor()
     t.b.appendRecord({18, 0, 1});
     QCOMPARE(t.b.fieldByName(QStringLiteral("id")).asInteger(), 18);
     QCOMPARE(t.view.recordCount(), t.a.recordCount());
+}
+
+void TestDataSetSequences::definitionsChangedWhileOpen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    QTest::addRow("a field's type, open table") << "field type" << true;
+    QTest::addRow("a field's type, closed table") << "field type closed" << false;
+    QTest::addRow("index definitions, from a filter callback") << "index from callback" << true;
+    QTest::addRow("index definitions, the index in force") << "index in force" << true;
+    QTest::addRow("index definitions, no index in force") << "index not in force" << false;
+}
+
+// The writable definitions are refused where a change would not reach the rows: the fields of
+// an open table (a text written into a number column), the index a filter callback's view is
+// ordered by, or the index in force. Read through the const accessor, they are always there.
+void TestDataSetSequences::definitionsChangedWhileOpen()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    CallbackTable t;
+    t.view.addIndex(QStringLiteral("byK"), QStringLiteral("k"));
+    t.view.setIndexName(QStringLiteral("byK"));
+    QString refusal;
+    const auto attempt = [&](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const DataSetError &e) {
+            refusal = e.message();
+        }
+    };
+    if (change == u"field type") {
+        attempt([&] { t.a.fieldDefs()[1].type = FieldType::String; });
+    } else if (change == u"field type closed") {
+        t.b.close();
+        attempt([&] { t.b.fieldDefs()[1].type = FieldType::String; });
+        QCOMPARE(std::as_const(t.b).fieldDefs()[1].type, FieldType::String);
+    } else if (change == u"index from callback") {
+        t.view.setIndexName(QString());
+        t.view.setIndexFieldNames(QStringLiteral("k"));
+        t.view.setFilterCallback([&](DataSet &own) {
+            if (refusal.isEmpty())
+                attempt([&] { own.indexDefs()[0].fields = QStringLiteral("s"); });
+            return true;
+        });
+        t.view.setFiltered(true);
+        t.view.setIndexName(QStringLiteral("byK"));
+    } else if (change == u"index in force") {
+        attempt([&] { t.view.indexDefs()[0].fields = QStringLiteral("s"); });
+    } else {
+        attempt([&] { t.a.indexDefs() = std::as_const(t.view).indexDefs(); });
+        QCOMPARE(std::as_const(t.a).indexDefs().size(), 1);
+    }
+    if (refused)
+        QVERIFY2(refusal.contains(QStringLiteral("definitions")), qPrintable(refusal));
+    else
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+    QCOMPARE(std::as_const(t.a).fieldDefs()[1].type, FieldType::Int32);
+    QCOMPARE(std::as_const(t.view).indexDefs()[0].fields, QStringLiteral("k"));
+    t.a.first();
+    t.a.edit();
+    QVERIFY_THROWS_EXCEPTION(DataSetError, t.a.fieldByName(QStringLiteral("k")).setString(QStringLiteral("text")));
+    t.a.cancel();
+    QCOMPARE(viewIds(t.a), kNatural);
+    QCOMPARE(viewIds(t.view), kByK);
+    QVERIFY(t.view.findKey({2}));
+    QCOMPARE(t.view.fieldByName(QStringLiteral("id")).asInteger(), 2);
+}
+
+void TestDataSetSequences::observerEditsOnRecordChanged_data()
+{
+    QTest::addColumn<bool>("appends"); // else it edits
+    QTest::addRow("append") << true;
+    QTest::addRow("edit") << false;
+}
+
+// An observer of the posting cursor that begins its next record when told of the post: the
+// other cursors are still told what the post changed, and a filtered one drops the record.
+void TestDataSetSequences::observerEditsOnRecordChanged()
+{
+    QFETCH(bool, appends);
+    DataSet a(QStringLiteral("a"));
+    a.fieldDefs() = fields();
+    a.createDataSet();
+    for (int id = 1; id <= 5; ++id)
+        a.appendRecord({id, id, 1});
+    DataSet shown(QStringLiteral("shown"));
+    shown.cloneCursor(a);
+    shown.setFilter(QStringLiteral("f = 1"));
+    shown.setFiltered(true);
+    DataSetModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataSet(&shown);
+    struct Editor : DataSetObserver {
+        std::function<void(DataSet &)> act;
+        void dataSetReset(DataSet &) override {}
+        void recordChanged(DataSet &ds, int) override
+        {
+            if (act)
+                std::exchange(act, nullptr)(ds);
+        }
+    } editor;
+    editor.act = [&](DataSet &ds) { appends ? ds.append() : ds.edit(); };
+    a.addObserver(&editor);
+    a.setRecNo(5);
+    a.edit();
+    a.fieldByName(QStringLiteral("f")).setInteger(0);
+    a.post();
+    QVERIFY(!editor.act);
+    QCOMPARE(a.state(), appends ? DataSetState::Insert : DataSetState::Edit);
+    a.cancel();
+    QCOMPARE(shown.recordCount(), 4);
+    QCOMPARE(model.rowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        QCOMPARE(model.data(model.index(r, 0)).toInt(), r + 1);
+    a.removeObserver(&editor);
+}
+
+// A clone that keeps its source's settings has the source's range from the moment it opens:
+// its model and its after-open callback see the rows of the range only.
+void TestDataSetSequences::cloneKeepsRangeFromTheStart()
+{
+    CallbackTable t;
+    t.view.setRange({1}, {1}); // ids 1 4 7 10 13 16
+    DataSet clone(QStringLiteral("clone"));
+    DataSetModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataSet(&clone);
+    bool rangeSeen = false;
+    int countSeen = -1;
+    clone.afterOpen = [&](DataSet &ds) {
+        rangeSeen = ds.hasRange();
+        countSeen = ds.recordCount();
+    };
+    clone.cloneCursor(t.view, false, true);
+    QVERIFY(rangeSeen);
+    QCOMPARE(countSeen, 6);
+    QCOMPARE(viewIds(clone), QStringLiteral("1 4 7 10 13 16"));
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(clone.fieldByName(QStringLiteral("id")).asInteger(), 1);
+}
+
+void TestDataSetSequences::keySearchWhileAnotherEdits_data()
+{
+    // index: the fields searched on; key: the sought key of each record by its id; unposted: the
+    // value the other cursor writes into the first index field of id 5, after every other key.
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<std::function<QVariantList(int)>>("key");
+    QTest::addColumn<QVariant>("unposted");
+    QTest::addRow("two integer fields") << "k;id" << std::function<QVariantList(int)>([](int id) {
+        return QVariantList{id * 10, id};
+    }) << QVariant(1000);
+    QTest::addRow("one Int64 field") << "big" << std::function<QVariantList(int)>([](int id) {
+        return QVariantList{(qint64(1) << 40) + id};
+    }) << QVariant(qint64(1) << 41);
+    QTest::addRow("a real number on an Int32 field")
+        << "k" << std::function<QVariantList(int)>([](int id) { return QVariantList{id * 10.0}; }) << QVariant(1000);
+    QTest::addRow("a text field") << "s" << std::function<QVariantList(int)>([](int id) {
+        return QVariantList{QStringLiteral("k%1").arg(id * 10)};
+    }) << QVariant(QStringLiteral("z"));
+}
+
+// Views are ordered by posted values: a key search on one cursor finds records by them while
+// another cursor holds an unposted value, and the cursor lands on the record found.
+void TestDataSetSequences::keySearchWhileAnotherEdits()
+{
+    using KeyOf = std::function<QVariantList(int)>;
+    QFETCH(QString, index);
+    QFETCH(KeyOf, key);
+    QFETCH(QVariant, unposted);
+    DataSet a(QStringLiteral("a"));
+    a.fieldDefs() = {{QStringLiteral("id"), FieldType::Int32},
+                     {QStringLiteral("k"), FieldType::Int32},
+                     {QStringLiteral("big"), FieldType::Int64},
+                     {QStringLiteral("s"), FieldType::String, 10}};
+    a.createDataSet();
+    for (int id = 1; id <= 6; ++id)
+        a.appendRecord({id, id * 10, (qint64(1) << 40) + id, QStringLiteral("k%1").arg(id * 10)});
+    DataSet finder(QStringLiteral("finder"));
+    finder.cloneCursor(a);
+    finder.setIndexFieldNames(index);
+    a.setRecNo(5);
+    a.edit();
+    a.fieldByName(index.section(u';', 0, 0)).setValue(unposted);
+    for (int id = 1; id <= 6; ++id) {
+        QVERIFY2(finder.findKey(key(id)), qPrintable(QStringLiteral("id %1").arg(id)));
+        QCOMPARE(finder.fieldByName(QStringLiteral("id")).asInteger(), id);
+        finder.first();
+        finder.findNearest(key(id));
+        QCOMPARE(finder.fieldByName(QStringLiteral("id")).asInteger(), id);
+    }
+    QVERIFY(!finder.findKey(QVariantList{unposted}));
+    a.cancel();
+    for (int id = 1; id <= 6; ++id)
+        QVERIFY(finder.findKey(key(id)));
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

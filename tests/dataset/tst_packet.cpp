@@ -16,6 +16,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <utility>
 
 using namespace kv::dataset;
 
@@ -248,9 +249,9 @@ void TestPacket::roundTripOfEveryType()
 
     DataSet again;
     again.setData(bytes);
-    QCOMPARE(again.fieldDefs().size(), ds.fieldDefs().size());
-    for (int i = 0; i < ds.fieldDefs().size(); ++i) {
-        const FieldDef &a = ds.fieldDefs()[i], &b = again.fieldDefs()[i];
+    QCOMPARE(std::as_const(again).fieldDefs().size(), std::as_const(ds).fieldDefs().size());
+    for (int i = 0; i < std::as_const(ds).fieldDefs().size(); ++i) {
+        const FieldDef &a = std::as_const(ds).fieldDefs()[i], &b = std::as_const(again).fieldDefs()[i];
         QCOMPARE(b.name, a.name);
         QCOMPARE(b.type, a.type);
         QCOMPARE(b.size, a.size);

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <functional>
 #include <numeric>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
@@ -837,7 +838,7 @@ void TestDiyBuilder::hubLayoutsAreTheBuilders()
         return out;
     };
     for (const auto &[table, kind] : tables)
-        QCOMPARE(describe(table->fieldDefs()), describe(kv::diy::diytablelayout(kind)));
+        QCOMPARE(describe(std::as_const(*table).fieldDefs()), describe(kv::diy::diytablelayout(kind)));
 }
 
 void TestDiyBuilder::windowCancelKeepsPastedTextAndName()
@@ -897,7 +898,7 @@ void TestDiyBuilder::windowFailureRestoresAndReports()
     }
     // A damaged pairs table (no pair ids) fails the added text half-way through its indexing.
     DataSet &pairs = h.DIYCorpusPairsClientDataSet1;
-    QList<FieldDef> damaged = pairs.fieldDefs();
+    QList<FieldDef> damaged = std::as_const(pairs).fieldDefs();
     damaged.removeIf([](const FieldDef &d) { return d.name == QLatin1String("pair_id"); });
     pairs.clearIndexDefs();
     pairs.close();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::diy::DIYCollocationRow;
@@ -404,7 +405,7 @@ void TestDiyCollocations::resultstable()
     kv::diy::writediycollocations(results, rows);
     QCOMPARE(results.recordCount(), int(rows.size()));
     QCOMPARE(results.indexName(), u"bycolid"_s);
-    QCOMPARE(results.indexDefs().size(), 1);
+    QCOMPARE(std::as_const(results).indexDefs().size(), 1);
     std::set<qint32> seen;
     for (const DIYCollocationRow &r : rows) {
         if (!seen.insert(r.col_id).second)

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 #include <set>
+#include <utility>
 
 using namespace diychecks;
 using namespace Qt::StringLiterals;
@@ -51,12 +52,12 @@ QByteArray alteredfile(const QByteArray &file, const QString &field, const QByte
     record.setData(file);
     record.first();
     DataSet out;
-    for (const kv::dataset::FieldDef &d : record.fieldDefs())
+    for (const kv::dataset::FieldDef &d : std::as_const(record).fieldDefs())
         if (!(drop && d.name == field))
             out.fieldDefs() << kv::dataset::FieldDef(d.name, d.type, d.size);
     out.createDataSet();
     out.append();
-    for (const kv::dataset::FieldDef &d : out.fieldDefs())
+    for (const kv::dataset::FieldDef &d : std::as_const(out).fieldDefs())
         out.fieldByName(d.name).setValue(d.name == field ? QVariant(blob) : record.fieldByName(d.name).value());
     out.post();
     return out.data();
@@ -186,7 +187,7 @@ void TestDiyCorpusFile::olderinstancelayouts()
     Corpus c(kBodies);
     for (bool extra : {false, true}) {
         DataSet older;
-        for (const kv::dataset::FieldDef &d : c.instances.fieldDefs())
+        for (const kv::dataset::FieldDef &d : std::as_const(c.instances).fieldDefs())
             if (extra || d.name != u"word_number_in_text"_s)
                 older.fieldDefs() << kv::dataset::FieldDef(d.name, d.type, d.size);
         if (extra)
@@ -194,7 +195,7 @@ void TestDiyCorpusFile::olderinstancelayouts()
         older.createDataSet();
         for (c.instances.first(); !c.instances.eof(); c.instances.next()) {
             older.append();
-            for (const kv::dataset::FieldDef &d : older.fieldDefs())
+            for (const kv::dataset::FieldDef &d : std::as_const(older).fieldDefs())
                 if (d.name != u"note"_s)
                     older.fieldByName(d.name).setValue(c.instances.fieldByName(d.name).value());
             older.post();

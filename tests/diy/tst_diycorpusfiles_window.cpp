@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::ui::DialogScript;
@@ -311,12 +312,12 @@ void TestDiyCorpusFilesWindow::damagedfiles()
         record.first();
         if (damage == 1) {
             DataSet out;
-            for (const kv::dataset::FieldDef &d : record.fieldDefs())
+            for (const kv::dataset::FieldDef &d : std::as_const(record).fieldDefs())
                 if (d.name != u"KvoSpokenMode"_s)
                     out.fieldDefs() << kv::dataset::FieldDef(d.name, d.type, d.size);
             out.createDataSet();
             out.append();
-            for (const kv::dataset::FieldDef &d : out.fieldDefs())
+            for (const kv::dataset::FieldDef &d : std::as_const(out).fieldDefs())
                 out.fieldByName(d.name).setValue(record.fieldByName(d.name).value());
             out.post();
             writefile(damaged, out.data());
@@ -358,14 +359,14 @@ void TestDiyCorpusFilesWindow::olderlayouts()
     record.setData(readfile(good));
     record.first();
     DataSet instances, counts;
-    for (const kv::dataset::FieldDef &d : hub().DIYCorpusWordInstancesClientDataSet1.fieldDefs())
+    for (const kv::dataset::FieldDef &d : std::as_const(hub().DIYCorpusWordInstancesClientDataSet1).fieldDefs())
         if (d.name != u"word_number_in_text"_s)
             instances.fieldDefs() << kv::dataset::FieldDef(d.name, d.type, d.size);
     instances.createDataSet();
     DataSet &from = hub().DIYCorpusWordInstancesClientDataSet1;
     for (int v = 0; v < from.recordCount(); ++v) {
         QVariantList values;
-        for (const kv::dataset::FieldDef &d : instances.fieldDefs())
+        for (const kv::dataset::FieldDef &d : std::as_const(instances).fieldDefs())
             values << from.valueAt(v, from.fieldNames().indexOf(d.name));
         instances.appendRecord(values);
     }

@@ -8,6 +8,7 @@
 #include "diyresearchtools.h"
 
 #include <QtTest>
+#include <utility>
 
 using namespace diychecks;
 using namespace kv::diy;
@@ -254,7 +255,7 @@ void TestDiyResearchTools::itemlists()
     diyitemlist(out, tablesof(c), {&one, 0, 1, false, false});
     QCOMPARE(rowsof(out, "lex_form", "lex_freq"),
              (QMap<QString, int>{{u"the"_s, 3}, {u"cat"_s, 2}, {u","_s, 2}, {u"12"_s, 2}, {u"dog"_s, 1}, {u"."_s, 1}}));
-    QCOMPARE(out.fieldDefs().at(0).type, kv::dataset::FieldType::WideString);
+    QCOMPARE(std::as_const(out).fieldDefs().at(0).type, kv::dataset::FieldType::WideString);
 }
 
 void TestDiyResearchTools::keykeywordlists()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::ui::DialogScript;
@@ -367,7 +368,7 @@ void TestDiyResearchToolsWindow::buttons()
     }
     QVERIFY(!w().performinglookup);
     QVERIFY(!thetextkeywordsthread);
-    QVERIFY(hub().DIYCorpusWordsClientDataSet2.indexDefs().isEmpty());
+    QVERIFY(std::as_const(hub().DIYCorpusWordsClientDataSet2).indexDefs().isEmpty());
     QVERIFY(!hub().DIYCorpusWordsClientDataSet2.isOpen());
     if (m_online) {
         const QList<kvtest::ServerCall> calls = m_online->server().calls();

@@ -40,6 +40,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
@@ -745,7 +746,7 @@ void TestResultTables::missingField()
     for (DataSet *t : {&hub().KeyWordClientDataSet, &hub().KeyMWUClientDataSet}) {
         QVERIFY(t->indexFieldNames().isEmpty());
         QVERIFY(t->indexName().isEmpty());
-        QVERIFY(t->indexDefs().isEmpty());
+        QVERIFY(std::as_const(*t).indexDefs().isEmpty());
     }
     // The next result shows as usual.
     load(hub().KeyWordClientDataSet, {text("word"), integer("freq")}, {{QStringLiteral("water"), 3}});
@@ -1008,7 +1009,7 @@ void TestResultTables::clusters()
         }
     }
     // The table is left without an index.
-    QVERIFY(hub().KeyWordClientDataSet.indexDefs().isEmpty());
+    QVERIFY(std::as_const(hub().KeyWordClientDataSet).indexDefs().isEmpty());
     QVERIFY(hub().KeyWordClientDataSet.indexName().isEmpty());
     w().CloseotherresultstabsAdvGlowButton27Click();
 }

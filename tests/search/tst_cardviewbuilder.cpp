@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -40,7 +41,7 @@ QByteArray packet(const QString &tag, int rows = 2)
     DataSet layout;
     kv::dataset::loadBuiltinPacket(94, layout);
     DataSet t;
-    t.fieldDefs() = layout.fieldDefs();
+    t.fieldDefs() = std::as_const(layout).fieldDefs();
     t.fieldDefs() << FieldDef(QStringLiteral("tag"), FieldType::String, 40)
                   << FieldDef(QStringLiteral("idcb_text_categories"), FieldType::Int32)
                   << FieldDef(QStringLiteral("issearchterm"), FieldType::Int32)

@@ -30,6 +30,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 namespace {
 
@@ -367,7 +368,7 @@ void TestSearchFlow::loadMoreCopiesSharedFields()
     using kv::dataset::FieldDef;
     kv::dataset::DataSet layout, more;
     kv::dataset::loadBuiltinPacket(94, layout);
-    for (const FieldDef &d : layout.fieldDefs())
+    for (const FieldDef &d : std::as_const(layout).fieldDefs())
         if (d.name != missing)
             more.fieldDefs().prepend(d);
     more.fieldDefs() << FieldDef(QStringLiteral("server_only"), kv::dataset::FieldType::String, 20);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 using kv::dataset::DataSet;
 using kv::dataset::DataSetError;
@@ -1749,8 +1750,8 @@ void TestServer::concordanceLineLayoutIsTheClients()
                                   QStringLiteral("cb_paragraph_number"), QStringLiteral("m1_paragraph_number"),
                                   QStringLiteral("p1_paragraph_number")};
     for (int i = 0; i < layout.fieldCount(); ++i) {
-        const FieldDef &want = layout.fieldDefs()[i];
-        const FieldDef &got = lines.fieldDefs()[i];
+        const FieldDef &want = std::as_const(layout).fieldDefs()[i];
+        const FieldDef &got = std::as_const(lines).fieldDefs()[i];
         const FieldType type = sixteenbits.contains(want.name) ? FieldType::Int16 : want.type;
         QVERIFY2(got.type == type && got.size == want.size && got.required == want.required, qPrintable(want.name));
     }

@@ -459,14 +459,14 @@ QString tableName(const QString &name)
 }
 
 // Refuses a change to rows a caller's function is reading (TableStore::running).
-void requireNotRunning(const TableStore *s, const QString &name)
+void requireNotRunning(const TableStore *s, const QString &name, const QString &what = QStringLiteral("the table"))
 {
     if (!s || s->running == TableStore::Running::Nothing) [[likely]]
         return;
-    throw DataSetError(QStringLiteral("%1: Cannot change the table while a %2 reads its rows")
-                           .arg(tableName(name), s->running == TableStore::Running::FilterCallback
-                                                     ? QStringLiteral("filter callback")
-                                                     : QStringLiteral("text handler")));
+    throw DataSetError(QStringLiteral("%1: Cannot change %2 while a %3 reads its rows")
+                           .arg(tableName(name), what,
+                                s->running == TableStore::Running::FilterCallback ? QStringLiteral("filter callback")
+                                                                                  : QStringLiteral("text handler")));
 }
 
 // Takes deleted rows out of natural order: deletes through an index leave them there, so that
@@ -652,6 +652,14 @@ DataSetState DataSet::state() const
     return m_store ? m_state : DataSetState::Inactive;
 }
 
+QList<FieldDef> &DataSet::fieldDefs()
+{
+    if (m_store)
+        throw DataSetError(
+            QStringLiteral("%1: Cannot change the field definitions of an open table").arg(tableName(m_name)));
+    return m_fieldDefs;
+}
+
 void DataSet::createDataSet()
 {
     if (m_fieldDefs.isEmpty())
@@ -661,6 +669,11 @@ void DataSet::createDataSet()
 }
 
 void DataSet::openStore(std::shared_ptr<TableStore> store)
+{
+    openStore(std::move(store), std::nullopt);
+}
+
+void DataSet::openStore(std::shared_ptr<TableStore> store, std::optional<Range> range)
 {
     requireNotRunning();
     kv::dataset::requireNotRunning(store.get(), m_name);
@@ -691,7 +704,7 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     m_viewValid = false;
     m_hasRow = false;
     m_pos = 0;
-    m_range.reset();
+    m_range = std::move(range);
     m_filterExpr = std::move(filter);
     m_keyFields = std::move(keys.fields);
     m_keyDesc = std::move(keys.desc);
@@ -947,10 +960,10 @@ std::uint32_t DataSet::viewAt(int pos) const
     return m_store->natural[std::size_t(pos)];
 }
 
-bool DataSet::editPending() const
+bool DataSet::editPending(const DataSet *except) const
 {
     for (const DataSet *c : m_store->cursors)
-        if (c->m_state == DataSetState::Edit && c->m_snapshot && !c->m_snapshot->cells.empty())
+        if (c != except && c->m_state == DataSetState::Edit && c->m_snapshot && !c->m_snapshot->cells.empty())
             return true;
     return false;
 }
@@ -996,10 +1009,16 @@ bool DataSet::rowBefore(std::uint32_t a, std::uint32_t b) const
     return m_store->naturalKeyOf(a) < m_store->naturalKeyOf(b);
 }
 
-bool DataSet::rowBelongs(std::uint32_t row) const
+bool DataSet::rowBelongs(std::uint32_t row, const FilterAnswers *answers) const
 {
-    if (filtering() && !rowPassesFilter(row))
-        return false;
+    if (filtering()) {
+        std::optional<bool> said; // asked already, about a record being posted
+        for (std::size_t i = 0; answers && i < answers->size() && !said; ++i)
+            if ((*answers)[i].first == this)
+                said = (*answers)[i].second;
+        if (!(said ? *said : rowPassesFilter(row)))
+            return false;
+    }
     if (m_range) {
         if (!m_range->start.isEmpty() && compareRowToKeyValues(row, keyValues(m_range->start)) < 0)
             return false;
@@ -1084,6 +1103,27 @@ bool DataSet::rowPassesFilter(std::uint32_t row) const
     return true;
 }
 
+DataSet::FilterAnswers DataSet::askFilterCallbacks(std::uint32_t row) const
+{
+    FilterAnswers answers;
+    // A callback may destroy any cursor: one destroyed is passed over, and once the poster is
+    // gone, with its record, nothing more is asked.
+    const std::shared_ptr<TableStore> store = m_store;
+    const Life poster = m_life;
+    const auto ask = [&] {
+        forEachCursor(store, [&](DataSet *c) {
+            if (!poster.expired() && c->m_filtered && c->m_filterCallback)
+                answers.emplace_back(c, c->rowPassesFilter(row));
+        });
+    };
+    // The poster's record is read as it will be posted, every other as it was posted.
+    if (editPending(this))
+        withPostedValues(ask, this);
+    else
+        ask();
+    return answers;
+}
+
 void DataSet::rebuildView() const
 {
     // The callback may be reading from the middle of this very build, or of a change to the rows
@@ -1153,7 +1193,7 @@ void DataSet::buildView() const
     m_viewColumnVersions = m_store->columnVersion;
 }
 
-void DataSet::withPostedValues(const std::function<void()> &fn) const
+void DataSet::withPostedValues(const std::function<void()> &fn, const DataSet *except) const
 {
     struct Swap {
         const DataSet *cursor;
@@ -1166,7 +1206,7 @@ void DataSet::withPostedValues(const std::function<void()> &fn) const
     const std::shared_ptr<TableStore> store = m_store;
     std::vector<Swap> swaps;
     for (const DataSet *c : store->cursors) {
-        if (c->m_state != DataSetState::Edit || !c->m_snapshot)
+        if (c == except || c->m_state != DataSetState::Edit || !c->m_snapshot)
             continue;
         for (const auto &[col, cell] : c->m_snapshot->cells) {
             Column &column = *store->columns[std::size_t(col)];
@@ -1191,7 +1231,7 @@ void DataSet::withPostedValues(const std::function<void()> &fn) const
     restore();
 }
 
-void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
+void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, const FilterAnswers *answers)
 {
     // A filter callback run below may destroy any cursor, this one and the last hold on the rows
     // too; no cursor comes meanwhile.
@@ -1216,9 +1256,9 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos)
 
     if (editPending())
         withPostedValues(
-            [&] { updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster); });
+            [&] { updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster, answers); });
     else
-        updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster);
+        updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster, answers);
     for (const auto &view : views) {
         DataSet *c = view.first;
         if (!isCursorOf(s, c) || !c->m_resettle)
@@ -1320,7 +1360,7 @@ void DataSet::catchUpViews()
 }
 
 void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, const std::pair<DataSet *, bool> *views,
-                          std::size_t count, const Life &poster)
+                          std::size_t count, const Life &poster, const FilterAnswers *answers)
 {
     TableStore &s = *m_store;
     // A cursor's filter callback may destroy any cursor: one destroyed is passed over, and once the
@@ -1328,7 +1368,7 @@ void DataSet::updateViews(std::uint32_t row, Change change, int naturalPos, cons
     bool gone = false;
     const auto belongs = [&](DataSet *c) {
         try {
-            return c->rowBelongs(row);
+            return c->rowBelongs(row, answers);
         } catch (const CursorGone &g) {
             if (!g.was(c))
                 throw;
@@ -1992,9 +2032,17 @@ void DataSet::post()
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(d.name));
     }
     const bool inserting = m_state == DataSetState::Insert;
+    const bool wroteFields = !inserting && m_snapshot && !m_snapshot->cells.empty();
     catchUpViews();
     if (life.expired())
         throw CursorGone(this); // its record went with it
+    // The filter callbacks judge the record before it is committed: one that raises refuses the
+    // post, which then leaves the rows, the views and the observers as they were.
+    FilterAnswers answers;
+    if (inserting || wroteFields)
+        answers = askFilterCallbacks(m_editRow);
+    if (life.expired())
+        throw CursorGone(this);
     int naturalPos = -1;
     if (inserting) {
         auto &nat = s.natural;
@@ -2024,10 +2072,8 @@ void DataSet::post()
         ++s.changeCount;
     m_state = DataSetState::Browse;
     const std::uint32_t row = m_editRow;
-    const bool wroteFields = !inserting && m_snapshot && !m_snapshot->cells.empty();
-    if (inserting || wroteFields) {
-        rowsChanged(row, inserting ? Change::Inserted : Change::Edited, naturalPos);
-    }
+    if (inserting || wroteFields)
+        rowsChanged(row, inserting ? Change::Inserted : Change::Edited, naturalPos, &answers);
     if (!life.expired()) {
         if (m_snapshot)
             m_snapshot->cells.clear();
@@ -2035,21 +2081,23 @@ void DataSet::post()
         // when its view shows it.
         m_bof = m_eof = false;
     }
-    finishEdits(store, inserting || life.expired() ? nullptr : &m_dirty, row, life);
+    // A copy: an observer told of the post may begin the poster's next record, clearing its list.
+    std::vector<bool> changed;
+    if (!inserting && !life.expired())
+        changed = m_dirty;
+    finishEdits(store, inserting || life.expired() ? nullptr : &changed, row);
     if (life.expired())
         throw CursorGone(this);
 }
 
 void DataSet::finishEdits(const std::shared_ptr<TableStore> &store, const std::vector<bool> *changedColumns,
-                          std::uint32_t row, const Life &poster)
+                          std::uint32_t row)
 {
     forEachCursor(store, [&](DataSet *c) {
         if (c->m_disableCount > 0) {
             c->m_changedWhileDisabled = true;
             return;
         }
-        if (poster.expired())
-            changedColumns = nullptr; // they went with it
         // An edit that leaves a cursor's order and filter alone changes one row of its view.
         bool reorders = changedColumns == nullptr || (c->m_filtered && c->m_filterCallback);
         for (std::size_t col = 0; changedColumns && !reorders && col < changedColumns->size(); ++col)
@@ -2094,7 +2142,8 @@ void DataSet::dropEdit()
         if (it != marked.end()) {
             marked.erase(it);
             s.rowState[m_editRow] = RowState::Deleted; // its id stays taken: a bookmark names it
-        } else if (std::size_t(m_editRow) + 1 == s.physicalRows()) {
+        } else if (std::size_t(m_editRow) + 1 == s.physicalRows() && s.running == TableStore::Running::Nothing) {
+            // (Not while a filter callback runs: it may be reading the record, asked about its post.)
             s.rowState.pop_back();
             for (auto &c : s.columns)
                 c->resize(m_editRow);
@@ -2170,7 +2219,7 @@ void DataSet::deleteRecord()
                 throw;
         }
     }
-    finishEdits(store, nullptr, row, life); // the other cursors hear of it all the same
+    finishEdits(store, nullptr, row); // the other cursors hear of it all the same
     if (life.expired())
         throw CursorGone(this);
     notifyScroll();
@@ -2251,6 +2300,15 @@ void DataSet::mergeChangeLog()
 }
 
 // ---------------------------------------------------------------- indexes
+
+QList<IndexDef> &DataSet::indexDefs()
+{
+    kv::dataset::requireNotRunning(m_store.get(), m_name, QStringLiteral("the index definitions"));
+    if (m_store && !m_indexName.isEmpty())
+        throw DataSetError(QStringLiteral("%1: Cannot change the index definitions while the index '%2' is in force")
+                               .arg(tableName(m_name), m_indexName));
+    return m_indexDefs;
+}
 
 void DataSet::addIndex(const QString &name, const QString &fields, unsigned options, const QString &descFields,
                        const QString &caseInsFields)
@@ -2337,16 +2395,25 @@ bool DataSet::findKey(const QVariantList &key)
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
     ensureView();
     const KeyValues kv = keyValues(key);
-    const int pos = lowerBound(kv);
-    if (pos >= int(m_view->size()))
+    int pos = 0;
+    bool found = false;
+    const auto search = [&] {
+        pos = lowerBound(kv);
+        if (pos >= int(m_view->size()))
+            return;
+        std::uint64_t img;
+        if (m_view->hasImage() && kv.cells.size() == 1 && cellImage(keyOrder().parts[0], kv.cells[0], img))
+            found = m_view->imageAt(std::size_t(pos)) == img;
+        else
+            found = compareRowToKeyValues(m_view->at(std::size_t(pos)), kv) == 0;
+    };
+    // The view is ordered by posted values: another cursor's unposted ones are read as posted.
+    if (editPending())
+        withPostedValues(search);
+    else
+        search();
+    if (!found)
         return false;
-    std::uint64_t img;
-    if (m_view->hasImage() && kv.cells.size() == 1 && cellImage(keyOrder().parts[0], kv.cells[0], img)) {
-        if (m_view->imageAt(std::size_t(pos)) != img)
-            return false;
-    } else if (compareRowToKeyValues(m_view->at(std::size_t(pos)), kv) != 0) {
-        return false;
-    }
     moveTo(pos);
     m_bof = m_eof = false;
     notifyScroll();
@@ -2359,7 +2426,12 @@ void DataSet::findNearest(const QVariantList &key)
     if (m_keyFields.empty())
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
     ensureView();
-    const int pos = lowerBound(keyValues(key));
+    const KeyValues kv = keyValues(key);
+    int pos = 0;
+    if (editPending())
+        withPostedValues([&] { pos = lowerBound(kv); });
+    else
+        pos = lowerBound(kv);
     moveTo(pos);
     m_bof = false;
     m_eof = pos >= int(m_view->size());
@@ -2575,15 +2647,9 @@ void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
         m_filtered = false;
         m_filterCallback = nullptr;
     }
-    const std::optional<Range> range = (!reset && keepSettings) ? source.m_range : std::nullopt;
     m_filterBlank = m_filterText.trimmed().isEmpty();
     m_logChanges = source.m_logChanges;
-    openStore(source.m_store);
-    if (range) {
-        m_range = range;
-        m_viewValid = false;
-        first();
-    }
+    openStore(source.m_store, (!reset && keepSettings) ? source.m_range : std::nullopt);
 }
 
 bool DataSet::sharesRowsWith(const DataSet &other) const

@@ -82,8 +82,11 @@ public:
     const QString &name() const { return m_name; }
 
     // ---- structure and whole-table operations
-    QList<FieldDef> &fieldDefs() { return m_fieldDefs; } // edited while the table is closed
-    void createDataSet();                                // an empty open table from fieldDefs()
+    // Edited while the table is closed: on an open table the writable one raises DataSetError (a
+    // column keeps the type it was made with). Read an open table's through the const one.
+    QList<FieldDef> &fieldDefs();
+    const QList<FieldDef> &fieldDefs() const { return m_fieldDefs; }
+    void createDataSet(); // an empty open table from fieldDefs()
     bool isOpen() const { return m_store != nullptr; }
     DataSetState state() const;
     void close();
@@ -149,7 +152,9 @@ public:
     void mergeChangeLog();
 
     // ---- indexes
-    QList<IndexDef> &indexDefs() { return m_indexDefs; }
+    // The writable one raises while a filter callback or a text handler reads the rows, and on an
+    // open table while a named index is in force (its view keeps the definition it was built by).
+    QList<IndexDef> &indexDefs();
     const QList<IndexDef> &indexDefs() const { return m_indexDefs; }
     void addIndex(const QString &name, const QString &fields, unsigned options = ixNone, const QString &descFields = {},
                   const QString &caseInsFields = {});
@@ -162,6 +167,7 @@ public:
     QStringList currentIndexFields() const;
 
     // ---- key search and ranges on the current index
+    // Searched by posted values, as the views are ordered: another cursor's unposted edit is not seen.
     bool findKey(const QVariantList &key);     // exact match on the leading index fields
     void findNearest(const QVariantList &key); // first record at or after the key
     void setKey(const QVariantList &key);      // remembered for gotoKey
@@ -181,13 +187,16 @@ public:
     using FilterCallback = std::function<bool(DataSet &)>; // reads the record being tested
     // Asked about every row when set, then about each record as it is posted: an answer that
     // depends on more than the record's own fields is asked again by setting the callback again.
+    // A record is asked about before it is committed: a callback that raises refuses the post,
+    // which stores nothing (the record stays under edit; appendRecord takes it back).
     // It only reads: while it runs, a change to the table's rows or to any of its cursors'
     // settings, and a view of the rows that would have to be built, raise DataSetError. It may
-    // destroy a cursor, its own too (see afterOpen).
+    // destroy a cursor, its own too (see afterOpen); the cursor posting a record takes it along.
     void setFilterCallback(FilterCallback cb);
 
     // ---- cloned cursors
-    // Shares the rows of `source`; with keepSettings also its index, range and filter.
+    // Shares the rows of `source`; with keepSettings also its index, range and filter, in force
+    // before its observers and afterOpen hear of the rows.
     void cloneCursor(DataSet &source, bool reset = false, bool keepSettings = false);
     bool sharesRowsWith(const DataSet &other) const;
 
@@ -199,7 +208,8 @@ public:
     // it runs, and may destroy the cursor it runs for or another cursor of the table. The engine
     // then touches the destroyed cursor no more: an edit it held is taken back, a change made
     // through another cursor goes through, and the call made on the destroyed cursor raises
-    // DataSetError (enableControls() and takeAppendedRows() return).
+    // DataSetError (enableControls() and takeAppendedRows() return). An observer told of a post
+    // may begin the next edit on the posting cursor; the other cursors still hear what was posted.
     std::function<void(DataSet &)> afterOpen;
     std::function<void(DataSet &)> afterScroll;
     void addObserver(DataSetObserver *o);
@@ -247,6 +257,8 @@ private:
     struct KeyOrder;  // the current index's fields compiled to typed comparisons
     struct KeyValues; // a key converted once to the index fields' types
 
+    // A clone opens with its source's range in force before anyone is told of the rows.
+    void openStore(std::shared_ptr<TableStore> store, std::optional<Range> range);
     void requireOpen() const;
     // Refuses a change while a caller's function runs on these rows (TableStore::running).
     void requireNotRunning() const;
@@ -261,22 +273,28 @@ private:
     int viewSize() const;
     std::uint32_t viewAt(int pos) const;
     int positionOf(std::uint32_t row) const; // in this cursor's view; -1 when not there
-    bool editPending() const;                // a cursor on these rows has written fields of a record under edit
+    // A cursor on these rows (`except` aside) has written fields of a record under edit.
+    bool editPending(const DataSet *except = nullptr) const;
+    // Each filtered cursor with a filter callback, and what its filter said of a record being posted.
+    using FilterAnswers = std::vector<std::pair<const DataSet *, bool>>;
+    // Asks them before the record is committed: a callback that raises refuses the post.
+    FilterAnswers askFilterCallbacks(std::uint32_t row) const;
     // Keeps every cursor's view up to date with one inserted, removed or posted row.
     enum class Change { Inserted, Removed, Edited };
-    void rowsChanged(std::uint32_t row, Change change, int naturalPos);
+    void rowsChanged(std::uint32_t row, Change change, int naturalPos, const FilterAnswers *answers = nullptr);
     // Runs `fn` with every record under edit on these rows holding its posted values, so that
     // views are never ordered or filtered by values that were not posted.
     // (views: each cursor, and whether its view can take the change in place.)
     void updateViews(std::uint32_t row, Change change, int naturalPos, const std::pair<DataSet *, bool> *views,
-                     std::size_t count, const Life &poster);
-    void withPostedValues(const std::function<void()> &fn) const;
+                     std::size_t count, const Life &poster, const FilterAnswers *answers);
+    // (except: a cursor whose unposted values stay, the one posting them.)
+    void withPostedValues(const std::function<void()> &fn, const DataSet *except = nullptr) const;
     // Views left out of date (rows put into the store directly, say) are brought up to date
     // before a row changes: the change is then kept in place, and every cursor stands where it
     // would had it been read just before.
     void catchUpViews();
     void dropEdit(); // takes back a pending insert or edit; no view is touched
-    bool rowBelongs(std::uint32_t row) const;
+    bool rowBelongs(std::uint32_t row, const FilterAnswers *answers = nullptr) const;
     bool rowBefore(std::uint32_t a, std::uint32_t b) const;
     int compareRowToKeyValues(std::uint32_t row, const KeyValues &key) const;
     KeyValues keyValues(const QVariantList &key) const;
@@ -298,9 +316,8 @@ private:
     void fireAfterOpen();
     void writeCheck(int fieldIndex);
     // Tells every cursor on these rows about a posted record; null columns: rows came or went.
-    // The columns are the poster's, read while it lives.
     static void finishEdits(const std::shared_ptr<TableStore> &store, const std::vector<bool> *changedColumns,
-                            std::uint32_t row, const Life &poster);
+                            std::uint32_t row);
     std::shared_ptr<const TextHandler> heldTextHandler(int fieldIndex) const;
     void setAll(const QVariantList &values);
     bool usesNaturalView() const;

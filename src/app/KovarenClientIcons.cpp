@@ -187,6 +187,8 @@ enum class Glyph {
     Search,
     Options,
     Lines,
+    LinesPlus, // the lines with the current card beside them
+    Cards,
     Bars,
     Graph,
     Cloud,
@@ -288,6 +290,22 @@ QPixmap drawGlyph(Glyph kind, int size, const QColor &colour)
     case Glyph::Lines:
         for (int i = 0; i < 4; ++i)
             p.drawLine(QPointF(s * 0.15, s * (0.25 + i * 0.17)), QPointF(s * 0.85, s * (0.25 + i * 0.17)));
+        break;
+    case Glyph::LinesPlus:
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(s * 0.15, s * (0.22 + i * 0.17)),
+                       QPointF(s * (i < 2 ? 0.85 : 0.5), s * (0.22 + i * 0.17)));
+        p.drawLine(QPointF(s * 0.72, s * 0.58), QPointF(s * 0.72, s * 0.88));
+        p.drawLine(QPointF(s * 0.57, s * 0.73), QPointF(s * 0.87, s * 0.73));
+        break;
+    case Glyph::Cards:
+        // A card on a stack of them: the caption centred, the text below.
+        p.drawRoundedRect(QRectF(s * 0.28, s * 0.12, s * 0.6, s * 0.48), s * 0.06, s * 0.06);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(s * 0.12, s * 0.3, s * 0.6, s * 0.56), s * 0.06, s * 0.06);
+        p.drawLine(QPointF(s * 0.32, s * 0.45), QPointF(s * 0.52, s * 0.45));
+        p.drawLine(QPointF(s * 0.22, s * 0.6), QPointF(s * 0.62, s * 0.6));
+        p.drawLine(QPointF(s * 0.22, s * 0.73), QPointF(s * 0.52, s * 0.73));
         break;
     case Glyph::Bars:
         for (int i = 0; i < 3; ++i) {
@@ -605,6 +623,8 @@ TForm7::TForm7(QObject *parent) : QObject(parent)
                    {10, Glyph::Globe},
                    {11, Glyph::GlobeAlert},
                    {12, Glyph::Info},
+                   {17, Glyph::LinesPlus},
+                   {18, Glyph::Cards},
                    {19, Glyph::Lines},
                    {30, Glyph::Bars},
                    {31, Glyph::Graph},

@@ -81,10 +81,13 @@ void sortdescending(StringGrid *grid, int column)
 }
 
 // The comparison and field-by-field tables' common ending: the sort, then the widths by Tag.
+// A table filled unsorted still shows the arrow of a header click's sort.
 void finishbytag(StringGrid *grid, int sortcolumn, bool comparison, bool arrows)
 {
     if (sortcolumn > 0)
         sortdescending(grid, sortcolumn);
+    else
+        grid->setSortIndicatorShown(true);
     grid->setShownColumnWidth(0, kv::results::numbercolumnwidth(grid->rowCount() + 1));
     grid->growColumn(1);
     const int tag = gridtag(grid);
@@ -358,6 +361,7 @@ void Form5ResultsPart::FillWordListGrid(DataSet *table, int rowlimit, int growco
     // Columns 1, 2, 3 and the last are fitted already; a category column named to grow grows.
     if (growcolumn >= 4 && growcolumn <= 15)
         grid->growColumn(growcolumn);
+    grid->setSortIndicatorShown(true); // for a header click's sort
 }
 
 // ---------------------------------------------------------------------------- text scores
@@ -406,4 +410,5 @@ void Form5ResultsPart::FillCorpusTextScoresGrid(DataSet *table, StringGrid *grid
     for (int c = 1; c < 8; ++c)
         grid->fitColumn(c);
     growrange(grid, 1, 7);
+    grid->setSortIndicatorShown(true); // for a header click's sort
 }

@@ -35,6 +35,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
+
 using kv::dataset::DataSet;
 using kv::ui::StickyPopupMenu;
 
@@ -303,7 +305,7 @@ void TestPopupMenu::pressKinds_data()
     // A and B stand for the sides' search and corpus, AB for both unless side B is hidden.
     QTest::addColumn<QString>("name");
 
-    // "Show info..." (17) comes on the Lines page, unless the side pressed has no lines.
+    // "Show info..." (17) comes on the Lines page, with or without lines on the side pressed.
     const QList<int> sendall = {1, 2, 3, 4, 5};
     const QList<int> kwic = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17};
     QTest::addRow("right press on a node") << 1 << "DBAdvGrid1" << 1 << false << Press::Right << 2 << kwic << sendall
@@ -325,7 +327,7 @@ void TestPopupMenu::pressKinds_data()
     QTest::addRow("card view") << 1 << "DBAdvGrid1" << 2 << false << Press::Right << 7 << kwic << sendall
                                << "CardCaption" << Longer::Card << "A) KWIC";
     QTest::addRow("card view, side B closed")
-        << 1 << "DBAdvGrid2" << 2 << false << Press::Right << 7 << QList<int>{4, 5, 6, 7, 8, 12, 13, 14, 15, 16}
+        << 1 << "DBAdvGrid2" << 2 << false << Press::Right << 7 << QList<int>{4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17}
         << QList<int>{} << "" << Longer::None << "B) KWIC";
     QTest::addRow("header row of a string grid")
         << 1 << "priminggrid" << 1 << false << Press::RightOnHeader << 0 << QList<int>{4, 5, 6, 7, 8, 12, 15, 16, 17}
@@ -358,20 +360,32 @@ void TestPopupMenu::pressKinds()
         view(5);
     win.allowmaintabchanges = true;
     win.MainOfficePager->setActivePage(win.KWICTab);
-    // Side B's grid is laid out only in the two-sided layout, with or without lines.
+    // Side B's grid is laid out only in the two-sided layout, with or without lines. The window
+    // shows two sides only while side B has counted lines (else it offers side B's search box
+    // on the Search page): the count stands in for them while the table stays closed.
     const bool showb = sides == 1 && control == u"DBAdvGrid2";
-    if (showb)
+    const int rightcount = win.rightallfeatures[0];
+    if (showb) {
+        win.rightallfeatures[0] = std::max(rightcount, 1);
         win.setcomparelayout(false);
+    }
+    auto restore = qScopeGuard([&win, showb, rightcount] {
+        if (showb) {
+            win.setcomparelayout(true);
+            win.rightallfeatures[0] = rightcount;
+        }
+    });
     QCoreApplication::processEvents();
     win.layoutresultgrids();
     QCoreApplication::processEvents();
-    auto restore = qScopeGuard([&win, showb] {
-        if (showb)
-            win.setcomparelayout(true);
-    });
 
     auto *target = win.findChild<QWidget *>(control);
     QVERIFY(target);
+    // A line grid is pressed where it shows, with the column widths of its page.
+    if (control.startsWith(u"DBAdvGrid")) {
+        QTRY_COMPARE_WITH_TIMEOUT(win.MainOfficePager->activePage(), win.KWICTab, kvtest::kEventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(target->isVisible(), kvtest::kEventWaitMs);
+    }
     const bool rightside = control == u"DBAdvGrid2" || control == u"DBHTMLabel3";
     DataSet &lines = rightside ? m_f->hub().RightLinesClientDataSet1 : m_f->hub().LeftLinesClientDataSet1;
     QWidget *spot = target;

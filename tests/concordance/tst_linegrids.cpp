@@ -2,6 +2,7 @@
 // the display options and card templates, the balloon, the load-more buttons, and a real
 // search's lines shown as KWIC rows and as cards (KV_SCREENSHOT_DIR keeps the pictures).
 
+#include "KovarenClientIcons.h"
 #include "onlinewindow.h"
 #include "waits.h"
 #include "windowtestmain.h"
@@ -20,10 +21,12 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineF>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSlider>
+#include <QTabBar>
 #include <QTest>
 
 using kv::dataset::DataSet;
@@ -131,6 +134,24 @@ void fillrawline(DataSet &t, const QString &field, const QString &text)
     t.first();
 }
 
+// A tab picture as the tab bar draws it.
+QImage pictureof(const QIcon &icon)
+{
+    return icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The image list's placeholder is a dot in the middle; a drawing reaches out towards the edges.
+bool drawnbeyondthecentre(const QImage &image)
+{
+    const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+    const double reach = image.width() * 0.3;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0 && QLineF(centre, QPointF(x + 0.5, y + 0.5)).length() > reach)
+                return true;
+    return false;
+}
+
 int markedrows(DataSet &t)
 {
     int n = 0;
@@ -154,6 +175,8 @@ private slots:
     void ticksShowTheCount();
     void countStaysWithTheRows();
     void viewSwitch();
+    void tabPictureFollowsTheView_data();
+    void tabPictureFollowsTheView();
     void columnArithmetic_data();
     void columnArithmetic();
     void displayText_data();
@@ -326,6 +349,41 @@ void TestLineGrids::viewSwitch()
     left().setRecNo(2);
     QTRY_VERIFY_WITH_TIMEOUT(win.DBHTMLabel2->text().contains(QLatin1String("Harbour Lights, 1991")),
                              kvtest::kEventWaitMs);
+}
+
+void TestLineGrids::tabPictureFollowsTheView_data()
+{
+    QTest::addColumn<int>("back");    // the view item chosen after the cards
+    QTest::addColumn<int>("picture"); // its picture in the image list of the main tabs
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("cards, then Lines +") << 0 << 17 << "Lines +";
+    QTest::addRow("cards, then Lines") << 1 << 19 << "Lines";
+}
+
+void TestLineGrids::tabPictureFollowsTheView()
+{
+    QFETCH(int, back);
+    QFETCH(int, picture);
+    QFETCH(QString, caption);
+    showlines(20);
+    TForm5 &win = w();
+    const int tab = win.MainOfficePager->indexOf(win.KWICTab);
+    const kv::ui::ImageList &images = Form7->GeneralMessageIconImageList1;
+    auto shown = [&win, tab] { return pictureof(win.MainOfficePager->tabBar()->tabIcon(tab)); };
+
+    view(2); // Cards
+    const QImage cards = pictureof(images.icon(18));
+    QCOMPARE(shown(), cards);
+    QVERIFY(drawnbeyondthecentre(cards));
+
+    view(back);
+    QCOMPARE(win.MainOfficePager->tabCaption(tab), caption);
+    const QImage expected = pictureof(images.icon(picture));
+    QCOMPARE(shown(), expected);
+    QVERIFY(drawnbeyondthecentre(expected));
+    // Each view has a picture of its own.
+    QVERIFY(expected != cards);
+    QVERIFY(pictureof(images.icon(17)) != pictureof(images.icon(19)));
 }
 
 void TestLineGrids::columnArithmetic_data()

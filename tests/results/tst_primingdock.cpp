@@ -3,6 +3,8 @@
 
 #include "mainwindowfixture.h"
 #include "primingdockrules.h"
+#include "waits.h"
+#include "windowlayout.h"
 #include "windowtestmain.h"
 
 #include "dataset/dataset.h"
@@ -89,6 +91,10 @@ private slots:
     void bothSidesOpenTheSamePage();
     void clearedSetsAreRefilled_data();
     void clearedSetsAreRefilled();
+    void noLoneLineOnAnyPage_data();
+    void noLoneLineOnAnyPage();
+    void iconsStayInsideTheDock_data();
+    void iconsStayInsideTheDock();
 
 private:
     void rebuild(Side side, const QList<PrimingRow> &rows);
@@ -350,7 +356,7 @@ void TestPrimingDock::hiddenOnWorkPagesAndBackAfter()
     QVERIFY(work);
     QVERIFY(w.MainOfficePager->setActivePage(work));
     for (int i = 0; i < dock->itemCount(); ++i)
-        QCOMPARE(dock->itemVisible(i), dock->isSeparator(i));
+        QVERIFY(!dock->itemVisible(i));
 
     QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
     for (int i = 0; i < kv::results::kPrimingDockIcons; ++i) {
@@ -430,6 +436,101 @@ void TestPrimingDock::clearedSetsAreRefilled()
     QCOMPARE(setll[8], 4.5);
     QCOMPARE(set[36], 2);
     QCOMPARE(setll[36], 2.25);
+}
+
+void TestPrimingDock::noLoneLineOnAnyPage_data()
+{
+    QTest::addColumn<QList<int>>("left");
+    QTest::addColumn<QList<int>>("right");
+    QTest::addColumn<bool>("line"); // on the Lines page
+    QTest::newRow("no evidence") << QList<int>{} << QList<int>{} << false;
+    QTest::newRow("side A only") << QList<int>{4, 5} << QList<int>{} << false;
+    QTest::newRow("side B only") << QList<int>{} << QList<int>{29} << false;
+    QTest::newRow("both sides") << QList<int>{4, 5} << QList<int>{29} << true;
+}
+
+// The separator divides the two sides' icons: with either side empty it would stand alone,
+// a stray line at the bottom of the page.
+void TestPrimingDock::noLoneLineOnAnyPage()
+{
+    QFETCH(QList<int>, left);
+    QFETCH(QList<int>, right);
+    QFETCH(bool, line);
+    TForm5 &w = m_fixture->window();
+    Dock *dock = w.AdvSmoothDock1;
+    const int separator = dock->firstflaggeddockitem();
+    QVERIFY(separator > 0);
+    w.MainOfficePager->setActivePage(w.KWICTab);
+    rebuild(Side::Left, evidence(left));
+    rebuild(Side::Right, evidence(right));
+
+    for (int page = 0; page < w.MainOfficePager->pageCount(); ++page) {
+        QVERIFY(w.MainOfficePager->setActivePageIndex(page));
+        const QString name = w.MainOfficePager->page(page)->objectName();
+        bool before = false, after = false;
+        for (int i = 0; i < dock->itemCount(); ++i)
+            if (i != separator && dock->itemWidget(i)->isVisibleTo(dock))
+                (i < separator ? before : after) = true;
+        const bool shown = dock->itemWidget(separator)->isVisibleTo(dock);
+        QVERIFY2(shown == (before && after), qPrintable(name));
+        QVERIFY2(dock->itemVisible(separator) == shown, qPrintable(name));
+        if (w.MainOfficePager->page(page) == w.KWICTab)
+            QCOMPARE(shown, line);
+    }
+}
+
+void TestPrimingDock::iconsStayInsideTheDock_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smallest window") << QSize(800, 600);
+    QTest::newRow("1280 x 800") << QSize(1280, 800);
+}
+
+// Every icon of both sides shown: each stays whole inside the strip, whatever the window's size.
+void TestPrimingDock::iconsStayInsideTheDock()
+{
+    QFETCH(QSize, size);
+    TForm5 &w = m_fixture->window();
+    w.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    // The size is the window's outer one; below the smallest, the smallest.
+    const QSize frame = w.frameGeometry().size() - w.size();
+    const QSize outer = size.expandedTo(w.minimumSize() + frame);
+    w.resize(outer - frame);
+    QTRY_COMPARE_WITH_TIMEOUT(w.frameGeometry().size(), outer, kvtest::kEventWaitMs);
+    w.MainOfficePager->setActivePage(w.KWICTab);
+    // One code that gives each page's icon a picture.
+    const QList<int> codes = {1, 2, 4, 6, 8, 17, 15, 42, 14, 39, 32, 11, 21, 29, 36, 46, 50};
+    rebuild(Side::Left, evidence(codes));
+    rebuild(Side::Right, evidence(codes));
+    Dock *dock = w.AdvSmoothDock1;
+    for (int i = 0; i < dock->itemCount(); ++i)
+        QVERIFY(dock->itemVisible(i));
+
+    // The strip takes its height class's height once the window has laid itself out.
+    const int height = kv::shell::heightclass(kv::shell::istall(size.height())).dockheight;
+    QTRY_COMPARE_WITH_TIMEOUT(dock->height(), height, kvtest::kEventWaitMs);
+    QCoreApplication::processEvents();
+    QVERIFY(w.rect().contains(QRect(dock->mapTo(&w, QPoint(0, 0)), dock->size())));
+    for (int i = 0; i < dock->itemCount(); ++i) {
+        QWidget *item = dock->itemWidget(i);
+        const QString at = QString::number(i);
+        QVERIFY2(item->isVisibleTo(dock), qPrintable(at));
+        const QRect g = item->geometry();
+        QVERIFY2(dock->rect().contains(g), qPrintable(QStringLiteral("item %1 at %2,%3 %4x%5 in %6x%7")
+                                                          .arg(i)
+                                                          .arg(g.x())
+                                                          .arg(g.y())
+                                                          .arg(g.width())
+                                                          .arg(g.height())
+                                                          .arg(dock->width())
+                                                          .arg(dock->height())));
+        if (auto *button = qobject_cast<QAbstractButton *>(item)) {
+            QVERIFY2(button->iconSize().height() < item->height(), qPrintable(at));
+            QVERIFY2(button->iconSize().width() < item->width(), qPrintable(at));
+            QVERIFY2(button->iconSize().width() > 0, qPrintable(at));
+        }
+    }
 }
 
 KV_WINDOW_TEST_MAIN(TestPrimingDock)

@@ -567,24 +567,54 @@ void TestResultTables::headerClickSorts_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("sorts");
-    QTest::newRow("frequencies of a word list") << 5 << true;
-    QTest::newRow("clusters never") << 3 << false;
+    QTest::addColumn<bool>("numbered");
+    QTest::newRow("frequencies of a word list") << 5 << true << true;
+    QTest::newRow("a table sorted as it fills") << 4 << true << true;
+    QTest::newRow("corpus word list") << 8 << true << true;
+    QTest::newRow("text scores") << 14 << true << false;
+    QTest::newRow("clusters never") << 3 << false << true;
 }
 
 void TestResultTables::headerClickSorts()
 {
     QFETCH(int, type);
     QFETCH(bool, sorts);
-    // Words with 9 and 10 hits among others, in an order that is neither up nor down.
+    QFETCH(bool, numbered);
+    // Words with 9 and 10 hits among others, in an order that is neither up nor down, each
+    // count in the grid's column 2 whatever the table's shape.
+    QList<FieldDef> fields;
+    if (type == 8) {
+        fields = {text("lex_form"), integer("lex_freq"), number("per_million")};
+        for (int c = 1; c <= 12; ++c)
+            fields << FieldDef(QStringLiteral("category%1").arg(c), FieldType::Int32);
+        fields << integer("text_range") << text("text_range_note");
+    } else if (type == 14) {
+        fields = {integer("idcorpustexts"), text("filename"),         integer("count_fullwindow"),
+                  number("sum_tscore"),     number("sum_mi3score"),   number("sum_dicescore"),
+                  number("sum_deltap"),     number("sum_deltaplrrl"), number("sum_ll")};
+    } else {
+        fields = {text("word"), integer("freq")};
+    }
     QList<QVariantList> rows;
-    for (auto it = m_counts.all.cbegin(); it != m_counts.all.cend(); ++it)
-        if (it.value() >= 8 && it.value() <= 12)
-            rows.append({it.key(), it.value()});
     QSet<int> values;
-    for (const QVariantList &r : std::as_const(rows))
-        values.insert(r[1].toInt());
+    for (auto it = m_counts.all.cbegin(); it != m_counts.all.cend(); ++it) {
+        const int n = it.value();
+        if (n < 8 || n > 12)
+            continue;
+        values.insert(n);
+        if (type == 8) {
+            QVariantList r{it.key(), n, 1e6 * n / m_counts.tokens};
+            for (int c = 1; c <= 12; ++c)
+                r << 0;
+            rows.append(r << 1 << QString());
+        } else if (type == 14) {
+            rows.append({int(rows.size()) + 1, it.key(), 1, double(n), 0.0, 0.0, 0.0, 0.0, 0.0});
+        } else {
+            rows.append({it.key(), n});
+        }
+    }
     QVERIFY(values.contains(9) && values.contains(10));
-    load(hub().KeyWordClientDataSet, {text("word"), integer("freq")}, rows);
+    load(hub().KeyWordClientDataSet, fields, rows);
     StringGrid *g = populate(type, QStringLiteral("sorting"));
     QVERIFY(g->isVisible());
     QList<double> before;
@@ -598,9 +628,15 @@ void TestResultTables::headerClickSorts()
         after << g->cellValue(2, r).toDouble();
     if (sorts) {
         QVERIFY(std::is_sorted(after.begin(), after.end()));
-        QCOMPARE(g->cellValue(0, 0).toInt(), 1); // the numbers follow
+        if (numbered)
+            QCOMPARE(g->cellValue(0, 0).toInt(), 1); // the numbers follow
+        // The arrow says how the rows stand now.
+        QVERIFY(h->isSortIndicatorShown());
+        QCOMPARE(h->sortIndicatorSection(), 2);
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
     } else {
         QCOMPARE(after, before);
+        QVERIFY(!h->isSortIndicatorShown());
     }
     w().CloseotherresultstabsAdvGlowButton27Click();
 }

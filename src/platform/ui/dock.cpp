@@ -2,26 +2,24 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace kv::ui {
 
 namespace {
 
-constexpr int MaxGrowth = 6; // pixels the hovered picture grows by
+constexpr int MaxGrowth = 6;   // pixels the hovered picture grows by at the image size
+constexpr int ButtonFrame = 6; // the button's border around its picture
+constexpr int SeparatorWidth = 3;
 constexpr int AnimationInterval = 40;
 
 } // namespace
 
 Dock::Dock(QWidget *parent) : QWidget(parent)
 {
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(5);
-    m_layout->addStretch(1);
-    m_layout->addStretch(1);
-
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_animationTimer.setInterval(AnimationInterval);
     connect(&m_animationTimer, &QTimer::timeout, this, &Dock::animationStep);
 }
@@ -60,7 +58,6 @@ int Dock::addSeparator()
 {
     Item item;
     item.separator = true;
-    item.visible = true;
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -73,8 +70,8 @@ int Dock::insertEntry(int index, Item item)
     if (!valid(index))
         index = itemCount();
     item.widget->setVisible(item.visible);
-    m_layout->insertWidget(index + 1, item.widget); // after the leading stretch
     m_items.insert(index, std::move(item));
+    itemsChanged();
     return index;
 }
 
@@ -126,10 +123,11 @@ bool Dock::itemVisible(int index) const
 
 void Dock::setItemVisible(int index, bool visible)
 {
-    if (!valid(index) || m_items[index].visible == visible)
+    if (!valid(index) || m_items[index].separator || m_items[index].visible == visible)
         return;
     m_items[index].visible = visible;
     m_items[index].widget->setVisible(visible);
+    itemsChanged();
 }
 
 QWidget *Dock::itemWidget(int index) const
@@ -140,12 +138,38 @@ QWidget *Dock::itemWidget(int index) const
 void Dock::setImageSize(int size)
 {
     m_imageSize = qMax(1, size);
-    resetGrowth();
+    itemsChanged();
 }
 
 void Dock::setItemSpacing(int spacing)
 {
-    m_layout->setSpacing(qMax(0, spacing));
+    m_spacing = qMax(0, spacing);
+    itemsChanged();
+}
+
+int Dock::itemImageSize() const
+{
+    return std::max(1, m_side * m_imageSize / naturalSide());
+}
+
+int Dock::grownImageSize() const
+{
+    return std::max(itemImageSize(), m_side * (m_imageSize + MaxGrowth) / naturalSide());
+}
+
+QSize Dock::sizeHint() const
+{
+    int width = 0;
+    for (const Item &item : m_items)
+        if (item.visible)
+            width += (width > 0 ? m_spacing : 0) + (item.separator ? SeparatorWidth : naturalSide());
+    return {width, naturalSide()};
+}
+
+// The window's own minimum decides how narrow it gets; the pictures shrink to what is left.
+QSize Dock::minimumSizeHint() const
+{
+    return {0, 0};
 }
 
 void Dock::setAnimationEnabled(bool on)
@@ -172,7 +196,7 @@ void Dock::endUpdate()
         return;
     if (--m_updateDepth == 0) {
         setUpdatesEnabled(true);
-        updateGeometry();
+        itemsChanged();
     }
 }
 
@@ -192,6 +216,12 @@ bool Dock::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void Dock::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutItems();
+}
+
 int Dock::indexOfWidget(const QObject *widget) const
 {
     for (int i = 0; i < m_items.size(); ++i)
@@ -208,7 +238,7 @@ void Dock::animationStep()
         if (item.separator)
             continue;
         auto *button = static_cast<QToolButton *>(item.widget);
-        const int target = m_imageSize + (item.widget == m_hovered ? MaxGrowth : 0);
+        const int target = item.widget == m_hovered ? grownImageSize() : itemImageSize();
         const int size = button->iconSize().width();
         if (size == target)
             continue;
@@ -227,12 +257,80 @@ void Dock::resetGrowth()
             fitButton(static_cast<QToolButton *>(item.widget));
 }
 
-// Room for the grown picture is kept from the start, so the strip never shifts while it animates.
 void Dock::fitButton(QToolButton *button) const
 {
-    button->setIconSize(QSize(m_imageSize, m_imageSize));
-    const int side = m_imageSize + MaxGrowth + 6;
-    button->setFixedSize(side, side);
+    const int size = itemImageSize();
+    button->setIconSize(QSize(size, size));
+}
+
+// Room for the grown picture is kept in every square, so the strip never shifts while it
+// animates.
+int Dock::naturalSide() const
+{
+    return m_imageSize + MaxGrowth + ButtonFrame;
+}
+
+void Dock::itemsChanged()
+{
+    showSeparators();
+    if (m_updateDepth > 0)
+        return;
+    layoutItems();
+    updateGeometry();
+}
+
+// A separator divides shown items; alone, or beside nothing, it would be a stray line.
+void Dock::showSeparators()
+{
+    const int count = itemCount();
+    auto shownuntilseparator = [this, count](int from, int step) {
+        for (int i = from; i >= 0 && i < count && !m_items[i].separator; i += step)
+            if (m_items[i].visible)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < count; ++i) {
+        Item &item = m_items[i];
+        if (!item.separator)
+            continue;
+        const bool shown = shownuntilseparator(i - 1, -1) && shownuntilseparator(i + 1, 1);
+        if (item.visible != shown) {
+            item.visible = shown;
+            item.widget->setVisible(shown);
+        }
+    }
+}
+
+// The shown items in a centred row: squares at the image size, smaller where the strip is too
+// low, and squares and gaps smaller alike where it is too narrow for every shown item.
+void Dock::layoutItems()
+{
+    int buttons = 0, separators = 0;
+    for (const Item &item : std::as_const(m_items))
+        if (item.visible)
+            ++(item.separator ? separators : buttons);
+    const int gaps = std::max(0, buttons + separators - 1);
+    const int lines = separators * SeparatorWidth;
+    const int natural = naturalSide();
+    double scale = std::min(1.0, double(height()) / natural);
+    if (const int full = buttons * natural + gaps * m_spacing; full > 0)
+        scale = std::min(scale, double(std::max(0, width() - lines)) / full);
+    m_side = int(natural * scale);
+    const int spacing = int(m_spacing * scale);
+
+    const int total = buttons * m_side + lines + gaps * spacing;
+    int x = std::max(0, (width() - total) / 2);
+    const int y = std::max(0, (height() - m_side) / 2);
+    for (const Item &item : std::as_const(m_items)) {
+        if (!item.visible)
+            continue;
+        const int w = item.separator ? SeparatorWidth : m_side;
+        item.widget->setGeometry(x, y, w, m_side);
+        x += w + spacing;
+    }
+    resetGrowth();
+    if (m_animationEnabled && m_hovered)
+        m_animationTimer.start();
 }
 
 } // namespace kv::ui

@@ -3,6 +3,8 @@
 // A horizontal strip of picture items along the bottom of a window. An item carries a caption
 // (not shown), a picture, a Tag and an associated object; a separator item divides the strip.
 // New items start hidden. While the animation runs, the item under the mouse grows a little.
+// The shown items sit centred in the strip at the image size, and smaller where the strip is
+// too low or too narrow for them: the strip never asks its window for more width.
 
 #include <QIcon>
 #include <QList>
@@ -10,7 +12,6 @@
 #include <QTimer>
 #include <QWidget>
 
-class QHBoxLayout;
 class QToolButton;
 
 namespace kv::ui {
@@ -25,7 +26,8 @@ public:
     int addItem(const QString &caption, const QIcon &image, int tag = 0, QObject *object = nullptr);
     // An index out of range appends.
     int insertItem(int index, const QString &caption, const QIcon &image, int tag = 0, QObject *object = nullptr);
-    // A separator is shown from the start.
+    // A separator shows only while shown items stand on both sides of it; setItemVisible
+    // leaves it alone.
     int addSeparator();
 
     int itemCount() const { return int(m_items.size()); }
@@ -46,6 +48,9 @@ public:
     void setImageSize(int size);
     void setItemSpacing(int spacing);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     bool animationEnabled() const { return m_animationEnabled; }
     void setAnimationEnabled(bool on);
 
@@ -59,6 +64,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Item {
@@ -77,12 +83,19 @@ private:
     void animationStep();
     void resetGrowth();
     void fitButton(QToolButton *button) const;
+    int itemImageSize() const;
+    int grownImageSize() const;
+    int naturalSide() const;
+    void itemsChanged();
+    void showSeparators();
+    void layoutItems();
 
-    QHBoxLayout *m_layout = nullptr;
     QList<Item> m_items;
     QTimer m_animationTimer;
     QPointer<QWidget> m_hovered;
     int m_imageSize = 40;
+    int m_spacing = 5;
+    int m_side = 0;
     int m_updateDepth = 0;
     bool m_animationEnabled = false;
 };

@@ -283,6 +283,7 @@ PopupContext Form5PopupMenuPart::popupcontext() const
     c.historypageshown = sub == HistoryTab;
     c.llcalcshown =
         sub == ResearchToolsOfficePage && ResearchToolsAdvOfficePager1->activePage() == DIYLLCalcAdvOfficePage;
+    c.lineinfo = showinfocanact(lastpopupsender);
     return c;
 }
 

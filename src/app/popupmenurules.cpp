@@ -38,7 +38,7 @@ PopupMenuState setuppopupmenuitems(const PopupSwitches &s, int memotag, const Po
     items[3] = s.text && (s.picture || s.sheet);
     items[9] = (s.text || s.picture) && s.all;
     items[14] = items[piProbeCorpus];
-    items[piShowInfo] = context.page == MainPage::Lines;
+    items[piShowInfo] = context.page == MainPage::Lines && context.lineinfo;
     items[piViewHistory] = !(context.llcalcshown || context.historypageshown || context.page == MainPage::CorpusInfo ||
                              context.page == MainPage::Options || context.page == MainPage::TextInfo);
     items[16] = items[piViewHistory] || items[piColumns];

@@ -53,6 +53,7 @@ struct PopupContext {
     MainPage page = MainPage::Other;
     bool historypageshown = false; // the Search tab's sub-pager shows the history
     bool llcalcshown = false;      // ... shows the research tools at the log-likelihood calculator
+    bool lineinfo = true;          // the press has a line whose card "Show info..." can fetch
 };
 
 struct PopupButtonState {

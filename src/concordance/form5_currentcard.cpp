@@ -68,20 +68,26 @@ void Form5ConcordancePart::showcurrentcardcontext()
         HTMLabel1->setHtml(typographicspacing(lc::currentcardtext(*this)));
 }
 
+bool Form5ConcordancePart::showinfocanact(const QObject *sender) const
+{
+    if (ConnectionStatus == 255)
+        return false;
+    const bool left = sender && (sender == DBAdvGrid1 || sender == DBHTMLabel2);
+    const DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
+    if (!lines.isOpen() || lines.isEmpty())
+        return false;
+    // A DIY sentence id means nothing to the server: such lines get no card, as offline.
+    return !(ResultSource == rsBothDIY || ResultSource == (left ? rsLeftDIY : rsRightDIY));
+}
+
 void Form5ConcordancePart::AdvStickyPopupMenu1MenuItems15Click()
 {
     TForm5 &w = form();
-    if (performinglookup || ConnectionStatus == 255)
-        return;
     const QObject *sender = w.lastpopupsender;
+    if (performinglookup || !showinfocanact(sender))
+        return;
     const bool left = sender && (sender == DBAdvGrid1 || sender == DBHTMLabel2);
     DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
-    if (!lines.isOpen() || lines.isEmpty())
-        return;
-    // A DIY sentence id means nothing to the server: such lines get no card, as offline.
-    const bool diy = ResultSource == rsBothDIY || ResultSource == (left ? rsLeftDIY : rsRightDIY);
-    if (diy)
-        return;
     const QString db = left ? thelastleftdb : thelastrightdb;
 
     InfoforSentenceThread &info = createsuspended(theinfoforsentencethread);

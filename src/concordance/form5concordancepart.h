@@ -180,6 +180,9 @@ public:
     void showcurrentcardcontext();
     // "Show info..." of the shared menu: the card of the line the menu was opened on.
     void AdvStickyPopupMenu1MenuItems15Click();
+    // Whether "Show info..." opened on sender could fetch a card: online, with server lines on
+    // the sender's side (a line grid or card of side A, else side B).
+    bool showinfocanact(const QObject *sender) const;
     void ScrollCurrentCardUpButtonClick(QObject *Sender); // both scroll buttons
     kv::ui::MiniHtmlLabel *HTMLabel1 = nullptr;           // the expanded card
     // Binds the scroll buttons, once.

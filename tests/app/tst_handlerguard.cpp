@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 using kv::dataset::DataSet;
 namespace lc = kv::concordance;
@@ -35,7 +36,7 @@ void filllines(DataSet &t, bool damaged)
 {
     kv::dataset::loadBuiltinPacket(94, t);
     if (damaged) {
-        QList<kv::dataset::FieldDef> defs = t.fieldDefs();
+        QList<kv::dataset::FieldDef> defs = std::as_const(t).fieldDefs();
         defs.removeIf([](const kv::dataset::FieldDef &d) { return d.name == kFilteredOut; });
         t.close();
         t.fieldDefs() = defs;

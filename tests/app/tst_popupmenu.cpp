@@ -305,7 +305,8 @@ void TestPopupMenu::pressKinds_data()
     // A and B stand for the sides' search and corpus, AB for both unless side B is hidden.
     QTest::addColumn<QString>("name");
 
-    // "Show info..." (17) comes on the Lines page, with or without lines on the side pressed.
+    // "Show info..." (17) comes on the Lines page, unless the side pressed has no lines (a control
+    // of neither side reads side B).
     const QList<int> sendall = {1, 2, 3, 4, 5};
     const QList<int> kwic = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17};
     QTest::addRow("right press on a node") << 1 << "DBAdvGrid1" << 1 << false << Press::Right << 2 << kwic << sendall
@@ -327,10 +328,10 @@ void TestPopupMenu::pressKinds_data()
     QTest::addRow("card view") << 1 << "DBAdvGrid1" << 2 << false << Press::Right << 7 << kwic << sendall
                                << "CardCaption" << Longer::Card << "A) KWIC";
     QTest::addRow("card view, side B closed")
-        << 1 << "DBAdvGrid2" << 2 << false << Press::Right << 7 << QList<int>{4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17}
+        << 1 << "DBAdvGrid2" << 2 << false << Press::Right << 7 << QList<int>{4, 5, 6, 7, 8, 12, 13, 14, 15, 16}
         << QList<int>{} << "" << Longer::None << "B) KWIC";
     QTest::addRow("header row of a string grid")
-        << 1 << "priminggrid" << 1 << false << Press::RightOnHeader << 0 << QList<int>{4, 5, 6, 7, 8, 12, 15, 16, 17}
+        << 1 << "priminggrid" << 1 << false << Press::RightOnHeader << 0 << QList<int>{4, 5, 6, 7, 8, 12, 15, 16}
         << QList<int>{} << "" << Longer::None << "AB) Priming Summary";
     QTest::addRow("side B node") << 2 << "DBAdvGrid2" << 1 << false << Press::Right << 2 << kwic << sendall
                                  << "NodeString" << Longer::Join << "B) KWIC";

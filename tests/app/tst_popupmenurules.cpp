@@ -49,9 +49,9 @@ PopupSwitches sw(const char *bits)
     return {b[0] != u'-', b[1] != u'-', b[2] != u'-', b[3] != u'-', b[4] != u'-', b[5] != u'-', b[6] != u'-'};
 }
 
-PopupContext at(MainPage page, bool history = false, bool llcalc = false)
+PopupContext at(MainPage page, bool history = false, bool llcalc = false, bool lineinfo = true)
 {
-    return {page, history, llcalc};
+    return {page, history, llcalc, lineinfo};
 }
 
 } // namespace
@@ -139,6 +139,9 @@ void TestPopupMenuRules::itemsAndButtons_data()
                                               << QList<int>{0, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17} << sendall;
     QTest::addRow("card") << sw("tp-as--") << 0 << at(MainPage::Lines)
                           << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17} << sendall;
+    QTest::addRow("KWIC cell without a card to fetch: no Show info")
+        << sw("tps-s-r") << 0 << at(MainPage::Lines, false, false, false)
+        << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16} << sendall;
     QTest::addRow("chart: pictures only, no copy")
         << sw("-p-----") << 1 << at(MainPage::Other) << QList<int>{4, 5, 6, 7, 8, 15, 16} << QStringList{};
     QTest::addRow("header row on Frequencies")

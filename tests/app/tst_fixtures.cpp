@@ -1,8 +1,9 @@
 // The window fixtures fail loudly: a test that meets a message box or dialog that no script
 // answers fails at once, naming it, instead of hanging until ctest's time-out; a test whose
 // window never shows fails, saying so; so does one whose fixture's script meets a prompt it
-// did not expect or misses one it did, one whose line table breaks the model contract, and a
-// window test that does not run under the program's application object.
+// did not expect or misses one it did, one whose line table breaks the model contract, a window
+// test that does not run under the program's application object, and one whose window meets an
+// exception that only the guard catches.
 
 #include "waits.h"
 #include <QCoreApplication>
@@ -54,6 +55,17 @@ void TestFixtures::fixtureTroubleFailsTheTest_data()
         << "plainApplication" << false
         << "the window starts only under kv::system::GuardedApplication, as in the program: end the test with "
            "KV_WINDOW_TEST_MAIN (windowtestmain.h)";
+    const QString unexpected = QStringLiteral(KV_UNEXPECTEDREPORT_MAIN);
+    const QString reported = QStringLiteral("the guard reported what the test did not expect: ");
+    QTest::addRow("handler throws on the window's thread")
+        << unexpected << "UnexpectedReport"
+        << "handlerThrows" << false << reported + QStringLiteral("event MetaCall to TForm5 Form5: nobody catches this");
+    QTest::addRow("worker reports") << unexpected << "UnexpectedReport"
+                                    << "workerReports" << false
+                                    << reported + QStringLiteral("worker: nobody catches this");
+    QTest::addRow("report after the test's own reporter is restored")
+        << unexpected << "UnexpectedReport"
+        << "afterExpectedReports" << false << reported + QStringLiteral("unexpected: nobody catches this");
 }
 
 void TestFixtures::fixtureTroubleFailsTheTest()

@@ -90,6 +90,20 @@ private slots:
         kv::system::guarded("tick", [] { throw std::logic_error("bad state"); });
     }
 
+    // The window tests put a reporter of their own behind the one a test installs for a while.
+    void emptyReporterRestoresTheDefault()
+    {
+        QStringList defaults, own;
+        kv::system::setDefaultErrorReporter([&](const QString &m) { defaults << m; });
+        auto restore = qScopeGuard([] { kv::system::setDefaultErrorReporter({}); });
+        kv::system::setErrorReporter([&](const QString &m) { own << m; });
+        kv::system::guarded("first", [] { throw std::runtime_error("disk full"); });
+        kv::system::setErrorReporter({});
+        kv::system::guarded("second", [] { throw std::runtime_error("disk full"); });
+        QCOMPARE(own, QStringList{QStringLiteral("first: disk full")});
+        QCOMPARE(defaults, QStringList{QStringLiteral("second: disk full")});
+    }
+
     void guardedSlotTakesTheArgumentsItWants()
     {
         QStringList seen;

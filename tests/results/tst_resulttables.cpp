@@ -12,6 +12,7 @@
 #include "onlinewindow.h"
 #include "resulttablerules.h"
 #include "sentencemwu.h"
+#include "unexpectedreports.h"
 #include "waits.h"
 #include "windowtestmain.h"
 
@@ -768,8 +769,15 @@ void TestResultTables::missingField()
     QApplication::setOverrideCursor(Qt::WaitCursor); // as a launcher leaves it
     kv::ui::DialogScript script;
     script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
-    w().populateresearchtoolsresultsgrid(type, QStringLiteral("broken"), QString());
-    QApplication::processEvents();
+    {
+        kvtest::ExpectedReports reports;
+        w().populateresearchtoolsresultsgrid(type, QStringLiteral("broken"), QString());
+        QApplication::processEvents();
+        QCOMPARE(
+            reports.messages(),
+            QStringList{QStringLiteral("populateresearchtoolsresultsgrid: KeyWordClientDataSet: Field '%1' not found")
+                            .arg(missing)});
+    }
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().size(), 1);
     QCOMPARE(script.prompts().first().type, kv::ui::MsgType::Error);

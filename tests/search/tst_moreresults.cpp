@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "unexpectedreports.h"
 #include "waits.h"
 #include "windowtestmain.h"
 
@@ -336,7 +337,11 @@ void TestMoreResults::diyCompare()
     kv::ui::DialogScript script;
     if (local == Local::Fails)
         script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
+    kvtest::ExpectedReports reports;
     run(state);
+    QCOMPARE(reports.messages(), local == Local::Fails
+                                     ? QStringList{QStringLiteral("diyconcordance: the DIY corpus is damaged")}
+                                     : QStringList{});
 
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].side, 1);

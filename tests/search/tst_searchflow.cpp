@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "tempdir.h"
+#include "unexpectedreports.h"
 #include "waits.h"
 #include "windowtestmain.h"
 
@@ -348,14 +349,19 @@ void TestSearchFlow::loadMoreCopiesSharedFields_data()
 {
     QTest::addColumn<QString>("missing"); // a field of the line layout the further lines lack
     QTest::addColumn<int>("appended");
-    QTest::addRow("optional field missing") << "node_sent" << 2;
-    QTest::addRow("required field missing") << "idcb_corpus_words" << 0;
+    QTest::addColumn<QStringList>("reports");
+    QTest::addRow("optional field missing") << "node_sent" << 2 << QStringList{};
+    QTest::addRow("required field missing")
+        << "idcb_corpus_words" << 0
+        << QStringList{
+               QStringLiteral("GetAllConcDataThread: appending lines: Field 'idcb_corpus_words' must have a value")};
 }
 
 void TestSearchFlow::loadMoreCopiesSharedFields()
 {
     QFETCH(QString, missing);
     QFETCH(int, appended);
+    QFETCH(QStringList, reports);
     TForm5 &w = m_f->window();
     w.LimitSetting->setMinimum(50); // the loopback corpus holds few lines of a word
     w.LimitSetting->setValue(50);
@@ -390,10 +396,12 @@ void TestSearchFlow::loadMoreCopiesSharedFields()
     answer.answer = packets;
     m_f->server().setBehaviour(kConc, answer);
 
+    kvtest::ExpectedReports reported;
     w.lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
     w.SearchrequestTimer1->setEnabled(true);
     w.SearchrequestTimer1Timer();
     OnlineWindowFixture::waitatrest();
+    QCOMPARE(reported.messages(), reports);
     // A line that cannot be stored is dropped whole; the lines held before stay as they were.
     kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
     QCOMPARE(lines.state(), kv::dataset::DataSetState::Browse);

@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "onlinewindow.h"
+#include "unexpectedreports.h"
 #include "waits.h"
 #include "windowtestmain.h"
 
@@ -747,10 +748,14 @@ void TestTermCheck::damagedSuggestionsEndTheCheck()
     m_f->server().setBehaviour(kMethod, b);
     kv::ui::DialogScript script;
     script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
+    kvtest::ExpectedReports reports;
     search(QStringLiteral("the cat"), {}, false);
     waitidle();
     QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
     QCOMPARE(script.prompts().size(), 1);
+    QCOMPARE(reports.messages(), QStringList{QStringLiteral(
+                                     "LexiconSeveralLookup4: Damaged data packet: 17 bytes are too few for the 24-byte "
+                                     "header")});
     QVERIFY(!m_f->hub().AutoMWUClientDataSet.isOpen());
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
     QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());

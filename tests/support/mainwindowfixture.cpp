@@ -1,4 +1,5 @@
 #include "mainwindowfixture.h"
+#include "unexpectedreports.h"
 #include "waits.h"
 
 #include "modeltesters.h"
@@ -89,6 +90,8 @@ MainWindowFixture::~MainWindowFixture()
         Form5->close();
     kv::app::finishProgram();
     m_prompts.finish();
+    // Reports from worker threads wait for a check on the test's thread.
+    kvtest::checkreports();
 }
 
 void MainWindowFixture::startinplace(const QStringList &arguments)

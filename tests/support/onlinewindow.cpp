@@ -1,5 +1,6 @@
 #include "onlinewindow.h"
 #include "checks.h"
+#include "unexpectedreports.h"
 #include "waits.h"
 
 #include "modeltesters.h"
@@ -77,6 +78,7 @@ OnlineWindowFixture::~OnlineWindowFixture()
     kv::app::finishProgram();
     m_server.clearBehaviours();
     m_prompts.finish();
+    kvtest::checkreports();
 }
 
 QList<ConcCall> conccalls(const kvtest::CorpusServer &server)

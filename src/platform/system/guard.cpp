@@ -14,6 +14,7 @@ namespace {
 struct ReporterSlot {
     QMutex mutex;
     ErrorReporter reporter;
+    ErrorReporter defaultreporter;
 };
 
 ReporterSlot &slot()
@@ -28,7 +29,7 @@ void report(const char *where, const QString &what)
     ErrorReporter reporter;
     {
         QMutexLocker lock(&slot().mutex);
-        reporter = slot().reporter;
+        reporter = slot().reporter ? slot().reporter : slot().defaultreporter;
     }
     if (reporter) {
         try {
@@ -47,6 +48,12 @@ void setErrorReporter(ErrorReporter reporter)
 {
     QMutexLocker lock(&slot().mutex);
     slot().reporter = std::move(reporter);
+}
+
+void setDefaultErrorReporter(ErrorReporter reporter)
+{
+    QMutexLocker lock(&slot().mutex);
+    slot().defaultreporter = std::move(reporter);
 }
 
 QString exceptionText(const std::exception_ptr &failure)

@@ -15,8 +15,12 @@ namespace kv::system {
 // Receives "<where>: <what>" for every error the guard catches. May be called from any thread.
 using ErrorReporter = std::function<void(const QString &message)>;
 
-// An empty reporter restores the default, which writes the message with qWarning.
+// An empty reporter restores the default.
 void setErrorReporter(ErrorReporter reporter);
+
+// The reporter that an empty setErrorReporter() restores. An empty one writes the message with
+// qWarning, as the program does; the window tests install one that fails the running test.
+void setDefaultErrorReporter(ErrorReporter reporter);
 
 // The text of a caught exception, as the guard reports it.
 QString exceptionText(const std::exception_ptr &failure);

@@ -77,6 +77,9 @@ void Form5ConcordancePart::buildLinesPage()
             label->setStyleSheet(QStringLiteral("#%1 { background: white; border: 3px outset #D4D0C8; padding: 10px; }")
                                      .arg(label->objectName()));
             label->setAutoSizeHeight(true);
+            // The card takes the width of its view, beside the scroll bar, and wraps there: its
+            // longest word must not widen it past the view, where its right edge is cut.
+            label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
             auto *scroll = new QScrollArea;
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);

@@ -23,8 +23,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -164,6 +166,67 @@ private slots:
                     QVERIFY2(bar->rect().contains(c->geometry()),
                              qPrintable(c->objectName() + QStringLiteral(" leaves its bar")));
         }
+    }
+
+    // With two sides in the Lines + view each side's card wraps its text inside the part of its
+    // panel that is seen, beside the card's scroll bar, also at the smallest size.
+    void twoCardsWrapInsideTheirView_data() { twoSidesAreHalves_data(); }
+    void twoCardsWrapInsideTheirView()
+    {
+        QFETCH(QSize, size);
+        KV_CALL(resizeto(w(), size.width(), size.height()));
+        w().allowmaintabchanges = true;
+        QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
+        if (!w().linesplusview())
+            w().ViewOptionsItems[0]->trigger();
+        QVERIFY(w().linesplusview());
+        w().rightallfeatures[0] = 10; // side B has lines to show
+        w().setcomparelayout(false);
+        // Long enough to scroll, with a long word and a heading that wraps at the smallest size.
+        const QString card = QStringLiteral(
+            "<P align=\"center\"><FONT bgcolor=\"#80DFFF\">fire</FONT></P><BR><B>Press: reportage</B><BR>"
+            "ca01 (Press: reportage)<HR>...  \"Failure to do this will continue to place a disproportionate "
+            "burden\" on Fulton taxpayers. The jury also commented on the Fulton ordinary's court which has been "
+            "under fire for its practices in the appointment of appraisers, guardians and administrators and the "
+            "awarding of fees and compensation. Wards protected ...");
+        for (kv::ui::MiniHtmlLabel *label : {w().DBHTMLabel2, w().DBHTMLabel3})
+            label->setHtml(card);
+        const QRect window = w().rect();
+        auto misfit = [&]() -> QString {
+            for (kv::ui::MiniHtmlLabel *label : {w().DBHTMLabel2, w().DBHTMLabel3}) {
+                if (!label->isVisible())
+                    return label->objectName() + QStringLiteral(" is hidden");
+                const QWidget *viewport = label->parentWidget()->parentWidget();
+                const auto *scroll = qobject_cast<const QScrollArea *>(viewport->parentWidget());
+                if (!scroll || scroll->viewport() != viewport)
+                    return label->objectName() + QStringLiteral(" is not in its scroll area");
+                const QRect shown(QPoint(0, 0), viewport->size());
+                const QRect place(label->mapTo(viewport, QPoint(0, 0)), label->size());
+                if (place.left() < shown.left() || place.right() > shown.right())
+                    return QStringLiteral("%1 spans x %2..%3, its view %4..%5")
+                        .arg(label->objectName())
+                        .arg(place.left())
+                        .arg(place.right())
+                        .arg(shown.left())
+                        .arg(shown.right());
+                const QRect onWindow(viewport->mapTo(&w(), QPoint(0, 0)), viewport->size());
+                if (!window.contains(onWindow))
+                    return label->objectName() + QStringLiteral(" leaves the window");
+                QTextDocument text;
+                text.setDefaultFont(label->font());
+                text.setDocumentMargin(0);
+                text.setHtml(label->text());
+                const int room = label->contentsRect().width();
+                text.setTextWidth(room);
+                if (text.idealWidth() > room)
+                    return QStringLiteral("%1 lays its text out %2 wide in %3")
+                        .arg(label->objectName())
+                        .arg(text.idealWidth())
+                        .arg(room);
+            }
+            return {};
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(misfit().isEmpty(), qPrintable(misfit()), kvtest::kEventWaitMs);
     }
 
     void handMadeSettingSurvivesWithinTheClass()

@@ -1028,6 +1028,15 @@ bool DataSet::rowBelongs(std::uint32_t row, const FilterAnswers *answers) const
     return true;
 }
 
+template <typename F> void DataSet::asPosted(F &&fn, const DataSet *except) const
+{
+    // Without an edit under way there is nothing to swap: fn runs as it is, at no cost.
+    if (editPending(except))
+        withPostedValues(fn, except);
+    else
+        fn();
+}
+
 int DataSet::positionOf(std::uint32_t row) const
 {
     if (usesNaturalView())
@@ -1041,10 +1050,7 @@ int DataSet::positionOf(std::uint32_t row) const
     };
     // The view is ordered by posted values: a record under edit, this one or another the search
     // passes, is compared by those.
-    if (editPending())
-        withPostedValues(seek);
-    else
-        seek();
+    asPosted(seek);
     return p < m_view->size() && m_view->at(p) == row ? int(p) : -1;
 }
 
@@ -1117,10 +1123,7 @@ DataSet::FilterAnswers DataSet::askFilterCallbacks(std::uint32_t row) const
         });
     };
     // The poster's record is read as it will be posted, every other as it was posted.
-    if (editPending(this))
-        withPostedValues(ask, this);
-    else
-        ask();
+    asPosted(ask, this);
     return answers;
 }
 
@@ -1138,11 +1141,7 @@ void DataSet::rebuildView() const
         m_viewIsNatural = true;
         return;
     }
-    if (editPending()) {
-        withPostedValues([&] { buildView(); });
-        return;
-    }
-    buildView();
+    asPosted([&] { buildView(); });
 }
 
 void DataSet::buildView() const
@@ -1254,11 +1253,7 @@ void DataSet::rowsChanged(std::uint32_t row, Change change, int naturalPos, cons
         if (m_dirty[col])
             ++s.columnVersion[col];
 
-    if (editPending())
-        withPostedValues(
-            [&] { updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster, answers); });
-    else
-        updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster, answers);
+    asPosted([&] { updateViews(row, change, naturalPos, views.data(), std::size_t(views.size()), poster, answers); });
     for (const auto &view : views) {
         DataSet *c = view.first;
         if (!isCursorOf(s, c) || !c->m_resettle)
@@ -2408,10 +2403,7 @@ bool DataSet::findKey(const QVariantList &key)
             found = compareRowToKeyValues(m_view->at(std::size_t(pos)), kv) == 0;
     };
     // The view is ordered by posted values: another cursor's unposted ones are read as posted.
-    if (editPending())
-        withPostedValues(search);
-    else
-        search();
+    asPosted(search);
     if (!found)
         return false;
     moveTo(pos);
@@ -2428,10 +2420,7 @@ void DataSet::findNearest(const QVariantList &key)
     ensureView();
     const KeyValues kv = keyValues(key);
     int pos = 0;
-    if (editPending())
-        withPostedValues([&] { pos = lowerBound(kv); });
-    else
-        pos = lowerBound(kv);
+    asPosted([&] { pos = lowerBound(kv); });
     moveTo(pos);
     m_bof = false;
     m_eof = pos >= int(m_view->size());

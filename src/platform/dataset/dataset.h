@@ -275,6 +275,8 @@ private:
     int positionOf(std::uint32_t row) const; // in this cursor's view; -1 when not there
     // A cursor on these rows (`except` aside) has written fields of a record under edit.
     bool editPending(const DataSet *except = nullptr) const;
+    // Runs fn under withPostedValues while any cursor but `except` has an edit under way.
+    template <typename F> void asPosted(F &&fn, const DataSet *except = nullptr) const;
     // Each filtered cursor with a filter callback, and what its filter said of a record being posted.
     using FilterAnswers = std::vector<std::pair<const DataSet *, bool>>;
     // Asks them before the record is committed: a callback that raises refuses the post.

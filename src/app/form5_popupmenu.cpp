@@ -34,17 +34,12 @@
 #include <QToolButton>
 
 using kv::dataset::DataSet;
+using kv::dataset::fieldText;
 using namespace kv::shell;
 
 namespace {
 
 constexpr int kCardColumn = 7; // of the line grids
-
-QString fieldtext(DataSet &table, const char *name)
-{
-    const kv::dataset::Field f = table.findField(QString::fromLatin1(name));
-    return f.isValid() ? f.asString() : QString();
-}
 
 // Maps the events of one bound control (and of its viewport, header or list) to the handlers.
 class PopupMenuBinding : public QObject {
@@ -306,7 +301,7 @@ PopupNames Form5PopupMenuPart::popupnames() const
     n.textlistopen = Form2->CorpusTextListClientDataSet.isOpen() && Form2->CorporaAvailableClientDataSet.isOpen();
     if (n.textlistopen)
         kv::system::guarded("popupnames", [&n] {
-            n.textlistcorpus = fieldtext(Form2->CorporaAvailableClientDataSet, "corpus_display_name");
+            n.textlistcorpus = fieldText(Form2->CorporaAvailableClientDataSet, "corpus_display_name");
         });
     if (const auto *statistic = findChild<QComboBox *>(QStringLiteral("CollocationStatisticAdvSmoothComboBox1B")))
         n.collocationstatistic = statistic->currentText();
@@ -373,7 +368,7 @@ Form5PopupMenuPart::PressResult Form5PopupMenuPart::readpress(QWidget *control, 
         r.name = right ? NamedControl::CardB : NamedControl::CardA;
         if (lines.isOpen())
             r.texts =
-                cardtexts(fieldtext(lines, "CardCaption"), static_cast<kv::ui::MiniHtmlLabel *>(control)->shownHtml());
+                cardtexts(fieldText(lines, "CardCaption"), static_cast<kv::ui::MiniHtmlLabel *>(control)->shownHtml());
         return r;
     }
 
@@ -405,19 +400,19 @@ Form5PopupMenuPart::PressResult Form5PopupMenuPart::readpress(QWidget *control, 
         if (cardsview() && column >= 1) {
             r.press.kind = right && !open ? PopupKind::LineGridCardsClosedB : PopupKind::LineGridCards;
             if (open)
-                r.texts = cardtexts(fieldtext(lines, "CardCaption"),
+                r.texts = cardtexts(fieldText(lines, "CardCaption"),
                                     grid->gridModel()->rawText(lines.viewRowOfCurrent(), kCardColumn));
             return r;
         }
         r.press = {PopupKind::DBGrid, true, column};
         if (open) {
             LineTexts line;
-            line.citation = fieldtext(lines, "CitationField");
-            line.leftkwic = fieldtext(lines, "LeftKWIC");
-            line.leftfull = fieldtext(lines, "LeftFull");
-            line.node = fieldtext(lines, "NodeString");
-            line.rightkwic = fieldtext(lines, "RightKWIC");
-            line.rightfull = fieldtext(lines, "RightFull");
+            line.citation = fieldText(lines, "CitationField");
+            line.leftkwic = fieldText(lines, "LeftKWIC");
+            line.leftfull = fieldText(lines, "LeftFull");
+            line.node = fieldText(lines, "NodeString");
+            line.rightkwic = fieldText(lines, "RightKWIC");
+            line.rightfull = fieldText(lines, "RightFull");
             r.texts = kwiccelltexts(column, line, sentenceonly());
         }
         return r;

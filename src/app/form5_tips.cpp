@@ -26,11 +26,7 @@ QObject *namedamong(const QObjectList &candidates, const QString &name)
 
 QString currenttippictures()
 {
-    kv::dataset::DataSet &tips = Form2->TipsClientDataSet;
-    if (!tips.isOpen() || tips.isEmpty())
-        return {};
-    const auto f = tips.findField(QStringLiteral("imagefilelist"));
-    return f.isValid() ? f.asString() : QString();
+    return kv::dataset::currentFieldText(Form2->TipsClientDataSet, QStringLiteral("imagefilelist"));
 }
 
 } // namespace

@@ -7,19 +7,7 @@
 #include "system/weblinks.h"
 #include "ui/dialogs.h"
 
-using kv::dataset::DataSet;
-
-namespace {
-
-QString fieldofcurrent(DataSet &table, const char *field)
-{
-    if (!table.isOpen() || table.isEmpty())
-        return {};
-    const auto f = table.findField(QString::fromLatin1(field));
-    return f.isValid() ? f.asString() : QString();
-}
-
-} // namespace
+using kv::dataset::currentFieldText;
 
 void Form5Shell::openweblink(const QString &address)
 {
@@ -32,16 +20,16 @@ void Form5Shell::openweblink(const QString &address)
 
 void Form5Shell::MainCorpusWebsiteLinkButtonClick()
 {
-    openweblink(fieldofcurrent(Form2->CorporaAvailableClientDataSet, "corpus_url"));
+    openweblink(currentFieldText(Form2->CorporaAvailableClientDataSet, "corpus_url"));
 }
 
 void Form5Shell::OpenCompareCorpusWebsitelinkButtonClick()
 {
-    openweblink(fieldofcurrent(Form2->CorporaAvailableCloneClientDataSet2, "corpus_url"));
+    openweblink(currentFieldText(Form2->CorporaAvailableCloneClientDataSet2, "corpus_url"));
 }
 
 void Form5Shell::OpenTextURLButtonClick()
 {
     if (Form2->CorpusTextListClientDataSet.isOpen())
-        openweblink(fieldofcurrent(Form2->CorpusTextListClientDataSet, "cb_text_url"));
+        openweblink(currentFieldText(Form2->CorpusTextListClientDataSet, "cb_text_url"));
 }

@@ -7,19 +7,10 @@
 
 namespace kv::concordance {
 
+using kv::dataset::fieldInteger;
+using kv::dataset::fieldText;
+
 namespace {
-
-QString rowtext(kv::dataset::DataSet &row, const char *name)
-{
-    const kv::dataset::Field f = row.findField(QString::fromLatin1(name));
-    return f.isValid() ? f.asString() : QString();
-}
-
-int rownumber(kv::dataset::DataSet &row, const char *name)
-{
-    const kv::dataset::Field f = row.findField(QString::fromLatin1(name));
-    return f.isValid() && !f.isNull() ? f.asInteger() : 0;
-}
 
 const QString kInd = QStringLiteral("<IND x=\"15\">");
 const QString kNavy = QStringLiteral("<FONT color=\"clNavy\"><B>");
@@ -172,12 +163,12 @@ QString currentcardtext(const CurrentCardFields &c)
 
 void readcardparagraphsandspeakers(CurrentCardFields &card, kv::dataset::DataSet &row)
 {
-    card.CurrentCardTopLineParagraphNumber = rownumber(row, "m1_paragraph_number");
-    card.CurrentCardMiddleLineParagraphNumber = rownumber(row, "cb_paragraph_number");
-    card.CurrentCardBottomLineParagraphNumber = rownumber(row, "p1_paragraph_number");
-    card.CurrentCardTopLineSpeaker = escapecardtext(rowtext(row, "m1_speaker"));
-    card.CurrentCardNodeSpeaker = card.CurrentCardNodeAloneSpeaker = escapecardtext(rowtext(row, "cb_speaker"));
-    card.CurrentCardBottomLineSpeaker = escapecardtext(rowtext(row, "p1_speaker"));
+    card.CurrentCardTopLineParagraphNumber = fieldInteger(row, "m1_paragraph_number");
+    card.CurrentCardMiddleLineParagraphNumber = fieldInteger(row, "cb_paragraph_number");
+    card.CurrentCardBottomLineParagraphNumber = fieldInteger(row, "p1_paragraph_number");
+    card.CurrentCardTopLineSpeaker = escapecardtext(fieldText(row, "m1_speaker"));
+    card.CurrentCardNodeSpeaker = card.CurrentCardNodeAloneSpeaker = escapecardtext(fieldText(row, "cb_speaker"));
+    card.CurrentCardBottomLineSpeaker = escapecardtext(fieldText(row, "p1_speaker"));
 }
 
 QString currentcardheader(const QString &caption, const QString &category, const QString &citation)

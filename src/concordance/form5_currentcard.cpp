@@ -16,21 +16,11 @@
 #include <QPushButton>
 
 using kv::dataset::DataSet;
+using kv::dataset::fieldInteger;
+using kv::dataset::fieldText;
 namespace lc = kv::concordance;
 
 namespace {
-
-QString text(DataSet &t, const char *name)
-{
-    const kv::dataset::Field f = t.findField(QString::fromLatin1(name));
-    return f.isValid() ? f.asString() : QString();
-}
-
-int number(DataSet &t, const char *name)
-{
-    const kv::dataset::Field f = t.findField(QString::fromLatin1(name));
-    return f.isValid() && !f.isNull() ? f.asInteger() : 0;
-}
 
 bool empty(DataSet &t, const char *name)
 {
@@ -45,7 +35,7 @@ int positionset(DataSet &t, const char *prefix)
     const QByteArray p(prefix);
     const bool absent = empty(t, p + "_sentence_string") && empty(t, p + "_sentence_position_set") &&
                         empty(t, p + "_paragraph_number") && empty(t, p + "_speaker");
-    return absent ? -1 : number(t, p + "_sentence_position_set");
+    return absent ? -1 : fieldInteger(t, p + "_sentence_position_set");
 }
 
 } // namespace
@@ -93,21 +83,21 @@ void Form5ConcordancePart::AdvStickyPopupMenu1MenuItems15Click()
     InfoforSentenceThread &info = createsuspended(theinfoforsentencethread);
     performinglookup = true;
     info.thedb = db;
-    info.thesentenceids = QString::number(number(lines, "node_sent"));
+    info.thesentenceids = QString::number(fieldInteger(lines, "node_sent"));
     info.thebondlevel = w.LeftMeaningSpinButton1 ? w.LeftMeaningSpinButton1->property("Tag").toInt() : 0;
 
     CurrentCardDb = db;
-    CurrentCardHeader =
-        lc::currentcardheader(text(lines, "CardCaption"), text(lines, "Category"), text(lines, "citationfield"));
-    CurrentCardOriginalSentenceNumber = CurrentCardSentenceNumber = number(lines, "cb_sentence_number");
-    CurrentCardOriginalSentenceID = CurrentCardSentenceID = number(lines, "node_sent");
-    CurrentCardTextID = number(lines, "cb_corpus_text");
-    CurrentCardTopLine = lc::escapecardtext(text(lines, "m1_sentence_string"));
+    CurrentCardHeader = lc::currentcardheader(fieldText(lines, "CardCaption"), fieldText(lines, "Category"),
+                                              fieldText(lines, "citationfield"));
+    CurrentCardOriginalSentenceNumber = CurrentCardSentenceNumber = fieldInteger(lines, "cb_sentence_number");
+    CurrentCardOriginalSentenceID = CurrentCardSentenceID = fieldInteger(lines, "node_sent");
+    CurrentCardTextID = fieldInteger(lines, "cb_corpus_text");
+    CurrentCardTopLine = lc::escapecardtext(fieldText(lines, "m1_sentence_string"));
     CurrentCardMiddleLine = QStringLiteral("<FONT bgcolor=\"#80DFFF\">") +
-                            lc::escapecardtext(text(lines, "cb_sentence_string")) + QStringLiteral("</FONT>");
-    CurrentCardBottomLine = lc::escapecardtext(text(lines, "p1_sentence_string"));
+                            lc::escapecardtext(fieldText(lines, "cb_sentence_string")) + QStringLiteral("</FONT>");
+    CurrentCardBottomLine = lc::escapecardtext(fieldText(lines, "p1_sentence_string"));
     CurrentCardTopLinePositionSet = positionset(lines, "m1");
-    CurrentCardMiddleLinePositionSet = number(lines, "cb_sentence_position_set");
+    CurrentCardMiddleLinePositionSet = fieldInteger(lines, "cb_sentence_position_set");
     CurrentCardBottomLinePositionSet = positionset(lines, "p1");
     lc::readcardparagraphsandspeakers(*this, lines);
     showcurrentcardcontext();

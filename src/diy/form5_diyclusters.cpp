@@ -181,19 +181,12 @@ void Form5DIYPart::DIYCalculateClustersAdvGlowButtonClick()
         if (applicationisclosing)
             return;
 
-        StringGrid *grid =
-            newresultstable(kWordClustersTable, QStringLiteral("Clusters for ") + node + QStringLiteral(" (") +
-                                                    DIYCorpusDisplayname + QStringLiteral(")"));
-        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        StringGrid *grid = newresultstable(
+            kWordClustersTable,
+            QStringLiteral("Clusters for ") + node + QStringLiteral(" (") + DIYCorpusDisplayname + QStringLiteral(")"),
+            {QString(), QStringLiteral("Cluster"), QStringLiteral("Length"), QStringLiteral("Freq."),
+             QStringLiteral("Categories"), QStringLiteral("Texts")});
         kv::ui::StringGridFill fill(grid);
-        grid->clearGrid();
-        grid->setSortIndicatorShown(false);
-        grid->setRowCount(0);
-        grid->setColumnCount(6);
-        grid->setHeaders({QString(), QStringLiteral("Cluster"), QStringLiteral("Length"), QStringLiteral("Freq."),
-                          QStringLiteral("Categories"), QStringLiteral("Texts")});
-        grid->setAutoNumberRows(true);
         if (!processgoeson) {
             inform(kCancelled);
         } else if (!display.isOpen() || display.isEmpty()) {
@@ -298,24 +291,17 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
         const bool empty = !display.isOpen() || display.isEmpty();
 
         if (!matching) {
-            StringGrid *grid = newresultstable(options.separate() ? kSeparateTable : kMergedTable, caption);
-            grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            kv::ui::StringGridFill fill(grid);
-            grid->clearGrid();
-            grid->setSortIndicatorShown(false);
-            grid->setRowCount(0);
-            grid->setColumnCount(7);
             const bool thousand = form().PerthousandRadioItem25 && form().PerthousandRadioItem25->isChecked();
             const QString per = thousand ? QStringLiteral("Per Thousand") : QStringLiteral("Per Million");
             const double scale = thousand ? 1000.0 : 1000000.0;
-            if (options.separate())
-                grid->setHeaders({QString(), QStringLiteral("Cluster"), QStringLiteral("Category"),
-                                  QStringLiteral("Length"), QStringLiteral("Freq."), per, QStringLiteral("Texts")});
-            else
-                grid->setHeaders({QString(), QStringLiteral("Cluster"), QStringLiteral("Length"),
+            StringGrid *grid = newresultstable(
+                options.separate() ? kSeparateTable : kMergedTable, caption,
+                options.separate()
+                    ? QStringList{QString(), QStringLiteral("Cluster"), QStringLiteral("Category"),
+                                  QStringLiteral("Length"), QStringLiteral("Freq."), per, QStringLiteral("Texts")}
+                    : QStringList{QString(), QStringLiteral("Cluster"), QStringLiteral("Length"),
                                   QStringLiteral("Freq."), per, QStringLiteral("Categories"), QStringLiteral("Texts")});
-            grid->setAutoNumberRows(true);
+            kv::ui::StringGridFill fill(grid);
             if (!processgoeson) {
                 inform(kCancelled);
             } else if (empty) {

@@ -115,16 +115,8 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
         const QString caption =
             (mitable ? QStringLiteral("MI Collocations for ") : QStringLiteral("LL Collocations for ")) + word +
             QStringLiteral(" (") + DIYCorpusDisplayname + QStringLiteral(")");
-        StringGrid *grid = newresultstable(mitable ? kMITable : kLLTable, caption);
-        // Seventeen columns are wider than many windows, and "the" has thousands of collocates.
-        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        kv::ui::StringGridFill fill(grid);
-        grid->clearGrid();
-        grid->setSortIndicatorShown(false);
-        grid->setRowCount(0);
-        grid->setColumnCount(mitable ? 17 : 5);
-        grid->setHeaders(
+        StringGrid *grid = newresultstable(
+            mitable ? kMITable : kLLTable, caption,
             mitable
                 ? QStringList{QString(), QStringLiteral("Collocate"), QStringLiteral("Freq"), QStringLiteral("L4"),
                               QStringLiteral("L3"), QStringLiteral("L2"), QStringLiteral("L1"), QStringLiteral("R1"),
@@ -133,7 +125,7 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
                               QStringLiteral("Delta P"), QStringLiteral("Delta P LR"), QStringLiteral("Delta P RL")}
                 : QStringList{QString(), QStringLiteral("Collocation"), QStringLiteral("Freq"), QStringLiteral("LL"),
                               QStringLiteral("Bayes")});
-        grid->setAutoNumberRows(true);
+        kv::ui::StringGridFill fill(grid);
         zerohits = !results.isOpen() || results.isEmpty();
 
         if (!zerohits) {

@@ -176,6 +176,21 @@ StringGrid *Form5ResultsPart::newresultstable(int type, const QString &caption)
     return grid;
 }
 
+StringGrid *Form5ResultsPart::newresultstable(int type, const QString &caption, const QStringList &headers)
+{
+    StringGrid *grid = newresultstable(type, caption);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    kv::ui::StringGridFill fill(grid);
+    grid->clearGrid();
+    grid->setSortIndicatorShown(false);
+    grid->setRowCount(0);
+    grid->setColumnCount(int(headers.size()));
+    grid->setHeaders(headers);
+    grid->setAutoNumberRows(true);
+    return grid;
+}
+
 // ---------------------------------------------------------------------------- entry point
 
 void Form5ResultsPart::populateresearchtoolsresultsgrid(int thetooltype, const QString &thecaptionstring,

@@ -163,6 +163,9 @@ public:
     // sentence MWU tables (form5_sentencemwu.cpp), the plot (form5_plottable.cpp) and the norms
     // (form5_norms.cpp)
     kv::ui::StringGrid *newresultstable(int type, const QString &caption);
+    // One for rows written one by one: a column per header, the rows numbered, no sort
+    // indicator, and scroll bars as needed for a table wider or longer than the page.
+    kv::ui::StringGrid *newresultstable(int type, const QString &caption, const QStringList &headers);
     void populateresearchtoolsresultsgrid(int thetooltype, const QString &thecaptionstring,
                                           const QString &extradatastring);
     // The fill of one tool type; raises when a table lacks a field it reads.

@@ -22,29 +22,13 @@
 
 using kv::dataset::DataSet;
 using kv::dataset::Field;
-using kv::dataset::FieldType;
+using kv::dataset::fieldInteger;
+using kv::dataset::fieldText;
 
 namespace {
 
 // The row of the text's address in the details grid.
 constexpr int kUrlRow = 6;
-
-QString fieldtext(DataSet &table, const char *name)
-{
-    const Field f = table.findField(QString::fromLatin1(name));
-    if (!f.isValid())
-        return {};
-    // A header kept as bytes is UTF-8 text all the same.
-    if (f.type() == FieldType::Blob)
-        return QString::fromUtf8(f.asBytes());
-    return f.asString();
-}
-
-int fieldinteger(DataSet &table, const char *name)
-{
-    const Field f = table.findField(QString::fromLatin1(name));
-    return f.isValid() ? f.asInteger() : 0;
-}
 
 // A neighbour the text does not have comes without a position set: -1, the card's "absent".
 int positionset(DataSet &table, const char *name)
@@ -72,12 +56,12 @@ void Form5ConcordancePart::ShowTextDetailsButtonClick()
         return;
     performinglookup = true;
     CurrentCardHeader =
-        kv::concordance::textdetailsheader(fieldtext(texts, "cb_category"), fieldtext(texts, "cb_citation"));
+        kv::concordance::textdetailsheader(fieldText(texts, "cb_category"), fieldText(texts, "cb_citation"));
     CurrentCardSentenceNumber = 1;
     CurrentCardOriginalSentenceNumber = 1;
-    CurrentCardTextID = fieldinteger(texts, "idcb_corpus_texts");
-    CurrentCardTotalSentences = fieldinteger(texts, "cb_sentence_count");
-    CurrentCardDb = QStringLiteral("db:") + fieldtext(corpora, "corpus_schema");
+    CurrentCardTextID = fieldInteger(texts, "idcb_corpus_texts");
+    CurrentCardTotalSentences = fieldInteger(texts, "cb_sentence_count");
+    CurrentCardDb = QStringLiteral("db:") + fieldText(corpora, "corpus_schema");
     GetMoreTextThread &t = createsuspended(thegetmoretextthread);
     t.thedb = CurrentCardDb;
     t.thesentenceid = -1;
@@ -94,51 +78,51 @@ void Form5ConcordancePart::filltextinformationpage(DataSet &details)
 {
     details.first();
     kv::ui::StringGrid *grid = TextInfoAdvStringGrid1;
-    grid->setCellText(1, 0, fieldtext(details, "cb_text_name"));
+    grid->setCellText(1, 0, fieldText(details, "cb_text_name"));
     const Field added = details.findField(QStringLiteral("cb_datetime_added"));
     grid->setCellText(1, 1, added.isValid() ? kv::search::textinfodatetime(added.asDateTime()) : QString());
-    grid->setCell(1, 2, fieldinteger(details, "cb_text_length"));
-    grid->setCell(1, 3, fieldinteger(details, "cb_sentence_count"));
-    grid->setCell(1, 4, fieldinteger(details, "cb_paragraph_count"));
-    grid->setCellText(1, 5, fieldtext(details, "cb_sampling"));
-    grid->setCellText(1, kUrlRow, fieldtext(details, "cb_text_url"));
-    grid->setCellText(1, 7, fieldtext(details, "closest_text_type"));
+    grid->setCell(1, 2, fieldInteger(details, "cb_text_length"));
+    grid->setCell(1, 3, fieldInteger(details, "cb_sentence_count"));
+    grid->setCell(1, 4, fieldInteger(details, "cb_paragraph_count"));
+    grid->setCellText(1, 5, fieldText(details, "cb_sampling"));
+    grid->setCellText(1, kUrlRow, fieldText(details, "cb_text_url"));
+    grid->setCellText(1, 7, fieldText(details, "closest_text_type"));
     for (int d = 1; d <= 6; ++d) {
         const QByteArray name = "dimension" + QByteArray::number(d);
-        const std::optional<double> v = kv::search::dimensionvalue(fieldtext(details, name.constData()));
+        const std::optional<double> v = kv::search::dimensionvalue(fieldText(details, name.constData()));
         if (v)
             grid->setCell(1, 7 + d, *v);
         else
             grid->setCellText(1, 7 + d, QString());
     }
 
-    CurrentCardTotalSentences = fieldinteger(details, "cb_sentence_count");
+    CurrentCardTotalSentences = fieldInteger(details, "cb_sentence_count");
     if (const std::optional<double> at =
             kv::search::positionfromend(CurrentCardOriginalSentenceNumber, CurrentCardTotalSentences)) {
         TextInfoStartingPositionAdvSmoothProgressBar->setValue(kv::search::roundposition(*at));
         TextInfoCurrentPositionAdvTrackBar->setValue(kv::search::roundposition(*at));
     }
     OpenTextWebsiteAdvGlowButton->setEnabled(!grid->cellText(1, kUrlRow).isEmpty());
-    CorpusTextHeaderHTMLabel->setHtml(QStringLiteral("<B>Text header:</B><BR>") + fieldtext(details, "cb_header"));
+    CorpusTextHeaderHTMLabel->setHtml(QStringLiteral("<B>Text header:</B><BR>") + fieldText(details, "cb_header"));
 }
 
 void Form5ConcordancePart::updatecurrentcardfromtextblock(DataSet &block)
 {
     block.first();
     auto line = [&](const char *text, const char *id) {
-        return kv::search::highlightedcardline(kv::concordance::escapecardtext(fieldtext(block, text)),
-                                               fieldinteger(block, id), CurrentCardOriginalSentenceID);
+        return kv::search::highlightedcardline(kv::concordance::escapecardtext(fieldText(block, text)),
+                                               fieldInteger(block, id), CurrentCardOriginalSentenceID);
     };
     CurrentCardTopLine = line("m1_sentence_string", "idm1_corpus_sentences");
     CurrentCardMiddleLine = line("cb_sentence_string", "idcb_corpus_sentences");
     CurrentCardBottomLine = line("p1_sentence_string", "idp1_corpus_sentences");
-    CurrentCardSentenceID = fieldinteger(block, "idcb_corpus_sentences");
+    CurrentCardSentenceID = fieldInteger(block, "idcb_corpus_sentences");
     CurrentCardTopLinePositionSet = positionset(block, "m1_sentence_position_set");
     CurrentCardMiddleLinePositionSet = positionset(block, "cb_sentence_position_set");
     CurrentCardBottomLinePositionSet = positionset(block, "p1_sentence_position_set");
     kv::concordance::readcardparagraphsandspeakers(*this, block);
     showcurrentcardcontext();
-    CurrentCardSentenceNumber = fieldinteger(block, "cb_sentence_number");
+    CurrentCardSentenceNumber = fieldInteger(block, "cb_sentence_number");
     if (const std::optional<double> at =
             kv::search::positionfromend(CurrentCardSentenceNumber, CurrentCardTotalSentences))
         TextInfoCurrentPositionAdvTrackBar->setValue(kv::search::roundposition(*at));

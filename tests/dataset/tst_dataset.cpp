@@ -158,6 +158,8 @@ private slots:
     void integerWrites();
     void columnsGrow();
     void fieldLookup();
+    void fieldTextAndNumber_data();
+    void fieldTextAndNumber();
     void checkFieldNames_data();
     void checkFieldNames();
     void indexOrder_data();
@@ -591,6 +593,42 @@ void TestDataSet::fieldLookup()
     QVERIFY(!ds.findField(QStringLiteral("missing")).isValid());
     QVERIFY(ds.findField(QStringLiteral("V")).isValid());
     QVERIFY(errorOf([&] { ds.fieldByName(QStringLiteral("missing")); }).contains(QStringLiteral("missing")));
+}
+
+void TestDataSet::fieldTextAndNumber_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number");
+    QTest::addRow("absent field") << "missing"
+                                  << "" << 0;
+    QTest::addRow("null") << "empty"
+                          << "" << 0;
+    QTest::addRow("integer") << "I"
+                             << "-42" << -42;
+    QTest::addRow("real") << "r"
+                          << "2.5" << 3;
+    QTest::addRow("text") << "s"
+                          << " 17" << 17;
+}
+
+// The current record's field read by name, as on a card or a menu: what is not there reads as
+// empty and 0, never as an error.
+void TestDataSet::fieldTextAndNumber()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    DataSet ds;
+    create(ds, {{QStringLiteral("i"), FieldType::Int32},
+                {QStringLiteral("r"), FieldType::Float},
+                {QStringLiteral("s"), FieldType::String, 10},
+                {QStringLiteral("empty"), FieldType::Int32}});
+    ds.appendRecord({-42, 2.5, QStringLiteral(" 17"), QVariant()});
+    ds.first();
+    QCOMPARE(fieldText(ds, field), text);
+    QCOMPARE(fieldInteger(ds, field), number);
+    QCOMPARE(currentFieldText(ds, field), text);
 }
 
 void TestDataSet::checkFieldNames_data()

@@ -6,6 +6,7 @@
 #include "field.h"
 #include "fielddef.h"
 
+#include <QAnyStringView>
 #include <QIODevice>
 #include <QStringList>
 #include <QVariantList>
@@ -377,14 +378,28 @@ private:
     std::vector<DataSetObserver *> m_observers;
 };
 
-// The named field of the current record as text; empty when the table is closed or empty or has
-// no such field.
-inline QString currentFieldText(DataSet &table, const QString &name)
+// The named field of the current record as text (a number in its plain form); empty when the
+// table has no such field or the value is null.
+inline QString fieldText(DataSet &table, QAnyStringView name)
+{
+    const Field f = table.findField(name.toString());
+    return f.isValid() ? f.asString() : QString();
+}
+
+// The named field of the current record as a number; 0 when the table has no such field or the
+// value is null.
+inline qint32 fieldInteger(DataSet &table, QAnyStringView name)
+{
+    const Field f = table.findField(name.toString());
+    return f.isValid() ? f.asInteger() : 0;
+}
+
+// As fieldText, and empty as well when the table is closed or empty.
+inline QString currentFieldText(DataSet &table, QAnyStringView name)
 {
     if (!table.isOpen() || table.isEmpty())
         return {};
-    const Field f = table.findField(name);
-    return f.isValid() ? f.asString() : QString();
+    return fieldText(table, name);
 }
 
 // Holds the table's controls off for a scope, however it ends (a callback may have destroyed it).

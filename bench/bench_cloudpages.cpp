@@ -11,6 +11,8 @@
 //
 // bench_cloudpages   (needs the Brown corpus the tests use)
 
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "checks.h"
 #include "corpus.h"
@@ -36,10 +38,10 @@
 
 namespace {
 
-constexpr int kRuns = 15;
+const int kRuns = kvbench::sized(15, 1);
 constexpr double kRedrawBudget = 30.0;
 constexpr double kFrameBudget = 50.0;
-constexpr int kDragFrames = 180; // 3 s at 60 frames a second
+const int kDragFrames = kvbench::sized(180, 6); // 3 s at 60 frames a second
 
 struct Page {
     const char *name;
@@ -205,7 +207,7 @@ void BenchCloudPages::measure(const char *sided, int limit)
                 const int labels = wordlabels(page);
                 const int rows = grid(page, false)->rowCount() + grid(page, true)->rowCount();
                 std::vector<double> anchor;
-                for (int run = 0; run < 5; ++run)
+                for (int run = 0; run < kvbench::sized(5, 1); ++run)
                     anchor.push_back(tables ? anchortable(page) : anchorlabels(labels, panelsize(page)));
                 m_within = m_within && median(redraw) < kRedrawBudget;
                 std::printf("%-10s %4d %9s %-13s %-6s %6d %8.1f %8.1f %8.1f %10.1f %5s\n", sided, limit,
@@ -299,14 +301,13 @@ void BenchCloudPages::run()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The whole run takes minutes, longer than Qt Test allows a function by default.
     qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
     kv::system::keepfreedmemory(); // as the program does
-    QApplication app(argc, argv);
-    BenchCloudPages bench;
-    return QTest::qExec(&bench, argc, argv);
+    return kvbench::runwindow(argc, argv, [](int count, char **arguments) {
+        BenchCloudPages bench;
+        return QTest::qExec(&bench, count, arguments);
+    });
 }
 
 #include "bench_cloudpages.moc"

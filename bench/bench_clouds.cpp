@@ -4,6 +4,7 @@
 // moves and shades the same labels without searching for their places, so the difference is
 // the layout's own cost. Targets: under 5 ms per cloud, under 30 ms for the eight.
 
+#include "benchsize.h"
 #include "benchtiming.h"
 
 #include "cloudlayout.h"
@@ -24,7 +25,7 @@ using kv::results::CloudKind;
 using kv::ui::CloudItem;
 using kv::ui::CloudPanel;
 
-constexpr int kRuns = 41;
+const int kRuns = kvbench::sized(41, 1);
 constexpr double kTargetOne = 5.0;
 constexpr double kTargetEight = 30.0;
 

@@ -3,6 +3,8 @@
 // a text filter against an integer filter, and the memory of small concordance line tables.
 // After the benchmarks a summary compares the figures with the targets.
 
+#include "benchsize.h"
+
 #include "dataset/dataset.h"
 #include "dataset/packet.h"
 #include "dataset/packettext.h"
@@ -32,6 +34,15 @@ using namespace kv::dataset;
 namespace {
 
 // ------------------------------------------------------------------ helpers
+
+// A small run keeps every benchmark and its name, on a hundredth of the rows the name says.
+const int kShrink = kvbench::sized(1, 100);
+
+// In a small run each benchmark runs once.
+benchmark::internal::Benchmark *once(benchmark::internal::Benchmark *b)
+{
+    return kvbench::smallrun() ? b->Iterations(1) : b;
+}
 
 // splitmix64: fast, and the same data on every run.
 struct Rng {
@@ -490,8 +501,9 @@ void buildLines(Workload &w)
 // Only one workload is held at a time: the 10M table and its packet are large.
 Workload *g_current = nullptr;
 
-Workload &workload(const std::string &shape, std::size_t rows)
+Workload &workload(const std::string &shape, std::size_t named)
 {
+    const std::size_t rows = named / std::size_t(kShrink);
     static std::unique_ptr<Workload> held;
     if (held && held->shape == shape && held->rows == rows)
         return *held;
@@ -653,7 +665,7 @@ void bmClone(benchmark::State &state, Workload *(*get)())
     }
 }
 
-constexpr int kLookups = 100000;
+const int kLookups = 100000 / kShrink;
 
 std::vector<QVariantList> lookupKeys(const Workload &w)
 {
@@ -777,7 +789,7 @@ struct TextRows {
     std::unique_ptr<Sqlite> sql;
 };
 
-constexpr std::size_t kTextRows = 1000000;
+const std::size_t kTextRows = 1000000 / std::size_t(kShrink);
 
 TextRows &textRows()
 {
@@ -1096,9 +1108,9 @@ int main(int argc, char **argv)
         const std::string l = s.shape + "/" + rowsLabel(s.rows);
         labels.push_back(l);
         auto reg = [&](const std::string &what, void (*fn)(benchmark::State &, Workload * (*)())) {
-            return benchmark::RegisterBenchmark((l + "/" + what).c_str(), fn, s.get)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            return once(benchmark::RegisterBenchmark((l + "/" + what).c_str(), fn, s.get)
+                            ->Unit(benchmark::kMillisecond)
+                            ->UseRealTime());
         };
         reg("save", bmSave);
         reg("load", bmLoad);
@@ -1115,7 +1127,7 @@ int main(int argc, char **argv)
     registerIndexBenchmarks();
 
     auto own = [](const char *name, void (*fn)(benchmark::State &, Workload * (*)())) {
-        return benchmark::RegisterBenchmark(name, fn, nullptr)->Unit(benchmark::kMillisecond)->UseRealTime();
+        return once(benchmark::RegisterBenchmark(name, fn, nullptr)->Unit(benchmark::kMillisecond)->UseRealTime());
     };
     own("text/1M/filter_text", bmTextFilter);
     own("text/1M/filter_int", bmIntFilter);
@@ -1123,6 +1135,8 @@ int main(int argc, char **argv)
     own("lines/empty/memory", bmEmptyLineTable)->Iterations(1);
     own("lines/1000/memory", bmThousandLines)->Iterations(1);
 
+    if (kvbench::smallrun())
+        std::printf("A small run: each table holds a hundredth of the rows its name says.\n");
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -1140,8 +1154,8 @@ int main(int argc, char **argv)
 
 namespace {
 
-constexpr int kIxAppends = 100000;
-constexpr int kIxLookups = 100000;
+const int kIxAppends = 100000 / kShrink;
+const int kIxLookups = 100000 / kShrink;
 
 std::shared_ptr<TableStore> ixStore(std::size_t n)
 {
@@ -1640,14 +1654,18 @@ void registerIndexBenchmarks()
 {
     std::set<std::string> registered; // SQLite does the same work for several of ours
     for (const IxCase &c : ixCases()) {
-        const bool once = std::string(c.ours).find("findkey") == std::string::npos &&
-                          std::string(c.ours).find("locate") == std::string::npos;
+        const bool single = std::string(c.ours).find("findkey") == std::string::npos &&
+                            std::string(c.ours).find("locate") == std::string::npos;
         for (const auto &[name, fn] : {std::pair{c.ours, c.fn}, std::pair{c.theirs, c.sqlFn}}) {
             if (!registered.insert(name).second)
                 continue;
-            auto *b = benchmark::RegisterBenchmark(name, fn)->Arg(c.rows)->Unit(benchmark::kMillisecond)->UseRealTime();
-            if (once)
+            auto *b = benchmark::RegisterBenchmark(name, fn)
+                          ->Arg(c.rows / kShrink)
+                          ->Unit(benchmark::kMillisecond)
+                          ->UseRealTime();
+            if (single)
                 b->Iterations(1);
+            once(b);
         }
     }
 }

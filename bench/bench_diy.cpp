@@ -9,6 +9,7 @@
 // 1. the 500 Brown texts as a new corpus; 2. a generated corpus of 10 million tokens;
 // 3. one more text added to the Brown corpus, then another.
 
+#include "benchsize.h"
 #include "diybenchcorpus.h"
 #include "diycorpusbuilder.h"
 #include "generatedcorpus.h"
@@ -193,7 +194,7 @@ void runBrown(const QString &folder)
         std::printf("Brown: no 500 texts in %s (run bench/brown_to_text.py)\n", qPrintable(folder));
         return;
     }
-    std::printf("Brown corpus, 500 texts as a new corpus, %d threads:\n", g_threads);
+    std::printf("Brown corpus, %lld texts as a new corpus, %d threads:\n", qlonglong(names.size()), g_threads);
     StageMarks marks{};
     {
         Corpus c;
@@ -237,7 +238,7 @@ void runGenerated()
     {
         QElapsedTimer t;
         t.start();
-        generate(10'000'000, names, texts);
+        generate(kvbench::sized<std::int64_t>(10'000'000, 300'000), names, texts);
         std::printf("Generated corpus (made in %.2f s, not counted), %lld texts as a new corpus, %d threads:\n",
                     double(t.nsecsElapsed()) / 1e9, qlonglong(names.size()), g_threads);
     }
@@ -256,12 +257,12 @@ void runAddOne(const QString &folder)
     Corpus c;
     {
         Stages quiet("(the Brown corpus first)");
-        build(c, names.mid(0, 499), texts.mid(0, 499), true, quiet);
+        build(c, names.mid(0, names.size() - 1), texts.mid(0, texts.size() - 1), true, quiet);
     }
     std::printf("One more text added to the Brown corpus, %d threads:\n", g_threads);
     {
         Stages stages("add one text");
-        build(c, names.mid(499), texts.mid(499), false, stages);
+        build(c, names.mid(names.size() - 1), texts.mid(texts.size() - 1), false, stages);
     }
     // The first text added puts the pairs on the order added texts search them by; a later one
     // finds them there.
@@ -269,6 +270,8 @@ void runAddOne(const QString &folder)
     Stages stages("add another text");
     build(c, {names[0] + QStringLiteral(" again")}, texts.mid(0, 1), false, stages);
 }
+
+bool g_failed = false; // a run's process did not end well
 
 // Runs fn in a child process, so that its peak memory is its own.
 void isolated(const std::function<void()> &fn)
@@ -282,8 +285,10 @@ void isolated(const std::function<void()> &fn)
     }
     int status = 0;
     waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::printf("  (the run failed)\n");
+        g_failed = true;
+    }
     std::printf("\n");
 }
 
@@ -309,5 +314,5 @@ int main(int argc, char **argv)
         if (all == 1)
             break;
     }
-    return 0;
+    return g_failed ? 1 : 0;
 }

@@ -6,6 +6,8 @@
 //
 //   bench_diyclusters [BROWN_TEXT_FOLDER]   (default $KOVAREN_BROWN_TEXT_DIR, else ./brown-text)
 
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "checks.h"
 #include "mainwindowfixture.h"
@@ -123,16 +125,14 @@ std::size_t anchorword(const Plain &p, qint32 node)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
     if (folder.isEmpty())
         folder = QStringLiteral("brown-text");
-    if (QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files).size() != 500) {
+    const qsizetype count = QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files).size();
+    if (!kvbench::enoughbrowntexts(count)) {
         std::printf("Brown: no 500 texts in %s (run bench/brown_to_text.py)\n", qPrintable(folder));
         return 0;
     }
@@ -152,7 +152,7 @@ int main(int argc, char **argv)
         w.DIYCreateWordlistfromFolderAdvGlowButton->click();
     }
     DataSet &texts = f.hub().DIYCorpusTextsClientDataSet1;
-    if (texts.recordCount() != 500) {
+    if (texts.recordCount() != count) {
         std::printf("Brown: the import through the window failed\n");
         return 1;
     }
@@ -241,4 +241,9 @@ int main(int argc, char **argv)
     }
     std::printf("%s\n", pass ? "ok" : "SLOW");
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

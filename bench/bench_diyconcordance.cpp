@@ -13,6 +13,8 @@
 // Then, in a process of its own, the generated corpus of 10 million tokens: a rare word, and a
 // word of more than 100,000 instances that the search refuses, beside the same anchor.
 
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "diybenchcorpus.h"
 #include "diyconcordance.h"
@@ -85,21 +87,23 @@ qint64 scan(DataSet &instances, qint32 lexid)
 // counted against the Brown runs. The rare word runs to its lines, first after the import and
 // again; the refusal is what the search does before it walks anything: the lexicon read, the
 // box resolved and its node total found above the limit.
-void runGenerated()
+bool runGenerated()
 {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child != 0) {
         int status = 0;
         waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::printf("  (the generated run failed)\n");
-        return;
+            return false;
+        }
+        return true;
     }
     Corpus c;
     {
         QStringList names, texts;
-        generate(10'000'000, names, texts);
+        generate(kvbench::sized<std::int64_t>(10'000'000, 300'000), names, texts);
         kv::diy::DIYTokeniserSettings settings;
         settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
             kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
@@ -255,7 +259,7 @@ void multisearchtools(MainWindowFixture &f)
     }
 }
 
-void micollocations(const QString &folder)
+bool micollocations(const QString &folder)
 {
     MainWindowFixture f;
     TForm5 &w = f.window();
@@ -273,7 +277,7 @@ void micollocations(const QString &folder)
     DataSet &list = f.hub().DIYWordsCloneClientDataSet1;
     if (!list.locate(QStringLiteral("lex_form"), {QStringLiteral("the")})) {
         std::printf("Calculate MI Col.: the import through the window failed\n");
-        return;
+        return false;
     }
     auto click = [&] {
         return timed([&] {
@@ -295,22 +299,20 @@ void micollocations(const QString &folder)
                 "QTableWidget, same cells) %.1f ms; %s\n",
                 grid.rowCount(), first, again, reused, share, anchor, pass ? "ok" : "SLOW");
     multisearchtools(f);
+    return true;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    runGenerated();
+    const bool generated = runGenerated();
     QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KOVAREN_BROWN_TEXT_DIR");
     if (folder.isEmpty())
         folder = QStringLiteral("brown-text");
     const QDir dir(folder);
     const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    if (files.size() != 500) {
+    if (!kvbench::enoughbrowntexts(files.size())) {
         std::printf("Brown: no 500 texts in %s (run bench/brown_to_text.py)\n", qPrintable(folder));
         return 0;
     }
@@ -374,6 +376,10 @@ int main(int argc, char **argv)
                     qlonglong(anchorcount), pass ? "ok" : "SLOW");
     }
     std::printf("  extra memory after the runs: %.0f MB (limit 200 MB)\n", residentMegabytes() - before);
-    micollocations(dir.absolutePath());
-    return 0;
+    return micollocations(dir.absolutePath()) && generated ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

@@ -87,7 +87,9 @@ int main(int argc, char **argv)
     const QByteArray record = kv::dataset::builtinPacket(93);
 
     auto brown = std::make_unique<DIYBenchCorpus>();
-    build(*brown, names, texts, 0, 500);
+    // All 500 texts, and the halves of 250 (fewer in a small run).
+    const qsizetype all = names.size(), halfway = all / 2;
+    build(*brown, names, texts, 0, all);
     std::printf("Brown: %lld tokens, %d forms, %d pairs\n\n", qlonglong(brown->tokens), brown->words.recordCount(),
                 brown->pairs.recordCount());
 
@@ -165,10 +167,10 @@ int main(int argc, char **argv)
     // Merge: Brown's second half from a file into its first half, beside the builder adding the
     // same 250 texts.
     auto first = std::make_unique<DIYBenchCorpus>();
-    build(*first, names, texts, 0, 250);
+    build(*first, names, texts, 0, halfway);
     {
         DIYBenchCorpus second;
-        build(second, names, texts, 250, 500);
+        build(second, names, texts, halfway, all);
         if (!kv::saveBytes(half, kv::diy::diycorpusfilebytes(wrapper, record, second.tables(), valuesof(second)),
                            nullptr))
             qFatal("the save failed");
@@ -183,8 +185,8 @@ int main(int argc, char **argv)
         wrapper.close();
     });
     first = std::make_unique<DIYBenchCorpus>();
-    build(*first, names, texts, 0, 250);
-    const double mergeAnchor = timed([&] { build(*first, names, texts, 250, 500); });
+    build(*first, names, texts, 0, halfway);
+    const double mergeAnchor = timed([&] { build(*first, names, texts, halfway, all); });
     row("merge of the two halves", merge, "the builder adding the same 250 texts", mergeAnchor, "< 8 s");
     first.reset();
     brown.reset();
@@ -210,5 +212,5 @@ int main(int argc, char **argv)
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -62,8 +62,8 @@ int main(int argc, char **argv)
         return 1;
     }
     DIYBenchCorpus brown, compare;
-    build(brown, names, texts, 0, 500);
-    build(compare, names, texts, 250, 500);
+    build(brown, names, texts, 0, names.size());
+    build(compare, names, texts, names.size() / 2, names.size());
     const DIYCorpusTables corpus = brown.tables(), other = compare.tables();
     std::printf("Brown: %lld tokens, %d forms, %d pairs, %d pair instances; compare corpus (second half): %lld "
                 "tokens\n\n",

@@ -2,6 +2,8 @@
 // file, beside an anchor that writes the same cells as plain tab-separated UTF-8 through QFile.
 // After the benchmarks a summary compares the figures with the target (under 3 s each).
 
+#include "benchsize.h"
+
 #include "export/csvwriter.h"
 #include "export/xlswriter.h"
 
@@ -156,7 +158,10 @@ int main(int argc, char **argv)
         return 1;
     grid(); // built once, outside the timings
     const auto reg = [](const char *name, void (*fn)(benchmark::State &)) {
-        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(kvbench::sized(3, 1));
     };
     reg("xls/65000x6", bmXls);
     reg("csv/65000x6", bmCsv);

@@ -4,6 +4,8 @@
 // same chart views with plain Qt Charts calls and paints them, so the difference is the cost of
 // the drawing's own work. Target: under 50 ms per redraw.
 
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
@@ -30,7 +32,7 @@ using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
 
-constexpr int kRuns = 21;
+const int kRuns = kvbench::sized(21, 1);
 constexpr double kTarget = 50.0;
 
 const char *const kCategories[] = {"Press: reportage",
@@ -123,11 +125,8 @@ void anchor(QChartView *view, int sets)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int, char **)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     MainWindowFixture f;
     TForm5 &w = f.window();
     TForm2 &hub = f.hub();
@@ -197,4 +196,9 @@ int main(int argc, char **argv)
     std::printf("%-58s %10.3f\n", "Corpus Info., with the compare panel", infoms);
     std::printf("target: every redraw under %.0f ms: %s\n", kTarget, met ? "met" : "NOT met");
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

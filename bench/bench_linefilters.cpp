@@ -7,6 +7,8 @@
 // Prints the median of the runs in milliseconds.
 
 #include "benchlines.h"
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "mainwindowfixture.h"
 
@@ -24,7 +26,7 @@ namespace {
 using kv::dataset::DataSet;
 namespace lc = kv::concordance;
 
-constexpr int kRuns = 5;
+const int kRuns = kvbench::sized(5, 1);
 
 void filllines(TForm5 &w, DataSet &t, int dataset, int lines, quint32 seed)
 {
@@ -49,11 +51,8 @@ int ticked(DataSet &t)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int, char **)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     MainWindowFixture f;
     TForm5 &w = f.window();
     benchlines::openlinespage(w);
@@ -66,7 +65,7 @@ int main(int argc, char **argv)
     };
     bool within = true, sound = true;
     std::printf("%-34s %8s %10s %8s\n", "figure", "lines", "ms", "budget");
-    for (const int lines : {3000, 20000}) {
+    for (const int lines : kvbench::sized<std::vector<int>>({3000, 20000}, {300})) {
         const double budget = lines <= 3000 ? 50 : 300;
         std::vector<Figure> figures = {{"Select All (A)", {}},        {"Invert (A)", {}},
                                        {"Filter Left (A)", {}},       {"Clear Filters", {}},
@@ -137,5 +136,10 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("every command within its budget (50 ms at 3,000, 300 ms at 20,000): %s\n", within ? "yes" : "NO");
-    return within ? 0 : 2;
+    return kvbench::verdict(within);
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

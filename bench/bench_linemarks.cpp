@@ -6,6 +6,8 @@
 // Prints the median of the runs in milliseconds.
 
 #include "benchlines.h"
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "mainwindowfixture.h"
 
@@ -31,7 +33,7 @@ namespace {
 using kv::dataset::DataSet;
 namespace lc = kv::concordance;
 
-constexpr int kRuns = 5;
+const int kRuns = kvbench::sized(5, 1);
 
 void filllines(TForm5 &w, DataSet &t, int lines, quint32 seed)
 {
@@ -47,11 +49,8 @@ void filllines(TForm5 &w, DataSet &t, int lines, quint32 seed)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int, char **)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     MainWindowFixture f;
     TForm5 &w = f.window();
     benchlines::openlinespage(w);
@@ -70,7 +69,7 @@ int main(int argc, char **argv)
 
     bool within = true, sound = true;
     std::printf("%-34s %8s %10s %8s\n", "figure", "lines", "ms", "budget");
-    for (const int lines : {3000, 20000}) {
+    for (const int lines : kvbench::sized<std::vector<int>>({3000, 20000}, {300})) {
         const double budget = lines <= 3000 ? 100 : 700;
         std::vector<double> mark, find, anchor;
         for (int run = 0; run < kRuns; ++run) {
@@ -124,5 +123,10 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("both commands within their budget (100 ms at 3,000, 700 ms at 20,000): %s\n", within ? "yes" : "NO");
-    return within ? 0 : 2;
+    return kvbench::verdict(within);
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

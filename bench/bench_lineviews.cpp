@@ -3,6 +3,8 @@
 // lines. Prints one line per figure (median of the runs, milliseconds).
 
 #include "benchlines.h"
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "mainwindowfixture.h"
 
@@ -57,19 +59,16 @@ void filldisplayfields(DataSet &t)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int, char **)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    constexpr int runs = 5;
+    const int runs = kvbench::sized(5, 1);
     MainWindowFixture f;
     TForm5 &w = f.window();
     benchlines::openlinespage(w);
 
     DataSet &t = f.hub().LeftLinesClientDataSet1;
     std::printf("%-44s %8s %10s\n", "figure", "lines", "ms");
-    for (int lines : {1000, 3000}) {
+    for (int lines : kvbench::sized<std::vector<int>>({1000, 3000}, {100})) {
         std::vector<double> prepare, tocards, tolines, wide, narrow;
         bool filledbyhand = false;
         for (int run = 0; run < runs; ++run) {
@@ -131,4 +130,9 @@ int main(int argc, char **argv)
             std::printf("  (display fields filled by the benchmark: the lines were not prepared)\n");
     }
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

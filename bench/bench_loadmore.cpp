@@ -6,6 +6,8 @@
 //
 // bench_loadmore [BROWN_FOLDER]   (default: the Brown corpus the tests use, when installed)
 
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "mainwindowfixture.h"
 #include "modeltesters.h"
@@ -33,8 +35,8 @@ namespace {
 using kv::dataset::DataSet;
 
 constexpr int kLimit = 500;
-constexpr int kMostLines = 5000;
-constexpr int kRuns = 3;
+const int kMostLines = kvbench::sized(5000, 1000);
+const int kRuns = kvbench::sized(3, 1);
 constexpr double kBudgetMs = 500;
 
 // The card builder of an extension, as the request machine starts it, run to its answer: it
@@ -58,11 +60,8 @@ bool buildcards(TForm5 &w, const QString &command, const QString &db)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : kvtest::Corpus::brownFolder();
     if (folder.isEmpty()) {
         std::fprintf(stderr, "bench_loadmore: the Brown corpus is not installed (scripts/setup.sh installs it); "
@@ -154,5 +153,10 @@ int main(int argc, char **argv)
     std::printf("history record: %d lines stored\n",
                 history.fieldByName(QStringLiteral("SearchResultsCount")).asInteger());
     std::printf("every load more under 0.5 s: %s\n", within ? "yes" : "NO");
-    return within ? 0 : 2;
+    return kvbench::verdict(within);
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

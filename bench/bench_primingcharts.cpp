@@ -6,6 +6,8 @@
 // a chart view of the same size with plain Qt Charts calls and painted, once and 17 times.
 // Targets: the table under 20 ms, one chart under 100 ms, all 17 under 1 s.
 
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
@@ -35,7 +37,7 @@ namespace {
 
 using kv::dataset::DataSet;
 
-constexpr int kRuns = 11;
+const int kRuns = kvbench::sized(11, 1);
 constexpr double kTableTarget = 20, kChartTarget = 100, kAllTarget = 1000;
 
 void setcounts(featurearrayset &set, int lines, int step)
@@ -90,11 +92,8 @@ void anchorchart(QChartView *view, const QStringList &items)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int, char **)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     MainWindowFixture f;
     TForm5 &w = f.window();
     TForm2 &hub = f.hub();
@@ -226,4 +225,9 @@ int main(int argc, char **argv)
     std::printf("targets: table under %.0f ms, one chart under %.0f ms, all 17 under %.0f ms: %s\n", kTableTarget,
                 kChartTarget, kAllTarget, met ? "met" : "NOT met");
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

@@ -8,6 +8,8 @@
 //
 // bench_researchloads   (needs the Brown corpus the tests use)
 
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "corpus.h"
 #include "onlinewindow.h"
@@ -34,7 +36,7 @@ namespace {
 
 using kv::dataset::DataSet;
 
-constexpr int kRuns = 7;
+const int kRuns = kvbench::sized(7, 1);
 constexpr double kBudgetMs = 150;
 
 // The packets of the last answer of one method, as the server sent them.
@@ -115,11 +117,8 @@ void printrow(const char *step, double ours, double anchor, bool &within)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int, char **)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     if (kvtest::Corpus::brownFolder().isEmpty()) {
         std::fprintf(stderr, "bench_researchloads: the Brown corpus is not installed (scripts/setup.sh)\n");
         return 1;
@@ -217,4 +216,9 @@ int main(int argc, char **argv)
     std::printf("Every step under %.0f ms: %s\n", kBudgetMs, within ? "met" : "NOT met");
     f.reset();
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

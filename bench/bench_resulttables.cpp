@@ -6,6 +6,8 @@
 
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "mainwindowfixture.h"
 
@@ -26,7 +28,7 @@ using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
 using kv::dataset::FieldType;
 
-constexpr int kRuns = 5;
+const int kRuns = kvbench::sized(5, 1);
 
 QString word(int i)
 {
@@ -154,11 +156,8 @@ struct Workload {
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int, char **)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     MainWindowFixture f;
     TForm5 &w = f.window();
     w.resize(1400, 900);
@@ -193,4 +192,9 @@ int main(int argc, char **argv)
                     m < load.targetMs ? "met" : "NOT met");
     }
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

@@ -7,6 +7,7 @@
 // number column, then on a text column, and painted, each step beside the same step of a bare
 // QTableWidget given the same values (numbers as numbers), with the heap each holds per cell.
 
+#include "benchsize.h"
 #include "benchtiming.h"
 
 #include "ui/stringgrid.h"
@@ -27,7 +28,7 @@ using kv::ui::StringGrid;
 
 constexpr int kTableRows = 10000, kTableColumns = 8;
 constexpr int kListRows = 50000;
-constexpr int kRuns = 5;
+const int kRuns = kvbench::sized(5, 1);
 
 // Words of varied length, the same in every run.
 QString word(int i)
@@ -125,7 +126,8 @@ void report(const char *name, double ours, double anchor, double targetMs)
 
 // ---- 100,000 x 8, step by step
 
-constexpr int kBigRows = 100000, kBigColumns = 8, kBigRuns = 3;
+constexpr int kBigRows = 100000, kBigColumns = 8;
+const int kBigRuns = kvbench::sized(3, 1);
 
 struct Steps {
     double fill = 0, sortNumber = 0, sortText = 0, paint = 0, bytesPerCell = 0;

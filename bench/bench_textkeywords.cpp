@@ -6,6 +6,8 @@
 //
 // bench_textkeywords [TEXTS]   (default 50; the Brown corpus the tests use must be installed)
 
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "diybenchcorpus.h"
 #include "onlinewindow.h"
@@ -127,13 +129,10 @@ int anchorbatches(const Request &r)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication app(argc, argv);
-    const int textcount = argc > 1 ? QByteArray(argv[1]).toInt() : 50;
+    const int textcount = argc > 1 ? QByteArray(argv[1]).toInt() : kvbench::sized(50, 4);
     const QString folder = kvtest::Corpus::brownFolder();
     if (folder.isEmpty()) {
         std::fprintf(stderr, "bench_textkeywords: the Brown corpus is not installed (scripts/setup.sh installs it)\n");
@@ -223,5 +222,10 @@ int main(int argc, char **argv)
     band(memory);
     const bool within = clientms < 2000;
     std::printf("client time under 2 s: %s\n", within ? "yes" : "NO");
-    return within ? 0 : 2;
+    return kvbench::verdict(within);
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

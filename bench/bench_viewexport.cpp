@@ -2,6 +2,8 @@
 // beside an anchor in the same run: the same number of JPEG files of one fixed card-sized
 // picture written through the same save. Prints both figures and the target (under 10 s).
 
+#include "benchmain.h"
+#include "benchsize.h"
 #include "mainwindowfixture.h"
 
 #include "dataset/builtinpackets.h"
@@ -25,7 +27,7 @@ namespace {
 
 using kv::dataset::DataSet;
 
-constexpr int kCards = 1200;
+const int kCards = kvbench::sized(1200, 40);
 constexpr double kTargetSeconds = 10.0;
 
 void filllines(DataSet &t)
@@ -56,11 +58,8 @@ void filllines(DataSet &t)
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int, char **)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     MainWindowFixture f;
     TForm5 &w = f.window();
     w.showNormal();
@@ -107,9 +106,20 @@ int main(int argc, char **argv)
     const double plain = double(clock.nsecsElapsed()) / 1e9;
 
     std::printf("%-46s %8s %10s\n", "figure", "files", "seconds");
-    std::printf("%-46s %8lld %10.2f\n", "Save all as Pictures (1,200 cards)", static_cast<long long>(written), saveall);
+    std::printf("%-46s %8lld %10.2f\n", qPrintable(QStringLiteral("Save all as Pictures (%1 cards)").arg(kCards)),
+                static_cast<long long>(written), saveall);
     std::printf("%-46s %8d %10.2f\n", "anchor: one fixed picture saved as JPEG", kCards, plain);
     std::printf("target: under %.0f s for %d cards: %s (%.1f x the anchor)\n", kTargetSeconds, kCards,
                 saveall < kTargetSeconds && written == kCards ? "met" : "NOT met", plain > 0 ? saveall / plain : 0.0);
+    if (written != kCards) {
+        std::fprintf(stderr, "bench_viewexport: %lld pictures written of %d cards\n", static_cast<long long>(written),
+                     kCards);
+        return 1;
+    }
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

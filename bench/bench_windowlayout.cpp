@@ -5,6 +5,8 @@
 // each figure stays under its limit (50 ms and 100 ms).
 
 #include "benchlines.h"
+#include "benchmain.h"
+#include "benchsize.h"
 #include "benchtiming.h"
 #include "mainwindowfixture.h"
 
@@ -24,12 +26,14 @@ namespace {
 
 using kv::dataset::DataSet;
 
+const int kLines = kvbench::sized(3000, 300);
+
 void filllines(TForm5 &w, DataSet &t, int dataset, quint32 seed)
 {
     QRandomGenerator rng(seed);
     kv::dataset::loadBuiltinPacket(94, t);
     t.disableControls();
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < kLines; ++i)
         benchlines::appendline(t, rng, i);
     t.first();
     w.preparelinefields(dataset);
@@ -44,19 +48,16 @@ void report(const char *figure, double ms, const char *anchor, double anchorms, 
 
 } // namespace
 
-int main(int argc, char **argv)
+int bench(int, char **)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    constexpr int runs = 7;
+    const int runs = kvbench::sized(7, 1);
     MainWindowFixture f;
     TForm5 &w = f.window();
     benchlines::openlinespage(w);
     w.ViewOptionsItems[0]->trigger(); // "Lines +"
     filllines(w, f.hub().LeftLinesClientDataSet1, 1, 42);
     filllines(w, f.hub().RightLinesClientDataSet1, 2, 43);
-    w.rightallfeatures[0] = 3000;
+    w.rightallfeatures[0] = kLines;
     w.setcomparelayout(false);
     w.resize(1280, 800);
     benchlines::settle();
@@ -94,4 +95,9 @@ int main(int argc, char **argv)
     report("height class change (resize)", median(classchange), "anchor: resize within the class", median(withinclass),
            100);
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return kvbench::runwindow(argc, argv, bench);
 }

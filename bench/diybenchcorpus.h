@@ -2,6 +2,7 @@
 
 // The seven tables of a DIY corpus for the benchmarks, made empty in their own layouts.
 
+#include "benchsize.h"
 #include "diyconcordance.h"
 #include "diycorpusbuilder.h"
 
@@ -23,12 +24,13 @@ inline kv::diy::DIYTokeniserSettings defaultSettings()
     return s;
 }
 
-// The 500 Brown texts of folder, by file name; false when the folder does not hold them all.
+// The 500 Brown texts of folder (in a small run, the few it holds), by file name; false when the
+// folder does not hold them all.
 inline bool readBrown(const QString &folder, QStringList &names, QStringList &texts)
 {
     const QDir dir(folder);
     const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    if (files.size() != 500)
+    if (!kvbench::enoughbrowntexts(files.size()))
         return false;
     for (const QString &f : files) {
         QFile file(dir.filePath(f));

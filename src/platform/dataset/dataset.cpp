@@ -776,7 +776,10 @@ QByteArray DataSet::data() const
 {
     requireOpen();
     settleNatural(*m_store);
-    return writePacket(*m_store);
+    // Posted values only: an edit under way, on any cursor, may yet be taken back.
+    QByteArray packet;
+    asPosted([&] { packet = writePacket(*m_store); });
+    return packet;
 }
 
 void DataSet::setData(const QByteArray &packet)
@@ -1341,8 +1344,10 @@ void DataSet::takeAppendedRows(const CurrentViews &before, std::uint32_t first, 
     });
     // Each cursor keeps its record; one whose view was empty stands on the first.
     forEachCursor(store, [&](DataSet *c) {
+        const Life life = c->m_life;
         orRebuild(c, [c] { c->ensureView(); });
-        orRebuild(c, [c] { c->notifyReset(); });
+        if (!life.expired()) // its filter callback may have destroyed it
+            orRebuild(c, [c] { c->notifyReset(); });
     });
 }
 
@@ -1770,11 +1775,25 @@ void DataSet::moveTo(int pos)
     m_hasRow = true;
 }
 
-void DataSet::requireBrowse(const char *)
+void DataSet::requireBrowse(const char *op)
 {
     requireOpen();
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
         post();
+        requirePostedThrough(op);
+    }
+}
+
+void DataSet::requirePostedThrough(const char *op) const
+{
+    // An observer told of the post may close the cursor or begin its next edit: the call would go
+    // on with no rows, or move or overwrite that edit.
+    if (!m_store)
+        throw DataSetError(QStringLiteral("%1: Cannot %2: an observer closed the table when its record was posted")
+                               .arg(tableName(m_name), QLatin1StringView(op)));
+    if (m_state != DataSetState::Browse)
+        throw DataSetError(QStringLiteral("%1: Cannot %2: an observer began an edit when its record was posted")
+                               .arg(tableName(m_name), QLatin1StringView(op)));
 }
 
 void DataSet::first()
@@ -1978,6 +1997,11 @@ void DataSet::edit()
         append();
         return;
     }
+    // A record has one editor: a post or a cancel of one would write over the other's values.
+    for (const DataSet *c : m_store->cursors)
+        if (c != this && c->m_state == DataSetState::Edit && c->m_editRow == m_row)
+            throw DataSetError(
+                QStringLiteral("%1: Cannot edit a record another cursor has under edit").arg(tableName(m_name)));
     m_editRow = m_row;
     // Fields are saved as they are first written, not all at once.
     if (!m_snapshot)
@@ -2619,6 +2643,7 @@ void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
         source.post(); // the callbacks it runs may destroy this cursor
         if (life.expired())
             throw CursorGone(this);
+        source.requirePostedThrough("clone it");
     }
     m_indexDefs = source.m_indexDefs;
     if (!reset && keepSettings) {

@@ -84,6 +84,9 @@ void DataSetModel::dataSetReset(DataSet &ds)
     m_rows = open ? ds.recordCount() : 0;
     m_columns = open ? ds.fieldCount() : 0;
     endResetModel();
+    // A slot on the reset may have destroyed the table (we were told, and forgot it).
+    if (m_ds != &ds)
+        return;
     // A reorder or a reload moves the current record to another row without a scroll.
     emit currentRowChanged(currentViewRow(&ds));
 }

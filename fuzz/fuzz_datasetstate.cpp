@@ -41,7 +41,7 @@ struct Mismatch {
 };
 
 constexpr int kSlots = 5;
-constexpr int kMaxNested = 4; // operations callbacks may run within one step
+constexpr int kMaxNested = 6; // operations callbacks may run within one step
 constexpr int kMaxDepth = 2;
 
 // A cursor's settings as the model keeps them.
@@ -87,8 +87,8 @@ private:
 };
 
 struct Slot {
+    std::unique_ptr<Watcher> watcher; // outlives its cursor, which tells it it goes
     std::unique_ptr<DataSet> ds;
-    std::unique_ptr<Watcher> watcher;
     int generation = 0;
     // model
     std::shared_ptr<Table> table; // null: closed
@@ -192,7 +192,11 @@ void Run::makeSlot(int i)
         m_model.setDataSet(nullptr);
         m_modelSlot = -1;
     }
-    s.ds.reset(); // its watcher hears of it first
+    {
+        // What its going runs (the item model's reset) re-enters no operation: the slot is empty.
+        const Quiet quiet(*this);
+        s.ds.reset();
+    }
     s.watcher = std::make_unique<Watcher>(m_reenter);
     s.ds = std::make_unique<DataSet>(QStringLiteral("c%1").arg(i));
     s.ds->addObserver(s.watcher.get());
@@ -215,7 +219,7 @@ void Run::refused(const DataSetError &e)
 
 void Run::reenter(const char *)
 {
-    if (m_quiet > 0 || m_depth >= kMaxDepth || m_nestedLeft <= 0 || !chance(20))
+    if (m_quiet > 0 || m_depth >= kMaxDepth || m_nestedLeft <= 0 || !chance(35))
         return;
     --m_nestedLeft;
     m_nestedRan = true;
@@ -497,10 +501,11 @@ void Run::check(const QString &after)
         DataSet &c = ds(m_modelSlot);
         const int rows = c.isOpen() ? c.recordCount() : 0;
         if (m_model.dataSet() != &c || m_model.rowCount() != rows)
-            fail(where(QStringLiteral("the item model shows %1 rows of cursor %2's %3")
+            fail(where(QStringLiteral("the item model shows %1 rows of cursor %2's %3 (%4)")
                            .arg(m_model.rowCount())
                            .arg(m_modelSlot)
-                           .arg(rows)));
+                           .arg(rows)
+                           .arg(m_model.dataSet() == &c ? QStringLiteral("its cursor") : QStringLiteral("another"))));
         for (int r = 0; r < std::min(rows, 3); ++r)
             (void)m_model.data(m_model.index(r, 3)); // runs the text handler
     }
@@ -522,6 +527,7 @@ void Run::opOn(int i, int which, int depth)
         std::fprintf(stderr, "%*sop %d on cursor %d\n", 2 * depth, "", which, i);
     reconcile();
     const Saved saved = save();
+    const std::uint64_t nestedBefore = nestedDone;
     Slot &s = m_slots[std::size_t(i)];
     const int generation = s.generation;
     DataSet &c = *s.ds;
@@ -703,7 +709,7 @@ void Run::opOn(int i, int which, int depth)
             break;
         }
         case 8: { // key search
-            if (!open)
+            if (!open || (s.settings.index.isEmpty() && chance(80)))
                 return;
             const int key = below(6);
             const bool hadPending = bool(s.pending);
@@ -825,7 +831,9 @@ void Run::opOn(int i, int which, int depth)
         case 15: { // clone of another cursor
             const int j = below(kSlots);
             Slot &src = m_slots[std::size_t(j)];
-            if (j == i || !src.ds->isOpen())
+            // A source with a record under edit posts it first, and what that post's observers do
+            // comes before the clone in the engine but after it in the model: left to the tests.
+            if (j == i || !src.ds->isOpen() || src.ds->state() != DataSetState::Browse)
                 return;
             const bool reset = chance(30), keep = chance(50);
             s.pending.reset();
@@ -890,8 +898,10 @@ void Run::opOn(int i, int which, int depth)
             for (const Slot &o : m_slots)
                 if (o.table == s.table && o.pending)
                     return; // written straight into the columns, they would pass under an edit
-            const DataSet::CurrentViews views = c.currentViews();
             TableStore &store = *c.store();
+            if (store.running != TableStore::Running::Nothing)
+                return; // the rows a caller's function reads are not written under it
+            const DataSet::CurrentViews views = c.currentViews();
             const RowId first = RowId(store.physicalRows());
             const int count = 1 + below(3);
             for (auto &col : store.columns)
@@ -932,6 +942,8 @@ void Run::opOn(int i, int which, int depth)
         case 24: // the item model follows another cursor
             m_modelSlot = i;
             m_model.setDataSet(&c);
+            if (m_trace)
+                std::fprintf(stderr, "  model on %d: open %d rows %d\n", i, c.isOpen(), m_model.rowCount());
             break;
         case 25: // reads through the text handler
             if (!open)
@@ -982,7 +994,8 @@ void Run::opOn(int i, int which, int depth)
         // Refused before it began (the rows being read by a caller's function, a closed table):
         // nothing changed, and nothing ran meanwhile. Else the model takes the engine's word.
         const QString m = e.message();
-        if (m.contains(QStringLiteral("reads its rows")) || m.contains(QStringLiteral("on a closed dataset"))) {
+        if (nestedDone == nestedBefore &&
+            (m.contains(QStringLiteral("reads its rows")) || m.contains(QStringLiteral("on a closed dataset")))) {
             restore(saved);
         } else {
             m_refused = true;
@@ -1044,6 +1057,7 @@ void Run::go()
         ++stepsDone;
         check(QStringLiteral("step %1 (operation %2 on cursor %3)").arg(step).arg(which).arg(i));
     }
+    m_nestedLeft = 0; // the end runs nothing of its own
     m_model.setDataSet(nullptr);
     for (Slot &s : m_slots)
         s.ds.reset();

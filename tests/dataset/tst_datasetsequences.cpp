@@ -225,6 +225,9 @@ private slots:
     void secondEditorOfARecord();
     void saveWritesPostedValues_data();
     void saveWritesPostedValues();
+    void observerRemovedWhileTold_data();
+    void observerRemovedWhileTold();
+    void filterCallbackSetUnderEdit();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -1366,7 +1369,7 @@ void TestDataSetSequences::observerActsOnTheFirstPost()
 {
     QFETCH(QString, call);
     QFETCH(QString, act);
-    CallbackTable t;
+    // Made before the table: it outlives it.
     struct Watcher : DataSetObserver {
         std::function<void(DataSet &)> act;
         void dataSetReset(DataSet &ds) override { run(ds); }
@@ -1377,6 +1380,7 @@ void TestDataSetSequences::observerActsOnTheFirstPost()
                 std::exchange(act, nullptr)(ds);
         }
     } watcher;
+    CallbackTable t;
     t.a.addObserver(&watcher);
     t.a.setRecNo(2);
     t.a.edit();
@@ -1424,7 +1428,6 @@ void TestDataSetSequences::observerActsOnTheFirstPost()
     QVERIFY(t.view.findKey({2}));
     QCOMPARE(t.view.fieldByName(QStringLiteral("id")).asInteger(), 5);
     QCOMPARE(t.a.changeCount(), changes + 2);
-    t.a.removeObserver(&watcher);
 }
 
 void TestDataSetSequences::secondEditorOfARecord_data()
@@ -1517,6 +1520,77 @@ void TestDataSetSequences::saveWritesPostedValues()
     t.a.post();
     QVERIFY(t.view.locate(QStringLiteral("id"), {2}));
     QCOMPARE(t.view.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("unposted"));
+}
+
+void TestDataSetSequences::observerRemovedWhileTold_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addRow("reset") << "reset";
+    QTest::addRow("record changed") << "record";
+    QTest::addRow("scrolled") << "scroll";
+    QTest::addRow("destroyed") << "destroyed";
+}
+
+// An observer that removes another (which may then be deleted) while both are told of one change:
+// the removed one is told nothing more, the change going on or not.
+void TestDataSetSequences::observerRemovedWhileTold()
+{
+    QFETCH(QString, event);
+    struct Watcher : DataSetObserver {
+        std::function<void(DataSet &)> act;
+        int toldAfterRemoval = 0;
+        bool removed = false;
+        void told(DataSet &ds)
+        {
+            if (removed)
+                ++toldAfterRemoval;
+            if (act)
+                std::exchange(act, nullptr)(ds);
+        }
+        void dataSetReset(DataSet &ds) override { told(ds); }
+        void recordChanged(DataSet &ds, int) override { told(ds); }
+        void scrolled(DataSet &ds) override { told(ds); }
+        void dataSetDestroyed(DataSet &ds) override { told(ds); }
+    } first, second;
+    auto t = std::make_unique<CallbackTable>();
+    first.act = [&](DataSet &ds) {
+        ds.removeObserver(&second);
+        second.removed = true;
+    };
+    t->a.addObserver(&first);
+    t->a.addObserver(&second);
+    if (event == u"reset") {
+        t->a.emptyDataSet();
+    } else if (event == u"record") {
+        t->a.edit();
+        t->a.fieldByName(QStringLiteral("s")).setString(QStringLiteral("changed"));
+        t->a.post();
+    } else if (event == u"scroll") {
+        t->a.next();
+    } else {
+        t.reset();
+    }
+    QVERIFY(!first.act);
+    QCOMPARE(second.toldAfterRemoval, 0);
+    if (t)
+        t->a.removeObserver(&first);
+}
+
+// A filter callback set on a cursor editing a record that it hides: the record is posted first,
+// as with a filter text, and the cursor is never left editing a record it does not stand on.
+void TestDataSetSequences::filterCallbackSetUnderEdit()
+{
+    CallbackTable t;
+    t.a.setFiltered(true);
+    t.a.setRecNo(2);
+    t.a.edit();
+    t.a.fieldByName(QStringLiteral("s")).setString(QStringLiteral("posted"));
+    t.a.setFilterCallback([](DataSet &ds) { return ds.fieldByName(QStringLiteral("id")).asInteger() != 2; });
+    QCOMPARE(t.a.state(), DataSetState::Browse);
+    QVERIFY(t.view.locate(QStringLiteral("id"), {2}));
+    QCOMPARE(t.view.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("posted"));
+    QCOMPARE(t.a.fieldByName(QStringLiteral("id")).asInteger(), 3);
+    QCOMPARE(viewIds(t.a), QStringLiteral("1 3 4 5 6 7 8 9 10 11 12 13 14 15 16"));
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

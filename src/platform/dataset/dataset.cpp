@@ -32,6 +32,13 @@ private:
     const DataSet *m_cursor; // compared, never read
 };
 
+// Observers are told over a copy of the list: one removed (and perhaps deleted) by an observer
+// told before it is passed over.
+bool isObserver(const std::vector<DataSetObserver *> &observers, const DataSetObserver *o)
+{
+    return std::find(observers.begin(), observers.end(), o) != observers.end();
+}
+
 bool isCursorOf(const TableStore &store, const DataSet *c)
 {
     return std::find(store.cursors.begin(), store.cursors.end(), c) != store.cursors.end();
@@ -622,7 +629,8 @@ DataSet::~DataSet()
 {
     const auto observers = m_observers;
     for (DataSetObserver *o : observers)
-        o->dataSetDestroyed(*this);
+        if (isObserver(m_observers, o))
+            o->dataSetDestroyed(*this);
     if (m_store) {
         try {
             dropEdit();
@@ -2134,6 +2142,8 @@ void DataSet::finishEdits(const std::shared_ptr<TableStore> &store, const std::v
         const Life life = c->m_life;
         const auto observers = c->m_observers;
         for (DataSetObserver *o : observers) {
+            if (!isObserver(c->m_observers, o))
+                continue;
             o->recordChanged(*c, pos);
             if (life.expired())
                 throw CursorGone(c);
@@ -2621,6 +2631,9 @@ void DataSet::setFiltered(bool on)
 void DataSet::setFilterCallback(FilterCallback cb)
 {
     requireNotRunning(); // it could be the callback running
+    // As with a filter text, a record under edit is posted first: the new filter may not show it.
+    if (m_store)
+        requireBrowse("setFilterCallback");
     if (m_store && m_filtered)
         ensureView();
     m_filterCallback = cb ? std::make_shared<const FilterCallback>(std::move(cb)) : nullptr;
@@ -2714,6 +2727,8 @@ void DataSet::notifyReset()
     const Life life = m_life;
     const auto observers = m_observers;
     for (DataSetObserver *o : observers) {
+        if (!isObserver(m_observers, o))
+            continue;
         o->dataSetReset(*this);
         if (life.expired())
             throw CursorGone(this);
@@ -2727,6 +2742,8 @@ void DataSet::notifyScroll()
     const Life life = m_life;
     const auto observers = m_observers;
     for (DataSetObserver *o : observers) {
+        if (!isObserver(m_observers, o))
+            continue;
         o->scrolled(*this);
         if (life.expired())
             throw CursorGone(this);

@@ -8,7 +8,7 @@
 //   fuzz_datasetstate [first-seed [sequences [steps]]]
 //
 // Without arguments it makes the fixed run of the tests (KV_DATASET_STATE_STEPS steps in all,
-// default 6000). A mismatch, a crash or a sanitizer report fails it; it names the seed and step.
+// default 30000). A mismatch, a crash or a sanitizer report fails it; it names the seed and step.
 
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
@@ -1080,7 +1080,7 @@ int main(int argc, char **argv)
     if (sequences <= 0) {
         const int total = qEnvironmentVariableIsSet("KV_DATASET_STATE_STEPS")
                               ? qEnvironmentVariableIntValue("KV_DATASET_STATE_STEPS")
-                              : 6000;
+                              : 30000;
         sequences = std::max(1, total / steps);
     }
     std::uint64_t stepsDone = 0, nested = 0;

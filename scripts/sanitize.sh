@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the table engine and its tests with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-sanitize/ and runs them, the random view test for STEPS steps a case (default 20000) and
-# the stateful test of the engine (fuzz/) for KV_DATASET_STATE_STEPS seeded steps (default 6000);
+# the stateful test of the engine (fuzz/) for KV_DATASET_STATE_STEPS seeded steps (default 30000);
 # the first report of either fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,7 @@ cmake --build build-sanitize "${targets[@]}" --parallel "$(nproc)"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 export KV_VIEWS_RANDOM_STEPS="$steps"
-export KV_DATASET_STATE_STEPS="${KV_DATASET_STATE_STEPS:-6000}"
+export KV_DATASET_STATE_STEPS="${KV_DATASET_STATE_STEPS:-30000}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

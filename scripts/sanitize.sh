@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the table engine and its tests with AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-sanitize/ and runs them, the random view test for STEPS steps a case (default 20000);
+# build-sanitize/ and runs them, the random view test for STEPS steps a case (default 20000) and
+# the stateful test of the engine (fuzz/) for KV_DATASET_STATE_STEPS seeded steps (default 30000);
 # the first report of either fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,7 @@ cmake --build build-sanitize "${targets[@]}" --parallel "$(nproc)"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 export KV_VIEWS_RANDOM_STEPS="$steps"
+export KV_DATASET_STATE_STEPS="${KV_DATASET_STATE_STEPS:-30000}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
@@ -37,5 +39,6 @@ if [ "$status" -ne 0 ]; then
   cat "$log"
   exit "$status"
 fi
-# How the random test's views took its changes, and the summary.
-sed -n -e 's/^.*QINFO *: *TestDataSetViews::/  /p' -e '/tests passed/,$p' "$log"
+# How the random test's views took its changes, the stateful test's figures, and the summary.
+sed -n -e 's/^.*QINFO *: *TestDataSetViews::/  /p' -e 's/^[0-9]*: dataset state: /  state: /p' \
+  -e '/tests passed/,$p' "$log"

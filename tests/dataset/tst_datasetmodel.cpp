@@ -73,6 +73,8 @@ private slots:
     void tableDestroyedFirst();
     void refusedByFilterCallback_data();
     void refusedByFilterCallback();
+    void resetSlotEndsTheTable_data();
+    void resetSlotEndsTheTable();
 };
 
 void TestDataSetModel::followsTable_data()
@@ -399,6 +401,53 @@ void TestDataSetModel::tableDestroyedFirst()
     QCOMPARE(model->rowCount(), 0);
     QCOMPARE(model->columnCount(), 0);
     delete model;
+}
+
+void TestDataSetModel::resetSlotEndsTheTable_data()
+{
+    QTest::addColumn<bool>("byScroll"); // else the slot destroys the table itself
+    QTest::addRow("the slot destroys the table") << false;
+    QTest::addRow("the slot moves the cursor, its after-scroll destroys it") << true;
+}
+
+// A slot on the model's reset may end the table it shows: the model tells of the reset and
+// touches the table no more; the last row it reports is none.
+void TestDataSetModel::resetSlotEndsTheTable()
+{
+    QFETCH(bool, byScroll);
+    auto ds = std::make_unique<DataSet>();
+    fillFixture(*ds);
+    DataSetModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataSet(ds.get());
+    QSignalSpy rows(&model, &DataSetModel::currentRowChanged);
+    bool armed = true;
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] {
+        if (!std::exchange(armed, false))
+            return;
+        if (!byScroll) {
+            ds.reset();
+            return;
+        }
+        try {
+            ds->next();
+        } catch (const DataSetError &) {
+            // the call on the destroyed table raises; the slot goes on
+        }
+    });
+    if (byScroll)
+        ds->afterScroll = [&](DataSet &) { ds.reset(); };
+    // The call on the table its own observer destroyed raises.
+    if (byScroll)
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds->setIndexFieldNames(QStringLiteral("id")));
+    else
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds->emptyDataSet());
+    QVERIFY(!armed);
+    QVERIFY(!ds);
+    QVERIFY(model.dataSet() == nullptr);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.last().at(0).toInt(), -1);
 }
 
 void TestDataSetModel::refusedByFilterCallback_data()

@@ -8,6 +8,9 @@
 #include "dataset/tablestore.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -216,6 +219,15 @@ private slots:
     void cloneKeepsRangeFromTheStart();
     void keySearchWhileAnotherEdits_data();
     void keySearchWhileAnotherEdits();
+    void observerActsOnTheFirstPost_data();
+    void observerActsOnTheFirstPost();
+    void secondEditorOfARecord_data();
+    void secondEditorOfARecord();
+    void saveWritesPostedValues_data();
+    void saveWritesPostedValues();
+    void observerRemovedWhileTold_data();
+    void observerRemovedWhileTold();
+    void filterCallbackSetUnderEdit();
 };
 
 void TestDataSetSequences::sequences_data()
@@ -910,6 +922,8 @@ void TestDataSetSequences::appendedRowsTakenWhileCursorsChange_data()
     QTest::addRow("an observer closes a later cursor") << "close";
     QTest::addRow("an observer destroys a later cursor") << "destroy";
     QTest::addRow("a filter callback raises once") << "raise";
+    // Its view built afresh at the end, as a written column it filters by asks.
+    QTest::addRow("a filter callback destroys its own cursor") << "destroy own";
 }
 
 // Rows put into the store in bulk are taken into every view in one call; what callers' functions
@@ -940,8 +954,10 @@ void TestDataSetSequences::appendedRowsTakenWhileCursorsChange()
         cursors.back()->cloneCursor(a);
         cursors.back()->setIndexFieldNames(QStringLiteral("k"));
     }
-    bool raiseOnce = false;
+    bool raiseOnce = false, destroyOnce = false;
     cursors[3]->setFilterCallback([&](DataSet &) {
+        if (std::exchange(destroyOnce, false))
+            cursors[3].reset();
         if (raiseOnce) {
             raiseOnce = false;
             throw DataSetError(QStringLiteral("not now"));
@@ -974,14 +990,20 @@ void TestDataSetSequences::appendedRowsTakenWhileCursorsChange()
         watcher.act = [&] { cursors[2]->close(); };
     else if (change == u"destroy")
         watcher.act = [&] { cursors[2].reset(); };
-    else
+    else if (change == u"raise")
         raiseOnce = true;
-    a.takeAppendedRows(before, first, 2);
-    QVERIFY(!raiseOnce);
+    else
+        destroyOnce = true;
+    a.takeAppendedRows(before, first, 2, change == u"destroy own" ? std::vector<int>{2} : std::vector<int>{});
+    QVERIFY(!raiseOnce && !destroyOnce);
     QCOMPARE(viewIds(a), QStringLiteral("1 2 3 4 5 6 7 8"));
     const QString byK = QStringLiteral("3 6 7 8 1 4 2 5");
     for (std::size_t i = 0; i < cursors.size(); ++i) {
-        if (i == 2 && change != u"raise") {
+        if (change == u"destroy own" && i == 3) {
+            QVERIFY(!cursors[i]);
+            continue;
+        }
+        if (i == 2 && (change == u"close" || change == u"destroy")) {
             QVERIFY(!cursors[i] || !cursors[i]->isOpen());
             continue;
         }
@@ -1326,6 +1348,249 @@ void TestDataSetSequences::keySearchWhileAnotherEdits()
     a.cancel();
     for (int id = 1; id <= 6; ++id)
         QVERIFY(finder.findKey(key(id)));
+}
+
+void TestDataSetSequences::observerActsOnTheFirstPost_data()
+{
+    // call: made on a cursor under edit, it posts the record before its own work; act: what an
+    // observer of that cursor does when told of the post.
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("act");
+    for (const char *call : {"append", "insert", "next", "clone"})
+        for (const char *act : {"close", "edit"})
+            QTest::addRow("%s, the observer %s", call, act == QByteArrayView("close") ? "closes the cursor" : "edits")
+                << call << act;
+}
+
+// An observer told of the post that a call makes first may close the cursor or begin its next
+// edit; the call then refuses to go on, on a closed cursor or over that edit. The post stands,
+// and the edit is the cursor's own to post or take back.
+void TestDataSetSequences::observerActsOnTheFirstPost()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, act);
+    // Made before the table: it outlives it.
+    struct Watcher : DataSetObserver {
+        std::function<void(DataSet &)> act;
+        void dataSetReset(DataSet &ds) override { run(ds); }
+        void recordChanged(DataSet &ds, int) override { run(ds); }
+        void run(DataSet &ds)
+        {
+            if (act)
+                std::exchange(act, nullptr)(ds);
+        }
+    } watcher;
+    CallbackTable t;
+    t.a.addObserver(&watcher);
+    t.a.setRecNo(2);
+    t.a.edit();
+    t.a.fieldByName(QStringLiteral("s")).setString(QStringLiteral("posted"));
+    const int changes = t.a.changeCount();
+    watcher.act = [&](DataSet &ds) {
+        if (act == u"close") {
+            ds.close();
+        } else {
+            ds.edit();
+            ds.fieldByName(QStringLiteral("k")).setInteger(7); // would put id 2 last by k
+        }
+    };
+    DataSet clone(QStringLiteral("clone"));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, {
+        if (call == u"append")
+            t.a.append();
+        else if (call == u"insert")
+            t.a.insert();
+        else if (call == u"next")
+            t.a.next();
+        else
+            clone.cloneCursor(t.a);
+    });
+    QVERIFY(!watcher.act);
+    QVERIFY(!clone.isOpen());
+    QCOMPARE(t.b.changeCount(), changes + 1);
+    QVERIFY(t.view.locate(QStringLiteral("id"), {2}));
+    QCOMPARE(t.view.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("posted"));
+    QCOMPARE(viewIds(t.view), kByK);
+    if (act == u"close") {
+        QVERIFY(!t.a.isOpen());
+        return;
+    }
+    // The edit the observer began is under way on the record the caller saw, unposted.
+    QCOMPARE(t.a.state(), DataSetState::Edit);
+    QCOMPARE(t.a.fieldByName(QStringLiteral("id")).asInteger(), 2);
+    QVERIFY(!t.view.findKey({7}));
+    t.a.cancel();
+    QCOMPARE(t.a.fieldByName(QStringLiteral("k")).asInteger(), 2);
+    QCOMPARE(t.a.changeCount(), changes + 1);
+    t.a.deleteRecord();
+    QCOMPARE(viewIds(t.a), QStringLiteral("1 3 4 5 6 7 8 9 10 11 12 13 14 15 16"));
+    QCOMPARE(viewIds(t.view), QStringLiteral("3 6 9 12 15 1 4 7 10 13 16 5 8 11 14"));
+    QVERIFY(t.view.findKey({2}));
+    QCOMPARE(t.view.fieldByName(QStringLiteral("id")).asInteger(), 5);
+    QCOMPARE(t.a.changeCount(), changes + 2);
+}
+
+void TestDataSetSequences::secondEditorOfARecord_data()
+{
+    QTest::addColumn<bool>("written"); // the first editor has written a field
+    QTest::addColumn<int>("otherRecNo");
+    QTest::addColumn<bool>("refused");
+    QTest::addRow("the same record, a field written") << true << 2 << true;
+    QTest::addRow("the same record, nothing written yet") << false << 2 << true;
+    QTest::addRow("another record") << true << 3 << false;
+}
+
+// A record under edit has one editor: another cursor's edit of it is refused, so that neither a
+// post nor a cancel of one can write over the other's values unseen.
+void TestDataSetSequences::secondEditorOfARecord()
+{
+    QFETCH(bool, written);
+    QFETCH(int, otherRecNo);
+    QFETCH(bool, refused);
+    CallbackTable t;
+    t.a.setRecNo(2);
+    t.a.edit();
+    if (written)
+        t.a.fieldByName(QStringLiteral("k")).setInteger(5);
+    t.b.setRecNo(otherRecNo);
+    const int changes = t.a.changeCount();
+    if (refused) {
+        QVERIFY_THROWS_EXCEPTION(DataSetError, t.b.edit());
+        QCOMPARE(t.b.state(), DataSetState::Browse);
+        QVERIFY_THROWS_EXCEPTION(DataSetError, t.b.fieldByName(QStringLiteral("k")).setInteger(7));
+    } else {
+        t.b.edit();
+        t.b.fieldByName(QStringLiteral("k")).setInteger(7);
+        t.b.post();
+    }
+    t.a.cancel();
+    QCOMPARE(t.a.fieldByName(QStringLiteral("k")).asInteger(), 2);
+    QCOMPARE(t.a.changeCount(), changes + (refused ? 0 : 1));
+    QCOMPARE(t.b.fieldByName(QStringLiteral("k")).asInteger(), refused ? 2 : 7);
+    // Once the first edit is over, the record can be edited again.
+    t.b.setRecNo(2);
+    t.b.edit();
+    t.b.fieldByName(QStringLiteral("k")).setInteger(7);
+    t.b.post();
+    QCOMPARE(t.a.fieldByName(QStringLiteral("k")).asInteger(), 7);
+    QVERIFY(t.view.findKey({7}));
+}
+
+void TestDataSetSequences::saveWritesPostedValues_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::addRow("data") << "data";
+    QTest::addRow("file") << "file";
+    QTest::addRow("stream") << "stream";
+}
+
+// A save of the whole table holds posted values only: another cursor's edit under way, and a
+// record being inserted, are not in it, and the edit stays under way.
+void TestDataSetSequences::saveWritesPostedValues()
+{
+    QFETCH(QString, save);
+    CallbackTable t;
+    t.a.setRecNo(2);
+    t.a.edit();
+    t.a.fieldByName(QStringLiteral("s")).setString(QStringLiteral("unposted"));
+    t.b.append();
+    t.b.fieldByName(QStringLiteral("id")).setInteger(17);
+    QByteArray packet;
+    if (save == u"data") {
+        packet = t.view.data();
+    } else if (save == u"file") {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.bin"));
+        t.view.saveToFile(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        packet = f.readAll();
+    } else {
+        QBuffer buffer(&packet);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        t.view.saveToStream(buffer);
+    }
+    DataSet loaded(QStringLiteral("loaded"));
+    loaded.setData(packet);
+    QCOMPARE(viewIds(loaded), kNatural);
+    QVERIFY(loaded.locate(QStringLiteral("id"), {2}));
+    QCOMPARE(loaded.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("t2"));
+    QCOMPARE(t.a.state(), DataSetState::Edit);
+    QCOMPARE(t.a.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("unposted"));
+    t.a.post();
+    QVERIFY(t.view.locate(QStringLiteral("id"), {2}));
+    QCOMPARE(t.view.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("unposted"));
+}
+
+void TestDataSetSequences::observerRemovedWhileTold_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addRow("reset") << "reset";
+    QTest::addRow("record changed") << "record";
+    QTest::addRow("scrolled") << "scroll";
+    QTest::addRow("destroyed") << "destroyed";
+}
+
+// An observer that removes another (which may then be deleted) while both are told of one change:
+// the removed one is told nothing more, the change going on or not.
+void TestDataSetSequences::observerRemovedWhileTold()
+{
+    QFETCH(QString, event);
+    struct Watcher : DataSetObserver {
+        std::function<void(DataSet &)> act;
+        int toldAfterRemoval = 0;
+        bool removed = false;
+        void told(DataSet &ds)
+        {
+            if (removed)
+                ++toldAfterRemoval;
+            if (act)
+                std::exchange(act, nullptr)(ds);
+        }
+        void dataSetReset(DataSet &ds) override { told(ds); }
+        void recordChanged(DataSet &ds, int) override { told(ds); }
+        void scrolled(DataSet &ds) override { told(ds); }
+        void dataSetDestroyed(DataSet &ds) override { told(ds); }
+    } first, second;
+    auto t = std::make_unique<CallbackTable>();
+    first.act = [&](DataSet &ds) {
+        ds.removeObserver(&second);
+        second.removed = true;
+    };
+    t->a.addObserver(&first);
+    t->a.addObserver(&second);
+    if (event == u"reset") {
+        t->a.emptyDataSet();
+    } else if (event == u"record") {
+        t->a.edit();
+        t->a.fieldByName(QStringLiteral("s")).setString(QStringLiteral("changed"));
+        t->a.post();
+    } else if (event == u"scroll") {
+        t->a.next();
+    } else {
+        t.reset();
+    }
+    QVERIFY(!first.act);
+    QCOMPARE(second.toldAfterRemoval, 0);
+    if (t)
+        t->a.removeObserver(&first);
+}
+
+// A filter callback set on a cursor editing a record that it hides: the record is posted first,
+// as with a filter text, and the cursor is never left editing a record it does not stand on.
+void TestDataSetSequences::filterCallbackSetUnderEdit()
+{
+    CallbackTable t;
+    t.a.setFiltered(true);
+    t.a.setRecNo(2);
+    t.a.edit();
+    t.a.fieldByName(QStringLiteral("s")).setString(QStringLiteral("posted"));
+    t.a.setFilterCallback([](DataSet &ds) { return ds.fieldByName(QStringLiteral("id")).asInteger() != 2; });
+    QCOMPARE(t.a.state(), DataSetState::Browse);
+    QVERIFY(t.view.locate(QStringLiteral("id"), {2}));
+    QCOMPARE(t.view.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("posted"));
+    QCOMPARE(t.a.fieldByName(QStringLiteral("id")).asInteger(), 3);
+    QCOMPARE(viewIds(t.a), QStringLiteral("1 3 4 5 6 7 8 9 10 11 12 13 14 15 16"));
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

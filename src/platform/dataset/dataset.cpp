@@ -32,6 +32,13 @@ private:
     const DataSet *m_cursor; // compared, never read
 };
 
+// Observers are told over a copy of the list: one removed (and perhaps deleted) by an observer
+// told before it is passed over.
+bool isObserver(const std::vector<DataSetObserver *> &observers, const DataSetObserver *o)
+{
+    return std::find(observers.begin(), observers.end(), o) != observers.end();
+}
+
 bool isCursorOf(const TableStore &store, const DataSet *c)
 {
     return std::find(store.cursors.begin(), store.cursors.end(), c) != store.cursors.end();
@@ -622,7 +629,8 @@ DataSet::~DataSet()
 {
     const auto observers = m_observers;
     for (DataSetObserver *o : observers)
-        o->dataSetDestroyed(*this);
+        if (isObserver(m_observers, o))
+            o->dataSetDestroyed(*this);
     if (m_store) {
         try {
             dropEdit();
@@ -776,7 +784,10 @@ QByteArray DataSet::data() const
 {
     requireOpen();
     settleNatural(*m_store);
-    return writePacket(*m_store);
+    // Posted values only: an edit under way, on any cursor, may yet be taken back.
+    QByteArray packet;
+    asPosted([&] { packet = writePacket(*m_store); });
+    return packet;
 }
 
 void DataSet::setData(const QByteArray &packet)
@@ -1341,8 +1352,10 @@ void DataSet::takeAppendedRows(const CurrentViews &before, std::uint32_t first, 
     });
     // Each cursor keeps its record; one whose view was empty stands on the first.
     forEachCursor(store, [&](DataSet *c) {
+        const Life life = c->m_life;
         orRebuild(c, [c] { c->ensureView(); });
-        orRebuild(c, [c] { c->notifyReset(); });
+        if (!life.expired()) // its filter callback may have destroyed it
+            orRebuild(c, [c] { c->notifyReset(); });
     });
 }
 
@@ -1770,11 +1783,25 @@ void DataSet::moveTo(int pos)
     m_hasRow = true;
 }
 
-void DataSet::requireBrowse(const char *)
+void DataSet::requireBrowse(const char *op)
 {
     requireOpen();
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
         post();
+        requirePostedThrough(op);
+    }
+}
+
+void DataSet::requirePostedThrough(const char *op) const
+{
+    // An observer told of the post may close the cursor or begin its next edit: the call would go
+    // on with no rows, or move or overwrite that edit.
+    if (!m_store)
+        throw DataSetError(QStringLiteral("%1: Cannot %2: an observer closed the table when its record was posted")
+                               .arg(tableName(m_name), QLatin1StringView(op)));
+    if (m_state != DataSetState::Browse)
+        throw DataSetError(QStringLiteral("%1: Cannot %2: an observer began an edit when its record was posted")
+                               .arg(tableName(m_name), QLatin1StringView(op)));
 }
 
 void DataSet::first()
@@ -1978,6 +2005,11 @@ void DataSet::edit()
         append();
         return;
     }
+    // A record has one editor: a post or a cancel of one would write over the other's values.
+    for (const DataSet *c : m_store->cursors)
+        if (c != this && c->m_state == DataSetState::Edit && c->m_editRow == m_row)
+            throw DataSetError(
+                QStringLiteral("%1: Cannot edit a record another cursor has under edit").arg(tableName(m_name)));
     m_editRow = m_row;
     // Fields are saved as they are first written, not all at once.
     if (!m_snapshot)
@@ -2110,6 +2142,8 @@ void DataSet::finishEdits(const std::shared_ptr<TableStore> &store, const std::v
         const Life life = c->m_life;
         const auto observers = c->m_observers;
         for (DataSetObserver *o : observers) {
+            if (!isObserver(c->m_observers, o))
+                continue;
             o->recordChanged(*c, pos);
             if (life.expired())
                 throw CursorGone(c);
@@ -2597,6 +2631,9 @@ void DataSet::setFiltered(bool on)
 void DataSet::setFilterCallback(FilterCallback cb)
 {
     requireNotRunning(); // it could be the callback running
+    // As with a filter text, a record under edit is posted first: the new filter may not show it.
+    if (m_store)
+        requireBrowse("setFilterCallback");
     if (m_store && m_filtered)
         ensureView();
     m_filterCallback = cb ? std::make_shared<const FilterCallback>(std::move(cb)) : nullptr;
@@ -2619,6 +2656,7 @@ void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
         source.post(); // the callbacks it runs may destroy this cursor
         if (life.expired())
             throw CursorGone(this);
+        source.requirePostedThrough("clone it");
     }
     m_indexDefs = source.m_indexDefs;
     if (!reset && keepSettings) {
@@ -2689,6 +2727,8 @@ void DataSet::notifyReset()
     const Life life = m_life;
     const auto observers = m_observers;
     for (DataSetObserver *o : observers) {
+        if (!isObserver(m_observers, o))
+            continue;
         o->dataSetReset(*this);
         if (life.expired())
             throw CursorGone(this);
@@ -2702,6 +2742,8 @@ void DataSet::notifyScroll()
     const Life life = m_life;
     const auto observers = m_observers;
     for (DataSetObserver *o : observers) {
+        if (!isObserver(m_observers, o))
+            continue;
         o->scrolled(*this);
         if (life.expired())
             throw CursorGone(this);

@@ -93,7 +93,9 @@ public:
     void close();
     void emptyDataSet(); // every row removed, fields kept
 
-    QByteArray data() const;                // the whole table as one binary packet
+    // The whole table as one binary packet, by posted values: an edit under way (on any cursor)
+    // and a record being inserted are not in it. The saves below write it.
+    QByteArray data() const;
     void setData(const QByteArray &packet); // replaces fields and rows; empty closes
     void loadFromFile(const QString &path);
     void saveToFile(const QString &path) const; // temporary file renamed over the target
@@ -137,7 +139,7 @@ public:
     // ---- editing
     void append();
     void insert();
-    void edit();
+    void edit(); // raises on a record another cursor has under edit: a record has one editor
     void post();
     void cancel();
     void deleteRecord();
@@ -205,12 +207,20 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
-    // A callback (these, a filter callback, a text handler, an observer) may replace itself while
-    // it runs, and may destroy the cursor it runs for or another cursor of the table. The engine
-    // then touches the destroyed cursor no more: an edit it held is taken back, a change made
-    // through another cursor goes through, and the call made on the destroyed cursor raises
-    // DataSetError (enableControls() and takeAppendedRows() return). An observer told of a post
-    // may begin the next edit on the posting cursor; the other cursors still hear what was posted.
+    // What a caller's function may do while the engine runs it; the rest raises DataSetError:
+    // - A filter callback, and a text handler run for a row out of view, only read (see
+    //   setFilterCallback, setTextHandler).
+    // - An observer, afterOpen, afterScroll and a slot on a DataSetModel's signals may call any
+    //   operation on any cursor; the rules of each operation hold for it as for any caller.
+    // - Any of them may replace itself, and may destroy the cursor it runs for or another cursor of
+    //   the table. The engine then touches the destroyed cursor no more: an edit it held is taken
+    //   back, a change made through another cursor goes through, and the call made on the
+    //   destroyed cursor raises (enableControls() and takeAppendedRows() return).
+    // - An observer told of a post may close the posting cursor or begin its next edit; the other
+    //   cursors still hear what was posted. When that post was made first by another call (a move,
+    //   append, insert, a key search, locate, lookup, a change of index, range or filter, a clone of
+    //   the cursor), that call raises instead of going on: the post stands, and the edit begun is
+    //   the cursor's own, to post or cancel.
     std::function<void(DataSet &)> afterOpen;
     std::function<void(DataSet &)> afterScroll;
     void addObserver(DataSetObserver *o);
@@ -264,7 +274,9 @@ private:
     // Refuses a change while a caller's function runs on these rows (TableStore::running).
     void requireNotRunning() const;
     struct Evaluating; // the current record is a row the engine reads for a caller's function
+    // Posts a record under edit first; raises when the call cannot go on after that post.
     void requireBrowse(const char *op);
+    void requirePostedThrough(const char *op) const;
     void ensureView() const;
     void rebuildView() const;
     void buildView() const;

@@ -24,18 +24,19 @@ void DataSetModel::setDataSet(DataSet *ds)
 {
     if (ds == m_ds)
         return;
+    // Read before the reset begins: a count may run a filter callback, and what that does (it may
+    // destroy the table) must not land inside the reset.
+    const bool open = ds && ds->isOpen();
+    const int rows = open ? ds->recordCount() : 0;
+    const int columns = open ? ds->fieldCount() : 0;
     beginResetModel();
     if (m_ds)
         m_ds->removeObserver(this);
     m_ds = ds;
     if (m_ds)
         m_ds->addObserver(this);
-    m_rows = 0;
-    m_columns = 0;
-    if (m_ds && m_ds->isOpen()) {
-        m_rows = m_ds->recordCount();
-        m_columns = m_ds->fieldCount();
-    }
+    m_rows = rows;
+    m_columns = columns;
     endResetModel();
     emit currentRowChanged(currentViewRow(m_ds));
 }
@@ -79,11 +80,20 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
 
 void DataSetModel::dataSetReset(DataSet &ds)
 {
-    beginResetModel();
+    // Read before the reset begins (see setDataSet); what the read ran may have given this model
+    // another table.
     const bool open = ds.isOpen();
-    m_rows = open ? ds.recordCount() : 0;
-    m_columns = open ? ds.fieldCount() : 0;
+    const int rows = open ? ds.recordCount() : 0;
+    const int columns = open ? ds.fieldCount() : 0;
+    if (m_ds != &ds)
+        return;
+    beginResetModel();
+    m_rows = rows;
+    m_columns = columns;
     endResetModel();
+    // A slot on the reset may have destroyed the table (we were told, and forgot it).
+    if (m_ds != &ds)
+        return;
     // A reorder or a reload moves the current record to another row without a scroll.
     emit currentRowChanged(currentViewRow(&ds));
 }

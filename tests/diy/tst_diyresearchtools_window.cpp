@@ -185,7 +185,7 @@ void TestDiyResearchToolsWindow::press(QPushButton *button)
         button->click();
     else
         w().DIYWordListGetKeyWordsAdvGlowButtonClick(button);
-    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !w().performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(RequestThread::count() == 0 && !w().performinglookup);
     if (m_online)
         OnlineWindowFixture::waitatrest();
 }

@@ -94,8 +94,8 @@ void TestReachabilityProbe::closedPortFailsAtOnce()
     // The probe's own limit lies beyond the wait, so a failure seen within it came from the
     // refusal and not from the probe giving up.
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), port, 2 * kvtest::kEventWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsConnectionFailed, kvtest::kEventWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
+    KV_TRY_VERIFY(p.isNull());
 }
 
 void TestReachabilityProbe::errorStatusCountsAsReachable()
@@ -103,7 +103,7 @@ void TestReachabilityProbe::errorStatusCountsAsReachable()
     FakeServer server(Reply::NotFound);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), server.serverPort(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(p.isNull());
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionSuccessful);
     QCOMPARE(server.requestLine, QByteArray("GET /1 HTTP/1.1"));
 }
@@ -117,10 +117,10 @@ void TestReachabilityProbe::silentServerFailsAtTheTimeout()
     clock.start();
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), server.serverPort(), timeout);
     QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsTryingtoConnect, timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsConnectionFailed, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
     QVERIFY(clock.elapsed() >= timeout);
     QVERIFY(!server.requestLine.isEmpty()); // it did connect and ask; nobody answered
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(p.isNull());
 }
 
 void TestReachabilityProbe::hangUpWithoutAnswerFails()
@@ -128,7 +128,7 @@ void TestReachabilityProbe::hangUpWithoutAnswerFails()
     FakeServer server(Reply::HangUp);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), server.serverPort(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(p.isNull());
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
 }
 
@@ -136,7 +136,7 @@ void TestReachabilityProbe::unknownHostFails()
 {
     // The reserved top-level domain never resolves; the bound keeps a slow resolver from stalling.
     QPointer<simpleconnect> p = probe(QStringLiteral("kovaren-probe.invalid"), 65002, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(p.isNull());
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
 }
 

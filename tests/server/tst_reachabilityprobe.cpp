@@ -1,5 +1,6 @@
 // The reachability probe against real sockets: refused, answering with an error status,
-// accepting and saying nothing, hanging up, and a name that does not resolve.
+// accepting and saying nothing, hanging up, a name that does not resolve, and a proxy that
+// would answer for a server that is not there.
 
 #include "mainwindowfixture.h"
 #include "ports.h"
@@ -9,7 +10,9 @@
 #include "InitialConnnectionCheckUnit1.h"
 
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -71,6 +74,7 @@ private slots:
     void silentServerFailsAtTheTimeout();
     void hangUpWithoutAnswerFails();
     void unknownHostFails();
+    void proxyIsNotAsked();
 
 private:
     // Starts a probe the way the connection state machine does; the object frees itself.
@@ -138,6 +142,22 @@ void TestReachabilityProbe::unknownHostFails()
     QPointer<simpleconnect> p = probe(QStringLiteral("kovaren-probe.invalid"), 65002, 2000);
     KV_TRY_VERIFY(p.isNull());
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
+}
+
+// The calls go to the server directly; a proxy that answers must not make the probe say the
+// server is reachable when the calls could not reach it. (Qt asks no proxy for a loopback
+// address, so the server here is a name that never resolves.)
+void TestReachabilityProbe::proxyIsNotAsked()
+{
+    FakeServer proxy(Reply::NotFound);
+    QVERIFY(proxy.listen(QHostAddress::LocalHost, 0));
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+    const auto noproxy = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
+    QPointer<simpleconnect> p = probe(QStringLiteral("kovaren-probe.invalid"), 65002, 2000);
+    KV_TRY_VERIFY(p.isNull());
+    QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
+    QVERIFY2(proxy.requestLine.isEmpty(), proxy.requestLine.constData());
 }
 
 KV_WINDOW_TEST_MAIN(TestReachabilityProbe)

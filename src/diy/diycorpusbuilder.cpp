@@ -886,6 +886,7 @@ void DIYCorpusBuilder::mergetexts()
         sentenceBase[t] = m_sentenceBase;
         m_sentenceBase += job.sentences;
         m_tokenCount += job.tokens;
+        m_runWords += job.result.counts.subtotalwords + job.result.counts.numbersindigits;
         sentenceRows += job.result.sentences.size();
         instances += job.staging.instances.size();
     }

@@ -145,6 +145,8 @@ public:
     bool extendedcounts() const { return m_extendedCounts; }
     std::int64_t tokencount() const { return m_tokenCount; }
     std::int64_t snapshottokencount() const { return m_snapshotTokenCount; }
+    // The tokens of the run's texts that are words or numbers, not punctuation (collected texts).
+    std::int64_t runwordcount() const { return m_runWords; }
     DIYStaging &staging() { return m_staging; }
     // The texts' names and categories that were too long for their fields, each once.
     const std::vector<DIYCutName> &cutnames() const { return m_cutNames; }
@@ -181,6 +183,7 @@ private:
     bool m_extendedCounts = true;
     bool m_restored = false;
     std::int64_t m_tokenCount, m_snapshotTokenCount;
+    std::int64_t m_runWords = 0;
     std::int32_t m_maxTextId = 0, m_sentenceBase = 0, m_maxLexId = 0, m_maxPairId = 0;
     std::vector<TableState> m_states;
     // Old values of the lexicon and pair rows that an added run counts further.

@@ -197,10 +197,10 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
                     showprogress(w, done, total);
                     return stopenabled(w);
                 };
-                // Texts without a single token would only replace the corpus with an empty one,
-                // or add empty texts to it: the run ends as cancelled.
-                if (run->builder->index(callbacks) &&
-                    run->builder->tokencount() == run->builder->snapshottokencount()) {
+                // Texts without a single word (nothing, or punctuation only) would only replace
+                // the corpus with one nobody can search, or add such texts to it: the run ends as
+                // cancelled.
+                if (run->builder->index(callbacks) && run->builder->runwordcount() == 0) {
                     kv::ui::messageBox(run->nowords, kv::ui::MsgType::Information, kv::ui::Ok);
                     w.stopprocess();
                 }

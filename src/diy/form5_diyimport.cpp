@@ -67,7 +67,7 @@ void setprogresslabel(Form5DIYPart &w, const QString &text)
 
 // The part every source does once it has its input: the old collocation results go, and
 // the Progress page holds the window until the run ends. nowords is what the user is told when
-// the texts hold no token.
+// the texts hold no word (punctuation is no word).
 void startsource(Form5DIYPart &w, const QString &nowords)
 {
     if (w.diybuilderrun)
@@ -129,7 +129,7 @@ QStringList textfilesunder(const QString &folder)
 // Reads the listed files into the run, one after the other; true (the source took its
 // input) even when the user aborts part way, so what was read is indexed. When no file could
 // be read, `nothingread` is shown and the run ends as cancelled: an import of nothing would
-// only throw the current corpus away. `nowords` is for files read that hold no token.
+// only throw the current corpus away. `nowords` is for files read that hold no word.
 bool importtextfiles(Form5DIYPart &w, const QStringList &files, bool setdisplayname, const QString &nothingread,
                      const QString &nowords)
 {

@@ -179,7 +179,7 @@ void Form5DIYPart::DIYWordListGetKeyWordsAdvGlowButtonClick(QObject *Sender)
         allowmaintabchanges = true;
         MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
         ProgressTabLabel->setText(state.state == 3
-                                      ? QStringLiteral("Getting Average MI && LL Scores for DIY Corpus texts")
+                                      ? QStringLiteral("Getting Average MI & LL Scores for DIY Corpus texts")
                                       : QStringLiteral("Getting MWU Scores for Sentences in DIY Corpus Text"));
         ProgressTabAdvSmoothProgressBar2->setValue(0);
         startprocess();

@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -54,6 +55,9 @@ bool simpleconnect::serveranswers() const
         return false;
 
     QNetworkAccessManager manager;
+    // The calls reach the server directly (httppost.cpp); a proxy's answer would say nothing of
+    // whether they can.
+    manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("MyAgent"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -144,9 +144,7 @@ void TestPopupMenu::search(const QString &query)
     win.SearchWordsorTagsAdvOfficePager1->setActivePage(win.SearchWordsOfficePage);
     win.LeftSideSearchBoxAdvEdit->setText(query);
     QTest::mouseClick(win.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
-                                 RequestThread::count() == 0,
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0);
     QCOMPARE(win.MainOfficePager->activePage(), win.KWICTab);
 }
 
@@ -384,8 +382,8 @@ void TestPopupMenu::pressKinds()
     QVERIFY(target);
     // A line grid is pressed where it shows, with the column widths of its page.
     if (control.startsWith(u"DBAdvGrid")) {
-        QTRY_COMPARE_WITH_TIMEOUT(win.MainOfficePager->activePage(), win.KWICTab, kvtest::kEventWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(target->isVisible(), kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(win.MainOfficePager->activePage(), win.KWICTab);
+        KV_TRY_VERIFY(target->isVisible());
     }
     const bool rightside = control == u"DBAdvGrid2" || control == u"DBHTMLabel3";
     DataSet &lines = rightside ? m_f->hub().RightLinesClientDataSet1 : m_f->hub().LeftLinesClientDataSet1;

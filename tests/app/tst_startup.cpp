@@ -111,7 +111,7 @@ void TestStartup::connectingWaitsForTheEventLoop()
     QVERIFY(script.prompts().isEmpty());
     QCOMPARE(Form5->ConnectionStatus, quint8(5));
     QVERIFY(!Form5->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     QVERIFY(dialogAfterStartup);
     QCOMPARE(Form5->ConnectionStatus, quint8(255));
 }

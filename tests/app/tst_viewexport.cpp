@@ -329,9 +329,7 @@ void TestViewExport::search(const QString &words)
     win.MainOfficePager->setActivePage(win.SearchTab);
     win.LeftSideSearchBoxAdvEdit->setText(words);
     QTest::mouseClick(win.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
-                                 RequestThread::count() == 0,
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0);
 }
 
 void TestViewExport::showview(int item)

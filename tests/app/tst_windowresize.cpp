@@ -90,7 +90,7 @@ private slots:
     void maximisedAtStartUpIsTall()
     {
         QVERIFY(w().isMaximized());
-        QTRY_VERIFY_WITH_TIMEOUT(w().frameGeometry().height() >= 1000, kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(w().frameGeometry().height() >= 1000);
         QCoreApplication::processEvents();
         QCOMPARE(w().AdvGlowButton1->height(), 50);
         QCOMPARE(w().AdvGlowButton10->height(), 50);
@@ -131,8 +131,7 @@ private slots:
         w().setcomparelayout(false);
         QVERIFY(w().MainOfficePager->setActivePage(w().KWICTab));
         QVERIFY(!w().KWICViewRightPanel->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(w().KWICViewRightPanel->width() - w().KWICViewLeftPanel->width()) <= 1,
-                                 kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(std::abs(w().KWICViewRightPanel->width() - w().KWICViewLeftPanel->width()) <= 1);
     }
 
     // At the small sizes too, two sides are halves of the Lines page, and each side's bar keeps
@@ -226,7 +225,7 @@ private slots:
             }
             return {};
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(misfit().isEmpty(), qPrintable(misfit()), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY2(misfit().isEmpty(), qPrintable(misfit()));
     }
 
     void handMadeSettingSurvivesWithinTheClass()
@@ -363,7 +362,7 @@ private slots:
         QCOMPARE(column->parentWidget(), body);
         const int wide = body->width();
         const int padding = wide > 930 ? (wide - 920) / 2 : 20;
-        QTRY_COMPARE_WITH_TIMEOUT(column->x(), padding, kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(column->x(), padding);
         QCOMPARE(wide - column->geometry().right() - 1, padding);
         if (wide > 930)
             QVERIFY2(column->width() == 920 || column->width() == 921, qPrintable(QString::number(column->width())));
@@ -422,7 +421,7 @@ private slots:
         for (QWidget *c : {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], noderow, settings, top})
             QVERIFY(c);
         QCoreApplication::processEvents();
-        QTRY_COMPARE_WITH_TIMEOUT(rows[1]->y() - rows[0]->geometry().bottom() - 1, gap, kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(rows[1]->y() - rows[0]->geometry().bottom() - 1, gap);
         QCOMPARE(rows[0]->y(), gap);
         for (QWidget *r : rows)
             QCOMPARE(r->height(), row);
@@ -466,7 +465,7 @@ private slots:
         const QSize frame = w().frameGeometry().size() - w().size();
         if (order != Maximised) {
             w().setWindowState(Qt::WindowMaximized);
-            QTRY_VERIFY_WITH_TIMEOUT(w().frameGeometry().height() >= 1000, kvtest::kEventWaitMs);
+            KV_TRY_VERIFY(w().frameGeometry().height() >= 1000);
             QCoreApplication::processEvents();
             QCOMPARE(w().AdvGlowButton1->height(), 50);
         }
@@ -477,16 +476,16 @@ private slots:
         QSize outer;
         if (order == Maximised) {
             w().setWindowState(Qt::WindowMaximized);
-            QTRY_VERIFY_WITH_TIMEOUT(w().frameGeometry().height() >= 1000, kvtest::kEventWaitMs);
+            KV_TRY_VERIFY(w().frameGeometry().height() >= 1000);
             outer = w().frameGeometry().size();
         } else {
             w().setWindowState(Qt::WindowNoState);
             outer = QSize(900, 640);
-            QTRY_COMPARE_WITH_TIMEOUT(w().frameGeometry().size(), outer, kvtest::kEventWaitMs);
+            KV_TRY_COMPARE(w().frameGeometry().size(), outer);
             if (order != Restored) {
                 outer = QSize(1280, 800);
                 w().resize(outer - frame);
-                QTRY_COMPARE_WITH_TIMEOUT(w().frameGeometry().size(), outer, kvtest::kEventWaitMs);
+                KV_TRY_COMPARE(w().frameGeometry().size(), outer);
             }
         }
         QCoreApplication::processEvents();
@@ -517,7 +516,7 @@ private slots:
                 .arg(column->width())
                 .arg(column->x());
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(misfit().isEmpty(), qPrintable(misfit()), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY2(misfit().isEmpty(), qPrintable(misfit()));
     }
 
     void labelPanelsFillTheirView()

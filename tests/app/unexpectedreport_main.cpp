@@ -49,6 +49,14 @@ private slots:
         QCOMPARE(reports, QStringList{QStringLiteral("expected: the test asked for this")});
         kv::system::guarded("unexpected", [] { throw std::runtime_error("nobody catches this"); });
     }
+    // Expected reports take only what the test looked at: one that came after is unexpected.
+    void reportAfterTheLastCheck()
+    {
+        kvtest::ExpectedReports reports;
+        kv::system::guarded("expected", [] { throw std::runtime_error("the test asked for this"); });
+        QCOMPARE(reports.messages(), QStringList{QStringLiteral("expected: the test asked for this")});
+        kv::system::guarded("later", [] { throw std::runtime_error("nobody checks this"); });
+    }
 };
 
 KV_WINDOW_TEST_MAIN(UnexpectedReport)

@@ -33,7 +33,7 @@ QList<kvtest::ServerCall> callsof(const kvtest::CorpusServer &server, const QStr
 
 void waitdone()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !Form5->performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(RequestThread::count() == 0 && !Form5->performinglookup);
 }
 
 } // namespace

@@ -135,8 +135,7 @@ void TestFeatureFilterWindow::markButtons()
     QCOMPARE(w.filtermode, lfsUnfiltered);
     QCOMPARE(ticked(left), total - nouns);
     QCOMPARE(w.leftnumberselected, total - nouns);
-    QTRY_COMPARE_WITH_TIMEOUT(w.LeftLineCountLabel->text(), QStringLiteral("%1/%2").arg(total - nouns).arg(total),
-                              kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w.LeftLineCountLabel->text(), QStringLiteral("%1/%2").arg(total - nouns).arg(total));
 
     // Marking replaces the earlier ticks; side B, closed, is skipped.
     noun->setCheckState(Qt::Checked);

@@ -303,10 +303,9 @@ void TestLineGrids::countStaysWithTheRows()
         .fieldByName(QStringLiteral("user_rating"))
         .setInteger(1 - left().fieldByName(QStringLiteral("user_rating")).asInteger());
     left().post();
-    QTRY_COMPARE_WITH_TIMEOUT(w().LeftLineCountLabel->text(), QStringLiteral("%1/10").arg(markedrows(left())),
-                              kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w().LeftLineCountLabel->text(), QStringLiteral("%1/10").arg(markedrows(left())));
     left().close();
-    QTRY_COMPARE_WITH_TIMEOUT(w().LeftLineCountLabel->text(), QString(), kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w().LeftLineCountLabel->text(), QString());
 }
 
 void TestLineGrids::viewSwitch()
@@ -326,7 +325,7 @@ void TestLineGrids::viewSwitch()
         QCOMPARE(g->shownColumnWidth(c), 0);
     QVERIFY(g->shownColumnWidth(colCard) > 0);
     QVERIFY(!g->showSelection());
-    QTRY_VERIFY_WITH_TIMEOUT(g->rowHeightFitted(3), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(g->rowHeightFitted(3));
     QVERIFY(g->rowHeight(0) > 3 * lineheight);
     QVERIFY(g->rowHeight(3) > g->rowHeight(0)); // the long card is taller
     if (!qEnvironmentVariableIsEmpty("KV_SCREENSHOT_DIR"))
@@ -347,8 +346,7 @@ void TestLineGrids::viewSwitch()
     QVERIFY(win.AdvSmoothPanel41->isVisible());
     // The card panel shows the current line through the template.
     left().setRecNo(2);
-    QTRY_VERIFY_WITH_TIMEOUT(win.DBHTMLabel2->text().contains(QLatin1String("Harbour Lights, 1991")),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(win.DBHTMLabel2->text().contains(QLatin1String("Harbour Lights, 1991")));
 }
 
 void TestLineGrids::tabPictureFollowsTheView_data()
@@ -522,7 +520,7 @@ void TestLineGrids::corpusTextDrawnAsText()
     win.preparelinefields(1);
     win.layoutresultgrids();
     QCoreApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT(win.DBHTMLabel2->shownHtml().contains(QLatin1String("waited")), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(win.DBHTMLabel2->shownHtml().contains(QLatin1String("waited")));
     view(2);
     const QString card = grid(win.DBAdvGrid1)->gridModel()->index(0, colCard).data().toString();
     for (const QString &shown : {card, win.DBHTMLabel2->shownHtml()}) {
@@ -617,7 +615,7 @@ void TestLineGrids::displayOptionsButton()
     QVERIFY(!menu->isVisible());
     // Down: the menu opens under the button and keeps it down while open.
     QTest::mouseClick(win.KWICorCardsAdvGlowButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(menu->isVisible());
     QVERIFY(win.KWICorCardsAdvGlowButton->isChecked());
     const QPoint under = win.KWICorCardsAdvGlowButton->mapToGlobal(QPoint(0, win.KWICorCardsAdvGlowButton->height()));
     QCOMPARE(menu->geometry().top(), under.y());
@@ -662,9 +660,7 @@ void TestLineGrids::loadMoreStartsTheMachine()
     QCOMPARE(ticks.value(0), expected);
     QVERIFY(win.SearchrequestTimer1->enabled());
     QCOMPARE(win.jumptodualscreennext, right);
-    QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
-                                 RequestThread::count() == 0,
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0);
     win.SearchrequestTimer1->setEnabled(false);
     win.jumptodualscreennext = false;
 }
@@ -683,9 +679,7 @@ void TestLineGrids::searchShownAsLinesAndCards()
         win.MainOfficePager->setActivePage(win.SearchTab);
         win.LeftSideSearchBoxAdvEdit->setText(words);
         QTest::mouseClick(win.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
-                                     RequestThread::count() == 0,
-                                 kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0);
     };
     // The prepared fields of every line, by token id.
     auto preparedfields = [&] {
@@ -742,7 +736,7 @@ void TestLineGrids::searchShownAsLinesAndCards()
     shot("lines");
 
     view(2);
-    QTRY_VERIFY_WITH_TIMEOUT(g->rowHeightFitted(0), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(g->rowHeightFitted(0));
     QVERIFY(g->rowHeight(0) > 40);
     QVERIFY(m->index(0, colCard).data().toString().contains(QLatin1String("bgcolor=\"#80DFFF\"")));
     shot("cards");
@@ -752,9 +746,7 @@ void TestLineGrids::searchShownAsLinesAndCards()
     QCOMPARE(left().recordCount(), 50);
     m_f->server().clearCalls();
     QTest::mouseClick(win.LeftGridLoadMoreButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup &&
-                                 RequestThread::count() == 0,
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(win.lastsearchbutton == lsmDoingNothing0 && !win.performinglookup && RequestThread::count() == 0);
     QCOMPARE(m_f->server().callCount(QStringLiteral("getallconcordancedata2")), 1);
     QCOMPARE(left().recordCount(), 100);
     // Loading more lines ends the marking: no check boxes, no ticks.

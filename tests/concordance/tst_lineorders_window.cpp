@@ -317,7 +317,7 @@ void TestLineOrdersWindow::graphicclick()
     choose(a(), 1);
     a()->showPopup();
     QAbstractItemView *view = a()->view();
-    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(view->isVisible());
     const QRect item = view->visualRect(view->model()->index(10, 0));
     QVERIFY(!item.isEmpty());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(item.right() - 8, item.center().y()));
@@ -327,7 +327,7 @@ void TestLineOrdersWindow::graphicclick()
     QCOMPARE(left().indexName(), QStringLiteral("Text Order"));
     // A click on the caption chooses the item as usual.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(item.left() + 8, item.center().y()));
-    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!view->isVisible());
     QCOMPARE(a()->currentIndex(), 10);
     QCOMPARE(left().indexName(), QStringLiteral("Alphabetical L2"));
     for (int k = 0; k < 3; ++k)
@@ -359,11 +359,11 @@ void TestLineOrdersWindow::choiceinlist()
         c->hidePopup();
     QApplication::setActiveWindow(&w());
     box->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(box->hasFocus());
     QSignalSpy chosen(box, &QComboBox::activated);
     box->showPopup();
     QAbstractItemView *view = box->view();
-    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(view->isVisible());
     const int item = box->currentIndex() + 2;
     if (bykeys) {
         QTest::keyClick(view, Qt::Key_Down);
@@ -383,12 +383,12 @@ void TestLineOrdersWindow::choiceinlist()
     // The arrow keys on the closed box change the item and open the list.
     QApplication::setActiveWindow(&w());
     box->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(box->hasFocus());
     QTest::keyClick(box, Qt::Key_Down);
     QCOMPARE(box->currentIndex(), item + 1);
     QVERIFY(view->isVisible());
     box->hidePopup();
-    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!view->isVisible());
     box->clearFocus();
 }
 

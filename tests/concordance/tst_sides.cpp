@@ -348,7 +348,7 @@ void TestSides::filterAndCompare()
     QVERIFY(w.hidedualmode);
 
     w.FilterAdvGlowButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(menu.isVisible());
     QVERIFY(w.FilterAdvGlowButton->isChecked());
     QCOMPARE(menu.itemCaption(0), QStringLiteral("Show checkboxes"));
     QCOMPARE(enableditems(menu), QList<int>({0, 1}));
@@ -467,7 +467,7 @@ void TestSides::choose(int item)
     TForm5 &w = m_f->window();
     kv::ui::StickyPopupMenu &menu = *w.FiltersAdvStickyPopupMenu;
     w.FilterAdvGlowButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(menu.isVisible());
     QVERIFY2(menu.itemEnabled(item),
              qPrintable(QStringLiteral("item %1 is not offered in state %2").arg(item).arg(int(w.filtermode))));
     menu.clickItem(item);
@@ -656,11 +656,10 @@ void TestSides::drawpage(QWidget *page)
     TForm5 &w = m_f->window();
     w.allowmaintabchanges = true;
     QVERIFY(w.MainOfficePager->setActivePage(w.KWICTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w.CloudDrawingTimer1->enabled());
     const int before = w.drawvisiblecloudsgocount;
     QVERIFY(w.MainOfficePager->setActivePage(page));
-    QTRY_VERIFY_WITH_TIMEOUT(w.drawvisiblecloudsgocount > before && !w.CloudDrawingTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(w.drawvisiblecloudsgocount > before && !w.CloudDrawingTimer1->enabled());
 }
 
 QStringList TestSides::sideview(QWidget *page, const QString &side)
@@ -828,7 +827,7 @@ void TestSides::moreResultsKeepCompareMode()
     QPushButton *more = collocations ? w.LoadMoreCollocationsAdvGlowButton : w.LoadMoreAssociatesAdvGlowButton10;
     QVERIFY(w.MainOfficePager->setActivePage(page));
     QVERIFY(w.leftmwulimit < 100);
-    QTRY_VERIFY_WITH_TIMEOUT(more->isEnabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(more->isEnabled());
     const int calls = conccalls(m_f->server()).size();
     more->click();
     OnlineWindowFixture::waitatrest();

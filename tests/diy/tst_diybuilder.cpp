@@ -38,6 +38,16 @@ using kv::diy::DIYTable;
 
 namespace {
 
+kv::diy::DIYTokeniserSettings defaultsettings()
+{
+    kv::diy::DIYTokeniserSettings settings;
+    settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+    settings.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
+        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+    return settings;
+}
+
 // The seven DIY tables as the data hub starts them, with the lexicon's clone.
 struct Corpus {
     DataSet texts{QStringLiteral("texts")}, sentences{QStringLiteral("sentences")}, words{QStringLiteral("words")},
@@ -70,11 +80,7 @@ struct Corpus {
     bool add(const QStringList &names, const QStringList &bodies, bool newcorpus,
              const DIYCorpusBuilder::Callbacks &callbacks = {})
     {
-        kv::diy::DIYTokeniserSettings settings;
-        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
-        settings.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
-            kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+        const kv::diy::DIYTokeniserSettings settings = defaultsettings();
         DIYCorpusBuilder b(tables(), &clone, newcorpus, settings, tokens, 7);
         for (qsizetype i = 0; i < names.size(); ++i)
             b.addtext(names[i], bodies[i], QStringLiteral("DIY"));
@@ -137,6 +143,8 @@ class TestDiyBuilder : public QObject {
 private slots:
     void yesCorpus();
     void thirdTextContinuesIds();
+    void runWordCount_data();
+    void runWordCount();
     void selfPairStoredOnce();
     void olderLayoutsInAddMode();
     void stopRestoresTables_data();
@@ -226,6 +234,39 @@ void TestDiyBuilder::yesCorpus()
     QCOMPARE(c.instances.indexName(), QStringLiteral("bylexid"));
     QCOMPARE(c.sentences.indexName(), QStringLiteral("bysentid"));
     QVERIFY(c.pairs.currentIndexFields().isEmpty());
+}
+
+void TestDiyBuilder::runWordCount_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("newcorpus");
+    QTest::addColumn<qint64>("words");
+    const QString punctuation = QStringLiteral("... !!! ,,, -- ;; ?? () \"\"");
+    QTest::addRow("words and punctuation") << QStringList{QStringLiteral("Yes, it is.")} << true << 3LL;
+    QTest::addRow("a number") << QStringList{QStringLiteral("1991 !")} << true << 1LL;
+    QTest::addRow("punctuation only") << QStringList{punctuation} << true << 0LL;
+    QTest::addRow("punctuation only, added") << QStringList{punctuation, QStringLiteral("- -")} << false << 0LL;
+    QTest::addRow("one word among punctuation, added")
+        << QStringList{punctuation, QStringLiteral("-- a --")} << false << 1LL;
+    QTest::addRow("blank") << QStringList{QStringLiteral(" \n ")} << true << 0LL;
+}
+
+// The words of a run's texts, the corpus's own not counted: what tells a run of punctuation
+// from one worth a corpus.
+void TestDiyBuilder::runWordCount()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, newcorpus);
+    QFETCH(qint64, words);
+    Corpus c;
+    QVERIFY(c.add({QStringLiteral("first")}, {QStringLiteral("The first text.")}, true));
+    const kv::diy::DIYTokeniserSettings settings = defaultsettings();
+    DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 7);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        b.addtext(QStringLiteral("text%1").arg(i), texts[i], QStringLiteral("DIY"));
+    QVERIFY(b.index());
+    QCOMPARE(qint64(b.runwordcount()), words);
+    b.restore();
 }
 
 void TestDiyBuilder::thirdTextContinuesIds()

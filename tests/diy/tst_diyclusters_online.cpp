@@ -104,7 +104,7 @@ void TestDiyClustersOnline::matching()
 
     DialogScript script;
     w().DIYTextClustersMatchOnlineAdvGlowButton43->click();
-    QTRY_VERIFY_WITH_TIMEOUT(results->property("Tag").toInt() != tag, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(results->property("Tag").toInt() != tag);
     OnlineWindowFixture::waitatrest();
     KV_CALL(kvtest::verifyprompts(script));
 

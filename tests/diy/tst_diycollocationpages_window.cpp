@@ -390,8 +390,7 @@ void TestDiyCollocationPagesWindow::checkmitable(StringGrid *grid, const Node &n
         width += grid->columnWidth(col);
     }
     // A table wider than its page gets a scroll bar: the last columns stay within reach.
-    QTRY_VERIFY_WITH_TIMEOUT(width <= grid->viewport()->width() || grid->horizontalScrollBar()->isVisible(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(width <= grid->viewport()->width() || grid->horizontalScrollBar()->isVisible());
 }
 
 void TestDiyCollocationPagesWindow::checklltable(StringGrid *grid, const Node &n, bool hidepunctuation,

@@ -218,7 +218,7 @@ void TestDiyCompareWindow::compareonline()
     w().DIYSearchAdvEdit3->setText(u"water"_s);
     w().DIYCorpusConcordanceCompareButtonAdvGlowButton27->click();
     OnlineWindowFixture::waitatrest();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().diyrunning);
     KV_CALL(kvtest::verifyprompts(script));
     if (comparecorpus) {
         const DialogScript::Prompt &q = script.prompts().front();
@@ -294,7 +294,7 @@ void TestDiyCompareWindow::refusedwordsleavecompare()
     w().DIYSearchAdvEdit3->setText(u"water"_s);
     compare->click();
     OnlineWindowFixture::waitatrest();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().diyrunning);
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(server().callCount(u"checklexiconforseveralwords4"_s), 1);
     QCOMPARE(linekeys(hub().LeftLinesClientDataSet1), diyinstances(u"water"_s));
@@ -532,7 +532,7 @@ void TestDiyCompareWindow::multicompareonline()
         DialogScript script;
         w().DIYMultiCompareAdvGlowButton->click();
         OnlineWindowFixture::waitatrest();
-        QTRY_VERIFY_WITH_TIMEOUT(!w().diyrunning, kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(!w().diyrunning);
         KV_CALL(kvtest::verifyprompts(script));
     }
     QVERIFY(!server().calls().isEmpty());

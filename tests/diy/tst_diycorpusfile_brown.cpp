@@ -324,7 +324,7 @@ void TestDiyCorpusFileBrown::saveandreopen()
     }
     m_fixture.reset();
     m_fixture = std::make_unique<MainWindowFixture>(QStringList{path}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5 && Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5 && Form5->isVisible());
     QCOMPARE(w().ConnectionStatus, quint8(255));
     QCOMPARE(w().DIYCorpusDisplayname, u"Brown Corpus"_s);
     QCOMPARE(w().DIYTextToolsAdvOfficePager1->activePage(), w().DIYTextToolWordListAdvOfficePage);

@@ -650,7 +650,7 @@ void TestDiyCorpusFilesWindow::onlinestatistics()
     script.expectDialog(u"Form11"_s, statisticsanswer(2, true));
     w().DIYCorpusFilesShowListAdvGlowButton26->click();
     KV_CALL(kvtest::verifyprompts(script));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performinglookup);
     kv::ui::StringGrid *grid = lastresultgrid();
     QVERIFY(grid);
     QCOMPARE(grid->columnCount(), 33);

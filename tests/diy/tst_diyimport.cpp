@@ -1084,10 +1084,16 @@ void TestDiyImport::notokenkeepscorpus_data()
     QTest::addRow("an empty file, added") << "DIYAddFilestoWordlistAdvGlowButton" << QStringList{QString()};
     QTest::addRow("blank pasted text") << "DIYMemotoNewWordlistAdvGlowButton" << QStringList{blanks.first()};
     QTest::addRow("empty pasted text, added") << "DIYAddMemotoWordlistAdvGlowButton" << QStringList{QString()};
+    // Tokens, every one of them punctuation: still no word to search for.
+    const QString punctuation = QStringLiteral("... !!! ,,, -- ;; ?? () \"\"");
+    QTest::addRow("punctuation pasted") << "DIYMemotoNewWordlistAdvGlowButton" << QStringList{punctuation};
+    QTest::addRow("punctuation pasted, added") << "DIYAddMemotoWordlistAdvGlowButton" << QStringList{punctuation};
+    QTest::addRow("a file of punctuation, added")
+        << "DIYAddFilestoWordlistAdvGlowButton" << QStringList{punctuation + QStringLiteral("\n!")};
 }
 
-// Texts that hold no token make no corpus and add nothing: the user is told, and the corpus
-// stays exactly as it was.
+// Texts that hold no word (nothing, or punctuation only) make no corpus and add nothing: the
+// user is told, and the corpus stays exactly as it was.
 void TestDiyImport::notokenkeepscorpus()
 {
     QFETCH(QString, buttonName);

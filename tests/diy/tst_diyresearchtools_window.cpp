@@ -18,6 +18,7 @@
 #include "ui/timer.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -68,6 +69,7 @@ private slots:
     void buttons_data();
     void buttons();
     void busydoesnothing();
+    void progresscaption();
     void onetext();
     void rareword();
     void categorywithapostrophe();
@@ -185,7 +187,7 @@ void TestDiyResearchToolsWindow::press(QPushButton *button)
         button->click();
     else
         w().DIYWordListGetKeyWordsAdvGlowButtonClick(button);
-    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !w().performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(RequestThread::count() == 0 && !w().performinglookup);
     if (m_online)
         OnlineWindowFixture::waitatrest();
 }
@@ -408,6 +410,16 @@ void TestDiyResearchToolsWindow::buttons()
     if (local)
         QCOMPARE(hub().KeyWordClientDataSet.fieldNames().value(0), tooltype == 10 ? u"Word"_s : u"Keyword"_s);
     QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
+}
+
+// The Progress page's caption shows "&" as written: a plain label has no mnemonic to escape.
+void TestDiyResearchToolsWindow::progresscaption()
+{
+    KV_CALL(ensure(Situation::Online));
+    KV_CALL(press(w().DIYGetMIScoresAdvGlowButton));
+    const QLabel *label = w().ProgressTabLabel;
+    QVERIFY(!label->buddy() && !Qt::mightBeRichText(label->text())); // shown as it stands
+    QCOMPARE(label->text(), u"Getting Average MI & LL Scores for DIY Corpus texts"_s);
 }
 
 // While another request holds the connection, none of the ten buttons does anything.

@@ -510,7 +510,7 @@ void TestDiySearchBrown::saidaslinesandcards()
     w().ViewOptionsItems[1]->trigger();
     shot(&w(), u"said_lines"_s);
     w().ViewOptionsItems[2]->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(grid->rowHeightFitted(0), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(grid->rowHeightFitted(0));
     shot(&w(), u"said_cards"_s);
     before->trigger();
 }

@@ -142,8 +142,7 @@ void TestDiySearchBoxesWindow::wordlisttoolsfocusesthebox()
         w().DIYSearchAdvEdit3->setCursorPosition(caret);
     w().DIYCategoryEdit1->setFocus();
     w().DIYTextToolsAdvOfficePager1->setActivePage(w().DIYTextToolWordListAdvOfficePage);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(w().DIYSearchAdvEdit3),
-                              kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w().DIYSearchAdvEdit3));
     QCOMPARE(w().DIYSearchAdvEdit3->cursorPosition(), caretafter);
     QCOMPARE(w().DIYSearchAdvEdit3->selectedText(), selectedafter);
 }

@@ -118,10 +118,10 @@ void TestAdvEdit::enteredOnFocus()
     QSignalSpy entered(edit, &AdvEdit::entered);
     QVERIFY(entered.isEmpty());
     edit->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(entered.size(), 1, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(entered.size(), 1);
     other->setFocus();
     edit->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(entered.size(), 2, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(entered.size(), 2);
 }
 
 void TestAdvEdit::markerIsDrawnUnderTheMarkedCharacters_data()

@@ -94,14 +94,14 @@ void TestGuardedApplication::escapedExceptionReported()
     Thrower target(text);
 
     trigger(target, text);
-    QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(reports.size(), 1);
     QVERIFY2(reports.constFirst().endsWith(QStringLiteral(": ") + text), qPrintable(reports.constFirst()));
 
     // The event loop still runs events, the failed object's too.
     bool ran = false;
     QMetaObject::invokeMethod(
         &target, [&ran] { ran = true; }, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(ran, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(ran);
     QCOMPARE(reports.size(), 1);
 }
 

@@ -481,7 +481,7 @@ void TestStringGrid::fillSuspendsRepaint()
     g.resize(300, 200);
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
-    QTRY_VERIFY_WITH_TIMEOUT(g.paints > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(g.paints > 0);
     {
         StringGridFill outer(&g);
         {
@@ -498,7 +498,7 @@ void TestStringGrid::fillSuspendsRepaint()
     }
     QVERIFY(g.updatesEnabled());
     QCOMPARE(g.cellText(0, 49), QStringLiteral("50"));
-    QTRY_VERIFY_WITH_TIMEOUT(g.paints > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(g.paints > 0);
 }
 
 void TestStringGrid::htmlAnchorClick()

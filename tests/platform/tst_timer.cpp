@@ -50,7 +50,7 @@ private slots:
         timer.setEnabled(true);
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 150, kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(clock.elapsed() >= 150);
         const int before = timer.remainingTime();
         QVERIFY(before >= 0 && before <= kLongInterval - 150);
 
@@ -99,12 +99,12 @@ private slots:
         });
         QVERIFY(!timer.enabled());
         timer.restart();
-        QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(ticks, 1);
         QVERIFY(!enabledInHandler);
         QVERIFY(!timer.enabled());
         // The debounce pattern: every restart gives one more tick.
         timer.restart();
-        QTRY_COMPARE_WITH_TIMEOUT(ticks, 2, kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(ticks, 2);
         QVERIFY(!timer.enabled());
     }
 
@@ -139,7 +139,7 @@ private slots:
         bool done = false;
         reference.setHandler([&] { done = true; });
         reference.setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(done, kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(done);
         QCOMPARE(ticks, expectedTicks);
     }
 
@@ -154,7 +154,7 @@ private slots:
         connect(&timer, &Timer::timeout, this, [&] { ++emitted; });
         timer.setHandler([] { throw std::runtime_error("no tips"); });
         timer.setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(reports.size() >= 2, kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(reports.size() >= 2);
         QCOMPARE(reports.first(), QString(QStringLiteral("timer TipupdateTimer1: no tips")));
         QVERIFY(emitted >= 2);
     }

@@ -128,7 +128,7 @@ private slots:
         };
         worker->start();
         // The worker deletes itself; nobody here waits for or frees it.
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(alive.isNull());
         QVERIFY(state->bodyOffMain);
         QVERIFY(state->stepsOnMain);
         QCOMPARE(state->steps, (QList<int>{0, 1, 2, 3, 4}));
@@ -189,7 +189,7 @@ private slots:
             self.synchronize([stepsRun] { *stepsRun << QStringLiteral("after"); });
         };
         worker->start();
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(alive.isNull());
         QCOMPARE(reports->take(), QStringList{message});
         QCOMPARE(*stepsRun, workerGoesOn ? (QStringList{QStringLiteral("first"), QStringLiteral("after")})
                                          : QStringList{QStringLiteral("first")});

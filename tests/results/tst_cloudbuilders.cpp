@@ -303,7 +303,7 @@ void TestCloudBuilders::loadMoreNeedsASearch()
     win.MainOfficePager->setActivePage(win.CollocationsTab);
     const int before = win.drawvisiblecloudsgocount;
     win.drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(win.drawvisiblecloudsgocount > before, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(win.drawvisiblecloudsgocount > before);
     QVERIFY(!win.LoadMoreCollocationsAdvGlowButton->isEnabled());
     win.MainOfficePager->setActivePage(win.SearchTab);
 }

@@ -153,7 +153,7 @@ void TestCloudBuildersWindow::collocations()
     QFETCH(bool, cloudview);
     QVERIFY(w().MainOfficePager->setActivePage(w().CollocationsTab));
     // The page's own redraw is over before the builders are called by hand.
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     auto *panel = named<CloudPanel>("CollocationsViewLeftPanel");
     QVERIFY(panel);
     StringGrid *grid = w().CollocationsAdvStringGrid1;
@@ -221,7 +221,7 @@ void TestCloudBuildersWindow::labels()
 {
     QVERIFY(w().MainOfficePager->setActivePage(w().TagsTab));
     // The page's own redraw is over before the builders are called by hand.
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     DataSet &tags = hub().KeyTagClientDataSet1;
     QVERIFY(tags.isOpen() && !tags.isEmpty());
     const QFont font = w().SmallpanelFont; // all four panels shown
@@ -290,7 +290,7 @@ void TestCloudBuildersWindow::associates()
 {
     QVERIFY(w().MainOfficePager->setActivePage(w().AssociatesTab));
     // The page's own redraw is over before the builders are called by hand.
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     DataSet &assoc = hub().KeyAssocClientDataSet1;
     QVERIFY(assoc.isOpen() && !assoc.isEmpty());
     assoc.first();

@@ -72,10 +72,10 @@ void TestCloudPagesWindow::cleanupTestCase()
 void TestCloudPagesWindow::collocationsDrawAfterTheTimer()
 {
     QVERIFY(show(w().KWICTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     QVERIFY(show(w().CollocationsTab));
     QVERIFY(w().AdvSmoothToggleButton1->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(labels("CollocationsViewLeftPanel") > 0);
     QVERIFY(labels("CollocationsViewLeftPanel") <= 12);
     QVERIFY(w().LeftCollocationsHTMLabel5->html().startsWith(QStringLiteral("<FONT size=\"12\"> Collocations for ") +
                                                              w().leftsidecorpusdisplay + QStringLiteral(": <b>")));
@@ -86,7 +86,7 @@ void TestCloudPagesWindow::collocationsDrawAfterTheTimer()
 void TestCloudPagesWindow::burstGivesOneRedraw()
 {
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     kv::ui::Timer *timer = w().CloudDrawingTimer1;
     const int interval = timer->interval();
     QCOMPARE(interval, 10);
@@ -99,7 +99,7 @@ void TestCloudPagesWindow::burstGivesOneRedraw()
         if (i > 0) {
             QElapsedTimer pause;
             pause.start();
-            QTRY_VERIFY_WITH_TIMEOUT(pause.elapsed() >= 20, kLongCountdown / 2);
+            KV_TRY_VERIFY(pause.elapsed() >= 20);
         }
         QElapsedTimer sincerequest;
         sincerequest.start();
@@ -113,7 +113,7 @@ void TestCloudPagesWindow::burstGivesOneRedraw()
     QCOMPARE(w().drawvisiblecloudsgocount, before); // nothing drawn until the timer runs
     // The program's own 10 ms, from now.
     timer->setInterval(interval);
-    QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w().drawvisiblecloudsgocount, before + 1);
     QVERIFY(!w().CloudDrawingTimer1->enabled());
     QCOMPARE(w().drawvisiblecloudsgocount, before + 1);
     QVERIFY(labels("CollocationsViewLeftPanel") > 0);
@@ -122,26 +122,24 @@ void TestCloudPagesWindow::burstGivesOneRedraw()
 void TestCloudPagesWindow::resizeRedraws()
 {
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     const int before = w().drawvisiblecloudsgocount;
     const QSize size = w().size();
     w().resize(size.width() - 100, size.height() - 50);
-    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(w().drawvisiblecloudsgocount > before);
     w().resize(size);
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled());
 }
 
 void TestCloudPagesWindow::otherPagesAreNotDrawn()
 {
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(labels("CollocationsViewLeftPanel") > 0 && !w().CloudDrawingTimer1->enabled());
     const int drawn = labels("CollocationsViewLeftPanel");
     QVERIFY(show(w().KWICTab));
     const int before = w().drawvisiblecloudsgocount;
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     QCOMPARE(w().drawvisiblecloudsgocount, before);
     // The hidden page keeps what it showed.
     QCOMPARE(labels("CollocationsViewLeftPanel"), drawn);
@@ -156,7 +154,7 @@ void TestCloudPagesWindow::tableViewFillsTheGrid()
     QVERIFY(!w().AdvSmoothToggleButton1->isChecked());
     QVERIFY(!grid->isHidden());
     QVERIFY(w().findChild<CloudPanel *>(QStringLiteral("CollocationsViewLeftPanel"))->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(grid->rowCount() > 0 && labels("CollocationsViewLeftPanel") == 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(grid->rowCount() > 0 && labels("CollocationsViewLeftPanel") == 0);
     QVERIFY(grid->rowCount() <= 100);
     // The down button clicked again stays down: one of the pair is always down.
     w().AdvSmoothToggleButton2->click();
@@ -164,7 +162,7 @@ void TestCloudPagesWindow::tableViewFillsTheGrid()
     w().AdvSmoothToggleButton1->click();
     QVERIFY(grid->isHidden());
     QVERIFY(!w().findChild<CloudPanel *>(QStringLiteral("CollocationsViewLeftPanel"))->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(labels("CollocationsViewLeftPanel") > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(labels("CollocationsViewLeftPanel") > 0);
     QCOMPARE(grid->rowCount(), 0);
 }
 
@@ -198,9 +196,9 @@ void TestCloudPagesWindow::labelsAndAssociates()
         return n;
     };
     QVERIFY(show(w().KWICTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     QVERIFY(show(tags ? w().TagsTab : w().AssociatesTab));
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0 && !w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(drawn() > 0 && !w().CloudDrawingTimer1->enabled());
     // The page's filters are off again: the whole table is seen.
     QVERIFY(!table.filtered());
     QCOMPARE(table.recordCount(), rows);
@@ -210,12 +208,12 @@ void TestCloudPagesWindow::labelsAndAssociates()
     QAbstractButton *tablebutton = tags ? w().AdvSmoothToggleButton4 : w().AdvSmoothToggleButton6;
     kv::ui::StringGrid *grid = tags ? w().TagsAdvStringGrid1 : w().AssociatesAdvStringGrid1;
     tablebutton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() == 0 && !w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(drawn() == 0 && !w().CloudDrawingTimer1->enabled());
     QVERIFY(!grid->isHidden());
     QVERIFY(!grid->cellValue(2, 0).toString().isEmpty());
     QVERIFY(!table.filtered());
     (tags ? w().AdvSmoothToggleButton3 : w().AdvSmoothToggleButton5)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(drawn() > 0);
 }
 
 void TestCloudPagesWindow::measureBoxHelp()
@@ -263,13 +261,13 @@ void TestCloudPagesWindow::closedTableLeavesNoColumns()
         return w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled();
     };
     QVERIFY(show(w().CollocationsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     int before = w().drawvisiblecloudsgocount;
     measures->setCurrentIndex(0);
     if (!w().AdvSmoothToggleButton2->isChecked())
         w().AdvSmoothToggleButton2->click();
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(redrawn(before));
     QVERIFY(grid->rowCount() > 0);
     QCOMPARE(grid->headerText(1), QStringLiteral("Collocation"));
 
@@ -277,7 +275,7 @@ void TestCloudPagesWindow::closedTableLeavesNoColumns()
         t->close();
     before = w().drawvisiblecloudsgocount;
     measures->setCurrentIndex(measure);
-    QTRY_VERIFY_WITH_TIMEOUT(redrawn(before), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(redrawn(before));
     // No table, no grid: nothing of the measure shown before stays.
     QCOMPARE(grid->rowCount(), 0);
     QCOMPARE(grid->columnCount(), 0);
@@ -285,7 +283,7 @@ void TestCloudPagesWindow::closedTableLeavesNoColumns()
 
     measures->setCurrentIndex(0);
     w().AdvSmoothToggleButton1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
 }
 
 KV_WINDOW_TEST_MAIN(TestCloudPagesWindow)

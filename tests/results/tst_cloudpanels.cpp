@@ -122,7 +122,7 @@ void TestCloudPanels::panels()
                 bar->setValue(30);
         w().arrangeresultpanels();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150 && panel->height() > 100, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(panel->isVisible() && panel->width() > 150 && panel->height() > 100);
 
     // Fixed children first, nothing else; an unnamed one is the category's inner header.
     const QList<QWidget *> children = kv::ui::cloudChildren(panel);
@@ -186,7 +186,7 @@ void TestCloudPanels::longFirstLabel()
     w().MainOfficePager->setActivePage(w().findChild<QWidget *>(page));
     auto *panel = w().findChild<CloudPanel *>(name);
     QVERIFY2(panel, qPrintable(name));
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->width() > 150, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(panel->isVisible() && panel->width() > 150);
     // A sentence for a name, as corpora without short section names have, then short words.
     const QList<kv::ui::CloudItem> cloud = {
         {QStringLiteral("The Fulton County Grand Jury said Friday an investigation of recent primary elections"), 9},

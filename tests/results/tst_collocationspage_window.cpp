@@ -89,8 +89,7 @@ void TestCollocationsPageWindow::showmeasure(int measure, bool tables)
         b->click();
     const int before = w().drawvisiblecloudsgocount;
     w().drawvisibleclouds();
-    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled());
 }
 
 QStringList TestCollocationsPageWindow::column(const StringGrid *g, int c)
@@ -313,7 +312,7 @@ void TestCollocationsPageWindow::focusOnMouseEntry()
 {
     KV_CALL(showmeasure(3, true));
     w().activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &w(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(QApplication::activeWindow() == &w());
     StringGrid *shown = w().CollocationsAdvStringGrid1;
     StringGrid *hidden = w().TagsAdvStringGrid1; // on a page not shown
     w().CollocationStatisticAdvSmoothComboBox1B->setFocus();
@@ -321,7 +320,7 @@ void TestCollocationsPageWindow::focusOnMouseEntry()
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(g, &enter);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(shown->hasFocus(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(shown->hasFocus());
     QVERIFY(!hidden->hasFocus());
 }
 
@@ -345,8 +344,7 @@ void TestCollocationsPageWindow::loadMoreFromCloudView()
     QCOMPARE(calls.first().limitforothers, 100);
     QCOMPARE(w().MainOfficePager->activePage(), w().CollocationsTab);
     QCOMPARE(int(w().leftmwulimit), 100);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled() && w().CollocationsAdvStringGrid1->rowCount() > 20,
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled() && w().CollocationsAdvStringGrid1->rowCount() > 20);
     const int all = hub().MiCollocationsClientDataSet1.recordCount();
     QVERIFY(all > 20 && all <= 100);
     QCOMPARE(w().CollocationsAdvStringGrid1->rowCount(), all);

@@ -8,6 +8,7 @@
 #include "checks.h"
 #include "onlinewindow.h"
 #include "requestthread.h"
+#include "waits.h"
 #include "windowtestmain.h"
 
 #include "dataset/dataset.h"
@@ -165,7 +166,7 @@ void TestCorpusInfoWindow::init()
     KV_CALL(tosearchpage(w().SearchWordsOfficePage));
     if (w().CurrentCorpusNameLabel->text() != kSample)
         KV_CALL(changecorpus(kSample));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kWait);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
 }
 
 void TestCorpusInfoWindow::cleanup()
@@ -188,13 +189,13 @@ void TestCorpusInfoWindow::opencorpusinfo()
     QTest::mouseClick(w().CorpusInfoAdvGlowButton11, Qt::LeftButton);
     QCOMPARE(w().MainOfficePager->activePage(), w().CorpusInfoTab);
     // Whatever asks for the drawing asks for it now; the page is drawn when the request is served.
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kWait);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
 }
 
 void TestCorpusInfoWindow::changecorpus(const QString &caption)
 {
     KV_CALL(choose(w().DBAdvSmoothComboBox1, caption));
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kWait);
+    KV_TRY_VERIFY(frequenciesdone());
     QCOMPARE(w().CurrentCorpusNameLabel->text(), caption);
 }
 
@@ -252,7 +253,7 @@ void TestCorpusInfoWindow::drawnWhenTheCategoriesComeWhileShown()
     QCOMPARE(w().CurrentCorpusNameLabel->text(), kFiction);
     QCOMPARE(barnames(w().CategoryAdvGDIPChartView).size(), 3); // the categories asked for are still to come
     m_go->release();
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone() && !w().CloudDrawingTimer1->enabled(), kWait);
+    KV_TRY_VERIFY(frequenciesdone() && !w().CloudDrawingTimer1->enabled());
     QCOMPARE(w().MainOfficePager->activePage(), w().CorpusInfoTab);
     const QList<Category> fiction = categoriesof(hub().CategoriesClientDataSet);
     QCOMPARE(namesof(fiction), QStringList{QStringLiteral("Fiction")});

@@ -436,7 +436,7 @@ void TestFrequenciesWindow::togglePairs()
     QVERIFY(!b->toolTip().isEmpty());
     // Twice: the second click finds the button down already and leaves it so.
     for (int click = 0; click < 2; ++click) {
-        QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
         const int before = w().drawvisiblecloudsgocount;
         b->click();
         QVERIFY(b->isChecked());
@@ -444,7 +444,7 @@ void TestFrequenciesWindow::togglePairs()
         const bool tables = !w().FreqTabGraphsAdvSmoothToggleButton7->isChecked();
         QCOMPARE(w().LeftFrequenciesAdvStringGrid1->isHidden(), !tables);
         QCOMPARE(w().RightFrequenciesAdvStringGrid2->isHidden(), !tables);
-        QTRY_COMPARE_WITH_TIMEOUT(w().drawvisiblecloudsgocount, before + 1, kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(w().drawvisiblecloudsgocount, before + 1);
         QVERIFY(!w().CloudDrawingTimer1->enabled());
         QCOMPARE(w().drawvisiblecloudsgocount, before + 1);
     }
@@ -540,7 +540,7 @@ void TestFrequenciesWindow::corpusInfo()
         QVERIFY(w().SearchWordsorTagsAdvOfficePager1->setActivePage(subpage));
         QTest::mouseClick(w().CorpusInfoAdvGlowButton11, Qt::LeftButton);
         QCOMPARE(w().MainOfficePager->activePage(), w().CorpusInfoTab);
-        QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     };
     w().allowmaintabchanges = true;
     KV_CALL(open(w().SearchWordsOfficePage));

@@ -220,7 +220,7 @@ void TestLabelPagesWindow::linkCount()
     for (int i = 0; i < 3; ++i)
         up->click();
     QCOMPARE(spin->property("Tag").toInt(), 8);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     before = w().drawvisiblecloudsgocount;
     up->click();
     QCOMPARE(spin->property("Tag").toInt(), 8);
@@ -230,7 +230,7 @@ void TestLabelPagesWindow::linkCount()
     for (int i = 0; i < 6; ++i)
         down->click();
     QCOMPARE(spin->property("Tag").toInt(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
     QCOMPARE(hub().SemanticTagsClientDataSet1.indexName(), QStringLiteral("thell2"));
 }
 
@@ -254,7 +254,7 @@ void TestLabelPagesWindow::labelGridFormats()
                 QCOMPARE(bool(grid->cellAlignment(c, r) & Qt::AlignRight), c >= 3);
     }
     w().AdvSmoothToggleButton3->click();
-    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftTextTagFocalPanel")) > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(labels(QStringLiteral("LeftTextTagFocalPanel")) > 0);
 }
 
 void TestLabelPagesWindow::categoryZoom_data()
@@ -328,8 +328,7 @@ void TestLabelPagesWindow::groupWithoutHitsHasNoPanel()
     QVERIFY(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0);
     // The table view has no rows of that group either.
     w().AdvSmoothToggleButton6->click();
-    QTRY_VERIFY_WITH_TIMEOUT(w().AssociatesAdvStringGrid1->rowCount() > 0 && !w().CloudDrawingTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(w().AssociatesAdvStringGrid1->rowCount() > 0 && !w().CloudDrawingTimer1->enabled());
     const QString caption = w().LeftAssociates.SecondCategoryButton->text();
     for (int r = 0; r < w().AssociatesAdvStringGrid1->rowCount(); ++r)
         QVERIFY(w().AssociatesAdvStringGrid1->cellValue(1, r).toString() != caption);
@@ -366,7 +365,7 @@ void TestLabelPagesWindow::associatesGridFormats()
                      qPrintable(QStringLiteral("empty column %1 is %2 px").arg(c).arg(grid->shownColumnWidth(c))));
     }
     w().AdvSmoothToggleButton5->click();
-    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0);
 }
 
 void TestLabelPagesWindow::loadMoreKeepsTheCategoryMode()
@@ -385,9 +384,7 @@ void TestLabelPagesWindow::loadMoreKeepsTheCategoryMode()
     QCOMPARE(w().MainOfficePager->activePage(), w().AssociatesTab);
     QCOMPARE(w().thecategorymode, 1);
     QVERIFY(!w().LeftAssociates.TopCategoryButton->isFlat());
-    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0 &&
-                                 !w().CloudDrawingTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0 && !w().CloudDrawingTimer1->enabled());
     QCOMPARE(labels(QStringLiteral("LeftAssociatesOtherCategoryPanel")), 0);
     w().LeftAssociates.TopCategoryButton->click();
     QCOMPARE(w().thecategorymode, 0);
@@ -443,7 +440,7 @@ void TestLabelPagesWindow::twoSided()
                 n += labels(QString::fromLatin1(side) + QString::fromLatin1(k) + QStringLiteral("TagFocalPanel"));
         return n;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(words("Left") > 0 && words("Right") > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(words("Left") > 0 && words("Right") > 0);
     keep(w().TagsTab, QStringLiteral("labels-clouds"));
     int before = w().drawvisiblecloudsgocount;
     w().findChild<QPushButton *>(QStringLiteral("RightMeaningTagFocalPoint"))->click();
@@ -466,9 +463,8 @@ void TestLabelPagesWindow::twoSided()
     w().AdvSmoothToggleButton3->click();
 
     QVERIFY(show(w().AssociatesTab));
-    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0 &&
-                                 labels(QStringLiteral("RightAssociatesTopCategoryPanel")) > 0,
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(labels(QStringLiteral("LeftAssociatesTopCategoryPanel")) > 0 &&
+                  labels(QStringLiteral("RightAssociatesTopCategoryPanel")) > 0);
     keep(w().AssociatesTab, QStringLiteral("associates-clouds"));
     before = w().drawvisiblecloudsgocount;
     w().AdvSmoothToggleButton6->click();
@@ -476,7 +472,7 @@ void TestLabelPagesWindow::twoSided()
     QVERIFY(w().AssociatesAdvStringGrid2->rowCount() > 0);
     keep(w().AssociatesTab, QStringLiteral("associates-tables"));
     w().AdvSmoothToggleButton5->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().CloudDrawingTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().CloudDrawingTimer1->enabled());
 }
 
 // A key-label table of another layout (no "ll"): its three panels stay empty, the
@@ -504,7 +500,7 @@ void TestLabelPagesWindow::tableWithoutAFieldLeavesOnlyItsPanelsEmpty()
 void TestLabelPagesWindow::emptyKeyLabelTableLeavesTheSideBlank()
 {
     QVERIFY(show(w().TagsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(labels(QStringLiteral("LeftMeaningTagFocalPanel")) > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(labels(QStringLiteral("LeftMeaningTagFocalPanel")) > 0);
     QVERIFY(hub().SemanticTagsClientDataSet1.isOpen() && !hub().SemanticTagsClientDataSet1.isEmpty());
     hub().KeyTagClientDataSet1.emptyDataSet();
     const int before = w().drawvisiblecloudsgocount;

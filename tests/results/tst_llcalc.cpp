@@ -110,7 +110,7 @@ void TestLLCalc::type(int column, int row, const QString &text)
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits and closes the editor on the next turn of the event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!editor || !editor->isVisible());
 }
 
 void TestLLCalc::rows_data()

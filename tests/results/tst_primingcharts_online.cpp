@@ -77,10 +77,7 @@ QChartView *TestPrimingChartsOnline::showSentencePosition()
         w().drawvisibleclouds();
     else
         w().MainOfficePager->setActivePage(w().GraphsTab);
-    [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(),
-                                 kvtest::kEventWaitMs);
-    }();
+    [&] { KV_TRY_VERIFY(w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled()); }();
     return w().primingchartview(kPositionGroup, kSentencePage);
 }
 

@@ -331,7 +331,7 @@ void TestPrimingChartsWindow::percentTitleShownWhole()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.resize(width, 900);
-    QTRY_COMPARE_WITH_TIMEOUT(f.width(), width, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(f.width(), width);
     QChartView *view = show(kHeadingGroup, kHeadingPage);
     QCoreApplication::processEvents();
     const QString shots = qEnvironmentVariable("KV_SCREENSHOT_DIR");
@@ -373,7 +373,7 @@ void TestPrimingChartsWindow::rightClickOpensTheSharedMenu()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->viewport()->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(f.AdvStickyPopupMenu1->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(f.AdvStickyPopupMenu1->isVisible());
     QCOMPARE(f.lastpopupsender, static_cast<QObject *>(view));
     f.AdvStickyPopupMenu1->hide();
 }

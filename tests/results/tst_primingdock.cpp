@@ -497,7 +497,7 @@ void TestPrimingDock::iconsStayInsideTheDock()
     const QSize frame = w.frameGeometry().size() - w.size();
     const QSize outer = size.expandedTo(w.minimumSize() + frame);
     w.resize(outer - frame);
-    QTRY_COMPARE_WITH_TIMEOUT(w.frameGeometry().size(), outer, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w.frameGeometry().size(), outer);
     w.MainOfficePager->setActivePage(w.KWICTab);
     // One code that gives each page's icon a picture.
     const QList<int> codes = {1, 2, 4, 6, 8, 17, 15, 42, 14, 39, 32, 11, 21, 29, 36, 46, 50};
@@ -509,7 +509,7 @@ void TestPrimingDock::iconsStayInsideTheDock()
 
     // The strip takes its height class's height once the window has laid itself out.
     const int height = kv::shell::heightclass(kv::shell::istall(size.height())).dockheight;
-    QTRY_COMPARE_WITH_TIMEOUT(dock->height(), height, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(dock->height(), height);
     QCoreApplication::processEvents();
     QVERIFY(w.rect().contains(QRect(dock->mapTo(&w, QPoint(0, 0)), dock->size())));
     for (int i = 0; i < dock->itemCount(); ++i) {

@@ -74,8 +74,7 @@ void TestPrimingTableOnline::showTables()
     const int before = w().drawvisiblecloudsgocount;
     w().AdvPolyPager1->setActiveIndex(6);
     QVERIFY(w().MainOfficePager->setActivePage(w().GraphsTab));
-    QTRY_VERIFY_WITH_TIMEOUT(w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(w().drawvisiblecloudsgocount > before && !w().CloudDrawingTimer1->enabled());
     QVERIFY(!w().priminggrid->cellText(1, 0).isEmpty());
 }
 

@@ -267,7 +267,7 @@ void TestResultTables::closeButtons()
     QPointer<QWidget> first = pager()->page(1);
     QTest::mouseClick(bar->tabButton(1, side), Qt::LeftButton);
     QCOMPARE(pager()->pageCount(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(first.isNull());
     QCOMPARE(bar->tabToolTip(1), QStringLiteral("two"));
     w().CloseotherresultstabsAdvGlowButton27Click();
 }
@@ -1323,7 +1323,7 @@ void TestResultTables::sentenceMWU()
     QVERIFY2(!at.isNull(), "the link is drawn in its cell");
     const int before = pager()->pageCount();
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
-    QTRY_COMPARE_WITH_TIMEOUT(pager()->pageCount(), before + 1, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(pager()->pageCount(), before + 1);
     StringGrid *pairsgrid = activegrid();
     QCOMPARE(pager()->activePage()->property("Hint").toString(),
              QStringLiteral("Sentence 1 Delta P Sentences of water"));
@@ -1430,7 +1430,7 @@ void TestResultTables::llCalculatorReadable()
         editor->selectAll();
         QTest::keyClicks(editor, value);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(!editor || !editor->isVisible());
     };
     KV_CALL(type(1, 3, QString::number(m_counts.categorytokens.value(1))));
     KV_CALL(type(3, 3, QString::number(m_counts.categorytokens.value(2))));

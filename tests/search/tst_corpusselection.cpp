@@ -213,7 +213,7 @@ void TestCorpusSelection::chooseCorpus()
 
     w.SearchCompareCorpusOfficePage->setEnabled(comparepage);
     KV_CALL(choose(box == 1 ? w.DBAdvSmoothComboBox1 : w.DBAdvSmoothComboBox2, caption));
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(frequenciesdone());
     QCOMPARE(freqscalls(m_f->server()), calls);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), maincorpus);
     QCOMPARE(w.DBAdvSmoothComboBox2->currentText(), comparecorpus);
@@ -251,9 +251,7 @@ void TestCorpusSelection::nextSearchHasTheNewCategories()
         w.MainOfficePager->setActivePage(w.SearchTab);
         w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("said"));
         QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && !w.performinglookup &&
-                                     RequestThread::count() == 0,
-                                 kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(w.lastsearchbutton == lsmDoingNothing0 && !w.performinglookup && RequestThread::count() == 0);
     };
     // "said" stands in fiction and news: on the whole sample both categories show.
     KV_CALL(search());
@@ -261,7 +259,7 @@ void TestCorpusSelection::nextSearchHasTheNewCategories()
     QVERIFY2(before.contains(QLatin1String("News")), qPrintable(before));
 
     KV_CALL(choose(w.DBAdvSmoothComboBox1, kFiction));
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(frequenciesdone());
     KV_CALL(search());
     const QString after = w.LeftAssociates.TopCategoryButton->text() + w.LeftAssociates.SecondCategoryButton->text();
     QVERIFY2(after.contains(QLatin1String("Fiction")) && !after.contains(QLatin1String("News")), qPrintable(after));
@@ -274,15 +272,14 @@ void TestCorpusSelection::historyRecordChangesTheCorpus()
     TForm5 &w = m_f->window();
     w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("water"));
     QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && RequestThread::count() == 0,
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(w.lastsearchbutton == lsmDoingNothing0 && RequestThread::count() == 0);
     KV_CALL(choose(w.DBAdvSmoothComboBox1, kFiction));
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(frequenciesdone());
     m_f->server().clearCalls();
 
     // The record of the sample corpus, sent to the left: the corpus and its frequencies follow.
     w.HistorySendtoLeftAdvGlowButtonClick(w.HistorySendtoLeftAdvGlowButton);
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone() && w.lastsearchbutton == lsmDoingNothing0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(frequenciesdone() && w.lastsearchbutton == lsmDoingNothing0);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), kSample);
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), kSample);
     QCOMPARE(freqscalls(m_f->server()), (QList<FreqsCall>{{"db:kvosample", "db:kvofiction"}}));
@@ -323,7 +320,7 @@ void TestCorpusSelection::secondChangeWaitsForTheFirst()
         choose(w.DBAdvSmoothComboBox1, kAcademic);
         waiting = false;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(server.callCount(kFreqs) == 2 && frequenciesdone(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(server.callCount(kFreqs) == 2 && frequenciesdone());
     timer.stop();
     {
         QMutexLocker lock(mutex.get());
@@ -369,7 +366,7 @@ void TestCorpusSelection::waitEnds()
     QCOMPARE(waiter.rounds, rounds);
     for (const auto &wait : waiter.waits())
         QCOMPARE(wait.ms, 500);
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(frequenciesdone());
     QCOMPARE(m_f->server().callCount(kFreqs), 1);
     // The tables keep the first request's answers.
     QCOMPARE(categorynames(m_f->hub().CategoriesClientDataSet), QStringList{QStringLiteral("Fiction")});
@@ -395,18 +392,18 @@ void TestCorpusSelection::failedRequest()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         KV_CALL(choose(w.DBAdvSmoothComboBox1, kFiction));
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+        KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
         // Online comes a tick before the corpus box is filled again: the machine must rest first.
-        QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(!w.AuthenticationTimer1->enabled());
+        KV_TRY_VERIFY(frequenciesdone());
         QCOMPARE(script.prompts().size(), 1); // the connection dialog alone
     }
     m_f->server().clearBehaviour(kFreqs);
     const int before = m_f->server().callCount(kFreqs);
     const QString other = w.CurrentCorpusNameLabel->text() == kAcademic ? kFiction : kAcademic;
     KV_CALL(choose(w.DBAdvSmoothComboBox1, other));
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(frequenciesdone());
     QCOMPARE(m_f->server().callCount(kFreqs), before + 1);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), other);
 }
@@ -418,7 +415,7 @@ void TestCorpusSelection::oneCorpusAsksNoCompareCorpus()
     TForm5 &w = m_f->window();
     QVERIFY(!w.SearchCompareCorpusOfficePage->isEnabled());
     w.corpuschanged(); // as the Home button runs it
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(frequenciesdone());
     QCOMPARE(freqscalls(m_f->server()), (QList<FreqsCall>{{"db:kvosample", ""}}));
     QCOMPARE(w.DBAdvSmoothComboBox2->count(), 0);
 }
@@ -431,13 +428,13 @@ void TestCorpusSelection::endKeyDropsTheListDown()
     QCOMPARE(box->currentText(), kSample);
     box->setCurrentIndex(0);
     QTest::keyClick(box, Qt::Key_End);
-    QTRY_VERIFY_WITH_TIMEOUT(box->view()->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(box->view()->isVisible());
     QCOMPARE(box->view()->currentIndex().row(), box->count() - 1);
     QCOMPARE(m_f->server().callCount(kFreqs), 0); // the choice is made in the list
     QTest::keyClick(box->view(), Qt::Key_Up);
     QTest::keyClick(box->view(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!box->view()->isVisible(), kvtest::kEventWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!box->view()->isVisible());
+    KV_TRY_VERIFY(frequenciesdone());
     QCOMPARE(w.CurrentCorpusNameLabel->text(), box->itemText(box->count() - 2));
     QCOMPARE(m_f->server().callCount(kFreqs), 1);
 }
@@ -474,7 +471,7 @@ void TestCorpusSelection::swap()
     w.RightSideSearchBoxAdvEdit->setText(QStringLiteral("said"));
 
     QTest::mouseClick(w.SwapButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(frequenciesdone(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(frequenciesdone());
     QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
     const bool comparepage = page == w.SearchCompareCorpusOfficePage;
     QCOMPARE(w.LeftSideSearchBoxAdvEdit->text(), QString::fromLatin1(comparepage ? "water" : "said"));

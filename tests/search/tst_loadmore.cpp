@@ -254,8 +254,8 @@ void TestLoadMore::serverErrorLeavesTheWindowAtRest()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         w.LeftGridLoadMoreButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+        KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
         QCOMPARE(script.prompts().size(), 1); // the connection dialog, and no other message
     }
     OnlineWindowFixture::waitatrest();

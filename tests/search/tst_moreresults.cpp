@@ -251,8 +251,8 @@ void TestMoreResults::serverErrorShowsOnlyTheDialog()
             w.lastsearchbutton = lsm1CollocationsTabGetMoreCollocationsStep1Go31;
         }
         w.startrequestmachine();
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+        KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
         KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().size(), 1); // the dialog alone
     }

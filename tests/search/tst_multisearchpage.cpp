@@ -283,10 +283,10 @@ void TestMultiSearchPage::historyPopupLetsTheClickThrough()
     box->clear();
     w().activateWindow();
     box->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), box, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(QApplication::focusWidget(), box);
     QTest::keyClicks(box, QStringLiteral("fe"));
     QWidget *popup = box->completer()->popup();
-    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(popup->isVisible());
     QVERIFY(frequencies->isEnabled());
     // Through the window, as a real click comes, so that the open pop-up sees it first.
     const QPoint at = frequencies->mapTo(&w(), frequencies->rect().center());

@@ -465,7 +465,7 @@ void TestMultiSearchRequest::olderFlowChangesNothing()
     ++w.requestgeneration;
     const TLastSearchMode other = lsmMainSearchTabLeftStep4RequestingConcData7;
     w.lastsearchbutton = other;
-    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(RequestThread::count(), 0);
     QCOMPARE(w.lastsearchbutton, other);
     QVERIFY(w.performinglookup);
     QVERIFY(w.SomewordsnotmatchingwarningLabel31->isHidden());
@@ -489,7 +489,7 @@ void TestMultiSearchRequest::brownLinesThenHistory()
     QVERIFY(item >= 0);
     w.DBAdvSmoothComboBox1->setCurrentIndex(item);
     w.DBAdvSmoothComboBox1CloseUp();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w.performingthirdlookup);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), name);
 
     setboxes({QStringLiteral("the"), QStringLiteral("and"), QStringLiteral("big red"), QStringLiteral("of")}, 3);

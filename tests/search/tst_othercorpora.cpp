@@ -124,7 +124,7 @@ void TestOtherCorpora::start(const std::function<void(kvtest::CorpusServer &)> &
     QVERIFY(item >= 0);
     w().DBAdvSmoothComboBox1->setCurrentIndex(item);
     w().DBAdvSmoothComboBox1CloseUp();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performingthirdlookup);
     OnlineWindowFixture::waitatrest();
     w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage);
     server().clearCalls();
@@ -138,8 +138,8 @@ void TestOtherCorpora::cleanup()
 
 void TestOtherCorpora::waitidle() const
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performinglookup, kvtest::kEventWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performinglookup && RequestThread::count() == 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performinglookup);
+    KV_TRY_VERIFY(!w().performinglookup && RequestThread::count() == 0);
 }
 
 QString TestOtherCorpora::otherschemas() const
@@ -210,11 +210,10 @@ void TestOtherCorpora::otherCorporaListAndDoubleClick()
     QListWidget *list = w().DBAdvSmoothListBox1->listWidget();
     QListWidgetItem *item = list->item(int(shown.indexOf(sample)));
     emit list->itemDoubleClicked(item);
-    QTRY_COMPARE_WITH_TIMEOUT(w().CurrentCorpusNameLabel->text(), QStringLiteral("Kvo Sample Corpus"),
-                              kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w().CurrentCorpusNameLabel->text(), QStringLiteral("Kvo Sample Corpus"));
     QCOMPARE(w().DBAdvSmoothComboBox1->currentText(), QStringLiteral("Kvo Sample Corpus"));
     QVERIFY(w().DBAdvSmoothListBox1->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performingthirdlookup);
 }
 
 void TestOtherCorpora::compareBoxMarkedWord()
@@ -269,7 +268,7 @@ void TestOtherCorpora::doubleClickTakesTheWholeName()
     QVERIFY2(at >= 0, qPrintable(shown.join(u'|')));
     w().othercorporalistdblclick(w().DBAdvSmoothListBox1, int(at));
     QCOMPARE(w().CurrentCorpusNameLabel->text(), QStringLiteral("Kvo Sample (full) Corpus"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performingthirdlookup);
     // A caption whose name is not listed does nothing.
     const QString before = w().CurrentCorpusNameLabel->text();
     w().DBAdvSmoothListBox1->addItem(QStringLiteral("Kvo (3)"));
@@ -320,12 +319,12 @@ void TestOtherCorpora::checkWaitsForARunningSearch()
     server().setBehaviour(QStringLiteral("getallconcordancedata2"), slow);
     m_f->search(QStringLiteral("jury"));
     // The concordance request holds the main connection for 3 s.
-    QTRY_COMPARE_WITH_TIMEOUT(server().callCount(QStringLiteral("getallconcordancedata2")), 1, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(server().callCount(QStringLiteral("getallconcordancedata2")), 1);
     QElapsedTimer held;
     held.start();
     QVERIFY(w().performinglookup);
     w().checkmwuinothercorpora(QStringLiteral("zzq qqz"), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(server().callCount(kCheck), 1, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(server().callCount(kCheck), 1);
     QVERIFY2(held.elapsed() >= 2500, qPrintable(QString::number(held.elapsed())));
     KV_CALL(waitidle());
     QCOMPARE(w().SearchWordsLeftPanelText->text(), QStringLiteral("No priming summaries in the other corpora"));

@@ -133,9 +133,9 @@ void TestRequestThread::run(ProbeRequest::Fail fail, const QByteArray &packet)
     t.fail = fail;
     t.packet = packet;
     startfromholder(theproberequest);
-    QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!Form5->performinglookup);
     // The flag can fall before the worker's last steps (a server error resets it first).
-    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(RequestThread::count(), 0);
 }
 
 void TestRequestThread::stepsRunOnTheMainThreadInOrder()
@@ -195,8 +195,8 @@ void TestRequestThread::lanFormChosenAtLaunch()
     createsuspended(theproberequest);
     startfromholder(theproberequest);
     w.islanport = false; // too late for the running request
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup, kvtest::kEventWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w.performinglookup);
+    KV_TRY_COMPARE(RequestThread::count(), 0);
     QVERIFY(ProbeRequest::lanseen);
     run();
     QVERIFY(!ProbeRequest::lanseen);
@@ -212,7 +212,7 @@ void TestRequestThread::serverErrorTakesTheResetPath()
     answerworkoffline(script);
     w.lastsearchbutton = lsmMainSearchTabLeftStep4RequestingConcData7;
     run();
-    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
     QVERIFY(!ProbeRequest::log.contains(QStringLiteral("final"))); // the ordinary end is skipped
     QVERIFY(ProbeRequest::log.contains(QStringLiteral("step0")));  // results are still handed over
     QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);

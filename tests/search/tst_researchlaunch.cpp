@@ -323,8 +323,8 @@ void TestResearchLaunch::launchEndsAtRest()
     QVERIFY(!thegetmultisearchconcdatathread && !thegetwordlistconcdatathread);
 
     // The flow ends at rest, quietly, with no lines asked for.
-    QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmDoingNothing0, kvtest::kEventWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w.lastsearchbutton, lsmDoingNothing0);
+    KV_TRY_VERIFY(!w.performinglookup);
     QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
     QVERIFY(w.allowmaintabchanges);
     QVERIFY(w.JustaMomentAdvSmoothLabel1->isHidden());

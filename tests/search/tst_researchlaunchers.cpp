@@ -133,7 +133,7 @@ QString TestResearchLaunchers::db() const
 
 void TestResearchLaunchers::waitdone()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !Form5->performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(RequestThread::count() == 0 && !Form5->performinglookup);
 }
 
 QPushButton *TestResearchLaunchers::launch(const char *name)
@@ -265,10 +265,8 @@ void TestResearchLaunchers::labelListTextsAndChoice()
     w.ResearchToolsAdvOfficePager1->setActivePage(w.KeyWordToolsAdvOfficePage2);
     w.KeyWordToolsAdvOfficePager->setActivePage(w.LabelKeyWordsAdvOfficePager11);
     w.AdvEdit1->setText(QStringLiteral("fiction"));
-    QTRY_VERIFY_WITH_TIMEOUT(!callsof(m_f->server(), QStringLiteral("gettagsuggestions2")).isEmpty() &&
-                                 !w.KeyPressTimer1->enabled() && !w.performingsecondarylookup &&
-                                 RequestThread::count() == 0,
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!callsof(m_f->server(), QStringLiteral("gettagsuggestions2")).isEmpty() &&
+                  !w.KeyPressTimer1->enabled() && !w.performingsecondarylookup && RequestThread::count() == 0);
     QVERIFY(labels.isOpen() && labels.recordCount() > 0);
     const int id = w.AdvGlowButton14->property("Tag").toInt();
     QVERIFY(id > 0);
@@ -419,8 +417,7 @@ void TestResearchLaunchers::yesAfterTheSearchEndedStartsAtOnce()
     m_f->server().setBehaviour(QStringLiteral("getallconcordancedata2"), slow);
     w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("ferry"));
     w.LeftSideSearchBoxAdvGlowButton1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!callsof(m_f->server(), QStringLiteral("getallconcordancedata2")).isEmpty(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!callsof(m_f->server(), QStringLiteral("getallconcordancedata2")).isEmpty());
     QVERIFY(w.performinglookup);
     w.allowmaintabchanges = true;
     w.MainOfficePager->setActivePage(w.SearchTab);
@@ -529,7 +526,7 @@ void TestResearchLaunchers::unopenedConnectionEndsTheWait()
     answerworkoffline(script);
     QVERIFY(launch(qPrintable(button)));
     QVERIFY(QApplication::overrideCursor());
-    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
     waitdone();
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(callsof(m_f->server(), method).isEmpty());

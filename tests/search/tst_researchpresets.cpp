@@ -210,7 +210,7 @@ void TestResearchPresets::changecorpus(const QString &caption)
     QVERIFY2(index >= 0, qPrintable(caption));
     corpora->setCurrentIndex(index);
     emit corpora->activated(index);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup && RequestThread::count() == 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performingthirdlookup && RequestThread::count() == 0);
     QCOMPARE(w().CurrentCorpusNameLabel->text(), caption);
 }
 

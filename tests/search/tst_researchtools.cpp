@@ -195,7 +195,7 @@ QString TestResearchTools::db() const
 
 void TestResearchTools::waitdone()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !Form5->performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(RequestThread::count() == 0 && !Form5->performinglookup);
 }
 
 void TestResearchTools::sendsAndOpensItsPage_data()
@@ -352,8 +352,8 @@ void TestResearchTools::serverErrorShowsOnlyTheDialog()
             w.JustaMomentAdvSmoothLabel1->show();
         }
         launch(tool, db());
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+        KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
         OnlineWindowFixture::waitatrest();
         KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().size(), 1); // the dialog alone

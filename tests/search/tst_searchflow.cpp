@@ -119,7 +119,7 @@ void TestSearchFlow::searchShowsWaitPageThenResults()
     slow.delayMs = 3000;
     m_f->server().setBehaviour(kConc, slow);
     m_f->search(QStringLiteral("water"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.MainOfficePager->activePage(), w.PleaseWaitTab, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w.MainOfficePager->activePage(), w.PleaseWaitTab);
     QVERIFY(w.JustaMomentAdvSmoothLabel1->isVisible());
     QCOMPARE(w.JustaMomentAdvSmoothLabel1->text(), QStringLiteral("Just a moment..."));
     QVERIFY(w.SystemWorkingAdvSmoothLabel2->isVisible());
@@ -461,7 +461,7 @@ void TestSearchFlow::moreAssociatesKeepsTheOtherTables()
     t.thecoltype = w.thelastrighttype;
     t.thelimitforothers = 200;
     startfromholder(thegetallconcdatathread);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performinglookup && RequestThread::count() == 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w.performinglookup && RequestThread::count() == 0);
 
     QCOMPARE(conccalls(m_f->server()).last().getwhat, 64);
     QVERIFY(!h.KeyAssocClientDataSet2.isOpen());
@@ -558,13 +558,13 @@ void TestSearchFlow::serverErrorMidSearch()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         m_f->search(QStringLiteral("water"));
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+        KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
         QCOMPARE(script.prompts().size(), 1);
     }
     QVERIFY(w.allowmaintabchanges);
     QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
-    QTRY_COMPARE_WITH_TIMEOUT(schema(), corpus, kvtest::kEventWaitMs); // online again with the corpus searched last
+    KV_TRY_COMPARE(schema(), corpus); // online again with the corpus searched last
     m_f->server().clearBehaviour(kConc);
     // The failed search was never shown: asking again fetches it, it is not taken as satisfied
     // by the lines still on show.
@@ -622,8 +622,7 @@ void TestSearchFlow::stepErrorEndsTheRequest()
         m_f->search(QStringLiteral("water"));
     // The display of side A cannot read the category shares: the request ends on its error
     // path instead of trying again at every tick.
-    QTRY_VERIFY_WITH_TIMEOUT(w.lastsearchbutton == lsmDoingNothing0 && !w.SearchrequestTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(w.lastsearchbutton == lsmDoingNothing0 && !w.SearchrequestTimer1->enabled());
     OnlineWindowFixture::waitatrest();
     QVERIFY(!w.TipupdateTimer1->enabled());
     QVERIFY(w.allowmaintabchanges);
@@ -654,17 +653,16 @@ void TestSearchFlow::lateAnswerOfAnEarlierSearch()
     slow.delayMs = 2500;
     m_f->server().setBehaviour(kConc, slow);
     m_f->search(QStringLiteral("water"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.lastsearchbutton, lsmMainSearchTabLeftStep4RequestingConcData7, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w.lastsearchbutton, lsmMainSearchTabLeftStep4RequestingConcData7);
     {
         // Another request fails meanwhile: the reset, the dialog, a new connection.
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         resetserverconnection(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
         // Online again with the corpus searched last.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            m_f->hub().CorporaAvailableClientDataSet.fieldByName(QStringLiteral("corpus_schema")).asString(),
-            QStringLiteral("kvosample"), kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(m_f->hub().CorporaAvailableClientDataSet.fieldByName(QStringLiteral("corpus_schema")).asString(),
+                       QStringLiteral("kvosample"));
     }
     m_f->server().clearBehaviour(kConc);
     // A new search, answered while the first one's lines are still on their way.

@@ -192,7 +192,7 @@ void TestSearchStringHistory::home()
     corpora.first();
     w.DBAdvSmoothComboBox1->setCurrentIndex(0);
     w.DBAdvSmoothComboBox1CloseUp();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w.performingthirdlookup);
     w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("ferry"));
     w.RightSideSearchBoxAdvEdit->setText(QStringLiteral("boat"));
     w.CompareCorpusAdvEdit2->setText(QStringLiteral("harbour"));
@@ -212,7 +212,7 @@ void TestSearchStringHistory::home()
     w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.HistoryTab);
 
     w.AdvGlowButton18->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w.performingthirdlookup);
     for (kv::ui::AdvEdit *box :
          {w.LeftSideSearchBoxAdvEdit, w.RightSideSearchBoxAdvEdit, w.CompareCorpusAdvEdit2, w.AdvEdit1})
         QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
@@ -245,7 +245,7 @@ void TestSearchStringHistory::homeWithoutCorpusList()
     w.LeftSideSearchBoxAdvEdit->setText(QStringLiteral("ferry"));
     const int shown = w.DBAdvSmoothComboBox1->currentIndex();
     w.AdvGlowButton18->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w.performingthirdlookup);
     QVERIFY(w.LeftSideSearchBoxAdvEdit->text().isEmpty());
     QCOMPARE(w.DBAdvSmoothComboBox1->currentIndex(), shown);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), QString()); // the corpus change still ran

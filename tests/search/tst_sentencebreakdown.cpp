@@ -99,7 +99,7 @@ void TestSentenceBreakdown::init()
     QVERIFY(item >= 0);
     w().DBAdvSmoothComboBox1->setCurrentIndex(item);
     w().DBAdvSmoothComboBox1CloseUp();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performingthirdlookup);
     OnlineWindowFixture::waitatrest();
     QVERIFY(w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SentenceBreakdownTab));
     QVERIFY(w().SearchWordsorTagsAdvOfficePager1->isTabVisible(
@@ -115,9 +115,8 @@ void TestSentenceBreakdown::cleanup()
 
 void TestSentenceBreakdown::waitidle() const
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performinglookup && !w().performingsecondarylookup && RequestThread::count() == 0 &&
-                                 !w().SelectfirststringbreakdownitemTimer1->enabled() && !w().KeyPressTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performinglookup && !w().performingsecondarylookup && RequestThread::count() == 0 &&
+                  !w().SelectfirststringbreakdownitemTimer1->enabled() && !w().KeyPressTimer1->enabled());
 }
 
 void TestSentenceBreakdown::breakdown(const QString &text)
@@ -267,8 +266,7 @@ void TestSentenceBreakdown::suggestionsThePickRuleAndSearch()
     QTest::mouseClick(w().SentenceBreakdownOneSearchAdvGlowButton, Qt::LeftButton);
     QCOMPARE(w().LeftSideSearchBoxAdvEdit->text(), QStringLiteral("the jury"));
     QCOMPARE(w().SearchWordsorTagsAdvOfficePager1->activePage(), w().SearchWordsOfficePage);
-    QTRY_VERIFY_WITH_TIMEOUT(server().callCount(QStringLiteral("checklexiconforseveralwords4")) > 0,
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(server().callCount(QStringLiteral("checklexiconforseveralwords4")) > 0);
     OnlineWindowFixture::waitatrest();
 }
 
@@ -315,7 +313,7 @@ void TestSentenceBreakdown::highlightPreparesItsRequest()
                           QStringLiteral(","), QStringLiteral("said"), QStringLiteral("he")}));
     QVERIFY(!Form2->DIYCorpusWordsClientDataSet2.isOpen());
     // The batch request scores those items against the corpus and ends on its result page.
-    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !w().performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(RequestThread::count() == 0 && !w().performinglookup);
     const QList<kvtest::ServerCall> batches = callsof(server(), QStringLiteral("getmwuforasentence"));
     QCOMPARE(batches.size(), 1);
     QCOMPARE(batches.first().inputs[1].toString(), QStringLiteral("db:brown"));

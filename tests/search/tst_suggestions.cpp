@@ -98,7 +98,7 @@ void TestSuggestions::init()
     QVERIFY(item >= 0);
     w().DBAdvSmoothComboBox1->setCurrentIndex(item);
     w().DBAdvSmoothComboBox1CloseUp();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performingthirdlookup);
     OnlineWindowFixture::waitatrest();
     w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage);
     w().activateWindow();
@@ -114,13 +114,13 @@ void TestSuggestions::cleanup()
 void TestSuggestions::type(kv::ui::AdvEdit *box, const QString &text)
 {
     box->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), box, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(QApplication::focusWidget(), box);
     QTest::keyClicks(box, text);
 }
 
 void TestSuggestions::waitforlookup()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!w().KeyPressTimer1->enabled() && !w().performingsecondarylookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().KeyPressTimer1->enabled() && !w().performingsecondarylookup);
 }
 
 void TestSuggestions::oneLookupAfterTypingPauses()
@@ -178,7 +178,7 @@ void TestSuggestions::keysPostponeTheLookup()
     type(w().LeftSideSearchBoxAdvEdit, QStringLiteral("ju"));
     // Every key, an arrow too, starts the count again while the lookup waits.
     for (int key = 0; key < 6; ++key) {
-        QTRY_VERIFY_WITH_TIMEOUT(w().KeyPressTimer1->remainingTime() < 700, kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(w().KeyPressTimer1->remainingTime() < 700);
         QTest::keyClick(w().LeftSideSearchBoxAdvEdit, key % 2 ? Qt::Key_Left : Qt::Key_Right);
         QVERIFY(w().KeyPressTimer1->remainingTime() > 700);
         QVERIFY(suggestioncalls(server()).isEmpty());
@@ -207,9 +207,9 @@ void TestSuggestions::nothingToAsk()
     w().performingsecondarylookup = busy;
     w().LeftSideSearchBoxAdvEdit->setText(text);
     w().LeftSideSearchBoxAdvEdit->end(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().KeyPressTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().KeyPressTimer1->enabled());
     // A lookup started wrongly would call the server only later: none may be left to do so.
-    QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(RequestThread::count(), 0);
     w().performingsecondarylookup = false;
     QCOMPARE(suggestioncalls(server()).size(), 0);
     QCOMPARE(w().BreakDownStringButton->property("offered").toBool() || w().BreakDownStringButton->isVisible(),
@@ -233,7 +233,7 @@ void TestSuggestions::f3AsksAtOnceForMore()
     // Elsewhere the key reaches its own widget and asks nothing.
     w().MoreSuggestionsAdvGlowButton23->setFocusPolicy(Qt::StrongFocus);
     w().SwapButton->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w().SwapButton, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(QApplication::focusWidget(), w().SwapButton);
     QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
     QApplication::sendEvent(w().SwapButton, &f3);
     QCOMPARE(suggestioncalls(server()).size(), 2);
@@ -266,9 +266,9 @@ void TestSuggestions::answerAfterASearchStartedIsDropped()
     slow.delayMs = 1500;
     server().setBehaviour(kSuggest, slow);
     type(w().LeftSideSearchBoxAdvEdit, QStringLiteral("jur"));
-    QTRY_VERIFY_WITH_TIMEOUT(w().performingsecondarylookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(w().performingsecondarylookup);
     w().performinglookup = true; // a search has started meanwhile
-    QTRY_VERIFY_WITH_TIMEOUT(!w().performingsecondarylookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w().performingsecondarylookup);
     w().performinglookup = false;
     QVERIFY(!Form2->AutoCompleteClientDataSet.isOpen());
     QCOMPARE(w().DBAdvSmoothListBox2->itemCount(), 0);
@@ -292,7 +292,7 @@ void TestSuggestions::clicksPutTheSuggestionIntoItsBox()
     // A collocation replaces the text; one without a count reads "(>0)".
     KV_CALL(waitforlookup());
     kv::ui::SmoothListBox *units = w().DBAdvSmoothListBox3;
-    QTRY_VERIFY_WITH_TIMEOUT(units->itemCount() > 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(units->itemCount() > 0);
     const QString caption = units->itemCaption(0);
     QVERIFY(caption.contains(QStringLiteral("jury")));
     QListWidget *ul = units->listWidget();

@@ -208,7 +208,7 @@ void TestTermCheck::screenshot(const QString &name)
 
 void TestTermCheck::waitidle()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!Form5->performinglookup && RequestThread::count() == 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!Form5->performinglookup && RequestThread::count() == 0);
 }
 
 // After a failed check the next ticks of the request machine start nothing: no worker, no
@@ -751,7 +751,7 @@ void TestTermCheck::damagedSuggestionsEndTheCheck()
     kvtest::ExpectedReports reports;
     search(QStringLiteral("the cat"), {}, false);
     waitidle();
-    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
     QCOMPARE(script.prompts().size(), 1);
     QCOMPARE(reports.messages(), QStringList{QStringLiteral(
                                      "LexiconSeveralLookup4: Damaged data packet: 17 bytes are too few for the 24-byte "
@@ -832,8 +832,8 @@ void TestTermCheck::serverErrorShowsOnlyTheDialog()
         kv::ui::DialogScript script;
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         search(QStringLiteral("house"));
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+        KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
         KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().size(), 1); // the dialog, and no message of the term check's own
     }
@@ -865,7 +865,7 @@ void TestTermCheck::connectionFailureStopsTheCheck()
     kv::ui::DialogScript script;
     answerworkoffline(script);
     search(QStringLiteral("cat"));
-    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
     waitidle();
     QCOMPARE(m_f->server().callCount(kMethod), 0);
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" ")); // no "not found" for a check never made

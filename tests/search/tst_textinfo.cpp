@@ -179,7 +179,7 @@ QString TestTextInfo::db() const
 
 void TestTextInfo::waitdone()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !Form5->performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(RequestThread::count() == 0 && !Form5->performinglookup);
 }
 
 void TestTextInfo::loadtextlist()
@@ -312,7 +312,7 @@ void TestTextInfo::showDetailsWithoutACardAsksNothingMore()
         script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
     w.ShowTextDetailsButtonClick();
     if (fails)
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
     OnlineWindowFixture::waitatrest();
     waitdone();
     KV_CALL(kvtest::verifyprompts(script));
@@ -456,8 +456,8 @@ void TestTextInfo::failedInformationKeepsThePage()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
     launchinfo(5, 3);
-    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+    KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
     OnlineWindowFixture::waitatrest();
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().size(), 1); // the dialog alone

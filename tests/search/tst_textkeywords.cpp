@@ -233,7 +233,7 @@ void TestTextKeyWords::start()
 
 void TestTextKeyWords::waitdone()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !Form5->performinglookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(RequestThread::count() == 0 && !Form5->performinglookup);
 }
 
 void TestTextKeyWords::eachTypeSendsItsArguments_data()
@@ -428,7 +428,7 @@ void TestTextKeyWords::stopKeepsTheSentBatches()
     t.theinstanceslist = r.instances;
     t.thewordcountlist = r.texts;
     start();
-    QTRY_VERIFY_WITH_TIMEOUT(*gate.seen == 2, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(*gate.seen == 2);
     // Batch 2 waits: the hub's DIY tables go, "Stop Process" is pressed twice.
     m_f->hub().DIYCorpusPairsClientDataSet1.close();
     m_f->hub().DIYCorpusPairInstancesClientDataSet1.close();
@@ -583,8 +583,8 @@ void TestTextKeyWords::failedBatchLeavesNoPage()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
     start();
-    QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+    KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
     OnlineWindowFixture::waitatrest();
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().size(), 1); // the dialog alone

@@ -288,9 +288,9 @@ void TestWordlistRequest::copyList()
             script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
         w.copywordlistfordiy();
         QVERIFY(w.performinglookup);
-        QTRY_COMPARE_WITH_TIMEOUT(RequestThread::count(), 0, kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(RequestThread::count(), 0);
         if (fails)
-            QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+            KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
         KV_CALL(kvtest::verifyprompts(script));
     }
     QVERIFY(!w.performinglookup);
@@ -366,7 +366,7 @@ void TestWordlistRequest::brownListOfSaid()
     QVERIFY(item >= 0);
     w.DBAdvSmoothComboBox1->setCurrentIndex(item);
     w.DBAdvSmoothComboBox1CloseUp();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!w.performingthirdlookup);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), name);
     kv::dataset::DataSet &lists = m_f->hub().WordListsClientDataSet;
     QVERIFY(lists.locate(QStringLiteral("idword_lists"), {77}));

@@ -229,7 +229,7 @@ void TestConnection::portsAndLimits()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(tryHome));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
 
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
@@ -281,7 +281,7 @@ void TestConnection::homeFaultThenOffsite()
     script.expectDialog(QStringLiteral("Form9"),
                         withanswertimeout(fault.silent ? 15000 : kvtest::kEventWaitMs, connecttoloopback(true)));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.ConnectionStatus, quint8(2));
@@ -331,9 +331,9 @@ void TestConnection::silentServerKeepsWindowAlive()
         }
     });
     watch.start(10);
-    QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(f.window().applicationisclosing);
     QCOMPARE(phase, Closed);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.window().AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(!f.window().AuthenticationTimer1->enabled());
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(!f.window().isVisible());
 }
@@ -362,7 +362,7 @@ void TestConnection::silentServerEndsInDialog()
     script.expectMessage(message, kv::ui::Ok);
     answerworkoffline(script); // the dialog comes back
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     QCOMPARE(f.window().ConnectionStatus, quint8(255));
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(m_server->callCount(method), 1);
@@ -400,9 +400,9 @@ void TestConnection::closingWhileConnectingEndsProgram()
     program.start(path, {});
     QVERIFY(program.waitForStarted(kvtest::kEventWaitMs));
     if (silentAt == QLatin1String("probe"))
-        QTRY_VERIFY_WITH_TIMEOUT(mute.hasPendingConnections(), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(mute.hasPendingConnections());
     else
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(silentAt), 1, kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(m_server->callCount(silentAt), 1);
 
     program.write("close\n");
     QByteArray out;
@@ -464,9 +464,9 @@ void TestConnection::splashHiddenUnderEveryPrompt()
         answerworkoffline(script); // the dialog again
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
     if (fatal)
-        QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(Form5->ConnectionStatus, quint8(6));
     else
-        QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(Form5->isVisible());
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY2(splash.wasShown(), "the attempt never showed the splash");
     for (qsizetype k = 1; k < script.prompts().size(); ++k)
@@ -508,7 +508,7 @@ void TestConnection::fatalOutcomes()
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     script.expectMessage(message, kv::ui::Close);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_COMPARE_WITH_TIMEOUT(Form5->ConnectionStatus, quint8(6), kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(Form5->ConnectionStatus, quint8(6));
     QVERIFY(f.window().applicationisclosing);
     QVERIFY(!Form5->isVisible());
     KV_CALL(kvtest::verifyprompts(script));
@@ -541,7 +541,7 @@ void TestConnection::recoverableFailures()
     script.expectMessage(message, kv::ui::Ok);
     answerworkoffline(script); // the dialog comes back
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     QCOMPARE(f.window().ConnectionStatus, quint8(255));
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(script.prompts().at(1).type, kv::ui::MsgType::Error);
@@ -576,7 +576,7 @@ void TestConnection::corpusChoice()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), current);
@@ -594,7 +594,7 @@ void TestConnection::workOffline()
     kv::ui::DialogScript script;
     answerworkoffline(script);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
     QCOMPARE(w.SearchWordsorTagsAdvOfficePager1->activePage(), w.HistoryTab);
@@ -628,7 +628,7 @@ void TestConnection::limitsKeptOrCapped()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QCOMPARE((QList<qint32>{w.serversetmaxallowedfiles, w.serversetmaxallowedpairsorinstances,
@@ -642,7 +642,7 @@ void TestConnection::accessCodesReachNextConnection()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QString locked; // the corpus that code 4711 unlocks
@@ -658,9 +658,9 @@ void TestConnection::accessCodesReachNextConnection()
 
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     QVERIFY(w.showconnectiondialog());
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, kvtest::kEventWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 2);
+    KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
+    KV_TRY_VERIFY(!w.AuthenticationTimer1->enabled());
 
     QStringList sent;
     for (const kvtest::ServerCall &c : m_server->calls())
@@ -698,7 +698,7 @@ void TestConnection::newsAlert()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
     QCOMPARE(w.AdvGlowButton10Tag, tag);
@@ -743,7 +743,7 @@ void TestConnection::commandLineFile()
     if (diy)
         script.expectMessage(QStringLiteral("Invalid DIY Corpus file:\n") + file, kv::ui::Ok);
     MainWindowFixture f({file}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
     KV_CALL(kvtest::verifyprompts(script));
@@ -770,7 +770,7 @@ void TestConnection::ipHostAtStartup()
         return int(TForm9::mrOk);
     });
     MainWindowFixture f({QStringLiteral("/ip"), QStringLiteral("127.0.0.1")}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(listed, QStringLiteral("127.0.0.1"));
     QCOMPARE(count, TForm9::defaultServers().size() + 1);
@@ -800,7 +800,7 @@ void TestConnection::lastCorpusAfterReconnect()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), QStringLiteral("Gamma"));
     w.thelastdb = QStringLiteral("db:s0"); // Alpha was searched last
@@ -810,9 +810,9 @@ void TestConnection::lastCorpusAfterReconnect()
                                listing(QStringLiteral("s2"), QStringLiteral("Gamma"))});
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     resetserverconnection(1); // a request failed
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, kvtest::kEventWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 2);
+    KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
+    KV_TRY_VERIFY(!w.AuthenticationTimer1->enabled());
     KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), current);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), current);
@@ -824,7 +824,7 @@ void TestConnection::goOnlineThenCloseBoxConnects()
     kv::ui::DialogScript script;
     answerworkoffline(script);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(255));
     for (kv::remote::SQLConnection *c : {&Form2->SQLConnection1, &Form2->SQLConnection2, &Form2->SQLConnection3})
@@ -834,7 +834,7 @@ void TestConnection::goOnlineThenCloseBoxConnects()
     w.GoOnlineAdvGlowButton->click();
     QCOMPARE(w.ConnectionStatus, quint8(1));
     QVERIFY(w.AuthenticationTimer1->enabled());
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
     QCOMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 1);
     QVERIFY(w.isVisible());
     QVERIFY(!w.applicationisclosing);
@@ -846,7 +846,7 @@ void TestConnection::closeBoxAtStartupEndsProgram()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), closebox);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(f.window().applicationisclosing, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(f.window().applicationisclosing);
     KV_CALL(kvtest::verifyprompts(script));
     QVERIFY(!f.window().isVisible());
     QCOMPARE(f.window().ConnectionStatus, quint8(4));
@@ -879,7 +879,7 @@ void TestConnection::compareTabFollowsTheCorpusList()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     QCOMPARE(w.ConnectionStatus, quint8(2));
     w.allowmaintabchanges = true;
@@ -902,9 +902,9 @@ void TestConnection::compareTabFollowsTheCorpusList()
     m_server->setListings(listings(then));
     script.expectDialog(QStringLiteral("Form9"), connecttoloopback(false));
     resetserverconnection(1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->callCount(QStringLiteral("getstartupdata2")), 2, kvtest::kEventWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.AuthenticationTimer1->enabled(), kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(m_server->callCount(QStringLiteral("getstartupdata2")), 2);
+    KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
+    KV_TRY_VERIFY(!w.AuthenticationTimer1->enabled());
     KV_CALL(kvtest::verifyprompts(script));
     KV_CALL(verifycomparetab(then.size() > 1));
 }

@@ -223,7 +223,7 @@ void TestOnlineStatus::homeNetworkRememberedAndCleared()
         script.expectMessage(QStringLiteral("Unable to connect to the server."), kv::ui::Ok);
         script.expectDialog(QStringLiteral("Form9"), offline);
         MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-        QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(Form5->isVisible());
         KV_CALL(kvtest::verifyprompts(script));
     }
     QCOMPARE(storedChoice(), 1);
@@ -232,7 +232,7 @@ void TestOnlineStatus::homeNetworkRememberedAndCleared()
     kv::ui::DialogScript script;
     script.expectDialog(QStringLiteral("Form9"), offline);
     MainWindowFixture f({}, MainWindowFixture::Start::Scripted);
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->isVisible());
     TForm5 &w = f.window();
     w.ButtonItem13->click();
     QCOMPARE(storedChoice(), -1);

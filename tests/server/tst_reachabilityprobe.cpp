@@ -1,5 +1,6 @@
 // The reachability probe against real sockets: refused, answering with an error status,
-// accepting and saying nothing, hanging up, and a name that does not resolve.
+// accepting and saying nothing, hanging up, a name that does not resolve, and a proxy that
+// would answer for a server that is not there.
 
 #include "mainwindowfixture.h"
 #include "ports.h"
@@ -9,7 +10,9 @@
 #include "InitialConnnectionCheckUnit1.h"
 
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -71,6 +74,7 @@ private slots:
     void silentServerFailsAtTheTimeout();
     void hangUpWithoutAnswerFails();
     void unknownHostFails();
+    void proxyIsNotAsked();
 
 private:
     // Starts a probe the way the connection state machine does; the object frees itself.
@@ -94,8 +98,8 @@ void TestReachabilityProbe::closedPortFailsAtOnce()
     // The probe's own limit lies beyond the wait, so a failure seen within it came from the
     // refusal and not from the probe giving up.
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), port, 2 * kvtest::kEventWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsConnectionFailed, kvtest::kEventWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
+    KV_TRY_VERIFY(p.isNull());
 }
 
 void TestReachabilityProbe::errorStatusCountsAsReachable()
@@ -103,7 +107,7 @@ void TestReachabilityProbe::errorStatusCountsAsReachable()
     FakeServer server(Reply::NotFound);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), server.serverPort(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(p.isNull());
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionSuccessful);
     QCOMPARE(server.requestLine, QByteArray("GET /1 HTTP/1.1"));
 }
@@ -117,10 +121,10 @@ void TestReachabilityProbe::silentServerFailsAtTheTimeout()
     clock.start();
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), server.serverPort(), timeout);
     QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsTryingtoConnect, timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(Form5->simpleconnectionstatus, scsConnectionFailed, kvtest::kEventWaitMs);
+    KV_TRY_COMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
     QVERIFY(clock.elapsed() >= timeout);
     QVERIFY(!server.requestLine.isEmpty()); // it did connect and ask; nobody answered
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(p.isNull());
 }
 
 void TestReachabilityProbe::hangUpWithoutAnswerFails()
@@ -128,7 +132,7 @@ void TestReachabilityProbe::hangUpWithoutAnswerFails()
     FakeServer server(Reply::HangUp);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QPointer<simpleconnect> p = probe(QStringLiteral("127.0.0.1"), server.serverPort(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(p.isNull());
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
 }
 
@@ -136,8 +140,24 @@ void TestReachabilityProbe::unknownHostFails()
 {
     // The reserved top-level domain never resolves; the bound keeps a slow resolver from stalling.
     QPointer<simpleconnect> p = probe(QStringLiteral("kovaren-probe.invalid"), 65002, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(p.isNull());
     QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
+}
+
+// The calls go to the server directly; a proxy that answers must not make the probe say the
+// server is reachable when the calls could not reach it. (Qt asks no proxy for a loopback
+// address, so the server here is a name that never resolves.)
+void TestReachabilityProbe::proxyIsNotAsked()
+{
+    FakeServer proxy(Reply::NotFound);
+    QVERIFY(proxy.listen(QHostAddress::LocalHost, 0));
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+    const auto noproxy = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
+    QPointer<simpleconnect> p = probe(QStringLiteral("kovaren-probe.invalid"), 65002, 2000);
+    KV_TRY_VERIFY(p.isNull());
+    QCOMPARE(Form5->simpleconnectionstatus, scsConnectionFailed);
+    QVERIFY2(proxy.requestLine.isEmpty(), proxy.requestLine.constData());
 }
 
 KV_WINDOW_TEST_MAIN(TestReachabilityProbe)

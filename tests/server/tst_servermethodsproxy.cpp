@@ -393,7 +393,7 @@ private slots:
             }
         }));
         worker->start();
-        QTRY_COMPARE_WITH_TIMEOUT(server->calls().size(), 1, kvtest::kEventWaitMs);
+        KV_TRY_COMPARE(server->calls().size(), 1);
         sql->close();
         QVERIFY(!sql->connected());
         server->release();

@@ -68,9 +68,10 @@ MainWindowFixture::MainWindowFixture(const QStringList &arguments, Start start)
         answerworkoffline(script);
     startinplace(arguments);
     // Waits for the window, or for the program to give up during start-up (a prompt answered No).
-    if (!QTest::qWaitFor([] { return Form5 && (Form5->isVisible() || Form5->applicationisclosing); },
-                         kvtest::kEventWaitMs))
-        fixturefailed(QStringLiteral("the main window was not shown within 5 minutes of start-up"));
+    if (!kvtest::waituntil([] { return Form5 && (Form5->isVisible() || Form5->applicationisclosing); },
+                           "the main window"))
+        fixturefailed(
+            QStringLiteral("the main window was not shown within %1 s of start-up").arg(kvtest::waitlimitms() / 1000));
     if (!Form5->isVisible())
         fixturefailed(QStringLiteral("the main window was not shown: the program closed during start-up"));
     kvtest::testwindowmodels(window());

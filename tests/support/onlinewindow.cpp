@@ -103,9 +103,8 @@ void OnlineWindowFixture::search(const QString &text) const
 void OnlineWindowFixture::waitatrest()
 {
     // The connection machine too: after a reconnection it fills the corpus boxes a tick later.
-    QTRY_VERIFY_WITH_TIMEOUT(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup &&
-                                 RequestThread::count() == 0 && !Form5->AuthenticationTimer1->enabled(),
-                             kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(Form5->lastsearchbutton == lsmDoingNothing0 && !Form5->performinglookup &&
+                  RequestThread::count() == 0 && !Form5->AuthenticationTimer1->enabled());
 }
 
 void failingrequestshowsonlythedialog(OnlineWindowFixture &fixture, quint8 state, const QString &failing)
@@ -123,8 +122,8 @@ void failingrequestshowsonlythedialog(OnlineWindowFixture &fixture, quint8 state
         w.MainOfficePager->setActivePage(w.SearchTab);
         w.lastsearchbutton = TLastSearchMode(state);
         w.startrequestmachine();
-        QTRY_VERIFY_WITH_TIMEOUT(script.unmetExpectations().isEmpty(), kvtest::kEventWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionStatus, quint8(2), kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+        KV_TRY_COMPARE(w.ConnectionStatus, quint8(2));
         OnlineWindowFixture::waitatrest();
         KV_CALL(kvtest::verifyprompts(script));
         QCOMPARE(script.prompts().size(), 1); // the dialog alone
@@ -152,7 +151,7 @@ void startsearched(std::unique_ptr<OnlineWindowFixture> &fixture, const QString 
         QVERIFY2(item >= 0, qPrintable(QStringLiteral("the corpus %1 is not listed").arg(corpus)));
         w.DBAdvSmoothComboBox1->setCurrentIndex(item);
         w.DBAdvSmoothComboBox1CloseUp();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.performingthirdlookup, kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(!w.performingthirdlookup);
         QCOMPARE(w.CurrentCorpusNameLabel->text(), corpus);
     }
     fixture->search(text);

@@ -16,6 +16,7 @@ namespace kvtest {
 struct ExpectedReports::Recorded {
     QMutex mutex;
     QStringList messages;
+    qsizetype checked = 0; // how many messages() handed out last
 };
 
 namespace {
@@ -89,11 +90,28 @@ ExpectedReports::ExpectedReports() : m_recorded(std::make_shared<Recorded>())
 ExpectedReports::~ExpectedReports()
 {
     kv::system::setErrorReporter({});
+    // What came after the test's last look was never checked: it fails the test as any other
+    // report would.
+    QStringList unchecked;
+    {
+        QMutexLocker lock(&m_recorded->mutex);
+        unchecked = m_recorded->messages.mid(m_recorded->checked);
+    }
+    if (unchecked.isEmpty())
+        return;
+    for (const QString &message : std::as_const(unchecked))
+        qWarning("%s", qUtf8Printable(message));
+    {
+        QMutexLocker lock(&recorded().mutex);
+        recorded().messages.append(unchecked);
+    }
+    checkreports();
 }
 
 QStringList ExpectedReports::messages() const
 {
     QMutexLocker lock(&m_recorded->mutex);
+    m_recorded->checked = m_recorded->messages.size();
     return m_recorded->messages;
 }
 

@@ -25,7 +25,9 @@ void checkreports();
 int reportsleft(int result);
 
 // While it lives, the guard's reports are recorded here instead of failing the test: for a test
-// that provokes a fault on purpose and checks what the guard said. Any thread may report.
+// that provokes a fault on purpose and checks what the guard said. Any thread may report. The
+// reports that came after the last call of messages() fail the test when this ends, as reports
+// nobody expected.
 class ExpectedReports {
 public:
     ExpectedReports();

@@ -50,10 +50,9 @@ void startServer(QProcess &server, const QString &folder, QByteArray &out, quint
     static const QRegularExpression portsLine(QStringLiteral("^KOVAREN_SERVER_PORTS=(\\d+),(\\d+)$"),
                                               QRegularExpression::MultilineOption);
     QRegularExpressionMatch ports;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    KV_TRY_VERIFY(
         (out += server.readAllStandardOutput(), ports = portsLine.match(QString::fromUtf8(out)), ports.hasMatch()) ||
-            server.state() == QProcess::NotRunning,
-        kvtest::kEventWaitMs);
+        server.state() == QProcess::NotRunning);
     QVERIFY2(ports.hasMatch(), out + server.readAllStandardError());
     home = ports.captured(1).toUShort();
     offsite = ports.captured(2).toUShort();

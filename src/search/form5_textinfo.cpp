@@ -8,6 +8,7 @@
 #include "currentcard.h"
 #include "linefields.h"
 #include "textinfo.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "system/guard.h"
@@ -70,7 +71,8 @@ void Form5ConcordancePart::ShowTextDetailsButtonClick()
     DataSet &texts = Form2->CorpusTextListClientDataSet;
     if (!corpora.isOpen() || !texts.isOpen() || texts.isEmpty() || performinglookup)
         return;
-    performinglookup = true;
+    WaitScope wait(form());
+    wait.busy();
     CurrentCardHeader =
         kv::concordance::textdetailsheader(fieldtext(texts, "cb_category"), fieldtext(texts, "cb_citation"));
     CurrentCardSentenceNumber = 1;
@@ -78,11 +80,11 @@ void Form5ConcordancePart::ShowTextDetailsButtonClick()
     CurrentCardTextID = fieldinteger(texts, "idcb_corpus_texts");
     CurrentCardTotalSentences = fieldinteger(texts, "cb_sentence_count");
     CurrentCardDb = QStringLiteral("db:") + fieldtext(corpora, "corpus_schema");
-    GetMoreTextThread &t = createsuspended(thegetmoretextthread);
+    GetMoreTextThread &t = wait.thread(thegetmoretextthread);
     t.thedb = CurrentCardDb;
     t.thesentenceid = -1;
     t.thetextid = CurrentCardTextID;
-    startfromholder(thegetmoretextthread);
+    wait.start(thegetmoretextthread);
 }
 
 void Form5ConcordancePart::OpenTextWebsiteAdvGlowButtonClick()

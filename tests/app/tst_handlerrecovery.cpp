@@ -129,7 +129,7 @@ private:
     // Damages what the launcher reads after its wait began; restore() mends it.
     void damage(Launcher launcher);
     void restore(Launcher launcher);
-    // The launcher's click, through its guard; false when its button is not there to press.
+    // The launcher's click, through its guard (folder: where a save goes).
     void launch(Launcher launcher, const QString &folder);
     QList<QPushButton *> buttonsof(Launcher launcher) const;
     QPushButton *diybutton(Launcher launcher) const;
@@ -314,7 +314,8 @@ void TestHandlerRecovery::launch(Launcher launcher, const QString &folder)
     default:
         break;
     }
-    QPushButton *button = buttonsof(launcher).constLast();
+    const QList<QPushButton *> buttons = buttonsof(launcher);
+    QPushButton *button = launcher == Launcher::RightSearch ? buttons.constLast() : buttons.constFirst();
     QVERIFY(button);
     QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
     kv::ui::DialogScript script;
@@ -428,7 +429,9 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable()
         KV_CALL(launch(launcher, dir.path()));
         QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !w().performinglookup, kvtest::kEventWaitMs);
         OnlineWindowFixture::waitatrest();
-        QVERIFY(w().SearchHistoryAdvOfficePager2->pageCount() > pages);
+        // The MWUs of a text are marked in the text, on no page of their own.
+        if (launcher != Launcher::DIYHighlightMWUs)
+            QVERIFY(w().SearchHistoryAdvOfficePager2->pageCount() > pages);
         break;
     }
     if (!method.isEmpty()) {

@@ -3,9 +3,11 @@
 // it, and afterwards the cursor is the normal one, page changes are allowed, nothing is busy, the
 // launcher is enabled, no Wait or Progress page shows, and the same step with sound tables works.
 
+#include "KovarenClient_TextKeyWords_Thread.h"
 #include "checks.h"
 #include "onlinewindow.h"
 #include "requestthread.h"
+#include "researchtoolthreads.h"
 #include "tempdir.h"
 #include "unexpectedreports.h"
 #include "waits.h"
@@ -20,6 +22,7 @@
 #include "system/guard.h"
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
+#include "ui/minihtml.h"
 #include "ui/pager.h"
 #include "ui/timer.h"
 
@@ -71,6 +74,8 @@ void dropcolumn(DataSet &t, const QString &name)
         rows << row;
     }
     const int current = t.recNo();
+    t.setIndexName(QString());
+    t.setIndexFieldNames(QString());
     defs.removeAt(at);
     t.close();
     t.fieldDefs() = defs;
@@ -133,6 +138,8 @@ private:
     void launch(Launcher launcher, const QString &folder);
     QList<QPushButton *> buttonsof(Launcher launcher) const;
     QPushButton *diybutton(Launcher launcher) const;
+    // Key Keywords for the last category, as a user chooses it.
+    void choosecategory();
 
     std::unique_ptr<OnlineWindowFixture> m_f;
     std::function<void()> m_restore;
@@ -210,24 +217,36 @@ QList<QPushButton *> TestHandlerRecovery::buttonsof(Launcher launcher) const
     }
 }
 
+void TestHandlerRecovery::choosecategory()
+{
+    w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().KeyWordToolsAdvOfficePage2);
+    QComboBox *box = w().KeyKeyWordsCategoriesDBAdvSmoothComboBox;
+    QVERIFY(box->count() > 0);
+    box->setCurrentIndex(box->count() - 1);
+}
+
 void TestHandlerRecovery::damage(Launcher launcher)
 {
+    // Nothing of the row before is still running.
+    OnlineWindowFixture::waitatrest();
+    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0, kvtest::kEventWaitMs);
     auto dropfrom = [this](DataSet &t, const QString &name) {
         const QByteArray sound = t.data();
-        m_restore = [&t, sound] { t.setData(sound); };
+        m_restore = [&t, sound, name = t.indexName(), fields = t.indexFieldNames()] {
+            t.setData(sound);
+            if (!fields.isEmpty())
+                t.setIndexFieldNames(fields);
+            else if (!name.isEmpty())
+                t.setIndexName(name);
+        };
         KV_CALL(dropcolumn(t, name));
     };
     switch (launcher) {
-    case Launcher::KeyKeywords: {
-        // The category is chosen while its table is sound.
-        w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
-        w().ResearchToolsAdvOfficePager1->setActivePage(w().KeyWordToolsAdvOfficePage2);
-        QComboBox *box = w().KeyKeyWordsCategoriesDBAdvSmoothComboBox;
-        QVERIFY(box->count() > 0);
-        box->setCurrentIndex(box->count() - 1);
+    case Launcher::KeyKeywords:
+        KV_CALL(choosecategory()); // while its table is sound
         KV_CALL(dropfrom(hub().ClonedCategoriesClientDataSet1, u"idcb_text_categories"_s));
         break;
-    }
     case Launcher::Search:
     case Launcher::RightSearch:
     case Launcher::Compare:
@@ -263,6 +282,8 @@ void TestHandlerRecovery::restore(Launcher launcher)
     } else if (m_restore) {
         std::exchange(m_restore, nullptr)();
     }
+    if (launcher == Launcher::KeyKeywords)
+        KV_CALL(choosecategory());
     for (DataSet *t : {&hub().LeftLinesClientDataSet1, &hub().RightLinesClientDataSet1})
         t->close();
     w().filtermode = lfsUnfiltered;
@@ -380,14 +401,14 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable()
     QWidget *page = w().MainOfficePager->activePage();
     if (page == w().PleaseWaitTab || page == w().ProgressTabAdvOfficePage)
         left << u"Wait or Progress page"_s;
-    if (w().TipupdateTimer1->isEnabled())
+    if (w().TipupdateTimer1->enabled())
         left << u"tips timer"_s;
-    if (RequestThread::count() != 0)
-        left << u"request thread"_s;
+    if (thetagkeywordsthread || thetextkeywordsthread)
+        left << u"unstarted request thread"_s;
     for (QPushButton *b : buttonsof(launcher))
         if (!b->isEnabled())
             left << b->objectName() + u" disabled"_s;
-    if (w().SearchrequestTimer1->isEnabled() || w().lastsearchbutton != lsmDoingNothing0)
+    if (w().SearchrequestTimer1->enabled() || w().lastsearchbutton != lsmDoingNothing0)
         left << u"request flow"_s;
     if (!w().DBAdvGrid1->updatesEnabled())
         left << u"line grid not painted"_s;

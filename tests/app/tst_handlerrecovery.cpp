@@ -28,12 +28,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -224,6 +226,8 @@ void TestHandlerRecovery::choosecategory()
     QComboBox *box = w().KeyKeyWordsCategoriesDBAdvSmoothComboBox;
     QVERIFY(box->count() > 0);
     box->setCurrentIndex(box->count() - 1);
+    w().RadioItem23->setChecked(true); // collocations, which the sample corpus has
+    w().CheckItem14->setChecked(false);
 }
 
 void TestHandlerRecovery::damage(Launcher launcher)
@@ -259,7 +263,7 @@ void TestHandlerRecovery::damage(Launcher launcher)
         KV_CALL(dropfrom(hub().DIYCorpusTextsClientDataSet1, u"idcorpustexts"_s));
         break;
     case Launcher::DIYSwap:
-        KV_CALL(dropfrom(hub().DIYCorpusTextsClientDataSet1, u"textcategory"_s));
+        KV_CALL(dropfrom(hub().DIYCorpusTextsClientDataSet1, u"idcorpustexts"_s));
         break;
     case Launcher::SaveAllCards:
     case Launcher::SaveSheet:
@@ -367,7 +371,7 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable_data()
     QTest::addRow("DIY MWUs in a text, Progress page")
         << Launcher::DIYHighlightMWUs << diy << missing.arg(u"idcorpustexts"_s) << u"getcollocationscoreranges"_s;
     QTest::addRow("DIY corpus swap") << Launcher::DIYSwap << u"SwapDIYCorporaAdvGlowButton43Click"_s
-                                     << missing.arg(u"textcategory"_s) << QString();
+                                     << u": Field 'idcorpustexts' of the sort order not found"_s << QString();
     QTest::addRow("Save all pictures") << Launcher::SaveAllCards << menu << removed << QString();
     QTest::addRow("Save lines as a sheet") << Launcher::SaveSheet << menu << removed << QString();
 }
@@ -446,14 +450,20 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable()
         KV_CALL(launch(launcher, dir.path()));
         QVERIFY(QFileInfo::exists(dir.path() + u"/lines.xls"_s));
         break;
-    default:
+    default: {
+        // The sample corpus has no key keywords for a category: the request's own answer.
+        kv::ui::DialogScript script;
+        if (launcher == Launcher::KeyKeywords)
+            script.expectMessage(u"Your query returned no results"_s, kv::ui::Ok);
         KV_CALL(launch(launcher, dir.path()));
         QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !w().performinglookup, kvtest::kEventWaitMs);
         OnlineWindowFixture::waitatrest();
+        KV_CALL(kvtest::verifyprompts(script));
         // The MWUs of a text are marked in the text, on no page of their own.
-        if (launcher != Launcher::DIYHighlightMWUs)
+        if (launcher == Launcher::DIYKeywordsPerText)
             QVERIFY(w().SearchHistoryAdvOfficePager2->pageCount() > pages);
         break;
+    }
     }
     if (!method.isEmpty()) {
         QStringList called;

@@ -4,6 +4,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "formparts.h"
+#include "waitscope.h"
 
 #include "dataset/builtinpackets.h"
 #include "dataset/dataset.h"
@@ -481,6 +482,9 @@ void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
     const QString display = currentFieldText(*h, QStringLiteral("SearchDisplay"));
     const int catid = h->fieldByName(QStringLiteral("CatID")).asInteger();
     ++requestgeneration;
+    // Until the request machine takes the replay, a failure ends it on the machine's error path.
+    WaitScope wait(form());
+    wait.requestflow();
     clearlinefilters(); // the replayed lines replace the marked ones
 
     if (display.left(10) == QLatin1String("Wordlist [")) {
@@ -519,9 +523,7 @@ void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
             lastsearchbutton = lsmHistoryTabMultiSearchSendtoLeftStep1Go54;
         }
     } else {
-        allowmaintabchanges = true;
-        MainOfficePager->setActivePage(PleaseWaitTab);
-        allowmaintabchanges = false; // until the side is shown, as for every Wait page
+        wait.waitpage(); // until the side is shown
         kv::ui::AdvEdit *box = right ? RightSideSearchBoxAdvEdit : LeftSideSearchBoxAdvEdit;
         box->setText(display);
         if (online)
@@ -543,5 +545,6 @@ void Form5HistoryPart::HistorySendtoLeftAdvGlowButtonClick(QObject *Sender)
         }
     }
     // The request state machine shows the record at its next tick.
+    wait.keep();
     SearchrequestTimer1->setEnabled(true);
 }

@@ -7,6 +7,7 @@
 #include "linedisplay.h"
 #include "popupmenurules.h"
 #include "viewexport.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "export/csvwriter.h"
@@ -421,13 +422,23 @@ void Form5Shell::saveallcards(bool pictures)
                         QStringLiteral("Save all (+001)"), chosen))
         return;
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    grid->setUpdatesEnabled(false);
+    // The cursor and the grid's painting come back however the loop ends.
+    WaitScope wait(form());
+    wait.cursor();
+    wait.holdupdates(grid);
+    const int remembered = table.recNo();
+    wait.onend([this, &table, remembered] {
+        if (remembered > 0 && table.isOpen() && remembered <= table.recordCount())
+            table.setRecNo(remembered);
+        for (QProgressBar *b : {LeftCardOutputProgressBar1, RightCardOutputProgressBar2}) {
+            if (b && b->isVisible())
+                b->hide();
+        }
+    });
     bar->setMaximum(std::max(1, table.recordCount()));
     bar->setValue(0);
     bar->show();
     bar->raise();
-    const int remembered = table.recNo();
     int unsaved = 0;
     bool failed = false;
     if (table.isOpen()) {
@@ -459,14 +470,7 @@ void Form5Shell::saveallcards(bool pictures)
         }
     }
 
-    QGuiApplication::restoreOverrideCursor();
-    if (remembered > 0 && table.isOpen() && remembered <= table.recordCount())
-        table.setRecNo(remembered);
-    for (QProgressBar *b : {LeftCardOutputProgressBar1, RightCardOutputProgressBar2}) {
-        if (b && b->isVisible())
-            b->hide();
-    }
-    grid->setUpdatesEnabled(true);
+    wait.end();
     card->refresh();
     if (failed)
         unabletosave();
@@ -481,7 +485,8 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems12Click()
     auto *grid = qobject_cast<QTableView *>(w.lastpopupsender);
     if (!grid || !grid->model())
         return;
-    grid->setUpdatesEnabled(false);
+    WaitScope wait(form());
+    wait.holdupdates(grid); // painted again however the export ends
     closepopupmenu();
     QString path;
     int filter = 0;
@@ -526,7 +531,6 @@ void Form5Shell::AdvStickyPopupMenu1MenuItems12Click()
         else if (!saved)
             unabletosave();
     }
-    grid->setUpdatesEnabled(true);
 }
 
 void Form5Shell::AdvStickyPopupMenu1MenuItems17Click()

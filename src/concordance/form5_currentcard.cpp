@@ -7,6 +7,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "currentcard.h"
 #include "linefields.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -80,8 +81,9 @@ void Form5ConcordancePart::AdvStickyPopupMenu1MenuItems15Click()
     DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     const QString db = left ? thelastleftdb : thelastrightdb;
 
-    InfoforSentenceThread &info = createsuspended(theinfoforsentencethread);
-    performinglookup = true;
+    WaitScope wait(w);
+    InfoforSentenceThread &info = wait.thread(theinfoforsentencethread);
+    wait.busy();
     info.thedb = db;
     info.thesentenceids = QString::number(fieldInteger(lines, "node_sent"));
     info.thebondlevel = w.LeftMeaningSpinButton1 ? w.LeftMeaningSpinButton1->property("Tag").toInt() : 0;
@@ -101,7 +103,7 @@ void Form5ConcordancePart::AdvStickyPopupMenu1MenuItems15Click()
     CurrentCardBottomLinePositionSet = positionset(lines, "p1");
     lc::readcardparagraphsandspeakers(*this, lines);
     showcurrentcardcontext();
-    startfromholder(theinfoforsentencethread);
+    wait.start(theinfoforsentencethread);
 }
 
 void Form5ConcordancePart::ScrollCurrentCardUpButtonClick(QObject *Sender)
@@ -112,10 +114,11 @@ void Form5ConcordancePart::ScrollCurrentCardUpButtonClick(QObject *Sender)
                                            CurrentCardTotalSentences);
     if (move == 0)
         return;
-    performinglookup = true;
-    GetMoreTextThread &t = createsuspended(thegetmoretextthread);
+    WaitScope wait(form());
+    wait.busy();
+    GetMoreTextThread &t = wait.thread(thegetmoretextthread);
     t.thedb = CurrentCardDb;
     t.thesentenceid = CurrentCardSentenceID + move;
     t.thetextid = CurrentCardTextID;
-    startfromholder(thegetmoretextthread);
+    wait.start(thegetmoretextthread);
 }

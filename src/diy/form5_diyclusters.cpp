@@ -9,6 +9,7 @@
 #include "diyclusters.h"
 #include "diyconcordance.h"
 #include "resulttablerules.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "system/guard.h"
@@ -101,12 +102,9 @@ void endclusterrun(Form5DIYPart &w, TextsHeld &held, bool waiting, const QString
         return;
     held.giveback();
     w.stopprocess();
-    if (!waiting) {
-        w.allowmaintabchanges = true;
-        w.MainOfficePager->setActivePage(w.SearchTab);
-        w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.HistoryTab);
-    }
-    if (QApplication::overrideCursor())
+    if (!waiting)
+        w.endwait(true);
+    else if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     Form5DIYPart::showrequestfailure(failure);
 }
@@ -369,8 +367,11 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
                     .isValid())
                 categoryid = box->currentData().toInt();
 
-            performinglookup = true;
-            TextKeyWordsThread &t = createsuspended(thetextkeywordsthread);
+            // The request holds the connection and the Wait page once it starts; until then the
+            // wait ends with this block.
+            WaitScope wait(form());
+            wait.busy();
+            TextKeyWordsThread &t = wait.thread(thetextkeywordsthread);
             t.diyrequesttype = 4;
             t.thetooltype = quint8(options.separate()                                           ? 21
                                    : options.mode == kv::diy::DIYClusterMode::MergedByFrequency ? 22
@@ -381,15 +382,9 @@ void Form5DIYPart::DIYAllClustersAdvGlowButtonClick(QObject *Sender)
             display.setIndexName(QString());
             t.theitemlist = display.data();
             t.nodeforassociates = categoryid;
-            for (QLabel *l : {JustaMomentAdvSmoothLabel1, SystemWorkingAdvSmoothLabel2})
-                if (l)
-                    l->show();
-            allowmaintabchanges = true;
-            MainOfficePager->setActivePage(PleaseWaitTab);
-            allowmaintabchanges = false;
-            TipupdateTimer1->setEnabled(true);
+            wait.waitpage();
             waiting = true;
-            startfromholder(thetextkeywordsthread);
+            wait.start(thetextkeywordsthread);
         }
     } catch (...) {
         failure = kv::system::reportfailure("DIYAllClustersAdvGlowButtonClick", std::current_exception());

@@ -191,11 +191,6 @@ void Form5DIYPart::DIYMICollocationsAdvGlowButton27Click(QObject *Sender)
         kv::ui::messageBox(QStringLiteral("Your query returned no results\r\n\r\nZero hits."),
                            kv::ui::MsgType::Information, kv::ui::Ok);
 
-    allowmaintabchanges = true;
-    MainOfficePager->setActivePage(SearchTab);
-    TipupdateTimer1->setEnabled(false);
-    SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    endwait(true);
     showrequestfailure(failure);
 }

@@ -9,6 +9,7 @@
 #include "ui/advedit.h"
 #include "ui/dialogs.h"
 #include "ui/pager.h"
+#include "waitscope.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,9 +58,11 @@ void Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click()
         return;
     DataSet &words = hub.DIYCorpusWordsClientDataSet1, &clone = hub.DIYWordsCloneClientDataSet1,
             &texts = hub.DIYCorpusTextsClientDataSet1;
+    // The Progress page and its lock end with the click, however it ends.
+    WaitScope wait(form());
     {
         kv::dataset::ControlsDisabled wordsoff(words), cloneoff(clone), textsoff(texts);
-        showdiyloadprogresspage(QStringLiteral("Swapping DIY Corpora"));
+        wait.loadprogresspage(QStringLiteral("Swapping DIY Corpora"));
         QProgressBar *bar = ProgressTabAdvSmoothProgressBar2;
         forgetdiycorpuscaches();
         // Collocations computed on one corpus mean nothing for the other.
@@ -117,9 +120,6 @@ void Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click()
     }
     if (DIYWordListDBAdvGrid5)
         DIYWordListDBAdvGrid5->viewport()->update();
-    allowmaintabchanges = true;
-    if (MainOfficePager && SearchTab)
-        MainOfficePager->setActivePage(SearchTab);
 }
 
 void Form5DIYPart::DIYCloseCompareCorpusAdvGlowButton27Click()

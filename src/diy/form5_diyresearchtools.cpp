@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/pager.h"
 #include "ui/timer.h"
+#include "waitscope.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,19 +97,6 @@ void Form5DIYPart::builddiywordfreqtable()
     diyitemlist(Form2->DIYCorpusWordsClientDataSet2, diytables(true), {});
 }
 
-void Form5DIYPart::enddiyresearchrequest()
-{
-    discardholder(thetextkeywordsthread);
-    stopprocess();
-    allowmaintabchanges = true;
-    MainOfficePager->setActivePage(SearchTab);
-    if (TipupdateTimer1)
-        TipupdateTimer1->setEnabled(false);
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    performinglookup = false;
-}
-
 void Form5DIYPart::DIYWordListGetKeyWordsAdvGlowButtonClick(QObject *Sender)
 {
     // One request at a time on the connection.
@@ -173,21 +161,17 @@ void Form5DIYPart::DIYWordListGetKeyWordsAdvGlowButtonClick(QObject *Sender)
         return;
     }
 
-    // Busy from here on, on the Progress page for the batch requests, else on the Wait page.
+    // Busy from here on, on the Progress page for the batch requests, else on the Wait page;
+    // the wait ends with this click unless the request starts or the result is shown.
+    WaitScope wait(form());
     if (state.state == 3 || state.state == 11) {
-        performinglookup = true;
-        allowmaintabchanges = true;
-        MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-        ProgressTabLabel->setText(state.state == 3
-                                      ? QStringLiteral("Getting Average MI & LL Scores for DIY Corpus texts")
-                                      : QStringLiteral("Getting MWU Scores for Sentences in DIY Corpus Text"));
-        ProgressTabAdvSmoothProgressBar2->setValue(0);
-        startprocess();
+        wait.busy();
+        wait.progresspage(state.state == 3 ? QStringLiteral("Getting Average MI & LL Scores for DIY Corpus texts")
+                                           : QStringLiteral("Getting MWU Scores for Sentences in DIY Corpus Text"));
     } else {
-        showresearchwaitstate();
+        wait.researchwait();
     }
-    allowmaintabchanges = false;
-    TextKeyWordsThread &thread = createsuspended(thetextkeywordsthread);
+    TextKeyWordsThread &thread = wait.thread(thetextkeywordsthread);
 
     const bool server = state.server(onlinereference);
     const DIYCorpusTables corpus = diytables(false);
@@ -274,10 +258,8 @@ void Form5DIYPart::DIYWordListGetKeyWordsAdvGlowButtonClick(QObject *Sender)
         goon =
             kv::ui::messageBox(state.state == 3 ? kDIYPairConfirmation : kDIYMWUConfirmation,
                                kv::ui::MsgType::Confirmation, kv::ui::Yes | kv::ui::No, {}, kv::ui::No) == kv::ui::Yes;
-    if (!goon) {
-        enddiyresearchrequest();
+    if (!goon)
         return;
-    }
 
     if (server) {
         thread.diyrequesttype = state.requesttype;
@@ -300,7 +282,7 @@ void Form5DIYPart::DIYWordListGetKeyWordsAdvGlowButtonClick(QObject *Sender)
         default:
             break;
         }
-        startfromholder(thetextkeywordsthread);
+        wait.start(thetextkeywordsthread);
         return;
     }
 
@@ -313,10 +295,9 @@ void Form5DIYPart::DIYWordListGetKeyWordsAdvGlowButtonClick(QObject *Sender)
                                 diydefaultkeyness(), tick);
     else
         calculatediykeywords(result, items, comparewords, studytokens, comparetokens, diydefaultkeyness(), tick);
-    discardholder(thetextkeywordsthread);
-    performinglookup = false;
-    if (result.isOpen())
-        populateresearchtoolsresultsgrid(state.tooltype, state.caption, QString());
-    else
-        enddiyresearchrequest(); // nothing to show: no page is left waiting
+    if (!result.isOpen())
+        return; // nothing to show: the wait ends with no page left waiting
+    // The display opens the results list.
+    wait.end();
+    populateresearchtoolsresultsgrid(state.tooltype, state.caption, QString());
 }

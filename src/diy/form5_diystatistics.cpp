@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/pager.h"
 #include "ui/stringgrid.h"
+#include "waitscope.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -68,15 +69,16 @@ void Form5DIYPart::DIYCorpusFilesShowListAdvGlowButton26Click()
     }
     if (performinglookup)
         return;
-    performinglookup = true;
-    OnlineCorpusstatisticsThread &t = createsuspended(theonlinecorpusstatisticsthread);
+    WaitScope wait(form());
+    wait.busy();
+    OnlineCorpusstatisticsThread &t = wait.thread(theonlinecorpusstatisticsthread);
     t.thedb1 = QStringLiteral("db:") +
                kv::dataset::currentFieldText(hub.CorporaAvailableClientDataSet, QStringLiteral("corpus_schema"));
     t.thedb2.clear();
     t.thetooldisplay.clear();
     t.thetooltype = 0;
     t.showmttr = mttr;
-    startfromholder(theonlinecorpusstatisticsthread);
+    wait.start(theonlinecorpusstatisticsthread);
 }
 
 void Form5DIYPart::dodiystatistics(int comparemode, bool showmttr)

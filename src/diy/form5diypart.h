@@ -203,8 +203,6 @@ public:
     kv::diy::DIYCorpusTables diytables(bool comparecorpus) const;
     // The compare corpus's word list as the second item list, in DIYCorpusWordsClientDataSet2.
     void builddiywordfreqtable();
-    // An abandoned request: no thread, the Search tab, nothing busy.
-    void enddiyresearchrequest();
     // ---- the DIY clusters (src/diy/form5_diyclusters.cpp, page_diyclusters.cpp)
     QPushButton *DIYCalculateClustersAdvGlowButton = nullptr; // "Calculate Clusters" on "Wordlist Tools"
     // The clusters of 2 to 5 tokens around the word selected in the DIY word list.

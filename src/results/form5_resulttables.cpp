@@ -226,18 +226,12 @@ void Form5ResultsPart::populateresearchtoolsresultsgrid(int thetooltype, const Q
         return;
     }
 
-    w.allowmaintabchanges = true;
-    w.MainOfficePager->setActivePage(w.SearchTab);
-    if (w.TipupdateTimer1)
-        w.TipupdateTimer1->setEnabled(false);
-    w.SearchWordsorTagsAdvOfficePager1->setActivePage(w.HistoryTab);
+    endwait(true);
     if (thetooltype == 77) {
         // The first of the two tables comes to the front.
         kv::ui::Pager *pager = w.SearchHistoryAdvOfficePager2;
         pager->setActivePageIndex(pager->activePageIndex() - 1);
     }
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }
 
 void Form5ResultsPart::fillresultstable(StringGrid *grid, int thetooltype, const QString &extradatastring)

@@ -8,6 +8,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "othercorpora.h"
 #include "suggestiontext.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -139,13 +140,14 @@ void Form5SearchPart::launchsoundslike(const QString &word, int dataset, bool wi
     KeyPressTimer1->setEnabled(false);
     if (performinglookup)
         return;
-    SoundsLikeThread &t = createsuspended(thesoundslikethread);
+    WaitScope wait(form());
+    SoundsLikeThread &t = wait.thread(thesoundslikethread);
     t.thedb = QStringLiteral("db:") + maincorpusschema();
     t.otherdbs = withcounts ? prepareothercorpora() : QString();
     t.theword = word;
     t.thedataset = dataset;
-    performinglookup = true;
-    startfromholder(thesoundslikethread);
+    wait.busy();
+    wait.start(thesoundslikethread);
 }
 
 void Form5SearchPart::checkmwuinothercorpora(const QString &text, int side)
@@ -168,12 +170,13 @@ void Form5SearchPart::launchfamilies(const QString &words, QObject *box)
     for (quint8 i = 0; i < 4; ++i)
         if (box && box == boxes[i])
             target = i + 1;
-    FamilySuggestionsThread &t = createsuspended(thefamilysuggestionsthread);
+    WaitScope wait(form());
+    FamilySuggestionsThread &t = wait.thread(thefamilysuggestionsthread);
     t.thedb = QStringLiteral("db:") + maincorpusschema();
     t.thesetofwords = QString(words).replace(u' ', QStringLiteral("\r\n"));
     t.theeditbox = target;
-    performinglookup = true;
-    startfromholder(thefamilysuggestionsthread);
+    wait.busy();
+    wait.start(thefamilysuggestionsthread);
 }
 
 void Form5SearchPart::menulookup(const QString &selection, int buttonimage, QObject *control)

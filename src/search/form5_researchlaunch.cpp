@@ -6,6 +6,7 @@
 #include "KovarenMainSearchScreenUnit5.h"
 #include "researchlaunch.h"
 #include "researchtoolthreads.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -79,12 +80,6 @@ bool Form5SearchPart::waitforotherlookup()
     return yes && !performinglookup;
 }
 
-void Form5SearchPart::showresearchwaitstate()
-{
-    showwaitpage();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
 // ---- clusters
 
 void Form5SearchPart::GetClustersAdvGlowButton3Click()
@@ -104,8 +99,9 @@ void Form5SearchPart::GetClustersAdvGlowButton3Click()
                                              CheckItem4->isChecked(), CheckItem5->isChecked(), CheckItem6->isChecked()},
                                             grouping, currentFieldText(corpora, QStringLiteral("corpus_display_name")),
                                             ClustersCategoryFilterDBAdvSmoothComboBox3->currentText());
-    showresearchwaitstate();
-    ClustersThread &t = createsuspended(theclustersthread);
+    WaitScope wait(form());
+    wait.researchwait();
+    ClustersThread &t = wait.thread(theclustersthread);
     t.thedb = schemadb(corpora);
     t.thecatids = catids;
     t.getwhat = r.getwhat;
@@ -113,7 +109,7 @@ void Form5SearchPart::GetClustersAdvGlowButton3Click()
     t.thetooldisplay = r.caption;
     t.thelimit = roundedposition(ClusterCountAdvSmoothTrackBar1);
     t.thetooltype = 3;
-    startfromholder(theclustersthread);
+    wait.start(theclustersthread);
 }
 
 void Form5SearchPart::CheckItem1ItemCheckChanged()
@@ -137,8 +133,9 @@ void Form5SearchPart::AdvGlowButton14Click()
     const int tagtype = labelvalue(labels, row, QStringLiteral("tag_type")).toInt();
     if (!waitforotherlookup())
         return;
-    showresearchwaitstate();
-    TagKeyWordsThread &t = createsuspended(thetagkeywordsthread);
+    WaitScope wait(form());
+    wait.researchwait();
+    TagKeyWordsThread &t = wait.thread(thetagkeywordsthread);
     t.thedb = schemadb(Form2->CorporaAvailableClientDataSet);
     t.theotherdb.clear();
     t.thelimit = roundedposition(KeyWordsAdvSmoothTrackBar1);
@@ -150,7 +147,7 @@ void Form5SearchPart::AdvGlowButton14Click()
     t.thetagtype = tagtype;
     t.thetooltype = 1;
     t.thecatid = -1;
-    startfromholder(thetagkeywordsthread);
+    wait.start(thetagkeywordsthread);
 }
 
 void Form5SearchPart::DBAdvSmoothListBox7ItemText(int, QString &caption, QString &info)
@@ -180,8 +177,9 @@ void Form5SearchPart::CrossCorpusKeywordsAdvGlowButton3Click()
         return; // no corpus to compare against
     if (!waitforotherlookup())
         return;
-    showresearchwaitstate();
-    TagKeyWordsThread &t = createsuspended(thetagkeywordsthread);
+    WaitScope wait(form());
+    wait.researchwait();
+    TagKeyWordsThread &t = wait.thread(thetagkeywordsthread);
     t.thedb = schemadb(corpora);
     t.theotherdb = schemadb(compare);
     t.thelimit = roundedposition(KeyWordsAdvSmoothTrackBar2);
@@ -192,7 +190,7 @@ void Form5SearchPart::CrossCorpusKeywordsAdvGlowButton3Click()
     t.thetooldisplay = QStringLiteral("Keywords for ") + displayname(corpora) + QStringLiteral(" compared against ") +
                        displayname(compare);
     t.thecatid = -1;
-    startfromholder(thetagkeywordsthread);
+    wait.start(thetagkeywordsthread);
 }
 
 // ---- feature keywords
@@ -207,8 +205,9 @@ void Form5SearchPart::AdvGlowButton21Click()
     const int tag = features.itemTag(item);
     if (!waitforotherlookup())
         return;
-    showresearchwaitstate();
-    PrimingKeyWordsThread &t = createsuspended(theprimingkeywordsthread);
+    WaitScope wait(form());
+    wait.researchwait();
+    PrimingKeyWordsThread &t = wait.thread(theprimingkeywordsthread);
     t.thedb = schemadb(Form2->CorporaAvailableClientDataSet);
     t.thelimit = roundedposition(PrimingKeyWordsAdvSmoothTrackBar1);
     const KeywordKind kind = keywordkind(RadioItem13, RadioItem14);
@@ -216,7 +215,7 @@ void Form5SearchPart::AdvGlowButton21Click()
     t.thetooldisplay = keywordcaption(kind, feature);
     t.theidstring = QString::number(tag);
     t.thetooltype = 6;
-    startfromholder(theprimingkeywordsthread);
+    wait.start(theprimingkeywordsthread);
 }
 
 void Form5SearchPart::PrimingFeatureKeywordAdvSmoothListBox1ItemSelectionChanged()
@@ -233,8 +232,9 @@ void Form5SearchPart::GetKeyKeyWordsAdvGlowButtonClick()
         return;
     if (!waitforotherlookup())
         return;
-    showresearchwaitstate();
-    TagKeyWordsThread &t = createsuspended(thetagkeywordsthread);
+    WaitScope wait(form());
+    wait.researchwait();
+    TagKeyWordsThread &t = wait.thread(thetagkeywordsthread);
     t.thedb = schemadb(Form2->CorporaAvailableClientDataSet);
     t.theotherdb.clear();
     t.thelimit = roundedposition(KeyKeyWordsAdvSmoothTrackBar);
@@ -245,7 +245,7 @@ void Form5SearchPart::GetKeyKeyWordsAdvGlowButtonClick()
     t.thetooltype = 12;
     t.thetooldisplay =
         QStringLiteral("Key Keywords for ") + currentFieldText(categories, QStringLiteral("cb_category"));
-    startfromholder(thetagkeywordsthread);
+    wait.start(thetagkeywordsthread);
 }
 
 // ---- corpus statistics and the corpus text list: no question, no Wait page
@@ -255,9 +255,10 @@ void Form5SearchPart::GetCorpusStatisticsAdvGlowButton43Click()
     DataSet &corpora = Form2->CorporaAvailableClientDataSet;
     if (!corpora.isOpen() || performinglookup)
         return;
-    performinglookup = true;
+    WaitScope wait(form());
+    wait.busy();
     DataSet &compare = Form2->CorporaAvailableCloneClientDataSet2;
-    OnlineCorpusstatisticsThread &t = createsuspended(theonlinecorpusstatisticsthread);
+    OnlineCorpusstatisticsThread &t = wait.thread(theonlinecorpusstatisticsthread);
     t.thedb1 = schemadb(corpora);
     // The panel's own visible setting, whether or not Corpus Info. is on screen.
     if (!form().CompareCorpusInfoAdvSmoothPanel18->isHidden() && compare.isOpen()) {
@@ -271,7 +272,7 @@ void Form5SearchPart::GetCorpusStatisticsAdvGlowButton43Click()
         t.thetooltype = 95;
     }
     t.showmttr = true;
-    startfromholder(theonlinecorpusstatisticsthread);
+    wait.start(theonlinecorpusstatisticsthread);
 }
 
 void Form5SearchPart::GetCorpusTextListAdvGlowButtonClick()
@@ -279,10 +280,11 @@ void Form5SearchPart::GetCorpusTextListAdvGlowButtonClick()
     DataSet &corpora = Form2->CorporaAvailableClientDataSet;
     if (!corpora.isOpen() || performinglookup)
         return;
-    performinglookup = true;
-    GetTextListThread &t = createsuspended(thegettextlistthread);
+    WaitScope wait(form());
+    wait.busy();
+    GetTextListThread &t = wait.thread(thegettextlistthread);
     t.thedb = schemadb(corpora);
-    startfromholder(thegettextlistthread);
+    wait.start(thegettextlistthread);
 }
 
 // ---- the research tools' pager

@@ -8,6 +8,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "researchrequest.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -244,11 +245,12 @@ void Form5SearchPart::copywordlistfordiy()
     kv::dataset::DataSet &lists = Form2->WordListsClientDataSet;
     if (!lists.isOpen() || lists.isEmpty())
         return;
-    performinglookup = true;
-    GetWordlistGetListThread &t = createsuspended(thegetwordlistgetlistthread);
+    WaitScope wait(form());
+    wait.busy();
+    GetWordlistGetListThread &t = wait.thread(thegetwordlistgetlistthread);
     t.wordlistid = lists.fieldByName(QStringLiteral("idword_lists")).asInteger();
     SavedWordlistLabel->setText(currentFieldText(lists, QStringLiteral("display_name")));
-    startfromholder(thegetwordlistgetlistthread);
+    wait.start(thegetwordlistgetlistthread);
 }
 
 void Form5SearchPart::placesavedwordlist(const QString &words)

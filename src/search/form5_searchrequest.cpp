@@ -2,6 +2,8 @@
 
 #include "KovarenClientCardViewBuilderUnit1.h"
 #include "KovarenClientLexiconSeveralLookupThreadUnit4.h"
+#include "KovarenClientMultiSearchGetConcDataThread.h"
+#include "KovarenClientWordlistGetConcDataThread.h"
 #include "KovarenClient_Get_All_Conc_Data_Thread.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
@@ -9,6 +11,7 @@
 #include "categoryranking.h"
 #include "querysyntax.h"
 #include "requestmachine.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -19,6 +22,7 @@
 #include "ui/smoothlistbox.h"
 #include "ui/timer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -57,14 +61,6 @@ bool onesideafter(Form5SearchPart &w)
     return !w.jumptodualscreennext && !(moreresults && w.form().filtermode == lfsComparemode);
 }
 
-void setbuttons(Form5SearchPart &w, bool enabled)
-{
-    for (QPushButton *b : {w.LeftSideSearchBoxAdvGlowButton1, w.RightSideSearchBoxAdvGlowButton1}) {
-        b->setEnabled(enabled);
-        b->repaint();
-    }
-}
-
 } // namespace
 
 void Form5SearchPart::enablesearchbuttons()
@@ -98,15 +94,17 @@ void Form5SearchPart::startrequestmachine()
 
 void Form5SearchPart::LeftSideSearchBoxAdvGlowButton1Click()
 {
-    setbuttons(*this, false);
+    // Both buttons stay off until the request machine takes the flow.
+    WaitScope wait(form());
+    wait.disable({LeftSideSearchBoxAdvGlowButton1, RightSideSearchBoxAdvGlowButton1});
     KeyPressTimer1->setEnabled(false);
 
     const int code = checkquerydividers(LeftSideSearchBoxAdvEdit->text(), false, false, false);
     if (code > 0) {
         SearchWordsLeftPanelText->setText(dividererrormessage(code, [this] { showwildcardtip(); }));
-        setbuttons(*this, true);
         return;
     }
+    wait.requestflow();
 
     QString left, right;
     if (splitalternatives(LeftSideSearchBoxAdvEdit->text(), left, right)) {
@@ -125,47 +123,49 @@ void Form5SearchPart::LeftSideSearchBoxAdvGlowButton1Click()
         jumptodualscreennext = false;
     }
     form().clearlinefilters(); // new lines replace the marked ones
+    wait.keep();
     startrequestmachine();
 }
 
 void Form5SearchPart::RightSideSearchBoxAdvGlowButton1Click()
 {
-    setbuttons(*this, false);
+    WaitScope wait(form());
+    wait.disable({LeftSideSearchBoxAdvGlowButton1, RightSideSearchBoxAdvGlowButton1});
     KeyPressTimer1->setEnabled(false);
 
     int code = checkquerydividers(RightSideSearchBoxAdvEdit->text(), false, false, false);
     if (code > 0) {
         SearchWordsRightPanelText->setText(dividererrormessage(code, [this] { showwildcardtip(); }));
-        setbuttons(*this, true);
         SearchWordsLeftPanelText->setText(dividererrormessage(code, [this] { showwildcardtip(); }));
         return;
     }
     code = checkquerydividers(LeftSideSearchBoxAdvEdit->text(), false, false, false);
     if (code > 0) {
         SearchWordsLeftPanelText->setText(dividererrormessage(code, [this] { showwildcardtip(); }));
-        setbuttons(*this, true);
         return;
     }
+    wait.requestflow();
     SearchWordsLeftPanelText->setText(kLookingUp);
     SearchWordsRightPanelText->setText(kLookingUp);
     jumptodualscreennext = true;
     lastsearchbutton = lsmMainSearchTabRightStep1Go2;
     form().clearlinefilters(); // new lines replace the marked ones
+    wait.keep();
     startrequestmachine();
 }
 
 void Form5SearchPart::CompareCorpusAdvGlowButton16Click()
 {
-    CompareCorpusAdvGlowButton16->setEnabled(false);
-    CompareCorpusAdvGlowButton16->repaint();
+    WaitScope wait(form());
+    wait.disable({CompareCorpusAdvGlowButton16});
     KeyPressTimer1->setEnabled(false);
 
     const int code = checkquerydividers(CompareCorpusAdvEdit2->text(), false, false, false);
     if (code > 0) {
         CompareWordsLeftPanelText->setText(dividererrormessage(code, [this] { showwildcardtip(); }));
-        CompareCorpusAdvGlowButton16->setEnabled(true);
         return;
     }
+    wait.requestflow();
     // The counts of an earlier check do not belong to this search.
     DBAdvSmoothListBox12->hide();
     CompareWordsLeftPanelText->setText(kLookingUp);
@@ -173,6 +173,7 @@ void Form5SearchPart::CompareCorpusAdvGlowButton16Click()
     jumptodualscreennext = true;
     lastsearchbutton = lsmCompareCorpusTabStep1Go41;
     form().clearlinefilters(); // new lines replace the marked ones
+    wait.keep();
     startrequestmachine();
 }
 
@@ -198,6 +199,8 @@ void Form5SearchPart::SearchrequestTimer1Timer()
             discardholder(thelexiconseverallookup4);
             discardholder(thegetallconcdatathread);
             discardholder(thecardviewbuilder);
+            discardholder(thegetmultisearchconcdatathread);
+            discardholder(thegetwordlistconcdatathread);
             performinglookup = false; // the tick runs a step only while no request is out
             endrequestonerror(kv::system::exceptionText(failure));
         }
@@ -546,6 +549,21 @@ void Form5SearchPart::showwaitpage()
 {
     performinglookup = true;
     showpleasewaitpage();
+}
+
+void Form5SearchPart::endwait(bool results, int cursors)
+{
+    allowmaintabchanges = true;
+    QWidget *page = MainOfficePager->activePage();
+    if (results || page == PleaseWaitTab || page == ProgressTabAdvOfficePage)
+        MainOfficePager->setActivePage(SearchTab);
+    setwaitlabels(*this, false);
+    if (TipupdateTimer1)
+        TipupdateTimer1->setEnabled(false);
+    if (results)
+        SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
+    for (; cursors > 0 && QApplication::overrideCursor(); --cursors)
+        QApplication::restoreOverrideCursor();
 }
 
 QString Form5SearchPart::linelimitinstruction(const QString &db, bool withmessage)

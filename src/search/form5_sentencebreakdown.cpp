@@ -8,6 +8,7 @@
 #include "sentencebreakdown.h"
 #include "suggestionlistbinding.h"
 #include "suggestiontext.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -46,12 +47,13 @@ void Form5SearchPart::BreakDownButtonClick(QObject *Sender)
         NoSentenceBreakdownSuggestionsLabel->hide();
         if (AdvEdit2->text().isEmpty() || performinglookup)
             return;
-        BreakDownButton->setEnabled(false);
-        performinglookup = true;
-        SentenceBreakDownThread &t = createsuspended(thesentencebreakdownthread);
+        WaitScope wait(w);
+        wait.disable({BreakDownButton});
+        wait.busy();
+        SentenceBreakDownThread &t = wait.thread(thesentencebreakdownthread);
         t.thedb = QStringLiteral("db:") + maincorpusschema();
         t.searchstring = AdvEdit2->text();
-        startfromholder(thesentencebreakdownthread);
+        wait.start(thesentencebreakdownthread);
         return;
     }
 
@@ -67,11 +69,8 @@ void Form5SearchPart::BreakDownButtonClick(QObject *Sender)
     highlightrequest.thetooltype = 99;
     highlightrequest.thetooldisplay =
         QStringLiteral("MWUs in string compared against ") + QString(name).replace(u':', u' ');
-    allowmaintabchanges = true;
-    MainOfficePager->setActivePage(ProgressTabAdvOfficePage);
-    w.ProgressTabAdvSmoothProgressBar2->setValue(0);
-    w.ProgressTabLabel->setText(QStringLiteral("Getting MWU Scores for String Break Down"));
-    w.CancelWordlistButton->setEnabled(true);
+    WaitScope wait(w);
+    wait.progresspage(QStringLiteral("Getting MWU Scores for String Break Down"));
 
     DataSet &items = Form2->DIYCorpusWordsClientDataSet2;
     items.close();
@@ -89,14 +88,14 @@ void Form5SearchPart::BreakDownButtonClick(QObject *Sender)
     items.fieldDefs().clear();
     highlightrequest.thedb = QStringLiteral("db:") + maincorpusschema();
 
-    performinglookup = true;
-    TextKeyWordsThread &t = createsuspended(thetextkeywordsthread);
+    wait.busy();
+    TextKeyWordsThread &t = wait.thread(thetextkeywordsthread);
     t.diyrequesttype = highlightrequest.diyrequesttype;
     t.thetooltype = quint8(highlightrequest.thetooltype);
     t.thetooldisplay = highlightrequest.thetooldisplay;
     t.theitemlist = highlightrequest.theitemlist;
     t.thedb = highlightrequest.thedb;
-    startfromholder(thetextkeywordsthread);
+    wait.start(thetextkeywordsthread);
 }
 
 void Form5SearchPart::BreakDownStringButtonClick(QObject *Sender)

@@ -8,6 +8,7 @@
 #include "currentcard.h"
 #include "linefields.h"
 #include "textinfo.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "system/guard.h"
@@ -54,7 +55,8 @@ void Form5ConcordancePart::ShowTextDetailsButtonClick()
     DataSet &texts = Form2->CorpusTextListClientDataSet;
     if (!corpora.isOpen() || !texts.isOpen() || texts.isEmpty() || performinglookup)
         return;
-    performinglookup = true;
+    WaitScope wait(form());
+    wait.busy();
     CurrentCardHeader =
         kv::concordance::textdetailsheader(fieldText(texts, "cb_category"), fieldText(texts, "cb_citation"));
     CurrentCardSentenceNumber = 1;
@@ -62,11 +64,11 @@ void Form5ConcordancePart::ShowTextDetailsButtonClick()
     CurrentCardTextID = fieldInteger(texts, "idcb_corpus_texts");
     CurrentCardTotalSentences = fieldInteger(texts, "cb_sentence_count");
     CurrentCardDb = QStringLiteral("db:") + fieldText(corpora, "corpus_schema");
-    GetMoreTextThread &t = createsuspended(thegetmoretextthread);
+    GetMoreTextThread &t = wait.thread(thegetmoretextthread);
     t.thedb = CurrentCardDb;
     t.thesentenceid = -1;
     t.thetextid = CurrentCardTextID;
-    startfromholder(thegetmoretextthread);
+    wait.start(thegetmoretextthread);
 }
 
 void Form5ConcordancePart::OpenTextWebsiteAdvGlowButtonClick()

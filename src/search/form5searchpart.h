@@ -241,6 +241,11 @@ public:
     void showpleasewaitpage();
     // The same for a request: the busy flag set first.
     void showwaitpage();
+    // The end of every wait (the scope of a handler's wait, WaitScope, ends its page here too):
+    // page changes allowed, the Wait or Progress page left for the Search page, the tips
+    // stopped, up to `cursors` wait cursors restored. With results, the Search page opens on
+    // the results list whatever page showed.
+    void endwait(bool results, int cursors = 1);
     // ---- load more lines
     void loadmorelines(kv::Side side);
     // Side B shows lines of the compare corpus (and not of the main one).
@@ -490,8 +495,6 @@ public:
     // Waits while another lookup runs, asking after each second whether to go on waiting; true
     // when the launcher may go on.
     bool waitforotherlookup();
-    // The launchers' waiting state: the Wait page with its tips, page changes held.
-    void showresearchwaitstate();
     void GetClustersAdvGlowButton3Click();
     void AdvGlowButton14Click();
     void CrossCorpusKeywordsAdvGlowButton3Click();

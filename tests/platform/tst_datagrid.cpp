@@ -6,6 +6,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
+#include "system/guard.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QWheelEvent>
+
+#include <stdexcept>
 
 using namespace kv::ui;
 using kv::dataset::DataSet;
@@ -73,6 +76,7 @@ private slots:
     void checkBoxWritesItsField();
     void checkBoxByMouse();
     void cursorFollowedBothWays();
+    void failingRowChangeReported();
     void cutToWidth_data();
     void cutToWidth();
     void rowsFittedAsTheyComeIntoView();
@@ -184,6 +188,25 @@ void TestDataGrid::cursorFollowedBothWays()
     f.table.setIndexName(QStringLiteral("down"));
     QCOMPARE(f.grid.currentIndex().row(), f.table.recNo() - 1);
     QCOMPARE(f.at(f.grid.currentIndex().row(), 0).data().toString(), QStringLiteral("2"));
+}
+
+// A row change whose after-scroll handler raises is reported through the guard, naming the grid,
+// and the grid goes on following the cursor.
+void TestDataGrid::failingRowChangeReported()
+{
+    Fixture f;
+    f.grid.setObjectName(QStringLiteral("LinesGrid"));
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QStringList reports;
+    kv::system::setErrorReporter([&reports](const QString &m) { reports << m; });
+    f.table.afterScroll = [](DataSet &) { throw std::runtime_error("Field 'filteredout' not found"); };
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.grid.visualRect(f.at(2, 1)).center());
+    f.table.afterScroll = nullptr;
+    kv::system::setErrorReporter({});
+    QCOMPARE(reports, QStringList{QStringLiteral("DataGrid LinesGrid: Field 'filteredout' not found")});
+    f.table.setRecNo(5);
+    QCOMPARE(f.grid.currentIndex().row(), 4);
 }
 
 void TestDataGrid::cutToWidth_data()

@@ -2,6 +2,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
+#include "system/guard.h"
 #include "ui/minihtml.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -253,8 +254,11 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
         ds->edit();
         ds->field(at).setInteger(checked ? 1 : 0);
         ds->post();
-    } catch (const std::exception &e) {
-        qWarning("DataGridModel: %s", e.what());
+    } catch (...) {
+        // The row change runs the table's after-scroll handlers too.
+        const QObject *grid = QObject::parent();
+        const QByteArray where = "DataGrid " + (grid ? grid->objectName().toUtf8() : QByteArray());
+        kv::system::reportfailure(where.constData(), std::current_exception());
         if (ds->state() == kv::dataset::DataSetState::Edit)
             ds->cancel();
         return false;
@@ -576,10 +580,13 @@ void DataGrid::cursorToRow(const QModelIndex &current)
     if (!ds || !ds->isOpen() || ds->recNo() == current.row() + 1)
         return;
     m_syncing = true;
+    // The row change runs the table's after-scroll handlers: a failing one is reported with the
+    // grid's name, and the grid stays usable.
     try {
         ds->setRecNo(current.row() + 1);
-    } catch (const std::exception &e) {
-        qWarning("DataGrid: %s", e.what());
+    } catch (...) {
+        const QByteArray where = "DataGrid " + objectName().toUtf8();
+        kv::system::reportfailure(where.constData(), std::current_exception());
     }
     m_syncing = false;
 }

@@ -29,11 +29,6 @@ namespace {
 const QString kSchema = QStringLiteral("corpus_schema");
 const QString kName = QStringLiteral("corpus_display_name");
 
-QString fieldtext(DataSet &t, const QString &name)
-{
-    return currentFieldText(t, name);
-}
-
 void selectcaption(QComboBox *box, const QString &caption)
 {
     const QSignalBlocker block(box);
@@ -90,7 +85,7 @@ void Form5SearchPart::fillcorpusbox(QComboBox *box, DataSet &list)
     const auto here = list.bookmark();
     const kv::dataset::ControlsDisabled detached(list);
     for (list.first(); !list.eof(); list.next())
-        box->addItem(fieldtext(list, kName));
+        box->addItem(currentFieldText(list, kName));
     if (list.bookmarkValid(here))
         list.gotoBookmark(here);
 }
@@ -141,11 +136,11 @@ void Form5SearchPart::corpuschanged()
     const QString remembered =
         SearchCompareCorpusOfficePage->isEnabled() ? DBAdvSmoothComboBox2->currentText() : QString();
     DataSet &corpora = Form2->CorporaAvailableClientDataSet;
-    const QString name = fieldtext(corpora, kName);
+    const QString name = currentFieldText(corpora, kName);
     CurrentCorpusNameLabel->setText(name);
     CurrentCorpusLanguageLabel->setText(QStringLiteral("Language: ") +
-                                        fieldtext(corpora, QStringLiteral("corpus_language")));
-    CurrentCorpusHTMLStaticText1->setHtml(fieldtext(corpora, QStringLiteral("corpus_details")));
+                                        currentFieldText(corpora, QStringLiteral("corpus_language")));
+    CurrentCorpusHTMLStaticText1->setHtml(currentFieldText(corpora, QStringLiteral("corpus_details")));
 
     DataSet &others = Form2->CorporaAvailableCloneClientDataSet2;
     bool comparechanged = false;
@@ -158,7 +153,7 @@ void Form5SearchPart::corpuschanged()
             selectcaption(DBAdvSmoothComboBox2, remembered);
         } else if (!others.isEmpty()) {
             others.last();
-            selectcaption(DBAdvSmoothComboBox2, fieldtext(others, kName));
+            selectcaption(DBAdvSmoothComboBox2, currentFieldText(others, kName));
             comparechanged = true;
         }
     }
@@ -194,9 +189,9 @@ void Form5SearchPart::startprimingfreqsthread(bool main, bool compare)
     TForm2 &hub = *Form2;
     DataSet &others = hub.CorporaAvailableCloneClientDataSet2;
     // Without a compare corpus (one corpus on the server) nothing is asked of it.
-    const QString thedb = main ? corpusdbname(fieldtext(hub.CorporaAvailableClientDataSet, kSchema)) : QString();
+    const QString thedb = main ? corpusdbname(currentFieldText(hub.CorporaAvailableClientDataSet, kSchema)) : QString();
     const QString thecompdb =
-        compare && others.isOpen() && !others.isEmpty() ? corpusdbname(fieldtext(others, kSchema)) : QString();
+        compare && others.isOpen() && !others.isEmpty() ? corpusdbname(currentFieldText(others, kSchema)) : QString();
     if (thedb.isEmpty() && thecompdb.isEmpty())
         return;
     performingthirdlookup = true;
@@ -223,9 +218,9 @@ void Form5SearchPart::showcomparecorpusdetails()
     if (!others.isOpen() || others.isEmpty())
         return;
     try {
-        const QString name = fieldtext(others, kName);
-        const QString language = fieldtext(others, QStringLiteral("corpus_language"));
-        const QString details = fieldtext(others, QStringLiteral("corpus_details"));
+        const QString name = currentFieldText(others, kName);
+        const QString language = currentFieldText(others, QStringLiteral("corpus_language"));
+        const QString details = currentFieldText(others, QStringLiteral("corpus_details"));
         CurrentCompareCorpusNameLabel->setText(name);
         CurrentCompareCorpusLanguageLabel->setText(QStringLiteral("Language: ") + language);
         CurrentCompareCorpusHTMLStaticText1->setHtml(details);
@@ -262,9 +257,9 @@ void Form5SearchPart::SwapButtonClick()
         DataSet &corpora = Form2->CorporaAvailableClientDataSet;
         // Offline the choice cannot be renewed, so the corpora stay as they are.
         if (ConnectionStatus != 255 && others.isOpen() && !others.isEmpty() && corpora.isOpen() &&
-            corpora.locate(kSchema, {fieldtext(others, kSchema)})) {
+            corpora.locate(kSchema, {currentFieldText(others, kSchema)})) {
             corpuschanged();
-            selectcaption(DBAdvSmoothComboBox1, fieldtext(corpora, kName));
+            selectcaption(DBAdvSmoothComboBox1, currentFieldText(corpora, kName));
             showcomparecorpusdetails();
         }
     } else {

@@ -115,7 +115,7 @@ void TestHandlerGuard::clearfilters()
 {
     kv::ui::StickyPopupMenu *menu = w().FiltersAdvStickyPopupMenu;
     click(w().FilterAdvGlowButton);
-    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(menu->isVisible());
     QVERIFY(menu->itemEnabled(lc::fmiClearFilters));
     click(menu->itemWidget(lc::fmiClearFilters));
 }
@@ -184,7 +184,7 @@ void TestHandlerGuard::unguardedHandlerReported()
 
     // The window goes on: its own handler opened the menu, and the menu's items act.
     kv::ui::StickyPopupMenu *menu = w().FiltersAdvStickyPopupMenu;
-    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(menu->isVisible());
     KV_CALL(click(menu->itemWidget(lc::fmiCheckboxes)));
     QCOMPARE(w().filtermode, lfsUnfiltered);
     QCOMPARE(m_reports.size(), 1);

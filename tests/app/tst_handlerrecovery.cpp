@@ -234,7 +234,7 @@ void TestHandlerRecovery::damage(Launcher launcher)
 {
     // Nothing of the row before is still running.
     OnlineWindowFixture::waitatrest();
-    QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0, kvtest::kEventWaitMs);
+    KV_TRY_VERIFY(RequestThread::count() == 0);
     auto dropfrom = [this](DataSet &t, const QString &name) {
         const QByteArray sound = t.data();
         m_restore = [&t, sound, name = t.indexName(), fields = t.indexFieldNames()] {
@@ -456,7 +456,7 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable()
         if (launcher == Launcher::KeyKeywords)
             script.expectMessage(u"Your query returned no results"_s, kv::ui::Ok);
         KV_CALL(launch(launcher, dir.path()));
-        QTRY_VERIFY_WITH_TIMEOUT(RequestThread::count() == 0 && !w().performinglookup, kvtest::kEventWaitMs);
+        KV_TRY_VERIFY(RequestThread::count() == 0 && !w().performinglookup);
         OnlineWindowFixture::waitatrest();
         KV_CALL(kvtest::verifyprompts(script));
         // The MWUs of a text are marked in the text, on no page of their own.

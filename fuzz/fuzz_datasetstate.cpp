@@ -1013,10 +1013,14 @@ void Run::opOn(int i, int which, int depth)
             m_refused = true;
             // A refused setting leaves the one in force; a refused clone leaves the cursor as it was.
             const bool setter = which >= 10 && which <= 13;
-            const bool cloned = (which == 14 || which == 15) && here() && c.isOpen() && s.table &&
-                                std::any_of(m_slots.begin(), m_slots.end(), [&](const Slot &o) {
-                                    return &o != &s && o.table == s.table && o.ds->isOpen() && o.ds->sharesRowsWith(c);
-                                });
+            // A clone closed by its own callbacks went in first: the cursor keeps the clone's settings.
+            const bool closedAfter = here() && !c.isOpen() && m.contains(QStringLiteral("on a closed dataset"));
+            const bool cloned =
+                (which == 14 || which == 15) &&
+                (closedAfter ||
+                 (here() && c.isOpen() && s.table && std::any_of(m_slots.begin(), m_slots.end(), [&](const Slot &o) {
+                      return &o != &s && o.table == s.table && o.ds->isOpen() && o.ds->sharesRowsWith(c);
+                  })));
             if (here() && (setter || ((which == 14 || which == 15) && !cloned)))
                 s.settings = saved.settings[std::size_t(i)];
         }

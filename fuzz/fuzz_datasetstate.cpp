@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -175,6 +176,7 @@ private:
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     int m_modelSlot = -1;
     std::optional<Bookmark> m_bookmark;
+    int m_settingAfterPost = -1; // a cursor whose setting call posts its record first
 };
 
 QList<FieldDef> fields()
@@ -525,6 +527,12 @@ void Run::opOn(int i, int which, int depth)
 {
     if (m_trace)
         std::fprintf(stderr, "%*sop %d on cursor %d\n", 2 * depth, "", which, i);
+    // A setting call posts a record under edit first, and its setting goes in after what that
+    // post's observers did: the model, which sets first, cannot order a change of that cursor's
+    // settings (or a copy of them) made meanwhile, so none is made.
+    const bool setting = (which >= 10 && which <= 15) || which == 20;
+    if (setting && i == m_settingAfterPost)
+        return;
     reconcile();
     const Saved saved = save();
     const std::uint64_t nestedBefore = nestedDone;
@@ -532,6 +540,10 @@ void Run::opOn(int i, int which, int depth)
     const int generation = s.generation;
     DataSet &c = *s.ds;
     const bool open = c.isOpen();
+    const int settingBefore = m_settingAfterPost;
+    if (which >= 10 && which <= 13 && open && c.state() != DataSetState::Browse)
+        m_settingAfterPost = i;
+    const auto restoreSetting = qScopeGuard([&] { m_settingAfterPost = settingBefore; });
     const auto fieldsOf = [&](bool all) {
         std::map<int, QVariant> w;
         if (all || chance(60))
@@ -833,7 +845,7 @@ void Run::opOn(int i, int which, int depth)
             Slot &src = m_slots[std::size_t(j)];
             // A source with a record under edit posts it first, and what that post's observers do
             // comes before the clone in the engine but after it in the model: left to the tests.
-            if (j == i || !src.ds->isOpen() || src.ds->state() != DataSetState::Browse)
+            if (j == i || j == m_settingAfterPost || !src.ds->isOpen() || src.ds->state() != DataSetState::Browse)
                 return;
             const bool reset = chance(30), keep = chance(50);
             s.pending.reset();
@@ -1001,10 +1013,14 @@ void Run::opOn(int i, int which, int depth)
             m_refused = true;
             // A refused setting leaves the one in force; a refused clone leaves the cursor as it was.
             const bool setter = which >= 10 && which <= 13;
-            const bool cloned = (which == 14 || which == 15) && here() && c.isOpen() && s.table &&
-                                std::any_of(m_slots.begin(), m_slots.end(), [&](const Slot &o) {
-                                    return &o != &s && o.table == s.table && o.ds->isOpen() && o.ds->sharesRowsWith(c);
-                                });
+            // A clone closed by its own callbacks went in first: the cursor keeps the clone's settings.
+            const bool closedAfter = here() && !c.isOpen() && m.contains(QStringLiteral("on a closed dataset"));
+            const bool cloned =
+                (which == 14 || which == 15) &&
+                (closedAfter ||
+                 (here() && c.isOpen() && s.table && std::any_of(m_slots.begin(), m_slots.end(), [&](const Slot &o) {
+                      return &o != &s && o.table == s.table && o.ds->isOpen() && o.ds->sharesRowsWith(c);
+                  })));
             if (here() && (setter || ((which == 14 || which == 15) && !cloned)))
                 s.settings = saved.settings[std::size_t(i)];
         }

@@ -217,6 +217,8 @@ private slots:
     void observerEditsOnRecordChanged_data();
     void observerEditsOnRecordChanged();
     void cloneKeepsRangeFromTheStart();
+    void refusedIndexKeepsTheRange_data();
+    void refusedIndexKeepsTheRange();
     void keySearchWhileAnotherEdits_data();
     void keySearchWhileAnotherEdits();
     void observerActsOnTheFirstPost_data();
@@ -1269,6 +1271,32 @@ void TestDataSetSequences::observerEditsOnRecordChanged()
     for (int r = 0; r < 4; ++r)
         QCOMPARE(model.data(model.index(r, 0)).toInt(), r + 1);
     a.removeObserver(&editor);
+}
+
+void TestDataSetSequences::refusedIndexKeepsTheRange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fields");
+    QTest::addRow("unknown index name") << "nothing"
+                                        << "";
+    QTest::addRow("unknown field name") << ""
+                                        << "nofield";
+}
+
+// An index that cannot be resolved is refused and changes nothing: the range on the index in
+// force stays with it.
+void TestDataSetSequences::refusedIndexKeepsTheRange()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fields);
+    CallbackTable t;
+    t.view.setRange({1}, {1}); // ids 1 4 7 10 13 16
+    const QString before = viewIds(t.view);
+    QVERIFY_THROWS_EXCEPTION(DataSetError,
+                             name.isEmpty() ? t.view.setIndexFieldNames(fields) : t.view.setIndexName(name));
+    QVERIFY(t.view.hasRange());
+    QCOMPARE(t.view.indexFieldNames(), QStringLiteral("k"));
+    QCOMPARE(viewIds(t.view), before);
 }
 
 // A clone that keeps its source's settings has the source's range from the moment it opens:

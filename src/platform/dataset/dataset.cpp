@@ -2390,14 +2390,17 @@ void DataSet::selectIndex(const QString &name, const QString &fieldNames)
         ensureView();
     }
     const QString oldName = m_indexName, oldFields = m_indexFieldNames;
+    std::optional<Range> oldRange = std::move(m_range);
     m_indexName = name;
     m_indexFieldNames = fieldNames;
     m_range.reset();
     try {
         resolveIndex();
     } catch (...) {
+        // The range was on the index that stays in force: it stays too.
         m_indexName = oldName;
         m_indexFieldNames = oldFields;
+        m_range = std::move(oldRange);
         resolveIndex();
         throw;
     }

@@ -26,25 +26,19 @@ inline int waitlimitms()
 }
 
 // Processes events until done() holds, the running test has failed, or waitlimitms() has passed
-// by the clock (Qt's QTRY_* count loop steps, which a busy event loop makes far longer, and then
-// wait twice as long again to report how long would have done). False when it gave up, with a
-// warning that names what it waited for.
+// by the clock; unlike QTRY_*, a failing wait does not then wait as long again to report how long
+// would have done. False when it gave up, with a warning that names what it waited for.
 template <typename Done> bool waituntil(Done done, const char *what)
 {
-    if (done())
-        return true;
     const int limit = waitlimitms();
     QElapsedTimer clock;
     clock.start();
-    while (!(QTest::runningTest() && QTest::currentTestFailed())) {
-        QTest::qWait(std::clamp(int(limit - clock.elapsed()), 0, 50));
-        if (done())
-            return true;
-        if (clock.elapsed() >= limit) {
-            qWarning("gave up after waiting %.1f s for %s", double(clock.elapsed()) / 1000, what);
-            return false;
-        }
-    }
+    // A test that already failed (in a helper) stops waiting at once.
+    QTest::qWaitFor([&] { return done() || (QTest::runningTest() && QTest::currentTestFailed()); }, limit);
+    if (done())
+        return true;
+    if (clock.elapsed() >= limit)
+        qWarning("gave up after waiting %.1f s for %s", double(clock.elapsed()) / 1000, what);
     return false;
 }
 

@@ -34,11 +34,9 @@ template <typename Done> bool waituntil(Done done, const char *what)
     QElapsedTimer clock;
     clock.start();
     // A test that already failed (in a helper) stops waiting at once.
-    QTest::qWaitFor([&] { return done() || (QTest::runningTest() && QTest::currentTestFailed()); }, limit);
-    if (done())
-        return true;
-    if (clock.elapsed() >= limit)
-        qWarning("gave up after waiting %.1f s for %s", double(clock.elapsed()) / 1000, what);
+    if (QTest::qWaitFor([&] { return done() || (QTest::runningTest() && QTest::currentTestFailed()); }, limit))
+        return done();
+    qWarning("gave up after waiting %.1f s for %s", double(clock.elapsed()) / 1000, what);
     return false;
 }
 

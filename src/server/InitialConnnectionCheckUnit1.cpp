@@ -72,6 +72,8 @@ bool simpleconnect::serveranswers() const
     });
     QTimer deadline;
     deadline.setSingleShot(true);
+    // A coarse timer may fire up to 5% early: the probe never gives up before its time.
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(qMax(0, timeoutms));
     if (!reply->isFinished())

@@ -37,16 +37,19 @@ endfunction()
 kv_add_pch_owner(kv_pch_core kv_build_flags Qt6::Core "${kv_pch_core}")
 kv_add_pch_owner(kv_pch_widgets kv_build_flags Qt6::Widgets "${kv_pch_widgets}")
 
-# kv_target_defaults(<target> [NO_PCH]): links the flags and reuses the precompiled header that
-# fits the target's Qt modules. The generated moc collection gets none: it is nearly empty, and
-# loading the header cost more than compiling it.
+# kv_target_defaults(<target> [NO_PCH]): links the flags and, for the tests, benchmarks and test
+# server, reuses the precompiled header that fits the target's Qt modules. The program's own
+# targets (src/, tools/) get none: loading the large header cost each of their units more than it
+# saved. The generated moc collection gets none either: it is nearly empty.
 function(kv_target_defaults target)
   cmake_parse_arguments(D "NO_PCH" "" "" ${ARGN})
   target_link_libraries(${target} PRIVATE kv_build_flags)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  if(D_NO_PCH)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${source_dir})
+  if(D_NO_PCH OR where MATCHES "^(src|tools)(/|$)")
     return()
   endif()
   kv_links_qt_module(${target} Widgets widgets)

@@ -4,6 +4,13 @@
 # reaches a dependant's compile line (a static library only passes it on as LINK_ONLY).
 option(KV_WERROR "Treat warnings as errors (scripts/build.sh takes KV_WERROR from the environment, else ON in CI)" OFF)
 
+# lld links the many test programs three times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KV_HAVE_LLD)
+if(KV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 set(kv_warning_flags -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 
 add_library(kv_build_flags INTERFACE)

@@ -6,12 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 steps=${1:-20000}
-# Warnings stay warnings here: the sanitizers' instrumentation makes GCC see out-of-bounds reads that
-# are not there (-Warray-bounds in Qt's own headers). The tested build makes every warning an error.
-werror=OFF
+# A warning is an error here too, but for the bounds checks: the sanitizers' instrumentation makes
+# GCC see out-of-bounds reads and writes that are not there (-Warray-bounds on QByteArray's empty
+# buffer in Qt's own headers), so those stay warnings; the tested build makes every one an error.
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR="$werror" -DKV_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
+falsebounds="-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=stringop-overread"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$sanitize $falsebounds" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
 # Only the engine and the tests of its label: the rest of the program is not built here.
 mapfile -t tests < <(ctest --test-dir build-sanitize -N -L '^dataset$' | sed -n 's/^ *Test *#[0-9]*: *//p')
 if [ "${#tests[@]}" -eq 0 ]; then

@@ -5,7 +5,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 packages=(
-  build-essential cmake ninja-build clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build clang clang-format libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev qt6-httpserver-dev
   libqt6svg6 libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins libgl-dev qt6-websockets-dev
   libbenchmark-dev libsqlite3-dev libuemf-dev libjpeg-dev zlib1g-dev

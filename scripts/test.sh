@@ -21,6 +21,14 @@ if [ "${CI:-}" = "true" ]; then
     exit 1
   fi
 fi
+start=$SECONDS
 bash scripts/build.sh
+echo "test: the build took $((SECONDS - start)) s"
+start=$SECONDS
 bash scripts/fuzz.sh "${KV_FUZZ_SECONDS:-30}"
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+echo "test: the packet reader's fuzzing took $((SECONDS - start)) s"
+# Many tests mostly wait (on the loopback server, timers, child programs), so twice as many run at
+# once as there are cores: on two cores that cut the run by a third. Memory bounds it at 16.
+jobs=$((2 * $(nproc)))
+if [ "$jobs" -gt 16 ]; then jobs=16; fi
+ctest --test-dir build --output-on-failure --parallel "$jobs"

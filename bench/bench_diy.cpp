@@ -112,7 +112,7 @@ const char *const kStageNames[] = {"reading", "preparing words", "indexing words
 void build(Corpus &c, const QStringList &names, const QStringList &texts, bool newcorpus, Stages &stages,
            StageMarks *marks = nullptr)
 {
-    const kv::diy::DIYTokeniserSettings settings = defaultSettings();
+    const auto settings = kv::diy::DIYTokeniserSettings::defaults();
     // Each run draws its token ids from a seed of its own, as the program's runs do.
     DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens,
                        newcorpus ? 12345 : 54321 + std::uint64_t(c.tokens));
@@ -156,7 +156,7 @@ void build(Corpus &c, const QStringList &names, const QStringList &texts, bool n
 double stopafter(const QStringList &names, const QStringList &texts, int part, double after, int &landed)
 {
     Corpus c;
-    const kv::diy::DIYTokeniserSettings settings = defaultSettings();
+    const auto settings = kv::diy::DIYTokeniserSettings::defaults();
     DIYCorpusBuilder b(c.tables(), &c.clone, true, settings, 0, 12345);
     b.setthreadcount(g_threads);
     QElapsedTimer clock;
@@ -215,7 +215,7 @@ void runBrown(const QString &folder)
     }
     // Stop pressed while the workers read: how long until every one of them has ended.
     Corpus c;
-    const kv::diy::DIYTokeniserSettings settings = defaultSettings();
+    const auto settings = kv::diy::DIYTokeniserSettings::defaults();
     DIYCorpusBuilder b(c.tables(), &c.clone, true, settings, 0, 12345);
     b.setthreadcount(g_threads);
     for (qsizetype i = 0; i < names.size(); ++i)

@@ -104,9 +104,7 @@ bool runGenerated()
     {
         QStringList names, texts;
         generate(kvbench::sized<std::int64_t>(10'000'000, 300'000), names, texts);
-        kv::diy::DIYTokeniserSettings settings;
-        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+        const auto settings = kv::diy::DIYTokeniserSettings::defaults();
         kv::diy::DIYCorpusBuilder b(
             {&c.texts, &c.sentences, &c.words, &c.instances, &c.pairs, &c.pairInstances, &c.counts}, nullptr, true,
             settings, 0, 12345);
@@ -318,9 +316,7 @@ int bench(int argc, char **argv)
     }
     Corpus c;
     {
-        kv::diy::DIYTokeniserSettings settings;
-        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+        const auto settings = kv::diy::DIYTokeniserSettings::defaults();
         kv::diy::DIYCorpusBuilder b(
             {&c.texts, &c.sentences, &c.words, &c.instances, &c.pairs, &c.pairInstances, &c.counts}, nullptr, true,
             settings, 0, 12345);

@@ -32,7 +32,7 @@ namespace {
 void build(DIYBenchCorpus &c, const QStringList &names, const QStringList &texts, qsizetype from, qsizetype to)
 {
     const bool fresh = c.texts.recordCount() == 0;
-    const kv::diy::DIYTokeniserSettings settings = defaultSettings(); // the builder keeps a reference
+    const auto settings = kv::diy::DIYTokeniserSettings::defaults(); // the builder keeps a reference
     kv::diy::DIYCorpusBuilder b(c.tables(), nullptr, fresh, settings, c.tokens, 12345);
     for (qsizetype i = from; i < to; ++i)
         b.addtext(names[i], texts[i], QStringLiteral("DIY"));

@@ -25,7 +25,7 @@ namespace {
 // Texts from..to, each in its genre ("ca" -> "a") as the category.
 void build(DIYBenchCorpus &c, const QStringList &names, const QStringList &texts, qsizetype from, qsizetype to)
 {
-    const kv::diy::DIYTokeniserSettings settings = defaultSettings();
+    const auto settings = kv::diy::DIYTokeniserSettings::defaults();
     kv::diy::DIYCorpusBuilder b(c.tables(), nullptr, true, settings, 0, 12345);
     for (qsizetype i = from; i < to; ++i)
         b.addtext(names[i], texts[i], names[i].mid(1, 1));

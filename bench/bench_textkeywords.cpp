@@ -142,9 +142,7 @@ int bench(int argc, char **argv)
     DIYBenchCorpus diy;
     {
         const kvtest::Corpus brown = kvtest::Corpus::loadBrown(folder);
-        kv::diy::DIYTokeniserSettings settings;
-        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+        const auto settings = kv::diy::DIYTokeniserSettings::defaults();
         kv::diy::DIYCorpusBuilder b(diy.tables(), nullptr, true, settings, 0, 7);
         for (int t = 0; t < textcount && t < brown.texts().size(); ++t) {
             const kvtest::CorpusText &text = brown.texts()[t];

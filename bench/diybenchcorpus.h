@@ -13,17 +13,6 @@
 
 #include <utility>
 
-// The tokeniser's settings as a new installation has them.
-inline kv::diy::DIYTokeniserSettings defaultSettings()
-{
-    kv::diy::DIYTokeniserSettings s;
-    s.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
-    s.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
-    return s;
-}
-
 // The 500 Brown texts of folder (in a small run, the few it holds), by file name; false when the
 // folder does not hold them all.
 inline bool readBrown(const QString &folder, QStringList &names, QStringList &texts)

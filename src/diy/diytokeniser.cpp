@@ -247,6 +247,14 @@ QStringList DIYTokeniserSettings::defaultSentenceBreakTags()
             QStringLiteral("</h4>")};
 }
 
+DIYTokeniserSettings DIYTokeniserSettings::defaults()
+{
+    DIYTokeniserSettings s;
+    s.keepPunctuation = setFromLines(defaultKeepPunctuation().join(u'\n'));
+    s.sentenceBreakTags = setFromLines(defaultSentenceBreakTags().join(u'\n'));
+    return s;
+}
+
 QSet<QString> DIYTokeniserSettings::setFromLines(const QString &memoText)
 {
     QSet<QString> set;

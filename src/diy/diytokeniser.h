@@ -29,6 +29,7 @@ struct DIYTokeniserSettings {
     static QStringList defaultKeepPunctuation();                // the 22 default lines
     static QStringList defaultSentenceBreakTags();              // the 21 default lines
     static QSet<QString> setFromLines(const QString &memoText); // repeated lines once
+    static DIYTokeniserSettings defaults();                     // as a new installation has them
 };
 
 // Distinct forms of one import, numbered in the order first met.

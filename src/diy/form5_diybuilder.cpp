@@ -50,7 +50,7 @@ bool ischecked(const QAbstractButton *b, bool otherwise)
 
 kv::diy::DIYTokeniserSettings readtokenisersettings(const Form5DIYPart &w)
 {
-    kv::diy::DIYTokeniserSettings s;
+    kv::diy::DIYTokeniserSettings s = kv::diy::DIYTokeniserSettings::defaults();
     s.skipTags = ischecked(w.DIYSkipTagsCheckItem, s.skipTags);
     s.processEntities = ischecked(w.ProcessEntitiesCheckItem9, s.processEntities);
     if (ischecked(w.DIYParagraphRadioItem25, false))
@@ -60,12 +60,10 @@ kv::diy::DIYTokeniserSettings readtokenisersettings(const Form5DIYPart &w)
     else
         s.paragraphMode = 27;
     s.singleLineSpace = ischecked(w.DIYSingleLineSpaceCheckItem15, s.singleLineSpace);
-    s.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-        w.DIYSentenceBreakMemo2 ? w.DIYSentenceBreakMemo2->toPlainText()
-                                : kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
-    s.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
-        w.DIYTagSentenceBreakMemo3 ? w.DIYTagSentenceBreakMemo3->toPlainText()
-                                   : kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+    if (w.DIYSentenceBreakMemo2)
+        s.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(w.DIYSentenceBreakMemo2->toPlainText());
+    if (w.DIYTagSentenceBreakMemo3)
+        s.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(w.DIYTagSentenceBreakMemo3->toPlainText());
     return s;
 }
 

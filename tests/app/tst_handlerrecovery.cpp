@@ -5,6 +5,7 @@
 
 #include "KovarenClient_TextKeyWords_Thread.h"
 #include "checks.h"
+#include "diytexts.h"
 #include "onlinewindow.h"
 #include "requestthread.h"
 #include "researchtoolthreads.h"
@@ -174,18 +175,7 @@ void TestHandlerRecovery::cleanup()
 
 void TestHandlerRecovery::importtexts()
 {
-    kv::ui::DialogScript script;
-    for (qsizetype i = 0; i < kTexts.size(); ++i) {
-        w().DIYPastedTextFilenameEdit1->setText(u"Text %1"_s.arg(i + 1));
-        w().DIYCategoryEdit1->setText(i == 0 ? u"Sport"_s : u"Rivers"_s);
-        w().PlainTextMemoForKeyWords->setPlainText(kTexts[i]);
-        (i == 0 ? w().DIYMemotoNewWordlistAdvGlowButton : w().DIYAddMemotoWordlistAdvGlowButton)->click();
-    }
-    KV_CALL(kvtest::verifyprompts(script));
-    QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), int(kTexts.size()));
-    hub().DIYCorpusTextsClientDataSet1.first();
-    w().allowmaintabchanges = true;
-    w().MainOfficePager->setActivePage(w().SearchTab);
+    kvtest::pastediytexts(w(), hub(), kTexts, {u"Sport"_s, u"Rivers"_s, u"Rivers"_s});
 }
 
 QPushButton *TestHandlerRecovery::diybutton(Launcher launcher) const

@@ -19,9 +19,7 @@ struct Corpus {
     explicit Corpus(const QStringList &bodies, const QStringList &categories = {})
     {
         createtables({&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts});
-        kv::diy::DIYTokeniserSettings settings;
-        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+        const auto settings = kv::diy::DIYTokeniserSettings::defaults();
         kv::diy::DIYCorpusBuilder b({&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts}, nullptr,
                                     true, settings, 0, 7);
         for (qsizetype i = 0; i < bodies.size(); ++i)

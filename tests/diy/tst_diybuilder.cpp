@@ -38,16 +38,6 @@ using kv::diy::DIYTable;
 
 namespace {
 
-kv::diy::DIYTokeniserSettings defaultsettings()
-{
-    kv::diy::DIYTokeniserSettings settings;
-    settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
-    settings.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
-    return settings;
-}
-
 // The seven DIY tables as the data hub starts them, with the lexicon's clone.
 struct Corpus {
     DataSet texts{QStringLiteral("texts")}, sentences{QStringLiteral("sentences")}, words{QStringLiteral("words")},
@@ -80,7 +70,7 @@ struct Corpus {
     bool add(const QStringList &names, const QStringList &bodies, bool newcorpus,
              const DIYCorpusBuilder::Callbacks &callbacks = {})
     {
-        const kv::diy::DIYTokeniserSettings settings = defaultsettings();
+        const auto settings = kv::diy::DIYTokeniserSettings::defaults();
         DIYCorpusBuilder b(tables(), &clone, newcorpus, settings, tokens, 7);
         for (qsizetype i = 0; i < names.size(); ++i)
             b.addtext(names[i], bodies[i], QStringLiteral("DIY"));
@@ -260,7 +250,7 @@ void TestDiyBuilder::runWordCount()
     QFETCH(qint64, words);
     Corpus c;
     QVERIFY(c.add({QStringLiteral("first")}, {QStringLiteral("The first text.")}, true));
-    const kv::diy::DIYTokeniserSettings settings = defaultsettings();
+    const auto settings = kv::diy::DIYTokeniserSettings::defaults();
     DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 7);
     for (qsizetype i = 0; i < texts.size(); ++i)
         b.addtext(QStringLiteral("text%1").arg(i), texts[i], QStringLiteral("DIY"));
@@ -459,11 +449,7 @@ void buildmixed(Corpus &c, int threads, bool newcorpus, int texts)
         vocabulary << QString::fromUtf8(w);
     vocabulary << QString(60, QLatin1Char('q')); // longer than a token may be
 
-    kv::diy::DIYTokeniserSettings settings;
-    settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
-    settings.sentenceBreakTags = kv::diy::DIYTokeniserSettings::setFromLines(
-        kv::diy::DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
+    auto settings = kv::diy::DIYTokeniserSettings::defaults();
     DIYCorpusBuilder b(c.tables(), &c.clone, newcorpus, settings, c.tokens, 99);
     b.setthreadcount(threads);
     for (int t = 0; t < texts; ++t) {

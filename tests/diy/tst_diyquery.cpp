@@ -35,9 +35,7 @@ struct Corpus {
     explicit Corpus(const QStringList &bodies)
     {
         diychecks::createtables({&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts});
-        kv::diy::DIYTokeniserSettings settings;
-        settings.keepPunctuation = kv::diy::DIYTokeniserSettings::setFromLines(
-            kv::diy::DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
+        const auto settings = kv::diy::DIYTokeniserSettings::defaults();
         DIYCorpusBuilder b({&texts, &sentences, &words, &instances, &pairs, &pairInstances, &counts}, nullptr, true,
                            settings, 0, 11);
         for (qsizetype i = 0; i < bodies.size(); ++i)

@@ -6,6 +6,7 @@
 
 #include "checks.h"
 #include "diytablechecks.h"
+#include "diytexts.h"
 #include "onlinewindow.h"
 #include "waits.h"
 #include "windowtestmain.h"
@@ -84,7 +85,6 @@ private:
     // The window of a situation, with the three texts imported (and the compare corpus).
     void ensure(Situation situation);
     void startonline(const std::function<void(kvtest::CorpusServer &)> &prepare = {});
-    void importtexts(const QStringList &texts, const QStringList &categories);
     void loadcomparecorpus();
     QPushButton *buttonnamed(const QString &name) const;
     // Presses the button (or, when it is disabled offline, runs its handler) and waits until no
@@ -127,22 +127,6 @@ void TestDiyResearchToolsWindow::startonline(const std::function<void(kvtest::Co
     w().resize(1400, 900);
 }
 
-void TestDiyResearchToolsWindow::importtexts(const QStringList &texts, const QStringList &categories)
-{
-    DialogScript script;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        w().DIYPastedTextFilenameEdit1->setText(u"Text %1"_s.arg(i + 1));
-        w().DIYCategoryEdit1->setText(categories.value(i, u"DIY"_s));
-        w().PlainTextMemoForKeyWords->setPlainText(texts[i]);
-        (i == 0 ? w().DIYMemotoNewWordlistAdvGlowButton : w().DIYAddMemotoWordlistAdvGlowButton)->click();
-    }
-    KV_CALL(kvtest::verifyprompts(script));
-    QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), int(texts.size()));
-    hub().DIYCorpusTextsClientDataSet1.first();
-    w().allowmaintabchanges = true;
-    w().MainOfficePager->setActivePage(w().SearchTab);
-}
-
 // The DIY corpus again as the compare corpus, under a name with a colon.
 void TestDiyResearchToolsWindow::loadcomparecorpus()
 {
@@ -169,10 +153,10 @@ void TestDiyResearchToolsWindow::ensure(Situation situation)
         QCOMPARE(w().ConnectionStatus, quint8(255));
     }
     if (situation != Situation::Online && situation != Situation::Offline) {
-        KV_CALL(importtexts(kCompareTexts, {}));
+        KV_CALL(kvtest::pastediytexts(w(), hub(), kCompareTexts));
         KV_CALL(loadcomparecorpus());
     }
-    KV_CALL(importtexts(kTexts, kCategories));
+    KV_CALL(kvtest::pastediytexts(w(), hub(), kTexts, kCategories));
     m_situation = situation;
 }
 
@@ -455,9 +439,9 @@ void TestDiyResearchToolsWindow::onetext()
     m_situation.reset();
     m_online.reset();
     m_offline = std::make_unique<MainWindowFixture>();
-    KV_CALL(importtexts(kCompareTexts, {}));
+    KV_CALL(kvtest::pastediytexts(w(), hub(), kCompareTexts));
     KV_CALL(loadcomparecorpus());
-    KV_CALL(importtexts({kTexts[0]}, {}));
+    KV_CALL(kvtest::pastediytexts(w(), hub(), {kTexts[0]}));
     for (QPushButton *b : {w().DIYWordListGetKeyKeyWordsAdvGlowButton, w().DIYKeyAssociatesAdvGlowButton}) {
         DialogScript script;
         script.expectMessage(u"You need to load at least two texts to obtain Key Key Words or Key Associates."_s,
@@ -533,7 +517,7 @@ void TestDiyResearchToolsWindow::mwuconfirmation()
     for (int i = 0; i < 1000; ++i)
         small += sentence + u'\n';
     large = small + u"extra"_s;
-    KV_CALL(importtexts({small, large}, {}));
+    KV_CALL(kvtest::pastediytexts(w(), hub(), {small, large}));
     QCOMPARE(ints(hub().DIYCorpusSubTotalCountsClientDataSet1, "subtotal"), (std::vector<qint32>{25000, 25001}));
     DataSet &texts = hub().DIYCorpusTextsClientDataSet1;
     texts.last();
@@ -572,7 +556,7 @@ void TestDiyResearchToolsWindow::loweredlimits()
     } restore;
     KV_CALL(startonline([](kvtest::CorpusServer &s) { s.setLimits(0, 0, 1, 0); }));
     QCOMPARE(w().serversetmaxallowedheadwords, 5);
-    KV_CALL(importtexts(kTexts, kCategories));
+    KV_CALL(kvtest::pastediytexts(w(), hub(), kTexts, kCategories));
     m_online->server().clearCalls();
     for (QPushButton *b : {w().DIYWordListGetKeyWordsAdvGlowButton, w().DIYWordListGetWordListStatsAdvGlowButton}) {
         DialogScript script;

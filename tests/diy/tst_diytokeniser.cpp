@@ -12,16 +12,6 @@ using diycases::pairsof;
 
 namespace {
 
-DIYTokeniserSettings defaultsettings()
-{
-    DIYTokeniserSettings settings;
-    settings.keepPunctuation =
-        DIYTokeniserSettings::setFromLines(DIYTokeniserSettings::defaultKeepPunctuation().join(u'\n'));
-    settings.sentenceBreakTags =
-        DIYTokeniserSettings::setFromLines(DIYTokeniserSettings::defaultSentenceBreakTags().join(u'\n'));
-    return settings;
-}
-
 struct Run {
     DIYStaging staging;
     WordIdSource ids{42};
@@ -62,7 +52,7 @@ void TestDiyTokeniser::tokenise()
     QFETCH(QStringList, tokens);
     QFETCH(QString, counts);
 
-    DIYTokeniserSettings settings = defaultsettings();
+    auto settings = DIYTokeniserSettings::defaults();
     applyoptions(settings, options);
     Run run;
     DIYTokeniser tokeniser(settings, run.staging, run.ids);
@@ -144,7 +134,7 @@ void TestDiyTokeniser::pairs()
     QFETCH(QString, text);
     QFETCH(QStringList, pairs);
 
-    const DIYTokeniserSettings settings = defaultsettings();
+    const auto settings = DIYTokeniserSettings::defaults();
     Run run;
     DIYTokeniser tokeniser(settings, run.staging, run.ids);
     tokeniser.tokenisediytext(text, 1, run.base, run.corpus);
@@ -179,7 +169,7 @@ void TestDiyTokeniser::sttr()
     QFETCH(int, total);
     QFETCH(int, types);
 
-    const DIYTokeniserSettings settings = defaultsettings();
+    const auto settings = DIYTokeniserSettings::defaults();
     Run run;
     DIYTokeniser tokeniser(settings, run.staging, run.ids);
     const DIYTextResult result = tokeniser.tokenisediytext(text, 1, run.base, run.corpus);
@@ -190,7 +180,7 @@ void TestDiyTokeniser::sttr()
 
 void TestDiyTokeniser::settingsSeenPerText()
 {
-    DIYTokeniserSettings settings = defaultsettings();
+    auto settings = DIYTokeniserSettings::defaults();
     Run run;
     DIYTokeniser tokeniser(settings, run.staging, run.ids);
 
@@ -218,7 +208,7 @@ void TestDiyTokeniser::settingsSeenPerText()
 
 void TestDiyTokeniser::progressStopsText()
 {
-    const DIYTokeniserSettings settings = defaultsettings();
+    const auto settings = DIYTokeniserSettings::defaults();
     const QString text = QString(QStringLiteral("a ")).repeated(12500);
     Run run;
     DIYTokeniser tokeniser(settings, run.staging, run.ids);

@@ -275,6 +275,7 @@ bool Form5DIYPart::opendiycorpusfile(const QString &filename, bool replace, bool
             sortandfilterdiywordlist(!DIYWordListHidePunctuationCheckBox1 ||
                                          DIYWordListHidePunctuationCheckBox1->isChecked(),
                                      !DIYWordListHideDigitsCheckBox1 || DIYWordListHideDigitsCheckBox1->isChecked());
+        enablediywordlisttools();
     };
     bool ok = true;
     std::optional<kv::diy::DIYCorpusSnapshot> snapshot;

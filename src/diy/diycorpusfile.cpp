@@ -158,6 +158,63 @@ QList<FieldDef> layoutof(DataSet &t, DIYTable kind)
     return t.isOpen() ? std::as_const(t).fieldDefs() : diytablelayout(kind);
 }
 
+// The tables a file that holds a corpus cannot be read without, each with the fields its rows are
+// found and ordered by. The pair tables may be left out, and the word instances are brought to
+// the current layout as they load.
+struct NeededTable {
+    const char *blob;
+    std::array<const char *, 3> fields;
+};
+const NeededTable kNeededTables[] = {
+    {"KvoTexts", {"idcorpustexts"}},
+    {"KvoSentences", {"idcorpustexts", "sentenceno"}},
+    {"KvoLexicon", {"lex_id", "lex_form", "lex_freq"}},
+    {"KvoWordInstances", {}},
+    {"KvoSubTotals", {"textid"}},
+};
+
+bool holdstable(DataSet &wrapper, const char *blob)
+{
+    const Column &c = needcolumn(wrapper, blob);
+    const RowId r = wrapper.currentRowId();
+    std::deque<QByteArray> keep;
+    return r != DataSet::kNoRow && !textbytes(c, r, keep).empty();
+}
+
+// A file holds a whole corpus or none: one without its texts (or any other needed table) would
+// open as a corpus whose words are in no text.
+void checkfiletables(DataSet &wrapper)
+{
+    bool any = false;
+    for (const char *f : kTableFields)
+        any = any || holdstable(wrapper, f);
+    if (!any)
+        return;
+    for (const NeededTable &t : kNeededTables)
+        if (!holdstable(wrapper, t.blob))
+            throw DIYCorpusFileInvalid(std::string("the corpus file has no table ") + t.blob);
+}
+
+// A table just read from the file has the fields the corpus's readers find its rows by.
+void checkfields(DataSet &table, const char *blob)
+{
+    for (const NeededTable &t : kNeededTables) {
+        if (std::string_view(t.blob) != blob)
+            continue;
+        for (const char *f : t.fields)
+            if (f && !findcolumn(*table.store(), f))
+                throw DIYCorpusFileInvalid(std::string(blob) + ": Field '" + f + "' not found");
+    }
+}
+
+// A table of the file into the target, checked.
+void loadtable(DataSet &wrapper, const char *blob, DataSet &target, const QList<FieldDef> *layout,
+               const QList<FieldDef> &emptyLayout, const DIYLoadProgress &progress)
+{
+    loaddiydataset(wrapper, name(blob), target, layout, emptyLayout, progress);
+    checkfields(target, blob);
+}
+
 } // namespace
 
 QStringList diycorpusfilefields()
@@ -330,31 +387,26 @@ void DIYCorpusSnapshot::restore(const DIYCorpusTables &tables, DIYCorpusValues &
 void diyreplacecorpus(DataSet &wrapper, const DIYCorpusTables &t, DIYCorpusValues &values,
                       const DIYLoadProgress &progress)
 {
+    checkfiletables(wrapper);
     DIYCorpusValues read = values;
     read.greyouts = greyoutlines(wrapper.fieldByName(QStringLiteral("Kvogreyouts")).asString());
     read.spokenMode = quint8(wrapper.fieldByName(QStringLiteral("KvoSpokenMode")).asInteger());
-    loaddiydataset(wrapper, QStringLiteral("KvoLexicon"), *t.words, nullptr, layoutof(*t.words, DIYTable::Words),
-                   progress);
+    loadtable(wrapper, "KvoLexicon", *t.words, nullptr, layoutof(*t.words, DIYTable::Words), progress);
     progress.at(2);
     const QList<FieldDef> instanceLayout = layoutof(*t.instances, DIYTable::WordInstances);
-    loaddiydataset(wrapper, QStringLiteral("KvoWordInstances"), *t.instances, &instanceLayout, instanceLayout,
-                   progress);
+    loadtable(wrapper, "KvoWordInstances", *t.instances, &instanceLayout, instanceLayout, progress);
     progress.at(3);
     read.tokenCount = wrapper.fieldByName(QStringLiteral("KvoTokenCount")).asInteger();
-    loaddiydataset(wrapper, QStringLiteral("KvoTexts"), *t.texts, nullptr, layoutof(*t.texts, DIYTable::Texts),
-                   progress);
+    loadtable(wrapper, "KvoTexts", *t.texts, nullptr, layoutof(*t.texts, DIYTable::Texts), progress);
     progress.at(4);
-    loaddiydataset(wrapper, QStringLiteral("KvoSubTotals"), *t.counts, nullptr,
-                   layoutof(*t.counts, DIYTable::SubTotalCounts), progress);
+    loadtable(wrapper, "KvoSubTotals", *t.counts, nullptr, layoutof(*t.counts, DIYTable::SubTotalCounts), progress);
     progress.at(5);
-    loaddiydataset(wrapper, QStringLiteral("KvoSentences"), *t.sentences, nullptr,
-                   layoutof(*t.sentences, DIYTable::Sentences), progress);
+    loadtable(wrapper, "KvoSentences", *t.sentences, nullptr, layoutof(*t.sentences, DIYTable::Sentences), progress);
     progress.at(6);
-    loaddiydataset(wrapper, QStringLiteral("KvoPairs"), *t.pairs, nullptr, layoutof(*t.pairs, DIYTable::Pairs),
-                   progress);
+    loadtable(wrapper, "KvoPairs", *t.pairs, nullptr, layoutof(*t.pairs, DIYTable::Pairs), progress);
     progress.at(7);
-    loaddiydataset(wrapper, QStringLiteral("KvoPairInstances"), *t.pairInstances, nullptr,
-                   layoutof(*t.pairInstances, DIYTable::PairInstances), progress);
+    loadtable(wrapper, "KvoPairInstances", *t.pairInstances, nullptr,
+              layoutof(*t.pairInstances, DIYTable::PairInstances), progress);
     progress.at(8);
     values = read;
 }
@@ -362,38 +414,37 @@ void diyreplacecorpus(DataSet &wrapper, const DIYCorpusTables &t, DIYCorpusValue
 void diyloadcomparecorpus(DataSet &wrapper, const DIYCorpusTables &c, DIYCorpusValues &values,
                           const QList<FieldDef> &instanceLayout, const DIYLoadProgress &progress)
 {
+    checkfiletables(wrapper);
     values.greyouts = greyoutlines(wrapper.fieldByName(QStringLiteral("Kvogreyouts")).asString());
     values.spokenMode = quint8(wrapper.fieldByName(QStringLiteral("KvoSpokenMode")).asInteger());
-    loaddiydataset(wrapper, QStringLiteral("KvoLexicon"), *c.words, nullptr, diytablelayout(DIYTable::Words), progress);
+    loadtable(wrapper, "KvoLexicon", *c.words, nullptr, diytablelayout(DIYTable::Words), progress);
     progress.at(2);
-    loaddiydataset(wrapper, QStringLiteral("KvoWordInstances"), *c.instances, &instanceLayout, instanceLayout,
-                   progress);
+    loadtable(wrapper, "KvoWordInstances", *c.instances, &instanceLayout, instanceLayout, progress);
     progress.at(3);
     values.tokenCount = wrapper.fieldByName(QStringLiteral("KvoTokenCount")).asInteger();
-    loaddiydataset(wrapper, QStringLiteral("KvoTexts"), *c.texts, nullptr, diytablelayout(DIYTable::Texts), progress);
+    loadtable(wrapper, "KvoTexts", *c.texts, nullptr, diytablelayout(DIYTable::Texts), progress);
     progress.at(4);
-    loaddiydataset(wrapper, QStringLiteral("KvoSubTotals"), *c.counts, nullptr,
-                   diytablelayout(DIYTable::SubTotalCounts), progress);
-    loaddiydataset(wrapper, QStringLiteral("KvoSentences"), *c.sentences, nullptr, diytablelayout(DIYTable::Sentences),
-                   progress);
+    loadtable(wrapper, "KvoSubTotals", *c.counts, nullptr, diytablelayout(DIYTable::SubTotalCounts), progress);
+    loadtable(wrapper, "KvoSentences", *c.sentences, nullptr, diytablelayout(DIYTable::Sentences), progress);
     progress.at(5);
-    loaddiydataset(wrapper, QStringLiteral("KvoPairs"), *c.pairs, nullptr, diytablelayout(DIYTable::Pairs), progress);
+    loadtable(wrapper, "KvoPairs", *c.pairs, nullptr, diytablelayout(DIYTable::Pairs), progress);
     progress.at(8);
-    loaddiydataset(wrapper, QStringLiteral("KvoPairInstances"), *c.pairInstances, nullptr,
-                   diytablelayout(DIYTable::PairInstances), progress);
+    loadtable(wrapper, "KvoPairInstances", *c.pairInstances, nullptr, diytablelayout(DIYTable::PairInstances),
+              progress);
     setdiystandardindexes(c, nullptr);
 }
 
 void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusTables &s, DIYCorpusValues &values,
                     const DIYLoadProgress &progress)
 {
+    checkfiletables(wrapper);
     ScratchClose closeScratch{s};
     for (DataSet *table : t.all())
         noindex(*table);
     const qint32 sentenceOffset = largestvalue(*t.sentences, "sentenceno");
 
     // Texts: numbered after the current ones.
-    loaddiydataset(wrapper, QStringLiteral("KvoTexts"), *s.texts, nullptr, diytablelayout(DIYTable::Texts), progress);
+    loadtable(wrapper, "KvoTexts", *s.texts, nullptr, diytablelayout(DIYTable::Texts), progress);
     progress.at(2);
     const qint32 textOffset = largestvalue(*t.texts, "idcorpustexts");
     appendcopies(*s.texts, *t.texts, naturalrows(*s.texts), {{"idcorpustexts", textOffset}},
@@ -401,11 +452,10 @@ void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusT
     s.texts->close();
 
     // Forms: one already present counts further, a new one takes the next id.
-    loaddiydataset(wrapper, QStringLiteral("KvoLexicon"), *s.words, nullptr, diytablelayout(DIYTable::Words), progress);
+    loadtable(wrapper, "KvoLexicon", *s.words, nullptr, diytablelayout(DIYTable::Words), progress);
     progress.at(3);
     const QList<FieldDef> instanceLayout = layoutof(*t.instances, DIYTable::WordInstances);
-    loaddiydataset(wrapper, QStringLiteral("KvoWordInstances"), *s.instances, &instanceLayout, instanceLayout,
-                   progress);
+    loadtable(wrapper, "KvoWordInstances", *s.instances, &instanceLayout, instanceLayout, progress);
     progress.at(4);
     qint32 largestLex = largestvalue(*t.words, "lex_id");
     const qint64 tokens = qint64(values.tokenCount) + wrapper.fieldByName(QStringLiteral("KvoTokenCount")).asInteger();
@@ -470,8 +520,7 @@ void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusT
     }
 
     // Per-text counts: copied by position as far as both layouts go.
-    loaddiydataset(wrapper, QStringLiteral("KvoSubTotals"), *s.counts, nullptr,
-                   diytablelayout(DIYTable::SubTotalCounts), progress);
+    loadtable(wrapper, "KvoSubTotals", *s.counts, nullptr, diytablelayout(DIYTable::SubTotalCounts), progress);
     progress.at(5);
     {
         const std::vector<RowId> rows = naturalrows(*s.counts);
@@ -488,8 +537,7 @@ void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusT
     }
     s.counts->close();
 
-    loaddiydataset(wrapper, QStringLiteral("KvoSentences"), *s.sentences, nullptr, diytablelayout(DIYTable::Sentences),
-                   progress);
+    loadtable(wrapper, "KvoSentences", *s.sentences, nullptr, diytablelayout(DIYTable::Sentences), progress);
     progress.at(6);
     appendcopies(*s.sentences, *t.sentences, naturalrows(*s.sentences),
                  {{"idcorpustexts", textOffset}, {"sentenceno", sentenceOffset}},
@@ -497,10 +545,10 @@ void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusT
     s.sentences->close();
 
     // Pairs: a pair already present counts further, a new one takes the next id.
-    loaddiydataset(wrapper, QStringLiteral("KvoPairs"), *s.pairs, nullptr, diytablelayout(DIYTable::Pairs), progress);
+    loadtable(wrapper, "KvoPairs", *s.pairs, nullptr, diytablelayout(DIYTable::Pairs), progress);
     progress.at(7);
-    loaddiydataset(wrapper, QStringLiteral("KvoPairInstances"), *s.pairInstances, nullptr,
-                   diytablelayout(DIYTable::PairInstances), progress);
+    loadtable(wrapper, "KvoPairInstances", *s.pairInstances, nullptr, diytablelayout(DIYTable::PairInstances),
+              progress);
     qint32 largestPair = largestvalue(*t.pairs, "pair_id");
     std::array<Column *, 8> curFreqs{}, fileFreqs{};
     for (int k = 0; k < 8; ++k) {

@@ -23,7 +23,9 @@ struct DIYCorpusValues {
     quint8 spokenMode = 0;
 };
 
-// The file is not a data packet or lacks one of the eleven fields.
+// The file is not a data packet or lacks one of the eleven fields; or, found as it loads, it holds
+// a corpus without one of the tables it is read by, or such a table without a field its rows are
+// found by.
 class DIYCorpusFileInvalid : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -78,6 +80,8 @@ private:
 
 // The three ways of reading the file's record (already in the wrapper). Each raises on any
 // failure and leaves the tables for the caller to restore (replace, merge) or close (compare).
+// A file holds all of the texts, sentences, lexicon, word instances and counts or none of them
+// (an empty corpus); the pair tables may be left out.
 // The caller gives the tables the standard index set afterwards.
 void diyreplacecorpus(kv::dataset::DataSet &wrapper, const DIYCorpusTables &tables, DIYCorpusValues &values,
                       const DIYLoadProgress &progress);

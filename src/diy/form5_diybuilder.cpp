@@ -276,6 +276,7 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
     if (datasetrecordcount(clone) > 0)
         w.sortandfilterdiywordlist(ischecked(w.DIYWordListHidePunctuationCheckBox1, true),
                                    ischecked(w.DIYWordListHideDigitsCheckBox1, true));
+    w.enablediywordlisttools();
     words.enableControls();
     clone.enableControls();
     texts.enableControls();

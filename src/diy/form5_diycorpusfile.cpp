@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/pager.h"
 #include "ui/timer.h"
+#include "waitscope.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -143,7 +144,9 @@ void Form5DIYPart::opendiycorpusfromfile(QObject *Sender, const QString &filenam
 {
     if (!Form2 || diyrunning || diybuilderrun)
         return;
-    showdiyloadprogresspage(QStringLiteral("Loading Corpus File"));
+    // The Progress page and its lock end with the load, however it ends.
+    WaitScope wait(form());
+    wait.loadprogresspage(QStringLiteral("Loading Corpus File"));
 
     bool loaded = false, wasreplaceormerge = false;
     const QString name = shortname(filename);
@@ -186,11 +189,7 @@ void Form5DIYPart::opendiycorpusfromfile(QObject *Sender, const QString &filenam
                 DIYCorpusDisplayname = name;
         }
     }
-    allowmaintabchanges = true;
-    if (MainOfficePager && SearchTab)
-        MainOfficePager->setActivePage(SearchTab);
-    if (TipupdateTimer1)
-        TipupdateTimer1->setEnabled(false);
+    wait.end(); // back on the Search page
     if (wasreplaceormerge && loaded && DIYTextToolsAdvOfficePager1 && DIYTextToolWordListAdvOfficePage)
         DIYTextToolsAdvOfficePager1->setActivePage(DIYTextToolWordListAdvOfficePage);
 }
@@ -266,6 +265,18 @@ bool Form5DIYPart::opendiycorpusfile(const QString &filename, bool replace, bool
 
     const DIYCorpusTables tables = maintables(hub);
     DIYCorpusValues values{DIYWordlistSummaryLabelTag, diycorpusgreyoutlist, diycorpusspokenmode};
+    const auto showwordlist = [&] {
+        DIYWordlistSummaryLabelTag = values.tokenCount;
+        if (DIYWordlistSummaryLabel)
+            DIYWordlistSummaryLabel->setText(
+                QStringLiteral("DIY Wordlist has %1 words and %2 types")
+                    .arg(countText(DIYWordlistSummaryLabelTag), countText(datasetrecordcount(words))));
+        if (datasetrecordcount(clone) > 0)
+            sortandfilterdiywordlist(!DIYWordListHidePunctuationCheckBox1 ||
+                                         DIYWordListHidePunctuationCheckBox1->isChecked(),
+                                     !DIYWordListHideDigitsCheckBox1 || DIYWordListHideDigitsCheckBox1->isChecked());
+        enablediywordlisttools();
+    };
     bool ok = true;
     std::optional<kv::diy::DIYCorpusSnapshot> snapshot;
     try {
@@ -276,35 +287,29 @@ bool Form5DIYPart::opendiycorpusfile(const QString &filename, bool replace, bool
         else
             kv::diy::diymergecorpus(wrapper, tables, scratchtables(hub), values, progress);
         kv::diy::setdiystandardindexes(tables, &clone);
+        wrapper.close();
+        // What the window shows of the corpus is part of the load: a table it cannot show
+        // refuses the file as any other fault does.
+        diycorpusgreyoutlist = values.greyouts;
+        diycorpusspokenmode = values.spokenMode;
+        calcdiycategorysubtotals(false, false);
+        showwordlist();
     } catch (const std::exception &) {
         ok = false;
     }
     wrapper.close();
-    if (ok) {
-        diycorpusgreyoutlist = values.greyouts;
-        diycorpusspokenmode = values.spokenMode;
-    } else {
+    if (!ok) {
         if (snapshot) {
             snapshot->restore(tables, values, &clone);
             diycorpusgreyoutlist = values.greyouts;
             diycorpusspokenmode = values.spokenMode;
         }
         forgetdiycorpuscaches();
-    }
-    DIYWordlistSummaryLabelTag = values.tokenCount;
-    if (DIYWordlistSummaryLabel)
-        DIYWordlistSummaryLabel->setText(
-            QStringLiteral("DIY Wordlist has %1 words and %2 types")
-                .arg(countText(DIYWordlistSummaryLabelTag), countText(datasetrecordcount(words))));
-    if (ok)
         calcdiycategorysubtotals(false, false);
-    else
+        showwordlist();
         kv::ui::messageBox(QStringLiteral("Error in corpus file; load cancelled."), kv::ui::MsgType::Information,
                            kv::ui::Ok);
-    if (datasetrecordcount(clone) > 0)
-        sortandfilterdiywordlist(!DIYWordListHidePunctuationCheckBox1 ||
-                                     DIYWordListHidePunctuationCheckBox1->isChecked(),
-                                 !DIYWordListHideDigitsCheckBox1 || DIYWordListHideDigitsCheckBox1->isChecked());
+    }
     finish();
     return ok;
 }

@@ -117,6 +117,7 @@ void Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click()
             sortandfilterdiywordlist(!DIYWordListHidePunctuationCheckBox1 ||
                                          DIYWordListHidePunctuationCheckBox1->isChecked(),
                                      !DIYWordListHideDigitsCheckBox1 || DIYWordListHideDigitsCheckBox1->isChecked());
+        enablediywordlisttools();
     }
     if (DIYWordListDBAdvGrid5)
         DIYWordListDBAdvGrid5->viewport()->update();

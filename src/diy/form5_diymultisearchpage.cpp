@@ -220,6 +220,8 @@ void Form5DIYPart::DIYTextToolsAdvOfficePager1Changing(int, int to)
     if (!page)
         return;
     const bool online = ConnectionStatus != 255;
+    if (page == DIYTextToolWordListAdvOfficePage)
+        enablediywordlisttools();
     if (page == DIYTextToolWordListAdvOfficePage || page == SaveLoadDIYCorpusAdvOfficePage) {
         for (QPushButton *b :
              {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 
 using kv::dataset::DataSet;
 
@@ -62,6 +63,17 @@ void Form5DIYPart::sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbe
         throw;
     }
     list.enableControls();
+}
+
+void Form5DIYPart::enablediywordlisttools()
+{
+    const bool any =
+        Form2 && datasetrecordcount(Form2->DIYCorpusWordsClientDataSet1) > 0 && DIYWordlistSummaryLabelTag > 0;
+    for (QPushButton *b :
+         {DIYWordListGetKeyWordsAdvGlowButton, DIYWordListGetKeyKeyWordsAdvGlowButton, DIYKeyAssociatesAdvGlowButton,
+          DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYCalculateClustersAdvGlowButton})
+        if (b)
+            b->setEnabled(any);
 }
 
 void Form5DIYPart::DIYWordListHidePunctuationCheckBox1Click()

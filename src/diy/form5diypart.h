@@ -247,6 +247,8 @@ public:
     bool diyimportpastedtext(bool newcorpus);
     bool diyimportprobecards(bool newcorpus);
     void sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbers);
+    // The word list's tools that work on the DIY corpus's words are enabled while it has any.
+    void enablediywordlisttools();
     // The Progress page's text and bar (the bar's Tag is its property "Tag").
     QLabel *ProgressTabLabel = nullptr;
     QProgressBar *ProgressTabAdvSmoothProgressBar2 = nullptr;

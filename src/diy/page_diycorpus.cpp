@@ -252,6 +252,7 @@ void Form5DIYPart::buildDIYWordListPage()
               DIYKeyAssociatesAdvGlowButton, DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
               DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYCalculateClustersAdvGlowButton})
             tools->addWidget(b);
+        enablediywordlisttools(); // a new window has no DIY corpus
         tools->addStretch(1);
         wl->addLayout(tools);
         wl->addStretch(1);

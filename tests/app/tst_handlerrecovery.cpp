@@ -5,6 +5,7 @@
 
 #include "KovarenClient_TextKeyWords_Thread.h"
 #include "checks.h"
+#include "damagedrecord.h"
 #include "diytexts.h"
 #include "onlinewindow.h"
 #include "requestthread.h"
@@ -32,6 +33,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -58,6 +60,8 @@ enum class Launcher {
     DIYKeywordsPerText,
     DIYHighlightMWUs,
     DIYSwap,
+    DIYFileNoTexts,
+    DIYFileNoFrequencies,
     SaveAllCards,
     SaveSheet,
 };
@@ -140,10 +144,15 @@ private:
     void restore(Launcher launcher);
     // The launcher's click, through its guard (folder: where a save goes).
     void launch(Launcher launcher, const QString &folder);
+    // The DIY corpus saved in folder and opened again through its button, damaged or sound.
+    void reopendiycorpus(Launcher launcher, const QString &folder);
     QList<QPushButton *> buttonsof(Launcher launcher) const;
     QPushButton *diybutton(Launcher launcher) const;
     // Key Keywords for the last category, as a user chooses it.
     void choosecategory();
+
+    // The DIY corpus file the launcher opens is damaged.
+    bool m_damagedfile = false;
 
     std::unique_ptr<OnlineWindowFixture> m_f;
     std::function<void()> m_restore;
@@ -166,6 +175,7 @@ void TestHandlerRecovery::cleanupTestCase()
 void TestHandlerRecovery::cleanup()
 {
     kv::setSaveDeviceFactory({});
+    m_damagedfile = false;
     if (m_restore)
         std::exchange(m_restore, nullptr)();
     for (DataSet *t : {&hub().LeftLinesClientDataSet1, &hub().RightLinesClientDataSet1})
@@ -187,6 +197,9 @@ QPushButton *TestHandlerRecovery::diybutton(Launcher launcher) const
         return w().HighlightMWUinTextAdvglowbutton;
     case Launcher::DIYSwap:
         return w().SwapDIYCorporaAdvGlowButton43;
+    case Launcher::DIYFileNoTexts:
+    case Launcher::DIYFileNoFrequencies:
+        return w().OpenDIYCorpusAdvGlowButton;
     default:
         return nullptr;
     }
@@ -256,6 +269,13 @@ void TestHandlerRecovery::damage(Launcher launcher)
     case Launcher::DIYSwap:
         KV_CALL(dropfrom(hub().DIYCorpusTextsClientDataSet1, u"idcorpustexts"_s));
         break;
+    case Launcher::DIYFileNoTexts:
+    case Launcher::DIYFileNoFrequencies:
+        // A swap may have left the DIY corpus on the compare side.
+        if (datasetrecordcount(hub().DIYCorpusWordsClientDataSet1) == 0)
+            KV_CALL(importtexts());
+        m_damagedfile = true;
+        break;
     case Launcher::SaveAllCards:
     case Launcher::SaveSheet:
         KV_CALL(filllines(hub().LeftLinesClientDataSet1, false));
@@ -269,6 +289,7 @@ void TestHandlerRecovery::damage(Launcher launcher)
 void TestHandlerRecovery::restore(Launcher launcher)
 {
     kv::setSaveDeviceFactory({});
+    m_damagedfile = false;
     if (launcher == Launcher::DIYSwap) {
         // The failed swap may have moved the damaged texts: the DIY corpus is made again.
         m_restore = nullptr;
@@ -317,6 +338,10 @@ void TestHandlerRecovery::launch(Launcher launcher, const QString &folder)
         KV_CALL(kvtest::verifyprompts(script));
         return;
     }
+    case Launcher::DIYFileNoTexts:
+    case Launcher::DIYFileNoFrequencies:
+        KV_CALL(reopendiycorpus(launcher, folder));
+        return;
     case Launcher::SaveSheet: {
         w().MainOfficePager->setActivePage(w().KWICTab);
         w().lastpopupsender = w().DBAdvGrid1;
@@ -339,11 +364,39 @@ void TestHandlerRecovery::launch(Launcher launcher, const QString &folder)
     KV_CALL(kvtest::verifyprompts(script));
 }
 
+void TestHandlerRecovery::reopendiycorpus(Launcher launcher, const QString &folder)
+{
+    const QString path = folder + u"/corpus.KvoDIY"_s;
+    {
+        kv::ui::DialogScript script;
+        script.expectDialog(u"SaveDialog4"_s, choosefile(path));
+        w().SaveDIYCorpusAdvGlowButton->click();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    if (m_damagedfile) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray sound = file.readAll();
+        const QByteArray damaged = launcher == Launcher::DIYFileNoTexts
+                                       ? kvtest::damagedrecord(sound, u"KvoTexts"_s)
+                                       : kvtest::damagedrecord(sound, u"KvoLexicon"_s, u"lex_freq"_s);
+        QVERIFY(file.resize(0) && file.seek(0) && file.write(damaged) == damaged.size());
+    }
+    QPushButton *button = diybutton(launcher);
+    QVERIFY(button->isEnabled());
+    kv::ui::DialogScript script;
+    script.expectDialog(u"OpenDialog4"_s, choosefile(path));
+    if (m_damagedfile)
+        script.expectMessage(u"Error in corpus file; load cancelled."_s, kv::ui::Ok);
+    button->click();
+    KV_CALL(kvtest::verifyprompts(script));
+}
+
 void TestHandlerRecovery::failedHandlerLeavesWindowUsable_data()
 {
     QTest::addColumn<Launcher>("launcher");
-    QTest::addColumn<QString>("handler"); // the guard's report names it first
-    QTest::addColumn<QString>("failure"); // and ends with what failed
+    QTest::addColumn<QString>("handler"); // the guard's report names it first (none: no report)
+    QTest::addColumn<QString>("failure"); // and ends with what failed (no report: the message shown)
     QTest::addColumn<QString>("method");  // the server method a sound run calls, if any
     const QString missing = u": Field '%1' not found"_s;
     const QString diy = u"DIYWordListGetKeyWordsAdvGlowButtonClick"_s;
@@ -363,6 +416,10 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable_data()
         << Launcher::DIYHighlightMWUs << diy << missing.arg(u"idcorpustexts"_s) << u"getcollocationscoreranges"_s;
     QTest::addRow("DIY corpus swap") << Launcher::DIYSwap << u"SwapDIYCorporaAdvGlowButton43Click"_s
                                      << u": Field 'idcorpustexts' of the sort order not found"_s << QString();
+    const QString cancelled = u"Error in corpus file; load cancelled."_s;
+    QTest::addRow("DIY corpus file without texts") << Launcher::DIYFileNoTexts << QString() << cancelled << QString();
+    QTest::addRow("DIY corpus file without frequencies")
+        << Launcher::DIYFileNoFrequencies << QString() << cancelled << QString();
     QTest::addRow("Save all pictures") << Launcher::SaveAllCards << menu << removed << QString();
     QTest::addRow("Save lines as a sheet") << Launcher::SaveSheet << menu << removed << QString();
 }
@@ -376,13 +433,19 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable()
     kvtest::TempDir dir;
     KV_CALL(damage(launcher));
     const int line = hub().LeftLinesClientDataSet1.isOpen() ? hub().LeftLinesClientDataSet1.recNo() : 0;
+    const QByteArray lexicon = hub().DIYCorpusWordsClientDataSet1.data();
+    const qint32 tokens = w().DIYWordlistSummaryLabelTag;
     {
         kvtest::ExpectedReports reports;
-        KV_CALL(launch(launcher, dir.path()));
+        KV_CALL(launch(launcher, dir.path())); // a failure's message is in the launch's script
         const QStringList said = reports.messages();
-        QCOMPARE(said.size(), 1);
-        QVERIFY2(said.constFirst().startsWith(handler + u": "_s) && said.constFirst().endsWith(failure),
-                 qPrintable(said.constFirst()));
+        if (handler.isEmpty()) {
+            QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+        } else {
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.constFirst().startsWith(handler + u": "_s) && said.constFirst().endsWith(failure),
+                     qPrintable(said.constFirst()));
+        }
     }
 
     // What a user needs to go on.
@@ -411,6 +474,12 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable()
         left << u"card progress bar"_s;
     if (launcher == Launcher::SaveAllCards && hub().LeftLinesClientDataSet1.recNo() != line)
         left << u"another current line"_s;
+    if (m_damagedfile && hub().DIYCorpusWordsClientDataSet1.data() != lexicon)
+        left << u"another DIY lexicon"_s;
+    if (m_damagedfile && w().DIYWordlistSummaryLabelTag != tokens)
+        left << u"another DIY token count"_s;
+    if (m_damagedfile && datasetrecordcount(hub().DIYWordsCloneClientDataSet1) == 0)
+        left << u"an empty DIY word list"_s;
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
 
     // The same step with sound tables works.
@@ -431,6 +500,14 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable()
     case Launcher::DIYSwap:
         KV_CALL(launch(launcher, dir.path()));
         QVERIFY(w().DIYOpenCompareCorpusAdvGlowButton27Tag > 0);
+        QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
+        break;
+    case Launcher::DIYFileNoTexts:
+    case Launcher::DIYFileNoFrequencies:
+        KV_CALL(launch(launcher, dir.path()));
+        QCOMPARE(hub().DIYCorpusWordsClientDataSet1.data(), lexicon);
+        QCOMPARE(w().DIYWordlistSummaryLabelTag, tokens);
+        QCOMPARE(w().DIYTextToolsAdvOfficePager1->activePage(), w().DIYTextToolWordListAdvOfficePage);
         QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
         break;
     case Launcher::SaveAllCards:

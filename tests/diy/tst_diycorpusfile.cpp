@@ -1,6 +1,7 @@
 // The DIY corpus file without the window: the record written and read back, the merge against
 // one import of all the texts, older and damaged files, and the text statistics with the MTTR.
 
+#include "damagedrecord.h"
 #include "diytestcorpus.h"
 
 #include "dataset/builtinpackets.h"
@@ -227,7 +228,10 @@ void TestDiyCorpusFile::damagedfiles_data()
         QTest::addRow("%s: a blob that is no packet", mode) << 2 << merge << false;
         if (merge) // a replace takes each table in the layout it was stored in
             QTest::addRow("%s: pairs without their forms", mode) << 3 << merge << false;
+        QTest::addRow("%s: no texts", mode) << 4 << merge << false;
     }
+    // Every word list sorts on the frequencies (a merge adds them up, and always needed them).
+    QTest::addRow("replace: a lexicon without frequencies") << 5 << false << false;
 }
 
 // A damaged file leaves the corpus exactly as it was.
@@ -248,6 +252,12 @@ void TestDiyCorpusFile::damagedfiles()
         break;
     case 2:
         file = alteredfile(good, u"KvoSentences"_s, "no packet at all");
+        break;
+    case 4:
+        file = kvtest::damagedrecord(good, u"KvoTexts"_s);
+        break;
+    case 5:
+        file = kvtest::damagedrecord(good, u"KvoLexicon"_s, u"lex_freq"_s);
         break;
     default: {
         DataSet pairs;
@@ -276,7 +286,8 @@ void TestDiyCorpusFile::damagedfiles()
     QCOMPARE(values.spokenMode, quint8(2));
 }
 
-// A table whose blob is empty opens empty, in its current layout.
+// A table whose blob is empty opens empty, in its current layout; a file without any table is an
+// empty corpus.
 void TestDiyCorpusFile::emptyblob()
 {
     Corpus c(kBodies);
@@ -289,6 +300,14 @@ void TestDiyCorpusFile::emptyblob()
     QCOMPARE(target.pairs.recordCount(), 0);
     QCOMPARE(target.pairs.fieldNames(), layout);
     QCOMPARE(target.words.data(), c.words.data());
+
+    Corpus none({});
+    for (DataSet *t : tablesof(none).all())
+        t->close();
+    QVERIFY(replaceinto(target, filebytes(none), values));
+    QCOMPARE(target.words.recordCount(), 0);
+    QCOMPARE(target.texts.recordCount(), 0);
+    QCOMPARE(values.tokenCount, 0);
 }
 
 void TestDiyCorpusFile::mttr()

@@ -4,6 +4,7 @@
 // text statistics with their options dialog, alone, against the compare corpus and online.
 
 #include "checks.h"
+#include "damagedrecord.h"
 #include "diytablechecks.h"
 #include "failingsaves.h"
 #include "onlinewindow.h"
@@ -277,7 +278,9 @@ void TestDiyCorpusFilesWindow::failedsave()
 void TestDiyCorpusFilesWindow::damagedfiles_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("damage"); // 0 truncated, 1 a field name missing, 2 a table that is no packet
+    // 0 truncated, 1 a field name missing, 2 a table that is no packet, 3 no texts, 4 a lexicon
+    // without frequencies
+    QTest::addColumn<int>("damage");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("captions");
     const QString invalid = u"Invalid DIY Corpus file:"_s, error = u"Error in corpus file; load cancelled."_s,
@@ -287,14 +290,21 @@ void TestDiyCorpusFilesWindow::damagedfiles_data()
         QTest::addRow("%s, truncated", b) << b << 0 << QStringList{invalid} << QStringList{cannot};
         QTest::addRow("%s, no KvoSpokenMode", b) << b << 1 << QStringList{invalid} << QStringList{cannot};
         QTest::addRow("%s, a table that is no packet", b) << b << 2 << QStringList{error} << QStringList{QString()};
+        QTest::addRow("%s, no texts", b) << b << 3 << QStringList{error} << QStringList{QString()};
     }
+    QTest::addRow("OpenDIYCorpusAdvGlowButton, a lexicon without frequencies")
+        << "OpenDIYCorpusAdvGlowButton" << 4 << QStringList{error} << QStringList{QString()};
     QTest::addRow("compare, truncated") << "DIYOpenCompareCorpusAdvGlowButton27" << 0 << QStringList{invalid, unable}
                                         << QStringList{cannot, compare};
     QTest::addRow("compare, a table that is no packet")
         << "DIYOpenCompareCorpusAdvGlowButton27" << 2 << QStringList{unable} << QStringList{compare};
+    for (int damage : {3, 4})
+        QTest::addRow("compare, %s", damage == 3 ? "no texts" : "a lexicon without frequencies")
+            << "DIYOpenCompareCorpusAdvGlowButton27" << damage << QStringList{unable} << QStringList{compare};
 }
 
-// Each damage has its own box; the corpus stays as it was and no compare corpus is left.
+// Each damage has its own box; the corpus stays as it was and no compare corpus is left, and the
+// window is back on the Search page.
 void TestDiyCorpusFilesWindow::damagedfiles()
 {
     QFETCH(QString, button);
@@ -306,6 +316,9 @@ void TestDiyCorpusFilesWindow::damagedfiles()
     const QByteArray bytes = readfile(good);
     if (damage == 0) {
         writefile(damaged, bytes.left(bytes.size() / 2));
+    } else if (damage >= 3) {
+        writefile(damaged, damage == 3 ? kvtest::damagedrecord(bytes, u"KvoTexts"_s)
+                                       : kvtest::damagedrecord(bytes, u"KvoLexicon"_s, u"lex_freq"_s));
     } else {
         DataSet record;
         record.setData(bytes);
@@ -345,6 +358,8 @@ void TestDiyCorpusFilesWindow::damagedfiles()
     QCOMPARE(w().DIYOpenCompareCorpusAdvGlowButton27Tag, 0);
     QVERIFY(!w().DIYOpenCompareCorpusAdvGlowButton27->isHidden());
     QVERIFY(w().DIYCloseCompareCorpusAdvGlowButton27->isHidden());
+    QCOMPARE(w().MainOfficePager->activePage(), w().SearchTab);
+    QVERIFY(w().allowmaintabchanges);
 }
 
 // A file of older layouts: word instances without a field of today, converted with the notice,

@@ -76,6 +76,7 @@ private slots:
     void categorywithapostrophe();
     void mwuconfirmation();
     void loweredlimits();
+    void emptycorpustools();
     void pagerule_data();
     void pagerule();
 
@@ -576,6 +577,39 @@ void TestDiyResearchToolsWindow::loweredlimits()
     }
     QVERIFY(m_online->server().calls().isEmpty());
     m_online.reset();
+}
+
+// The tools that work on the DIY corpus's words are disabled while it has none: in a new window
+// (offline, where the server's tools beside them are disabled too), with a corpus imported, and
+// with the corpus swapped to the compare side and back.
+void TestDiyResearchToolsWindow::emptycorpustools()
+{
+    m_online.reset();
+    m_offline.reset();
+    m_situation.reset();
+    m_offline = std::make_unique<MainWindowFixture>();
+    w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
+    w().ResearchToolsAdvOfficePager1->setActivePage(w().DIYTextToolsOfficePage1);
+    w().DIYTextToolsAdvOfficePager1->setActivePage(w().DIYTextToolWordListAdvOfficePage);
+    QPushButton *const tools[] = {w().DIYWordListGetKeyWordsAdvGlowButton, w().DIYWordListGetKeyKeyWordsAdvGlowButton,
+                                  w().DIYKeyAssociatesAdvGlowButton,       w().DIYMICollocationsAdvGlowButton27,
+                                  w().DIYLLCollocationsAdvGlowButton26,    w().DIYCalculateClustersAdvGlowButton};
+    const auto enabled = [&] {
+        QStringList on;
+        for (QPushButton *b : tools)
+            if (b->isEnabled())
+                on << b->objectName();
+        return on;
+    };
+    QCOMPARE(enabled(), QStringList());
+    QVERIFY(!w().DIYWordListGetWordListStatsAdvGlowButton->isEnabled());
+    KV_CALL(importtexts(kTexts, kCategories));
+    QCOMPARE(enabled().size(), 6);
+    w().SwapDIYCorporaAdvGlowButton43->click();
+    QVERIFY(w().DIYOpenCompareCorpusAdvGlowButton27Tag > 0);
+    QCOMPARE(enabled(), QStringList());
+    w().SwapDIYCorporaAdvGlowButton43->click();
+    QCOMPARE(enabled().size(), 6);
 }
 
 void TestDiyResearchToolsWindow::pagerule_data()

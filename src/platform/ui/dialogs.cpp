@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -79,7 +80,13 @@ int titlewidth(const QWidget &window, const QString &title)
 {
     QFont font = window.font();
     font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + kFrameButtonsWidth;
+    const int width = QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + kFrameButtonsWidth;
+    // Never wider than a message box lets itself be, or its buttons would be cut instead.
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return width;
+    const int available = screen->availableGeometry().width();
+    return std::min(width, available <= 1024 ? available : std::min(available - 480, 1000));
 }
 
 // A spacer as wide as the title, across the layout's columns: the window is sized from its layout.

@@ -10,6 +10,7 @@
 #include "system/guardedapplication.h"
 #include "system/memory.h"
 #include "ui/fonts.h"
+#include "ui/reportbox.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -82,8 +83,9 @@ void quitwithmainwindow()
 int runProgram(int argc, char *argv[])
 {
     kv::system::keepfreedmemory();
-    // What escapes a handler is reported and the program goes on.
+    // What escapes a handler is reported, the user is told, and the program goes on.
     kv::system::GuardedApplication app(argc, argv);
+    kv::ui::showreportsinboxes();
     QApplication::setOrganizationName(QStringLiteral("Kovaren"));
     QApplication::setApplicationName(QStringLiteral("Kovaren"));
     QStringList arguments = QApplication::arguments();

@@ -12,6 +12,7 @@
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "system/guard.h"
+#include "ui/dialogs.h"
 #include "ui/minihtml.h"
 
 #include <QPushButton>
@@ -80,6 +81,15 @@ void Form5ConcordancePart::AdvStickyPopupMenu1MenuItems15Click()
     const bool left = sender && (sender == DBAdvGrid1 || sender == DBHTMLabel2);
     DataSet &lines = left ? Form2->LeftLinesClientDataSet1 : Form2->RightLinesClientDataSet1;
     const QString db = left ? thelastleftdb : thelastrightdb;
+    // Asked for sentence 0, the server answers with nothing, and the Text Info page would show
+    // the previous text's details beside this line's card.
+    const kv::dataset::Field sentence = lines.findField(QStringLiteral("node_sent"));
+    if (!sentence.isValid() || sentence.isNull() || sentence.asInteger() <= 0) {
+        kv::ui::messageBox(QStringLiteral("No information can be shown for this line: it does not say which "
+                                          "sentence it comes from."),
+                           kv::ui::MsgType::Information, kv::ui::Ok);
+        return;
+    }
 
     WaitScope wait(w);
     InfoforSentenceThread &info = wait.thread(theinfoforsentencethread);

@@ -208,7 +208,7 @@ void Form5ResultsPart::populateresearchtoolsresultsgrid(int thetooltype, const Q
         // A table without a field its filler reads: no half-filled page stays, and the request
         // ends on its error path with one message.
         const std::exception_ptr failure = std::current_exception();
-        kv::system::guarded("populateresearchtoolsresultsgrid", [&failure] { std::rethrow_exception(failure); });
+        kv::system::reportfailure("populateresearchtoolsresultsgrid", failure); // told by the end below
         kv::ui::Pager *pager = w.SearchHistoryAdvOfficePager2;
         if (const int first = firstpage ? pager->indexOf(firstpage) : -1; first > 0)
             while (pager->pageCount() > first)

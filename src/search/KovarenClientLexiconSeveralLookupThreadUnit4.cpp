@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <stdexcept>
+
 using kv::search::readtermmatch;
 using kv::search::TermMatch;
 using kv::search::textlines;
@@ -149,19 +151,18 @@ void LexiconSeveralLookup4::parsematch(Half half)
     const bool left = half == LeftHalf;
     const QString &match = left ? leftcommand : rightcommand;
     const TermMatch m = readtermmatch(match);
-    // A request is filled only from a well-formed answer, so that no concordance request is
-    // ever sent without a corpus or a command.
-    const bool fill = m.ok && !(m.allinone && needtoexit);
+    // A garbled answer says nothing of the corpus: the request fails, rather than telling the
+    // user the words were not found. No concordance request is ever sent without a command.
     if (!m.ok)
-        needtoexit = true;
+        throw std::runtime_error(
+            QStringLiteral("The server's answer to the word check could not be read: \"%1\"").arg(match).toStdString());
+    const bool fill = !(m.allinone && needtoexit);
     synchronize([this, left, m, fill] {
         if (!iscurrent())
             return;
         Tsearchboxwords2 &r = left ? *Form5->leftsearchrequest : *Form5->rightsearchrequest;
         if (!fill) {
             r.clearsearchrequest();
-            if (!m.ok)
-                showoutcome(left ? LeftHalf : RightHalf, Outcome::NotFound, Form5->lastsearchbutton);
             return;
         }
         r.searchboxwordids = m.ids;

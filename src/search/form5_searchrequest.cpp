@@ -193,9 +193,9 @@ void Form5SearchPart::SearchrequestTimer1Timer()
     } catch (...) {
         // A step that raised would raise again at every tick: the flow ends here, once.
         const std::exception_ptr failure = std::current_exception();
-        kv::system::guarded("SearchrequestTimer1", [&failure] { std::rethrow_exception(failure); });
         const kv::search::RequestTransition t = kv::search::nextrequest(lastsearchbutton, {.stepfailed = true});
         if (t.action == RequestAction::EndOnError) {
+            kv::system::reportfailure("SearchrequestTimer1", failure); // told by the end below
             discardholder(thelexiconseverallookup4);
             discardholder(thegetallconcdatathread);
             discardholder(thecardviewbuilder);
@@ -203,6 +203,8 @@ void Form5SearchPart::SearchrequestTimer1Timer()
             discardholder(thegetwordlistconcdatathread);
             performinglookup = false; // the tick runs a step only while no request is out
             endrequestonerror(kv::system::exceptionText(failure));
+        } else {
+            kv::system::reportcaught("SearchrequestTimer1", failure);
         }
         lastsearchbutton = t.next;
     }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -190,14 +191,18 @@ void RequestThread::execute()
 
 void RequestThread::abandon(const QString &message)
 {
-    kv::system::guarded(m_debuggingname, [&message] { throw std::runtime_error(message.toStdString()); });
+    // Only the main requests' end tells the user itself.
+    const bool ends = Form5 && iscurrent() && m_busyflag == &TForm5::performinglookup;
+    const std::exception_ptr failure = std::make_exception_ptr(std::runtime_error(message.toStdString()));
+    if (ends)
+        kv::system::reportfailure(m_debuggingname, failure);
+    else
+        kv::system::reportcaught(m_debuggingname, failure);
     if (!Form5)
         return;
     TForm5 &w = *Form5;
     w.*m_busyflag = false;
-    if (!iscurrent())
-        return;
-    if (m_busyflag != &TForm5::performinglookup)
+    if (!ends)
         return;
     // The main requests drive the request machine: put it back at rest.
     w.endrequestonerror(message);

@@ -10,7 +10,7 @@
 namespace kv::search {
 
 struct TermMatch {
-    bool ok = false;       // false: the answer was malformed (the half counts as not found)
+    bool ok = false;       // false: the answer was malformed (the check fails as a request)
     bool allinone = false; // the "allinone:" form
     int table = 0;
     int type = -1;

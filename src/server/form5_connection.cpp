@@ -580,9 +580,8 @@ void showonline(TForm5 &w)
     w.CorpusInfoAdvGlowButton11->setVisible(true);
     w.GoOnlineAdvGlowButton->setVisible(false);
     w.GetCorpusStatisticsAdvGlowButton43->setEnabled(true);
-    w.CorpusInfoAdvGlowButton11->move(w.DBAdvSmoothComboBox1->x() - 1, w.CorpusInfoAdvGlowButton11->y());
-    w.ConnectionSettingsAdvGlowButton->move(w.DBAdvSmoothComboBox1->x() + w.DBAdvSmoothComboBox1->width() + 10,
-                                            w.ConnectionSettingsAdvGlowButton->y());
+    // The buttons beside the corpus box are the top row's layout's to place: moved by hand, they
+    // would stay over the box after a reconnection, when nothing lays the row out again.
 
     DataSet &list = hub.CorporaAvailableClientDataSet;
     bool found = false;

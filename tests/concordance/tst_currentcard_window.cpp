@@ -13,6 +13,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "ui/dialogs.h"
 #include "ui/minihtml.h"
 #include "ui/pager.h"
 
@@ -46,6 +47,8 @@ private slots:
     void showInfoOnSideB();
     void refused();
     void lineWithoutPreviousSentence();
+    void lineWithoutItsSentence_data();
+    void lineWithoutItsSentence();
     void scrollLimits();
 
 private:
@@ -142,6 +145,52 @@ void TestCurrentCardWindow::lineWithoutPreviousSentence()
     QVERIFY2(card.contains(QStringLiteral("<BR><IND x=\"15\"><FONT bgcolor=")), qPrintable(card));
     QVERIFY(!card.contains(QStringLiteral("\u2026 <FONT")));
     waitdone();
+}
+
+// A line that does not say which sentence it comes from gets no card and no details: asked for
+// sentence 0, the Text Info page would show the previous text's details as this line's.
+void TestCurrentCardWindow::lineWithoutItsSentence_data()
+{
+    QTest::addColumn<bool>("empty"); // else 0
+    QTest::addRow("no sentence") << true;
+    QTest::addRow("sentence 0") << false;
+}
+
+void TestCurrentCardWindow::lineWithoutItsSentence()
+{
+    QFETCH(bool, empty);
+    DataSet &left = m_f->hub().LeftLinesClientDataSet1;
+    left.first();
+    const int was = left.fieldByName(QStringLiteral("node_sent")).asInteger();
+    left.edit();
+    if (empty)
+        left.fieldByName(QStringLiteral("node_sent")).clear();
+    else
+        left.fieldByName(QStringLiteral("node_sent")).setInteger(0);
+    left.post();
+    w().allowmaintabchanges = true;
+    w().MainOfficePager->setActivePage(w().KWICTab);
+    const QString card = w().HTMLabel1->html();
+    const int cardsentence = w().CurrentCardOriginalSentenceID;
+    m_f->server().clearCalls();
+
+    {
+        kv::ui::DialogScript script;
+        script.expectMessage(QStringLiteral("does not say which sentence"), kv::ui::Ok);
+        w().lastpopupsender = w().DBAdvGrid1;
+        w().AdvStickyPopupMenu1MenuItems15Click();
+        waitdone();
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    QVERIFY(m_f->server().calls().isEmpty());
+    QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
+    QCOMPARE(w().HTMLabel1->html(), card);
+    QCOMPARE(w().CurrentCardOriginalSentenceID, cardsentence);
+
+    left.first();
+    left.edit();
+    left.fieldByName(QStringLiteral("node_sent")).setInteger(was);
+    left.post();
 }
 
 void TestCurrentCardWindow::scrollLimits()

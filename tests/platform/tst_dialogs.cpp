@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace kv::ui;
 
@@ -52,6 +55,8 @@ private slots:
     void lineBreaks();
     void nestedScripts();
     void realBoxWithoutScript();
+    void captionFitsTheBox_data();
+    void captionFitsTheBox();
     void unscriptedPromptHandler();
     void endHandler();
 };
@@ -263,6 +268,46 @@ void TestDialogs::realBoxWithoutScript()
     QCOMPARE(icon, QMessageBox::Question);
     QCOMPARE(standardButtons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(defaultButton, QMessageBox::No);
+}
+
+// A window manager fits the title bar to the box: a long caption over a short text must not be
+// cut. The title takes at least the caption in bold, and the frame's icon and buttons 100 pixels.
+void TestDialogs::captionFitsTheBox_data()
+{
+    QTest::addColumn<bool>("query");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("message box") << false << "Cannot show this item of the list";
+    QTest::addRow("input query") << true << "Name the new column of the table";
+}
+
+void TestDialogs::captionFitsTheBox()
+{
+    QFETCH(bool, query);
+    QFETCH(QString, caption);
+    int width = 0;
+    QFont titlefont;
+    if (query) {
+        DialogScript script;
+        script.expectDialog(QStringLiteral("InputQuery"), [&](QDialog *d) {
+            d->show();
+            width = d->width();
+            titlefont = d->font();
+            return int(QDialog::Rejected);
+        });
+        QString value = QStringLiteral("x");
+        QVERIFY(!inputQuery(caption, QStringLiteral("Name:"), value));
+    } else {
+        const std::unique_ptr<QMessageBox> box =
+            newMessageBox(QStringLiteral("No item to show."), MsgType::Information, Ok, caption);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        width = box->width();
+        titlefont = box->font();
+        QCOMPARE(box->windowTitle(), caption);
+    }
+    titlefont.setBold(true);
+    const int needed = QFontMetrics(titlefont).horizontalAdvance(caption) + 100;
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 wide for a title of %2").arg(width).arg(needed)));
 }
 
 // With a handler set, a prompt that no script answers is handed to it instead of shown, and gets

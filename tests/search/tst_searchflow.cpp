@@ -23,11 +23,13 @@
 #include "ui/timer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMap>
 #include <QPoint>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRect>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +65,8 @@ QByteArray summarywithoutcategories()
 
 } // namespace
 
+Q_DECLARE_METATYPE(kvtest::MethodBehaviour)
+
 class TestSearchFlow : public QObject {
     Q_OBJECT
 
@@ -86,6 +90,8 @@ private slots:
     void zeroLinesAndBusyCorpus_data();
     void zeroLinesAndBusyCorpus();
     void serverErrorMidSearch();
+    void corpusBoxAfterReconnecting_data();
+    void corpusBoxAfterReconnecting();
     void stepErrorEndsTheRequest_data();
     void stepErrorEndsTheRequest();
     void lateAnswerOfAnEarlierSearch();
@@ -578,6 +584,55 @@ void TestSearchFlow::serverErrorMidSearch()
                     .asString()
                     .contains(QLatin1String("water"), Qt::CaseInsensitive));
     QVERIFY(w.LeftLinesHTMLabel3->html().contains(QLatin1String("<b>water</b>")));
+}
+
+// After the reconnection that follows a server error, the top of the Search page is as after
+// the first connection: the corpus box shows the corpus in use, the buttons beside it in place.
+void TestSearchFlow::corpusBoxAfterReconnecting_data()
+{
+    QTest::addColumn<kvtest::MethodBehaviour>("failure");
+    kvtest::MethodBehaviour error, dropped;
+    error.exceptionText = QStringLiteral("query failed");
+    dropped.dropConnection = true;
+    QTest::addRow("server error") << error;
+    QTest::addRow("closed connection") << dropped;
+}
+
+void TestSearchFlow::corpusBoxAfterReconnecting()
+{
+    QFETCH(kvtest::MethodBehaviour, failure);
+    TForm5 &w = m_f->window();
+    w.resize(1400, 900);
+    m_f->search(QStringLiteral("water"));
+    OnlineWindowFixture::waitatrest();
+    const QList<QWidget *> top{w.DBAdvSmoothComboBox1, w.CorpusInfoAdvGlowButton11, w.ConnectionSettingsAdvGlowButton};
+    QList<QRect> places;
+    for (QWidget *c : top)
+        places << c->geometry();
+    const QString corpus = w.DBAdvSmoothComboBox1->currentText();
+    const int corpora = w.DBAdvSmoothComboBox1->count();
+    QVERIFY(!corpus.isEmpty());
+    QCOMPARE(w.CurrentCorpusNameLabel->text(), corpus);
+
+    m_f->server().setBehaviour(kConc, failure);
+    {
+        kv::ui::DialogScript script;
+        script.expectDialog(QStringLiteral("Form9"), connecttoloopback());
+        m_f->search(QStringLiteral("sleep"));
+        KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
+        OnlineWindowFixture::waitatrest();
+        QCOMPARE(w.ConnectionStatus, quint8(2));
+        KV_CALL(kvtest::verifyprompts(script));
+    }
+    w.MainOfficePager->setActivePage(w.SearchTab);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(w.DBAdvSmoothComboBox1->count(), corpora);
+    QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), corpus);
+    QCOMPARE(w.CurrentCorpusNameLabel->text(), corpus);
+    for (qsizetype i = 0; i < top.size(); ++i) {
+        QVERIFY2(top[i]->isVisible(), qPrintable(top[i]->objectName()));
+        QCOMPARE(top[i]->geometry(), places[i]);
+    }
 }
 
 void TestSearchFlow::stepErrorEndsTheRequest_data()

@@ -12,6 +12,7 @@
 #include "dataset/dataset.h"
 #include "requestthread.h"
 #include "ui/advedit.h"
+#include "ui/dialogs.h"
 #include "ui/pager.h"
 #include "ui/timer.h"
 
@@ -103,6 +104,8 @@ private slots:
     void oneBoxOutcomes();
     void twoBoxOutcomes_data();
     void twoBoxOutcomes();
+    void garbledMatchFailsTheRequest_data();
+    void garbledMatchFailsTheRequest();
     void compareCorpusMissingWord();
     void compareCorpusOutcomes_data();
     void compareCorpusOutcomes();
@@ -399,33 +402,6 @@ void TestTermCheck::oneBoxOutcomes_data()
                                 << "" << 0 << -1 << 0 << none;
     Answer nothing{};
     QTest::addRow("not found") << nothing << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
-    Answer shortall{QStringLiteral("x"),
-                    QStringLiteral(""),
-                    QStringLiteral("allinone:3,7,11"),
-                    QStringLiteral(""),
-                    QStringLiteral(""),
-                    QStringLiteral(""),
-                    {},
-                    {}};
-    QTest::addRow("allinone too short") << shortall << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
-    Answer badall{QStringLiteral("x"),
-                  QStringLiteral(""),
-                  QStringLiteral("allinone:3,seven,11,12"),
-                  QStringLiteral(""),
-                  QStringLiteral(""),
-                  QStringLiteral(""),
-                  {},
-                  {}};
-    QTest::addRow("allinone not a number") << badall << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
-    Answer badidn{QStringLiteral("x"),
-                  QStringLiteral(""),
-                  QStringLiteral("idn:cat"),
-                  QStringLiteral(""),
-                  QStringLiteral(""),
-                  QStringLiteral(""),
-                  {},
-                  {}};
-    QTest::addRow("idn not a number") << badidn << notfound << true << true << 0 << "" << 0 << -1 << 0 << none;
 }
 
 void TestTermCheck::oneBoxOutcomes()
@@ -547,25 +523,6 @@ void TestTermCheck::twoBoxOutcomes_data()
                                                                 {},
                                                                 {}}
                                                       << check << " " << false << 5 << 0 << false << "big dog" << true;
-    QTest::addRow("right phrase answer too short") << Answer{QStringLiteral("cat"),
-                                                             QStringLiteral("big dog"),
-                                                             QStringLiteral("idn:4"),
-                                                             QStringLiteral("allinone:2,0,8"),
-                                                             QStringLiteral(""),
-                                                             QStringLiteral(""),
-                                                             {},
-                                                             {}}
-                                                   << " " << notfound << true << 0 << 0 << false << "big dog" << false;
-    QTest::addRow("left phrase answer not a number, right found")
-        << Answer{QStringLiteral("x"),
-                  QStringLiteral("dog"),
-                  QStringLiteral("allinone:2,0,x,9"),
-                  QStringLiteral("idn:5"),
-                  QStringLiteral(""),
-                  QStringLiteral(""),
-                  {},
-                  {}}
-        << notfound << " " << false << 0 << 0 << true << "dog" << true;
 }
 
 void TestTermCheck::twoBoxOutcomes()
@@ -606,6 +563,65 @@ void TestTermCheck::twoBoxOutcomes()
     QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
     QCOMPARE(QApplication::focusWidget(),
              focusleft ? w.LeftSideSearchBoxAdvEdit : static_cast<QWidget *>(w.RightSideSearchBoxAdvEdit));
+    noconcordancefollows();
+}
+
+// A match the server garbled is no word missing from the corpus: the check fails as a request
+// does, told once, and nothing is offered or asked for.
+void TestTermCheck::garbledMatchFailsTheRequest_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("right"); // the right box's text; empty: one box
+    auto answer = [](const QString &leftmatch, const QString &rightmatch) {
+        return Answer{QStringLiteral("x"),
+                      rightmatch.isEmpty() ? QString() : QStringLiteral("dog"),
+                      leftmatch,
+                      rightmatch,
+                      QString(),
+                      QString(),
+                      {},
+                      {}};
+    };
+    QTest::addRow("allinone too short") << answer(QStringLiteral("allinone:3,7,11"), {}) << "";
+    QTest::addRow("allinone not a number") << answer(QStringLiteral("allinone:3,seven,11,12"), {}) << "";
+    QTest::addRow("idn not a number") << answer(QStringLiteral("idn:cat"), {}) << "";
+    QTest::addRow("right phrase answer too short")
+        << answer(QStringLiteral("idn:4"), QStringLiteral("allinone:2,0,8")) << "big dog";
+    QTest::addRow("left phrase answer not a number, right found")
+        << answer(QStringLiteral("allinone:2,0,x,9"), QStringLiteral("idn:5")) << "dog";
+}
+
+void TestTermCheck::garbledMatchFailsTheRequest()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, right);
+    kvtest::MethodBehaviour b;
+    b.answer = answer.list();
+    m_f->server().setBehaviour(kMethod, b);
+    TForm5 &w = m_f->window();
+    kvtest::ExpectedReports reports;
+    {
+        kv::ui::DialogScript script;
+        script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
+        search(QStringLiteral("cat"), right, false);
+        waitidle();
+        KV_CALL(kvtest::verifyprompts(script));
+        QCOMPARE(script.prompts().size(), 1);
+        QVERIFY2(script.prompts()[0].text.contains(QLatin1String("could not be read")),
+                 qPrintable(script.prompts()[0].text));
+    }
+    const QStringList told = reports.messages();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(QLatin1String("could not be read")), qPrintable(told[0]));
+    for (QLabel *panel : {w.SearchWordsLeftPanelText, w.SearchWordsRightPanelText})
+        QCOMPARE(panel->text(), QStringLiteral(" "));
+    for (QPushButton *offered : {w.BreakDownStringButton, w.CheckothercorporaLeftbutton, w.RightBreakDownStringButton,
+                                 w.CheckOtherCorporaRightButton})
+        QVERIFY2(!offered->isVisibleTo(&w), qPrintable(offered->objectName()));
+    QCOMPARE(w.lastsearchbutton, lsmDoingNothing0);
+    QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());
+    QVERIFY(w.RightSideSearchBoxAdvGlowButton1->isEnabled());
+    QVERIFY(w.MainOfficePager->activePage() != w.PleaseWaitTab);
     noconcordancefollows();
 }
 

@@ -3,17 +3,29 @@
 // The top-level guard: no exception may escape a slot, a timer handler, a worker thread or
 // a synchronised step. What gets here is reported and the program goes on.
 
+#include <QString>
+
 #include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
 
-class QString;
-
 namespace kv::system {
+
+// One error the guard caught.
+struct Report {
+    QString where; // a handler's name, or the event and its receiver
+    QString what;  // the error's own text
+    // The code that caught it tells the user itself, in a message of its own.
+    bool told = false;
+    // "<where>: <what>", as the log and the reporters below get it.
+    QString message() const;
+};
 
 // Receives "<where>: <what>" for every error the guard catches. May be called from any thread.
 using ErrorReporter = std::function<void(const QString &message)>;
+// As ErrorReporter, with the report's parts.
+using ReportHandler = std::function<void(const Report &report)>;
 
 // An empty reporter restores the default.
 void setErrorReporter(ErrorReporter reporter);
@@ -21,12 +33,17 @@ void setErrorReporter(ErrorReporter reporter);
 // The reporter that an empty setErrorReporter() restores. An empty one writes the message with
 // qWarning, as the program does; the window tests install one that fails the running test.
 void setDefaultErrorReporter(ErrorReporter reporter);
+// The same default as a handler of whole reports: the program's, which tells the user.
+void setDefaultReportHandler(ReportHandler handler);
 
 // The text of a caught exception, as the guard reports it.
 QString exceptionText(const std::exception_ptr &failure);
 
-// Reports a caught exception with `where`, as the guard would, and gives its text back for the
-// user's message.
+// Reports a caught exception with `where`, as the guard would.
+void reportcaught(const char *where, const std::exception_ptr &failure);
+
+// As reportcaught, for a caller that shows the user the error in a message of its own: gives its
+// text back for that message, and the report is marked told.
 QString reportfailure(const char *where, const std::exception_ptr &failure);
 
 // Runs fn; an exception it throws is reported with `where` (a string literal) and swallowed.

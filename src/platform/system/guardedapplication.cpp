@@ -35,7 +35,7 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        reportfailure(eventname(type, receiverclass, receivername).constData(), std::current_exception());
+        reportcaught(eventname(type, receiverclass, receivername).constData(), std::current_exception());
         return false;
     }
 }

@@ -258,7 +258,7 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
         // The row change runs the table's after-scroll handlers too.
         const QObject *grid = QObject::parent();
         const QByteArray where = "DataGrid " + (grid ? grid->objectName().toUtf8() : QByteArray());
-        kv::system::reportfailure(where.constData(), std::current_exception());
+        kv::system::reportcaught(where.constData(), std::current_exception());
         if (ds->state() == kv::dataset::DataSetState::Edit)
             ds->cancel();
         return false;
@@ -586,7 +586,7 @@ void DataGrid::cursorToRow(const QModelIndex &current)
         ds->setRecNo(current.row() + 1);
     } catch (...) {
         const QByteArray where = "DataGrid " + objectName().toUtf8();
-        kv::system::reportfailure(where.constData(), std::current_exception());
+        kv::system::reportcaught(where.constData(), std::current_exception());
     }
     m_syncing = false;
 }

@@ -4,10 +4,15 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,6 +70,36 @@ QMessageBox::Icon iconOf(MsgType type)
         return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
+}
+
+// The window manager's title font is not Qt's to know: taken as the window's own in bold, a
+// fifth larger, with room for the frame's icon and its three buttons.
+constexpr int kFrameButtonsWidth = 120;
+
+int titlewidth(const QWidget &window, const QString &title)
+{
+    QFont font = window.font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + kFrameButtonsWidth;
+    // Never wider than a message box lets itself be, or its buttons would be cut instead.
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return width;
+    const int available = screen->availableGeometry().width();
+    return std::min(width, available <= 1024 ? available : std::min(available - 480, 1000));
+}
+
+// A spacer as wide as the title, across the layout's columns: the window is sized from its layout.
+void widenfortitle(QWidget &window, const QString &title)
+{
+    const int width = titlewidth(window, title);
+    auto *spacer = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    if (auto *grid = qobject_cast<QGridLayout *>(window.layout()))
+        grid->addItem(spacer, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    else if (QLayout *layout = window.layout())
+        layout->addItem(spacer);
+    else
+        delete spacer;
 }
 
 } // namespace
@@ -130,23 +165,35 @@ int messageBox(const QString &text, MsgType type, Buttons buttons, const QString
         return safeDefaultButton(buttons);
     }
 
-    QMessageBox box(iconOf(type), prompt.caption, prompt.text, QMessageBox::NoButton, QApplication::activeWindow());
-    // Texts such as "The text contains <p> tags." must not be taken for rich text.
-    box.setTextFormat(Qt::PlainText);
-    for (const ButtonMap &m : buttonMap) {
-        if (buttons.testFlag(m.button)) {
-            QPushButton *b = box.addButton(m.standard);
-            if (m.button == prompt.defaultButton)
-                box.setDefaultButton(b);
-        }
-    }
-    box.exec();
-    const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+    const std::unique_ptr<QMessageBox> box = newMessageBox(text, type, buttons, caption, defaultButton);
+    box->exec();
+    const QMessageBox::StandardButton clicked = box->standardButton(box->clickedButton());
     for (const ButtonMap &m : buttonMap) {
         if (m.standard == clicked)
             return m.button;
     }
     return safeDefaultButton(buttons);
+}
+
+std::unique_ptr<QMessageBox> newMessageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption,
+                                           Button defaultButton)
+{
+    if (buttons == NoButton)
+        buttons = Ok;
+    auto box = std::make_unique<QMessageBox>(iconOf(type), caption.isEmpty() ? programName() : caption,
+                                             messageText(text), QMessageBox::NoButton, QApplication::activeWindow());
+    // Texts such as "The text contains <p> tags." must not be taken for rich text.
+    box->setTextFormat(Qt::PlainText);
+    for (const ButtonMap &m : buttonMap) {
+        if (buttons.testFlag(m.button)) {
+            QPushButton *b = box->addButton(m.standard);
+            if (m.button == defaultButton)
+                box->setDefaultButton(b);
+        }
+    }
+    // Last: a change of icon or of the informative texts lays the box out anew.
+    widenfortitle(*box, box->windowTitle());
+    return box;
 }
 
 int execModal(QDialog *dialog)
@@ -203,6 +250,7 @@ bool inputQuery(const QString &caption, const QString &prompt, QString &value)
     layout->addWidget(label);
     layout->addWidget(edit);
     layout->addWidget(buttons);
+    widenfortitle(dialog, caption);
     edit->selectAll();
     if (execModal(&dialog) != QDialog::Accepted)
         return false;
@@ -270,6 +318,13 @@ DialogScript &DialogScript::expectMessage(const QRegularExpression &pattern, But
     return *this;
 }
 
+DialogScript &DialogScript::expectMessage(const QString &substring, Button answer, std::function<void()> whileshown)
+{
+    expectMessage(substring, answer);
+    m_queue.last().whileShown = std::move(whileshown);
+    return *this;
+}
+
 DialogScript &DialogScript::expectDialog(const QString &objectName, std::function<int(QDialog *)> answer)
 {
     Expectation e;
@@ -294,8 +349,10 @@ int DialogScript::answerMessage(Prompt prompt)
     const Button safe = safeDefaultButton(prompt.buttons);
     const QString shown = QStringLiteral("message box \"%1\": \"%2\"").arg(prompt.caption, prompt.text);
     prompt.answer = safe;
+    std::function<void()> whileshown;
     if (!m_queue.isEmpty() && m_queue.first().kind == Kind::Message && m_queue.first().matches(prompt.text)) {
         const Expectation e = m_queue.takeFirst();
+        whileshown = e.whileShown;
         if (prompt.buttons.testFlag(e.answer) && e.answer != NoButton) {
             prompt.answer = e.answer;
             prompt.expected = true;
@@ -308,7 +365,10 @@ int DialogScript::answerMessage(Prompt prompt)
                                             ? QString()
                                             : QStringLiteral(" (expected %1)").arg(m_queue.first().description));
     }
+    // Recorded before the box's loop runs, which may raise prompts of its own.
     m_prompts << prompt;
+    if (whileshown)
+        whileshown();
     return prompt.answer;
 }
 

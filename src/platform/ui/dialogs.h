@@ -10,8 +10,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace kv::ui {
@@ -37,6 +39,11 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(Buttons)
 // Closing the box without a button returns its safe default (below).
 int messageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption = {},
                Button defaultButton = NoButton);
+
+// The box messageBox shows, made but not shown: wide enough for its caption under a window
+// manager that fits the title bar to the box.
+std::unique_ptr<QMessageBox> newMessageBox(const QString &text, MsgType type, Buttons buttons,
+                                           const QString &caption = {}, Button defaultButton = NoButton);
 
 // Runs a modal dialog and returns its result code (QDialog::Accepted, Rejected or a done() code).
 int execModal(QDialog *dialog);
@@ -103,6 +110,9 @@ public:
     // with 'answer', which must be one of its buttons.
     DialogScript &expectMessage(const QString &substring, Button answer);
     DialogScript &expectMessage(const QRegularExpression &pattern, Button answer);
+    // As expectMessage, and runs whileshown while the box stands, as the box's modal loop would
+    // run events and timers meanwhile; the box is answered when it returns.
+    DialogScript &expectMessage(const QString &substring, Button answer, std::function<void()> whileshown);
     // A dialog with this object name is handed to 'answer', which may fill it in and returns
     // the result code.
     DialogScript &expectDialog(const QString &objectName, std::function<int(QDialog *)> answer);
@@ -129,6 +139,7 @@ private:
         QString description;
         std::function<bool(const QString &)> matches;
         Button answer = NoButton;
+        std::function<void()> whileShown;
         std::function<int(QDialog *)> dialogAnswer;
     };
 

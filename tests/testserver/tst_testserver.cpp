@@ -903,6 +903,8 @@ void TestServer::faultOnOnePort_data()
                          << "HTTP/1.1 401 Unauthorized";
     QTest::addRow("drop") << "drop"
                           << "closed before the answer was complete";
+    QTest::addRow("cut answer") << "cut"
+                                << "closed before the answer was complete";
     QTest::addRow("silence") << "silent"
                              << "did not answer within 300 ms";
     QTest::addRow("damaged packet") << "damaged"
@@ -921,6 +923,7 @@ void TestServer::faultOnOnePort()
     b.dropConnection = mode == u"drop";
     b.silent = mode == u"silent";
     b.damagePackets = mode == u"damaged";
+    b.cutAnswer = mode == u"cut";
     m_server->setPortBehaviour(faulty, QStringLiteral("getstartupdata2"), b);
 
     auto startup = [](quint16 port) {

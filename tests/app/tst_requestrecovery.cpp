@@ -49,6 +49,9 @@ enum class Request {
     Breakdown,
     BreakdownHighlight,
     DIYKeywords,
+    DIYKeyKeywords,
+    DIYWordListStatistics,
+    DIYCollocationScores,
     SoundsLike,
     WordFamilies,
     SavedWordList,
@@ -211,6 +214,12 @@ QPushButton *TestRequestRecovery::buttonof(Request r) const
         return w().HighlightMWUinsentenceButton;
     case Request::DIYKeywords:
         return w().DIYWordListGetKeyWordsAdvGlowButton;
+    case Request::DIYKeyKeywords:
+        return w().DIYWordListGetKeyKeyWordsAdvGlowButton;
+    case Request::DIYWordListStatistics:
+        return w().DIYWordListGetWordListStatsAdvGlowButton;
+    case Request::DIYCollocationScores:
+        return w().DIYGetMIScoresAdvGlowButton;
     case Request::TermCheck:
     case Request::Concordance:
         return w().LeftSideSearchBoxAdvGlowButton1;
@@ -320,6 +329,10 @@ void TestRequestRecovery::failedRequestLeavesWindowUsable_data()
         {"string breakdown", Request::Breakdown, "getfreqsofwords3", true},
         {"string MWUs, Progress page", Request::BreakdownHighlight, "getcollocationscoreranges", true},
         {"DIY keywords, Wait page", Request::DIYKeywords, "getkeywordsforadataset", true},
+        {"DIY key keywords", Request::DIYKeyKeywords, "getkeykeywordsforadataset", true},
+        {"DIY word-list statistics", Request::DIYWordListStatistics, "getwordliststatsforadataset", true},
+        {"DIY collocation scores, Progress page", Request::DIYCollocationScores, "getaveragemwustatsforadataset2",
+         true},
         {"sounds like", Request::SoundsLike, "getsoundslikesuggestionsandotherdb", true},
         {"word families", Request::WordFamilies, "getwordfamilysuggestions", false},
         {"saved word list", Request::SavedWordList, "getawordlist", false},

@@ -58,6 +58,7 @@ enum class Request {
     SentenceInfo,
     TermCheck,
     Concordance,
+    MultipleSearch,
 };
 
 enum class Failure { Http500, ClosedMidAnswer, PacketCut, ColumnDropped };
@@ -223,6 +224,8 @@ QPushButton *TestRequestRecovery::buttonof(Request r) const
     case Request::TermCheck:
     case Request::Concordance:
         return w().LeftSideSearchBoxAdvGlowButton1;
+    case Request::MultipleSearch:
+        return w().MultiSearchFreqAdvGlowButton3;
     default:
         return nullptr;
     }
@@ -257,6 +260,10 @@ void TestRequestRecovery::prepare(Request r)
     case Request::Concordance:
         w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage);
         w().LeftSideSearchBoxAdvEdit->setText(m_word);
+        break;
+    case Request::MultipleSearch:
+        w().MultiSearchAdvEdit1->setText(m_word);
+        w().MultiSearchAdvEdit2->setText(u"the"_s);
         break;
     default:
         break;
@@ -339,6 +346,7 @@ void TestRequestRecovery::failedRequestLeavesWindowUsable_data()
         {"sentence details", Request::SentenceInfo, "getinfofromsentenceid", true},
         {"term check", Request::TermCheck, "checklexiconforseveralwords4", true},
         {"concordance", Request::Concordance, "getallconcordancedata2", true},
+        {"multiple search frequencies", Request::MultipleSearch, "getmultisearchconcordancedata2", true},
     };
     const std::pair<const char *, Failure> failures[] = {
         {"HTTP 500", Failure::Http500},
@@ -365,8 +373,9 @@ void TestRequestRecovery::failedRequestLeavesWindowUsable()
         QVERIFY2(before.isEmpty(), qPrintable(u"not at rest before the request: "_s + before.join(u", "_s)));
     }
     static const QStringList words = {u"water"_s,  u"language"_s, u"sleep"_s,    u"adults"_s, u"ferry"_s,
-                                      u"winter"_s, u"island"_s,   u"children"_s, u"school"_s, u"teacher"_s};
-    if (request == Request::TermCheck || request == Request::Concordance)
+                                      u"winter"_s, u"island"_s,   u"children"_s, u"school"_s, u"teacher"_s,
+                                      u"bridge"_s, u"market"_s,   u"garden"_s,   u"train"_s};
+    if (request == Request::TermCheck || request == Request::Concordance || request == Request::MultipleSearch)
         m_word = words.value(m_searches++ % words.size());
     KV_CALL(prepare(request));
     m_f->server().clearCalls();

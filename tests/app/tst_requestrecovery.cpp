@@ -59,6 +59,7 @@ enum class Request {
     TermCheck,
     Concordance,
     MultipleSearch,
+    WordListFrequencies,
 };
 
 enum class Failure { Http500, ClosedMidAnswer, PacketCut, ColumnDropped };
@@ -226,6 +227,8 @@ QPushButton *TestRequestRecovery::buttonof(Request r) const
         return w().LeftSideSearchBoxAdvGlowButton1;
     case Request::MultipleSearch:
         return w().MultiSearchFreqAdvGlowButton3;
+    case Request::WordListFrequencies:
+        return w().GetAllWordlistFreqsAdvGlowButton3;
     default:
         return nullptr;
     }
@@ -347,6 +350,7 @@ void TestRequestRecovery::failedRequestLeavesWindowUsable_data()
         {"term check", Request::TermCheck, "checklexiconforseveralwords4", true},
         {"concordance", Request::Concordance, "getallconcordancedata2", true},
         {"multiple search frequencies", Request::MultipleSearch, "getmultisearchconcordancedata2", true},
+        {"word-list frequencies", Request::WordListFrequencies, "getwordlistdata", true},
     };
     const std::pair<const char *, Failure> failures[] = {
         {"HTTP 500", Failure::Http500},

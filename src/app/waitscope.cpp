@@ -9,6 +9,62 @@
 
 #include <utility>
 
+// ---- the state
+
+WaitState &WaitState::operator=(WaitState &&other) noexcept
+{
+    if (this != &other) {
+        m_w = std::exchange(other.m_w, nullptr);
+        m_busy = std::exchange(other.m_busy, false);
+        m_page = std::exchange(other.m_page, false);
+        m_process = std::exchange(other.m_process, false);
+        m_flow = std::exchange(other.m_flow, false);
+        m_cursors = std::exchange(other.m_cursors, 0);
+        m_disabled = std::exchange(other.m_disabled, {});
+        m_held = std::exchange(other.m_held, {});
+        m_restore = std::exchange(other.m_restore, nullptr);
+    }
+    return *this;
+}
+
+void WaitState::end(bool results, bool leavepage)
+{
+    if (!m_w)
+        return;
+    TForm5 &w = *std::exchange(m_w, nullptr);
+    // Runs while an exception unwinds a handler, and on a request's error path: nothing may
+    // escape from here, and a restore that raises skips none of the others.
+    const auto each = [](const std::function<void()> &restore) { kv::system::guarded("WaitScope", restore); };
+    for (const QPointer<QWidget> &view : std::exchange(m_held, {}))
+        each([&view] {
+            if (view)
+                view->setUpdatesEnabled(true);
+        });
+    for (const QPointer<QWidget> &control : std::exchange(m_disabled, {}))
+        each([&control] {
+            if (control)
+                control->setEnabled(true);
+        });
+    if (std::exchange(m_flow, false))
+        each([&w] { w.endrequestonerror(); });
+    if (std::exchange(m_process, false))
+        each([&w] { w.stopprocess(); });
+    if (std::exchange(m_page, false) && leavepage)
+        each([&w, results] { w.endwait(results, 0); });
+    if (std::exchange(m_busy, false))
+        each([&w] { w.performinglookup = false; });
+    // The display of a result may have taken its cursor back already.
+    for (; m_cursors > 0; --m_cursors)
+        each([] {
+            if (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+        });
+    if (m_restore)
+        each(std::exchange(m_restore, nullptr));
+}
+
+// ---- the scope
+
 WaitScope::~WaitScope()
 {
     if (!m_kept)
@@ -17,13 +73,13 @@ WaitScope::~WaitScope()
 
 void WaitScope::busy()
 {
-    m_busy = true;
+    m_state.m_busy = true;
     m_w.performinglookup = true;
 }
 
 void WaitScope::waitpage()
 {
-    m_page = true;
+    m_state.m_page = true;
     m_w.showpleasewaitpage();
 }
 
@@ -36,21 +92,21 @@ void WaitScope::researchwait()
 
 void WaitScope::progresspage(const QString &label)
 {
-    m_page = true;
-    m_process = true;
+    m_state.m_page = true;
+    m_state.m_process = true;
     m_w.showdiyprogresspage(label);
     m_w.startprocess();
 }
 
 void WaitScope::loadprogresspage(const QString &label)
 {
-    m_page = true;
+    m_state.m_page = true;
     m_w.showdiyloadprogresspage(label);
 }
 
 void WaitScope::cursor()
 {
-    ++m_cursors;
+    ++m_state.m_cursors;
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -59,7 +115,7 @@ void WaitScope::disable(std::initializer_list<QWidget *> controls)
     for (QWidget *c : controls) {
         if (!c)
             continue;
-        m_disabled.emplace_back(c);
+        m_state.m_disabled.emplace_back(c);
         c->setEnabled(false);
         c->repaint();
     }
@@ -69,35 +125,14 @@ void WaitScope::holdupdates(QWidget *view)
 {
     if (!view)
         return;
-    m_held.emplace_back(view);
+    m_state.m_held.emplace_back(view);
     view->setUpdatesEnabled(false);
 }
 
 void WaitScope::end()
 {
     m_kept = true;
-    // Runs while an exception unwinds the handler: nothing may escape from here.
-    kv::system::guarded("WaitScope", [this] {
-        if (m_discard)
-            std::exchange(m_discard, nullptr)();
-        for (const QPointer<QWidget> &view : std::exchange(m_held, {}))
-            if (view)
-                view->setUpdatesEnabled(true);
-        for (const QPointer<QWidget> &control : std::exchange(m_disabled, {}))
-            if (control)
-                control->setEnabled(true);
-        if (m_flow)
-            m_w.endrequestonerror();
-        if (m_process)
-            m_w.stopprocess();
-        if (m_page)
-            m_w.endwait(false, 0);
-        if (m_busy)
-            m_w.performinglookup = false;
-        for (; m_cursors > 0; --m_cursors)
-            QApplication::restoreOverrideCursor();
-        m_flow = m_process = m_page = m_busy = false;
-        if (m_restore)
-            std::exchange(m_restore, nullptr)();
-    });
+    if (m_discard)
+        kv::system::guarded("WaitScope", std::exchange(m_discard, nullptr));
+    m_state.end();
 }

@@ -4,25 +4,24 @@
 // busy flag, the wait cursor, disabled launch buttons, a view that stops painting, a request on
 // the request machine, a request thread made into its holder. What the scope began ends when the
 // handler leaves it, by a return or by an exception on its way to the guard, unless the wait was
-// handed over (keep(): a started request, or a display that ends the wait itself); then that
-// path ends it, as every request's end does.
+// handed over: start() moves all of it into the request thread, which ends it once, whichever
+// way the thread ends; keep() leaves it to a path that ends it itself (the request machine).
 
 #include "requestthread.h"
+#include "waitstate.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <initializer_list>
 #include <utility>
-#include <vector>
 
 class QWidget;
 class TForm5;
 
 class WaitScope {
 public:
-    explicit WaitScope(TForm5 &w) : m_w(w) {}
+    explicit WaitScope(TForm5 &w) : m_w(w), m_state(w) {}
     ~WaitScope();
     WaitScope(const WaitScope &) = delete;
     WaitScope &operator=(const WaitScope &) = delete;
@@ -44,9 +43,9 @@ public:
     // Not painted until the wait ends.
     void holdupdates(QWidget *view);
     // A search launcher's flow on the request machine: ended on the machine's error path.
-    void requestflow() { m_flow = true; }
+    void requestflow() { m_state.m_flow = true; }
     // Anything else the wait changed, put back when it ends (after the rest).
-    void onend(std::function<void()> restore) { m_restore = std::move(restore); }
+    void onend(std::function<void()> restore) { m_state.m_restore = std::move(restore); }
 
     // The request thread made into holder; freed when the wait ends unless start() launched it.
     template <class T> T &thread(T *&holder)
@@ -55,11 +54,12 @@ public:
         m_discard = [&holder] { discardholder(holder); };
         return t;
     }
-    // Launches the thread of holder, which takes the wait over.
+    // Launches the thread of holder, which takes the whole wait over.
     template <class T> void start(T *&holder)
     {
         m_discard = nullptr;
         keep();
+        holder->takewait(std::move(m_state));
         startfromholder(holder);
     }
 
@@ -71,8 +71,6 @@ public:
 private:
     TForm5 &m_w;
     bool m_kept = false;
-    bool m_busy = false, m_page = false, m_process = false, m_flow = false;
-    int m_cursors = 0;
-    std::vector<QPointer<QWidget>> m_disabled, m_held;
-    std::function<void()> m_discard, m_restore;
+    WaitState m_state;
+    std::function<void()> m_discard;
 };

@@ -163,43 +163,45 @@ void Form5ResultsPart::fillpriminggrid()
     if (leftallfeatures[0] + leftfilterfeatures[0] == 0)
         return;
     StringGrid *grid = priminggrid;
-    grid->beginFill();
-    const bool twosides = !hidedualmode;
-    const bool lefthasdata = primingtablehasdata(kv::Side::Left);
-    const bool righthasdata = twosides && primingtablehasdata(kv::Side::Right);
-    const kv::results::PrimingTableSide left = primingtableside(kv::Side::Left);
-    const kv::results::PrimingTableSide right =
-        righthasdata ? primingtableside(kv::Side::Right) : kv::results::PrimingTableSide();
-    for (int g = 0; g < kTablesGroup && g < AdvPolyPager1->itemCount(); ++g) {
-        kv::ui::PolyPager *pages = grouppages(AdvPolyPager1, g);
-        if (!pages)
-            continue;
-        const QString groupcaption = AdvPolyPager1->itemCaption(g);
-        for (int p = 0; p < pages->itemCount(); ++p) {
-            auto *list = pages->page(p)->findChild<kv::ui::CheckList *>();
-            if (!list)
+    {
+        // A row that raises leaves the grid painted again.
+        const kv::ui::StringGridFill fill(grid);
+        const bool twosides = !hidedualmode;
+        const bool lefthasdata = primingtablehasdata(kv::Side::Left);
+        const bool righthasdata = twosides && primingtablehasdata(kv::Side::Right);
+        const kv::results::PrimingTableSide left = primingtableside(kv::Side::Left);
+        const kv::results::PrimingTableSide right =
+            righthasdata ? primingtableside(kv::Side::Right) : kv::results::PrimingTableSide();
+        for (int g = 0; g < kTablesGroup && g < AdvPolyPager1->itemCount(); ++g) {
+            kv::ui::PolyPager *pages = grouppages(AdvPolyPager1, g);
+            if (!pages)
                 continue;
-            const QString pagecaption = pages->itemCaption(p);
-            std::vector<kv::results::PrimingTableItem> items;
-            for (int i = 0; i < list->count(); ++i) {
-                const int tag = kv::ui::CheckList::itemTag(list->item(i));
-                items.push_back({(tag >> 8) & 255, tag & 255});
-            }
-            const auto leftvalues = kv::results::primingpagevalues(items, left);
-            const auto rightvalues =
-                righthasdata ? kv::results::primingpagevalues(items, right) : decltype(leftvalues)();
-            for (int i = 0; i < list->count(); ++i) {
-                QListWidgetItem *item = list->item(i);
-                addpriminggridrow(groupcaption, pagecaption, item->text(), kv::Side::Left,
-                                  lefthasdata ? &leftvalues[std::size_t(i)] : nullptr);
-                grid->setCellCheckBox(4, grid->rowCount() - 1, kv::ui::CheckList::isChecked(item));
-                if (twosides)
-                    addpriminggridrow(groupcaption, pagecaption, item->text(), kv::Side::Right,
-                                      righthasdata ? &rightvalues[std::size_t(i)] : nullptr);
+            const QString groupcaption = AdvPolyPager1->itemCaption(g);
+            for (int p = 0; p < pages->itemCount(); ++p) {
+                auto *list = pages->page(p)->findChild<kv::ui::CheckList *>();
+                if (!list)
+                    continue;
+                const QString pagecaption = pages->itemCaption(p);
+                std::vector<kv::results::PrimingTableItem> items;
+                for (int i = 0; i < list->count(); ++i) {
+                    const int tag = kv::ui::CheckList::itemTag(list->item(i));
+                    items.push_back({(tag >> 8) & 255, tag & 255});
+                }
+                const auto leftvalues = kv::results::primingpagevalues(items, left);
+                const auto rightvalues =
+                    righthasdata ? kv::results::primingpagevalues(items, right) : decltype(leftvalues)();
+                for (int i = 0; i < list->count(); ++i) {
+                    QListWidgetItem *item = list->item(i);
+                    addpriminggridrow(groupcaption, pagecaption, item->text(), kv::Side::Left,
+                                      lefthasdata ? &leftvalues[std::size_t(i)] : nullptr);
+                    grid->setCellCheckBox(4, grid->rowCount() - 1, kv::ui::CheckList::isChecked(item));
+                    if (twosides)
+                        addpriminggridrow(groupcaption, pagecaption, item->text(), kv::Side::Right,
+                                          righthasdata ? &rightvalues[std::size_t(i)] : nullptr);
+                }
             }
         }
     }
-    grid->endFill();
     for (int c = 1; c < grid->columnCount(); ++c)
         if (c != 4)
             grid->growColumn(c);

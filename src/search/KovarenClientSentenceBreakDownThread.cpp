@@ -8,8 +8,6 @@
 #include "dataset/dataset.h"
 #include "ui/timer.h"
 
-#include <QPushButton>
-
 SentenceBreakDownThread *thesentencebreakdownthread = nullptr;
 
 SentenceBreakDownThread::SentenceBreakDownThread()
@@ -43,16 +41,4 @@ void SentenceBreakDownThread::handresults()
         if (!sentencebreakdown.isEmpty())
             w.SelectfirststringbreakdownitemTimer1->restart();
     });
-}
-
-void SentenceBreakDownThread::finalstep()
-{
-    RequestThread::finalstep();
-    if (Form5 && Form5->BreakDownButton)
-        Form5->BreakDownButton->setEnabled(true);
-}
-
-void SentenceBreakDownThread::afterservererror()
-{
-    finalstep();
 }

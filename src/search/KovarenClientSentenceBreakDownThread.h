@@ -2,7 +2,7 @@
 
 // The string breakdown: the frequencies of a string's words and of the patterns they make,
 // and the words the corpus does not know. It runs on the second connection, under the main
-// busy flag.
+// busy flag; "Break down" stays off until the launcher's wait ends with the thread.
 
 #include "requestthread.h"
 
@@ -21,8 +21,6 @@ public:
 protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;
     void handresults() override;
-    void finalstep() override;
-    void afterservererror() override;
 
 private:
     bool m_called = false;

@@ -69,6 +69,7 @@ void GetAllConcDataThread::handresults()
 {
     if (!theconnectionok)
         return;
+    readablepackets();
     const bool right = rightside(thedataset);
     if (isgetmorecommand() != gmcGetMoreConc)
         synchronize([this, right] {
@@ -80,6 +81,16 @@ void GetAllConcDataThread::handresults()
     else if (getwhat & 128)
         appendlines();
     loadothertables();
+}
+
+void GetAllConcDataThread::readablepackets() const
+{
+    for (const QByteArray *packet : {&textconc, &primings, &primingsummaries, &mwulist, &keytags, &semantictags,
+                                     &categorysummary, &keyassoc, &micollocations, &deltapcollocations, &clusters})
+        if (!packet->isEmpty()) {
+            DataSet scratch;
+            scratch.setData(*packet);
+        }
 }
 
 void GetAllConcDataThread::loadlines()
@@ -242,6 +253,11 @@ void GetAllConcDataThread::forgetunloadedrequest()
 }
 
 void GetAllConcDataThread::afterservererror()
+{
+    forgetunloadedrequest();
+}
+
+void GetAllConcDataThread::afterabandon()
 {
     forgetunloadedrequest();
 }

@@ -40,8 +40,12 @@ protected:
     void handresults() override;
     void finalstep() override;
     void afterservererror() override;
+    void afterabandon() override;
 
 private:
+    // Worker: reads every packet of the answer once, before any table changes, so that a
+    // damaged answer ends the request with the results on screen as they were.
+    void readablepackets() const;
     // Main thread: a new search whose answer was never loaded must not count as the side's
     // last request, or asking for it again would be taken as already satisfied.
     void forgetunloadedrequest();

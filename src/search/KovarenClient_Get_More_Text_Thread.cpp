@@ -66,6 +66,7 @@ void GetMoreTextThread::finalstep()
     info.thedb = thedb;
     info.thesentenceids = QString::number(w.CurrentCardSentenceID);
     info.thebondlevel = -1;
+    passwait(info);
     startfromholder(theinfoforsentencethread);
 }
 

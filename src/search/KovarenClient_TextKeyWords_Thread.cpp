@@ -6,11 +6,8 @@
 #include "diybatches.h"
 
 #include "dataset/dataset.h"
-#include "ui/pager.h"
-#include "ui/timer.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -392,43 +389,9 @@ void TextKeyWordsThread::handresults()
 void TextKeyWordsThread::finalstep()
 {
     RequestThread::finalstep();
-    if (!Form5)
+    // Without a call (the connection could not be opened) the wait's end leaves its page.
+    if (!Form5 || !m_called)
         return;
-    if (m_called) {
-        Form5->populateresearchtoolsresultsgrid(thetooltype, thetooldisplay, thetooldisplay2);
-        return;
-    }
-    // No call could be made: the launcher's page would wait for nothing.
-    if (iscurrent() || resetbythis())
-        leavepages();
-}
-
-void TextKeyWordsThread::afterservererror()
-{
-    if (!Form5)
-        return;
-    Form5->performinglookup = false;
-    if (iscurrent() || resetbythis())
-        leavepages();
-}
-
-void TextKeyWordsThread::afterabandon()
-{
-    leavepages();
-}
-
-void TextKeyWordsThread::leavepages()
-{
-    TForm5 &w = *Form5;
-    w.allowmaintabchanges = true;
-    QWidget *page = w.MainOfficePager->activePage();
-    if (page == w.ProgressTabAdvOfficePage || page == w.PleaseWaitTab)
-        w.MainOfficePager->setActivePage(w.SearchTab);
-    for (QLabel *l : {w.JustaMomentAdvSmoothLabel1, w.SystemWorkingAdvSmoothLabel2})
-        if (l)
-            l->hide();
-    if (w.TipupdateTimer1)
-        w.TipupdateTimer1->setEnabled(false);
-    if (w.CancelWordlistButton)
-        w.CancelWordlistButton->setEnabled(false);
+    endhandedwait(true);
+    Form5->populateresearchtoolsresultsgrid(thetooltype, thetooldisplay, thetooldisplay2);
 }

@@ -38,8 +38,6 @@ protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;
     void handresults() override;
     void finalstep() override;
-    void afterservererror() override;
-    void afterabandon() override;
 
 private:
     void keyassociates(TServerMethods1Client &proxy, bool lan);
@@ -49,8 +47,6 @@ private:
     bool stoprequested() const;
     void setprogress(int maximum, int position);
     void setprogressposition(int position);
-    // Main thread: no Wait or Progress page is left behind by a request that failed.
-    void leavepages();
 
     QByteArray outkeywords, outkeywords2, mwus;
     bool m_called = false;

@@ -198,7 +198,12 @@ void Form5SearchPart::startprimingfreqsthread(bool main, bool compare)
     PrimingFreqsThread &t = createsuspended(theprimingfreqsthread);
     t.thedb = thedb;
     t.thecompdb = thecompdb;
-    t.closereplacedtables();
+    try {
+        t.closereplacedtables();
+    } catch (...) {
+        performingthirdlookup = false; // no request goes out
+        throw;
+    }
     startfromholder(theprimingfreqsthread);
 }
 

@@ -241,10 +241,10 @@ public:
     void showpleasewaitpage();
     // The same for a request: the busy flag set first.
     void showwaitpage();
-    // The end of every wait (the scope of a handler's wait, WaitScope, ends its page here too):
-    // page changes allowed, the Wait or Progress page left for the Search page, the tips
-    // stopped, up to `cursors` wait cursors restored. With results, the Search page opens on
-    // the results list whatever page showed.
+    // The end of a wait's page (a WaitState's end, the result displays and the local DIY runs
+    // call it; the request machine ends its flows in endrequestonerror): page changes allowed, the Wait or Progress
+    // page left for the Search page, the tips stopped, up to `cursors` wait cursors restored. With results, the Search
+    // page opens on the results list whatever page showed.
     void endwait(bool results, int cursors = 1);
     // ---- load more lines
     void loadmorelines(kv::Side side);

@@ -4,6 +4,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "KovarenThreadConnectionErrorHandler.h"
+#include "waitstate.h"
 
 #include "remote/remoteerror.h"
 #include "system/guard.h"
@@ -54,6 +55,26 @@ RequestThread::RequestThread(RequestConnection connection, bool TForm5::*busyfla
 RequestThread::~RequestThread()
 {
     --threadcount;
+}
+
+void RequestThread::takewait(WaitState &&wait)
+{
+    m_wait = std::make_unique<WaitState>(std::move(wait));
+}
+
+void RequestThread::endhandedwait(bool results)
+{
+    const std::unique_ptr<WaitState> wait = std::move(m_wait);
+    // Once the window is gone there is nothing of it to put back.
+    if (!wait || !Form5)
+        return;
+    // A flow begun since has the page now; the rest is this request's own.
+    wait->end(results, iscurrent() || resetbythis());
+}
+
+void RequestThread::passwait(RequestThread &next)
+{
+    next.m_wait = std::move(m_wait);
 }
 
 int RequestThread::count()
@@ -135,6 +156,14 @@ void RequestThread::finalstep()
 }
 
 void RequestThread::execute()
+{
+    runrequest();
+    // The launcher's wait ends here whichever way the request ended, after the request's own
+    // last step.
+    WorkerThread::synchronize([this] { endhandedwait(false); });
+}
+
+void RequestThread::runrequest()
 {
     setObjectName(QString::fromLatin1(m_debuggingname));
     calledexceptionhandling = false;

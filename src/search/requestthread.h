@@ -14,9 +14,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TForm5;
+class WaitState;
 class TServerMethods1Client;
 
 namespace kv::dataset {
@@ -38,6 +40,11 @@ public:
 
     // How many request threads exist (made, running, or not yet freed).
     static int count();
+
+    // Main thread, before launch: the wait its launcher began. The thread ends it once, on the
+    // main thread, whichever way it ends: its last step, a server error, an abandon, or no step
+    // at all.
+    void takewait(WaitState &&wait);
 
     // Main thread: the loading rule of a table result. The table is closed first; a non-empty
     // packet becomes its data (change log off); an empty one leaves it closed.
@@ -69,6 +76,11 @@ protected:
 
     // Main thread: the connection is free again; clears this request's busy flag.
     void clearbusyflag();
+    // Main thread: ends the launcher's wait now; results: a display takes the page over. The
+    // thread's own end then has nothing left to end.
+    void endhandedwait(bool results);
+    // Main thread: the launcher's wait goes on in next, a request this one starts.
+    void passwait(RequestThread &next);
     // Worker: when the call returned, hands its results over in one synchronised step, run
     // only while both windows still exist.
     void handcalled(bool called, const std::function<void()> &step);
@@ -94,6 +106,7 @@ protected:
 
 private:
     void execute() final;
+    void runrequest();
     // Main thread: an error that is not the server's ends the request here, quietly for the
     // connection but with the busy flag cleared and the Wait page released.
     void abandon(const QString &message);
@@ -105,6 +118,7 @@ private:
     TGetMoreCommand m_isgetmorecommand = gmcNotGetMore;
     quint32 m_generation = 0;
     std::optional<quint32> m_resetgeneration; // the generation this thread's reset began
+    std::unique_ptr<WaitState> m_wait;        // the launcher's wait, until this thread ends it
     void noteownreset(quint32 before);
 };
 

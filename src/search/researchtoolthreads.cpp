@@ -6,7 +6,6 @@
 
 #include "dataset/dataset.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -28,19 +27,9 @@ void closeifopen(kv::dataset::DataSet &table)
 
 // ---- the shared course
 
-ResearchToolThread::ResearchToolThread(const char *debuggingname, bool waitcursor)
-    : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, debuggingname),
-      m_waitcursor(waitcursor)
+ResearchToolThread::ResearchToolThread(const char *debuggingname)
+    : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, debuggingname)
 {}
-
-void ResearchToolThread::endwaitcursor()
-{
-    if (!m_waitcursor)
-        return;
-    m_waitcursor = false;
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
 
 void ResearchToolThread::callserver(TServerMethods1Client &proxy, bool lan)
 {
@@ -60,34 +49,22 @@ void ResearchToolThread::handresults()
 
 void ResearchToolThread::showresults()
 {
-    m_waitcursor = false; // the result page takes the hourglass back
+    // The result page takes the wait over.
+    endhandedwait(true);
     Form5->populateresearchtoolsresultsgrid(thetooltype, thetooldisplay, QString());
 }
 
 void ResearchToolThread::finalstep()
 {
-    // Without a call (the connection could not be opened) no result page ends the wait.
+    // Without a call (the connection could not be opened) no result page is shown.
     if (m_called && Form5)
         showresults();
-    endwaitcursor();
     RequestThread::finalstep();
-}
-
-void ResearchToolThread::afterservererror()
-{
-    endwaitcursor();
-    if (Form5)
-        Form5->performinglookup = false;
-}
-
-void ResearchToolThread::afterabandon()
-{
-    endwaitcursor();
 }
 
 // ---- clusters
 
-ClustersThread::ClustersThread() : ResearchToolThread("ClustersThread", true)
+ClustersThread::ClustersThread() : ResearchToolThread("ClustersThread")
 {
     thetooltype = 3;
 }
@@ -108,22 +85,13 @@ void ClustersThread::finalstep()
 {
     if (m_called && Form5)
         showresults();
-    endwaitcursor();
-    if (Form5)
-        Form5->finishresearchrequest();
-}
-
-void ClustersThread::afterservererror()
-{
-    // The reset leaves the Wait page's labels up: the request still has to end.
-    endwaitcursor();
     if (Form5)
         Form5->finishresearchrequest();
 }
 
 // ---- feature keywords
 
-PrimingKeyWordsThread::PrimingKeyWordsThread() : ResearchToolThread("PrimingKeyWordsThread", true)
+PrimingKeyWordsThread::PrimingKeyWordsThread() : ResearchToolThread("PrimingKeyWordsThread")
 {
     thetooltype = 6;
 }
@@ -142,7 +110,7 @@ void PrimingKeyWordsThread::loadresults()
 
 // ---- label, cross-corpus and key keywords
 
-TagKeyWordsThread::TagKeyWordsThread() : ResearchToolThread("TagKeyWordsThread", true) {}
+TagKeyWordsThread::TagKeyWordsThread() : ResearchToolThread("TagKeyWordsThread") {}
 
 void TagKeyWordsThread::calltool(TServerMethods1Client &proxy, bool lan)
 {
@@ -159,9 +127,7 @@ void TagKeyWordsThread::loadresults()
 
 // ---- corpus statistics
 
-// Its launchers show no hourglass.
-OnlineCorpusstatisticsThread::OnlineCorpusstatisticsThread() : ResearchToolThread("OnlineCorpusStatisticsThread", false)
-{}
+OnlineCorpusstatisticsThread::OnlineCorpusstatisticsThread() : ResearchToolThread("OnlineCorpusStatisticsThread") {}
 
 void OnlineCorpusstatisticsThread::calltool(TServerMethods1Client &proxy, bool lan)
 {
@@ -215,9 +181,4 @@ void GetTextListThread::handresults()
         if (QTableView *grid = Form5->CorpusTextListDBAdvGrid)
             grid->resizeColumnsToContents();
     });
-}
-
-void GetTextListThread::afterservererror()
-{
-    clearbusyflag();
 }

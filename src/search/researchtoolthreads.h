@@ -19,16 +19,11 @@ public:
     QString thetooldisplay;
 
 protected:
-    // waitcursor: the launcher showed the hourglass, which the request's end takes back.
-    ResearchToolThread(const char *debuggingname, bool waitcursor);
+    explicit ResearchToolThread(const char *debuggingname);
 
     void callserver(TServerMethods1Client &proxy, bool lan) final;
     void handresults() final;
     void finalstep() override;
-    void afterservererror() override;
-    void afterabandon() override;
-    // Main thread: ends the launcher's hourglass, once, whichever path ends the request.
-    void endwaitcursor();
 
     // Worker: the tool's own call.
     virtual void calltool(TServerMethods1Client &proxy, bool lan) = 0;
@@ -38,9 +33,6 @@ protected:
     virtual void showresults();
 
     bool m_called = false;
-
-private:
-    bool m_waitcursor;
 };
 
 class ClustersThread : public ResearchToolThread {
@@ -56,7 +48,6 @@ protected:
     void calltool(TServerMethods1Client &proxy, bool lan) override;
     void loadresults() override;
     void finalstep() override;
-    void afterservererror() override;
 
 private:
     QByteArray clusters;
@@ -123,7 +114,6 @@ protected:
     void beforeconnecting() override;
     void callserver(TServerMethods1Client &proxy, bool lan) override;
     void handresults() override;
-    void afterservererror() override;
 
 private:
     QByteArray thecorpustextlist;

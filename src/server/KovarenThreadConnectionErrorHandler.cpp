@@ -102,6 +102,12 @@ void resetwindow(TForm5 &w, quint8 code)
         w.MainOfficePager->setActivePage(page);
     else if (w.MainOfficePager && w.MainOfficePager->activePage() == w.PleaseWaitTab)
         w.MainOfficePager->setActivePage(w.SearchTab); // the failed request's Wait page would say it goes on
+    // Nor do its tips and labels.
+    for (QLabel *label : {w.JustaMomentAdvSmoothLabel1, w.SystemWorkingAdvSmoothLabel2})
+        if (label)
+            label->hide();
+    if (w.TipupdateTimer1)
+        w.TipupdateTimer1->setEnabled(false);
     w.lastsearchbutton = lsmDoingNothing0;
     ++w.requestgeneration; // answers to the failed flow's requests change nothing now
     w.performingsecondarylookup = false;

@@ -449,27 +449,12 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable()
     }
 
     // What a user needs to go on.
-    QList<QString> left; // what the failure left, listed so that one run shows all of it
-    if (QApplication::overrideCursor())
-        left << u"wait cursor"_s;
-    if (!w().allowmaintabchanges)
-        left << u"page changes locked"_s;
-    if (w().performinglookup)
-        left << u"busy flag"_s;
-    QWidget *page = w().MainOfficePager->activePage();
-    if (page == w().PleaseWaitTab || page == w().ProgressTabAdvOfficePage)
-        left << u"Wait or Progress page"_s;
-    if (w().TipupdateTimer1->enabled())
-        left << u"tips timer"_s;
+    QStringList left = waitleftovers(w()); // listed so that one run shows all of it
     if (thetagkeywordsthread || thetextkeywordsthread)
         left << u"unstarted request thread"_s;
     for (QPushButton *b : buttonsof(launcher))
         if (!b->isEnabled())
             left << b->objectName() + u" disabled"_s;
-    if (w().SearchrequestTimer1->enabled() || w().lastsearchbutton != lsmDoingNothing0)
-        left << u"request flow"_s;
-    if (!w().DBAdvGrid1->updatesEnabled())
-        left << u"line grid not painted"_s;
     if (w().LeftCardOutputProgressBar1 && w().LeftCardOutputProgressBar1->isVisible())
         left << u"card progress bar"_s;
     if (launcher == Launcher::SaveAllCards && hub().LeftLinesClientDataSet1.recNo() != line)

@@ -10,6 +10,7 @@
 #include "KovarenClient_TextKeyWords_Thread.h"
 #include "diycompare.h"
 #include "requestthread.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "ui/dialogs.h"
@@ -174,11 +175,13 @@ private slots:
 private:
     QString db() const;
     // As a launcher: busy, the Progress page with "Stop Process" for the batch types, the Wait
-    // page for the others, page changes held; then the thread from its holder.
+    // page for the others, page changes held; then the thread from its holder, which takes the
+    // wait over.
     TextKeyWordsThread &prepare(int type, int tooltype);
     void start();
     void waitdone();
     std::unique_ptr<OnlineWindowFixture> m_f;
+    std::unique_ptr<WaitScope> m_wait; // between prepare() and start()
 };
 
 void TestTextKeyWords::initTestCase()
@@ -196,6 +199,7 @@ void TestTextKeyWords::init()
 
 void TestTextKeyWords::cleanup()
 {
+    m_wait.reset();
     m_f->server().clearBehaviours();
     m_f.reset();
 }
@@ -208,17 +212,13 @@ QString TestTextKeyWords::db() const
 TextKeyWordsThread &TestTextKeyWords::prepare(int type, int tooltype)
 {
     TForm5 &w = m_f->window();
-    w.performinglookup = true;
-    if (type == 3 || type == 11) {
-        w.ProgressTabAdvSmoothProgressBar2->setValue(0);
-        w.CancelWordlistButton->setEnabled(true);
-        w.MainOfficePager->setActivePage(w.ProgressTabAdvOfficePage);
-    } else {
-        w.MainOfficePager->setActivePage(w.PleaseWaitTab);
-        w.TipupdateTimer1->setEnabled(true);
-    }
-    w.allowmaintabchanges = false;
-    TextKeyWordsThread &t = createsuspended(thetextkeywordsthread);
+    m_wait = std::make_unique<WaitScope>(w);
+    m_wait->busy();
+    if (type == 3 || type == 11)
+        m_wait->progresspage(QStringLiteral("Batches of type %1").arg(type));
+    else
+        m_wait->waitpage();
+    TextKeyWordsThread &t = m_wait->thread(thetextkeywordsthread);
     t.diyrequesttype = type;
     t.thetooltype = quint8(tooltype);
     t.thedb = db();
@@ -228,7 +228,8 @@ TextKeyWordsThread &TestTextKeyWords::prepare(int type, int tooltype)
 
 void TestTextKeyWords::start()
 {
-    startfromholder(thetextkeywordsthread);
+    m_wait->start(thetextkeywordsthread);
+    m_wait.reset();
 }
 
 void TestTextKeyWords::waitdone()

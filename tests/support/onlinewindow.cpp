@@ -10,11 +10,13 @@
 #include "ui/pager.h"
 #include "ui/timer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QtCore/qtestsupport_core.h>
 
@@ -98,6 +100,27 @@ void OnlineWindowFixture::search(const QString &text) const
     w.MainOfficePager->setActivePage(w.SearchTab);
     w.LeftSideSearchBoxAdvEdit->setText(text);
     QTest::mouseClick(w.LeftSideSearchBoxAdvGlowButton1, Qt::LeftButton);
+}
+
+QStringList waitleftovers(const TForm5 &w)
+{
+    QStringList left;
+    if (QApplication::overrideCursor())
+        left << QStringLiteral("wait cursor");
+    if (!w.allowmaintabchanges)
+        left << QStringLiteral("page changes locked");
+    if (w.performinglookup)
+        left << QStringLiteral("busy flag");
+    const QWidget *page = w.MainOfficePager->activePage();
+    if (page == w.PleaseWaitTab || page == w.ProgressTabAdvOfficePage)
+        left << QStringLiteral("Wait or Progress page");
+    if (w.TipupdateTimer1->enabled())
+        left << QStringLiteral("tips timer");
+    if (w.SearchrequestTimer1->enabled() || w.lastsearchbutton != lsmDoingNothing0)
+        left << QStringLiteral("request flow");
+    if (!w.DBAdvGrid1->updatesEnabled())
+        left << QStringLiteral("line grid not painted");
+    return left;
 }
 
 void OnlineWindowFixture::waitatrest()

@@ -7,6 +7,7 @@
 #include "primingmodel.h"
 #include "researchtools.h"
 #include "suggestionmodel.h"
+#include "tablepacket.h"
 #include "textinfo.h"
 
 #include <QAbstractHttpServer>
@@ -535,6 +536,16 @@ void writeError(QHttpServerResponder &responder, const QString &message)
     responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"), message}}), Status::InternalServerError);
 }
 
+// A 200 answer that stops halfway through its body: the connection closes as if the server
+// had gone away while sending.
+void writeCut(QTcpSocket &socket, const QByteArray &body)
+{
+    QByteArray head = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: ");
+    head += QByteArray::number(body.size()) + QByteArrayLiteral("\r\n\r\n");
+    socket.write(head + body.left(body.size() / 2));
+    socket.disconnectFromHost();
+}
+
 void writeUnauthorised(QHttpServerResponder &responder)
 {
     responder.write(QByteArrayLiteral("Unauthorized"),
@@ -644,11 +655,18 @@ bool Front::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
             return;
         }
         QJsonArray result;
-        for (const QVariant &v : outputs) {
+        for (QVariant v : outputs) {
             const bool isPacket = v.typeId() == QMetaType::QByteArray;
+            if (isPacket && behaviour.dropColumn >= 0)
+                v = packetWithoutColumn(v.toByteArray(), behaviour.dropColumn);
             result.append(encodeOutput(behaviour.damagePackets && isPacket ? QVariant(damaged(v.toByteArray())) : v));
         }
-        responder->write(QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}));
+        const QJsonDocument document(QJsonObject{{QStringLiteral("result"), result}});
+        if (behaviour.cutAnswer) {
+            writeCut(*guard, document.toJson(QJsonDocument::Compact));
+            return;
+        }
+        responder->write(document);
     };
     if (behaviour.delayMs > 0)
         QTimer::singleShot(behaviour.delayMs, this, finish);

@@ -59,6 +59,8 @@ struct MethodBehaviour {
     // as themselves.
     std::optional<QVariantList> answer;
     bool damagePackets = false; // every packet of the answer cut short
+    int dropColumn = -1;        // every packet of the answer without its column at this index
+    bool cutAnswer = false;     // the answer's first half, then the connection closed
     bool silent = false;        // take the request and never answer; comes after the delay
     // Changes the answer (given or computed) before it is sent: a table without some of its
     // fields, say. Runs on the server's thread.

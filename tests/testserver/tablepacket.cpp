@@ -15,4 +15,25 @@ QByteArray packetOf(QList<kv::dataset::FieldDef> fields, const QList<QVariantLis
     return table.data();
 }
 
+QByteArray packetWithoutColumn(const QByteArray &packet, int at)
+{
+    if (packet.isEmpty())
+        return packet;
+    kv::dataset::DataSet table;
+    table.setData(packet);
+    QList<kv::dataset::FieldDef> fields = std::as_const(table).fieldDefs();
+    if (at < 0 || at >= fields.size())
+        return packet;
+    QList<QVariantList> rows;
+    for (int r = 0; r < table.recordCount(); ++r) {
+        QVariantList row;
+        for (int f = 0; f < fields.size(); ++f)
+            if (f != at)
+                row << table.valueAt(r, f);
+        rows << row;
+    }
+    fields.removeAt(at);
+    return packetOf(std::move(fields), rows);
+}
+
 } // namespace kvtest

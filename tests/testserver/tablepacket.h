@@ -13,4 +13,8 @@ namespace kvtest {
 
 QByteArray packetOf(QList<kv::dataset::FieldDef> fields, const QList<QVariantList> &rows);
 
+// The packet without its column at index column, rows kept, as a changed or faulty server may
+// send it; a packet with fewer columns (or none at all) comes back as it was.
+QByteArray packetWithoutColumn(const QByteArray &packet, int column);
+
 } // namespace kvtest

@@ -145,6 +145,7 @@ private slots:
     void slowAnswerIsAwaited();
     void faultOnOnePort_data();
     void faultOnOnePort();
+    void columnDropped();
     void logRecordsNamePortAndInputs();
 
     void wordIdsFollowFirstAppearance();
@@ -903,6 +904,8 @@ void TestServer::faultOnOnePort_data()
                          << "HTTP/1.1 401 Unauthorized";
     QTest::addRow("drop") << "drop"
                           << "closed before the answer was complete";
+    QTest::addRow("cut answer") << "cut"
+                                << "closed before the answer was complete";
     QTest::addRow("silence") << "silent"
                              << "did not answer within 300 ms";
     QTest::addRow("damaged packet") << "damaged"
@@ -921,6 +924,7 @@ void TestServer::faultOnOnePort()
     b.dropConnection = mode == u"drop";
     b.silent = mode == u"silent";
     b.damagePackets = mode == u"damaged";
+    b.cutAnswer = mode == u"cut";
     m_server->setPortBehaviour(faulty, QStringLiteral("getstartupdata2"), b);
 
     auto startup = [](quint16 port) {
@@ -948,6 +952,28 @@ void TestServer::faultOnOnePort()
     }
     QCOMPARE(startup(m_server->port()), 2);
     QCOMPARE(m_server->calls().size(), 3);
+}
+
+// Every packet of the answer comes without the column asked for, its rows whole.
+void TestServer::columnDropped()
+{
+    MethodBehaviour b;
+    b.dropColumn = 0;
+    m_server->setBehaviour(QStringLiteral("getstartupdata2"), b);
+    kv::remote::SQLConnection sql(QStringLiteral("SQLConnection1"));
+    sql.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    sql.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+    sql.open();
+    TServerMethods1Client proxy(sql.dbxConnection());
+    QByteArray corpora, p1, c1, p2, c2, lists;
+    QString news;
+    proxy.getstartupdata2(3301, QString(), true, corpora, p1, c1, p2, c2, lists, news);
+    DataSet list;
+    list.setData(corpora);
+    QCOMPARE(list.recordCount(), 2);
+    QVERIFY(!list.fieldNames().contains(QStringLiteral("corpus_schema")));
+    QCOMPARE(list.fieldNames().constFirst(), QStringLiteral("corpus_display_name"));
+    m_server->clearBehaviour(QStringLiteral("getstartupdata2"));
 }
 
 void TestServer::delayedAnswer()

@@ -161,6 +161,7 @@ private:
     void reenter(const char *from, DataSet *on);
     void refused(const DataSetError &e);
     void applyClone();
+    DataSet::FilterCallback filterCallback();
     int randomOp(const char *from);
     QString keyText() { return QStringLiteral("%1%2").arg(QChar(u"aAbBc"[below(5)])).arg(below(4)); }
     QVariant randomText() { return chance(15) ? QVariant() : QVariant(keyText()); }
@@ -222,6 +223,15 @@ private:
     bool m_refused = false; // in this step: the model takes the engine's word at its end
     int m_depth = 0;
     bool m_nestedRan = false;
+    // What the callbacks of an operation under way (at depth) run more often than not: ops on
+    // target (-1: the cursor they run for), when they run for `from` (null: any cursor).
+    struct Aim {
+        int depth;
+        const DataSet *from;
+        int target;
+        std::vector<int> ops;
+    };
+    std::vector<Aim> m_aims;
     DataSetModel m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     int m_modelSlot = -1;
@@ -238,7 +248,8 @@ private:
         bool reset, keep;
     };
     std::optional<Clone> m_clone;
-    bool m_raiseArmed = false;                       // the next filter callback asked raises
+    int m_filtering = 0;       // filter callbacks running: asked before a change the model has made
+    bool m_raiseArmed = false; // the next filter callback asked raises
     std::vector<std::unique_ptr<Watcher>> m_removed; // observers removed in this step
     DataSet m_copySource{QStringLiteral("source")};  // fields k, f, s and b for copyFieldsFrom
 };
@@ -294,6 +305,23 @@ void Run::makeSlot(int i)
     s.pending.reset();
 }
 
+// Shows f = 1; it raises when armed to.
+DataSet::FilterCallback Run::filterCallback()
+{
+    return [this](DataSet &d) {
+        if (m_raiseArmed && m_quiet == 0) {
+            m_raiseArmed = false;
+            throw DataSetError(kRaised);
+        }
+        // Read first: what it runs may destroy the cursor.
+        const bool pass = d.fieldByName(QStringLiteral("f")).asInteger() == 1;
+        ++m_filtering;
+        reenter("filter callback", &d);
+        --m_filtering;
+        return pass;
+    };
+}
+
 void Run::refused(const DataSetError &e)
 {
     QString m = e.message();
@@ -319,13 +347,29 @@ int Run::randomOp(const char *from)
 void Run::reenter(const char *from, DataSet *on)
 {
     applyClone();
-    if (m_quiet > 0 || m_depth >= kMaxDepth || m_nestedLeft <= 0 || !chance(35))
+    if (m_quiet > 0 || m_depth >= kMaxDepth || m_nestedLeft <= 0)
         return;
-    int i = below(kSlots);
-    for (int j = 0; on && j < kSlots; ++j)
-        if (m_slots[std::size_t(j)].ds.get() == on && chance(60))
-            i = j;
-    const int which = randomOp(from);
+    int i = -1, which = -1;
+    // An operation under way aims its callbacks at the change its rule is about.
+    if (!m_aims.empty() && m_aims.back().depth == m_depth && chance(50)) {
+        const Aim &aim = m_aims.back();
+        if (!aim.from || aim.from == on) {
+            i = aim.target;
+            for (int j = 0; i < 0 && on && j < kSlots; ++j)
+                if (m_slots[std::size_t(j)].ds.get() == on)
+                    i = j;
+            which = aim.ops[std::size_t(below(int(aim.ops.size())))];
+        }
+    }
+    if (i < 0 || which < 0) {
+        if (!chance(35))
+            return;
+        i = below(kSlots);
+        for (int j = 0; on && j < kSlots; ++j)
+            if (m_slots[std::size_t(j)].ds.get() == on && chance(60))
+                i = j;
+        which = randomOp(from);
+    }
     if (m_trace)
         std::fprintf(stderr, "%*s(%s)\n", 2 * m_depth + 2, "", from);
     --m_nestedLeft;
@@ -731,7 +775,8 @@ void Run::opOn(int i, int which, int depth)
             throw;
         }
     };
-    bool deferred = false; // a clone that goes into the model once the cursor has the rows
+    bool deferred = false;   // a clone that goes into the model once the cursor has the rows
+    bool postsFirst = false; // the call made posts a record under edit first
     const auto here = [&] { return alive(i, generation); };
     const auto write = [&](const std::map<int, QVariant> &w) {
         for (const auto &[f, v] : w) {
@@ -760,6 +805,16 @@ void Run::opOn(int i, int which, int depth)
         return -1;
     };
     const int on = open ? currentId(i) : -1;
+    // A call that posts the record under edit first: the observers of that post begin the
+    // cursor's next edit or close it. Rows taken in bulk: filter callbacks destroy their cursor.
+    const std::size_t aimsBefore = m_aims.size();
+    const auto restoreAims = qScopeGuard([&] { m_aims.resize(aimsBefore); });
+    static const int postingOps[] = {0, 6, 7, 8, 9, 10, 11, 12, 13, 26};
+    if (open && s.pending && std::find(std::begin(postingOps), std::end(postingOps), which) != std::end(postingOps))
+        m_aims.push_back({depth, &c, i, {2, 2, 2, 16}});
+    else if (which == 21)
+        m_aims.push_back({depth, nullptr, -1, {17}});
+    Settings settingsBefore = s.settings; // what a refused setting leaves
     std::vector<int> before;
     if (open)
         before = order(s);
@@ -864,23 +919,29 @@ void Run::opOn(int i, int which, int depth)
             const auto at = [&](int p) { return n == 0 ? -1 : before[std::size_t(std::clamp(p, 0, n - 1))]; };
             int expect = -1;
             if (kind == 0) {
+                postsFirst = true;
                 c.first();
                 expect = at(0);
             } else if (kind == 1) {
+                postsFirst = true;
                 c.last();
                 expect = at(n - 1);
             } else if (kind == 2) {
+                postsFirst = true;
                 c.next();
                 expect = at(pos + 1);
             } else if (kind == 3) {
+                postsFirst = true;
                 c.prior();
                 expect = at(pos - 1);
             } else if (kind == 4) {
                 const int by = below(5) - 2;
+                postsFirst = true;
                 c.moveBy(by);
                 expect = at(pos + by);
             } else {
                 const int r = below(n + 2);
+                postsFirst = true;
                 c.setRecNo(r);
                 expect = at(r - 1);
             }
@@ -915,10 +976,13 @@ void Run::opOn(int i, int which, int depth)
             bool found = true;
             if (exact && chance(40)) {
                 c.setKey(key);
+                postsFirst = true;
                 found = c.gotoKey();
             } else if (exact) {
+                postsFirst = true;
                 found = c.findKey(key);
             } else {
+                postsFirst = true;
                 c.findNearest(key);
             }
             if (here())
@@ -949,6 +1013,7 @@ void Run::opOn(int i, int which, int depth)
             if (!open)
                 return;
             const int id = below(m_nextId + 1);
+            postsFirst = true;
             if (chance(70))
                 c.locate(QStringLiteral("id"), {id});
             else
@@ -979,9 +1044,11 @@ void Run::opOn(int i, int which, int depth)
                 static const char *const texts[] = {"", "f = 1", "k > 1"};
                 const QString text = QString::fromLatin1(texts[below(3)]);
                 s.settings.filterText = text;
+                postsFirst = true;
                 c.setFilter(text);
             } else {
                 s.settings.filtered = !s.settings.filtered;
+                postsFirst = true;
                 c.setFiltered(s.settings.filtered);
             }
             if (here())
@@ -991,17 +1058,9 @@ void Run::opOn(int i, int which, int depth)
         case 12: { // filter callback
             const bool set = chance(70);
             s.settings.callback = set;
+            postsFirst = true;
             if (set)
-                c.setFilterCallback([this](DataSet &d) {
-                    if (m_raiseArmed && m_quiet == 0) {
-                        m_raiseArmed = false;
-                        throw DataSetError(kRaised);
-                    }
-                    // Read first: what it runs may destroy the cursor.
-                    const bool pass = d.fieldByName(QStringLiteral("f")).asInteger() == 1;
-                    reenter("filter callback", &d);
-                    return pass;
-                });
+                c.setFilterCallback(filterCallback());
             else
                 c.setFilterCallback(nullptr);
             if (here())
@@ -1011,12 +1070,31 @@ void Run::opOn(int i, int which, int depth)
         case 13: { // indexes
             // A name of no index, or of a field the table lacks, is refused: the index and range
             // in force stay (the setting is restored below).
-            const int kind = below(4);
-            if (kind == 0) {
+            int kind = below(5);
+            if (kind == 4 &&
+                (s.settings.index.isEmpty() || s.settings.range || !open || c.state() != DataSetState::Browse))
+                kind = 2;
+            if (kind == 4) {
+                // A range on the index in force first: the refused index leaves both.
+                const std::vector<KeyPart> parts = keyParts(s.settings.index);
+                const bool text = parts[0].field == 3;
+                const QVariant a = text ? QVariant(keyText()) : QVariant(below(3));
+                const QVariant b = text ? QVariant(keyText()) : QVariant(a.toInt() + below(2));
+                s.settings.range = std::pair(a, b);
+                c.setRange({a}, {b});
+                if (!here())
+                    return;
+                reconcile();
+                settingsBefore = s.settings;
+                s.settings.index = QStringLiteral("nosuch");
+                s.settings.range.reset();
+                chance(50) ? c.setIndexName(QStringLiteral("nosuch")) : c.setIndexFieldNames(QStringLiteral("k;zz"));
+            } else if (kind == 0) {
                 static const char *const names[] = {"k", "k", "s;k", "", "k;zz"};
                 const QString n = QString::fromLatin1(names[below(5)]);
                 s.settings.index = n;
                 s.settings.range.reset();
+                postsFirst = true;
                 c.setIndexFieldNames(n);
             } else if (kind == 1) {
                 if (chance(50)) {
@@ -1035,6 +1113,7 @@ void Run::opOn(int i, int which, int depth)
                 const QString name = QString::fromLatin1(names[below(6)]);
                 s.settings.index = name;
                 s.settings.range.reset();
+                postsFirst = true;
                 c.setIndexName(name);
             } else {
                 const QString name = chance(50) ? QStringLiteral("kd") : QStringLiteral("ci");
@@ -1065,6 +1144,10 @@ void Run::opOn(int i, int which, int depth)
                 deferred = true;
                 m_clone = Clone{i, j, generation, src.generation, reset, keep};
                 m_settingAfterPost.push_back(i);
+                // The source's post: its callbacks begin an edit on the source or on this cursor.
+                if (src.pending)
+                    m_aims.push_back(chance(50) ? Aim{depth, src.ds.get(), -1, {2, 16}}
+                                                : Aim{depth, src.ds.get(), i, {2}});
                 c.cloneCursor(*src.ds, reset, keep);
                 applyClone();
                 m_clone.reset();
@@ -1121,7 +1204,7 @@ void Run::opOn(int i, int which, int depth)
                     cells << cellText(cellOf(r, f));
                 want << cells.join(u':');
             }
-            if (got != want && !m_refused)
+            if (got != want && !m_refused && m_filtering == 0)
                 fail(QStringLiteral("cursor %1 saved %2, model %3").arg(i).arg(got.join(u' '), want.join(u' ')));
             break;
         }
@@ -1215,6 +1298,7 @@ void Run::opOn(int i, int which, int depth)
             if (chance(50) || !m_bookmark) {
                 m_bookmark = c.bookmark();
             } else {
+                postsFirst = true;
                 c.gotoBookmark(*m_bookmark);
                 if (here())
                     reconcile();
@@ -1264,6 +1348,10 @@ void Run::opOn(int i, int which, int depth)
             break;
         }
         }
+        // A call that posts first left no record under edit, unless what ran meanwhile began one.
+        if (postsFirst && saved.pending[std::size_t(i)] && nestedDone == nestedBefore && here() && c.isOpen() &&
+            c.state() != DataSetState::Browse)
+            fail(QStringLiteral("operation %1 on cursor %2 left its record under edit").arg(which).arg(i));
     } catch (const DataSetError &e) {
         refused(e);
         if (m_trace)
@@ -1294,13 +1382,13 @@ void Run::opOn(int i, int which, int depth)
             // The post that the call made first stands, and the edit an observer began then is the
             // cursor's own: the model has both. A setting stays as it was.
             if (setter)
-                s.settings = saved.settings[std::size_t(i)];
+                s.settings = settingsBefore;
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
         } else if (here() && quietCall && setter && which == 13 && m.contains(QStringLiteral("not found"))) {
             // An index that cannot be resolved leaves the one in force, and its range.
-            s.settings = saved.settings[std::size_t(i)];
+            s.settings = settingsBefore;
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
@@ -1315,7 +1403,9 @@ void Run::opOn(int i, int which, int depth)
                  (here() && c.isOpen() && s.table && std::any_of(m_slots.begin(), m_slots.end(), [&](const Slot &o) {
                       return &o != &s && o.table == s.table && o.ds->isOpen() && o.ds->sharesRowsWith(c);
                   })));
-            if (here() && (setter || ((which == 14 || which == 15) && !cloned && !deferred)))
+            if (here() && setter)
+                s.settings = settingsBefore;
+            else if (here() && (which == 14 || which == 15) && !cloned && !deferred)
                 s.settings = saved.settings[std::size_t(i)];
         }
     }
@@ -1351,6 +1441,12 @@ void Run::go()
     for (int i = 1; i < cursors; ++i) {
         ds(i).cloneCursor(a);
         m_slots[std::size_t(i)].table = m_slots[0].table;
+    }
+    if (chance(50)) { // a filter callback in force from the start
+        Settings &t = m_slots[1].settings;
+        t.callback = t.filtered = true;
+        ds(1).setFilterCallback(filterCallback());
+        ds(1).setFiltered(true);
     }
     m_model.setDataSet(&ds(below(cursors)));
     for (int i = 0; i < kSlots; ++i)

@@ -230,8 +230,10 @@ private:
         const DataSet *from;
         int target;
         std::vector<int> ops;
+        int percent = 50;
     };
     std::vector<Aim> m_aims;
+    bool m_keepEdit = false; // an edit begun by an aimed callback stays under edit
     DataSetModel m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     int m_modelSlot = -1;
@@ -351,7 +353,7 @@ void Run::reenter(const char *from, DataSet *on)
         return;
     int i = -1, which = -1;
     // An operation under way aims its callbacks at the change its rule is about.
-    if (!m_aims.empty() && m_aims.back().depth == m_depth && chance(50)) {
+    if (!m_aims.empty() && m_aims.back().depth == m_depth && chance(m_aims.back().percent)) {
         const Aim &aim = m_aims.back();
         if (!aim.from || aim.from == on) {
             i = aim.target;
@@ -359,6 +361,7 @@ void Run::reenter(const char *from, DataSet *on)
                 if (m_slots[std::size_t(j)].ds.get() == on)
                     i = j;
             which = aim.ops[std::size_t(below(int(aim.ops.size())))];
+            m_keepEdit = which == 2;
         }
     }
     if (i < 0 || which < 0) {
@@ -382,6 +385,7 @@ void Run::reenter(const char *from, DataSet *on)
         refused(e);
         m_refused = true;
     }
+    m_keepEdit = false;
     --m_depth;
 }
 
@@ -788,6 +792,8 @@ void Run::opOn(int i, int which, int depth)
     };
     // Ends a record begun by the operation: posted, taken back or left under edit.
     const auto finish = [&] {
+        if (std::exchange(m_keepEdit, false))
+            return;
         const int how = below(10);
         if (how < 6) {
             posting([&] { c.post(); });
@@ -813,7 +819,7 @@ void Run::opOn(int i, int which, int depth)
     if (open && s.pending && std::find(std::begin(postingOps), std::end(postingOps), which) != std::end(postingOps))
         m_aims.push_back({depth, &c, i, {2, 2, 2, 16}});
     else if (which == 21)
-        m_aims.push_back({depth, nullptr, -1, {17}});
+        m_aims.push_back({depth, nullptr, -1, {17}, 80});
     Settings settingsBefore = s.settings; // what a refused setting leaves
     std::vector<int> before;
     if (open)
@@ -1081,6 +1087,7 @@ void Run::opOn(int i, int which, int depth)
                 const QVariant a = text ? QVariant(keyText()) : QVariant(below(3));
                 const QVariant b = text ? QVariant(keyText()) : QVariant(a.toInt() + below(2));
                 s.settings.range = std::pair(a, b);
+                m_settingAfterPost.push_back(i); // its callbacks leave the cursor's settings alone
                 c.setRange({a}, {b});
                 if (!here())
                     return;
@@ -1248,7 +1255,7 @@ void Run::opOn(int i, int which, int depth)
             for (std::size_t col = 0; col < store.columns.size(); ++col)
                 store.touchColumn(int(col));
             std::vector<int> edited;
-            if (chance(30))
+            if (chance(50))
                 edited.push_back(below(kFields));
             // Once begun it raises nothing: a view whose filter callback raised is built when read.
             m_raiseArmed = chance(20);

@@ -231,6 +231,7 @@ private:
         int target;
         std::vector<int> ops;
         int percent = 50;
+        bool filterCallbacks = false; // only theirs
     };
     std::vector<Aim> m_aims;
     bool m_keepEdit = false; // an edit begun by an aimed callback stays under edit
@@ -355,7 +356,8 @@ void Run::reenter(const char *from, DataSet *on)
     // An operation under way aims its callbacks at the change its rule is about.
     if (!m_aims.empty() && m_aims.back().depth == m_depth && chance(m_aims.back().percent)) {
         const Aim &aim = m_aims.back();
-        if (!aim.from || aim.from == on) {
+        if ((!aim.from || aim.from == on) &&
+            (!aim.filterCallbacks || QByteArrayView(from) == QByteArrayView("filter callback"))) {
             i = aim.target;
             for (int j = 0; i < 0 && on && j < kSlots; ++j)
                 if (m_slots[std::size_t(j)].ds.get() == on)
@@ -810,7 +812,12 @@ void Run::opOn(int i, int which, int depth)
                 return int(r);
         return -1;
     };
-    const int on = open ? currentId(i) : -1;
+    // Where it stands; unknown while its own filter callback builds its view (this runs from it).
+    int on = -1;
+    try {
+        on = open ? currentId(i) : -1;
+    } catch (const DataSetError &) {
+    }
     // A call that posts the record under edit first: the observers of that post begin the
     // cursor's next edit or close it. Rows taken in bulk: filter callbacks destroy their cursor.
     const std::size_t aimsBefore = m_aims.size();
@@ -819,7 +826,7 @@ void Run::opOn(int i, int which, int depth)
     if (open && s.pending && std::find(std::begin(postingOps), std::end(postingOps), which) != std::end(postingOps))
         m_aims.push_back({depth, &c, i, {2, 2, 2, 16}});
     else if (which == 21)
-        m_aims.push_back({depth, nullptr, -1, {17}, 80});
+        m_aims.push_back({depth, nullptr, -1, {17}, 80, true});
     Settings settingsBefore = s.settings; // what a refused setting leaves
     std::vector<int> before;
     if (open)
@@ -1268,7 +1275,8 @@ void Run::opOn(int i, int which, int depth)
             break;
         }
         case 22: // change log merged
-            if (!open)
+            // Not from a filter callback: one asked before a delete counts it would come before the count.
+            if (!open || m_filtering > 0)
                 return;
             s.table->changes = 0;
             c.mergeChangeLog();
@@ -1280,12 +1288,19 @@ void Run::opOn(int i, int which, int depth)
             opOn(below(kSlots), below(kOps), depth + 1);
             break;
         }
-        case 24: // the item model follows another cursor
-            m_modelSlot = i;
+        case 24: { // the item model follows another cursor
+            // Refused (its filter callback reads the rows), or what its reset ran: it shows what it shows.
+            const auto follow = qScopeGuard([&] {
+                m_modelSlot = -1;
+                for (int j = 0; j < kSlots; ++j)
+                    if (m_model.dataSet() && m_model.dataSet() == m_slots[std::size_t(j)].ds.get())
+                        m_modelSlot = j;
+            });
             m_model.setDataSet(&c);
             if (m_trace)
                 std::fprintf(stderr, "  model on %d: open %d rows %d\n", i, c.isOpen(), m_model.rowCount());
             break;
+        }
         case 25: // reads through the text handler
             if (!open)
                 return;

@@ -1,8 +1,15 @@
 // A stateful test of the table engine against a plain model: random sequences of the public
 // operations on two to five cursors (clones of one table, and tables loaded from its packets),
 // while observers, after-scroll and after-open callbacks, filter callbacks, text handlers and an
-// item model's slots run operations of their own. A refusal (DataSetError) is allowed and
-// counted; after every step the rows, each cursor's view and record and the change count must
+// item model's slots run operations of their own. Those are aimed, more often than not, at what
+// the rules of re-entry are about: the observers of a post that a call makes first begin the
+// cursor's next edit or close it, a filter callback destroys its own cursor, an observer is
+// removed while the others are told. Rows hold nulls and bytes; indexes run on one or two
+// fields, descending and without regard to case; filter callbacks may raise.
+// A refusal (DataSetError) is allowed and counted. Where the rule says what a refused call left
+// (refused before it began, a post a filter callback refused, a call refused after its first
+// post, an index that cannot be resolved) the model keeps its own word; else it takes the
+// engine's. After every step the rows, each cursor's view and record and the change count must
 // agree with the model.
 //
 //   fuzz_datasetstate [first-seed [sequences [steps]]]
@@ -149,6 +156,7 @@ public:
     std::uint64_t stepsDone = 0, nestedDone = 0;
     std::map<QString, int> refusals;
     int refusalsChecked = 0; // the model kept its own word: the table is as the rule says
+    int adoptedSteps = 0;    // steps whose refusals the model took the engine's word for
 
 private:
     // ---- random choices
@@ -1408,9 +1416,16 @@ void Run::opOn(int i, int which, int depth)
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
-        } else if (here() && quietCall && setter && which == 13 && m.contains(QStringLiteral("not found"))) {
-            // An index that cannot be resolved leaves the one in force, and its range.
-            s.settings = settingsBefore;
+        } else if (here() && quietCall &&
+                   ((setter && which == 13 && m.contains(QStringLiteral("not found"))) ||
+                    m.contains(QStringLiteral("No index currently active")) ||
+                    (which == 5 && m.contains(QStringLiteral("on an empty dataset"))) ||
+                    (which == 26 && m.contains(QStringLiteral("Record not found"))))) {
+            // Refused past a post it made first: an index that cannot be resolved leaves the one
+            // in force, and its range; a key search or range wants an index; nothing to delete;
+            // a bookmark of a record that is gone.
+            if (setter)
+                s.settings = settingsBefore;
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
@@ -1489,8 +1504,10 @@ void Run::go()
         reconcile();
         if (!m_failure.isEmpty())
             throw Mismatch{m_failure};
-        if (m_refused)
+        if (m_refused) {
             adopt();
+            ++adoptedSteps;
+        }
         ++stepsDone;
         check(QStringLiteral("step %1 (operation %2 on cursor %3)").arg(step).arg(which).arg(i));
     }
@@ -1522,6 +1539,7 @@ int main(int argc, char **argv)
     }
     std::uint64_t stepsDone = 0, nested = 0;
     std::map<QString, int> refusals;
+    int checked = 0, adopted = 0;
     for (int n = 0; n < sequences; ++n) {
         const std::uint64_t seed = firstSeed + std::uint64_t(n);
         Run run(seed, steps);
@@ -1538,15 +1556,18 @@ int main(int argc, char **argv)
         }
         stepsDone += run.stepsDone;
         nested += run.nestedDone;
+        checked += run.refusalsChecked;
+        adopted += run.adoptedSteps;
         for (const auto &[what, count] : run.refusals)
             refusals[what] += count;
     }
     int refused = 0;
     for (const auto &r : refusals)
         refused += r.second;
-    std::printf("dataset state: %d sequences from seed %llu, %llu steps, %llu operations from callbacks, %d refusals\n",
+    std::printf("dataset state: %d sequences from seed %llu, %llu steps, %llu operations from callbacks, %d refusals "
+                "(%d held to the rule; the engine's word taken in %d steps)\n",
                 sequences, static_cast<unsigned long long>(firstSeed), static_cast<unsigned long long>(stepsDone),
-                static_cast<unsigned long long>(nested), refused);
+                static_cast<unsigned long long>(nested), refused, checked, adopted);
     std::vector<std::pair<int, QString>> kinds;
     for (const auto &[what, count] : refusals)
         kinds.emplace_back(count, what);

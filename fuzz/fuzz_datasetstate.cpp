@@ -247,7 +247,9 @@ private:
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     int m_modelSlot = -1;
     std::optional<Bookmark> m_bookmark;
-    std::vector<int> m_settingAfterPost; // cursors whose setting call posts their record first
+    // Cursors whose settings the callbacks run meanwhile leave alone: a setting call posts their
+    // record first, a clone onto them waits for its source's post, a range awaits a refused index.
+    std::vector<int> m_settingAfterPost;
     bool settingAfterPost(int i) const
     {
         return std::find(m_settingAfterPost.begin(), m_settingAfterPost.end(), i) != m_settingAfterPost.end();

@@ -1,8 +1,15 @@
 // A stateful test of the table engine against a plain model: random sequences of the public
 // operations on two to five cursors (clones of one table, and tables loaded from its packets),
 // while observers, after-scroll and after-open callbacks, filter callbacks, text handlers and an
-// item model's slots run operations of their own. A refusal (DataSetError) is allowed and
-// counted; after every step the rows, each cursor's view and record and the change count must
+// item model's slots run operations of their own. Those are aimed, more often than not, at what
+// the rules of re-entry are about: the observers of a post that a call makes first begin the
+// cursor's next edit or close it, a filter callback destroys its own cursor, an observer is
+// removed while the others are told. Rows hold nulls and bytes; indexes run on one or two
+// fields, descending and without regard to case; filter callbacks may raise.
+// A refusal (DataSetError) is allowed and counted. Where the rule says what a refused call left
+// (refused before it began, a post a filter callback refused, a call refused after its first
+// post, an index that cannot be resolved) the model keeps its own word; else it takes the
+// engine's. After every step the rows, each cursor's view and record and the change count must
 // agree with the model.
 //
 //   fuzz_datasetstate [first-seed [sequences [steps]]]
@@ -34,7 +41,7 @@ namespace {
 
 struct Rec {
     int id = 0, k = 0, f = 0;
-    QString s;
+    QVariant s, b; // text and bytes; invalid: null
 };
 
 struct Mismatch {
@@ -42,18 +49,41 @@ struct Mismatch {
 };
 
 constexpr int kSlots = 5;
+constexpr int kOps = 31;
 constexpr int kMaxNested = 6; // operations callbacks may run within one step
 constexpr int kMaxDepth = 2;
+const QString kRaised = QStringLiteral("the filter callback raised");
 
 // A cursor's settings as the model keeps them.
 struct Settings {
-    QString index; // "", "k" (by field names) or "kd" (the named index, k descending)
-    bool kdDefined = false;
-    std::optional<std::pair<int, int>> range; // start and end key on k
-    QString filterText;                       // "", "f = 1" or "k > 1"
-    bool callback = false;                    // filter callback: f = 1
+    // "", "k" or "s;k" (by field names), "kd" (named: k descending) or "ci" (named: s without
+    // regard to case, then k descending)
+    QString index;
+    bool kdDefined = false, ciDefined = false;
+    std::optional<std::pair<QVariant, QVariant>> range; // start and end key on the index's first field
+    QString filterText;                                 // "", "f = 1" or "k > 1"
+    bool callback = false;                              // filter callback: f = 1
     bool filtered = false;
 };
+
+// A field of an index as the model orders by it.
+struct KeyPart {
+    int field;
+    bool desc, ci;
+};
+
+std::vector<KeyPart> keyParts(const QString &index)
+{
+    if (index == u"k")
+        return {{1, false, false}};
+    if (index == u"kd")
+        return {{1, true, false}};
+    if (index == u"s;k")
+        return {{3, false, false}, {1, false, false}};
+    if (index == u"ci")
+        return {{3, false, true}, {1, true, false}};
+    return {};
+}
 
 // A record begun or changed through a cursor, not yet posted.
 struct Pending {
@@ -71,24 +101,36 @@ struct Table {
 
 struct Slot;
 
-// Runs operations of the sequence from inside the engine's callbacks.
+// Runs operations of the sequence from inside the engine's callbacks, mostly on the cursor
+// that runs them (on: null when none).
 struct Reenter {
-    std::function<void(const char *from)> run;
+    std::function<void(const char *from, DataSet *on)> run;
+    std::function<void(const QString &)> fail;
 };
 
 class Watcher : public DataSetObserver {
 public:
     explicit Watcher(Reenter &r) : m_reenter(r) {}
-    void dataSetReset(DataSet &) override { m_reenter.run("observer reset"); }
-    void recordChanged(DataSet &, int) override { m_reenter.run("observer record"); }
-    void scrolled(DataSet &) override { m_reenter.run("observer scroll"); }
+    void dataSetReset(DataSet &ds) override { told("observer reset", ds); }
+    void recordChanged(DataSet &ds, int) override { told("observer record", ds); }
+    void scrolled(DataSet &ds) override { told("observer scroll", ds); }
+    bool removed = false;
 
 private:
+    void told(const char *from, DataSet &ds)
+    {
+        if (removed)
+            m_reenter.fail(QStringLiteral("an observer removed from %1 was told of it (%2)")
+                               .arg(ds.name(), QLatin1StringView(from)));
+        else
+            m_reenter.run(from, &ds);
+    }
     Reenter &m_reenter;
 };
 
 struct Slot {
     std::unique_ptr<Watcher> watcher; // outlives its cursor, which tells it it goes
+    std::unique_ptr<Watcher> extra;   // a second observer, removed and added by the sequence
     std::unique_ptr<DataSet> ds;
     int generation = 0;
     // model
@@ -113,6 +155,8 @@ public:
 
     std::uint64_t stepsDone = 0, nestedDone = 0;
     std::map<QString, int> refusals;
+    int refusalsChecked = 0; // the model kept its own word: the table is as the rule says
+    int adoptedSteps = 0;    // steps whose refusals the model took the engine's word for
 
 private:
     // ---- random choices
@@ -121,16 +165,32 @@ private:
 
     // ---- the engine side
     void makeSlot(int i);
-    void op(int depth);
     void opOn(int i, int which, int depth);
-    void reenter(const char *from);
+    void reenter(const char *from, DataSet *on);
     void refused(const DataSetError &e);
+    void applyClone();
+    DataSet::FilterCallback filterCallback();
+    int randomOp(const char *from);
+    QString keyText() { return QStringLiteral("%1%2").arg(QChar(u"aAbBc"[below(5)])).arg(below(4)); }
+    QVariant randomText() { return chance(15) ? QVariant() : QVariant(keyText()); }
+    QVariant randomBytes()
+    {
+        if (chance(30))
+            return {};
+        QByteArray b(1 + below(3), 'x');
+        b[0] = char(below(3)); // a zero byte too
+        return b;
+    }
     bool alive(int i, int generation) const { return m_slots[std::size_t(i)].generation == generation; }
     DataSet &ds(int i) { return *m_slots[std::size_t(i)].ds; }
 
     // ---- the model side
     std::vector<int> order(const Slot &s) const;
     bool shows(const Slot &s, const Rec &r) const;
+    QVariant cellOf(const Rec &r, int field) const;
+    // Of a row's fields and a key's values (only as many as the key has), as the index orders.
+    int compareKey(const Rec &r, const QVariantList &key, const std::vector<KeyPart> &parts) const;
+    const Rec *rec(const Slot &s, int id) const;
     int currentId(int i);
     void applyPost(int i);
     void adopt();
@@ -159,7 +219,6 @@ private:
         explicit Quiet(Run &r) : run(r) { ++run.m_quiet; }
         ~Quiet() { --run.m_quiet; }
     };
-    QVariant cellOf(const Rec &r, int field) const;
 
     std::mt19937_64 m_rng;
     int m_steps;
@@ -172,11 +231,40 @@ private:
     bool m_refused = false; // in this step: the model takes the engine's word at its end
     int m_depth = 0;
     bool m_nestedRan = false;
+    // What the callbacks of an operation under way (at depth) run more often than not: ops on
+    // target (-1: the cursor they run for), when they run for `from` (null: any cursor).
+    struct Aim {
+        int depth;
+        const DataSet *from;
+        int target;
+        std::vector<int> ops;
+        int percent = 50;
+        bool filterCallbacks = false; // only theirs
+    };
+    std::vector<Aim> m_aims;
+    bool m_keepEdit = false; // an edit begun by an aimed callback stays under edit
     DataSetModel m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     int m_modelSlot = -1;
     std::optional<Bookmark> m_bookmark;
-    int m_settingAfterPost = -1; // a cursor whose setting call posts its record first
+    // Cursors whose settings the callbacks run meanwhile leave alone: a setting call posts their
+    // record first, a clone onto them waits for its source's post, a range awaits a refused index.
+    std::vector<int> m_settingAfterPost;
+    bool settingAfterPost(int i) const
+    {
+        return std::find(m_settingAfterPost.begin(), m_settingAfterPost.end(), i) != m_settingAfterPost.end();
+    }
+    // A clone onto a cursor on other rows goes into the model once the cursor shares the source's
+    // rows: the source's post, and what its callbacks do, come first.
+    struct Clone {
+        int target, source, targetGeneration, sourceGeneration;
+        bool reset, keep;
+    };
+    std::optional<Clone> m_clone;
+    int m_filtering = 0;       // filter callbacks running: asked before a change the model has made
+    bool m_raiseArmed = false; // the next filter callback asked raises
+    std::vector<std::unique_ptr<Watcher>> m_removed; // observers removed in this step
+    DataSet m_copySource{QStringLiteral("source")};  // fields k, f, s and b for copyFieldsFrom
 };
 
 QList<FieldDef> fields()
@@ -184,7 +272,25 @@ QList<FieldDef> fields()
     return {{QStringLiteral("id"), FieldType::Int32},
             {QStringLiteral("k"), FieldType::Int32},
             {QStringLiteral("f"), FieldType::Int16},
-            {QStringLiteral("s"), FieldType::String, 8}};
+            {QStringLiteral("s"), FieldType::String, 8},
+            {QStringLiteral("b"), FieldType::Blob}};
+}
+constexpr int kFields = 5;
+
+bool sameCell(const QVariant &got, const QVariant &want)
+{
+    if (got.isNull() != want.isNull())
+        return false;
+    return got.metaType().id() == QMetaType::QByteArray || want.metaType().id() == QMetaType::QByteArray
+               ? got.toByteArray() == want.toByteArray()
+               : got.toString() == want.toString();
+}
+
+QString cellText(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("null");
+    return v.metaType().id() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex()) : v.toString();
 }
 
 void Run::makeSlot(int i)
@@ -200,14 +306,33 @@ void Run::makeSlot(int i)
         s.ds.reset();
     }
     s.watcher = std::make_unique<Watcher>(m_reenter);
+    s.extra = std::make_unique<Watcher>(m_reenter);
     s.ds = std::make_unique<DataSet>(QStringLiteral("c%1").arg(i));
     s.ds->addObserver(s.watcher.get());
-    s.ds->afterScroll = [this](DataSet &) { reenter("after scroll"); };
-    s.ds->afterOpen = [this](DataSet &) { reenter("after open"); };
+    s.ds->addObserver(s.extra.get());
+    s.ds->afterScroll = [this](DataSet &d) { reenter("after scroll", &d); };
+    s.ds->afterOpen = [this](DataSet &d) { reenter("after open", &d); };
     ++s.generation;
     s.table.reset();
     s.settings = Settings();
     s.pending.reset();
+}
+
+// Shows f = 1; it raises when armed to.
+DataSet::FilterCallback Run::filterCallback()
+{
+    return [this](DataSet &d) {
+        if (m_raiseArmed && m_quiet == 0) {
+            m_raiseArmed = false;
+            throw DataSetError(kRaised);
+        }
+        // Read first: what it runs may destroy the cursor.
+        const bool pass = d.fieldByName(QStringLiteral("f")).asInteger() == 1;
+        ++m_filtering;
+        reenter("filter callback", &d);
+        --m_filtering;
+        return pass;
+    };
 }
 
 void Run::refused(const DataSetError &e)
@@ -219,21 +344,80 @@ void Run::refused(const DataSetError &e)
     ++refusals[m.left(90)];
 }
 
-void Run::reenter(const char *)
+// What a callback runs: any operation, or more often one of those that change the ground under
+// the call that ran it (an edit begun, the cursor closed or destroyed, an observer removed).
+int Run::randomOp(const char *from)
 {
-    if (m_quiet > 0 || m_depth >= kMaxDepth || m_nestedLeft <= 0 || !chance(35))
+    if (!chance(45))
+        return below(kOps);
+    // A filter callback and a text handler only read: of the changes, they may destroy a cursor.
+    static const int observerOps[] = {2, 2, 16, 17, 0, 4, 5, 28, 24, 13};
+    static const int readerOps[] = {17, 17, 24, 28, 19, 9};
+    const bool reads = QByteArrayView(from) == "filter callback" || QByteArrayView(from) == "text handler";
+    return reads ? readerOps[below(std::size(readerOps))] : observerOps[below(std::size(observerOps))];
+}
+
+void Run::reenter(const char *from, DataSet *on)
+{
+    applyClone();
+    if (m_quiet > 0 || m_depth >= kMaxDepth || m_nestedLeft <= 0)
         return;
+    int i = -1, which = -1;
+    // An operation under way aims its callbacks at the change its rule is about.
+    if (!m_aims.empty() && m_aims.back().depth == m_depth && chance(m_aims.back().percent)) {
+        const Aim &aim = m_aims.back();
+        if ((!aim.from || aim.from == on) &&
+            (!aim.filterCallbacks || QByteArrayView(from) == QByteArrayView("filter callback"))) {
+            i = aim.target;
+            for (int j = 0; i < 0 && on && j < kSlots; ++j)
+                if (m_slots[std::size_t(j)].ds.get() == on)
+                    i = j;
+            which = aim.ops[std::size_t(below(int(aim.ops.size())))];
+            m_keepEdit = which == 2;
+        }
+    }
+    if (i < 0 || which < 0) {
+        if (!chance(35))
+            return;
+        i = below(kSlots);
+        for (int j = 0; on && j < kSlots; ++j)
+            if (m_slots[std::size_t(j)].ds.get() == on && chance(60))
+                i = j;
+        which = randomOp(from);
+    }
+    if (m_trace)
+        std::fprintf(stderr, "%*s(%s)\n", 2 * m_depth + 2, "", from);
     --m_nestedLeft;
     m_nestedRan = true;
     ++nestedDone;
     ++m_depth;
     try {
-        op(m_depth);
+        opOn(i, which, m_depth);
     } catch (const DataSetError &e) {
         refused(e);
         m_refused = true;
     }
+    m_keepEdit = false;
     --m_depth;
+}
+
+void Run::applyClone()
+{
+    if (!m_clone)
+        return;
+    const Clone c = *m_clone;
+    if (!alive(c.target, c.targetGeneration) || !alive(c.source, c.sourceGeneration) ||
+        !ds(c.target).sharesRowsWith(ds(c.source)))
+        return;
+    m_clone.reset();
+    Slot &s = m_slots[std::size_t(c.target)];
+    const Slot &src = m_slots[std::size_t(c.source)];
+    // An edit the cursor had, or that a callback began while the source posted, is taken back.
+    s.pending.reset();
+    s.table = src.table;
+    s.settings = (!c.reset && c.keep) ? src.settings : Settings();
+    s.settings.kdDefined = src.settings.kdDefined;
+    s.settings.ciDefined = src.settings.ciDefined;
 }
 
 bool Run::shows(const Slot &s, const Rec &r) const
@@ -248,12 +432,43 @@ bool Run::shows(const Slot &s, const Rec &r) const
             return false;
     }
     if (t.range && !t.index.isEmpty()) {
-        const bool desc = t.index == u"kd";
-        const auto cmp = [&](int a, int b) { return desc ? (b > a) - (b < a) : (a > b) - (a < b); };
-        if (cmp(r.k, t.range->first) < 0 || cmp(r.k, t.range->second) > 0)
+        const std::vector<KeyPart> parts = keyParts(t.index);
+        if (compareKey(r, {t.range->first}, parts) < 0 || compareKey(r, {t.range->second}, parts) > 0)
             return false;
     }
     return true;
+}
+
+int Run::compareKey(const Rec &r, const QVariantList &key, const std::vector<KeyPart> &parts) const
+{
+    for (std::size_t n = 0; n < parts.size() && n < std::size_t(key.size()); ++n) {
+        const KeyPart &p = parts[n];
+        const QVariant a = cellOf(r, p.field), &b = key[qsizetype(n)];
+        int c = 0;
+        if (a.isNull() || b.isNull()) {
+            c = int(b.isNull()) - int(a.isNull()); // nulls first
+        } else if (p.field == 3) {
+            QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+            if (p.ci) {
+                x = x.toLower();
+                y = y.toLower();
+            }
+            c = x < y ? -1 : (y < x ? 1 : 0);
+        } else {
+            c = (a.toInt() > b.toInt()) - (a.toInt() < b.toInt());
+        }
+        if (c != 0)
+            return p.desc ? -c : c;
+    }
+    return 0;
+}
+
+const Rec *Run::rec(const Slot &s, int id) const
+{
+    for (const Rec &r : s.table->rows)
+        if (r.id == id)
+            return &r;
+    return nullptr;
 }
 
 std::vector<int> Run::order(const Slot &s) const
@@ -262,10 +477,13 @@ std::vector<int> Run::order(const Slot &s) const
     for (const Rec &r : s.table->rows)
         if (shows(s, r))
             rows.push_back(r);
-    if (s.settings.index == u"k")
-        std::stable_sort(rows.begin(), rows.end(), [](const Rec &a, const Rec &b) { return a.k < b.k; });
-    else if (s.settings.index == u"kd")
-        std::stable_sort(rows.begin(), rows.end(), [](const Rec &a, const Rec &b) { return a.k > b.k; });
+    const std::vector<KeyPart> parts = keyParts(s.settings.index);
+    std::stable_sort(rows.begin(), rows.end(), [&](const Rec &a, const Rec &b) {
+        QVariantList key;
+        for (const KeyPart &p : parts)
+            key << cellOf(b, p.field);
+        return compareKey(a, key, parts) < 0;
+    });
     std::vector<int> out;
     for (const Rec &r : rows)
         out.push_back(r.id);
@@ -281,8 +499,10 @@ QVariant Run::cellOf(const Rec &r, int field) const
         return r.k;
     case 2:
         return r.f;
-    default:
+    case 3:
         return r.s;
+    default:
+        return r.b;
     }
 }
 
@@ -315,7 +535,9 @@ void Run::applyPost(int i)
                     else if (f == 2)
                         r.f = v.toInt();
                     else if (f == 3)
-                        r.s = v.toString();
+                        r.s = v;
+                    else if (f == 4)
+                        r.b = v;
                 }
         return;
     }
@@ -323,7 +545,8 @@ void Run::applyPost(int i)
     r.id = p.id;
     r.k = p.written[1].toInt();
     r.f = p.written[2].toInt();
-    r.s = p.written[3].toString();
+    r.s = p.written[3];
+    r.b = p.written[4];
     std::size_t pos = t.rows.size();
     if (p.beforeId >= 0) {
         const auto it = std::find_if(t.rows.begin(), t.rows.end(), [&](const Rec &x) { return x.id == p.beforeId; });
@@ -402,7 +625,7 @@ void Run::adopt()
             copy.first();
             for (int n = 0; n < copy.recordCount(); ++n)
                 table->rows.push_back({copy.valueAt(n, 0).toInt(), copy.valueAt(n, 1).toInt(),
-                                       copy.valueAt(n, 2).toInt(), copy.valueAt(n, 3).toString()});
+                                       copy.valueAt(n, 2).toInt(), copy.valueAt(n, 3), copy.valueAt(n, 4)});
             table->changes = c.changeCount();
         }
         s.table = table;
@@ -411,7 +634,7 @@ void Run::adopt()
             const int id = c.fieldByName(QStringLiteral("id")).asInteger();
             if (!s.pending || s.pending->inserting || s.pending->id != id)
                 s.pending = Pending{false, id, {}, -1, -1};
-            for (int f = 1; f < 4; ++f)
+            for (int f = 1; f < kFields; ++f)
                 s.pending->written[f] = c.field(f).value();
             break;
         }
@@ -486,16 +709,16 @@ void Run::check(const QString &after)
             for (const Slot &o : m_slots)
                 if (o.table == s.table && o.pending && !o.pending->inserting && o.pending->id == rows[r].id)
                     editor = &o;
-            for (int f = 0; f < 4; ++f) {
+            for (int f = 0; f < kFields; ++f) {
                 QVariant cell = cellOf(rows[r], f);
                 if (editor && editor->pending->written.count(f))
                     cell = editor->pending->written.at(f);
                 const QVariant got = store.columns[std::size_t(f)]->value(row);
-                if (got.toString() != cell.toString())
+                if (!sameCell(got, cell))
                     fail(where(QStringLiteral("record %1 field %2 holds %3, model %4")
                                    .arg(rows[r].id)
                                    .arg(f)
-                                   .arg(got.toString(), cell.toString())));
+                                   .arg(cellText(got), cellText(cell))));
             }
         }
     }
@@ -513,12 +736,6 @@ void Run::check(const QString &after)
     }
 }
 
-void Run::op(int depth)
-{
-    const int i = below(kSlots);
-    opOn(i, below(30), depth);
-}
-
 // One operation on cursor i. What an operation does before it runs callbacks (a cursor closed,
 // opened on other rows, its settings changed, its edit taken back) goes into the model first, so
 // that operations run from those callbacks find it there; a post goes in once its cursor is back
@@ -531,8 +748,12 @@ void Run::opOn(int i, int which, int depth)
     // post's observers did: the model, which sets first, cannot order a change of that cursor's
     // settings (or a copy of them) made meanwhile, so none is made.
     const bool setting = (which >= 10 && which <= 15) || which == 20;
-    if (setting && i == m_settingAfterPost)
+    if (setting && settingAfterPost(i))
         return;
+    // A setting whose view build a filter callback refuses stays in force, unseen by the model:
+    // the callbacks raise elsewhere.
+    if (setting)
+        m_raiseArmed = false;
     reconcile();
     const Saved saved = save();
     const std::uint64_t nestedBefore = nestedDone;
@@ -540,10 +761,10 @@ void Run::opOn(int i, int which, int depth)
     const int generation = s.generation;
     DataSet &c = *s.ds;
     const bool open = c.isOpen();
-    const int settingBefore = m_settingAfterPost;
+    const std::size_t settingBefore = m_settingAfterPost.size();
     if (which >= 10 && which <= 13 && open && c.state() != DataSetState::Browse)
-        m_settingAfterPost = i;
-    const auto restoreSetting = qScopeGuard([&] { m_settingAfterPost = settingBefore; });
+        m_settingAfterPost.push_back(i);
+    const auto restoreSetting = qScopeGuard([&] { m_settingAfterPost.resize(settingBefore); });
     const auto fieldsOf = [&](bool all) {
         std::map<int, QVariant> w;
         if (all || chance(60))
@@ -551,9 +772,27 @@ void Run::opOn(int i, int which, int depth)
         if (all || chance(50))
             w[2] = below(2);
         if (all || chance(40))
-            w[3] = QStringLiteral("s%1").arg(below(10));
+            w[3] = randomText();
+        if (all ? chance(70) : chance(30))
+            w[4] = randomBytes(); // else an inserted record's stays null
         return w;
     };
+    // A post that a filter callback may refuse by raising; refused with nothing run meanwhile,
+    // the rule says what it left.
+    bool postRefused = false;
+    const auto posting = [&](const auto &fn) {
+        m_raiseArmed = chance(15);
+        const auto disarm = qScopeGuard([&] { m_raiseArmed = false; });
+        const std::uint64_t before = nestedDone;
+        try {
+            fn();
+        } catch (const DataSetError &e) {
+            postRefused = e.message().contains(kRaised) && nestedDone == before;
+            throw;
+        }
+    };
+    bool deferred = false;   // a clone that goes into the model once the cursor has the rows
+    bool postsFirst = false; // the call made posts a record under edit first
     const auto here = [&] { return alive(i, generation); };
     const auto write = [&](const std::map<int, QVariant> &w) {
         for (const auto &[f, v] : w) {
@@ -565,9 +804,11 @@ void Run::opOn(int i, int which, int depth)
     };
     // Ends a record begun by the operation: posted, taken back or left under edit.
     const auto finish = [&] {
+        if (std::exchange(m_keepEdit, false))
+            return;
         const int how = below(10);
         if (how < 6) {
-            c.post();
+            posting([&] { c.post(); });
             if (here())
                 reconcile();
         } else if (how < 8) {
@@ -581,7 +822,22 @@ void Run::opOn(int i, int which, int depth)
                 return int(r);
         return -1;
     };
-    const int on = open ? currentId(i) : -1;
+    // Where it stands; unknown while its own filter callback builds its view (this runs from it).
+    int on = -1;
+    try {
+        on = open ? currentId(i) : -1;
+    } catch (const DataSetError &) {
+    }
+    // A call that posts the record under edit first: the observers of that post begin the
+    // cursor's next edit or close it. Rows taken in bulk: filter callbacks destroy their cursor.
+    const std::size_t aimsBefore = m_aims.size();
+    const auto restoreAims = qScopeGuard([&] { m_aims.resize(aimsBefore); });
+    static const int postingOps[] = {0, 6, 7, 8, 9, 10, 11, 12, 13, 26};
+    if (open && s.pending && std::find(std::begin(postingOps), std::end(postingOps), which) != std::end(postingOps))
+        m_aims.push_back({depth, &c, i, {2, 2, 2, 16}});
+    else if (which == 21)
+        m_aims.push_back({depth, nullptr, -1, {17}, 80, true});
+    Settings settingsBefore = s.settings; // what a refused setting leaves
     std::vector<int> before;
     if (open)
         before = order(s);
@@ -611,12 +867,12 @@ void Run::opOn(int i, int which, int depth)
                 return;
             const bool inserting = chance(40);
             const int id = m_nextId++;
-            const QVariantList values{id, below(5), below(2), QStringLiteral("s%1").arg(below(10))};
+            const QVariantList values{id, below(5), below(2), randomText(), randomBytes()};
             Pending p{true, id, {}, inserting ? on : -1, inserting ? naturalPos(on) : -1};
-            for (int f = 0; f < 4; ++f)
+            for (int f = 0; f < kFields; ++f)
                 p.written[f] = values[f];
             s.pending = p;
-            inserting ? c.insertRecord(values) : c.appendRecord(values);
+            posting([&] { inserting ? c.insertRecord(values) : c.appendRecord(values); });
             if (here())
                 reconcile();
             break;
@@ -643,7 +899,7 @@ void Run::opOn(int i, int which, int depth)
         case 3:
             if (!open)
                 return;
-            c.post();
+            posting([&] { c.post(); });
             if (here())
                 reconcile();
             break;
@@ -686,23 +942,29 @@ void Run::opOn(int i, int which, int depth)
             const auto at = [&](int p) { return n == 0 ? -1 : before[std::size_t(std::clamp(p, 0, n - 1))]; };
             int expect = -1;
             if (kind == 0) {
+                postsFirst = true;
                 c.first();
                 expect = at(0);
             } else if (kind == 1) {
+                postsFirst = true;
                 c.last();
                 expect = at(n - 1);
             } else if (kind == 2) {
+                postsFirst = true;
                 c.next();
                 expect = at(pos + 1);
             } else if (kind == 3) {
+                postsFirst = true;
                 c.prior();
                 expect = at(pos - 1);
             } else if (kind == 4) {
                 const int by = below(5) - 2;
+                postsFirst = true;
                 c.moveBy(by);
                 expect = at(pos + by);
             } else {
                 const int r = below(n + 2);
+                postsFirst = true;
                 c.setRecNo(r);
                 expect = at(r - 1);
             }
@@ -723,37 +985,47 @@ void Run::opOn(int i, int which, int depth)
         case 8: { // key search
             if (!open || (s.settings.index.isEmpty() && chance(80)))
                 return;
-            const int key = below(6);
+            const std::vector<KeyPart> parts = keyParts(s.settings.index);
+            QVariantList key;
+            if (!parts.empty() && parts[0].field == 3) {
+                key << keyText();
+                if (chance(50))
+                    key << below(6);
+            } else {
+                key << below(6);
+            }
             const bool hadPending = bool(s.pending);
             const bool exact = chance(50);
             bool found = true;
-            if (exact)
-                found = c.findKey({key});
-            else
-                c.findNearest({key});
+            if (exact && chance(40)) {
+                c.setKey(key);
+                postsFirst = true;
+                found = c.gotoKey();
+            } else if (exact) {
+                postsFirst = true;
+                found = c.findKey(key);
+            } else {
+                postsFirst = true;
+                c.findNearest(key);
+            }
             if (here())
                 reconcile();
             if (!hadPending && !m_nestedRan && here()) {
-                const bool desc = s.settings.index == u"kd";
                 int want = -1;
                 for (int id : before)
-                    for (const Rec &r : s.table->rows)
-                        if (r.id == id && want < 0 && (desc ? r.k <= key : r.k >= key))
-                            want = id;
-                int wantKey = -1;
-                for (const Rec &r : s.table->rows)
-                    if (r.id == want)
-                        wantKey = r.k;
-                const bool wantFound = want >= 0 && wantKey == key;
+                    if (want < 0 && compareKey(*rec(s, id), key, parts) >= 0)
+                        want = id;
+                const bool wantFound = want >= 0 && compareKey(*rec(s, want), key, parts) == 0;
+                const QString keyText = cellText(key[0]) + (key.size() > 1 ? u',' + cellText(key[1]) : QString());
                 if (exact && found != wantFound)
                     fail(QStringLiteral("key %1 on cursor %2: found %3, model %4")
-                             .arg(key)
+                             .arg(keyText)
                              .arg(i)
                              .arg(found)
                              .arg(wantFound));
                 if (found && (exact || want >= 0) && currentId(i) != want)
                     fail(QStringLiteral("key %1 on cursor %2 landed on %3, expected %4")
-                             .arg(key)
+                             .arg(keyText)
                              .arg(i)
                              .arg(currentId(i))
                              .arg(want));
@@ -764,6 +1036,7 @@ void Run::opOn(int i, int which, int depth)
             if (!open)
                 return;
             const int id = below(m_nextId + 1);
+            postsFirst = true;
             if (chance(70))
                 c.locate(QStringLiteral("id"), {id});
             else
@@ -776,7 +1049,10 @@ void Run::opOn(int i, int which, int depth)
             if (!open)
                 return;
             if (chance(60)) {
-                const int a = below(5), b = below(5);
+                const std::vector<KeyPart> parts = keyParts(s.settings.index);
+                const bool text = !parts.empty() && parts[0].field == 3;
+                const QVariant a = text ? QVariant(keyText()) : QVariant(below(5));
+                const QVariant b = text ? QVariant(keyText()) : QVariant(below(5));
                 s.settings.range = std::pair(a, b);
                 c.setRange({a}, {b});
             } else {
@@ -791,9 +1067,11 @@ void Run::opOn(int i, int which, int depth)
                 static const char *const texts[] = {"", "f = 1", "k > 1"};
                 const QString text = QString::fromLatin1(texts[below(3)]);
                 s.settings.filterText = text;
+                postsFirst = true;
                 c.setFilter(text);
             } else {
                 s.settings.filtered = !s.settings.filtered;
+                postsFirst = true;
                 c.setFiltered(s.settings.filtered);
             }
             if (here())
@@ -803,37 +1081,72 @@ void Run::opOn(int i, int which, int depth)
         case 12: { // filter callback
             const bool set = chance(70);
             s.settings.callback = set;
+            postsFirst = true;
             if (set)
-                c.setFilterCallback([this](DataSet &d) {
-                    reenter("filter callback");
-                    return d.fieldByName(QStringLiteral("f")).asInteger() == 1;
-                });
+                c.setFilterCallback(filterCallback());
             else
                 c.setFilterCallback(nullptr);
+            if (here())
+                reconcile();
             break;
         }
         case 13: { // indexes
-            const int kind = below(4);
-            if (kind == 0) {
-                const QString names = chance(60) ? QStringLiteral("k") : QString();
-                s.settings.index = names;
+            // A name of no index, or of a field the table lacks, is refused: the index and range
+            // in force stay (the setting is restored below).
+            int kind = below(5);
+            if (kind == 4 &&
+                (s.settings.index.isEmpty() || s.settings.range || !open || c.state() != DataSetState::Browse))
+                kind = 2;
+            if (kind == 4) {
+                // A range on the index in force first: the refused index leaves both.
+                const std::vector<KeyPart> parts = keyParts(s.settings.index);
+                const bool text = parts[0].field == 3;
+                const QVariant a = text ? QVariant(keyText()) : QVariant(below(3));
+                const QVariant b = text ? QVariant(keyText()) : QVariant(a.toInt() + below(2));
+                s.settings.range = std::pair(a, b);
+                m_settingAfterPost.push_back(i); // its callbacks leave the cursor's settings alone
+                c.setRange({a}, {b});
+                if (!here())
+                    return;
+                reconcile();
+                settingsBefore = s.settings;
+                s.settings.index = QStringLiteral("nosuch");
                 s.settings.range.reset();
-                c.setIndexFieldNames(names);
+                chance(50) ? c.setIndexName(QStringLiteral("nosuch")) : c.setIndexFieldNames(QStringLiteral("k;zz"));
+            } else if (kind == 0) {
+                static const char *const names[] = {"k", "k", "s;k", "", "k;zz"};
+                const QString n = QString::fromLatin1(names[below(5)]);
+                s.settings.index = n;
+                s.settings.range.reset();
+                postsFirst = true;
+                c.setIndexFieldNames(n);
             } else if (kind == 1) {
-                s.settings.kdDefined = true;
-                c.addIndex(QStringLiteral("kd"), QStringLiteral("k"), ixDescending);
+                if (chance(50)) {
+                    s.settings.kdDefined = true;
+                    c.addIndex(QStringLiteral("kd"), QStringLiteral("k"), ixDescending);
+                } else {
+                    s.settings.ciDefined = true;
+                    if (chance(50))
+                        c.addIndex(QStringLiteral("ci"), QStringLiteral("s;k"), ixNone, QStringLiteral("k"),
+                                   QStringLiteral("s"));
+                    else
+                        c.addIndex(QStringLiteral("ci"), QStringLiteral("s;k"), ixCaseInsensitive, QStringLiteral("k"));
+                }
             } else if (kind == 2) {
-                const QString name = chance(70) ? QStringLiteral("kd") : QString();
+                static const char *const names[] = {"kd", "kd", "ci", "ci", "", "nosuch"};
+                const QString name = QString::fromLatin1(names[below(6)]);
                 s.settings.index = name;
                 s.settings.range.reset();
+                postsFirst = true;
                 c.setIndexName(name);
             } else {
-                s.settings.kdDefined = false;
-                if (s.settings.index == u"kd") {
+                const QString name = chance(50) ? QStringLiteral("kd") : QStringLiteral("ci");
+                (name == u"kd" ? s.settings.kdDefined : s.settings.ciDefined) = false;
+                if (s.settings.index == name) {
                     s.settings.index.clear();
                     s.settings.range.reset();
                 }
-                c.deleteIndex(QStringLiteral("kd"));
+                c.deleteIndex(name);
             }
             if (here())
                 reconcile();
@@ -843,15 +1156,36 @@ void Run::opOn(int i, int which, int depth)
         case 15: { // clone of another cursor
             const int j = below(kSlots);
             Slot &src = m_slots[std::size_t(j)];
-            // A source with a record under edit posts it first, and what that post's observers do
-            // comes before the clone in the engine but after it in the model: left to the tests.
-            if (j == i || j == m_settingAfterPost || !src.ds->isOpen() || src.ds->state() != DataSetState::Browse)
+            if (j == i || settingAfterPost(j) || !src.ds->isOpen())
                 return;
             const bool reset = chance(30), keep = chance(50);
+            if (!c.isOpen() || !c.sharesRowsWith(*src.ds)) {
+                // A source with a record under edit posts it first, and its callbacks act on this
+                // cursor as it stands: the clone goes into the model once the cursor has the rows.
+                // Meanwhile the cursor is not cloned or loaded again.
+                if (m_clone)
+                    return;
+                deferred = true;
+                m_clone = Clone{i, j, generation, src.generation, reset, keep};
+                m_settingAfterPost.push_back(i);
+                // The source's post: its callbacks begin an edit on the source or on this cursor.
+                if (src.pending)
+                    m_aims.push_back(chance(50) ? Aim{depth, src.ds.get(), -1, {2, 16}}
+                                                : Aim{depth, src.ds.get(), i, {2}});
+                c.cloneCursor(*src.ds, reset, keep);
+                applyClone();
+                m_clone.reset();
+                reconcile();
+                break;
+            }
+            // On the source's rows already: its post could not be told from the clone's.
+            if (src.ds->state() != DataSetState::Browse)
+                return;
             s.pending.reset();
             s.table = src.table;
             s.settings = (!reset && keep) ? src.settings : Settings();
             s.settings.kdDefined = src.settings.kdDefined;
+            s.settings.ciDefined = src.settings.ciDefined;
             c.cloneCursor(*src.ds, reset, keep);
             reconcile();
             break;
@@ -881,14 +1215,21 @@ void Run::opOn(int i, int which, int depth)
                 return;
             DataSet copy;
             copy.setData(c.data());
-            std::vector<int> got, want;
-            for (int r = 0; r < copy.recordCount(); ++r)
-                got.push_back(copy.valueAt(r, 0).toInt() * 1000 + copy.valueAt(r, 1).toInt() * 10 +
-                              copy.valueAt(r, 2).toInt());
-            for (const Rec &r : s.table->rows)
-                want.push_back(r.id * 1000 + r.k * 10 + r.f);
-            if (got != want && !m_refused)
-                fail(QStringLiteral("cursor %1 saved %2, model %3").arg(i).arg(ids(got), ids(want)));
+            QStringList got, want;
+            for (int r = 0; r < copy.recordCount(); ++r) {
+                QStringList cells;
+                for (int f = 0; f < kFields; ++f)
+                    cells << cellText(copy.valueAt(r, f));
+                got << cells.join(u':');
+            }
+            for (const Rec &r : s.table->rows) {
+                QStringList cells;
+                for (int f = 0; f < kFields; ++f)
+                    cells << cellText(cellOf(r, f));
+                want << cells.join(u':');
+            }
+            if (got != want && !m_refused && m_filtering == 0)
+                fail(QStringLiteral("cursor %1 saved %2, model %3").arg(i).arg(got.join(u' '), want.join(u' ')));
             break;
         }
         case 20: { // loaded from another cursor's packet: a table of its own
@@ -921,11 +1262,9 @@ void Run::opOn(int i, int which, int depth)
             store.rowState.resize(first + RowId(count), RowState::Live);
             for (int n = 0; n < count; ++n) {
                 const RowId r = first + RowId(n);
-                const Rec rec{m_nextId++, below(5), below(2), QStringLiteral("b%1").arg(below(10))};
-                store.columns[0]->setValue(r, rec.id);
-                store.columns[1]->setValue(r, rec.k);
-                store.columns[2]->setValue(r, rec.f);
-                store.columns[3]->setValue(r, rec.s);
+                const Rec rec{m_nextId++, below(5), below(2), randomText(), randomBytes()};
+                for (int f = 0; f < kFields; ++f)
+                    store.columns[std::size_t(f)]->setValue(r, cellOf(rec, f));
                 store.natural.push_back(r);
                 s.table->rows.push_back(rec);
             }
@@ -933,13 +1272,21 @@ void Run::opOn(int i, int which, int depth)
             for (std::size_t col = 0; col < store.columns.size(); ++col)
                 store.touchColumn(int(col));
             std::vector<int> edited;
-            if (chance(30))
-                edited.push_back(below(4));
-            c.takeAppendedRows(views, first, std::size_t(count), edited);
+            if (chance(50))
+                edited.push_back(below(kFields));
+            // Once begun it raises nothing: a view whose filter callback raised is built when read.
+            m_raiseArmed = chance(20);
+            const auto disarm = qScopeGuard([&] { m_raiseArmed = false; });
+            try {
+                c.takeAppendedRows(views, first, std::size_t(count), edited);
+            } catch (const DataSetError &e) {
+                fail(QStringLiteral("rows taken in bulk by cursor %1 raised: %2").arg(i).arg(e.message()));
+            }
             break;
         }
         case 22: // change log merged
-            if (!open)
+            // Not from a filter callback: one asked before a delete counts it would come before the count.
+            if (!open || m_filtering > 0)
                 return;
             s.table->changes = 0;
             c.mergeChangeLog();
@@ -948,22 +1295,31 @@ void Run::opOn(int i, int which, int depth)
             if (!open || depth >= kMaxDepth)
                 return;
             const ControlsDisabled quiet(c);
-            opOn(below(kSlots), below(30), depth + 1);
+            opOn(below(kSlots), below(kOps), depth + 1);
             break;
         }
-        case 24: // the item model follows another cursor
-            m_modelSlot = i;
+        case 24: { // the item model follows another cursor
+            // Refused (its filter callback reads the rows), or what its reset ran: it shows what it shows.
+            const auto follow = qScopeGuard([&] {
+                m_modelSlot = -1;
+                for (int j = 0; j < kSlots; ++j)
+                    if (m_model.dataSet() && m_model.dataSet() == m_slots[std::size_t(j)].ds.get())
+                        m_modelSlot = j;
+            });
             m_model.setDataSet(&c);
             if (m_trace)
                 std::fprintf(stderr, "  model on %d: open %d rows %d\n", i, c.isOpen(), m_model.rowCount());
             break;
+        }
         case 25: // reads through the text handler
             if (!open)
                 return;
             if (chance(50))
-                c.setTextHandler(3, [this](const Field &f) {
-                    reenter("text handler");
-                    return f.asString();
+                c.setTextHandler(3, [this, on = &c](const Field &f) {
+                    // Read first: what it runs may destroy the cursor.
+                    const QString text = f.asString();
+                    reenter("text handler", on);
+                    return text;
                 });
             else
                 (void)c.displayTextAt(below(std::max(1, c.recordCount())), 3);
@@ -974,9 +1330,34 @@ void Run::opOn(int i, int which, int depth)
             if (chance(50) || !m_bookmark) {
                 m_bookmark = c.bookmark();
             } else {
+                postsFirst = true;
                 c.gotoBookmark(*m_bookmark);
                 if (here())
                     reconcile();
+            }
+            break;
+        case 27: { // copyFieldsFrom a table of other fields: all but id
+            if (!open || !s.pending || m_copySource.isEmpty())
+                return;
+            m_copySource.setRecNo(1 + below(m_copySource.recordCount()));
+            std::map<int, QVariant> w;
+            for (int f = 1; f < kFields; ++f)
+                w[f] = m_copySource.fieldByName(fields()[f].name).value();
+            c.copyFieldsFrom(m_copySource);
+            if (!here() || !s.pending)
+                return;
+            for (const auto &[f, v] : w)
+                s.pending->written[f] = v;
+            break;
+        }
+        case 28: // the second observer removed, or one added
+            if (s.extra) {
+                c.removeObserver(s.extra.get());
+                s.extra->removed = true;
+                m_removed.push_back(std::move(s.extra));
+            } else {
+                s.extra = std::make_unique<Watcher>(m_reenter);
+                c.addObserver(s.extra.get());
             }
             break;
         default: { // copies fields of another cursor's record into its own under edit
@@ -986,8 +1367,8 @@ void Run::opOn(int i, int which, int depth)
             const int other = m_slots[std::size_t(j)].generation;
             if (j == i || !ds(j).isOpen() || ds(j).isEmpty())
                 return;
-            // The id stays the model's: only k, f and s are copied, one by one.
-            for (int f = 1; f < 4; ++f) {
+            // The id stays the model's: the other fields are copied, one by one.
+            for (int f = 1; f < kFields; ++f) {
                 const QVariant v = ds(j).field(f).value();
                 if (!here() || !alive(j, other) || !s.pending)
                     return;
@@ -999,20 +1380,60 @@ void Run::opOn(int i, int which, int depth)
             break;
         }
         }
+        // A call that posts first left no record under edit, unless what ran meanwhile began one.
+        if (postsFirst && saved.pending[std::size_t(i)] && nestedDone == nestedBefore && here() && c.isOpen() &&
+            c.state() != DataSetState::Browse)
+            fail(QStringLiteral("operation %1 on cursor %2 left its record under edit").arg(which).arg(i));
     } catch (const DataSetError &e) {
         refused(e);
         if (m_trace)
             std::fprintf(stderr, "%*s  refused: %s\n", 2 * depth, "", qPrintable(e.message()));
-        // Refused before it began (the rows being read by a caller's function, a closed table):
-        // nothing changed, and nothing ran meanwhile. Else the model takes the engine's word.
+        if (deferred) {
+            applyClone();
+            m_clone.reset();
+        }
+        // Where the rule says what a refused call left, the model keeps its own word and the
+        // check holds the engine to it. Else the model takes the engine's word.
         const QString m = e.message();
-        if (nestedDone == nestedBefore &&
-            (m.contains(QStringLiteral("reads its rows")) || m.contains(QStringLiteral("on a closed dataset")))) {
+        const bool quietCall = nestedDone == nestedBefore; // nothing ran meanwhile
+        const bool setter = which >= 10 && which <= 13;
+        if (quietCall &&
+            (m.contains(QStringLiteral("reads its rows")) || m.contains(QStringLiteral("on a closed dataset")) ||
+             m.contains(QStringLiteral("another cursor has under edit")))) {
+            // Refused before it began: nothing changed.
             restore(saved);
+            ++refusalsChecked;
+        } else if (postRefused) {
+            // The post stored nothing: the record stays under edit (appendRecord takes it back).
+            if (which == 1 && here())
+                s.pending.reset();
+            ++refusalsChecked;
+            if (here())
+                reconcile(); // a post the call made first stands
+        } else if (here() && m.contains(QStringLiteral("when its record was posted"))) {
+            // The post that the call made first stands, and the edit an observer began then is the
+            // cursor's own: the model has both. A setting stays as it was.
+            if (setter)
+                s.settings = settingsBefore;
+            ++refusalsChecked;
+            if (here())
+                reconcile(); // a post the call made first stands
+        } else if (here() && quietCall &&
+                   ((setter && which == 13 && m.contains(QStringLiteral("not found"))) ||
+                    m.contains(QStringLiteral("No index currently active")) ||
+                    (which == 5 && m.contains(QStringLiteral("on an empty dataset"))) ||
+                    (which == 26 && m.contains(QStringLiteral("Record not found"))))) {
+            // Refused past a post it made first: an index that cannot be resolved leaves the one
+            // in force, and its range; a key search or range wants an index; nothing to delete;
+            // a bookmark of a record that is gone.
+            if (setter)
+                s.settings = settingsBefore;
+            ++refusalsChecked;
+            if (here())
+                reconcile(); // a post the call made first stands
         } else {
             m_refused = true;
             // A refused setting leaves the one in force; a refused clone leaves the cursor as it was.
-            const bool setter = which >= 10 && which <= 13;
             // A clone closed by its own callbacks went in first: the cursor keeps the clone's settings.
             const bool closedAfter = here() && !c.isOpen() && m.contains(QStringLiteral("on a closed dataset"));
             const bool cloned =
@@ -1021,7 +1442,9 @@ void Run::opOn(int i, int which, int depth)
                  (here() && c.isOpen() && s.table && std::any_of(m_slots.begin(), m_slots.end(), [&](const Slot &o) {
                       return &o != &s && o.table == s.table && o.ds->isOpen() && o.ds->sharesRowsWith(c);
                   })));
-            if (here() && (setter || ((which == 14 || which == 15) && !cloned)))
+            if (here() && setter)
+                s.settings = settingsBefore;
+            else if (here() && (which == 14 || which == 15) && !cloned && !deferred)
                 s.settings = saved.settings[std::size_t(i)];
         }
     }
@@ -1030,10 +1453,16 @@ void Run::opOn(int i, int which, int depth)
 void Run::go()
 {
     m_slots.resize(kSlots);
-    m_reenter.run = [this](const char *from) { reenter(from); };
+    m_reenter.run = [this](const char *from, DataSet *on) { reenter(from, on); };
+    m_reenter.fail = [this](const QString &what) { fail(what); };
+    m_copySource.fieldDefs() = fields().mid(1);
+    m_copySource.createDataSet();
+    for (int n = 0; n < 4; ++n)
+        m_copySource.appendRecord({below(5), below(2), randomText(), randomBytes()});
     m_tester =
         std::make_unique<QAbstractItemModelTester>(&m_model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QObject::connect(&m_model, &QAbstractItemModel::modelReset, &m_model, [this] { reenter("item model reset"); });
+    QObject::connect(&m_model, &QAbstractItemModel::modelReset, &m_model,
+                     [this] { reenter("item model reset", m_model.dataSet()); });
     for (int i = 0; i < kSlots; ++i)
         makeSlot(i);
     // The table, and two to five cursors on it.
@@ -1042,8 +1471,8 @@ void Run::go()
     a.createDataSet();
     m_slots[0].table = std::make_shared<Table>();
     for (int n = 0; n < 6; ++n) {
-        const Rec r{m_nextId++, below(5), below(2), QStringLiteral("s%1").arg(below(10))};
-        a.appendRecord({r.id, r.k, r.f, r.s});
+        const Rec r{m_nextId++, below(5), below(2), randomText(), randomBytes()};
+        a.appendRecord({r.id, r.k, r.f, r.s, r.b});
         m_slots[0].table->rows.push_back(r);
         ++m_slots[0].table->changes;
     }
@@ -1051,6 +1480,12 @@ void Run::go()
     for (int i = 1; i < cursors; ++i) {
         ds(i).cloneCursor(a);
         m_slots[std::size_t(i)].table = m_slots[0].table;
+    }
+    if (chance(50)) { // a filter callback in force from the start
+        Settings &t = m_slots[1].settings;
+        t.callback = t.filtered = true;
+        ds(1).setFilterCallback(filterCallback());
+        ds(1).setFiltered(true);
     }
     m_model.setDataSet(&ds(below(cursors)));
     for (int i = 0; i < kSlots; ++i)
@@ -1061,15 +1496,20 @@ void Run::go()
         m_nestedLeft = kMaxNested;
         m_depth = 0;
         const int i = below(kSlots);
-        const int which = below(30);
+        const int which = below(kOps);
         m_refused = false;
         m_nestedRan = false;
+        m_removed.clear();
+        m_raiseArmed = chance(3); // a filter callback raises wherever it is asked
         opOn(i, which, 0);
+        m_raiseArmed = false;
         reconcile();
         if (!m_failure.isEmpty())
             throw Mismatch{m_failure};
-        if (m_refused)
+        if (m_refused) {
             adopt();
+            ++adoptedSteps;
+        }
         ++stepsDone;
         check(QStringLiteral("step %1 (operation %2 on cursor %3)").arg(step).arg(which).arg(i));
     }
@@ -1101,6 +1541,7 @@ int main(int argc, char **argv)
     }
     std::uint64_t stepsDone = 0, nested = 0;
     std::map<QString, int> refusals;
+    int checked = 0, adopted = 0;
     for (int n = 0; n < sequences; ++n) {
         const std::uint64_t seed = firstSeed + std::uint64_t(n);
         Run run(seed, steps);
@@ -1117,15 +1558,18 @@ int main(int argc, char **argv)
         }
         stepsDone += run.stepsDone;
         nested += run.nestedDone;
+        checked += run.refusalsChecked;
+        adopted += run.adoptedSteps;
         for (const auto &[what, count] : run.refusals)
             refusals[what] += count;
     }
     int refused = 0;
     for (const auto &r : refusals)
         refused += r.second;
-    std::printf("dataset state: %d sequences from seed %llu, %llu steps, %llu operations from callbacks, %d refusals\n",
+    std::printf("dataset state: %d sequences from seed %llu, %llu steps, %llu operations from callbacks, %d refusals "
+                "(%d held to the rule; the engine's word taken in %d steps)\n",
                 sequences, static_cast<unsigned long long>(firstSeed), static_cast<unsigned long long>(stepsDone),
-                static_cast<unsigned long long>(nested), refused);
+                static_cast<unsigned long long>(nested), refused, checked, adopted);
     std::vector<std::pair<int, QString>> kinds;
     for (const auto &[what, count] : refusals)
         kinds.emplace_back(count, what);

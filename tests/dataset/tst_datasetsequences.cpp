@@ -223,6 +223,8 @@ private slots:
     void keySearchWhileAnotherEdits();
     void observerActsOnTheFirstPost_data();
     void observerActsOnTheFirstPost();
+    void refusalNamesTheCall_data();
+    void refusalNamesTheCall();
     void secondEditorOfARecord_data();
     void secondEditorOfARecord();
     void saveWritesPostedValues_data();
@@ -1619,6 +1621,59 @@ void TestDataSetSequences::filterCallbackSetUnderEdit()
     QCOMPARE(t.view.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("posted"));
     QCOMPARE(t.a.fieldByName(QStringLiteral("id")).asInteger(), 3);
     QCOMPARE(viewIds(t.a), QStringLiteral("1 3 4 5 6 7 8 9 10 11 12 13 14 15 16"));
+}
+
+void TestDataSetSequences::refusalNamesTheCall_data()
+{
+    QTest::addColumn<QString>("call");
+    for (const char *call : {"setIndexFieldNames", "setIndexName", "cloneCursor", "setData"})
+        QTest::addRow("%s", call) << call;
+}
+
+// A call refused because an observer began an edit when the record the call posted first was
+// posted names the call its caller made, not a step of the engine's own. A clone or a load posts
+// a record an observer began on the new rows.
+void TestDataSetSequences::refusalNamesTheCall()
+{
+    QFETCH(QString, call);
+    CallbackTable t;
+    struct Watcher : DataSetObserver {
+        int edits = 0; // edits it begins, one each time it is told
+        void dataSetReset(DataSet &ds) override { run(ds); }
+        void recordChanged(DataSet &ds, int) override { run(ds); }
+        void run(DataSet &ds)
+        {
+            if (edits == 0 || ds.state() != DataSetState::Browse || ds.isEmpty())
+                return;
+            --edits;
+            ds.edit();
+            ds.fieldByName(QStringLiteral("s")).setString(QStringLiteral("begun"));
+        }
+    } watcher;
+    t.a.addIndex(QStringLiteral("byK"), QStringLiteral("k"));
+    DataSet other(QStringLiteral("other"));
+    QString message;
+    try {
+        if (call == u"cloneCursor" || call == u"setData") {
+            other.addObserver(&watcher);
+            watcher.edits = 2;
+            call == u"cloneCursor" ? other.cloneCursor(t.a) : other.setData(t.a.data());
+        } else {
+            t.a.addObserver(&watcher);
+            t.a.setRecNo(2);
+            t.a.edit();
+            t.a.fieldByName(QStringLiteral("s")).setString(QStringLiteral("posted"));
+            watcher.edits = 1;
+            call == u"setIndexName" ? t.a.setIndexName(QStringLiteral("byK"))
+                                    : t.a.setIndexFieldNames(QStringLiteral("k"));
+        }
+    } catch (const DataSetError &e) {
+        message = e.message();
+    }
+    QCOMPARE(watcher.edits, 0);
+    QVERIFY2(message.contains(QStringLiteral("Cannot %1: an observer began an edit").arg(call)), qPrintable(message));
+    t.a.removeObserver(&watcher);
+    other.removeObserver(&watcher);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

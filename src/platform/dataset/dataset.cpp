@@ -673,15 +673,15 @@ void DataSet::createDataSet()
     if (m_fieldDefs.isEmpty())
         throw DataSetError(QStringLiteral("%1: Missing field definitions").arg(m_name));
     auto store = std::make_shared<TableStore>(m_fieldDefs);
-    openStore(std::move(store));
+    openStore(std::move(store), std::nullopt, "createDataSet");
 }
 
 void DataSet::openStore(std::shared_ptr<TableStore> store)
 {
-    openStore(std::move(store), std::nullopt);
+    openStore(std::move(store), std::nullopt, "openStore");
 }
 
-void DataSet::openStore(std::shared_ptr<TableStore> store, std::optional<Range> range)
+void DataSet::openStore(std::shared_ptr<TableStore> store, std::optional<Range> range, const char *op)
 {
     requireNotRunning();
     kv::dataset::requireNotRunning(store.get(), m_name);
@@ -720,7 +720,7 @@ void DataSet::openStore(std::shared_ptr<TableStore> store, std::optional<Range> 
     m_view->setImage(nullptr, nullptr);
     m_keyOrder.reset();
     notifyReset(); // observers read the new rows in this cursor's order
-    first();
+    moveFirst(op); // a refusal names the call that opened the rows
     fireAfterOpen();
 }
 
@@ -796,7 +796,7 @@ void DataSet::setData(const QByteArray &packet)
         close();
         return;
     }
-    openStore(readPacket(packet));
+    openStore(readPacket(packet), std::nullopt, "setData");
 }
 
 void DataSet::loadFromFile(const QString &path)
@@ -808,7 +808,7 @@ void DataSet::loadFromFile(const QString &path)
     if (f.error() != QFileDevice::NoError)
         throw DataSetError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, f.errorString()));
     try {
-        openStore(readPacket(bytes));
+        openStore(readPacket(bytes), std::nullopt, "loadFromFile");
     } catch (const DataSetError &e) {
         throw DataSetError(QStringLiteral("\"%1\": %2").arg(path, e.message()));
     }
@@ -829,7 +829,7 @@ void DataSet::saveToFile(const QString &path) const
 void DataSet::loadFromStream(QIODevice &in)
 {
     const QByteArray bytes = in.readAll();
-    openStore(readPacket(bytes));
+    openStore(readPacket(bytes), std::nullopt, "loadFromStream");
 }
 
 void DataSet::saveToStream(QIODevice &out) const
@@ -1806,7 +1806,12 @@ void DataSet::requirePostedThrough(const char *op) const
 
 void DataSet::first()
 {
-    requireBrowse("first");
+    moveFirst("first");
+}
+
+void DataSet::moveFirst(const char *op)
+{
+    requireBrowse(op);
     moveTo(0);
     m_bof = true;
     m_eof = !m_hasRow;
@@ -2367,26 +2372,26 @@ void DataSet::clearIndexDefs()
     requireNotRunning();
     m_indexDefs.clear();
     if (!m_indexName.isEmpty())
-        setIndexName(QString());
+        selectIndex(QString(), QString(), "clearIndexDefs");
 }
 
 void DataSet::setIndexName(const QString &name)
 {
-    selectIndex(name, QString());
+    selectIndex(name, QString(), "setIndexName");
 }
 
 void DataSet::setIndexFieldNames(const QString &names)
 {
-    selectIndex(QString(), names);
+    selectIndex(QString(), names, "setIndexFieldNames");
 }
 
 // Selects an index by name or by field names; an index that cannot be resolved leaves the
 // previous one in force.
-void DataSet::selectIndex(const QString &name, const QString &fieldNames)
+void DataSet::selectIndex(const QString &name, const QString &fieldNames, const char *op)
 {
     requireNotRunning();
     if (m_store) {
-        requireBrowse("selectIndex");
+        requireBrowse(op);
         ensureView();
     }
     const QString oldName = m_indexName, oldFields = m_indexFieldNames;
@@ -2679,7 +2684,7 @@ void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
     }
     m_filterBlank = m_filterText.trimmed().isEmpty();
     m_logChanges = source.m_logChanges;
-    openStore(source.m_store, (!reset && keepSettings) ? source.m_range : std::nullopt);
+    openStore(source.m_store, (!reset && keepSettings) ? source.m_range : std::nullopt, "cloneCursor");
 }
 
 bool DataSet::sharesRowsWith(const DataSet &other) const

@@ -142,6 +142,8 @@ public:
     void edit(); // raises on a record another cursor has under edit: a record has one editor
     void post();
     void cancel();
+    // Takes a record another cursor has under edit along with that cursor's edit (its caller
+    // finds it back in browse).
     void deleteRecord();
     void appendRecord(const QVariantList &values);
     void insertRecord(const QVariantList &values);
@@ -188,7 +190,8 @@ public:
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
     using FilterCallback = std::function<bool(DataSet &)>; // reads the record being tested
-    // Asked about every row when set, then about each record as it is posted: an answer that
+    // Setting it posts a record under edit first, as a change of filter text does. Asked about
+    // every row when set, then about each record as it is posted: an answer that
     // depends on more than the record's own fields is asked again by setting the callback again.
     // A record is asked about before it is committed: a callback that raises refuses the post,
     // which stores nothing (the record stays under edit; appendRecord takes it back).
@@ -199,7 +202,9 @@ public:
 
     // ---- cloned cursors
     // Shares the rows of `source`; with keepSettings also its index, range and filter, in force
-    // before its observers and afterOpen hear of the rows.
+    // before its observers and afterOpen hear of the rows. A record `source` has under edit is
+    // posted first; an edit that a callback begins on this cursor while it posts is taken back
+    // when this cursor takes the rows.
     void cloneCursor(DataSet &source, bool reset = false, bool keepSettings = false);
     bool sharesRowsWith(const DataSet &other) const;
 
@@ -269,7 +274,8 @@ private:
     struct KeyValues; // a key converted once to the index fields' types
 
     // A clone opens with its source's range in force before anyone is told of the rows.
-    void openStore(std::shared_ptr<TableStore> store, std::optional<Range> range);
+    // (op: the caller's call, named by a refusal of the first move.)
+    void openStore(std::shared_ptr<TableStore> store, std::optional<Range> range, const char *op);
     void requireOpen() const;
     // Refuses a change while a caller's function runs on these rows (TableStore::running).
     void requireNotRunning() const;
@@ -322,9 +328,10 @@ private:
         std::vector<bool> desc, caseIns;
     };
     IndexKeys indexKeys(const TableStore *store) const; // raises on an unknown index or key field
-    void selectIndex(const QString &name, const QString &fieldNames);
+    void selectIndex(const QString &name, const QString &fieldNames, const char *op);
     int lowerBound(const KeyValues &key) const;
     void moveTo(int pos);
+    void moveFirst(const char *op); // first(), a refusal naming op
     void placeOnRow(std::uint32_t row);
     void notifyReset();
     void notifyScroll();
@@ -391,7 +398,8 @@ private:
 };
 
 // The named field of the current record as text (a number in its plain form); empty when the
-// table has no such field or the value is null.
+// table has no such field or the value is null. As any read of a field, it raises DataSetError on
+// a closed table that has the field (currentFieldText answers empty there).
 inline QString fieldText(DataSet &table, QAnyStringView name)
 {
     const Field f = table.findField(name.toString());
@@ -399,7 +407,7 @@ inline QString fieldText(DataSet &table, QAnyStringView name)
 }
 
 // The named field of the current record as a number; 0 when the table has no such field or the
-// value is null.
+// value is null. It raises as fieldText does on a closed table.
 inline qint32 fieldInteger(DataSet &table, QAnyStringView name)
 {
     const Field f = table.findField(name.toString());

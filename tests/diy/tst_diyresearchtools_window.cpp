@@ -603,7 +603,7 @@ void TestDiyResearchToolsWindow::emptycorpustools()
     };
     QCOMPARE(enabled(), QStringList());
     QVERIFY(!w().DIYWordListGetWordListStatsAdvGlowButton->isEnabled());
-    KV_CALL(importtexts(kTexts, kCategories));
+    KV_CALL(kvtest::pastediytexts(w(), hub(), kTexts, kCategories));
     QCOMPARE(enabled().size(), 6);
     w().SwapDIYCorporaAdvGlowButton43->click();
     QVERIFY(w().DIYOpenCompareCorpusAdvGlowButton27Tag > 0);

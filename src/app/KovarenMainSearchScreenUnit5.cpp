@@ -169,10 +169,7 @@ void TForm5::FormShow()
     MainOfficePager->setActivePage(SearchTab);
 
     if (ConnectionStatus == 255) {
-        for (QPushButton *b :
-             {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
-              DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
-            b->setEnabled(false);
+        enablediyservertools(false);
         QWidget *active = SearchWordsorTagsAdvOfficePager1->activePage();
         if (active != HistoryTab && active != ResearchToolsOfficePage)
             SearchWordsorTagsAdvOfficePager1->setActivePage(HistoryTab);
@@ -337,13 +334,18 @@ void TForm5::corpusScrolled(DataSet &table)
     } catch (const std::exception &) {
         // The buttons are set all the same.
     }
+    corpusbuttons(table);
+    OpenTextURLButton->setEnabled(false);
+    ShowTextDetailsButton->setEnabled(false);
+}
+
+void TForm5::corpusbuttons(DataSet &table)
+{
     const bool fullText =
         table.fieldByName(QStringLiteral("corpus_status")).asString().contains(QLatin1String("Allow Full Text"));
     GetCorpusTextListAdvGlowButton->setEnabled(fullText);
     ScrollCurrentCardUpButton->setEnabled(islanport && fullText);
     ScrollCurrentCardDownButton->setEnabled(islanport && fullText);
-    OpenTextURLButton->setEnabled(false);
-    ShowTextDetailsButton->setEnabled(false);
 }
 
 void TForm5::textListScrolled(DataSet &table)

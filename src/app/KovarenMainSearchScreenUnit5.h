@@ -40,6 +40,8 @@ public:
     // ---- hub scroll handlers write these controls
     void wordListScrolled(kv::dataset::DataSet &table);
     void corpusScrolled(kv::dataset::DataSet &table);
+    // The buttons that depend on what the corpus at the table's current row allows.
+    void corpusbuttons(kv::dataset::DataSet &table);
     void textListScrolled(kv::dataset::DataSet &table);
 
 protected:

@@ -223,11 +223,7 @@ void Form5DIYPart::DIYTextToolsAdvOfficePager1Changing(int, int to)
     if (page == DIYTextToolWordListAdvOfficePage)
         enablediywordlisttools();
     if (page == DIYTextToolWordListAdvOfficePage || page == SaveLoadDIYCorpusAdvOfficePage) {
-        for (QPushButton *b :
-             {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
-              DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
-            if (b)
-                b->setEnabled(online);
+        enablediyservertools(online);
     } else if (page == DIYClustersAdvOfficePage && RefCorpusClusterMatchSingleCategoryCheckItem9) {
         RefCorpusClusterMatchSingleCategoryCheckItem9->setEnabled(online);
         if (!online)

@@ -65,15 +65,30 @@ void Form5DIYPart::sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbe
     list.enableControls();
 }
 
+bool Form5DIYPart::diycorpushaswords() const
+{
+    return Form2 && datasetrecordcount(Form2->DIYCorpusWordsClientDataSet1) > 0 && DIYWordlistSummaryLabelTag > 0;
+}
+
 void Form5DIYPart::enablediywordlisttools()
 {
-    const bool any =
-        Form2 && datasetrecordcount(Form2->DIYCorpusWordsClientDataSet1) > 0 && DIYWordlistSummaryLabelTag > 0;
+    const bool any = diycorpushaswords();
     for (QPushButton *b :
          {DIYWordListGetKeyWordsAdvGlowButton, DIYWordListGetKeyKeyWordsAdvGlowButton, DIYKeyAssociatesAdvGlowButton,
           DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYCalculateClustersAdvGlowButton})
         if (b)
             b->setEnabled(any);
+    enablediyservertools(ConnectionStatus != 255);
+}
+
+void Form5DIYPart::enablediyservertools(bool online)
+{
+    const bool any = diycorpushaswords();
+    for (QPushButton *b :
+         {DIYWordListGetWordListStatsAdvGlowButton, DIYGetMIScoresAdvGlowButton,
+          DIYWordListGetWordListStatsPerTextAdvGlowButton, DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
+        if (b)
+            b->setEnabled(online && any);
 }
 
 void Form5DIYPart::DIYWordListHidePunctuationCheckBox1Click()

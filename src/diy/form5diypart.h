@@ -247,8 +247,11 @@ public:
     bool diyimportpastedtext(bool newcorpus);
     bool diyimportprobecards(bool newcorpus);
     void sortandfilterdiywordlist(bool hidepunctuation, bool hidenumbers);
-    // The word list's tools that work on the DIY corpus's words are enabled while it has any.
+    // The word list's tools that work on the DIY corpus's words are enabled while it has any;
+    // those that also ask the server, while it has any and the window is online.
     void enablediywordlisttools();
+    void enablediyservertools(bool online);
+    bool diycorpushaswords() const;
     // The Progress page's text and bar (the bar's Tag is its property "Tag").
     QLabel *ProgressTabLabel = nullptr;
     QProgressBar *ProgressTabAdvSmoothProgressBar2 = nullptr;

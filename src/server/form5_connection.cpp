@@ -571,10 +571,7 @@ void messagestep(TForm5 &w, quint8 from)
 void showonline(TForm5 &w)
 {
     TForm2 &hub = *Form2;
-    for (QPushButton *b :
-         {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
-          w.DIYWordListGetWordListStatsPerTextAdvGlowButton, w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
-        b->setEnabled(true);
+    w.enablediyservertools(true);
     w.DBAdvSmoothComboBox1->setVisible(true);
     w.ConnectionSettingsAdvGlowButton->setVisible(true);
     w.CorpusInfoAdvGlowButton11->setVisible(true);
@@ -602,6 +599,9 @@ void showonline(TForm5 &w)
     }
     if (!found)
         list.last();
+    // The search above moved with its controls held, so the buttons still follow the row the
+    // start-up data left current; after a reconnection that is not the corpus in use.
+    w.corpusbuttons(list);
 
     const QString name = field(list, "corpus_display_name");
     TForm5::fillcorpusbox(w.DBAdvSmoothComboBox1, hub.CorporaAvailableCloneClientDataSet);

@@ -26,11 +26,7 @@ void setcorpusboxesenabled(TForm5 &w, bool on)
 
 void disablediyserverbuttons(TForm5 &w)
 {
-    for (QPushButton *b :
-         {w.DIYWordListGetWordListStatsAdvGlowButton, w.DIYGetMIScoresAdvGlowButton,
-          w.DIYWordListGetWordListStatsPerTextAdvGlowButton, w.DIYWordListGetWordListStatsPerCategoryAdvGlowButton})
-        if (b)
-            b->setEnabled(false);
+    w.enablediyservertools(false);
 }
 
 // Offline, only the history and the DIY tools work without the server.

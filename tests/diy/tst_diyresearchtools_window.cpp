@@ -76,6 +76,7 @@ private slots:
     void categorywithapostrophe();
     void mwuconfirmation();
     void loweredlimits();
+    void emptycorpustools_data();
     void emptycorpustools();
     void pagerule_data();
     void pagerule();
@@ -580,20 +581,39 @@ void TestDiyResearchToolsWindow::loweredlimits()
 }
 
 // The tools that work on the DIY corpus's words are disabled while it has none: in a new window
-// (offline, where the server's tools beside them are disabled too), with a corpus imported, and
-// with the corpus swapped to the compare side and back.
+// (and the server's tools beside them, online), with a corpus imported, and with the corpus
+// swapped to the compare side and back.
+void TestDiyResearchToolsWindow::emptycorpustools_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addRow("offline") << false;
+    QTest::addRow("online") << true;
+}
+
 void TestDiyResearchToolsWindow::emptycorpustools()
 {
+    QFETCH(bool, online);
     m_online.reset();
     m_offline.reset();
     m_situation.reset();
-    m_offline = std::make_unique<MainWindowFixture>();
+    if (online)
+        KV_CALL(startonline());
+    else
+        m_offline = std::make_unique<MainWindowFixture>();
     w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
     w().ResearchToolsAdvOfficePager1->setActivePage(w().DIYTextToolsOfficePage1);
     w().DIYTextToolsAdvOfficePager1->setActivePage(w().DIYTextToolWordListAdvOfficePage);
-    QPushButton *const tools[] = {w().DIYWordListGetKeyWordsAdvGlowButton, w().DIYWordListGetKeyKeyWordsAdvGlowButton,
-                                  w().DIYKeyAssociatesAdvGlowButton,       w().DIYMICollocationsAdvGlowButton27,
-                                  w().DIYLLCollocationsAdvGlowButton26,    w().DIYCalculateClustersAdvGlowButton};
+    // The server's tools beside them act on the same words, online only.
+    QPushButton *const tools[] = {w().DIYWordListGetKeyWordsAdvGlowButton,
+                                  w().DIYWordListGetKeyKeyWordsAdvGlowButton,
+                                  w().DIYKeyAssociatesAdvGlowButton,
+                                  w().DIYMICollocationsAdvGlowButton27,
+                                  w().DIYLLCollocationsAdvGlowButton26,
+                                  w().DIYCalculateClustersAdvGlowButton,
+                                  w().DIYWordListGetWordListStatsAdvGlowButton,
+                                  w().DIYGetMIScoresAdvGlowButton,
+                                  w().DIYWordListGetWordListStatsPerTextAdvGlowButton,
+                                  w().DIYWordListGetWordListStatsPerCategoryAdvGlowButton};
     const auto enabled = [&] {
         QStringList on;
         for (QPushButton *b : tools)
@@ -601,15 +621,15 @@ void TestDiyResearchToolsWindow::emptycorpustools()
                 on << b->objectName();
         return on;
     };
+    const qsizetype all = online ? 10 : 6;
     QCOMPARE(enabled(), QStringList());
-    QVERIFY(!w().DIYWordListGetWordListStatsAdvGlowButton->isEnabled());
     KV_CALL(kvtest::pastediytexts(w(), hub(), kTexts, kCategories));
-    QCOMPARE(enabled().size(), 6);
+    QCOMPARE(enabled().size(), all);
     w().SwapDIYCorporaAdvGlowButton43->click();
     QVERIFY(w().DIYOpenCompareCorpusAdvGlowButton27Tag > 0);
     QCOMPARE(enabled(), QStringList());
     w().SwapDIYCorporaAdvGlowButton43->click();
-    QCOMPARE(enabled().size(), 6);
+    QCOMPARE(enabled().size(), all);
 }
 
 void TestDiyResearchToolsWindow::pagerule_data()

@@ -611,6 +611,7 @@ void TestSearchFlow::corpusBoxAfterReconnecting()
         places << c->geometry();
     const QString corpus = w.DBAdvSmoothComboBox1->currentText();
     const int corpora = w.DBAdvSmoothComboBox1->count();
+    const bool textlist = w.GetCorpusTextListAdvGlowButton->isEnabled();
     QVERIFY(!corpus.isEmpty());
     QCOMPARE(w.CurrentCorpusNameLabel->text(), corpus);
 
@@ -629,6 +630,8 @@ void TestSearchFlow::corpusBoxAfterReconnecting()
     QCOMPARE(w.DBAdvSmoothComboBox1->count(), corpora);
     QCOMPARE(w.DBAdvSmoothComboBox1->currentText(), corpus);
     QCOMPARE(w.CurrentCorpusNameLabel->text(), corpus);
+    // What the corpus allows follows the corpus in use, not the first row of the reloaded list.
+    QCOMPARE(w.GetCorpusTextListAdvGlowButton->isEnabled(), textlist);
     for (qsizetype i = 0; i < top.size(); ++i) {
         QVERIFY2(top[i]->isVisible(), qPrintable(top[i]->objectName()));
         QCOMPARE(top[i]->geometry(), places[i]);

@@ -242,7 +242,9 @@ void TestConnection::portsAndLimits()
                             w.serversetmaxallowedheadwords, w.serversetmaxallowedmultisearchterms}),
              limits);
     QVERIFY(!w.GoOnlineAdvGlowButton->isVisibleTo(&w));
-    QVERIFY(w.DIYGetMIScoresAdvGlowButton->isEnabled());
+    // Online, the DIY tools that ask the server wait only for a DIY corpus with words.
+    QVERIFY(!w.diycorpushaswords());
+    QVERIFY(!w.DIYGetMIScoresAdvGlowButton->isEnabled());
     QVERIFY(w.DBAdvSmoothComboBox1->isEnabled());
 }
 

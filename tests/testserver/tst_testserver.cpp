@@ -102,6 +102,21 @@ QStringList suggestionRows(const QByteArray &packet)
     return rows;
 }
 
+// The corpus list of the start-up data, asked through the program's own client on port.
+QByteArray startupcorpora(quint16 port)
+{
+    kv::remote::SQLConnection sql(QStringLiteral("SQLConnection1"));
+    sql.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    sql.setParam(QStringLiteral("Port"), QString::number(port));
+    sql.setParam(QStringLiteral("CommunicationTimeout"), QStringLiteral("300"));
+    sql.open();
+    TServerMethods1Client proxy(sql.dbxConnection());
+    QByteArray corpora, p1, c1, p2, c2, lists;
+    QString news;
+    proxy.getstartupdata2(3301, QString(), true, corpora, p1, c1, p2, c2, lists, news);
+    return corpora;
+}
+
 } // namespace
 
 class TestServer : public QObject {
@@ -928,17 +943,8 @@ void TestServer::faultOnOnePort()
     m_server->setPortBehaviour(faulty, QStringLiteral("getstartupdata2"), b);
 
     auto startup = [](quint16 port) {
-        kv::remote::SQLConnection sql(QStringLiteral("SQLConnection1"));
-        sql.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        sql.setParam(QStringLiteral("Port"), QString::number(port));
-        sql.setParam(QStringLiteral("CommunicationTimeout"), QStringLiteral("300"));
-        sql.open();
-        TServerMethods1Client proxy(sql.dbxConnection());
-        QByteArray corpora, p1, c1, p2, c2, lists;
-        QString news;
-        proxy.getstartupdata2(3301, QString(), true, corpora, p1, c1, p2, c2, lists, news);
         DataSet list;
-        list.setData(corpora);
+        list.setData(startupcorpora(port));
         return list.recordCount();
     };
     QCOMPARE(startup(m_server->port()), 2);
@@ -960,16 +966,8 @@ void TestServer::columnDropped()
     MethodBehaviour b;
     b.dropColumn = 0;
     m_server->setBehaviour(QStringLiteral("getstartupdata2"), b);
-    kv::remote::SQLConnection sql(QStringLiteral("SQLConnection1"));
-    sql.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-    sql.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
-    sql.open();
-    TServerMethods1Client proxy(sql.dbxConnection());
-    QByteArray corpora, p1, c1, p2, c2, lists;
-    QString news;
-    proxy.getstartupdata2(3301, QString(), true, corpora, p1, c1, p2, c2, lists, news);
     DataSet list;
-    list.setData(corpora);
+    list.setData(startupcorpora(m_server->port()));
     QCOMPARE(list.recordCount(), 2);
     QVERIFY(!list.fieldNames().contains(QStringLiteral("corpus_schema")));
     QCOMPARE(list.fieldNames().constFirst(), QStringLiteral("corpus_display_name"));

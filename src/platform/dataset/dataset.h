@@ -228,10 +228,11 @@ public:
     //   the cursor's own, to post or cancel.
     // - A change of index, range or filter (setIndexName, setIndexFieldNames, deleteIndex and
     //   clearIndexDefs of the index in force, setRange, cancelRange, setFilter, setFiltered,
-    //   setFilterCallback) that raises after that post, a filter callback having raised while the
-    //   view was built by the new setting, is taken back whole: the settings and index definitions,
-    //   the view, and the record the cursor stands on (bof and eof too) are as they were, and no
-    //   observer is told of a change. The post made first stands.
+    //   setFilterCallback) that raises changes nothing but the post it made first: whether an
+    //   observer began an edit then, the index or a field is unknown, or a filter callback raised
+    //   while the view was built by the new setting, the settings and index definitions, the view
+    //   and the record the cursor stands on (bof and eof too) are as they were, and no observer
+    //   is told of a change.
     // - An observer that closes a cursor while it opens (told of its new rows) makes the call that
     //   opened it raise.
     std::function<void(DataSet &)> afterOpen;

@@ -314,7 +314,8 @@ void TestDialogs::captionFitsTheBox()
 }
 
 // A caption wider than the screen cannot widen the box past what the box lets itself be: the
-// box stays on the screen and every button inside it, the caption cut instead.
+// box stays on the screen, its layout within it and every button inside it, the caption cut
+// instead.
 void TestDialogs::longCaptionKeepsTheButtons_data()
 {
     QTest::addColumn<bool>("query");
@@ -328,9 +329,10 @@ void TestDialogs::longCaptionKeepsTheButtons()
     const QString caption = QStringLiteral("Unable to open file: ") +
                             QStringLiteral("/home/reader/corpora/a folder with a long name").repeated(12);
     QStringList outside;
-    int width = 0, room = 0;
+    int width = 0, room = 0, laidout = 0;
     const auto look = [&](QWidget *w) {
         width = w->width();
+        laidout = w->layout()->minimumSize().width();
         room = w->screen()->availableGeometry().width();
         for (const QPushButton *b : w->findChildren<QPushButton *>())
             if (!w->rect().contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size())))
@@ -353,6 +355,7 @@ void TestDialogs::longCaptionKeepsTheButtons()
         look(box.get());
     }
     QVERIFY2(width <= room, qPrintable(QStringLiteral("%1 wide on a screen of %2").arg(width).arg(room)));
+    QVERIFY2(laidout <= width, qPrintable(QStringLiteral("a layout of %1 squeezed into %2").arg(laidout).arg(width)));
     QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("cut off: ") + outside.join(QStringLiteral(", "))));
 }
 

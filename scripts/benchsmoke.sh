@@ -5,7 +5,8 @@
 # prints is missing; its times never do. A program still running after KV_BENCH_HANG_SECONDS
 # (default 900) is taken to hang and ended. Each program's output is kept in build/benchsmoke/.
 # The programs are those bench/CMakeLists.txt builds: one without a run line below, or a run line
-# without its program, fails the run before anything is built.
+# without its program, fails the run before anything is built, and so does one that this machine's
+# configuration leaves out (a package it needs is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -111,9 +112,10 @@ benchmarks() {
     "^height class change \(resize\) +$N ms +anchor: resize within the class +$N ms"
 }
 
-# The programs bench/CMakeLists.txt builds, held to the run lines above.
-mapfile -t programs < <(sed -nE 's/^[[:space:]]*add_executable\([[:space:]]*(bench_[A-Za-z0-9_]+).*/\1/p' \
-  bench/CMakeLists.txt | sort)
+# The programs bench/CMakeLists.txt builds, held to the run lines above: every add_executable(,
+# its name on the same line or the next, comments left aside.
+mapfile -t programs < <(sed 's/#.*//' bench/CMakeLists.txt | tr '\n' ' ' |
+  grep -oE 'add_executable\([[:space:]]*bench_[A-Za-z0-9_]+' | sed -E 's/^add_executable\([[:space:]]*//' | sort)
 if [ ${#programs[@]} -eq 0 ]; then
   echo "benchsmoke: no benchmark program found in bench/CMakeLists.txt" >&2
   exit 1
@@ -134,6 +136,22 @@ done
 for name in "${twice[@]}"; do
   echo "benchsmoke: $name has more than one run line in scripts/benchsmoke.sh" >&2
   trouble=1
+done
+[ "$trouble" -eq 0 ] || exit 1
+
+# A program that this configuration leaves out would fail the build below with no word of why.
+bash scripts/build.sh --configure
+if [ ! -f build/bench/programs.txt ]; then
+  echo "benchsmoke: the configuration builds no benchmarks (KV_BUILD_BENCH is off in build/)" >&2
+  exit 1
+fi
+for name in "${programs[@]}"; do
+  if ! grep -qx -- "$name" build/bench/programs.txt; then
+    why=$(sed -n "s/^$name: //p" build/bench/leftout.txt 2>/dev/null)
+    echo "benchsmoke: $name is not built on this machine: ${why:-bench/CMakeLists.txt leaves it out}" \
+      "(scripts/setup.sh installs the packages the benchmarks need)" >&2
+    trouble=1
+  fi
 done
 [ "$trouble" -eq 0 ] || exit 1
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (Ninja, Qt 6 from Debian, Release: the build the
 # program ships from and the tests run on): every target, or only the targets named
-# (scripts/run.sh builds the program and the demo server and nothing more).
+# (scripts/run.sh builds the program and the demo server and nothing more); --configure only
+# configures build/.
 # KV_JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,7 @@ nopch=OFF
 if [ "${KV_PCH:-ON}" = OFF ]; then nopch=ON; fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR="$werror" \
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS="$nopch" >/dev/null
+if [ "${1:-}" = --configure ]; then exit 0; fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build build "${targets[@]}" --parallel "${KV_JOBS:-$(nproc)}"

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -57,6 +58,8 @@ private slots:
     void realBoxWithoutScript();
     void captionFitsTheBox_data();
     void captionFitsTheBox();
+    void longCaptionKeepsTheButtons_data();
+    void longCaptionKeepsTheButtons();
     void unscriptedPromptHandler();
     void endHandler();
 };
@@ -308,6 +311,52 @@ void TestDialogs::captionFitsTheBox()
     titlefont.setBold(true);
     const int needed = QFontMetrics(titlefont).horizontalAdvance(caption) + 100;
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 wide for a title of %2").arg(width).arg(needed)));
+}
+
+// A caption wider than the screen cannot widen the box past what the box lets itself be: the
+// box stays on the screen, its layout within it and every button inside it, the caption cut
+// instead.
+void TestDialogs::longCaptionKeepsTheButtons_data()
+{
+    QTest::addColumn<bool>("query");
+    QTest::addRow("message box") << false;
+    QTest::addRow("input query") << true;
+}
+
+void TestDialogs::longCaptionKeepsTheButtons()
+{
+    QFETCH(bool, query);
+    const QString caption = QStringLiteral("Unable to open file: ") +
+                            QStringLiteral("/home/reader/corpora/a folder with a long name").repeated(12);
+    QStringList outside;
+    int width = 0, room = 0, laidout = 0;
+    const auto look = [&](QWidget *w) {
+        width = w->width();
+        laidout = w->layout()->minimumSize().width();
+        room = w->screen()->availableGeometry().width();
+        for (const QPushButton *b : w->findChildren<QPushButton *>())
+            if (!w->rect().contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size())))
+                outside << b->text();
+    };
+    if (query) {
+        DialogScript script;
+        script.expectDialog(QStringLiteral("InputQuery"), [&](QDialog *d) {
+            d->show();
+            look(d);
+            return int(QDialog::Rejected);
+        });
+        QString value = QStringLiteral("x");
+        QVERIFY(!inputQuery(caption, QStringLiteral("Name:"), value));
+    } else {
+        const std::unique_ptr<QMessageBox> box =
+            newMessageBox(QStringLiteral("No such file."), MsgType::Error, Ok | Cancel, caption);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        look(box.get());
+    }
+    QVERIFY2(width <= room, qPrintable(QStringLiteral("%1 wide on a screen of %2").arg(width).arg(room)));
+    QVERIFY2(laidout <= width, qPrintable(QStringLiteral("a layout of %1 squeezed into %2").arg(laidout).arg(width)));
+    QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("cut off: ") + outside.join(QStringLiteral(", "))));
 }
 
 // With a handler set, a prompt that no script answers is handed to it instead of shown, and gets

@@ -4,6 +4,7 @@
 
 #include "mainwindowfixture.h"
 #include "primingtables.h"
+#include "unexpectedreports.h"
 #include "windowtestmain.h"
 
 #include "dataset/dataset.h"
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 using kv::dataset::DataSet;
+using kv::dataset::FieldDef;
+using kv::dataset::FieldType;
 using kv::ui::StringGrid;
 
 namespace {
@@ -86,6 +89,7 @@ private slots:
     void filteredLines();
     void tableCheckBoxTicksCatalogue();
     void rebuiltWhenShownStale();
+    void fillThatRaisesLeavesGridPainted();
 
 private:
     TForm5 &window() const { return m_fixture->window(); }
@@ -274,6 +278,37 @@ void TestPrimingTableWindow::rebuiltWhenShownStale()
     QCOMPARE(grid->cellText(1, 0), QStringLiteral("Title/ Heading"));
     for (int row = 0; row < 61; ++row)
         QVERIFY(grid->cellChecked(4, row));
+}
+
+// A norm that cannot be read fails the fill partway: the guard tells it once, and the grid paints
+// again, for this fill and for the next sound one.
+void TestPrimingTableWindow::fillThatRaisesLeavesGridPainted()
+{
+    TForm5 &w = window();
+    StringGrid *grid = w.priminggrid;
+    DataSet &norms = Form2->LeftCorpusPrimingFreqsClientDataSet1;
+    norms.close();
+    norms.fieldDefs() = {FieldDef(QStringLiteral("feature"), FieldType::String, 20),
+                         FieldDef(QStringLiteral("proportion"), FieldType::String, 20)};
+    norms.createDataSet();
+    norms.appendRecord({QStringLiteral("2"), QStringLiteral("12x")});
+    {
+        kvtest::ExpectedReports reports;
+        w.AdvPolyPager1->setActiveIndex(6);
+        const QStringList said = reports.messages();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.constFirst().startsWith(QStringLiteral("AdvPolyPager1Change: ")) &&
+                     said.constFirst().contains(QStringLiteral("'12x' is not a valid integer value")),
+                 qPrintable(said.constFirst()));
+    }
+    QVERIFY(grid->updatesEnabled());
+
+    kvtest::setprimingnorms(norms, {{2, 10}});
+    w.AdvPolyPager1->setActiveIndex(0);
+    w.AdvPolyPager1->setActiveIndex(6);
+    QCOMPARE(grid->rowCount(), 61);
+    QCOMPARE(grid->cellText(1, 0), QStringLiteral("Title/ Heading"));
+    QVERIFY(grid->updatesEnabled());
 }
 
 KV_WINDOW_TEST_MAIN(TestPrimingTableWindow)

@@ -13,6 +13,7 @@
 #include "KovarenClient_Get_More_Text_Thread.h"
 #include "requestthread.h"
 #include "researchtoolthreads.h"
+#include "waitscope.h"
 
 #include "dataset/dataset.h"
 #include "ui/dialogs.h"
@@ -26,6 +27,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using kv::dataset::DataSet;
 using kv::dataset::FieldDef;
@@ -117,6 +122,41 @@ private:
     bool m_was = false;
 };
 
+// Holds a server answer on the server's thread until the test lets it go; let go at the latest
+// when the test leaves the scope of its Opener, so that a failing test leaves no answer held.
+class AnswerGate {
+public:
+    void hold()
+    {
+        std::unique_lock lock(m_mutex);
+        m_reached = true;
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+    void open()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    bool holding()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_reached && !m_open;
+    }
+
+    struct Opener {
+        std::shared_ptr<AnswerGate> gate;
+        ~Opener() { gate->open(); }
+    };
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_reached = false, m_open = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Details)
@@ -130,6 +170,7 @@ private slots:
     void cleanup();
 
     void showDetailsChainsBothRequests();
+    void openingPassesItsWaitToTheDetails();
     void showDetailsWithoutACardAsksNothingMore_data();
     void showDetailsWithoutACardAsksNothingMore();
     void informationPage_data();
@@ -284,6 +325,44 @@ void TestTextInfo::showDetailsChainsBothRequests()
     w.ShowTextDetailsButtonClick();
     w.performinglookup = false;
     QCOMPARE(RequestThread::count(), 0);
+}
+
+// The text's opening hands the wait it was given to the details request it starts: the wait (the
+// connection held, the busy flag) goes on while the details are out and ends once they came.
+void TestTextInfo::openingPassesItsWaitToTheDetails()
+{
+    TForm5 &w = m_f->window();
+    KV_CALL(loadtextlist());
+    DataSet &texts = m_f->hub().CorpusTextListClientDataSet;
+    texts.last();
+    const auto gate = std::make_shared<AnswerGate>();
+    const AnswerGate::Opener opener{gate};
+    kvtest::MethodBehaviour held;
+    held.alter = [gate](QVariantList &) { gate->hold(); };
+    m_f->server().setBehaviour(QStringLiteral("getinfofromsentenceidL"), held);
+
+    int ends = 0;
+    {
+        WaitScope wait(w);
+        wait.busy();
+        wait.onend([&ends] { ++ends; });
+        w.CurrentCardDb = db();
+        w.CurrentCardTextID = texts.fieldByName(QStringLiteral("idcb_corpus_texts")).asInteger();
+        GetMoreTextThread &t = wait.thread(thegetmoretextthread);
+        t.thedb = w.CurrentCardDb;
+        t.thesentenceid = -1;
+        t.thetextid = w.CurrentCardTextID;
+        wait.start(thegetmoretextthread);
+    }
+    // The opening's request has ended; the details' is held at the server.
+    KV_TRY_VERIFY(gate->holding() && RequestThread::count() == 1);
+    QCOMPARE(ends, 0);
+    QVERIFY(w.performinglookup);
+
+    gate->open();
+    waitdone();
+    QCOMPARE(ends, 1);
+    QCOMPARE(w.MainOfficePager->activePage(), w.TextInfoTab);
 }
 
 void TestTextInfo::showDetailsWithoutACardAsksNothingMore_data()

@@ -111,9 +111,17 @@ QStringList waitleftovers(const TForm5 &w)
         left << QStringLiteral("page changes locked");
     if (w.performinglookup)
         left << QStringLiteral("busy flag");
+    if (w.performingsecondarylookup)
+        left << QStringLiteral("second busy flag");
+    if (w.performingthirdlookup)
+        left << QStringLiteral("third busy flag");
     const QWidget *page = w.MainOfficePager->activePage();
     if (page == w.PleaseWaitTab || page == w.ProgressTabAdvOfficePage)
         left << QStringLiteral("Wait or Progress page");
+    // Hidden, not merely off screen: shown again with the Wait page they would say a request goes on.
+    for (const QLabel *label : {w.JustaMomentAdvSmoothLabel1, w.SystemWorkingAdvSmoothLabel2})
+        if (label && !label->isHidden())
+            left << label->objectName() + QStringLiteral(" up");
     if (w.TipupdateTimer1->enabled())
         left << QStringLiteral("tips timer");
     if (w.SearchrequestTimer1->enabled() || w.lastsearchbutton != lsmDoingNothing0)

@@ -33,8 +33,9 @@ QList<ConcCall> conccalls(const kvtest::CorpusServer &server);
 class OnlineWindowFixture;
 
 // What a wait left behind, each named, so that one look shows all of it: the wait cursor, page
-// changes locked, the busy flag, the Wait or Progress page, the tips timer, the request flow, a
-// line grid not painted. Empty when the user can go on as before the wait.
+// changes locked, the three busy flags, the Wait or Progress page, the Wait page's labels, the
+// tips timer, the request flow, a line grid not painted. Empty when the user can go on as before
+// the wait.
 QStringList waitleftovers(const TForm5 &w);
 
 // The window online at 1400 x 900 after a search for text has come to rest, with page changes

@@ -92,7 +92,10 @@ int titlewidth(const QWidget &window, const QString &title)
 // A spacer as wide as the title, across the layout's columns: the window is sized from its layout.
 void widenfortitle(QWidget &window, const QString &title)
 {
-    const int width = titlewidth(window, title);
+    int width = titlewidth(window, title);
+    // The window is the spacer and the layout's margins: a capped one would stand past the screen.
+    if (const QLayout *layout = window.layout())
+        width = std::max(0, width - layout->contentsMargins().left() - layout->contentsMargins().right());
     auto *spacer = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     if (auto *grid = qobject_cast<QGridLayout *>(window.layout()))
         grid->addItem(spacer, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));

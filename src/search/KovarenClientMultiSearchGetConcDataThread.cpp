@@ -111,10 +111,10 @@ void CommandLinesThread::loadfrequencies(quint8 mode, quint8 tooltype)
             freqdata, QStringLiteral("The word list"),
             {{"lex_form"}, {"lex_freq", true}, {"per_million", true}, {"text_range", true}, {"text_range_note"}});
     } else {
-        // The list's name or word, its frequency and its frequency per million, by position.
-        RequestThread::checkanswer(
-            freqdata, QStringLiteral("The frequencies"),
-            {{tooltype == 11 ? "display_name" : "lex_form"}, {"freq", true}, {"per_million", true}});
+        // Shown by position: the pattern, list or word, its frequency and its frequency per million.
+        const char *name = tooltype == 4 ? "pattern" : tooltype == 11 ? "display_name" : "lex_form";
+        RequestThread::checkanswer(freqdata, QStringLiteral("The frequencies"),
+                                   {{name}, {"freq", true}, {"per_million", true}});
     }
     synchronize([this, mode] {
         if (!iscurrent())

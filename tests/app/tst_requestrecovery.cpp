@@ -156,6 +156,8 @@ private:
     void forcerest();
     // What the request would replace on screen, and the pages showing.
     QStringList shown(Request r) const;
+    // Lines once fetched come from the search history: a search starts without them.
+    void forgetsearches();
 
     std::unique_ptr<OnlineWindowFixture> m_f;
     QString m_word; // a search's word, new in each row: a word searched before comes from the cache
@@ -295,6 +297,7 @@ void TestRequestRecovery::prepare(Request r)
         break;
     case Request::TermCheck:
     case Request::Concordance:
+        forgetsearches();
         w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage);
         w().LeftSideSearchBoxAdvEdit->setText(m_word);
         break;
@@ -304,6 +307,7 @@ void TestRequestRecovery::prepare(Request r)
         break;
     case Request::MultipleSearchLines:
         KV_CALL(ensurelines());
+        forgetsearches();
         w().MultiSearchAdvEdit1->setText(m_word);
         w().MultiSearchAdvEdit2->setText(u"the"_s);
         break;
@@ -312,14 +316,18 @@ void TestRequestRecovery::prepare(Request r)
         DataSet &lists = hub().WordListsClientDataSet;
         QVERIFY(lists.isOpen() && !lists.isEmpty());
         lists.first();
-        // The list's lines, once fetched, come from the search history.
-        if (w().SearchCacheClientDataSet && w().SearchCacheClientDataSet->isOpen())
-            w().SearchCacheClientDataSet->emptyDataSet();
+        forgetsearches();
         break;
     }
     default:
         break;
     }
+}
+
+void TestRequestRecovery::forgetsearches()
+{
+    if (w().SearchCacheClientDataSet && w().SearchCacheClientDataSet->isOpen())
+        w().SearchCacheClientDataSet->emptyDataSet();
 }
 
 QStringList TestRequestRecovery::shown(Request r) const
@@ -503,8 +511,12 @@ void TestRequestRecovery::failedRequestLeavesWindowUsable()
     KV_CALL(prepare(request));
     m_f->server().clearCalls();
     m_f->server().setBehaviour(method, behaviourof(failure, field));
+    // Launched from the Search page, where a failure leaves the user.
+    w().allowmaintabchanges = true;
+    w().MainOfficePager->setActivePage(w().SearchTab);
     const QStringList before = shown(request);
     const QString lastcommand = w().thelastleftcommand;
+    const QStringList lines = tablevalues(hub().LeftLinesClientDataSet1);
     {
         kvtest::ScriptsEndUnchecked unchecked; // looked at below
         kvtest::ExpectedReports reports;
@@ -542,9 +554,12 @@ void TestRequestRecovery::failedRequestLeavesWindowUsable()
     if (w().CancelWordlistButton->isEnabled())
         left << u"Stop Process enabled"_s;
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
-    // A request that failed leaves what was on screen.
-    if (!sound)
+    // A damaged answer leaves what was on screen; a server error, whose reconnection loads the
+    // corpus's tables again, the lines.
+    if (!sound && !servererror(failure))
         QCOMPARE(shown(request), before);
+    else if (servererror(failure) && showslines(request))
+        QCOMPARE(tablevalues(hub().LeftLinesClientDataSet1), lines);
     // Nor is a search that brought no lines taken for the lines shown (a "more lines" would
     // extend them with its lines).
     if (!sound && showslines(request))

@@ -1,4 +1,6 @@
 #include "linefields.h"
+#include "lineorders.h"
+#include "primingfeatures.h"
 
 #include "dataset/columnreader.h"
 #include "dataset/dataset.h"
@@ -605,6 +607,64 @@ int preparelinefields(DataSet &lines, const std::function<QString(int)> &categor
     }
     lines.first();
     return n;
+}
+
+QStringList linefieldsread()
+{
+    QStringList fields{QStringLiteral("node_sent"),
+                       QStringLiteral("cb_word_start"),
+                       QStringLiteral("cb_word_end"),
+                       QStringLiteral("cb_kwic_start"),
+                       QStringLiteral("cb_kwic_end"),
+                       QStringLiteral("cb_left_right"),
+                       QStringLiteral("cb_categoryid"),
+                       QStringLiteral("cb_corpus_text"),
+                       QStringLiteral("citationfield"),
+                       QStringLiteral("cb_sentence_number"),
+                       QStringLiteral("cb_paragraph_number"),
+                       QStringLiteral("m1_paragraph_number"),
+                       QStringLiteral("p1_paragraph_number"),
+                       QStringLiteral("m1_sentence_position_set"),
+                       QStringLiteral("p1_sentence_position_set"),
+                       QStringLiteral("cb_sentence_string"),
+                       QStringLiteral("m1_sentence_string"),
+                       QStringLiteral("p1_sentence_string"),
+                       QStringLiteral("cb_speaker"),
+                       QStringLiteral("m1_speaker"),
+                       QStringLiteral("p1_speaker"),
+                       QStringLiteral("Category"),
+                       QStringLiteral("NodeString"),
+                       QStringLiteral("CardCaption"),
+                       QStringLiteral("ReversedLeftContext"),
+                       QStringLiteral("RevL2"),
+                       QStringLiteral("RevL3"),
+                       QStringLiteral("RevL4"),
+                       QStringLiteral("R2"),
+                       QStringLiteral("R3"),
+                       QStringLiteral("R4"),
+                       QStringLiteral("LeftKWIC"),
+                       QStringLiteral("RightKWIC"),
+                       QStringLiteral("LeftFull"),
+                       QStringLiteral("RightFull"),
+                       QStringLiteral("TopLine"),
+                       QStringLiteral("LineContainingNodeLeft"),
+                       QStringLiteral("LineContainingNode"),
+                       QStringLiteral("LineContainingNodeRight"),
+                       QStringLiteral("BottomLine"),
+                       QStringLiteral("TopLineSpeaker"),
+                       QStringLiteral("NodeSpeaker"),
+                       QStringLiteral("NodeAloneSpeaker"),
+                       QStringLiteral("BottomLineSpeaker"),
+                       QStringLiteral("rowid")};
+    QStringList more;
+    for (const char *name : kLineFeatureFields)
+        more << QString::fromLatin1(name);
+    for (const LineOrder &order : lineorders())
+        more << QString::fromLatin1(order.fields).split(u';');
+    for (const QString &name : std::as_const(more))
+        if (!fields.contains(name))
+            fields << name;
+    return fields;
 }
 
 } // namespace kv::concordance

@@ -5,6 +5,7 @@
 // preparelinefields(side) calls preparelinefields(table, ...) below.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -95,5 +96,10 @@ QString categoryname(kv::dataset::DataSet &categories, int id);
 // order (the table's index is cleared first): fills what is empty, numbers rowid where it is
 // 0 and leaves a fully prepared line alone. Returns the number of lines.
 int preparelinefields(kv::dataset::DataSet &lines, const std::function<QString(int)> &categoryname);
+
+// The fields of a line answer that the window reads: those preparelinefields reads and
+// writes, the priming features, the orders' keys, and what a card and the Text Info tab take
+// from a line.
+QStringList linefieldsread();
 
 } // namespace kv::concordance

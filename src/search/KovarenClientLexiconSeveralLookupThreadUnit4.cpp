@@ -94,6 +94,9 @@ void LexiconSeveralLookup4::handresults()
         });
         return;
     }
+    // The suggestions are read whole before anything of the search changes.
+    for (const QByteArray *suggestions : {&leftsuggestions, &rightsuggestions})
+        RequestThread::checkanswer(*suggestions, QStringLiteral("The word check's suggestions"));
     synchronize([this] {
         if (!iscurrent())
             return;

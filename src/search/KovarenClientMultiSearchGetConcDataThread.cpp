@@ -6,7 +6,7 @@
 
 #include "dataset/dataset.h"
 #include "diyquery.h"
-#include "system/guard.h"
+#include "linefields.h"
 
 GetMultiSearchConcDataThread *thegetmultisearchconcdatathread = nullptr;
 
@@ -77,7 +77,13 @@ void CommandLinesThread::fetchlines(TServerMethods1Client &proxy, bool lan, cons
             m_stale = true;
             return;
         }
-        m_cachehit = Form5->recordmultisearchrequest(formulatedcommand, db, side);
+        TForm5 &w = *Form5;
+        const bool right = side == kv::Side::Right;
+        m_side = side;
+        m_before = LastRequest{
+            right ? w.thelastrightcommand : w.thelastleftcommand, right ? w.thelastrightdb : w.thelastleftdb,
+            right ? w.thelastrighttype : w.thelastlefttype, right ? w.thelastrightids : w.thelastleftids};
+        m_cachehit = w.recordmultisearchrequest(formulatedcommand, db, side);
     });
     if (m_stale || m_cachehit)
         return;
@@ -88,8 +94,28 @@ void CommandLinesThread::fetchlines(TServerMethods1Client &proxy, bool lan, cons
                   unused[5], unused[6], unused[7], unused[8], unused[9]);
 }
 
-void CommandLinesThread::loadfrequencies(quint8 mode)
+void CommandLinesThread::checklines() const
 {
+    RequestThread::checkanswerfields(textconc, QStringLiteral("The lines"), kv::concordance::linefieldsread());
+}
+
+void CommandLinesThread::loadfrequencies(quint8 mode, quint8 tooltype)
+{
+    if (mode == 5) {
+        RequestThread::checkanswer(freqdata, QStringLiteral("The plot's hits"),
+                                   {{"cb_corpus_text", true}, {"cb_word_number", true}, {"citationfield"}});
+        RequestThread::checkanswer(textdata, QStringLiteral("The plot's texts"),
+                                   {{"idcb_corpus_texts", true}, {"cb_max_word_number", true}});
+    } else if (tooltype == 8) {
+        RequestThread::checkanswer(
+            freqdata, QStringLiteral("The word list"),
+            {{"lex_form"}, {"lex_freq", true}, {"per_million", true}, {"text_range", true}, {"text_range_note"}});
+    } else {
+        // Shown by position: the pattern, list or word, its frequency and its frequency per million.
+        const char *name = tooltype == 4 ? "pattern" : tooltype == 11 ? "display_name" : "lex_form";
+        RequestThread::checkanswer(freqdata, QStringLiteral("The frequencies"),
+                                   {{name}, {"freq", true}, {"per_million", true}});
+    }
     synchronize([this, mode] {
         if (!iscurrent())
             return;
@@ -147,9 +173,28 @@ void CommandLinesThread::finishrequest(quint8 mode, quint8 tooltype, const QStri
 
 void CommandLinesThread::afterservererror()
 {
+    restorelastrequest();
     // The reset leaves some pages as they are: the Wait labels must not stay up.
     if (resetbythis())
         Form5->finishresearchrequest();
+}
+
+void CommandLinesThread::afterabandon()
+{
+    restorelastrequest();
+}
+
+void CommandLinesThread::restorelastrequest()
+{
+    if (!m_before || !Form5 || !(iscurrent() || resetbythis()))
+        return;
+    TForm5 &w = *Form5;
+    const bool right = m_side == kv::Side::Right;
+    (right ? w.thelastrightcommand : w.thelastleftcommand) = m_before->command;
+    (right ? w.thelastrightdb : w.thelastleftdb) = m_before->db;
+    (right ? w.thelastrighttype : w.thelastlefttype) = m_before->type;
+    (right ? w.thelastrightids : w.thelastleftids) = m_before->ids;
+    w.lastcommandincache = false;
 }
 
 GetMultiSearchConcDataThread::GetMultiSearchConcDataThread() : CommandLinesThread("GetMultiSearchConcDataThread") {}
@@ -202,13 +247,14 @@ void GetMultiSearchConcDataThread::handresults()
     if (getjustfrequencies == 0)
         loadlines();
     else
-        loadfrequencies(getjustfrequencies);
+        loadfrequencies(getjustfrequencies, thetooltype);
 }
 
 void GetMultiSearchConcDataThread::loadlines()
 {
     const bool right = rightside(m_state);
     if (!m_cachehit) {
+        checklines();
         clearside(right);
         synchronize([this, right] {
             if (iscurrent() && linetable(right).isOpen())
@@ -217,30 +263,27 @@ void GetMultiSearchConcDataThread::loadlines()
         synchronize([this, right] {
             if (!iscurrent())
                 return;
-            // A packet the table cannot take still moves the request on, to show no lines.
-            kv::system::guarded("GetMultiSearchConcDataThread: loading lines", [this, right] {
-                TForm5 &w = *Form5;
-                DataSet &lines = linetable(right);
-                lines.setIndexName(QString());
-                if (right)
-                    w.ResultSource = w.ResultSource == rsRightDIY  ? rsNeitherDIY
-                                     : w.ResultSource == rsBothDIY ? rsLeftDIY
-                                                                   : w.ResultSource;
-                if (textconc.isEmpty()) {
-                    if (lines.isOpen())
-                        lines.close();
-                    return;
-                }
-                if (!right)
-                    w.ResultSource = w.ResultSource == rsLeftDIY   ? rsNeitherDIY
-                                     : w.ResultSource == rsBothDIY ? rsRightDIY
-                                                                   : w.ResultSource;
-                lines.setData(textconc);
-                if (lines.isOpen()) {
-                    lines.setLogChanges(false);
-                    w.preparelinefields(right ? 2 : 1);
-                }
-            });
+            TForm5 &w = *Form5;
+            DataSet &lines = linetable(right);
+            lines.setIndexName(QString());
+            if (right)
+                w.ResultSource = w.ResultSource == rsRightDIY  ? rsNeitherDIY
+                                 : w.ResultSource == rsBothDIY ? rsLeftDIY
+                                                               : w.ResultSource;
+            if (textconc.isEmpty()) {
+                if (lines.isOpen())
+                    lines.close();
+                return;
+            }
+            if (!right)
+                w.ResultSource = w.ResultSource == rsLeftDIY   ? rsNeitherDIY
+                                 : w.ResultSource == rsBothDIY ? rsRightDIY
+                                                               : w.ResultSource;
+            lines.setData(textconc);
+            if (lines.isOpen()) {
+                lines.setLogChanges(false);
+                w.preparelinefields(right ? 2 : 1);
+            }
         });
     }
     endlines([](TForm5 &w) {

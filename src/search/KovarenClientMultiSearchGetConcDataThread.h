@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TForm5;
 
@@ -32,6 +33,9 @@ protected:
     explicit CommandLinesThread(const char *debuggingname);
 
     void afterservererror() override;
+    // Lines that could not be read leave the side's last request as it was before.
+    void afterabandon() override;
+    void restorelastrequest();
 
     // Worker, first: takes the state the launcher left; false when another flow has begun.
     bool takestate();
@@ -39,8 +43,12 @@ protected:
     // the command is empty (zero hits) or the search history already holds them.
     void fetchlines(TServerMethods1Client &proxy, bool lan, const QString &db, const QString &start,
                     const QString &limit, kv::Side side);
-    // Worker: loads frequencies (and plots, mode 5) into the hub's key tables.
-    void loadfrequencies(quint8 mode);
+    // Worker: loads frequencies (and plots, mode 5) into the hub's key tables, once the answer
+    // has been read whole with the fields its result table (tooltype) reads.
+    void loadfrequencies(quint8 mode, quint8 tooltype);
+    // Worker, before a line table changes: raises unless the lines read whole with every field
+    // the window reads, so that damaged lines leave the ones on screen.
+    void checklines() const;
     // Worker: holds off the side's line display and closes the side's tables before new lines.
     void clearside(bool right);
     // Worker, last step of a line request: the request is done; `nextstate` moves the search on.
@@ -52,6 +60,12 @@ protected:
     bool m_stale = false;                       // another flow began: nothing more is ours
     bool m_reported = false;                    // the server refused the pattern
     bool m_cachehit = false;
+    // The side's last request before this one recorded its command, while its lines may fail.
+    struct LastRequest {
+        QString command, db, type, ids;
+    };
+    std::optional<LastRequest> m_before;
+    kv::Side m_side = kv::Side::Left;
     QString formulatedcommand, sleepnotification;
     QByteArray freqdata, textdata, textconc;
     qint32 plotlimit = 0;

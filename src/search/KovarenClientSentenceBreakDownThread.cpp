@@ -29,6 +29,13 @@ void SentenceBreakDownThread::callserver(TServerMethods1Client &proxy, bool lan)
 
 void SentenceBreakDownThread::handresults()
 {
+    // Both read before the breakdown's lists change.
+    if (m_called && !calledexceptionhandling) {
+        RequestThread::checkanswer(sentencebreakdown, QStringLiteral("The string's words"),
+                                   {{"word_order", true}, {"themwu"}, {"cb_freq", true}});
+        RequestThread::checkanswer(foundpatterns, QStringLiteral("The string's patterns"),
+                                   {{"themwu"}, {"cb_freq", true}});
+    }
     handcalled(m_called, [this] {
         TForm5 &w = *Form5;
         TForm2 &hub = *Form2;

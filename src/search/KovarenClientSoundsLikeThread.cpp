@@ -22,16 +22,6 @@ SoundsLikeThread::SoundsLikeThread()
     : RequestThread(RequestConnection::SQLConnection1, &TForm5::performinglookup, "SoundsLikeThread")
 {}
 
-void SoundsLikeThread::beforeconnecting()
-{
-    if (!Form2)
-        return;
-    if (thedataset == 1)
-        Form2->AutoCompleteClientDataSet.close();
-    else if (thedataset == 2)
-        Form2->AutoCompleteClientDataSet2.close();
-}
-
 void SoundsLikeThread::callserver(TServerMethods1Client &proxy, bool lan)
 {
     auto call = lan ? &TServerMethods1Client::getsoundslikesuggestionsandotherdbL
@@ -47,6 +37,9 @@ void SoundsLikeThread::afterservererror()
 
 void SoundsLikeThread::handresults()
 {
+    if (m_called && !calledexceptionhandling)
+        RequestThread::checkanswer(soundslikesuggestions, QStringLiteral("The suggestions"),
+                                   {{"themwu"}, {"cb_freq", true}});
     handcalled(m_called, [this] {
         TForm5 &w = *Form5;
         TForm2 &hub = *Form2;
@@ -55,9 +48,10 @@ void SoundsLikeThread::handresults()
             if (!soundslikesuggestions.isEmpty())
                 RequestThread::loadtableresult(hub.SentenceBreakdownClientDataSet1, soundslikesuggestions);
         } else {
+            // A box's earlier suggestions stay until the answer has been read.
             kv::dataset::DataSet &table =
                 thedataset == 1 ? hub.AutoCompleteClientDataSet : hub.AutoCompleteClientDataSet2;
-            if (!soundslikesuggestions.isEmpty())
+            if (!soundslikesuggestions.isEmpty() || thedataset == 1 || thedataset == 2)
                 RequestThread::loadtableresult(table, soundslikesuggestions);
             const bool none = soundslikesuggestions.isEmpty() || !table.isOpen() || table.recordCount() == 0;
             QLabel *panel = thedataset != 1 ? w.SearchWordsRightPanelText

@@ -22,7 +22,6 @@ public:
 protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;
     void handresults() override;
-    void beforeconnecting() override;
     void afterservererror() override;
 
 private:

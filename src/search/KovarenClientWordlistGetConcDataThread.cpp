@@ -6,7 +6,6 @@
 
 #include "dataset/dataset.h"
 #include "diyquery.h"
-#include "system/guard.h"
 
 GetWordlistConcDataThread *thegetwordlistconcdatathread = nullptr;
 
@@ -47,13 +46,14 @@ void GetWordlistConcDataThread::handresults()
         loadlines();
         return;
     }
-    loadfrequencies(getjustfrequencies);
+    loadfrequencies(getjustfrequencies, thetooltype);
 }
 
 void GetWordlistConcDataThread::loadlines()
 {
     const bool right = m_state != lsmResearchToolsWordlistSearchLeftStep2Collect56;
     if (!m_cachehit) {
+        checklines();
         clearside(right);
         synchronize([this, right] {
             if (!iscurrent() || !linetable(right).isOpen())
@@ -67,22 +67,19 @@ void GetWordlistConcDataThread::loadlines()
         synchronize([this, right] {
             if (!iscurrent())
                 return;
-            // A packet the table cannot take still moves the request on, to show no lines.
-            kv::system::guarded("GetWordlistConcDataThread: loading lines", [this, right] {
-                TForm5 &w = *Form5;
-                if (right)
-                    w.ResultSource = w.ResultSource == rsRightDIY  ? rsNeitherDIY
-                                     : w.ResultSource == rsBothDIY ? rsLeftDIY
-                                                                   : w.ResultSource;
-                if (textconc.isEmpty())
-                    return;
-                DataSet &lines = linetable(right);
-                lines.setData(textconc);
-                if (lines.isOpen()) {
-                    lines.setLogChanges(false);
-                    w.preparelinefields(right ? 2 : 1);
-                }
-            });
+            TForm5 &w = *Form5;
+            if (right)
+                w.ResultSource = w.ResultSource == rsRightDIY  ? rsNeitherDIY
+                                 : w.ResultSource == rsBothDIY ? rsLeftDIY
+                                                               : w.ResultSource;
+            if (textconc.isEmpty())
+                return;
+            DataSet &lines = linetable(right);
+            lines.setData(textconc);
+            if (lines.isOpen()) {
+                lines.setLogChanges(false);
+                w.preparelinefields(right ? 2 : 1);
+            }
         });
     }
     endlines([](TForm5 &w) {

@@ -3,6 +3,7 @@
 #include "KovarenDataSnapClientClasses.h"
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
+#include "linefields.h"
 #include "requestmachine.h"
 
 #include "dataset/dataset.h"
@@ -85,12 +86,10 @@ void GetAllConcDataThread::handresults()
 
 void GetAllConcDataThread::readablepackets() const
 {
-    for (const QByteArray *packet : {&textconc, &primings, &primingsummaries, &mwulist, &keytags, &semantictags,
-                                     &categorysummary, &keyassoc, &micollocations, &deltapcollocations, &clusters})
-        if (!packet->isEmpty()) {
-            DataSet scratch;
-            scratch.setData(*packet);
-        }
+    RequestThread::checkanswerfields(textconc, QStringLiteral("The lines"), kv::concordance::linefieldsread());
+    for (const QByteArray *packet : {&primings, &primingsummaries, &mwulist, &keytags, &semantictags, &categorysummary,
+                                     &keyassoc, &micollocations, &deltapcollocations, &clusters})
+        RequestThread::checkanswer(*packet, QStringLiteral("The search's results"));
 }
 
 void GetAllConcDataThread::loadlines()

@@ -28,6 +28,19 @@ void InfoforSentenceThread::handresults()
 {
     if (calledexceptionhandling || !theconnectionok)
         return;
+    // Both read before the Text Info tab changes.
+    RequestThread::checkanswer(thetextinfo, QStringLiteral("The text's details"),
+                               {{"cb_text_name"},
+                                {"cb_datetime_added"},
+                                {"cb_text_length", true},
+                                {"cb_sentence_count", true},
+                                {"cb_paragraph_count", true},
+                                {"cb_sampling"},
+                                {"cb_text_url"},
+                                {"closest_text_type"},
+                                {"cb_header"}});
+    RequestThread::checkanswer(textmetadata, QStringLiteral("The text's metadata"),
+                               {{"metadata_field"}, {"metadata_value"}});
     synchronize([] {
         if (Form2 && Form2->GeneralPurposeClientDataSet.isOpen()) {
             try {

@@ -4,6 +4,7 @@
 #include "KovarenDatabaseConnections20130116Unit2.h"
 #include "KovarenMainSearchScreenUnit5.h"
 #include "diybatches.h"
+#include "researchtoolthreads.h"
 
 #include "dataset/dataset.h"
 
@@ -361,10 +362,56 @@ void TextKeyWordsThread::sentencemwus(TServerMethods1Client &proxy, bool lan)
     mwus = packetof(merged);
 }
 
+void TextKeyWordsThread::checkresults() const
+{
+    switch (diyrequesttype) {
+    case 0:
+    case 2:
+        checkkeywordcomparison(outkeywords, QStringLiteral("The key words"));
+        break;
+    case 8:
+        checkkeywordcomparison(outkeywords, QStringLiteral("The word list statistics"));
+        checkkeywordcomparison(outkeywords2, QStringLiteral("The reference's word list statistics"));
+        break;
+    case 1:
+        RequestThread::checkanswer(outkeywords, QStringLiteral("The key keywords"),
+                                   {{"Keyword"}, {"Text_Count", true}, {"Proportion", true}});
+        break;
+    case 3:
+        RequestThread::checkanswer(outkeywords, QStringLiteral("The texts' collocation scores"),
+                                   {{"idcorpustexts", true},
+                                    {"filename"},
+                                    {"count_fullwindow", true},
+                                    {"sum_tscore", true},
+                                    {"sum_mi3score", true},
+                                    {"sum_dicescore", true},
+                                    {"sum_deltap", true},
+                                    {"sum_deltaplrrl", true},
+                                    {"sum_ll", true}});
+        break;
+    case 11:
+        RequestThread::checkanswer(outkeywords, QStringLiteral("The collocation score ranges"),
+                                   {{"cb_slice", true},
+                                    {"tscore", true},
+                                    {"mi3score", true},
+                                    {"dicescore", true},
+                                    {"deltap", true},
+                                    {"deltaplr", true},
+                                    {"ll", true}});
+        RequestThread::checkanswer(mwus, QStringLiteral("The sentences' collocations"));
+        break;
+    default: // shown field by field, as they come
+        RequestThread::checkanswer(outkeywords, QStringLiteral("The results"));
+        RequestThread::checkanswer(mwus, QStringLiteral("The collocations"));
+        break;
+    }
+}
+
 void TextKeyWordsThread::handresults()
 {
     if (!m_called || calledexceptionhandling)
         return;
+    checkresults();
     synchronize([this] {
         if (!Form2)
             return;

@@ -36,6 +36,9 @@ public:
 protected:
     void beforeconnecting() override;
     void callserver(TServerMethods1Client &proxy, bool lan) override;
+    // Worker, before any table changes: raises unless the answer reads whole with the fields
+    // its result page reads.
+    void checkresults() const;
     void handresults() override;
     void finalstep() override;
 

@@ -6,6 +6,8 @@
 #include "KovarenThreadConnectionErrorHandler.h"
 #include "waitstate.h"
 
+#include "dataset/dataset.h"
+#include "dataset/field.h"
 #include "remote/remoteerror.h"
 #include "system/guard.h"
 
@@ -101,6 +103,51 @@ void RequestThread::loadtableresult(kv::dataset::DataSet &table, const QByteArra
     table.setData(packet);
     if (table.isOpen())
         table.setLogChanges(false);
+}
+
+namespace {
+
+// The packet as a table named after what it holds; a packet that does not read raises with that name.
+void readanswer(kv::dataset::DataSet &table, const QByteArray &packet, const QString &name)
+{
+    try {
+        table.setData(packet);
+    } catch (const kv::dataset::DataSetError &e) {
+        throw kv::dataset::DataSetError(name + QStringLiteral(": ") + e.message());
+    }
+}
+
+} // namespace
+
+void RequestThread::checkanswer(const QByteArray &packet, const QString &table,
+                                std::initializer_list<AnswerField> fields)
+{
+    if (packet.isEmpty())
+        return;
+    kv::dataset::DataSet answer(table);
+    readanswer(answer, packet, table);
+    QList<kv::dataset::Field> numbers;
+    for (const AnswerField &f : fields) {
+        const kv::dataset::Field field = answer.fieldByName(QString::fromLatin1(f.name));
+        if (f.number && kv::dataset::isTextType(field.type()))
+            numbers << field;
+    }
+    try {
+        for (answer.first(); !answer.eof(); answer.next())
+            for (const kv::dataset::Field &f : std::as_const(numbers))
+                f.asFloat();
+    } catch (const kv::dataset::DataSetError &e) {
+        throw kv::dataset::DataSetError(table + QStringLiteral(": ") + e.message());
+    }
+}
+
+void RequestThread::checkanswerfields(const QByteArray &packet, const QString &table, const QStringList &fields)
+{
+    if (packet.isEmpty())
+        return;
+    kv::dataset::DataSet answer(table);
+    readanswer(answer, packet, table);
+    answer.checkFieldNames(fields.join(u';'));
 }
 
 bool RequestThread::resetbythis() const

@@ -12,8 +12,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -49,6 +51,20 @@ public:
     // Main thread: the loading rule of a table result. The table is closed first; a non-empty
     // packet becomes its data (change log off); an empty one leaves it closed.
     static void loadtableresult(kv::dataset::DataSet &table, const QByteArray &packet);
+
+    // A field of an answer that the program reads; number: read as a number, so every value
+    // must read as one.
+    struct AnswerField {
+        const char *name;
+        bool number = false;
+    };
+    // Any thread: raises, naming table and what could not be read, unless packet reads whole and
+    // holds every field of fields with values that read. Called before an answer replaces
+    // anything, so that a damaged one leaves what is on screen. An empty packet is no result.
+    static void checkanswer(const QByteArray &packet, const QString &table,
+                            std::initializer_list<AnswerField> fields = {});
+    // The same for a long list of fields, none read as text that must be a number.
+    static void checkanswerfields(const QByteArray &packet, const QString &table, const QStringList &fields);
 
 protected:
     RequestThread(RequestConnection connection, bool TForm5::*busyflag, const char *debuggingname);

@@ -23,7 +23,46 @@ void closeifopen(kv::dataset::DataSet &table)
         table.close();
 }
 
+// The fields the keyword grid reads of each table, by name.
+void checkkeywords(const QByteArray &words, const QByteArray &units, bool featurevalue)
+{
+    // Label keywords give a level, feature keywords its words.
+    const char *evidence = featurevalue ? "feature_value" : "bayes";
+    RequestThread::checkanswer(words, QStringLiteral("The key words"),
+                               {{"lex_form"},
+                                {"freq", true},
+                                {"lex_freq", true},
+                                {"insidepermil", true},
+                                {"outsidepermil", true},
+                                {"ll", true},
+                                {evidence, featurevalue}});
+    RequestThread::checkanswer(units, QStringLiteral("The key collocations"),
+                               {{"themwu"},
+                                {"freq", true},
+                                {"cb_freq", true},
+                                {"insidepermil", true},
+                                {"outsidepermil", true},
+                                {"ll", true},
+                                {evidence, featurevalue}});
+}
+
 } // namespace
+
+void checkkeywordcomparison(const QByteArray &packet, const QString &table)
+{
+    // The comparison grid reads by position: the word, then frequency and per million in the
+    // study and the reference corpus, log-likelihood and the evidence.
+    RequestThread::checkanswer(packet, table,
+                               {{"Word"},
+                                {"Study_Freq", true},
+                                {"Study_Per_Million", true},
+                                {"Ref_Freq", true},
+                                {"Ref_Per_Million", true},
+                                {"LL", true},
+                                {"Bayes"}});
+}
+
+namespace {} // namespace
 
 // ---- the shared course
 
@@ -41,6 +80,7 @@ void ResearchToolThread::handresults()
 {
     if (!m_called || calledexceptionhandling)
         return;
+    checkresults();
     synchronize([this] {
         if (Form2)
             loadresults();
@@ -75,6 +115,13 @@ void ClustersThread::calltool(TServerMethods1Client &proxy, bool lan)
     clusters = (proxy.*call)(Kvoversioncode, thedb, thecatids, getwhat, thelimit, mergecategoryresults);
 }
 
+void ClustersThread::checkresults() const
+{
+    // Merged or per category, a cluster row has these.
+    RequestThread::checkanswer(clusters, QStringLiteral("The clusters"),
+                               {{"cluster"}, {"length", true}, {"freq", true}, {"texts", true}});
+}
+
 void ClustersThread::loadresults()
 {
     RequestThread::loadtableresult(Form2->KeyWordClientDataSet, clusters);
@@ -102,6 +149,11 @@ void PrimingKeyWordsThread::calltool(TServerMethods1Client &proxy, bool lan)
     (proxy.*call)(Kvoversioncode, thedb, theidstring, getwhat, thelimit, primingkeywords, primingkeymwus);
 }
 
+void PrimingKeyWordsThread::checkresults() const
+{
+    checkkeywords(primingkeywords, primingkeymwus, false);
+}
+
 void PrimingKeyWordsThread::loadresults()
 {
     RequestThread::loadtableresult(Form2->KeyWordClientDataSet, primingkeywords);
@@ -119,6 +171,21 @@ void TagKeyWordsThread::calltool(TServerMethods1Client &proxy, bool lan)
                   tagkeywords, tagkeymwus);
 }
 
+void TagKeyWordsThread::checkresults() const
+{
+    switch (thetooltype) {
+    case 1:
+        checkkeywords(tagkeywords, tagkeymwus, true);
+        break;
+    case 2:
+        checkkeywordcomparison(tagkeywords, QStringLiteral("The key words"));
+        break;
+    default: // shown field by field, as they come
+        RequestThread::checkanswer(tagkeywords, QStringLiteral("The key words"));
+        break;
+    }
+}
+
 void TagKeyWordsThread::loadresults()
 {
     RequestThread::loadtableresult(Form2->KeyWordClientDataSet, tagkeywords);
@@ -133,6 +200,19 @@ void OnlineCorpusstatisticsThread::calltool(TServerMethods1Client &proxy, bool l
 {
     auto call = lan ? &TServerMethods1Client::getcorpusstatisticsL : &TServerMethods1Client::getcorpusstatistics;
     corpusstatistics = (proxy.*call)(Kvoversioncode, thedb1, thedb2, showmttr);
+}
+
+void OnlineCorpusstatisticsThread::checkresults() const
+{
+    // The grid's headers are fixed: the fields come in their order, the row kind first.
+    RequestThread::checkanswer(corpusstatistics, QStringLiteral("The corpus statistics"),
+                               {{"rowkind", true},
+                                {"category"},
+                                {"token_count", true},
+                                {"types", true},
+                                {"ttr", true},
+                                {"block_size", true},
+                                {"sttr", true}});
 }
 
 void OnlineCorpusstatisticsThread::loadresults()
@@ -174,6 +254,8 @@ void GetTextListThread::handresults()
     // An empty list leaves the one shown.
     if (thecorpustextlist.isEmpty() || calledexceptionhandling)
         return;
+    RequestThread::checkanswer(thecorpustextlist, QStringLiteral("The text list"),
+                               {{"cb_text_url"}, {"idcb_corpus_texts", true}, {"cb_category"}, {"cb_citation"}});
     synchronize([this] {
         if (!Form2 || !Form5)
             return;

@@ -27,6 +27,9 @@ protected:
 
     // Worker: the tool's own call.
     virtual void calltool(TServerMethods1Client &proxy, bool lan) = 0;
+    // Worker, before the loading step: raises unless the answer reads whole with the fields its
+    // result page reads.
+    virtual void checkresults() const = 0;
     // Main thread: the loading step.
     virtual void loadresults() = 0;
     // Main thread: the result page.
@@ -46,6 +49,7 @@ public:
 
 protected:
     void calltool(TServerMethods1Client &proxy, bool lan) override;
+    void checkresults() const override;
     void loadresults() override;
     void finalstep() override;
 
@@ -63,6 +67,7 @@ public:
 
 protected:
     void calltool(TServerMethods1Client &proxy, bool lan) override;
+    void checkresults() const override;
     void loadresults() override;
 
 private:
@@ -79,6 +84,7 @@ public:
 
 protected:
     void calltool(TServerMethods1Client &proxy, bool lan) override;
+    void checkresults() const override;
     void loadresults() override;
 
 private:
@@ -95,6 +101,7 @@ public:
 
 protected:
     void calltool(TServerMethods1Client &proxy, bool lan) override;
+    void checkresults() const override;
     void loadresults() override;
     // Type 0 is the DIY statistics compared with the online corpus: no page of its own.
     void showresults() override;
@@ -124,3 +131,7 @@ extern PrimingKeyWordsThread *theprimingkeywordsthread;
 extern TagKeyWordsThread *thetagkeywordsthread;
 extern OnlineCorpusstatisticsThread *theonlinecorpusstatisticsthread;
 extern GetTextListThread *thegettextlistthread;
+
+// Worker: raises unless a keyword comparison (the cross-corpus and the DIY keywords) reads whole
+// with the fields its grid reads.
+void checkkeywordcomparison(const QByteArray &packet, const QString &table);

@@ -1,9 +1,13 @@
 // A request that fails after its launcher handed the wait over leaves the window usable: each
 // request the window starts is made to fail on the server (an HTTP 500, a connection closed
-// halfway through the answer) or with a damaged answer (every packet cut short, a column
-// missing). Afterwards the cursor is the normal one, page changes are allowed, nothing is busy,
-// no Wait or Progress page shows, the tips and the request flow are stopped, the launch button
-// is enabled, and the same request with a sound answer works.
+// halfway through the answer) or with a damaged answer (every packet cut short, a field the
+// window reads missing). A server error asks for the connection alone; a damaged answer is a
+// failed request, told once in one message that names what could not be read and reported once
+// by the guard. Whatever the request would have replaced (lines, a text list, suggestions, a
+// text's details, the result pages) stays as it was. Afterwards the cursor is the normal one,
+// page changes are allowed, nothing is busy, no Wait or Progress page shows, the tips and the
+// request flow are stopped, the launch button is enabled, and the same request with a sound
+// answer works. An answer without a field the window does not read is sound.
 //
 // Each row starts from rest or fails at once, and a failed row puts the window back at rest by
 // force, so that a row left busy costs seconds and no later row.
@@ -60,6 +64,8 @@ enum class Request {
     Concordance,
     MultipleSearch,
     WordListFrequencies,
+    MultipleSearchLines,
+    WordListLines,
 };
 
 enum class Failure { Http500, ClosedMidAnswer, PacketCut, ColumnDropped };
@@ -70,7 +76,8 @@ bool servererror(Failure f)
     return f == Failure::Http500 || f == Failure::ClosedMidAnswer;
 }
 
-kvtest::MethodBehaviour behaviourof(Failure f)
+// field: the one a dropped column takes away.
+kvtest::MethodBehaviour behaviourof(Failure f, const QString &field)
 {
     kvtest::MethodBehaviour b;
     switch (f) {
@@ -84,10 +91,31 @@ kvtest::MethodBehaviour behaviourof(Failure f)
         b.damagePackets = true;
         break;
     case Failure::ColumnDropped:
-        b.dropColumn = 0;
+        b.dropField = field;
         break;
     }
     return b;
+}
+
+bool showslines(Request r)
+{
+    return r == Request::Concordance || r == Request::TermCheck || r == Request::MultipleSearchLines ||
+           r == Request::WordListLines;
+}
+
+// Every value of a table, row by row; a closed table is one line.
+QStringList tablevalues(kv::dataset::DataSet &table)
+{
+    if (!table.isOpen())
+        return {u"closed"_s};
+    QStringList rows;
+    for (int r = 0; r < table.recordCount(); ++r) {
+        QStringList row;
+        for (int f = 0; f < table.fieldCount(); ++f)
+            row << table.valueAt(r, f).toString();
+        rows << row.join(u'|');
+    }
+    return rows;
 }
 
 const QStringList kTexts = {
@@ -126,6 +154,10 @@ private:
     void awaitrequest(const QString &method);
     // After a failed row: the window at rest by force, so that the next row starts clean.
     void forcerest();
+    // What the request would replace on screen, and the pages showing.
+    QStringList shown(Request r) const;
+    // Lines once fetched come from the search history: a search starts without them.
+    void forgetsearches();
 
     std::unique_ptr<OnlineWindowFixture> m_f;
     QString m_word; // a search's word, new in each row: a word searched before comes from the cache
@@ -229,6 +261,10 @@ QPushButton *TestRequestRecovery::buttonof(Request r) const
         return w().MultiSearchFreqAdvGlowButton3;
     case Request::WordListFrequencies:
         return w().GetAllWordlistFreqsAdvGlowButton3;
+    case Request::MultipleSearchLines:
+        return w().MultiSearchAdvGlowButtonLeft;
+    case Request::WordListLines:
+        return w().WordListConclinesAdvGlowButtonLeft;
     default:
         return nullptr;
     }
@@ -261,6 +297,7 @@ void TestRequestRecovery::prepare(Request r)
         break;
     case Request::TermCheck:
     case Request::Concordance:
+        forgetsearches();
         w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().SearchWordsOfficePage);
         w().LeftSideSearchBoxAdvEdit->setText(m_word);
         break;
@@ -268,9 +305,56 @@ void TestRequestRecovery::prepare(Request r)
         w().MultiSearchAdvEdit1->setText(m_word);
         w().MultiSearchAdvEdit2->setText(u"the"_s);
         break;
+    case Request::MultipleSearchLines:
+        KV_CALL(ensurelines());
+        forgetsearches();
+        w().MultiSearchAdvEdit1->setText(m_word);
+        w().MultiSearchAdvEdit2->setText(u"the"_s);
+        break;
+    case Request::WordListLines: {
+        KV_CALL(ensurelines());
+        DataSet &lists = hub().WordListsClientDataSet;
+        QVERIFY(lists.isOpen() && !lists.isEmpty());
+        lists.first();
+        forgetsearches();
+        break;
+    }
     default:
         break;
     }
+}
+
+void TestRequestRecovery::forgetsearches()
+{
+    if (w().SearchCacheClientDataSet && w().SearchCacheClientDataSet->isOpen())
+        w().SearchCacheClientDataSet->emptyDataSet();
+}
+
+QStringList TestRequestRecovery::shown(Request r) const
+{
+    QStringList s;
+    kv::ui::Pager *results = w().SearchHistoryAdvOfficePager2;
+    s << u"page "_s + w().MainOfficePager->activePage()->objectName()
+      << u"results %1 of %2"_s.arg(results->activePageIndex()).arg(results->pageCount());
+    switch (r) {
+    case Request::CorpusTextList:
+        s << tablevalues(hub().CorpusTextListClientDataSet);
+        break;
+    case Request::SoundsLike:
+        s << tablevalues(hub().AutoCompleteClientDataSet);
+        break;
+    case Request::SentenceInfo: {
+        const kv::ui::StringGrid *details = w().TextInfoAdvStringGrid1;
+        for (int row = 0; row < details->rowCount(); ++row)
+            s << details->cellText(1, row);
+        break;
+    }
+    default:
+        if (showslines(r))
+            s << tablevalues(hub().LeftLinesClientDataSet1);
+        break;
+    }
+    return s;
 }
 
 void TestRequestRecovery::launch(Request r)
@@ -324,44 +408,82 @@ void TestRequestRecovery::failedRequestLeavesWindowUsable_data()
     QTest::addColumn<Request>("request");
     QTest::addColumn<QString>("method"); // the server method that fails
     QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("field");    // the field a dropped column takes away
+    QTest::addColumn<QString>("expected"); // in the failure's message and report; empty: the answer is sound
     struct Kind {
         const char *name;
         Request request;
         const char *method;
-        bool packets; // its answer has packets to damage
+        bool packets;       // its answer has packets to damage
+        const char *cut;    // what the message names for a cut packet
+        const char *field;  // a field the window reads, dropped; null: the answer has none
+        const char *missed; // what the message names for it
     };
     const Kind kinds[] = {
-        {"cross-corpus keywords", Request::CrossCorpusKeywords, "getkeywords", true},
-        {"feature keywords", Request::FeatureKeywords, "getprimingkeywords", true},
-        {"clusters", Request::Clusters, "getclusters", true},
-        {"corpus statistics", Request::CorpusStatistics, "getcorpusstatistics", true},
-        {"corpus text list", Request::CorpusTextList, "getcorpustextlist", true},
-        {"string breakdown", Request::Breakdown, "getfreqsofwords3", true},
-        {"string MWUs, Progress page", Request::BreakdownHighlight, "getcollocationscoreranges", true},
-        {"DIY keywords, Wait page", Request::DIYKeywords, "getkeywordsforadataset", true},
-        {"DIY key keywords", Request::DIYKeyKeywords, "getkeykeywordsforadataset", true},
-        {"DIY word-list statistics", Request::DIYWordListStatistics, "getwordliststatsforadataset", true},
-        {"DIY collocation scores, Progress page", Request::DIYCollocationScores, "getaveragemwustatsforadataset2",
-         true},
-        {"sounds like", Request::SoundsLike, "getsoundslikesuggestionsandotherdb", true},
-        {"word families", Request::WordFamilies, "getwordfamilysuggestions", false},
-        {"saved word list", Request::SavedWordList, "getawordlist", false},
-        {"sentence details", Request::SentenceInfo, "getinfofromsentenceid", true},
-        {"term check", Request::TermCheck, "checklexiconforseveralwords4", true},
-        {"concordance", Request::Concordance, "getallconcordancedata2", true},
-        {"multiple search frequencies", Request::MultipleSearch, "getmultisearchconcordancedata2", true},
-        {"word-list frequencies", Request::WordListFrequencies, "getwordlistdata", true},
+        {"cross-corpus keywords", Request::CrossCorpusKeywords, "getkeywords", true,
+         "The key words:", "Study_Per_Million", "The key words: Field 'Study_Per_Million' not found"},
+        {"feature keywords", Request::FeatureKeywords, "getprimingkeywords", true, "The key ", "insidepermil",
+         "Field 'insidepermil' not found"},
+        {"clusters", Request::Clusters, "getclusters", true, "The clusters:", "cluster",
+         "The clusters: Field 'cluster' not found"},
+        {"corpus statistics", Request::CorpusStatistics, "getcorpusstatistics", true,
+         "The corpus statistics:", "token_count", "The corpus statistics: Field 'token_count' not found"},
+        {"corpus text list", Request::CorpusTextList, "getcorpustextlist", true, "The text list:", "idcb_corpus_texts",
+         "The text list: Field 'idcb_corpus_texts' not found"},
+        {"string breakdown", Request::Breakdown, "getfreqsofwords3", true, "The string's", "themwu",
+         "The string's words: Field 'themwu' not found"},
+        {"string MWUs, Progress page", Request::BreakdownHighlight, "getcollocationscoreranges", true,
+         "The collocation score ranges:", "cb_slice", "The collocation score ranges: Field 'cb_slice' not found"},
+        {"DIY keywords, Wait page", Request::DIYKeywords, "getkeywordsforadataset", true,
+         "The key words:", "Study_Per_Million", "The key words: Field 'Study_Per_Million' not found"},
+        {"DIY key keywords", Request::DIYKeyKeywords, "getkeykeywordsforadataset", true,
+         "The key keywords:", "Text_Count", "The key keywords: Field 'Text_Count' not found"},
+        {"DIY word-list statistics", Request::DIYWordListStatistics, "getwordliststatsforadataset", true,
+         "The key words:", "Ref_Per_Million", "The key words: Field 'Ref_Per_Million' not found"},
+        {"DIY collocation scores, Progress page", Request::DIYCollocationScores, "getaveragemwustatsforadataset2", true,
+         "The texts' collocation scores:", "count_fullwindow",
+         "The texts' collocation scores: Field 'count_fullwindow' not found"},
+        {"sounds like", Request::SoundsLike, "getsoundslikesuggestionsandotherdb", true, "The suggestions:", "themwu",
+         "The suggestions: Field 'themwu' not found"},
+        {"word families", Request::WordFamilies, "getwordfamilysuggestions", false, nullptr, nullptr, nullptr},
+        {"saved word list", Request::SavedWordList, "getawordlist", false, nullptr, nullptr, nullptr},
+        {"sentence details", Request::SentenceInfo, "getinfofromsentenceid", true,
+         "The text's details:", "cb_text_name", "The text's details: Field 'cb_text_name' not found"},
+        // The word is found: the answer's suggestions are empty packets, with no field to drop.
+        {"term check", Request::TermCheck, "checklexiconforseveralwords4", true,
+         "The word check's suggestions:", nullptr, nullptr},
+        {"concordance", Request::Concordance, "getallconcordancedata2", true, "The lines:", "NodeString",
+         "The lines: Field 'NodeString' not found"},
+        {"multiple search frequencies", Request::MultipleSearch, "getmultisearchconcordancedata2", true,
+         "The frequencies:", "per_million", "The frequencies: Field 'per_million' not found"},
+        {"word-list frequencies", Request::WordListFrequencies, "getwordlistdata", true, "The frequencies:", "freq",
+         "The frequencies: Field 'freq' not found"},
+        {"multiple search lines", Request::MultipleSearchLines, "getallconcordancedata2", true,
+         "The lines:", "cb_sentence_string", "The lines: Field 'cb_sentence_string' not found"},
+        {"word-list lines", Request::WordListLines, "getallconcordancedata2", true, "The lines:", "node_sent",
+         "The lines: Field 'node_sent' not found"},
     };
-    const std::pair<const char *, Failure> failures[] = {
-        {"HTTP 500", Failure::Http500},
-        {"closed mid-answer", Failure::ClosedMidAnswer},
-        {"packet cut", Failure::PacketCut},
-        {"column dropped", Failure::ColumnDropped},
-    };
-    for (const Kind &k : kinds)
-        for (const auto &[name, failure] : failures)
-            if (k.packets || servererror(failure))
-                QTest::addRow("%s, %s", k.name, name) << k.request << QString::fromLatin1(k.method) << failure;
+    for (const Kind &k : kinds) {
+        const QString method = QString::fromLatin1(k.method);
+        for (Failure f : {Failure::Http500, Failure::ClosedMidAnswer})
+            QTest::addRow("%s, %s", k.name, f == Failure::Http500 ? "HTTP 500" : "closed mid-answer")
+                << k.request << method << f << QString() << u"reconnect"_s;
+        if (!k.packets)
+            continue;
+        QTest::addRow("%s, packet cut", k.name)
+            << k.request << method << Failure::PacketCut << QString() << QString::fromLatin1(k.cut);
+        if (k.field)
+            QTest::addRow("%s, column dropped", k.name)
+                << k.request << method << Failure::ColumnDropped << QString::fromLatin1(k.field)
+                << QString::fromLatin1(k.missed);
+        else
+            QTest::addRow("%s, column dropped: sound", k.name)
+                << k.request << method << Failure::ColumnDropped << u"themwu"_s << QString();
+    }
+    // A field nothing reads.
+    QTest::addRow("concordance, unread column dropped: sound")
+        << Request::Concordance << u"getallconcordancedata2"_s << Failure::ColumnDropped << u"col5_word_feature_set"_s
+        << QString();
 }
 
 void TestRequestRecovery::failedRequestLeavesWindowUsable()
@@ -369,6 +491,9 @@ void TestRequestRecovery::failedRequestLeavesWindowUsable()
     QFETCH(Request, request);
     QFETCH(QString, method);
     QFETCH(Failure, failure);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    const bool sound = expected.isEmpty();
 
     // From rest, or at once no further.
     QVERIFY(RequestThread::count() == 0 && !w().AuthenticationTimer1->enabled());
@@ -376,46 +501,70 @@ void TestRequestRecovery::failedRequestLeavesWindowUsable()
         const QStringList before = waitleftovers(w());
         QVERIFY2(before.isEmpty(), qPrintable(u"not at rest before the request: "_s + before.join(u", "_s)));
     }
-    static const QStringList words = {u"water"_s,  u"language"_s, u"sleep"_s,    u"adults"_s, u"ferry"_s,
-                                      u"winter"_s, u"island"_s,   u"children"_s, u"school"_s, u"teacher"_s,
-                                      u"bridge"_s, u"market"_s,   u"garden"_s,   u"train"_s};
-    if (request == Request::TermCheck || request == Request::Concordance || request == Request::MultipleSearch)
+    static const QStringList words = {u"water"_s,   u"language"_s, u"sleep"_s,    u"adults"_s, u"ferry"_s,
+                                      u"winter"_s,  u"island"_s,   u"children"_s, u"school"_s, u"teacher"_s,
+                                      u"bridge"_s,  u"market"_s,   u"garden"_s,   u"train"_s,  u"harbour"_s,
+                                      u"morning"_s, u"weather"_s,  u"village"_s,  u"ice"_s,    u"boat"_s};
+    if (request == Request::TermCheck || request == Request::Concordance || request == Request::MultipleSearch ||
+        request == Request::MultipleSearchLines)
         m_word = words.value(m_searches++ % words.size());
     KV_CALL(prepare(request));
     m_f->server().clearCalls();
-    m_f->server().setBehaviour(method, behaviourof(failure));
-    DataSet &lines = hub().LeftLinesClientDataSet1;
-    const int shown = lines.isOpen() ? lines.recordCount() : -1;
+    m_f->server().setBehaviour(method, behaviourof(failure, field));
+    // Launched from the Search page, where a failure leaves the user.
+    w().allowmaintabchanges = true;
+    w().MainOfficePager->setActivePage(w().SearchTab);
+    const QStringList before = shown(request);
+    const QString lastcommand = w().thelastleftcommand;
+    const QStringList lines = tablevalues(hub().LeftLinesClientDataSet1);
     {
         kvtest::ScriptsEndUnchecked unchecked; // looked at below
         kvtest::ExpectedReports reports;
         kv::ui::DialogScript script;
         if (servererror(failure))
             script.expectDialog(u"Form9"_s, connecttoloopback());
+        else if (!sound)
+            script.expectMessage(u"The request could not be completed."_s, kv::ui::Ok);
         KV_CALL(launch(request));
         KV_CALL(awaitrequest(method));
         QVERIFY2(script.unmetExpectations().isEmpty(), qPrintable(script.unmetExpectations().join(u", "_s)));
         QCOMPARE(w().ConnectionStatus, quint8(2));
-        // A damaged answer may be told to the user (a failed request, or no results); a server
-        // error asks for the connection alone.
-        for (const QString &p : script.unexpectedPrompts())
-            QVERIFY2(!servererror(failure) && p.startsWith(u"unexpected message box"_s), qPrintable(p));
-        reports.messages();
+        // Told once: no second box (no "Zero hits" after the failure).
+        QVERIFY2(script.unexpectedPrompts().isEmpty(), qPrintable(script.unexpectedPrompts().join(u", "_s)));
+        const QStringList said = reports.messages();
+        if (servererror(failure) || sound) {
+            QVERIFY2(said.isEmpty(), qPrintable(said.join(u"\n"_s)));
+        } else {
+            QCOMPARE(script.prompts().size(), 1);
+            QVERIFY2(script.prompts().constFirst().text.contains(expected),
+                     qPrintable(script.prompts().constFirst().text));
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.constFirst().contains(expected), qPrintable(said.constFirst()));
+        }
     }
 
     // What a user needs to go on.
     QStringList left = waitleftovers(w());
     // The launchers that disable their buttons for the wait.
-    const bool disables =
-        request == Request::Breakdown || request == Request::TermCheck || request == Request::Concordance;
+    const bool disables = request == Request::Breakdown || request == Request::TermCheck ||
+                          request == Request::Concordance || request == Request::MultipleSearch ||
+                          request == Request::MultipleSearchLines;
     if (QPushButton *b = buttonof(request); disables && !b->isEnabled())
         left << b->objectName() + u" disabled"_s;
     if (w().CancelWordlistButton->isEnabled())
         left << u"Stop Process enabled"_s;
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
-    // A search that failed leaves the lines on screen as they were.
-    if (request == Request::Concordance && failure != Failure::ColumnDropped)
-        QCOMPARE(lines.isOpen() ? lines.recordCount() : -1, shown);
+    // A damaged answer leaves what was on screen; a server error, whose reconnection loads the
+    // corpus's tables again, the lines.
+    if (!sound && !servererror(failure))
+        QCOMPARE(shown(request), before);
+    else if (servererror(failure) && showslines(request))
+        QCOMPARE(tablevalues(hub().LeftLinesClientDataSet1), lines);
+    // Nor is a search that brought no lines taken for the lines shown (a "more lines" would
+    // extend them with its lines).
+    if (!sound && showslines(request))
+        QVERIFY2(w().thelastleftcommand.isEmpty() || w().thelastleftcommand == lastcommand,
+                 qPrintable(w().thelastleftcommand));
 
     // The same request with a sound answer works.
     m_f->server().clearBehaviours();

@@ -356,11 +356,11 @@ void TestSearchFlow::loadMoreCopiesSharedFields_data()
     QTest::addColumn<QString>("missing"); // a field of the line layout the further lines lack
     QTest::addColumn<int>("appended");
     QTest::addColumn<QStringList>("reports");
-    QTest::addRow("optional field missing") << "node_sent" << 2 << QStringList{};
-    QTest::addRow("required field missing")
+    QTest::addRow("a field nothing reads missing") << "cb_lexical_item" << 2 << QStringList{};
+    // Lines without a field the window reads are a damaged answer: none is added.
+    QTest::addRow("a field the window reads missing")
         << "idcb_corpus_words" << 0
-        << QStringList{
-               QStringLiteral("GetAllConcDataThread: appending lines: Field 'idcb_corpus_words' must have a value")};
+        << QStringList{QStringLiteral("GetAllConcDataThread: The lines: Field 'idcb_corpus_words' not found")};
 }
 
 void TestSearchFlow::loadMoreCopiesSharedFields()
@@ -403,10 +403,14 @@ void TestSearchFlow::loadMoreCopiesSharedFields()
     m_f->server().setBehaviour(kConc, answer);
 
     kvtest::ExpectedReports reported;
+    kv::ui::DialogScript script;
+    if (!reports.isEmpty())
+        script.expectMessage(QStringLiteral("The request could not be completed."), kv::ui::Ok);
     w.lastsearchbutton = lsmResultsTabLoadMoreLeftStep1RequestingConcData15;
     w.SearchrequestTimer1->setEnabled(true);
     w.SearchrequestTimer1Timer();
     OnlineWindowFixture::waitatrest();
+    KV_CALL(kvtest::verifyprompts(script));
     QCOMPARE(reported.messages(), reports);
     // A line that cannot be stored is dropped whole; the lines held before stay as they were.
     kv::dataset::DataSet &lines = m_f->hub().LeftLinesClientDataSet1;
@@ -424,7 +428,11 @@ void TestSearchFlow::loadMoreCopiesSharedFields()
     for (int i = 1; i <= appended; ++i)
         expected.insert(QStringLiteral("appended line %1").arg(i), 900 + i);
     QCOMPARE(found, expected);
-    QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
+    // A failed request ends on the Search page.
+    if (reports.isEmpty())
+        QCOMPARE(w.MainOfficePager->activePageIndex(), w.defaultresultstab);
+    else
+        QCOMPARE(w.MainOfficePager->activePage(), w.SearchTab);
 }
 
 void TestSearchFlow::moreAssociatesKeepsTheOtherTables()

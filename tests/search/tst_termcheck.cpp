@@ -769,9 +769,9 @@ void TestTermCheck::damagedSuggestionsEndTheCheck()
     waitidle();
     KV_TRY_VERIFY(script.unmetExpectations().isEmpty());
     QCOMPARE(script.prompts().size(), 1);
-    QCOMPARE(reports.messages(), QStringList{QStringLiteral(
-                                     "LexiconSeveralLookup4: Damaged data packet: 17 bytes are too few for the 24-byte "
-                                     "header")});
+    QCOMPARE(reports.messages(),
+             QStringList{QStringLiteral("LexiconSeveralLookup4: The word check's suggestions: Damaged data packet: 17 "
+                                        "bytes are too few for the 24-byte header")});
     QVERIFY(!m_f->hub().AutoMWUClientDataSet.isOpen());
     QCOMPARE(w.SearchWordsLeftPanelText->text(), QStringLiteral(" "));
     QVERIFY(w.LeftSideSearchBoxAdvGlowButton1->isEnabled());

@@ -659,6 +659,8 @@ bool Front::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
             const bool isPacket = v.typeId() == QMetaType::QByteArray;
             if (isPacket && behaviour.dropColumn >= 0)
                 v = packetWithoutColumn(v.toByteArray(), behaviour.dropColumn);
+            if (isPacket && !behaviour.dropField.isEmpty())
+                v = packetWithoutField(v.toByteArray(), behaviour.dropField);
             result.append(encodeOutput(behaviour.damagePackets && isPacket ? QVariant(damaged(v.toByteArray())) : v));
         }
         const QJsonDocument document(QJsonObject{{QStringLiteral("result"), result}});

@@ -60,6 +60,7 @@ struct MethodBehaviour {
     std::optional<QVariantList> answer;
     bool damagePackets = false; // every packet of the answer cut short
     int dropColumn = -1;        // every packet of the answer without its column at this index
+    QString dropField;          // every packet of the answer that has this field without it
     bool cutAnswer = false;     // the answer's first half, then the connection closed
     bool silent = false;        // take the request and never answer; comes after the delay
     // Changes the answer (given or computed) before it is sent: a table without some of its

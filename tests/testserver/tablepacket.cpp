@@ -36,4 +36,17 @@ QByteArray packetWithoutColumn(const QByteArray &packet, int at)
     return packetOf(std::move(fields), rows);
 }
 
+QByteArray packetWithoutField(const QByteArray &packet, const QString &field)
+{
+    if (packet.isEmpty())
+        return packet;
+    kv::dataset::DataSet table;
+    table.setData(packet);
+    const QStringList names = table.fieldNames();
+    for (int at = 0; at < names.size(); ++at)
+        if (names[at].compare(field, Qt::CaseInsensitive) == 0)
+            return packetWithoutColumn(packet, at);
+    return packet;
+}
+
 } // namespace kvtest

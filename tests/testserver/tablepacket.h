@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QVariantList>
 
 namespace kvtest {
@@ -16,5 +17,7 @@ QByteArray packetOf(QList<kv::dataset::FieldDef> fields, const QList<QVariantLis
 // The packet without its column at index column, rows kept, as a changed or faulty server may
 // send it; a packet with fewer columns (or none at all) comes back as it was.
 QByteArray packetWithoutColumn(const QByteArray &packet, int column);
+// The packet without its field of that name (case-insensitive); one without it comes back as it was.
+QByteArray packetWithoutField(const QByteArray &packet, const QString &field);
 
 } // namespace kvtest

@@ -971,6 +971,16 @@ void TestServer::columnDropped()
     QCOMPARE(list.recordCount(), 2);
     QVERIFY(!list.fieldNames().contains(QStringLiteral("corpus_schema")));
     QCOMPARE(list.fieldNames().constFirst(), QStringLiteral("corpus_display_name"));
+
+    // Or the field of that name; a packet without it comes as it is.
+    b.dropColumn = -1;
+    b.dropField = QStringLiteral("corpus_display_name");
+    m_server->setBehaviour(QStringLiteral("getstartupdata2"), b);
+    DataSet named;
+    named.setData(startupcorpora(m_server->port()));
+    QCOMPARE(named.recordCount(), 2);
+    QVERIFY(!named.fieldNames().contains(QStringLiteral("corpus_display_name")));
+    QCOMPARE(named.fieldNames().constFirst(), QStringLiteral("corpus_schema"));
     m_server->clearBehaviour(QStringLiteral("getstartupdata2"));
 }
 

@@ -11,6 +11,7 @@
 
 #include "benchtiming.h"
 #include "diybenchcorpus.h"
+#include "diycorpuscheck.h"
 #include "diycorpusfile.h"
 #include "diystatistics.h"
 #include "generatedcorpus.h"
@@ -73,23 +74,25 @@ QByteArray readfile(const QString &path)
     return f.readAll();
 }
 
-// The open with the check of the file's values beside the same steps without it: the file read,
-// the seven tables loaded and indexed. Each is the best of three; true when the check is within
-// a tenth of the open.
+// The open with the check of the file's values beside the same steps without it (the file read,
+// the seven tables loaded and indexed), and the check alone on the opened tables, each the best
+// of three: the difference of two opens is lost in their noise on a busy machine. True when the
+// check is within a tenth of the open.
 bool checkedopen(const char *corpus, const QString &path)
 {
     const QByteArray file = readfile(path);
     DataSet wrapper;
-    double with = 0, without = 0;
+    double with = 0, without = 0, check = 0;
     for (int run = 0; run < 3; ++run) {
         DIYBenchCorpus opened;
+        kv::diy::DIYCorpusValues values;
         const double w = timed([&] {
-            kv::diy::DIYCorpusValues values;
             kv::diy::readdiycorpusfile(wrapper, file);
             kv::diy::diyreplacecorpus(wrapper, opened.tables(), values, {});
             kv::diy::setdiystandardindexes(opened.tables(), nullptr);
             wrapper.close();
         });
+        const double c = timed([&] { kv::diy::checkdiycorpustables(opened.tables(), values.tokenCount); });
         DIYBenchCorpus plain;
         const double p = timed([&] {
             kv::diy::readdiycorpusfile(wrapper, file);
@@ -110,9 +113,9 @@ bool checkedopen(const char *corpus, const QString &path)
         });
         with = run == 0 ? w : std::min(with, w);
         without = run == 0 ? p : std::min(without, p);
+        check = run == 0 ? c : std::min(check, c);
     }
-    const double check = with - without;
-    std::printf("  %-30s %8.0f ms   %-44s %8.0f ms   check %.0f ms = %.1f%% of the open (target <= 10%%)\n",
+    std::printf("  %-30s %8.0f ms   %-44s %8.0f ms   the check alone %.0f ms = %.1f%% (target <= 10%%)\n",
                 (std::string("open with the check, ") + corpus).c_str(), with, "the same open without the check",
                 without, check, 100.0 * check / without);
     std::fflush(stdout);

@@ -429,8 +429,8 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable_data()
     QTest::addRow("DIY corpus file without frequencies")
         << Launcher::DIYFileNoFrequencies << QString() << cancelled << QString();
     QTest::addRow("DIY corpus file refused, the corpus put back raises")
-        << Launcher::DIYFileRestoreRaises << u"OpenDIYCorpusAdvGlowButtonClick"_s << missing.arg(u"idcorpustexts"_s)
-        << QString();
+        << Launcher::DIYFileRestoreRaises << u"OpenDIYCorpusAdvGlowButtonClick"_s
+        << u": Field 'idcorpustexts' of the sort order not found"_s << QString();
     QTest::addRow("Save all pictures") << Launcher::SaveAllCards << menu << removed << QString();
     QTest::addRow("Save lines as a sheet") << Launcher::SaveSheet << menu << removed << QString();
 }

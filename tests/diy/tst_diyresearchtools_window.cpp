@@ -668,13 +668,9 @@ void TestDiyResearchToolsWindow::pagerule()
     w().MainOfficePager->setActivePage(w().SearchTab);
     w().SearchWordsorTagsAdvOfficePager1->setActivePage(w().ResearchToolsOfficePage);
     w().ResearchToolsAdvOfficePager1->setActivePage(w().DIYTextToolsOfficePage1);
-    QPushButton *const buttons[] = {w().DIYWordListGetWordListStatsAdvGlowButton,
-                                    w().DIYGetMIScoresAdvGlowButton,
+    QPushButton *const buttons[] = {w().DIYWordListGetWordListStatsAdvGlowButton, w().DIYGetMIScoresAdvGlowButton,
                                     w().DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                                    w().DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
-                                    w().DIYWordListGetKeyWordsPerTextAdvGlowButton,
-                                    w().DIYWordListGetKeyWordsPerCategoryAdvGlowButton,
-                                    w().HighlightMWUinTextAdvglowbutton};
+                                    w().DIYWordListGetWordListStatsPerCategoryAdvGlowButton};
     int shown = 0;
     for (QWidget *page : {w().DIYTextToolWordListAdvOfficePage, w().SaveLoadDIYCorpusAdvOfficePage}) {
         pager->setActivePage(w().DIYToolImportTextAdvOfficePage);

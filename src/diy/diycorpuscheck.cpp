@@ -5,8 +5,11 @@
 #include "dataset/column.h"
 #include "dataset/tablestore.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kv::diy {

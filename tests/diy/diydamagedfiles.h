@@ -7,9 +7,12 @@
 #include "damagedrecord.h"
 
 #include "dataset/dataset.h"
+#include "dataset/field.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <vector>
 

@@ -5,12 +5,16 @@
 //
 // Targets: save < 2 s, open < 2 s, merge of the two halves < 8 s, open as compare corpus < 2 s,
 // swap < 0.2 s, statistics < 0.3 s without the MTTR and < 1.5 s with it, and a peak memory of
-// an open (in a process of its own) under 1.5 GB.
+// an open (in a process of its own) under 1.5 GB. The check of the file's values costs at most a
+// tenth of the open, on Brown and (in a process of its own) on the generated corpus of 10
+// million tokens.
 
 #include "benchtiming.h"
 #include "diybenchcorpus.h"
+#include "diycorpuscheck.h"
 #include "diycorpusfile.h"
 #include "diystatistics.h"
+#include "generatedcorpus.h"
 #include "savefile.h"
 
 #include "dataset/builtinpackets.h"
@@ -19,7 +23,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +73,88 @@ QByteArray readfile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     return f.readAll();
+}
+
+// The open with the check of the file's values beside the same steps without it (the file read,
+// the seven tables loaded and indexed), and the check alone on the opened tables, each the best
+// of three: the difference of two opens is lost in their noise on a busy machine. True when the
+// check is within a tenth of the open.
+bool checkedopen(const char *corpus, const QString &path)
+{
+    const QByteArray file = readfile(path);
+    DataSet wrapper;
+    double with = 0, without = 0, check = 0;
+    for (int run = 0; run < 3; ++run) {
+        DIYBenchCorpus opened;
+        kv::diy::DIYCorpusValues values;
+        const double w = timed([&] {
+            kv::diy::readdiycorpusfile(wrapper, file);
+            kv::diy::diyreplacecorpus(wrapper, opened.tables(), values, {});
+            kv::diy::setdiystandardindexes(opened.tables(), nullptr);
+            wrapper.close();
+        });
+        const double c = timed([&] { kv::diy::checkdiycorpustables(opened.tables(), values.tokenCount); });
+        DIYBenchCorpus plain;
+        const double p = timed([&] {
+            kv::diy::readdiycorpusfile(wrapper, file);
+            const std::pair<const char *, DataSet *> blobs[] = {{"KvoLexicon", &plain.words},
+                                                                {"KvoWordInstances", &plain.instances},
+                                                                {"KvoTexts", &plain.texts},
+                                                                {"KvoSubTotals", &plain.counts},
+                                                                {"KvoSentences", &plain.sentences},
+                                                                {"KvoPairs", &plain.pairs},
+                                                                {"KvoPairInstances", &plain.pairInstances}};
+            for (const auto &[blob, table] : blobs) {
+                const QList<kv::dataset::FieldDef> layout = std::as_const(*table).fieldDefs();
+                kv::diy::loaddiydataset(wrapper, QString::fromLatin1(blob), *table,
+                                        table == &plain.instances ? &layout : nullptr, layout, {});
+            }
+            kv::diy::setdiystandardindexes(plain.tables(), nullptr);
+            wrapper.close();
+        });
+        with = run == 0 ? w : std::min(with, w);
+        without = run == 0 ? p : std::min(without, p);
+        check = run == 0 ? c : std::min(check, c);
+    }
+    std::printf("  %-30s %8.0f ms   %-44s %8.0f ms   the check alone %.0f ms = %.1f%% (target <= 10%%)\n",
+                (std::string("open with the check, ") + corpus).c_str(), with, "the same open without the check",
+                without, check, 100.0 * check / without);
+    std::fflush(stdout);
+    return check <= without / 10;
+}
+
+// The generated corpus of 10 million tokens saved and opened, in a process of its own so that its
+// memory is not counted against Brown's. Empty when the run failed, else whether the check is
+// within its target.
+std::optional<bool> generatedcheckedopen(const QString &path)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child != 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+            std::printf("  (the generated run failed)\n");
+            return std::nullopt;
+        }
+        return WEXITSTATUS(status) == 0;
+    }
+    {
+        QStringList names, texts;
+        generate(kvbench::sized<std::int64_t>(10'000'000, 300'000), names, texts);
+        DIYBenchCorpus c;
+        build(c, names, texts, 0, names.size());
+        std::printf("Generated: %lld tokens, %d forms, %d pairs\n", qlonglong(c.tokens), c.words.recordCount(),
+                    c.pairs.recordCount());
+        DataSet wrapper;
+        if (!kv::saveBytes(
+                path, kv::diy::diycorpusfilebytes(wrapper, kv::dataset::builtinPacket(93), c.tables(), valuesof(c)),
+                nullptr))
+            qFatal("the save failed");
+    }
+    const bool within = checkedopen("generated", path);
+    std::fflush(stdout);
+    _exit(within ? 0 : 1);
 }
 
 } // namespace
@@ -127,6 +216,7 @@ int main(int argc, char **argv)
             t[i].setData(packets[std::size_t(i)]);
     });
     row("open", open, "the seven packets loaded", openAnchor, "< 2 s");
+    bool checkwithin = checkedopen("Brown", whole);
 
     // Open as the compare corpus.
     DIYBenchCorpus compare;
@@ -212,5 +302,10 @@ int main(int argc, char **argv)
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 1;
+    const std::optional<bool> generated = generatedcheckedopen(dir.filePath(QStringLiteral("generated.KvoDIY")));
+    if (!generated)
+        return 1;
+    return kvbench::verdict(*generated && checkwithin);
 }

@@ -84,7 +84,7 @@ benchmarks() {
     -- "$texts"
   run bench_diycorpusfile "^  save +$N ms" "^  open as compare corpus +$N ms" "^  swap +$N ms" \
     "^  statistics with MTTR +$N ms" "^  merge of the two halves +$N ms" "^  open in a process of its own +$N ms" \
-    -- "$texts"
+    "^  open with the check, Brown +$N ms" "^  open with the check, generated +$N ms" -- "$texts"
   run bench_diyresearchtools "^  state 0: keywords +$N ms" "^  state 3: pairs +$N ms" "^  state 11: one text's tokens +$N ms" \
     "^  local keywords +$N ms" "^  local key keywords +$N ms" -- "$texts"
   run bench_export "^xls/65000x6 +$N s +$N s" "^csv/65000x6 +$N s +$N s"

@@ -1,5 +1,6 @@
 #include "diycorpusfile.h"
 
+#include "diycorpuscheck.h"
 #include "diytablerows.h"
 
 #include "dataset/column.h"
@@ -407,6 +408,7 @@ void diyreplacecorpus(DataSet &wrapper, const DIYCorpusTables &t, DIYCorpusValue
     progress.at(7);
     loadtable(wrapper, "KvoPairInstances", *t.pairInstances, nullptr,
               layoutof(*t.pairInstances, DIYTable::PairInstances), progress);
+    checkdiycorpustables(t, read.tokenCount);
     progress.at(8);
     values = read;
 }
@@ -431,6 +433,7 @@ void diyloadcomparecorpus(DataSet &wrapper, const DIYCorpusTables &c, DIYCorpusV
     progress.at(8);
     loadtable(wrapper, "KvoPairInstances", *c.pairInstances, nullptr, diytablelayout(DIYTable::PairInstances),
               progress);
+    checkdiycorpustables(c, values.tokenCount);
     setdiystandardindexes(c, nullptr);
 }
 
@@ -443,22 +446,31 @@ void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusT
         noindex(*table);
     const qint32 sentenceOffset = largestvalue(*t.sentences, "sentenceno");
 
-    // Texts: numbered after the current ones.
+    // The file's tables are read whole and checked before any of its rows joins the corpus.
+    const QList<FieldDef> instanceLayout = layoutof(*t.instances, DIYTable::WordInstances);
     loadtable(wrapper, "KvoTexts", *s.texts, nullptr, diytablelayout(DIYTable::Texts), progress);
+    loadtable(wrapper, "KvoLexicon", *s.words, nullptr, diytablelayout(DIYTable::Words), progress);
     progress.at(2);
+    loadtable(wrapper, "KvoWordInstances", *s.instances, &instanceLayout, instanceLayout, progress);
+    progress.at(3);
+    loadtable(wrapper, "KvoSubTotals", *s.counts, nullptr, diytablelayout(DIYTable::SubTotalCounts), progress);
+    loadtable(wrapper, "KvoSentences", *s.sentences, nullptr, diytablelayout(DIYTable::Sentences), progress);
+    loadtable(wrapper, "KvoPairs", *s.pairs, nullptr, diytablelayout(DIYTable::Pairs), progress);
+    loadtable(wrapper, "KvoPairInstances", *s.pairInstances, nullptr, diytablelayout(DIYTable::PairInstances),
+              progress);
+    const qint64 fileTokens = wrapper.fieldByName(QStringLiteral("KvoTokenCount")).asInteger();
+    checkdiycorpustables(s, fileTokens);
+    progress.at(4);
+
+    // Texts: numbered after the current ones.
     const qint32 textOffset = largestvalue(*t.texts, "idcorpustexts");
     appendcopies(*s.texts, *t.texts, naturalrows(*s.texts), {{"idcorpustexts", textOffset}},
                  {"filename", "corpustext", "textcategory"});
     s.texts->close();
 
     // Forms: one already present counts further, a new one takes the next id.
-    loadtable(wrapper, "KvoLexicon", *s.words, nullptr, diytablelayout(DIYTable::Words), progress);
-    progress.at(3);
-    const QList<FieldDef> instanceLayout = layoutof(*t.instances, DIYTable::WordInstances);
-    loadtable(wrapper, "KvoWordInstances", *s.instances, &instanceLayout, instanceLayout, progress);
-    progress.at(4);
     qint32 largestLex = largestvalue(*t.words, "lex_id");
-    const qint64 tokens = qint64(values.tokenCount) + wrapper.fieldByName(QStringLiteral("KvoTokenCount")).asInteger();
+    const qint64 tokens = qint64(values.tokenCount) + fileTokens;
 
     std::deque<QByteArray> keep;
     Column &curForm = needcolumn(*t.words, "lex_form"), &curId = needcolumn(*t.words, "lex_id"),
@@ -520,7 +532,6 @@ void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusT
     }
 
     // Per-text counts: copied by position as far as both layouts go.
-    loadtable(wrapper, "KvoSubTotals", *s.counts, nullptr, diytablelayout(DIYTable::SubTotalCounts), progress);
     progress.at(5);
     {
         const std::vector<RowId> rows = naturalrows(*s.counts);
@@ -537,7 +548,6 @@ void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusT
     }
     s.counts->close();
 
-    loadtable(wrapper, "KvoSentences", *s.sentences, nullptr, diytablelayout(DIYTable::Sentences), progress);
     progress.at(6);
     appendcopies(*s.sentences, *t.sentences, naturalrows(*s.sentences),
                  {{"idcorpustexts", textOffset}, {"sentenceno", sentenceOffset}},
@@ -545,10 +555,7 @@ void diymergecorpus(DataSet &wrapper, const DIYCorpusTables &t, const DIYCorpusT
     s.sentences->close();
 
     // Pairs: a pair already present counts further, a new one takes the next id.
-    loadtable(wrapper, "KvoPairs", *s.pairs, nullptr, diytablelayout(DIYTable::Pairs), progress);
     progress.at(7);
-    loadtable(wrapper, "KvoPairInstances", *s.pairInstances, nullptr, diytablelayout(DIYTable::PairInstances),
-              progress);
     qint32 largestPair = largestvalue(*t.pairs, "pair_id");
     std::array<Column *, 8> curFreqs{}, fileFreqs{};
     for (int k = 0; k < 8; ++k) {

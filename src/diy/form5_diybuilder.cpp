@@ -277,6 +277,7 @@ void rundiybuilder(Form5DIYPart &w, DIYSource source, bool newcorpus)
         w.sortandfilterdiywordlist(ischecked(w.DIYWordListHidePunctuationCheckBox1, true),
                                    ischecked(w.DIYWordListHideDigitsCheckBox1, true));
     w.enablediywordlisttools();
+    w.cleardiysearchboxmessage();
     words.enableControls();
     clone.enableControls();
     texts.enableControls();

@@ -592,10 +592,15 @@ void Form5DIYPart::diymultisearchtooltable(bool frequencies, const std::vector<k
     populateresearchtoolsresultsgrid(20, QStringLiteral("Plots for ") + display, QString());
 }
 
-void Form5DIYPart::DIYSearchAdvEdit3Change()
+void Form5DIYPart::cleardiysearchboxmessage()
 {
     if (DIYWordListSearchBoxLabel && DIYWordListSearchBoxLabel->text() != QStringLiteral(" "))
         DIYWordListSearchBoxLabel->setText(QStringLiteral(" "));
+}
+
+void Form5DIYPart::DIYSearchAdvEdit3Change()
+{
+    cleardiysearchboxmessage();
     if (!Form2 || !DIYSearchAdvEdit3)
         return;
     DataSet &list = Form2->DIYWordsCloneClientDataSet1;

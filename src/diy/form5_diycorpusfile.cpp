@@ -227,8 +227,10 @@ bool Form5DIYPart::opendiycorpusfile(const QString &filename, bool replace, bool
         kv::diy::readdiycorpusfile(wrapper, bytes);
     } catch (const std::exception &) {
         wrapper.close();
-        kv::ui::messageBox(QStringLiteral("Invalid DIY Corpus file:\r") + filename, kv::ui::MsgType::Error, kv::ui::Ok,
-                           QStringLiteral("Cannot open DIY Corpus file"));
+        // The compare corpus's caller says the file was not loaded, once.
+        if (!compare)
+            kv::ui::messageBox(QStringLiteral("Invalid DIY Corpus file:\r") + filename, kv::ui::MsgType::Error,
+                               kv::ui::Ok, QStringLiteral("Cannot open DIY Corpus file"));
         finish();
         return false;
     }
@@ -294,6 +296,7 @@ bool Form5DIYPart::opendiycorpusfile(const QString &filename, bool replace, bool
         diycorpusspokenmode = values.spokenMode;
         calcdiycategorysubtotals(false, false);
         showwordlist();
+        cleardiysearchboxmessage();
     } catch (const std::exception &) {
         ok = false;
     }

@@ -118,6 +118,7 @@ void Form5DIYPart::SwapDIYCorporaAdvGlowButton43Click()
                                          DIYWordListHidePunctuationCheckBox1->isChecked(),
                                      !DIYWordListHideDigitsCheckBox1 || DIYWordListHideDigitsCheckBox1->isChecked());
         enablediywordlisttools();
+        cleardiysearchboxmessage();
     }
     if (DIYWordListDBAdvGrid5)
         DIYWordListDBAdvGrid5->viewport()->update();

@@ -75,7 +75,9 @@ void Form5DIYPart::enablediywordlisttools()
     const bool any = diycorpushaswords();
     for (QPushButton *b :
          {DIYWordListGetKeyWordsAdvGlowButton, DIYWordListGetKeyKeyWordsAdvGlowButton, DIYKeyAssociatesAdvGlowButton,
-          DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYCalculateClustersAdvGlowButton})
+          DIYMICollocationsAdvGlowButton27, DIYLLCollocationsAdvGlowButton26, DIYCalculateClustersAdvGlowButton,
+          DIYWordListGetKeyWordsPerTextAdvGlowButton, DIYWordListGetKeyWordsPerCategoryAdvGlowButton,
+          HighlightMWUinTextAdvglowbutton})
         if (b)
             b->setEnabled(any);
     enablediyservertools(ConnectionStatus != 255);

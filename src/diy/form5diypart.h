@@ -252,6 +252,9 @@ public:
     void enablediywordlisttools();
     void enablediyservertools(bool online);
     bool diycorpushaswords() const;
+    // The message under the DIY search box speaks of the corpus it was searched in: a corpus
+    // changed by an import, an open or a swap clears it.
+    void cleardiysearchboxmessage();
     // The Progress page's text and bar (the bar's Tag is its property "Tag").
     QLabel *ProgressTabLabel = nullptr;
     QProgressBar *ProgressTabAdvSmoothProgressBar2 = nullptr;

@@ -62,6 +62,7 @@ enum class Launcher {
     DIYSwap,
     DIYFileNoTexts,
     DIYFileNoFrequencies,
+    DIYFileRestoreRaises, // a refused file, and putting the corpus back raises
     SaveAllCards,
     SaveSheet,
 };
@@ -199,6 +200,7 @@ QPushButton *TestHandlerRecovery::diybutton(Launcher launcher) const
         return w().SwapDIYCorporaAdvGlowButton43;
     case Launcher::DIYFileNoTexts:
     case Launcher::DIYFileNoFrequencies:
+    case Launcher::DIYFileRestoreRaises:
         return w().OpenDIYCorpusAdvGlowButton;
     default:
         return nullptr;
@@ -271,9 +273,13 @@ void TestHandlerRecovery::damage(Launcher launcher)
         break;
     case Launcher::DIYFileNoTexts:
     case Launcher::DIYFileNoFrequencies:
+    case Launcher::DIYFileRestoreRaises:
         // A swap may have left the DIY corpus on the compare side.
         if (datasetrecordcount(hub().DIYCorpusWordsClientDataSet1) == 0)
             KV_CALL(importtexts());
+        // The texts the refused file's open puts back cannot be ordered.
+        if (launcher == Launcher::DIYFileRestoreRaises)
+            KV_CALL(dropfrom(hub().DIYCorpusTextsClientDataSet1, u"idcorpustexts"_s));
         m_damagedfile = true;
         break;
     case Launcher::SaveAllCards:
@@ -340,6 +346,7 @@ void TestHandlerRecovery::launch(Launcher launcher, const QString &folder)
     }
     case Launcher::DIYFileNoTexts:
     case Launcher::DIYFileNoFrequencies:
+    case Launcher::DIYFileRestoreRaises:
         KV_CALL(reopendiycorpus(launcher, folder));
         return;
     case Launcher::SaveSheet: {
@@ -386,7 +393,8 @@ void TestHandlerRecovery::reopendiycorpus(Launcher launcher, const QString &fold
     QVERIFY(button->isEnabled());
     kv::ui::DialogScript script;
     script.expectDialog(u"OpenDialog4"_s, choosefile(path));
-    if (m_damagedfile)
+    // A failure while the corpus is put back is the guard's to report.
+    if (m_damagedfile && launcher != Launcher::DIYFileRestoreRaises)
         script.expectMessage(u"Error in corpus file; load cancelled."_s, kv::ui::Ok);
     button->click();
     KV_CALL(kvtest::verifyprompts(script));
@@ -420,6 +428,9 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable_data()
     QTest::addRow("DIY corpus file without texts") << Launcher::DIYFileNoTexts << QString() << cancelled << QString();
     QTest::addRow("DIY corpus file without frequencies")
         << Launcher::DIYFileNoFrequencies << QString() << cancelled << QString();
+    QTest::addRow("DIY corpus file refused, the corpus put back raises")
+        << Launcher::DIYFileRestoreRaises << u"OpenDIYCorpusAdvGlowButtonClick"_s
+        << u": Field 'idcorpustexts' of the sort order not found"_s << QString();
     QTest::addRow("Save all pictures") << Launcher::SaveAllCards << menu << removed << QString();
     QTest::addRow("Save lines as a sheet") << Launcher::SaveSheet << menu << removed << QString();
 }
@@ -489,6 +500,7 @@ void TestHandlerRecovery::failedHandlerLeavesWindowUsable()
         break;
     case Launcher::DIYFileNoTexts:
     case Launcher::DIYFileNoFrequencies:
+    case Launcher::DIYFileRestoreRaises:
         KV_CALL(launch(launcher, dir.path()));
         QCOMPARE(hub().DIYCorpusWordsClientDataSet1.data(), lexicon);
         QCOMPARE(w().DIYWordlistSummaryLabelTag, tokens);

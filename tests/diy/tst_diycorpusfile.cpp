@@ -2,9 +2,11 @@
 // one import of all the texts, older and damaged files, and the text statistics with the MTTR.
 
 #include "damagedrecord.h"
+#include "diydamagedfiles.h"
 #include "diytestcorpus.h"
 
 #include "dataset/builtinpackets.h"
+#include "diycorpuscheck.h"
 #include "diycorpusfile.h"
 #include "diystatistics.h"
 
@@ -118,6 +120,9 @@ private slots:
     void olderinstancelayouts();
     void damagedfiles_data();
     void damagedfiles();
+    void damagedvalues_data();
+    void damagedvalues();
+    void soundfilechecks();
     void emptyblob();
     void mttr();
     void statistics();
@@ -226,8 +231,7 @@ void TestDiyCorpusFile::damagedfiles_data()
         QTest::addRow("%s: truncated", mode) << 0 << merge << true;
         QTest::addRow("%s: no KvoSpokenMode", mode) << 1 << merge << true;
         QTest::addRow("%s: a blob that is no packet", mode) << 2 << merge << false;
-        if (merge) // a replace takes each table in the layout it was stored in
-            QTest::addRow("%s: pairs without their forms", mode) << 3 << merge << false;
+        QTest::addRow("%s: pairs without their forms", mode) << 3 << merge << false;
         QTest::addRow("%s: no texts", mode) << 4 << merge << false;
     }
     // Every word list sorts on the frequencies (a merge adds them up, and always needed them).
@@ -286,12 +290,71 @@ void TestDiyCorpusFile::damagedfiles()
     QCOMPARE(values.spokenMode, quint8(2));
 }
 
-// A table whose blob is empty opens empty, in its current layout; a file without any table is an
-// empty corpus.
+void TestDiyCorpusFile::damagedvalues_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<int>("mode"); // 0 replace, 1 merge, 2 compare
+    const std::vector<DamagedCorpusFile> files = damagedcorpusfiles();
+    for (std::size_t d = 0; d < files.size(); ++d)
+        for (int mode : {0, 1, 2})
+            QTest::addRow("%s: %s",
+                          mode == 0   ? "replace"
+                          : mode == 1 ? "merge"
+                                      : "compare",
+                          files[d].name)
+                << int(d) << mode;
+}
+
+// A file whose values no saved corpus holds is refused, and the corpus stays exactly as it was
+// (a merge would have added its counts to the corpus's, a compare corpus given keyness from them).
+void TestDiyCorpusFile::damagedvalues()
+{
+    QFETCH(int, damage);
+    QFETCH(int, mode);
+    Corpus source(kBodies.mid(2));
+    const QByteArray file = damagedcorpusfiles()[std::size_t(damage)].make(filebytes(source));
+    QVERIFY(file != filebytes(source));
+    if (mode == 2) {
+        Corpus compare({});
+        for (DataSet *t : tablesof(compare).all())
+            t->close();
+        DataSet wrapper;
+        kv::diy::readdiycorpusfile(wrapper, file);
+        DIYCorpusValues values;
+        QVERIFY_THROWS_EXCEPTION(
+            kv::diy::DIYCorpusFileInvalid,
+            kv::diy::diyloadcomparecorpus(wrapper, tablesof(compare), values,
+                                          kv::diy::diytablelayout(kv::diy::DIYTable::WordInstances), {}));
+        return;
+    }
+    Corpus c(kBodies.mid(0, 2));
+    const std::vector<QByteArray> before = packets(tablesof(c));
+    DIYCorpusValues values{qint32(c.tokens), {u"g"_s}, 2};
+    QVERIFY(!replaceinto(c, file, values, mode == 1));
+    QCOMPARE(packets(tablesof(c)), before);
+    QCOMPARE(values.tokenCount, qint32(c.tokens));
+}
+
+// Sound corpora pass: one import, a merge of two, and an empty one.
+void TestDiyCorpusFile::soundfilechecks()
+{
+    Corpus first(kBodies.mid(0, 2)), second(kBodies.mid(2));
+    kv::diy::checkdiycorpustables(tablesof(first), first.tokens);
+    DIYCorpusValues values{qint32(first.tokens), {}, 0};
+    QVERIFY(replaceinto(first, filebytes(second), values, true));
+    kv::diy::checkdiycorpustables(tablesof(first), values.tokenCount);
+    Corpus none({});
+    kv::diy::checkdiycorpustables(tablesof(none), 0);
+    QVERIFY_THROWS_EXCEPTION(kv::diy::DIYCorpusFileInvalid,
+                             kv::diy::checkdiycorpustables(tablesof(first), values.tokenCount + 1));
+}
+
+// A table whose blob is empty opens empty, in its current layout (the pair tables, left out
+// together); a file without any table is an empty corpus.
 void TestDiyCorpusFile::emptyblob()
 {
     Corpus c(kBodies);
-    const QByteArray file = alteredfile(filebytes(c), u"KvoPairs"_s, {});
+    const QByteArray file = alteredfile(alteredfile(filebytes(c), u"KvoPairs"_s, {}), u"KvoPairInstances"_s, {});
     Corpus target({u"Some pairs here."_s});
     const QStringList layout = target.pairs.fieldNames();
     DIYCorpusValues values;

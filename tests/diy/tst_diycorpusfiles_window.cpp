@@ -5,6 +5,7 @@
 
 #include "checks.h"
 #include "damagedrecord.h"
+#include "diydamagedfiles.h"
 #include "diytablechecks.h"
 #include "failingsaves.h"
 #include "onlinewindow.h"
@@ -279,7 +280,8 @@ void TestDiyCorpusFilesWindow::damagedfiles_data()
 {
     QTest::addColumn<QString>("button");
     // 0 truncated, 1 a field name missing, 2 a table that is no packet, 3 no texts, 4 a lexicon
-    // without frequencies
+    // without frequencies, 5 no bytes at all; from 100 on, the damaged values of
+    // damagedcorpusfiles()
     QTest::addColumn<int>("damage");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("captions");
@@ -294,13 +296,26 @@ void TestDiyCorpusFilesWindow::damagedfiles_data()
     }
     QTest::addRow("OpenDIYCorpusAdvGlowButton, a lexicon without frequencies")
         << "OpenDIYCorpusAdvGlowButton" << 4 << QStringList{error} << QStringList{QString()};
-    QTest::addRow("compare, truncated") << "DIYOpenCompareCorpusAdvGlowButton27" << 0 << QStringList{invalid, unable}
-                                        << QStringList{cannot, compare};
+    // The compare corpus says once that the file was not loaded.
+    QTest::addRow("compare, truncated") << "DIYOpenCompareCorpusAdvGlowButton27" << 0 << QStringList{unable}
+                                        << QStringList{compare};
+    QTest::addRow("compare, no bytes") << "DIYOpenCompareCorpusAdvGlowButton27" << 5 << QStringList{unable}
+                                       << QStringList{compare};
+    QTest::addRow("OpenDIYCorpusAdvGlowButton, no bytes")
+        << "OpenDIYCorpusAdvGlowButton" << 5 << QStringList{invalid} << QStringList{cannot};
     QTest::addRow("compare, a table that is no packet")
         << "DIYOpenCompareCorpusAdvGlowButton27" << 2 << QStringList{unable} << QStringList{compare};
     for (int damage : {3, 4})
         QTest::addRow("compare, %s", damage == 3 ? "no texts" : "a lexicon without frequencies")
             << "DIYOpenCompareCorpusAdvGlowButton27" << damage << QStringList{unable} << QStringList{compare};
+    const std::vector<DamagedCorpusFile> files = damagedcorpusfiles();
+    for (std::size_t d = 0; d < files.size(); ++d) {
+        for (const char *b : {"OpenDIYCorpusAdvGlowButton", "AddtoDIYCorpusAdvGlowButton"})
+            QTest::addRow("%s, %s", b, files[d].name)
+                << b << int(100 + d) << QStringList{error} << QStringList{QString()};
+        QTest::addRow("compare, %s", files[d].name)
+            << "DIYOpenCompareCorpusAdvGlowButton27" << int(100 + d) << QStringList{unable} << QStringList{compare};
+    }
 }
 
 // Each damage has its own box; the corpus stays as it was and no compare corpus is left, and the
@@ -314,8 +329,10 @@ void TestDiyCorpusFilesWindow::damagedfiles()
     const QString good = m_dir->filePath(u"good.KvoDIY"_s), damaged = m_dir->filePath(u"damaged.KvoDIY"_s);
     save(good);
     const QByteArray bytes = readfile(good);
-    if (damage == 0) {
-        writefile(damaged, bytes.left(bytes.size() / 2));
+    if (damage >= 100) {
+        writefile(damaged, damagedcorpusfiles()[std::size_t(damage - 100)].make(bytes));
+    } else if (damage == 0 || damage == 5) {
+        writefile(damaged, bytes.left(damage == 0 ? bytes.size() / 2 : 0));
     } else if (damage >= 3) {
         writefile(damaged, damage == 3 ? kvtest::damagedrecord(bytes, u"KvoTexts"_s)
                                        : kvtest::damagedrecord(bytes, u"KvoLexicon"_s, u"lex_freq"_s));

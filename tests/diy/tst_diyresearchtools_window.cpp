@@ -8,6 +8,7 @@
 #include "diytablechecks.h"
 #include "diytexts.h"
 #include "onlinewindow.h"
+#include "tempdir.h"
 #include "waits.h"
 #include "windowtestmain.h"
 
@@ -580,9 +581,10 @@ void TestDiyResearchToolsWindow::loweredlimits()
     m_online.reset();
 }
 
-// The tools that work on the DIY corpus's words are disabled while it has none: in a new window
-// (and the server's tools beside them, online), with a corpus imported, and with the corpus
-// swapped to the compare side and back.
+// The tools that work on the DIY corpus's words (or on its current text) are disabled while it
+// has none: in a new window (and the server's tools beside them, online), with a corpus imported,
+// with the corpus swapped to the compare side and back, and with a corpus file opened into the
+// empty side.
 void TestDiyResearchToolsWindow::emptycorpustools_data()
 {
     QTest::addColumn<bool>("online");
@@ -613,7 +615,10 @@ void TestDiyResearchToolsWindow::emptycorpustools()
                                   w().DIYWordListGetWordListStatsAdvGlowButton,
                                   w().DIYGetMIScoresAdvGlowButton,
                                   w().DIYWordListGetWordListStatsPerTextAdvGlowButton,
-                                  w().DIYWordListGetWordListStatsPerCategoryAdvGlowButton};
+                                  w().DIYWordListGetWordListStatsPerCategoryAdvGlowButton,
+                                  w().DIYWordListGetKeyWordsPerTextAdvGlowButton,
+                                  w().DIYWordListGetKeyWordsPerCategoryAdvGlowButton,
+                                  w().HighlightMWUinTextAdvglowbutton};
     const auto enabled = [&] {
         QStringList on;
         for (QPushButton *b : tools)
@@ -621,7 +626,7 @@ void TestDiyResearchToolsWindow::emptycorpustools()
                 on << b->objectName();
         return on;
     };
-    const qsizetype all = online ? 10 : 6;
+    const qsizetype all = online ? 13 : 9;
     QCOMPARE(enabled(), QStringList());
     KV_CALL(kvtest::pastediytexts(w(), hub(), kTexts, kCategories));
     QCOMPARE(enabled().size(), all);
@@ -629,6 +634,19 @@ void TestDiyResearchToolsWindow::emptycorpustools()
     QVERIFY(w().DIYOpenCompareCorpusAdvGlowButton27Tag > 0);
     QCOMPARE(enabled(), QStringList());
     w().SwapDIYCorporaAdvGlowButton43->click();
+    QCOMPARE(enabled().size(), all);
+
+    kvtest::TempDir dir;
+    const QString path = dir.filePath(u"corpus.KvoDIY"_s);
+    kv::ui::DialogScript script;
+    script.expectDialog(u"SaveDialog4"_s, choosefile(path));
+    w().SaveDIYCorpusAdvGlowButton->click();
+    w().SwapDIYCorporaAdvGlowButton43->click();
+    QCOMPARE(enabled(), QStringList());
+    script.expectDialog(u"OpenDialog4"_s, choosefile(path));
+    w().OpenDIYCorpusAdvGlowButton->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QVERIFY(w().DIYWordlistSummaryLabelTag > 0);
     QCOMPARE(enabled().size(), all);
 }
 

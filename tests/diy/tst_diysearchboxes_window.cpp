@@ -51,6 +51,7 @@ private slots:
     void refusalchangesnothing_data();
     void refusalchangesnothing();
     void comparesearchesbothcorpora();
+    void importclearsnotfound();
 
 private:
     TForm5 &w() const { return m_fixture->window(); }
@@ -270,6 +271,21 @@ void TestDiySearchBoxesWindow::comparesearchesbothcorpora()
     QCOMPARE(w().MainOfficePager->activePage(), w().KWICTab);
     for (const auto &[from, to] : copies)
         to->close();
+}
+
+// The box's "not found" speaks of the corpus searched: an import that brings the word clears it.
+// (Last: it adds a text to the corpus the other tests share.)
+void TestDiySearchBoxesWindow::importclearsnotfound()
+{
+    w().DIYSearchAdvEdit3->setText(u"zebra"_s);
+    DialogScript script;
+    w().DIYCorpusConcordanceButtonAdvGlowButton27->click();
+    QCOMPARE(w().DIYWordListSearchBoxLabel->text(), u"Word #1 not found in DIY corpus"_s);
+    w().PlainTextMemoForKeyWords->setPlainText(u"A zebra walked home."_s);
+    w().DIYAddMemotoWordlistAdvGlowButton->click();
+    KV_CALL(kvtest::verifyprompts(script));
+    QCOMPARE(hub().DIYCorpusTextsClientDataSet1.recordCount(), 2);
+    QCOMPARE(w().DIYWordListSearchBoxLabel->text().trimmed(), QString());
 }
 
 KV_WINDOW_TEST_MAIN(TestDiySearchBoxesWindow)

@@ -15,7 +15,8 @@
 //   fuzz_datasetstate [first-seed [sequences [steps]]]
 //
 // Without arguments it makes the fixed run of the tests (KV_DATASET_STATE_STEPS steps in all,
-// default 30000). A mismatch, a crash or a sanitizer report fails it; it names the seed and step.
+// default 30000) and the sequences that once found a fault of its own. A mismatch, a crash or a
+// sanitizer report fails it; it names the seed and step.
 
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
@@ -181,7 +182,11 @@ private:
         b[0] = char(below(3)); // a zero byte too
         return b;
     }
-    bool alive(int i, int generation) const { return m_slots[std::size_t(i)].generation == generation; }
+    bool alive(int i, int generation) const
+    {
+        const Slot &s = m_slots[std::size_t(i)];
+        return s.generation == generation && s.ds;
+    }
     DataSet &ds(int i) { return *m_slots[std::size_t(i)].ds; }
 
     // ---- the model side
@@ -277,6 +282,18 @@ QList<FieldDef> fields()
 }
 constexpr int kFields = 5;
 
+// The rows of a packet in natural order.
+std::vector<Rec> rowsOf(const QByteArray &packet)
+{
+    DataSet copy;
+    copy.setData(packet);
+    std::vector<Rec> rows;
+    for (int n = 0; n < copy.recordCount(); ++n)
+        rows.push_back({copy.valueAt(n, 0).toInt(), copy.valueAt(n, 1).toInt(), copy.valueAt(n, 2).toInt(),
+                        copy.valueAt(n, 3), copy.valueAt(n, 4)});
+    return rows;
+}
+
 bool sameCell(const QVariant &got, const QVariant &want)
 {
     if (got.isNull() != want.isNull())
@@ -305,6 +322,9 @@ void Run::makeSlot(int i)
         const Quiet quiet(*this);
         s.ds.reset();
     }
+    // The reset above may have run an operation that put the item model on this cursor.
+    if (m_modelSlot == i)
+        m_modelSlot = -1;
     s.watcher = std::make_unique<Watcher>(m_reenter);
     s.extra = std::make_unique<Watcher>(m_reenter);
     s.ds = std::make_unique<DataSet>(QStringLiteral("c%1").arg(i));
@@ -359,8 +379,11 @@ int Run::randomOp(const char *from)
 
 void Run::reenter(const char *from, DataSet *on)
 {
+    // Quiet, a slot's cursor may be going (its unique_ptr already null): the clone waits.
+    if (m_quiet > 0)
+        return;
     applyClone();
-    if (m_quiet > 0 || m_depth >= kMaxDepth || m_nestedLeft <= 0)
+    if (m_depth >= kMaxDepth || m_nestedLeft <= 0)
         return;
     int i = -1, which = -1;
     // An operation under way aims its callbacks at the change its rule is about.
@@ -620,12 +643,7 @@ void Run::adopt()
                 table = m_slots[std::size_t(j)].table;
         if (!table) {
             table = std::make_shared<Table>();
-            DataSet copy;
-            copy.setData(c.data());
-            copy.first();
-            for (int n = 0; n < copy.recordCount(); ++n)
-                table->rows.push_back({copy.valueAt(n, 0).toInt(), copy.valueAt(n, 1).toInt(),
-                                       copy.valueAt(n, 2).toInt(), copy.valueAt(n, 3), copy.valueAt(n, 4)});
+            table->rows = rowsOf(c.data());
             table->changes = c.changeCount();
         }
         s.table = table;
@@ -1238,7 +1256,13 @@ void Run::opOn(int i, int which, int depth)
                 return;
             const QByteArray packet = ds(j).data();
             auto table = std::make_shared<Table>();
-            table->rows = m_slots[std::size_t(j)].table->rows;
+            if (m_filtering > 0) {
+                // Asked before a change the model has made (a record it holds as deleted), the
+                // packet may still hold the rows as they were: the loaded table is what it holds.
+                table->rows = rowsOf(packet);
+            } else {
+                table->rows = m_slots[std::size_t(j)].table->rows;
+            }
             s.pending.reset();
             s.table = table;
             s.settings.range.reset(); // the new rows open without one
@@ -1307,7 +1331,8 @@ void Run::opOn(int i, int which, int depth)
                         m_modelSlot = j;
             });
             m_model.setDataSet(&c);
-            if (m_trace)
+            // What its reset ran may have destroyed the cursor.
+            if (m_trace && here())
                 std::fprintf(stderr, "  model on %d: open %d rows %d\n", i, c.isOpen(), m_model.rowCount());
             break;
         }
@@ -1539,11 +1564,16 @@ int main(int argc, char **argv)
                               : 30000;
         sequences = std::max(1, total / steps);
     }
+    std::vector<std::uint64_t> seeds;
+    for (int n = 0; n < sequences; ++n)
+        seeds.push_back(firstSeed + std::uint64_t(n));
+    // The fixed run holds the sequences that once went wrong in the fuzzer's own model or code.
+    if (args.size() <= 1)
+        seeds.insert(seeds.end(), {103578, 300861});
     std::uint64_t stepsDone = 0, nested = 0;
     std::map<QString, int> refusals;
     int checked = 0, adopted = 0;
-    for (int n = 0; n < sequences; ++n) {
-        const std::uint64_t seed = firstSeed + std::uint64_t(n);
+    for (const std::uint64_t seed : seeds) {
         Run run(seed, steps);
         try {
             run.go();
@@ -1568,8 +1598,9 @@ int main(int argc, char **argv)
         refused += r.second;
     std::printf("dataset state: %d sequences from seed %llu, %llu steps, %llu operations from callbacks, %d refusals "
                 "(%d held to the rule; the engine's word taken in %d steps)\n",
-                sequences, static_cast<unsigned long long>(firstSeed), static_cast<unsigned long long>(stepsDone),
-                static_cast<unsigned long long>(nested), refused, checked, adopted);
+                int(seeds.size()), static_cast<unsigned long long>(firstSeed),
+                static_cast<unsigned long long>(stepsDone), static_cast<unsigned long long>(nested), refused, checked,
+                adopted);
     std::vector<std::pair<int, QString>> kinds;
     for (const auto &[what, count] : refusals)
         kinds.emplace_back(count, what);

@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <vector>
@@ -138,6 +139,9 @@ struct Slot {
     std::shared_ptr<Table> table; // null: closed
     Settings settings;
     std::optional<Pending> pending;
+    // The record it stands on (-1: none) and where that stood in its view when last placed: a
+    // record that leaves the view leaves the cursor at that position.
+    int cur = -1, curPos = 0;
 };
 
 QString ids(const std::vector<int> &v)
@@ -155,6 +159,8 @@ public:
     void go();
 
     std::uint64_t stepsDone = 0, nestedDone = 0;
+    int opened = 0;        // tables opened afresh, the first too
+    int stepsUnopened = 0; // steps begun with no cursor open
     std::map<QString, int> refusals;
     int refusalsChecked = 0; // the model kept its own word: the table is as the rule says
     int adoptedSteps = 0;    // steps whose refusals the model took the engine's word for
@@ -170,6 +176,8 @@ private:
     void reenter(const char *from, DataSet *on);
     void refused(const DataSetError &e);
     void applyClone();
+    void openTable(bool first);
+    void reclone();
     DataSet::FilterCallback filterCallback();
     int randomOp(const char *from);
     QString keyText() { return QStringLiteral("%1%2").arg(QChar(u"aAbBc"[below(5)])).arg(below(4)); }
@@ -197,6 +205,11 @@ private:
     int compareKey(const Rec &r, const QVariantList &key, const std::vector<KeyPart> &parts) const;
     const Rec *rec(const Slot &s, int id) const;
     int currentId(int i);
+    // Where each cursor stands once the rows or its settings changed: on its record while its view
+    // shows it, else at the position the record held (the last one at most).
+    void settle();
+    void moveModel(int i, int pos); // to a position of its view, as moveTo clamps it
+    void takePlace(int i);          // the engine's word for where it stands
     void applyPost(int i);
     void adopt();
     void check(const QString &after);
@@ -215,6 +228,7 @@ private:
         std::vector<std::shared_ptr<Table>> tables, originals;
         std::vector<Settings> settings;
         std::vector<std::optional<Pending>> pending;
+        std::vector<std::pair<int, int>> places;
     };
     Saved save() const;
     void restore(const Saved &saved);
@@ -252,6 +266,9 @@ private:
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     int m_modelSlot = -1;
     std::optional<Bookmark> m_bookmark;
+    // The rows it was taken on (the engine's) and the record it names (-1: none).
+    std::weak_ptr<TableStore> m_markStore;
+    int m_markId = -1;
     // Cursors whose settings the callbacks run meanwhile leave alone: a setting call posts their
     // record first, a clone onto them waits for its source's post, a range awaits a refused index.
     std::vector<int> m_settingAfterPost;
@@ -266,6 +283,14 @@ private:
         bool reset, keep;
     };
     std::optional<Clone> m_clone;
+    // A cursor opening on rows (at depth) stands on the first record once its observers have heard
+    // of the rows, whatever they did: the model places it there when it hears the move, or at the
+    // call's end.
+    struct Landing {
+        int depth, slot, generation;
+    };
+    std::vector<Landing> m_landings;
+    template <typename Call> void opening(int depth, int i, const Call &call);
     int m_filtering = 0;       // filter callbacks running: asked before a change the model has made
     bool m_raiseArmed = false; // the next filter callback asked raises
     std::vector<std::unique_ptr<Watcher>> m_removed; // observers removed in this step
@@ -336,6 +361,8 @@ void Run::makeSlot(int i)
     s.table.reset();
     s.settings = Settings();
     s.pending.reset();
+    s.cur = -1;
+    s.curPos = 0;
 }
 
 // Shows f = 1; it raises when armed to.
@@ -383,6 +410,15 @@ void Run::reenter(const char *from, DataSet *on)
     if (m_quiet > 0)
         return;
     applyClone();
+    if (!m_landings.empty() && m_landings.back().depth == m_depth) {
+        const Landing l = m_landings.back();
+        const QByteArrayView f(from);
+        if (alive(l.slot, l.generation) && ds(l.slot).isOpen() && &ds(l.slot) == on &&
+            (f == "observer scroll" || f == "after scroll" || f == "after open")) {
+            m_landings.pop_back();
+            moveModel(l.slot, 0);
+        }
+    }
     if (m_depth >= kMaxDepth || m_nestedLeft <= 0)
         return;
     int i = -1, which = -1;
@@ -424,6 +460,16 @@ void Run::reenter(const char *from, DataSet *on)
     --m_depth;
 }
 
+template <typename Call> void Run::opening(int depth, int i, const Call &call)
+{
+    const std::size_t at = m_landings.size();
+    m_landings.push_back({depth, i, m_slots[std::size_t(i)].generation});
+    const auto drop = qScopeGuard([&] { m_landings.resize(at); });
+    call();
+    if (m_landings.size() > at && alive(i, m_landings[at].generation))
+        moveModel(i, 0);
+}
+
 void Run::applyClone()
 {
     if (!m_clone)
@@ -441,6 +487,7 @@ void Run::applyClone()
     s.settings = (!c.reset && c.keep) ? src.settings : Settings();
     s.settings.kdDefined = src.settings.kdDefined;
     s.settings.ciDefined = src.settings.ciDefined;
+    moveModel(c.target, 0); // it opens on its first record
 }
 
 bool Run::shows(const Slot &s, const Rec &r) const
@@ -540,6 +587,59 @@ int Run::currentId(int i)
     return at < 0 ? -1 : c.valueAt(at, 0).toInt();
 }
 
+void Run::settle()
+{
+    for (Slot &s : m_slots) {
+        if (!s.table) {
+            s.cur = -1;
+            s.curPos = 0;
+            continue;
+        }
+        const std::vector<int> v = order(s);
+        const auto it = std::find(v.begin(), v.end(), s.cur);
+        if (s.cur >= 0 && it != v.end()) {
+            s.curPos = int(it - v.begin());
+        } else if (!v.empty()) {
+            s.curPos = std::clamp(s.curPos, 0, int(v.size()) - 1);
+            s.cur = v[std::size_t(s.curPos)];
+        } else {
+            s.cur = -1;
+            s.curPos = 0;
+        }
+    }
+}
+
+void Run::moveModel(int i, int pos)
+{
+    Slot &s = m_slots[std::size_t(i)];
+    s.cur = -1;
+    s.curPos = std::max(0, pos);
+    if (s.table) {
+        const std::vector<int> v = order(s);
+        if (!v.empty()) {
+            s.curPos = std::min(s.curPos, int(v.size()) - 1);
+            s.cur = v[std::size_t(s.curPos)];
+        } else {
+            s.curPos = 0;
+        }
+    }
+}
+
+void Run::takePlace(int i)
+{
+    Slot &s = m_slots[std::size_t(i)];
+    s.cur = -1;
+    s.curPos = 0;
+    if (!s.table || !s.ds->isOpen())
+        return;
+    const Quiet quiet(*this);
+    const int at = s.ds->viewRowOfCurrent();
+    if (at >= 0) {
+        s.cur = s.ds->valueAt(at, 0).toInt();
+        s.curPos = at;
+    }
+}
+
 void Run::applyPost(int i)
 {
     Slot &s = m_slots[std::size_t(i)];
@@ -562,6 +662,7 @@ void Run::applyPost(int i)
                     else if (f == 4)
                         r.b = v;
                 }
+        settle();
         return;
     }
     Rec r;
@@ -576,6 +677,10 @@ void Run::applyPost(int i)
         pos = it != t.rows.end() ? std::size_t(it - t.rows.begin()) : std::min(std::size_t(p.beforePos), t.rows.size());
     }
     t.rows.insert(t.rows.begin() + std::ptrdiff_t(pos), r);
+    // The cursor that posted a record stands on it when its view shows it.
+    if (shows(s, r))
+        s.cur = r.id;
+    settle();
 }
 
 Run::Saved Run::save() const
@@ -594,6 +699,7 @@ Run::Saved Run::save() const
         out.originals.push_back(s.table);
         out.settings.push_back(s.settings);
         out.pending.push_back(s.pending);
+        out.places.emplace_back(s.cur, s.curPos);
     }
     return out;
 }
@@ -608,6 +714,7 @@ void Run::restore(const Saved &saved)
         m_slots[i].table = saved.originals[i];
         m_slots[i].settings = saved.settings[i];
         m_slots[i].pending = saved.pending[i];
+        std::tie(m_slots[i].cur, m_slots[i].curPos) = saved.places[i];
     }
 }
 
@@ -664,6 +771,8 @@ void Run::adopt()
             s.pending.reset();
         }
     }
+    for (int i = 0; i < kSlots; ++i)
+        takePlace(i);
 }
 
 void Run::check(const QString &after)
@@ -695,6 +804,8 @@ void Run::check(const QString &after)
         const int at = c.viewRowOfCurrent();
         if ((at < 0) != have.empty() || at >= n)
             fail(where(QStringLiteral("cursor %1 stands at %2 of %3").arg(i).arg(at).arg(n)));
+        else if (const int stands = at < 0 ? -1 : have[std::size_t(at)]; stands != s.cur)
+            fail(where(QStringLiteral("cursor %1 stands on %2, model %3").arg(i).arg(stands).arg(s.cur)));
         // A record under edit is the one the cursor shows.
         if (s.pending && !s.pending->inserting) {
             if (at < 0 || have[std::size_t(at)] != s.pending->id)
@@ -809,6 +920,7 @@ void Run::opOn(int i, int which, int depth)
             throw;
         }
     };
+    bool markValid = false;  // the bookmark names a record of the cursor's view, as the model has it
     bool deferred = false;   // a clone that goes into the model once the cursor has the rows
     bool postsFirst = false; // the call made posts a record under edit first
     const auto here = [&] { return alive(i, generation); };
@@ -846,6 +958,38 @@ void Run::opOn(int i, int which, int depth)
         on = open ? currentId(i) : -1;
     } catch (const DataSetError &) {
     }
+    // A move lands in the model before the call: what its callbacks run finds it there. One that
+    // posts a record under edit first lands from where that post and its callbacks left the cursor:
+    // the model places it after the call, or takes the engine's word when callbacks ran meanwhile.
+    const bool postsEdit = open && s.pending;
+    std::pair<int, int> placeBefore{s.cur, s.curPos}; // what a refusal the model holds to leaves
+    const auto moving = [&](const std::function<void()> &landing, const auto &call) {
+        postsFirst = true;
+        if (!postsEdit)
+            landing();
+        call();
+        if (!postsEdit || !here())
+            return;
+        reconcile();
+        if (nestedDone == nestedBefore)
+            landing();
+        else
+            takePlace(i);
+    };
+    // A setting changed in the model before the call: the cursor keeps its record where the new
+    // view shows it, or stands on the first (first: setRange, setFiltered).
+    const auto placeAfterSetting = [&](bool first) {
+        if (postsEdit)
+            return; // the engine's word once the call is done (its post came first)
+        if (first)
+            moveModel(i, 0);
+        else
+            settle();
+    };
+    const auto positionOf = [&](int id) {
+        const std::vector<int> v = order(s);
+        return int(std::find(v.begin(), v.end(), id) - v.begin());
+    };
     // A call that posts the record under edit first: the observers of that post begin the
     // cursor's next edit or close it. Rows taken in bulk: filter callbacks destroy their cursor.
     const std::size_t aimsBefore = m_aims.size();
@@ -946,6 +1090,7 @@ void Run::opOn(int i, int which, int depth)
                 rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Rec &r) { return r.id == victim; }),
                            rows.end());
                 ++table->changes;
+                settle();
             }
             c.deleteRecord();
             break;
@@ -955,49 +1100,32 @@ void Run::opOn(int i, int which, int depth)
             if (!open)
                 return;
             const int kind = below(6);
-            const int n = int(before.size());
-            const int pos = int(std::find(before.begin(), before.end(), on) - before.begin());
-            const auto at = [&](int p) { return n == 0 ? -1 : before[std::size_t(std::clamp(p, 0, n - 1))]; };
-            int expect = -1;
+            // From where the model has it: next and prior stop at the ends, as moveTo clamps.
+            const auto to = [this, i](int by, bool absolute) {
+                return [this, i, by, absolute] {
+                    const Slot &t = m_slots[std::size_t(i)];
+                    const std::vector<int> v = order(t);
+                    const int from = int(std::find(v.begin(), v.end(), t.cur) - v.begin());
+                    moveModel(i, absolute ? by : from + by);
+                };
+            };
             if (kind == 0) {
-                postsFirst = true;
-                c.first();
-                expect = at(0);
+                moving(to(0, true), [&] { c.first(); });
             } else if (kind == 1) {
-                postsFirst = true;
-                c.last();
-                expect = at(n - 1);
+                moving([&] { moveModel(i, int(order(s).size()) - 1); }, [&] { c.last(); });
             } else if (kind == 2) {
-                postsFirst = true;
-                c.next();
-                expect = at(pos + 1);
+                moving(to(1, false), [&] { c.next(); });
             } else if (kind == 3) {
-                postsFirst = true;
-                c.prior();
-                expect = at(pos - 1);
+                moving(to(-1, false), [&] { c.prior(); });
             } else if (kind == 4) {
                 const int by = below(5) - 2;
-                postsFirst = true;
-                c.moveBy(by);
-                expect = at(pos + by);
+                moving(to(by, false), [&] { c.moveBy(by); });
             } else {
-                const int r = below(n + 2);
-                postsFirst = true;
-                c.setRecNo(r);
-                expect = at(r - 1);
+                const int r = below(int(before.size()) + 2);
+                moving(to(r - 1, true), [&] { c.setRecNo(r); });
             }
-            const bool hadPending = bool(s.pending);
             if (here())
                 reconcile();
-            // Where it lands is known when nothing else moved meanwhile.
-            if (!hadPending && !m_nestedRan && here() && currentId(i) != expect)
-                fail(QStringLiteral("navigation %1 of cursor %2 from %3 of %4 landed on %5, expected %6")
-                         .arg(kind)
-                         .arg(i)
-                         .arg(on)
-                         .arg(ids(before))
-                         .arg(currentId(i))
-                         .arg(expect));
             break;
         }
         case 8: { // key search
@@ -1015,16 +1143,24 @@ void Run::opOn(int i, int which, int depth)
             const bool hadPending = bool(s.pending);
             const bool exact = chance(50);
             bool found = true;
+            // The first record at or after the key, by posted values; an exact search that finds
+            // none stays.
+            const auto landing = [&] {
+                const std::vector<int> v = order(s);
+                int p = 0;
+                while (p < int(v.size()) && compareKey(*rec(s, v[std::size_t(p)]), key, parts) < 0)
+                    ++p;
+                const bool match = p < int(v.size()) && compareKey(*rec(s, v[std::size_t(p)]), key, parts) == 0;
+                if (!exact || match)
+                    moveModel(i, p);
+            };
             if (exact && chance(40)) {
                 c.setKey(key);
-                postsFirst = true;
-                found = c.gotoKey();
+                moving(landing, [&] { found = c.gotoKey(); });
             } else if (exact) {
-                postsFirst = true;
-                found = c.findKey(key);
+                moving(landing, [&] { found = c.findKey(key); });
             } else {
-                postsFirst = true;
-                c.findNearest(key);
+                moving(landing, [&] { c.findNearest(key); });
             }
             if (here())
                 reconcile();
@@ -1054,11 +1190,15 @@ void Run::opOn(int i, int which, int depth)
             if (!open)
                 return;
             const int id = below(m_nextId + 1);
-            postsFirst = true;
             if (chance(70))
-                c.locate(QStringLiteral("id"), {id});
-            else
-                (void)c.lookup(QStringLiteral("id"), {id}, QStringLiteral("s"));
+                moving(
+                    [&] {
+                        if (const int p = positionOf(id); p < int(order(s).size()))
+                            moveModel(i, p);
+                    },
+                    [&] { c.locate(QStringLiteral("id"), {id}); });
+            else // it ends where it was
+                moving([] {}, [&] { (void)c.lookup(QStringLiteral("id"), {id}, QStringLiteral("s")); });
             if (here())
                 reconcile();
             break;
@@ -1072,9 +1212,11 @@ void Run::opOn(int i, int which, int depth)
                 const QVariant a = text ? QVariant(keyText()) : QVariant(below(5));
                 const QVariant b = text ? QVariant(keyText()) : QVariant(below(5));
                 s.settings.range = std::pair(a, b);
+                placeAfterSetting(true);
                 c.setRange({a}, {b});
             } else {
                 s.settings.range.reset();
+                placeAfterSetting(false);
                 c.cancelRange();
             }
             if (here())
@@ -1085,10 +1227,12 @@ void Run::opOn(int i, int which, int depth)
                 static const char *const texts[] = {"", "f = 1", "k > 1"};
                 const QString text = QString::fromLatin1(texts[below(3)]);
                 s.settings.filterText = text;
+                placeAfterSetting(false);
                 postsFirst = true;
                 c.setFilter(text);
             } else {
                 s.settings.filtered = !s.settings.filtered;
+                placeAfterSetting(true);
                 postsFirst = true;
                 c.setFiltered(s.settings.filtered);
             }
@@ -1099,6 +1243,7 @@ void Run::opOn(int i, int which, int depth)
         case 12: { // filter callback
             const bool set = chance(70);
             s.settings.callback = set;
+            placeAfterSetting(false);
             postsFirst = true;
             if (set)
                 c.setFilterCallback(filterCallback());
@@ -1122,12 +1267,14 @@ void Run::opOn(int i, int which, int depth)
                 const QVariant a = text ? QVariant(keyText()) : QVariant(below(3));
                 const QVariant b = text ? QVariant(keyText()) : QVariant(a.toInt() + below(2));
                 s.settings.range = std::pair(a, b);
+                moveModel(i, 0);
                 m_settingAfterPost.push_back(i); // its callbacks leave the cursor's settings alone
                 c.setRange({a}, {b});
                 if (!here())
                     return;
                 reconcile();
                 settingsBefore = s.settings;
+                placeBefore = {s.cur, s.curPos};
                 s.settings.index = QStringLiteral("nosuch");
                 s.settings.range.reset();
                 chance(50) ? c.setIndexName(QStringLiteral("nosuch")) : c.setIndexFieldNames(QStringLiteral("k;zz"));
@@ -1136,6 +1283,7 @@ void Run::opOn(int i, int which, int depth)
                 const QString n = QString::fromLatin1(names[below(5)]);
                 s.settings.index = n;
                 s.settings.range.reset();
+                placeAfterSetting(false);
                 postsFirst = true;
                 c.setIndexFieldNames(n);
             } else if (kind == 1) {
@@ -1155,6 +1303,7 @@ void Run::opOn(int i, int which, int depth)
                 const QString name = QString::fromLatin1(names[below(6)]);
                 s.settings.index = name;
                 s.settings.range.reset();
+                placeAfterSetting(false);
                 postsFirst = true;
                 c.setIndexName(name);
             } else {
@@ -1163,6 +1312,7 @@ void Run::opOn(int i, int which, int depth)
                 if (s.settings.index == name) {
                     s.settings.index.clear();
                     s.settings.range.reset();
+                    placeAfterSetting(false);
                 }
                 c.deleteIndex(name);
             }
@@ -1190,8 +1340,10 @@ void Run::opOn(int i, int which, int depth)
                 if (src.pending)
                     m_aims.push_back(chance(50) ? Aim{depth, src.ds.get(), -1, {2, 16}}
                                                 : Aim{depth, src.ds.get(), i, {2}});
-                c.cloneCursor(*src.ds, reset, keep);
-                applyClone();
+                opening(depth, i, [&] {
+                    c.cloneCursor(*src.ds, reset, keep);
+                    applyClone();
+                });
                 m_clone.reset();
                 reconcile();
                 break;
@@ -1204,13 +1356,15 @@ void Run::opOn(int i, int which, int depth)
             s.settings = (!reset && keep) ? src.settings : Settings();
             s.settings.kdDefined = src.settings.kdDefined;
             s.settings.ciDefined = src.settings.ciDefined;
-            c.cloneCursor(*src.ds, reset, keep);
+            moveModel(i, 0);
+            opening(depth, i, [&] { c.cloneCursor(*src.ds, reset, keep); });
             reconcile();
             break;
         }
         case 16: // close
             s.table.reset();
             s.pending.reset();
+            settle();
             c.close();
             break;
         case 17: // destroyed
@@ -1225,6 +1379,7 @@ void Run::opOn(int i, int which, int depth)
             for (Slot &o : m_slots)
                 if (o.table == table)
                     o.pending.reset();
+            settle();
             c.emptyDataSet();
             break;
         }
@@ -1266,7 +1421,8 @@ void Run::opOn(int i, int which, int depth)
             s.pending.reset();
             s.table = table;
             s.settings.range.reset(); // the new rows open without one
-            c.setData(packet);
+            moveModel(i, 0);
+            opening(depth, i, [&] { c.setData(packet); });
             break;
         }
         case 21: { // rows put into the store in bulk
@@ -1292,6 +1448,7 @@ void Run::opOn(int i, int which, int depth)
                 store.natural.push_back(r);
                 s.table->rows.push_back(rec);
             }
+            settle();
             ++store.rowsVersion;
             for (std::size_t col = 0; col < store.columns.size(); ++col)
                 store.touchColumn(int(col));
@@ -1354,9 +1511,18 @@ void Run::opOn(int i, int which, int depth)
                 return;
             if (chance(50) || !m_bookmark) {
                 m_bookmark = c.bookmark();
+                m_markStore = c.sharedStore();
+                m_markId = s.pending ? s.pending->id : s.cur;
             } else {
-                postsFirst = true;
-                c.gotoBookmark(*m_bookmark);
+                moving(
+                    [&] {
+                        // A record of these rows that its view shows.
+                        const int p = positionOf(m_markId);
+                        markValid = m_markId >= 0 && m_markStore.lock() == c.sharedStore() && p < int(order(s).size());
+                        if (markValid)
+                            moveModel(i, p);
+                    },
+                    [&] { c.gotoBookmark(*m_bookmark); });
                 if (here())
                     reconcile();
             }
@@ -1409,6 +1575,10 @@ void Run::opOn(int i, int which, int depth)
         if (postsFirst && saved.pending[std::size_t(i)] && nestedDone == nestedBefore && here() && c.isOpen() &&
             c.state() != DataSetState::Browse)
             fail(QStringLiteral("operation %1 on cursor %2 left its record under edit").arg(which).arg(i));
+        // A setting that posted first: where the post left the cursor is not where the model's
+        // post, made under the new setting, did.
+        if (which >= 10 && which <= 13 && postsEdit && here())
+            takePlace(i);
     } catch (const DataSetError &e) {
         refused(e);
         if (m_trace)
@@ -1437,12 +1607,15 @@ void Run::opOn(int i, int which, int depth)
                 reconcile(); // a post the call made first stands
         } else if (here() && m.contains(QStringLiteral("when its record was posted"))) {
             // The post that the call made first stands, and the edit an observer began then is the
-            // cursor's own: the model has both. A setting stays as it was.
+            // cursor's own: the model has both. A setting stays as it was; the model placed the
+            // cursor by the post under the new one.
             if (setter)
                 s.settings = settingsBefore;
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
+            if (setter && here())
+                takePlace(i);
         } else if (here() && quietCall &&
                    ((setter && which == 13 && m.contains(QStringLiteral("not found"))) ||
                     m.contains(QStringLiteral("No index currently active")) ||
@@ -1450,9 +1623,13 @@ void Run::opOn(int i, int which, int depth)
                     (which == 26 && m.contains(QStringLiteral("Record not found"))))) {
             // Refused past a post it made first: an index that cannot be resolved leaves the one
             // in force, and its range; a key search or range wants an index; nothing to delete;
-            // a bookmark of a record that is gone.
+            // a bookmark of a record that is gone. The cursor stays where it stood.
+            if (which == 26 && markValid)
+                fail(QStringLiteral("cursor %1 refused a bookmark of record %2 it shows").arg(i).arg(m_markId));
             if (setter)
                 s.settings = settingsBefore;
+            if (!postsEdit)
+                std::tie(s.cur, s.curPos) = placeBefore;
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
@@ -1475,6 +1652,71 @@ void Run::opOn(int i, int which, int depth)
     }
 }
 
+// A new table on a cursor of its own and two to five cursors on it: the item model shows one.
+// Nothing of the sequence runs meanwhile.
+void Run::openTable(bool first)
+{
+    std::vector<int> seats(kSlots);
+    std::iota(seats.begin(), seats.end(), 0);
+    if (!first)
+        std::shuffle(seats.begin(), seats.end(), m_rng);
+    const int a = seats[0];
+    makeSlot(a);
+    DataSet &t = ds(a);
+    t.fieldDefs() = fields();
+    t.createDataSet();
+    m_slots[std::size_t(a)].table = std::make_shared<Table>();
+    for (int n = 0; n < 6; ++n) {
+        const Rec r{m_nextId++, below(5), below(2), randomText(), randomBytes()};
+        t.appendRecord({r.id, r.k, r.f, r.s, r.b});
+        m_slots[std::size_t(a)].table->rows.push_back(r);
+        ++m_slots[std::size_t(a)].table->changes;
+    }
+    const int cursors = 2 + below(4);
+    for (int n = 1; n < cursors; ++n) {
+        Slot &o = m_slots[std::size_t(seats[std::size_t(n)])];
+        o.ds->cloneCursor(t);
+        o.table = m_slots[std::size_t(a)].table;
+        o.pending.reset();
+        o.settings = Settings();
+    }
+    if (chance(50)) { // a filter callback in force from the start
+        const int b = seats[1];
+        Settings &s = m_slots[std::size_t(b)].settings;
+        s.callback = s.filtered = true;
+        ds(b).setFilterCallback(filterCallback());
+        ds(b).setFiltered(true);
+    }
+    if (first || chance(50)) {
+        m_model.setDataSet(&ds(seats[std::size_t(below(cursors))]));
+        m_modelSlot = -1;
+        for (int i = 0; i < kSlots; ++i)
+            if (m_model.dataSet() == &ds(i))
+                m_modelSlot = i;
+    }
+    for (int i = 0; i < kSlots; ++i)
+        takePlace(i);
+    ++opened;
+}
+
+// A closed cursor becomes a clone of an open one in browse.
+void Run::reclone()
+{
+    if (!chance(5))
+        return;
+    const int i = below(kSlots), j = below(kSlots);
+    Slot &s = m_slots[std::size_t(i)], &src = m_slots[std::size_t(j)];
+    if (s.ds->isOpen() || !src.ds->isOpen() || src.ds->state() != DataSetState::Browse)
+        return;
+    s.ds->cloneCursor(*src.ds);
+    s.table = src.table;
+    s.pending.reset();
+    s.settings = Settings();
+    s.settings.kdDefined = src.settings.kdDefined;
+    s.settings.ciDefined = src.settings.ciDefined;
+    takePlace(i);
+}
+
 void Run::go()
 {
     m_slots.resize(kSlots);
@@ -1490,41 +1732,27 @@ void Run::go()
                      [this] { reenter("item model reset", m_model.dataSet()); });
     for (int i = 0; i < kSlots; ++i)
         makeSlot(i);
-    // The table, and two to five cursors on it.
-    DataSet &a = ds(0);
-    a.fieldDefs() = fields();
-    a.createDataSet();
-    m_slots[0].table = std::make_shared<Table>();
-    for (int n = 0; n < 6; ++n) {
-        const Rec r{m_nextId++, below(5), below(2), randomText(), randomBytes()};
-        a.appendRecord({r.id, r.k, r.f, r.s, r.b});
-        m_slots[0].table->rows.push_back(r);
-        ++m_slots[0].table->changes;
-    }
-    const int cursors = 2 + below(4);
-    for (int i = 1; i < cursors; ++i) {
-        ds(i).cloneCursor(a);
-        m_slots[std::size_t(i)].table = m_slots[0].table;
-    }
-    if (chance(50)) { // a filter callback in force from the start
-        Settings &t = m_slots[1].settings;
-        t.callback = t.filtered = true;
-        ds(1).setFilterCallback(filterCallback());
-        ds(1).setFiltered(true);
-    }
-    m_model.setDataSet(&ds(below(cursors)));
-    for (int i = 0; i < kSlots; ++i)
-        if (m_model.dataSet() == &ds(i))
-            m_modelSlot = i;
+    openTable(true);
     check(QStringLiteral("set-up"));
     for (int step = 0; step < m_steps; ++step) {
-        m_nestedLeft = kMaxNested;
+        m_nestedLeft = 0;
         m_depth = 0;
-        const int i = below(kSlots);
-        const int which = below(kOps);
         m_refused = false;
         m_nestedRan = false;
         m_removed.clear();
+        // Once every cursor is closed the sequence opens the rows anew; a cursor left alone gets a
+        // clone now and then.
+        if (std::none_of(m_slots.begin(), m_slots.end(), [](const Slot &o) { return o.ds->isOpen(); }))
+            openTable(false);
+        else
+            reclone();
+        if (std::none_of(m_slots.begin(), m_slots.end(), [](const Slot &o) { return o.ds->isOpen(); }))
+            ++stepsUnopened;
+        if (m_trace)
+            std::fprintf(stderr, "step %d\n", step);
+        m_nestedLeft = kMaxNested;
+        const int i = below(kSlots);
+        const int which = below(kOps);
         m_raiseArmed = chance(3); // a filter callback raises wherever it is asked
         opOn(i, which, 0);
         m_raiseArmed = false;
@@ -1572,7 +1800,7 @@ int main(int argc, char **argv)
         seeds.insert(seeds.end(), {103578, 300861});
     std::uint64_t stepsDone = 0, nested = 0;
     std::map<QString, int> refusals;
-    int checked = 0, adopted = 0;
+    int checked = 0, adopted = 0, opened = 0, unopened = 0;
     for (const std::uint64_t seed : seeds) {
         Run run(seed, steps);
         try {
@@ -1590,6 +1818,8 @@ int main(int argc, char **argv)
         nested += run.nestedDone;
         checked += run.refusalsChecked;
         adopted += run.adoptedSteps;
+        opened += run.opened;
+        unopened += run.stepsUnopened;
         for (const auto &[what, count] : run.refusals)
             refusals[what] += count;
     }
@@ -1601,6 +1831,9 @@ int main(int argc, char **argv)
                 int(seeds.size()), static_cast<unsigned long long>(firstSeed),
                 static_cast<unsigned long long>(stepsDone), static_cast<unsigned long long>(nested), refused, checked,
                 adopted);
+    std::printf(
+        "dataset state: %d tables opened (the first of each sequence too), %d steps begun with no cursor open\n",
+        opened, unopened);
     std::vector<std::pair<int, QString>> kinds;
     for (const auto &[what, count] : refusals)
         kinds.emplace_back(count, what);

@@ -142,6 +142,9 @@ struct Slot {
     // The record it stands on (-1: none) and where that stood in its view when last placed: a
     // record that leaves the view leaves the cursor at that position.
     int cur = -1, curPos = 0;
+    // Its view was empty when rows came: it stands on the first record of its view as it is when
+    // the engine next reads it, which the model cannot tell.
+    bool unplaced = false;
 };
 
 QString ids(const std::vector<int> &v)
@@ -283,16 +286,22 @@ private:
         bool reset, keep;
     };
     std::optional<Clone> m_clone;
-    // A cursor opening on rows (at depth) stands on the first record once its observers have heard
+    // A cursor opening on rows stands on the first record once its observers have heard
     // of the rows, whatever they did: the model places it there when it hears the move, or at the
     // call's end.
     struct Landing {
         int depth, slot, generation;
     };
     std::vector<Landing> m_landings;
-    template <typename Call> void opening(int depth, int i, const Call &call);
-    int m_filtering = 0;       // filter callbacks running: asked before a change the model has made
-    bool m_raiseArmed = false; // the next filter callback asked raises
+    template <typename Call> void opening(int i, const Call &call);
+    int m_filtering = 0; // filter callbacks running: asked before a change the model has made
+    // Cursors whose filter callbacks or text handlers run: their current record is the row read.
+    std::vector<const DataSet *> m_reading;
+    bool reading(const DataSet &c) const
+    {
+        return std::find(m_reading.begin(), m_reading.end(), &c) != m_reading.end();
+    }
+    bool m_raiseArmed = false;                       // the next filter callback asked raises
     std::vector<std::unique_ptr<Watcher>> m_removed; // observers removed in this step
     DataSet m_copySource{QStringLiteral("source")};  // fields k, f, s and b for copyFieldsFrom
 };
@@ -363,6 +372,7 @@ void Run::makeSlot(int i)
     s.pending.reset();
     s.cur = -1;
     s.curPos = 0;
+    s.unplaced = false;
 }
 
 // Shows f = 1; it raises when armed to.
@@ -376,7 +386,9 @@ DataSet::FilterCallback Run::filterCallback()
         // Read first: what it runs may destroy the cursor.
         const bool pass = d.fieldByName(QStringLiteral("f")).asInteger() == 1;
         ++m_filtering;
+        m_reading.push_back(&d);
         reenter("filter callback", &d);
+        m_reading.pop_back();
         --m_filtering;
         return pass;
     };
@@ -416,6 +428,7 @@ void Run::reenter(const char *from, DataSet *on)
         if (alive(l.slot, l.generation) && ds(l.slot).isOpen() && &ds(l.slot) == on &&
             (f == "observer scroll" || f == "after scroll" || f == "after open")) {
             m_landings.pop_back();
+            reconcile(); // the first move posted what an observer began meanwhile
             moveModel(l.slot, 0);
         }
     }
@@ -460,14 +473,18 @@ void Run::reenter(const char *from, DataSet *on)
     --m_depth;
 }
 
-template <typename Call> void Run::opening(int depth, int i, const Call &call)
+template <typename Call> void Run::opening(int i, const Call &call)
 {
+    // Its callbacks come at the depth of the operations under way (an operation within held-off
+    // controls runs at its caller's).
     const std::size_t at = m_landings.size();
-    m_landings.push_back({depth, i, m_slots[std::size_t(i)].generation});
+    m_landings.push_back({m_depth, i, m_slots[std::size_t(i)].generation});
     const auto drop = qScopeGuard([&] { m_landings.resize(at); });
     call();
-    if (m_landings.size() > at && alive(i, m_landings[at].generation))
+    if (m_landings.size() > at && alive(i, m_landings[at].generation)) {
+        reconcile();
         moveModel(i, 0);
+    }
 }
 
 void Run::applyClone()
@@ -600,6 +617,7 @@ void Run::settle()
         if (s.cur >= 0 && it != v.end()) {
             s.curPos = int(it - v.begin());
         } else if (!v.empty()) {
+            s.unplaced = s.unplaced || s.cur < 0;
             s.curPos = std::clamp(s.curPos, 0, int(v.size()) - 1);
             s.cur = v[std::size_t(s.curPos)];
         } else {
@@ -612,6 +630,7 @@ void Run::settle()
 void Run::moveModel(int i, int pos)
 {
     Slot &s = m_slots[std::size_t(i)];
+    s.unplaced = false;
     s.cur = -1;
     s.curPos = std::max(0, pos);
     if (s.table) {
@@ -628,6 +647,7 @@ void Run::moveModel(int i, int pos)
 void Run::takePlace(int i)
 {
     Slot &s = m_slots[std::size_t(i)];
+    s.unplaced = false;
     s.cur = -1;
     s.curPos = 0;
     if (!s.table || !s.ds->isOpen())
@@ -678,8 +698,10 @@ void Run::applyPost(int i)
     }
     t.rows.insert(t.rows.begin() + std::ptrdiff_t(pos), r);
     // The cursor that posted a record stands on it when its view shows it.
-    if (shows(s, r))
+    if (shows(s, r)) {
         s.cur = r.id;
+        s.unplaced = false;
+    }
     settle();
 }
 
@@ -801,6 +823,8 @@ void Run::check(const QString &after)
         const std::vector<int> expect = order(s);
         if (have != expect)
             fail(where(QStringLiteral("cursor %1 shows %2, model %3").arg(i).arg(ids(have), ids(expect))));
+        if (s.unplaced)
+            takePlace(i);
         const int at = c.viewRowOfCurrent();
         if ((at < 0) != have.empty() || at >= n)
             fail(where(QStringLiteral("cursor %1 stands at %2 of %3").arg(i).arg(at).arg(n)));
@@ -924,6 +948,17 @@ void Run::opOn(int i, int which, int depth)
     bool deferred = false;   // a clone that goes into the model once the cursor has the rows
     bool postsFirst = false; // the call made posts a record under edit first
     const auto here = [&] { return alive(i, generation); };
+    const auto traceEnd = qScopeGuard([&] {
+        if (!m_trace || !here())
+            return;
+        int at = -1;
+        try {
+            at = currentId(i);
+        } catch (const DataSetError &) {
+        }
+        std::fprintf(stderr, "%*s  cursor %d on %d, model %d (model rows %s)\n", 2 * depth, "", i, at, s.cur,
+                     s.table ? qPrintable(ids(order(s))) : "closed");
+    });
     const auto write = [&](const std::map<int, QVariant> &w) {
         for (const auto &[f, v] : w) {
             c.field(f).setValue(v);
@@ -965,6 +1000,8 @@ void Run::opOn(int i, int which, int depth)
     std::pair<int, int> placeBefore{s.cur, s.curPos}; // what a refusal the model holds to leaves
     const auto moving = [&](const std::function<void()> &landing, const auto &call) {
         postsFirst = true;
+        if (s.unplaced)
+            takePlace(i); // as the move reads it first
         if (!postsEdit)
             landing();
         call();
@@ -1199,6 +1236,10 @@ void Run::opOn(int i, int which, int depth)
                     [&] { c.locate(QStringLiteral("id"), {id}); });
             else // it ends where it was
                 moving([] {}, [&] { (void)c.lookup(QStringLiteral("id"), {id}, QStringLiteral("s")); });
+            // Run from a caller's function reading a row of this cursor, lookup ends on that row
+            // (its bookmark names the row read): the engine's word.
+            if (here() && reading(c))
+                takePlace(i);
             if (here())
                 reconcile();
             break;
@@ -1340,7 +1381,7 @@ void Run::opOn(int i, int which, int depth)
                 if (src.pending)
                     m_aims.push_back(chance(50) ? Aim{depth, src.ds.get(), -1, {2, 16}}
                                                 : Aim{depth, src.ds.get(), i, {2}});
-                opening(depth, i, [&] {
+                opening(i, [&] {
                     c.cloneCursor(*src.ds, reset, keep);
                     applyClone();
                 });
@@ -1357,7 +1398,7 @@ void Run::opOn(int i, int which, int depth)
             s.settings.kdDefined = src.settings.kdDefined;
             s.settings.ciDefined = src.settings.ciDefined;
             moveModel(i, 0);
-            opening(depth, i, [&] { c.cloneCursor(*src.ds, reset, keep); });
+            opening(i, [&] { c.cloneCursor(*src.ds, reset, keep); });
             reconcile();
             break;
         }
@@ -1422,7 +1463,7 @@ void Run::opOn(int i, int which, int depth)
             s.table = table;
             s.settings.range.reset(); // the new rows open without one
             moveModel(i, 0);
-            opening(depth, i, [&] { c.setData(packet); });
+            opening(i, [&] { c.setData(packet); });
             break;
         }
         case 21: { // rows put into the store in bulk
@@ -1500,7 +1541,9 @@ void Run::opOn(int i, int which, int depth)
                 c.setTextHandler(3, [this, on = &c](const Field &f) {
                     // Read first: what it runs may destroy the cursor.
                     const QString text = f.asString();
+                    m_reading.push_back(on);
                     reenter("text handler", on);
+                    m_reading.pop_back();
                     return text;
                 });
             else
@@ -1510,9 +1553,17 @@ void Run::opOn(int i, int which, int depth)
             if (!open)
                 return;
             if (chance(50) || !m_bookmark) {
-                m_bookmark = c.bookmark();
+                const Bookmark b = c.bookmark();
+                int id = !b.isValid() ? -1 : s.pending ? s.pending->id : s.cur;
+                if (b.isValid() && reading(c)) { // the row read
+                    const Quiet quiet(*this);
+                    id = c.fieldByName(QStringLiteral("id")).asInteger();
+                }
+                m_bookmark = b;
                 m_markStore = c.sharedStore();
-                m_markId = s.pending ? s.pending->id : s.cur;
+                m_markId = id;
+                if (m_trace)
+                    std::fprintf(stderr, "%*s  bookmark of %d\n", 2 * depth, "", m_markId);
             } else {
                 moving(
                     [&] {
@@ -1521,6 +1572,8 @@ void Run::opOn(int i, int which, int depth)
                         markValid = m_markId >= 0 && m_markStore.lock() == c.sharedStore() && p < int(order(s).size());
                         if (markValid)
                             moveModel(i, p);
+                        if (m_trace)
+                            std::fprintf(stderr, "%*s  to bookmark of %d: %d\n", 2 * depth, "", m_markId, markValid);
                     },
                     [&] { c.gotoBookmark(*m_bookmark); });
                 if (here())

@@ -225,6 +225,8 @@ private slots:
     void observerActsOnTheFirstPost();
     void refusalNamesTheCall_data();
     void refusalNamesTheCall();
+    void refusedChangeTakenBack_data();
+    void refusedChangeTakenBack();
     void secondEditorOfARecord_data();
     void secondEditorOfARecord();
     void saveWritesPostedValues_data();
@@ -1625,25 +1627,42 @@ void TestDataSetSequences::filterCallbackSetUnderEdit()
 
 void TestDataSetSequences::refusalNamesTheCall_data()
 {
+    // call: what the caller does; reason: what the observer did, named by the refusal.
     QTest::addColumn<QString>("call");
-    for (const char *call : {"setIndexFieldNames", "setIndexName", "cloneCursor", "setData"})
-        QTest::addRow("%s", call) << call;
+    QTest::addColumn<QString>("reason");
+    const QString edit = QStringLiteral("an observer began an edit");
+    for (const char *call : {"setIndexFieldNames", "setIndexName", "clearIndexDefs", "cancelRange", "appendRecord",
+                             "insertRecord", "gotoKey"})
+        QTest::addRow("%s, after its post", call) << call << edit;
+    // A clone or a load posts a record an observer began on the new rows; a clone posts its
+    // source's record first.
+    for (const char *call : {"cloneCursor", "setData"})
+        QTest::addRow("%s, on the new rows", call) << call << edit;
+    QTest::addRow("cloneCursor, its source's post") << "cloneCursor source" << edit;
+    for (const char *call : {"cloneCursor", "setData"})
+        QTest::addRow("%s, closed while it opens", call)
+            << call << QStringLiteral("an observer closed the table while its rows were opened");
 }
 
-// A call refused because an observer began an edit when the record the call posted first was
-// posted names the call its caller made, not a step of the engine's own. A clone or a load posts
-// a record an observer began on the new rows.
+// A call refused because of what an observer did meanwhile names the call its caller made and the
+// reason, not a step of the engine's own.
 void TestDataSetSequences::refusalNamesTheCall()
 {
     QFETCH(QString, call);
+    QFETCH(QString, reason);
     CallbackTable t;
     struct Watcher : DataSetObserver {
-        int edits = 0; // edits it begins, one each time it is told
+        int edits = 0;  // edits it begins, one each time it is told
+        int closes = 0; // the same, closing the table
         void dataSetReset(DataSet &ds) override { run(ds); }
         void recordChanged(DataSet &ds, int) override { run(ds); }
         void run(DataSet &ds)
         {
-            if (edits == 0 || ds.state() != DataSetState::Browse || ds.isEmpty())
+            if (closes > 0 && ds.isOpen()) {
+                --closes;
+                ds.close();
+            }
+            if (edits == 0 || !ds.isOpen() || ds.state() != DataSetState::Browse || ds.isEmpty())
                 return;
             --edits;
             ds.edit();
@@ -1651,29 +1670,180 @@ void TestDataSetSequences::refusalNamesTheCall()
         }
     } watcher;
     t.a.addIndex(QStringLiteral("byK"), QStringLiteral("k"));
+    const bool closing = reason.contains(QStringLiteral("closed"));
+    const QString called = call.section(u' ', 0, 0);
     DataSet other(QStringLiteral("other"));
     QString message;
     try {
         if (call == u"cloneCursor" || call == u"setData") {
             other.addObserver(&watcher);
-            watcher.edits = 2;
+            (closing ? watcher.closes : watcher.edits) = closing ? 1 : 2;
             call == u"cloneCursor" ? other.cloneCursor(t.a) : other.setData(t.a.data());
         } else {
             t.a.addObserver(&watcher);
+            if (call == u"clearIndexDefs" || call == u"gotoKey")
+                t.a.setIndexName(QStringLiteral("byK"));
+            if (call == u"cancelRange") {
+                t.a.setIndexFieldNames(QStringLiteral("k"));
+                t.a.setRange({1}, {2});
+            }
+            t.a.setKey({2});
             t.a.setRecNo(2);
             t.a.edit();
             t.a.fieldByName(QStringLiteral("s")).setString(QStringLiteral("posted"));
             watcher.edits = 1;
-            call == u"setIndexName" ? t.a.setIndexName(QStringLiteral("byK"))
-                                    : t.a.setIndexFieldNames(QStringLiteral("k"));
+            const QVariantList values{17, 1, 1};
+            if (call == u"setIndexName")
+                t.a.setIndexName(QStringLiteral("byK"));
+            else if (call == u"setIndexFieldNames")
+                t.a.setIndexFieldNames(QStringLiteral("k"));
+            else if (call == u"clearIndexDefs")
+                t.a.clearIndexDefs();
+            else if (call == u"cancelRange")
+                t.a.cancelRange();
+            else if (call == u"appendRecord")
+                t.a.appendRecord(values);
+            else if (call == u"insertRecord")
+                t.a.insertRecord(values);
+            else if (call == u"gotoKey")
+                t.a.gotoKey();
+            else
+                other.cloneCursor(t.a);
         }
     } catch (const DataSetError &e) {
         message = e.message();
     }
-    QCOMPARE(watcher.edits, 0);
-    QVERIFY2(message.contains(QStringLiteral("Cannot %1: an observer began an edit").arg(call)), qPrintable(message));
+    QCOMPARE(watcher.edits + watcher.closes, 0);
+    QVERIFY2(message.contains(QStringLiteral("Cannot %1: %2").arg(called, reason)), qPrintable(message));
     t.a.removeObserver(&watcher);
     other.removeObserver(&watcher);
+}
+
+void TestDataSetSequences::refusedChangeTakenBack_data()
+{
+    // start: the cursor's settings before the call (filtered by the callback unless said);
+    // the callback raises when the view is built by the new setting, or an observer begins an
+    // edit when the record the call posts first is posted.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("call");
+    QTest::addRow("setIndexFieldNames") << ""
+                                        << "setIndexFieldNames";
+    QTest::addRow("setIndexName") << ""
+                                  << "setIndexName";
+    QTest::addRow("setRange") << "k"
+                              << "setRange";
+    QTest::addRow("cancelRange") << "k range"
+                                 << "cancelRange";
+    QTest::addRow("setFilter") << ""
+                               << "setFilter";
+    QTest::addRow("setFiltered") << "unfiltered"
+                                 << "setFiltered";
+    QTest::addRow("setFilterCallback") << ""
+                                       << "setFilterCallback";
+    QTest::addRow("clearIndexDefs") << "kd"
+                                    << "clearIndexDefs";
+    QTest::addRow("deleteIndex") << "kd"
+                                 << "deleteIndex";
+    QTest::addRow("clearIndexDefs, an edit begun after its post") << "kd edit"
+                                                                  << "clearIndexDefs";
+    QTest::addRow("deleteIndex, an edit begun after its post") << "kd edit"
+                                                               << "deleteIndex";
+}
+
+// A change of index, range or filter refused on the way is taken back whole: the settings, the
+// view, the record the cursor stands on, and an item model that still agrees with the cursor.
+void TestDataSetSequences::refusedChangeTakenBack()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, call);
+    DataSet ds(QStringLiteral("t"));
+    ds.fieldDefs() = fields();
+    ds.createDataSet();
+    // By k: 2 4 6 1 3 5; the callback hides id 2.
+    for (int id = 1; id <= 6; ++id)
+        ds.appendRecord({id, id * 4 % 7, id == 2 ? 0 : 1});
+    ds.addIndex(QStringLiteral("kd"), QStringLiteral("k"), ixDescending);
+    bool armed = false;
+    const auto filterBy = [&armed](bool showAll) {
+        return [&armed, showAll](DataSet &d) {
+            if (std::exchange(armed, false))
+                throw DataSetError(QStringLiteral("not now"));
+            return showAll || d.fieldByName(QStringLiteral("f")).asInteger() == 1;
+        };
+    };
+    ds.setFilterCallback(filterBy(false));
+    ds.setFiltered(!start.contains(QStringLiteral("unfiltered")));
+    if (start.startsWith(u'k'))
+        start.startsWith(QStringLiteral("kd")) ? ds.setIndexName(QStringLiteral("kd"))
+                                               : ds.setIndexFieldNames(QStringLiteral("k"));
+    if (start.contains(QStringLiteral("range")))
+        ds.setRange({3}, {6});
+    ds.setRecNo(3);
+    DataSetModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataSet(&ds);
+    struct Watcher : DataSetObserver {
+        int edits = 0;
+        void dataSetReset(DataSet &ds) override { recordChanged(ds, -1); }
+        void recordChanged(DataSet &ds, int) override
+        {
+            if (edits > 0 && ds.state() == DataSetState::Browse) {
+                --edits;
+                ds.edit();
+            }
+        }
+    } watcher;
+    ds.addObserver(&watcher);
+    // The settings, the record it stands on, its view, and the rows the model shows.
+    const auto state = [&] {
+        return QStringLiteral("index '%1' fields '%2' definitions %3 range %4 filter '%5' filtered %6 | on id %7 recNo "
+                              "%8 | view %9 | model rows %10")
+            .arg(ds.indexName(), ds.indexFieldNames())
+            .arg(std::as_const(ds).indexDefs().size())
+            .arg(ds.hasRange())
+            .arg(ds.filter())
+            .arg(ds.filtered())
+            .arg(ds.fieldByName(QStringLiteral("id")).asInteger())
+            .arg(ds.recNo())
+            .arg(viewIds(ds))
+            .arg(model.rowCount());
+    };
+    const QString before = state();
+    const bool edit = start.contains(QStringLiteral("edit"));
+    if (edit) {
+        ds.edit();
+        ds.fieldByName(QStringLiteral("s")).setString(QStringLiteral("posted"));
+        watcher.edits = 1;
+    } else {
+        armed = true;
+    }
+
+    if (call == u"setIndexFieldNames")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setIndexFieldNames(QStringLiteral("k")));
+    else if (call == u"setIndexName")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setIndexName(QStringLiteral("kd")));
+    else if (call == u"setRange")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setRange({4}, {6}));
+    else if (call == u"cancelRange")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.cancelRange());
+    else if (call == u"setFilter")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setFilter(QStringLiteral("k > 2")));
+    else if (call == u"setFiltered")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setFiltered(true));
+    else if (call == u"setFilterCallback")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setFilterCallback(filterBy(true)));
+    else if (call == u"clearIndexDefs")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.clearIndexDefs());
+    else
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.deleteIndex(QStringLiteral("kd")));
+    QVERIFY(!armed);
+    QCOMPARE(watcher.edits, 0);
+    ds.removeObserver(&watcher);
+
+    QCOMPARE(state(), before);
+    QCOMPARE(model.rowCount(), ds.recordCount());
+    // The post made first stands, and the edit begun is the cursor's own.
+    QCOMPARE(ds.state(), edit ? DataSetState::Edit : DataSetState::Browse);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

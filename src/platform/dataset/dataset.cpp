@@ -623,6 +623,98 @@ struct DataSet::Evaluating {
     Evaluating &operator=(const Evaluating &) = delete;
 };
 
+// What a change of index, range or filter may touch. The view is set aside whole rather than
+// copied: the change builds a view of its own in a new one, so keeping the old costs nothing.
+struct DataSet::Settings {
+    QList<IndexDef> indexDefs;
+    QString indexName, indexFieldNames;
+    std::vector<int> keyFields;
+    std::vector<bool> keyDesc, keyCaseIns;
+    std::optional<Range> range;
+    QString filterText;
+    bool filterBlank, filtered;
+    std::shared_ptr<const FilterExpression> filterExpr;
+    std::shared_ptr<const FilterCallback> filterCallback;
+    std::unique_ptr<RowSeq> view;
+    std::unique_ptr<KeyOrder> keyOrder; // the view's images point into it
+    bool viewIsNatural, viewValid;
+    std::uint64_t viewRowsVersion;
+    std::vector<std::uint64_t> viewColumnVersions;
+    int pos;
+    std::uint32_t row;
+    std::uint64_t placeChecked;
+    int checkedPos;
+    std::uint32_t checkedRow;
+    bool hasRow, bof, eof;
+};
+
+template <typename F> void DataSet::changeSettings(F &&change)
+{
+    Settings was{m_indexDefs,
+                 m_indexName,
+                 m_indexFieldNames,
+                 m_keyFields,
+                 m_keyDesc,
+                 m_keyCaseIns,
+                 m_range,
+                 m_filterText,
+                 m_filterBlank,
+                 m_filtered,
+                 m_filterExpr,
+                 m_filterCallback,
+                 std::exchange(m_view, std::make_unique<RowSeq>()),
+                 std::move(m_keyOrder),
+                 m_viewIsNatural,
+                 m_viewValid,
+                 m_viewRowsVersion,
+                 m_viewColumnVersions,
+                 m_pos,
+                 m_row,
+                 m_placeChecked,
+                 m_checkedPos,
+                 m_checkedRow,
+                 m_hasRow,
+                 m_bof,
+                 m_eof};
+    // Nothing is in the new view yet: it is built afresh by the new settings.
+    m_viewValid = false;
+    const Life life = m_life;
+    try {
+        change();
+    } catch (...) {
+        // A filter callback that destroyed the cursor took the cursor's settings with it.
+        if (life.expired())
+            throw;
+        m_indexDefs = std::move(was.indexDefs);
+        m_indexName = std::move(was.indexName);
+        m_indexFieldNames = std::move(was.indexFieldNames);
+        m_keyFields = std::move(was.keyFields);
+        m_keyDesc = std::move(was.keyDesc);
+        m_keyCaseIns = std::move(was.keyCaseIns);
+        m_range = std::move(was.range);
+        m_filterText = std::move(was.filterText);
+        m_filterBlank = was.filterBlank;
+        m_filtered = was.filtered;
+        m_filterExpr = std::move(was.filterExpr);
+        m_filterCallback = std::move(was.filterCallback);
+        m_view = std::move(was.view);
+        m_keyOrder = std::move(was.keyOrder);
+        m_viewIsNatural = was.viewIsNatural;
+        m_viewValid = was.viewValid;
+        m_viewRowsVersion = was.viewRowsVersion;
+        m_viewColumnVersions = std::move(was.viewColumnVersions);
+        m_pos = was.pos;
+        m_row = was.row;
+        m_placeChecked = was.placeChecked;
+        m_checkedPos = was.checkedPos;
+        m_checkedRow = was.checkedRow;
+        m_hasRow = was.hasRow;
+        m_bof = was.bof;
+        m_eof = was.eof;
+        throw;
+    }
+}
+
 DataSet::DataSet(QString name) : m_name(std::move(name)), m_view(std::make_unique<RowSeq>()) {}
 
 DataSet::~DataSet()
@@ -720,6 +812,9 @@ void DataSet::openStore(std::shared_ptr<TableStore> store, std::optional<Range> 
     m_view->setImage(nullptr, nullptr);
     m_keyOrder.reset();
     notifyReset(); // observers read the new rows in this cursor's order
+    if (!m_store)
+        throw DataSetError(QStringLiteral("%1: Cannot %2: an observer closed the table while its rows were opened")
+                               .arg(tableName(m_name), QLatin1StringView(op)));
     moveFirst(op); // a refusal names the call that opened the rows
     fireAfterOpen();
 }
@@ -1978,8 +2073,13 @@ void DataSet::placeOnRow(std::uint32_t row)
 
 void DataSet::append()
 {
+    beginAppend("append");
+}
+
+void DataSet::beginAppend(const char *op)
+{
     requireNotRunning();
-    requireBrowse("append");
+    requireBrowse(op);
     m_editRow = m_store->addPhysicalRow();
     m_insertBeforePos = -1;
     m_dirty.assign(m_store->columns.size(), false);
@@ -1988,8 +2088,13 @@ void DataSet::append()
 
 void DataSet::insert()
 {
+    beginInsert("insert");
+}
+
+void DataSet::beginInsert(const char *op)
+{
     requireNotRunning();
-    requireBrowse("insert");
+    requireBrowse(op);
     ensureView();
     const int before = m_hasRow ? naturalPosition(*m_store, m_row) : -1;
     m_editRow = m_store->addPhysicalRow();
@@ -2270,7 +2375,7 @@ void DataSet::setAll(const QVariantList &values)
 
 void DataSet::appendRecord(const QVariantList &values)
 {
-    append();
+    beginAppend("appendRecord");
     const Life life = m_life;
     try {
         setAll(values);
@@ -2284,7 +2389,7 @@ void DataSet::appendRecord(const QVariantList &values)
 
 void DataSet::insertRecord(const QVariantList &values)
 {
-    insert();
+    beginInsert("insertRecord");
     const Life life = m_life;
     try {
         setAll(values);
@@ -2362,17 +2467,22 @@ void DataSet::addIndex(const QString &name, const QString &fields, unsigned opti
 void DataSet::deleteIndex(const QString &name)
 {
     requireNotRunning();
-    m_indexDefs.removeIf([&](const IndexDef &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
-    if (m_indexName.compare(name, Qt::CaseInsensitive) == 0)
-        setIndexName(QString());
+    QList<IndexDef> defs = m_indexDefs;
+    defs.removeIf([&](const IndexDef &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
+    // The index in force goes with its definition, or neither goes.
+    if (m_indexName.compare(name, Qt::CaseInsensitive) == 0 && !m_indexName.isEmpty())
+        selectIndex(QString(), QString(), "deleteIndex", defs);
+    else
+        m_indexDefs = std::move(defs);
 }
 
 void DataSet::clearIndexDefs()
 {
     requireNotRunning();
-    m_indexDefs.clear();
     if (!m_indexName.isEmpty())
-        selectIndex(QString(), QString(), "clearIndexDefs");
+        selectIndex(QString(), QString(), "clearIndexDefs", QList<IndexDef>());
+    else
+        m_indexDefs.clear();
 }
 
 void DataSet::setIndexName(const QString &name)
@@ -2385,34 +2495,28 @@ void DataSet::setIndexFieldNames(const QString &names)
     selectIndex(QString(), names, "setIndexFieldNames");
 }
 
-// Selects an index by name or by field names; an index that cannot be resolved leaves the
-// previous one in force.
-void DataSet::selectIndex(const QString &name, const QString &fieldNames, const char *op)
+// Selects an index by name or by field names; an index that cannot be resolved, or whose view a
+// filter callback refuses, leaves the previous one in force with its range.
+void DataSet::selectIndex(const QString &name, const QString &fieldNames, const char *op,
+                          const std::optional<QList<IndexDef>> &newDefs)
 {
     requireNotRunning();
     if (m_store) {
         requireBrowse(op);
-        ensureView();
+        ensureView(); // the cursor's place, found in the view it stands in
     }
-    const QString oldName = m_indexName, oldFields = m_indexFieldNames;
-    std::optional<Range> oldRange = std::move(m_range);
-    m_indexName = name;
-    m_indexFieldNames = fieldNames;
-    m_range.reset();
-    try {
+    changeSettings([&] {
+        if (newDefs)
+            m_indexDefs = *newDefs;
+        m_indexName = name;
+        m_indexFieldNames = fieldNames;
+        m_range.reset();
         resolveIndex();
-    } catch (...) {
-        // The range was on the index that stays in force: it stays too.
-        m_indexName = oldName;
-        m_indexFieldNames = oldFields;
-        m_range = std::move(oldRange);
-        resolveIndex();
-        throw;
-    }
-    if (m_store) {
-        ensureView();
+        if (m_store)
+            ensureView();
+    });
+    if (m_store)
         notifyReset();
-    }
 }
 
 QStringList DataSet::currentIndexFields() const
@@ -2427,7 +2531,12 @@ QStringList DataSet::currentIndexFields() const
 
 bool DataSet::findKey(const QVariantList &key)
 {
-    requireBrowse("findKey");
+    return findKeyAs(key, "findKey");
+}
+
+bool DataSet::findKeyAs(const QVariantList &key, const char *op)
+{
+    requireBrowse(op);
     if (m_keyFields.empty())
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
     ensureView();
@@ -2476,7 +2585,7 @@ void DataSet::setKey(const QVariantList &key)
 
 bool DataSet::gotoKey()
 {
-    return findKey(m_searchKey);
+    return findKeyAs(m_searchKey, "gotoKey");
 }
 
 void DataSet::setRange(const QVariantList &start, const QVariantList &end)
@@ -2485,12 +2594,13 @@ void DataSet::setRange(const QVariantList &start, const QVariantList &end)
     requireBrowse("setRange");
     if (m_keyFields.empty())
         throw DataSetError(QStringLiteral("%1: No index currently active").arg(m_name));
-    m_range = Range{start, end};
-    m_viewValid = false;
-    m_hasRow = false;
-    moveTo(0);
-    m_bof = true;
-    m_eof = !m_hasRow;
+    changeSettings([&] {
+        m_range = Range{start, end};
+        m_hasRow = false;
+        moveTo(0);
+        m_bof = true;
+        m_eof = !m_hasRow;
+    });
     notifyReset();
 }
 
@@ -2499,14 +2609,17 @@ void DataSet::cancelRange()
     if (!m_range)
         return;
     requireNotRunning();
-    if (m_store)
-        ensureView();
-    m_range.reset();
-    m_viewValid = false;
     if (m_store) {
+        requireBrowse("cancelRange");
         ensureView();
-        notifyReset();
     }
+    changeSettings([&] {
+        m_range.reset();
+        if (m_store)
+            ensureView();
+    });
+    if (m_store)
+        notifyReset();
 }
 
 bool DataSet::locate(const QString &fields, const QVariantList &values, unsigned options)
@@ -2611,14 +2724,15 @@ void DataSet::setFilter(const QString &expression)
     // The cursor's place is found in its view as it stands before the view changes.
     if (m_store && m_filtered)
         ensureView();
-    m_filterText = expression;
-    m_filterBlank = expression.trimmed().isEmpty();
-    m_filterExpr = std::move(compiled);
-    m_viewValid = false;
-    if (m_store && m_filtered) {
-        ensureView();
+    changeSettings([&] {
+        m_filterText = expression;
+        m_filterBlank = expression.trimmed().isEmpty();
+        m_filterExpr = std::move(compiled);
+        if (m_store && m_filtered)
+            ensureView();
+    });
+    if (m_store && m_filtered)
         notifyReset();
-    }
 }
 
 void DataSet::setFiltered(bool on)
@@ -2628,10 +2742,16 @@ void DataSet::setFiltered(bool on)
     requireNotRunning();
     if (m_store)
         requireBrowse("setFiltered");
-    m_filtered = on;
-    m_viewValid = false;
+    changeSettings([&] {
+        m_filtered = on;
+        if (m_store) {
+            moveTo(0);
+            m_bof = true;
+            m_eof = !m_hasRow;
+        }
+    });
     if (m_store) {
-        first();
+        notifyScroll();
         notifyReset();
     }
 }
@@ -2644,12 +2764,13 @@ void DataSet::setFilterCallback(FilterCallback cb)
         requireBrowse("setFilterCallback");
     if (m_store && m_filtered)
         ensureView();
-    m_filterCallback = cb ? std::make_shared<const FilterCallback>(std::move(cb)) : nullptr;
-    m_viewValid = false;
-    if (m_store && m_filtered) {
-        ensureView();
+    changeSettings([&] {
+        m_filterCallback = cb ? std::make_shared<const FilterCallback>(std::move(cb)) : nullptr;
+        if (m_store && m_filtered)
+            ensureView();
+    });
+    if (m_store && m_filtered)
         notifyReset();
-    }
 }
 
 // ---------------------------------------------------------------- clones
@@ -2664,7 +2785,7 @@ void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
         source.post(); // the callbacks it runs may destroy this cursor
         if (life.expired())
             throw CursorGone(this);
-        source.requirePostedThrough("clone it");
+        source.requirePostedThrough("cloneCursor");
     }
     m_indexDefs = source.m_indexDefs;
     if (!reset && keepSettings) {

@@ -226,6 +226,15 @@ public:
     //   append, insert, a key search, locate, lookup, a change of index, range or filter, a clone of
     //   the cursor), that call raises instead of going on: the post stands, and the edit begun is
     //   the cursor's own, to post or cancel.
+    // - A change of index, range or filter (setIndexName, setIndexFieldNames, deleteIndex and
+    //   clearIndexDefs of the index in force, setRange, cancelRange, setFilter, setFiltered,
+    //   setFilterCallback) that raises changes nothing but the post it made first: whether an
+    //   observer began an edit then, the index or a field is unknown, or a filter callback raised
+    //   while the view was built by the new setting, the settings and index definitions, the view
+    //   and the record the cursor stands on (bof and eof too) are as they were, and no observer
+    //   is told of a change.
+    // - An observer that closes a cursor while it opens (told of its new rows) makes the call that
+    //   opened it raise.
     std::function<void(DataSet &)> afterOpen;
     std::function<void(DataSet &)> afterScroll;
     void addObserver(DataSetObserver *o);
@@ -270,6 +279,7 @@ private:
         QVariantList start, end;
     };
     struct Snapshot;  // original values of the fields written under edit
+    struct Settings;  // a cursor's index, range, filter and view, kept to take a refused change back
     struct KeyOrder;  // the current index's fields compiled to typed comparisons
     struct KeyValues; // a key converted once to the index fields' types
 
@@ -328,7 +338,15 @@ private:
         std::vector<bool> desc, caseIns;
     };
     IndexKeys indexKeys(const TableStore *store) const; // raises on an unknown index or key field
-    void selectIndex(const QString &name, const QString &fieldNames, const char *op);
+    // (newDefs: index definitions that replace the cursor's along with the index.)
+    void selectIndex(const QString &name, const QString &fieldNames, const char *op,
+                     const std::optional<QList<IndexDef>> &newDefs = std::nullopt);
+    // Runs `change` to this cursor's settings and the view built by them; when it raises, the
+    // settings, the view and the cursor's place are put back as they were.
+    template <typename F> void changeSettings(F &&change);
+    void beginAppend(const char *op);
+    void beginInsert(const char *op);
+    bool findKeyAs(const QVariantList &key, const char *op);
     int lowerBound(const KeyValues &key) const;
     void moveTo(int pos);
     void moveFirst(const char *op); // first(), a refusal naming op
@@ -383,8 +401,8 @@ private:
     std::optional<Range> m_range;
 
     QString m_filterText;
-    bool m_filterBlank = true; // the text holds no expression
-    std::unique_ptr<FilterExpression> m_filterExpr;
+    bool m_filterBlank = true;                            // the text holds no expression
+    std::shared_ptr<const FilterExpression> m_filterExpr; // shared with a change that may be taken back
     bool m_filtered = false;
     // Held by each run as well: the callback may destroy its cursor.
     std::shared_ptr<const FilterCallback> m_filterCallback;

@@ -903,10 +903,6 @@ void Run::opOn(int i, int which, int depth)
     const bool setting = (which >= 10 && which <= 15) || which == 20;
     if (setting && settingAfterPost(i))
         return;
-    // A setting whose view build a filter callback refuses stays in force, unseen by the model:
-    // the callbacks raise elsewhere.
-    if (setting)
-        m_raiseArmed = false;
     reconcile();
     const Saved saved = save();
     const std::uint64_t nestedBefore = nestedDone;
@@ -1256,6 +1252,7 @@ void Run::opOn(int i, int which, int depth)
                 placeAfterSetting(true);
                 c.setRange({a}, {b});
             } else {
+                postsFirst = s.settings.range.has_value(); // without a range it does nothing
                 s.settings.range.reset();
                 placeAfterSetting(false);
                 c.cancelRange();
@@ -1347,7 +1344,7 @@ void Run::opOn(int i, int which, int depth)
                 placeAfterSetting(false);
                 postsFirst = true;
                 c.setIndexName(name);
-            } else {
+            } else if (chance(80)) {
                 const QString name = chance(50) ? QStringLiteral("kd") : QStringLiteral("ci");
                 (name == u"kd" ? s.settings.kdDefined : s.settings.ciDefined) = false;
                 if (s.settings.index == name) {
@@ -1356,6 +1353,14 @@ void Run::opOn(int i, int which, int depth)
                     placeAfterSetting(false);
                 }
                 c.deleteIndex(name);
+            } else {
+                s.settings.kdDefined = s.settings.ciDefined = false;
+                if (s.settings.index == u"kd" || s.settings.index == u"ci") { // by name: it goes too
+                    s.settings.index.clear();
+                    s.settings.range.reset();
+                    placeAfterSetting(false);
+                }
+                c.clearIndexDefs();
             }
             if (here())
                 reconcile();
@@ -1658,6 +1663,15 @@ void Run::opOn(int i, int which, int depth)
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
+        } else if (here() && setter && quietCall && m.contains(kRaised)) {
+            // A change of index, range or filter that a filter callback refused, in the post it
+            // made first or in the view built by the new setting, changed nothing but that post.
+            s.settings = settingsBefore;
+            if (!postsEdit)
+                std::tie(s.cur, s.curPos) = placeBefore;
+            ++refusalsChecked;
+            reconcile(); // a post the call made first stands
+            settle();
         } else if (here() && m.contains(QStringLiteral("when its record was posted"))) {
             // The post that the call made first stands, and the edit an observer began then is the
             // cursor's own: the model has both. A setting stays as it was; the model placed the

@@ -162,8 +162,9 @@ public:
     void go();
 
     std::uint64_t stepsDone = 0, nestedDone = 0;
-    int opened = 0;        // tables opened afresh, the first too
-    int stepsUnopened = 0; // steps begun with no cursor open
+    int opened = 0;            // tables opened afresh, the first too
+    int stepsUnopened = 0;     // steps begun with no cursor open
+    int settingsTakenBack = 0; // changes of index, range or filter a filter callback refused
     std::map<QString, int> refusals;
     int refusalsChecked = 0; // the model kept its own word: the table is as the rule says
     int adoptedSteps = 0;    // steps whose refusals the model took the engine's word for
@@ -903,6 +904,16 @@ void Run::opOn(int i, int which, int depth)
     const bool setting = (which >= 10 && which <= 15) || which == 20;
     if (setting && settingAfterPost(i))
         return;
+    // A change of index, range or filter on a cursor filtered by a callback: now and then that
+    // callback refuses it, in the post the call makes first or in the view built by the change.
+    const bool armed = which >= 10 && which <= 13 && m_slots[std::size_t(i)].settings.callback &&
+                       m_slots[std::size_t(i)].settings.filtered && chance(30);
+    if (armed)
+        m_raiseArmed = true;
+    const auto disarm = qScopeGuard([&] {
+        if (armed)
+            m_raiseArmed = false;
+    });
     reconcile();
     const Saved saved = save();
     const std::uint64_t nestedBefore = nestedDone;
@@ -1670,6 +1681,7 @@ void Run::opOn(int i, int which, int depth)
             if (!postsEdit)
                 std::tie(s.cur, s.curPos) = placeBefore;
             ++refusalsChecked;
+            ++settingsTakenBack;
             reconcile(); // a post the call made first stands
             settle();
         } else if (here() && m.contains(QStringLiteral("when its record was posted"))) {
@@ -1867,7 +1879,7 @@ int main(int argc, char **argv)
         seeds.insert(seeds.end(), {103578, 300861});
     std::uint64_t stepsDone = 0, nested = 0;
     std::map<QString, int> refusals;
-    int checked = 0, adopted = 0, opened = 0, unopened = 0;
+    int checked = 0, adopted = 0, opened = 0, unopened = 0, takenBack = 0;
     for (const std::uint64_t seed : seeds) {
         Run run(seed, steps);
         try {
@@ -1887,6 +1899,7 @@ int main(int argc, char **argv)
         adopted += run.adoptedSteps;
         opened += run.opened;
         unopened += run.stepsUnopened;
+        takenBack += run.settingsTakenBack;
         for (const auto &[what, count] : run.refusals)
             refusals[what] += count;
     }
@@ -1898,9 +1911,9 @@ int main(int argc, char **argv)
                 int(seeds.size()), static_cast<unsigned long long>(firstSeed),
                 static_cast<unsigned long long>(stepsDone), static_cast<unsigned long long>(nested), refused, checked,
                 adopted);
-    std::printf(
-        "dataset state: %d tables opened (the first of each sequence too), %d steps begun with no cursor open\n",
-        opened, unopened);
+    std::printf("dataset state: %d tables opened (the first of each sequence too), %d steps begun with no cursor open, "
+                "%d changes of index, range or filter refused by a filter callback\n",
+                opened, unopened, takenBack);
     std::vector<std::pair<int, QString>> kinds;
     for (const auto &[what, count] : refusals)
         kinds.emplace_back(count, what);

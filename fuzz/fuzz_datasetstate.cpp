@@ -904,10 +904,14 @@ void Run::opOn(int i, int which, int depth)
     const bool setting = (which >= 10 && which <= 15) || which == 20;
     if (setting && settingAfterPost(i))
         return;
+    // Opened rows (a clone, a load) whose first view a filter callback refuses leave an item model
+    // on the cursor showing none of them: the callbacks raise elsewhere.
+    if (which == 14 || which == 15 || which == 20)
+        m_raiseArmed = false;
     // A change of index, range or filter on a cursor filtered by a callback: now and then that
     // callback refuses it, in the post the call makes first or in the view built by the change.
     const bool armed = which >= 10 && which <= 13 && m_slots[std::size_t(i)].settings.callback &&
-                       m_slots[std::size_t(i)].settings.filtered && chance(30);
+                       m_slots[std::size_t(i)].settings.filtered && chance(60);
     if (armed)
         m_raiseArmed = true;
     const auto disarm = qScopeGuard([&] {
@@ -951,9 +955,10 @@ void Run::opOn(int i, int which, int depth)
             throw;
         }
     };
-    bool markValid = false;  // the bookmark names a record of the cursor's view, as the model has it
-    bool deferred = false;   // a clone that goes into the model once the cursor has the rows
-    bool postsFirst = false; // the call made posts a record under edit first
+    bool editedFirst = false; // a record under edit begun by the operation before its call
+    bool markValid = false;   // the bookmark names a record of the cursor's view, as the model has it
+    bool deferred = false;    // a clone that goes into the model once the cursor has the rows
+    bool postsFirst = false;  // the call made posts a record under edit first
     const auto here = [&] { return alive(i, generation); };
     const auto traceEnd = qScopeGuard([&] {
         if (!m_trace || !here())
@@ -1263,6 +1268,17 @@ void Run::opOn(int i, int which, int depth)
                 placeAfterSetting(true);
                 c.setRange({a}, {b});
             } else {
+                // An edit of the record it stands on first, now and then: cancelRange posts it.
+                if (s.settings.range && !s.pending && c.state() == DataSetState::Browse && !c.isEmpty() && chance(40)) {
+                    c.edit();
+                    if (!here())
+                        return;
+                    s.pending = Pending{false, c.fieldByName(QStringLiteral("id")).asInteger(), {}, -1, -1};
+                    write(fieldsOf(false));
+                    if (!here() || !s.pending)
+                        return;
+                    editedFirst = true;
+                }
                 postsFirst = s.settings.range.has_value(); // without a range it does nothing
                 s.settings.range.reset();
                 placeAfterSetting(false);
@@ -1570,8 +1586,13 @@ void Run::opOn(int i, int which, int depth)
                 return;
             if (chance(50) || !m_bookmark) {
                 const Bookmark b = c.bookmark();
-                int id = !b.isValid() ? -1 : s.pending ? s.pending->id : s.cur;
-                if (b.isValid() && reading(c)) { // the row read
+                // The record it names: one being inserted by its id, else as the engine reads the
+                // current record (the row read, from a caller's function reading rows; where a call
+                // that posted first left the cursor, from that call's callbacks).
+                int id = -1;
+                if (b.isValid() && s.pending && s.pending->inserting) {
+                    id = s.pending->id;
+                } else if (b.isValid()) {
                     const Quiet quiet(*this);
                     id = c.fieldByName(QStringLiteral("id")).asInteger();
                 }
@@ -1641,8 +1662,8 @@ void Run::opOn(int i, int which, int depth)
         }
         }
         // A call that posts first left no record under edit, unless what ran meanwhile began one.
-        if (postsFirst && saved.pending[std::size_t(i)] && nestedDone == nestedBefore && here() && c.isOpen() &&
-            c.state() != DataSetState::Browse)
+        if (postsFirst && (saved.pending[std::size_t(i)] || editedFirst) && nestedDone == nestedBefore && here() &&
+            c.isOpen() && c.state() != DataSetState::Browse)
             fail(QStringLiteral("operation %1 on cursor %2 left its record under edit").arg(which).arg(i));
         // A setting that posted first: where the post left the cursor is not where the model's
         // post, made under the new setting, did.
@@ -1716,7 +1737,9 @@ void Run::opOn(int i, int which, int depth)
             m_refused = true;
             // A refused setting leaves the one in force; a refused clone leaves the cursor as it was.
             // A clone closed by its own callbacks went in first: the cursor keeps the clone's settings.
-            const bool closedAfter = here() && !c.isOpen() && m.contains(QStringLiteral("on a closed dataset"));
+            const bool closedAfter = here() && !c.isOpen() &&
+                                     (m.contains(QStringLiteral("on a closed dataset")) ||
+                                      m.contains(QStringLiteral("closed the table while its rows were opened")));
             const bool cloned =
                 (which == 14 || which == 15) &&
                 (closedAfter ||

@@ -914,7 +914,7 @@ void Run::opOn(int i, int which, int depth)
                        m_slots[std::size_t(i)].settings.filtered && chance(60);
     if (armed)
         m_raiseArmed = true;
-    const auto disarm = qScopeGuard([&] {
+    const auto disarmSetting = qScopeGuard([&] {
         if (armed)
             m_raiseArmed = false;
     });

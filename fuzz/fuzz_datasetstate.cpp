@@ -236,6 +236,13 @@ private:
     };
     Saved save() const;
     void restore(const Saved &saved);
+    // Operations run from callbacks are held off for a scope.
+    struct NoNested {
+        Run &run;
+        const int left;
+        explicit NoNested(Run &r) : run(r), left(std::exchange(r.m_nestedLeft, 0)) {}
+        ~NoNested() { run.m_nestedLeft = left; }
+    };
     // Reads of the model's own: the callbacks they run do nothing of their own meanwhile.
     struct Quiet {
         Run &run;
@@ -956,9 +963,10 @@ void Run::opOn(int i, int which, int depth)
         }
     };
     bool editedFirst = false; // a record under edit begun by the operation before its call
-    bool markValid = false;   // the bookmark names a record of the cursor's view, as the model has it
-    bool deferred = false;    // a clone that goes into the model once the cursor has the rows
-    bool postsFirst = false;  // the call made posts a record under edit first
+    std::optional<NoNested> heldOff;
+    bool markValid = false;  // the bookmark names a record of the cursor's view, as the model has it
+    bool deferred = false;   // a clone that goes into the model once the cursor has the rows
+    bool postsFirst = false; // the call made posts a record under edit first
     const auto here = [&] { return alive(i, generation); };
     const auto traceEnd = qScopeGuard([&] {
         if (!m_trace || !here())
@@ -1008,7 +1016,7 @@ void Run::opOn(int i, int which, int depth)
     // A move lands in the model before the call: what its callbacks run finds it there. One that
     // posts a record under edit first lands from where that post and its callbacks left the cursor:
     // the model places it after the call, or takes the engine's word when callbacks ran meanwhile.
-    const bool postsEdit = open && s.pending;
+    bool postsEdit = open && s.pending;
     std::pair<int, int> placeBefore{s.cur, s.curPos}; // what a refusal the model holds to leaves
     const auto moving = [&](const std::function<void()> &landing, const auto &call) {
         postsFirst = true;
@@ -1277,7 +1285,9 @@ void Run::opOn(int i, int which, int depth)
                     write(fieldsOf(false));
                     if (!here() || !s.pending)
                         return;
-                    editedFirst = true;
+                    editedFirst = postsEdit = true;
+                    // Quiet, so that the check below knows the call posted it.
+                    heldOff.emplace(*this);
                 }
                 postsFirst = s.settings.range.has_value(); // without a range it does nothing
                 s.settings.range.reset();

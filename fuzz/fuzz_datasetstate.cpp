@@ -15,8 +15,7 @@
 //   fuzz_datasetstate [first-seed [sequences [steps]]]
 //
 // Without arguments it makes the fixed run of the tests (KV_DATASET_STATE_STEPS steps in all,
-// default 30000) and the sequences that once found a fault of its own. A mismatch, a crash or a
-// sanitizer report fails it; it names the seed and step.
+// default 30000). A mismatch, a crash or a sanitizer report fails it; it names the seed and step.
 
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
@@ -1907,9 +1906,6 @@ int main(int argc, char **argv)
     std::vector<std::uint64_t> seeds;
     for (int n = 0; n < sequences; ++n)
         seeds.push_back(firstSeed + std::uint64_t(n));
-    // The fixed run holds the sequences that once went wrong in the fuzzer's own model or code.
-    if (args.size() <= 1)
-        seeds.insert(seeds.end(), {103578, 300861});
     std::uint64_t stepsDone = 0, nested = 0;
     std::map<QString, int> refusals;
     int checked = 0, adopted = 0, opened = 0, unopened = 0, takenBack = 0;

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <vector>
@@ -137,6 +138,12 @@ struct Slot {
     std::shared_ptr<Table> table; // null: closed
     Settings settings;
     std::optional<Pending> pending;
+    // The record it stands on (-1: none) and where that stood in its view when last placed: a
+    // record that leaves the view leaves the cursor at that position.
+    int cur = -1, curPos = 0;
+    // Its view was empty when rows came: it stands on the first record of its view as it is when
+    // the engine next reads it, which the model cannot tell.
+    bool unplaced = false;
 };
 
 QString ids(const std::vector<int> &v)
@@ -154,6 +161,9 @@ public:
     void go();
 
     std::uint64_t stepsDone = 0, nestedDone = 0;
+    int opened = 0;            // tables opened afresh, the first too
+    int stepsUnopened = 0;     // steps begun with no cursor open
+    int settingsTakenBack = 0; // changes of index, range or filter a filter callback refused
     std::map<QString, int> refusals;
     int refusalsChecked = 0; // the model kept its own word: the table is as the rule says
     int adoptedSteps = 0;    // steps whose refusals the model took the engine's word for
@@ -169,6 +179,8 @@ private:
     void reenter(const char *from, DataSet *on);
     void refused(const DataSetError &e);
     void applyClone();
+    void openTable(bool first);
+    void reclone();
     DataSet::FilterCallback filterCallback();
     int randomOp(const char *from);
     QString keyText() { return QStringLiteral("%1%2").arg(QChar(u"aAbBc"[below(5)])).arg(below(4)); }
@@ -181,7 +193,11 @@ private:
         b[0] = char(below(3)); // a zero byte too
         return b;
     }
-    bool alive(int i, int generation) const { return m_slots[std::size_t(i)].generation == generation; }
+    bool alive(int i, int generation) const
+    {
+        const Slot &s = m_slots[std::size_t(i)];
+        return s.generation == generation && s.ds;
+    }
     DataSet &ds(int i) { return *m_slots[std::size_t(i)].ds; }
 
     // ---- the model side
@@ -192,6 +208,11 @@ private:
     int compareKey(const Rec &r, const QVariantList &key, const std::vector<KeyPart> &parts) const;
     const Rec *rec(const Slot &s, int id) const;
     int currentId(int i);
+    // Where each cursor stands once the rows or its settings changed: on its record while its view
+    // shows it, else at the position the record held (the last one at most).
+    void settle();
+    void moveModel(int i, int pos); // to a position of its view, as moveTo clamps it
+    void takePlace(int i);          // the engine's word for where it stands
     void applyPost(int i);
     void adopt();
     void check(const QString &after);
@@ -210,9 +231,17 @@ private:
         std::vector<std::shared_ptr<Table>> tables, originals;
         std::vector<Settings> settings;
         std::vector<std::optional<Pending>> pending;
+        std::vector<std::pair<int, int>> places;
     };
     Saved save() const;
     void restore(const Saved &saved);
+    // Operations run from callbacks are held off for a scope.
+    struct NoNested {
+        Run &run;
+        const int left;
+        explicit NoNested(Run &r) : run(r), left(std::exchange(r.m_nestedLeft, 0)) {}
+        ~NoNested() { run.m_nestedLeft = left; }
+    };
     // Reads of the model's own: the callbacks they run do nothing of their own meanwhile.
     struct Quiet {
         Run &run;
@@ -247,6 +276,9 @@ private:
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     int m_modelSlot = -1;
     std::optional<Bookmark> m_bookmark;
+    // The rows it was taken on (the engine's) and the record it names (-1: none).
+    std::weak_ptr<TableStore> m_markStore;
+    int m_markId = -1;
     // Cursors whose settings the callbacks run meanwhile leave alone: a setting call posts their
     // record first, a clone onto them waits for its source's post, a range awaits a refused index.
     std::vector<int> m_settingAfterPost;
@@ -261,8 +293,22 @@ private:
         bool reset, keep;
     };
     std::optional<Clone> m_clone;
-    int m_filtering = 0;       // filter callbacks running: asked before a change the model has made
-    bool m_raiseArmed = false; // the next filter callback asked raises
+    // A cursor opening on rows stands on the first record once its observers have heard
+    // of the rows, whatever they did: the model places it there when it hears the move, or at the
+    // call's end.
+    struct Landing {
+        int depth, slot, generation;
+    };
+    std::vector<Landing> m_landings;
+    template <typename Call> void opening(int i, const Call &call);
+    int m_filtering = 0; // filter callbacks running: asked before a change the model has made
+    // Cursors whose filter callbacks or text handlers run: their current record is the row read.
+    std::vector<const DataSet *> m_reading;
+    bool reading(const DataSet &c) const
+    {
+        return std::find(m_reading.begin(), m_reading.end(), &c) != m_reading.end();
+    }
+    bool m_raiseArmed = false;                       // the next filter callback asked raises
     std::vector<std::unique_ptr<Watcher>> m_removed; // observers removed in this step
     DataSet m_copySource{QStringLiteral("source")};  // fields k, f, s and b for copyFieldsFrom
 };
@@ -276,6 +322,18 @@ QList<FieldDef> fields()
             {QStringLiteral("b"), FieldType::Blob}};
 }
 constexpr int kFields = 5;
+
+// The rows of a packet in natural order.
+std::vector<Rec> rowsOf(const QByteArray &packet)
+{
+    DataSet copy;
+    copy.setData(packet);
+    std::vector<Rec> rows;
+    for (int n = 0; n < copy.recordCount(); ++n)
+        rows.push_back({copy.valueAt(n, 0).toInt(), copy.valueAt(n, 1).toInt(), copy.valueAt(n, 2).toInt(),
+                        copy.valueAt(n, 3), copy.valueAt(n, 4)});
+    return rows;
+}
 
 bool sameCell(const QVariant &got, const QVariant &want)
 {
@@ -305,6 +363,9 @@ void Run::makeSlot(int i)
         const Quiet quiet(*this);
         s.ds.reset();
     }
+    // The reset above may have run an operation that put the item model on this cursor.
+    if (m_modelSlot == i)
+        m_modelSlot = -1;
     s.watcher = std::make_unique<Watcher>(m_reenter);
     s.extra = std::make_unique<Watcher>(m_reenter);
     s.ds = std::make_unique<DataSet>(QStringLiteral("c%1").arg(i));
@@ -316,6 +377,9 @@ void Run::makeSlot(int i)
     s.table.reset();
     s.settings = Settings();
     s.pending.reset();
+    s.cur = -1;
+    s.curPos = 0;
+    s.unplaced = false;
 }
 
 // Shows f = 1; it raises when armed to.
@@ -329,7 +393,9 @@ DataSet::FilterCallback Run::filterCallback()
         // Read first: what it runs may destroy the cursor.
         const bool pass = d.fieldByName(QStringLiteral("f")).asInteger() == 1;
         ++m_filtering;
+        m_reading.push_back(&d);
         reenter("filter callback", &d);
+        m_reading.pop_back();
         --m_filtering;
         return pass;
     };
@@ -359,8 +425,21 @@ int Run::randomOp(const char *from)
 
 void Run::reenter(const char *from, DataSet *on)
 {
+    // Quiet, a slot's cursor may be going (its unique_ptr already null): the clone waits.
+    if (m_quiet > 0)
+        return;
     applyClone();
-    if (m_quiet > 0 || m_depth >= kMaxDepth || m_nestedLeft <= 0)
+    if (!m_landings.empty() && m_landings.back().depth == m_depth) {
+        const Landing l = m_landings.back();
+        const QByteArrayView f(from);
+        if (alive(l.slot, l.generation) && ds(l.slot).isOpen() && &ds(l.slot) == on &&
+            (f == "observer scroll" || f == "after scroll" || f == "after open")) {
+            m_landings.pop_back();
+            reconcile(); // the first move posted what an observer began meanwhile
+            moveModel(l.slot, 0);
+        }
+    }
+    if (m_depth >= kMaxDepth || m_nestedLeft <= 0)
         return;
     int i = -1, which = -1;
     // An operation under way aims its callbacks at the change its rule is about.
@@ -401,6 +480,20 @@ void Run::reenter(const char *from, DataSet *on)
     --m_depth;
 }
 
+template <typename Call> void Run::opening(int i, const Call &call)
+{
+    // Its callbacks come at the depth of the operations under way (an operation within held-off
+    // controls runs at its caller's).
+    const std::size_t at = m_landings.size();
+    m_landings.push_back({m_depth, i, m_slots[std::size_t(i)].generation});
+    const auto drop = qScopeGuard([&] { m_landings.resize(at); });
+    call();
+    if (m_landings.size() > at && alive(i, m_landings[at].generation)) {
+        reconcile();
+        moveModel(i, 0);
+    }
+}
+
 void Run::applyClone()
 {
     if (!m_clone)
@@ -418,6 +511,7 @@ void Run::applyClone()
     s.settings = (!c.reset && c.keep) ? src.settings : Settings();
     s.settings.kdDefined = src.settings.kdDefined;
     s.settings.ciDefined = src.settings.ciDefined;
+    moveModel(c.target, 0); // it opens on its first record
 }
 
 bool Run::shows(const Slot &s, const Rec &r) const
@@ -517,6 +611,62 @@ int Run::currentId(int i)
     return at < 0 ? -1 : c.valueAt(at, 0).toInt();
 }
 
+void Run::settle()
+{
+    for (Slot &s : m_slots) {
+        if (!s.table) {
+            s.cur = -1;
+            s.curPos = 0;
+            continue;
+        }
+        const std::vector<int> v = order(s);
+        const auto it = std::find(v.begin(), v.end(), s.cur);
+        if (s.cur >= 0 && it != v.end()) {
+            s.curPos = int(it - v.begin());
+        } else if (!v.empty()) {
+            s.unplaced = s.unplaced || s.cur < 0;
+            s.curPos = std::clamp(s.curPos, 0, int(v.size()) - 1);
+            s.cur = v[std::size_t(s.curPos)];
+        } else {
+            s.cur = -1;
+            s.curPos = 0;
+        }
+    }
+}
+
+void Run::moveModel(int i, int pos)
+{
+    Slot &s = m_slots[std::size_t(i)];
+    s.unplaced = false;
+    s.cur = -1;
+    s.curPos = std::max(0, pos);
+    if (s.table) {
+        const std::vector<int> v = order(s);
+        if (!v.empty()) {
+            s.curPos = std::min(s.curPos, int(v.size()) - 1);
+            s.cur = v[std::size_t(s.curPos)];
+        } else {
+            s.curPos = 0;
+        }
+    }
+}
+
+void Run::takePlace(int i)
+{
+    Slot &s = m_slots[std::size_t(i)];
+    s.unplaced = false;
+    s.cur = -1;
+    s.curPos = 0;
+    if (!s.table || !s.ds->isOpen())
+        return;
+    const Quiet quiet(*this);
+    const int at = s.ds->viewRowOfCurrent();
+    if (at >= 0) {
+        s.cur = s.ds->valueAt(at, 0).toInt();
+        s.curPos = at;
+    }
+}
+
 void Run::applyPost(int i)
 {
     Slot &s = m_slots[std::size_t(i)];
@@ -539,6 +689,7 @@ void Run::applyPost(int i)
                     else if (f == 4)
                         r.b = v;
                 }
+        settle();
         return;
     }
     Rec r;
@@ -553,6 +704,12 @@ void Run::applyPost(int i)
         pos = it != t.rows.end() ? std::size_t(it - t.rows.begin()) : std::min(std::size_t(p.beforePos), t.rows.size());
     }
     t.rows.insert(t.rows.begin() + std::ptrdiff_t(pos), r);
+    // The cursor that posted a record stands on it when its view shows it.
+    if (shows(s, r)) {
+        s.cur = r.id;
+        s.unplaced = false;
+    }
+    settle();
 }
 
 Run::Saved Run::save() const
@@ -571,6 +728,7 @@ Run::Saved Run::save() const
         out.originals.push_back(s.table);
         out.settings.push_back(s.settings);
         out.pending.push_back(s.pending);
+        out.places.emplace_back(s.cur, s.curPos);
     }
     return out;
 }
@@ -585,6 +743,7 @@ void Run::restore(const Saved &saved)
         m_slots[i].table = saved.originals[i];
         m_slots[i].settings = saved.settings[i];
         m_slots[i].pending = saved.pending[i];
+        std::tie(m_slots[i].cur, m_slots[i].curPos) = saved.places[i];
     }
 }
 
@@ -620,12 +779,7 @@ void Run::adopt()
                 table = m_slots[std::size_t(j)].table;
         if (!table) {
             table = std::make_shared<Table>();
-            DataSet copy;
-            copy.setData(c.data());
-            copy.first();
-            for (int n = 0; n < copy.recordCount(); ++n)
-                table->rows.push_back({copy.valueAt(n, 0).toInt(), copy.valueAt(n, 1).toInt(),
-                                       copy.valueAt(n, 2).toInt(), copy.valueAt(n, 3), copy.valueAt(n, 4)});
+            table->rows = rowsOf(c.data());
             table->changes = c.changeCount();
         }
         s.table = table;
@@ -646,6 +800,8 @@ void Run::adopt()
             s.pending.reset();
         }
     }
+    for (int i = 0; i < kSlots; ++i)
+        takePlace(i);
 }
 
 void Run::check(const QString &after)
@@ -674,9 +830,13 @@ void Run::check(const QString &after)
         const std::vector<int> expect = order(s);
         if (have != expect)
             fail(where(QStringLiteral("cursor %1 shows %2, model %3").arg(i).arg(ids(have), ids(expect))));
+        if (s.unplaced)
+            takePlace(i);
         const int at = c.viewRowOfCurrent();
         if ((at < 0) != have.empty() || at >= n)
             fail(where(QStringLiteral("cursor %1 stands at %2 of %3").arg(i).arg(at).arg(n)));
+        else if (const int stands = at < 0 ? -1 : have[std::size_t(at)]; stands != s.cur)
+            fail(where(QStringLiteral("cursor %1 stands on %2, model %3").arg(i).arg(stands).arg(s.cur)));
         // A record under edit is the one the cursor shows.
         if (s.pending && !s.pending->inserting) {
             if (at < 0 || have[std::size_t(at)] != s.pending->id)
@@ -750,10 +910,20 @@ void Run::opOn(int i, int which, int depth)
     const bool setting = (which >= 10 && which <= 15) || which == 20;
     if (setting && settingAfterPost(i))
         return;
-    // A setting whose view build a filter callback refuses stays in force, unseen by the model:
-    // the callbacks raise elsewhere.
-    if (setting)
+    // Opened rows (a clone, a load) whose first view a filter callback refuses leave an item model
+    // on the cursor showing none of them: the callbacks raise elsewhere.
+    if (which == 14 || which == 15 || which == 20)
         m_raiseArmed = false;
+    // A change of index, range or filter on a cursor filtered by a callback: now and then that
+    // callback refuses it, in the post the call makes first or in the view built by the change.
+    const bool armed = which >= 10 && which <= 13 && m_slots[std::size_t(i)].settings.callback &&
+                       m_slots[std::size_t(i)].settings.filtered && chance(60);
+    if (armed)
+        m_raiseArmed = true;
+    const auto disarmSetting = qScopeGuard([&] {
+        if (armed)
+            m_raiseArmed = false;
+    });
     reconcile();
     const Saved saved = save();
     const std::uint64_t nestedBefore = nestedDone;
@@ -791,9 +961,23 @@ void Run::opOn(int i, int which, int depth)
             throw;
         }
     };
+    bool editedFirst = false; // a record under edit begun by the operation before its call
+    std::optional<NoNested> heldOff;
+    bool markValid = false;  // the bookmark names a record of the cursor's view, as the model has it
     bool deferred = false;   // a clone that goes into the model once the cursor has the rows
     bool postsFirst = false; // the call made posts a record under edit first
     const auto here = [&] { return alive(i, generation); };
+    const auto traceEnd = qScopeGuard([&] {
+        if (!m_trace || !here())
+            return;
+        int at = -1;
+        try {
+            at = currentId(i);
+        } catch (const DataSetError &) {
+        }
+        std::fprintf(stderr, "%*s  cursor %d on %d, model %d (model rows %s)\n", 2 * depth, "", i, at, s.cur,
+                     s.table ? qPrintable(ids(order(s))) : "closed");
+    });
     const auto write = [&](const std::map<int, QVariant> &w) {
         for (const auto &[f, v] : w) {
             c.field(f).setValue(v);
@@ -828,6 +1012,40 @@ void Run::opOn(int i, int which, int depth)
         on = open ? currentId(i) : -1;
     } catch (const DataSetError &) {
     }
+    // A move lands in the model before the call: what its callbacks run finds it there. One that
+    // posts a record under edit first lands from where that post and its callbacks left the cursor:
+    // the model places it after the call, or takes the engine's word when callbacks ran meanwhile.
+    bool postsEdit = open && s.pending;
+    std::pair<int, int> placeBefore{s.cur, s.curPos}; // what a refusal the model holds to leaves
+    const auto moving = [&](const std::function<void()> &landing, const auto &call) {
+        postsFirst = true;
+        if (s.unplaced)
+            takePlace(i); // as the move reads it first
+        if (!postsEdit)
+            landing();
+        call();
+        if (!postsEdit || !here())
+            return;
+        reconcile();
+        if (nestedDone == nestedBefore)
+            landing();
+        else
+            takePlace(i);
+    };
+    // A setting changed in the model before the call: the cursor keeps its record where the new
+    // view shows it, or stands on the first (first: setRange, setFiltered).
+    const auto placeAfterSetting = [&](bool first) {
+        if (postsEdit)
+            return; // the engine's word once the call is done (its post came first)
+        if (first)
+            moveModel(i, 0);
+        else
+            settle();
+    };
+    const auto positionOf = [&](int id) {
+        const std::vector<int> v = order(s);
+        return int(std::find(v.begin(), v.end(), id) - v.begin());
+    };
     // A call that posts the record under edit first: the observers of that post begin the
     // cursor's next edit or close it. Rows taken in bulk: filter callbacks destroy their cursor.
     const std::size_t aimsBefore = m_aims.size();
@@ -928,6 +1146,7 @@ void Run::opOn(int i, int which, int depth)
                 rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Rec &r) { return r.id == victim; }),
                            rows.end());
                 ++table->changes;
+                settle();
             }
             c.deleteRecord();
             break;
@@ -937,49 +1156,32 @@ void Run::opOn(int i, int which, int depth)
             if (!open)
                 return;
             const int kind = below(6);
-            const int n = int(before.size());
-            const int pos = int(std::find(before.begin(), before.end(), on) - before.begin());
-            const auto at = [&](int p) { return n == 0 ? -1 : before[std::size_t(std::clamp(p, 0, n - 1))]; };
-            int expect = -1;
+            // From where the model has it: next and prior stop at the ends, as moveTo clamps.
+            const auto to = [this, i](int by, bool absolute) {
+                return [this, i, by, absolute] {
+                    const Slot &t = m_slots[std::size_t(i)];
+                    const std::vector<int> v = order(t);
+                    const int from = int(std::find(v.begin(), v.end(), t.cur) - v.begin());
+                    moveModel(i, absolute ? by : from + by);
+                };
+            };
             if (kind == 0) {
-                postsFirst = true;
-                c.first();
-                expect = at(0);
+                moving(to(0, true), [&] { c.first(); });
             } else if (kind == 1) {
-                postsFirst = true;
-                c.last();
-                expect = at(n - 1);
+                moving([&] { moveModel(i, int(order(s).size()) - 1); }, [&] { c.last(); });
             } else if (kind == 2) {
-                postsFirst = true;
-                c.next();
-                expect = at(pos + 1);
+                moving(to(1, false), [&] { c.next(); });
             } else if (kind == 3) {
-                postsFirst = true;
-                c.prior();
-                expect = at(pos - 1);
+                moving(to(-1, false), [&] { c.prior(); });
             } else if (kind == 4) {
                 const int by = below(5) - 2;
-                postsFirst = true;
-                c.moveBy(by);
-                expect = at(pos + by);
+                moving(to(by, false), [&] { c.moveBy(by); });
             } else {
-                const int r = below(n + 2);
-                postsFirst = true;
-                c.setRecNo(r);
-                expect = at(r - 1);
+                const int r = below(int(before.size()) + 2);
+                moving(to(r - 1, true), [&] { c.setRecNo(r); });
             }
-            const bool hadPending = bool(s.pending);
             if (here())
                 reconcile();
-            // Where it lands is known when nothing else moved meanwhile.
-            if (!hadPending && !m_nestedRan && here() && currentId(i) != expect)
-                fail(QStringLiteral("navigation %1 of cursor %2 from %3 of %4 landed on %5, expected %6")
-                         .arg(kind)
-                         .arg(i)
-                         .arg(on)
-                         .arg(ids(before))
-                         .arg(currentId(i))
-                         .arg(expect));
             break;
         }
         case 8: { // key search
@@ -997,16 +1199,24 @@ void Run::opOn(int i, int which, int depth)
             const bool hadPending = bool(s.pending);
             const bool exact = chance(50);
             bool found = true;
+            // The first record at or after the key, by posted values; an exact search that finds
+            // none stays.
+            const auto landing = [&] {
+                const std::vector<int> v = order(s);
+                int p = 0;
+                while (p < int(v.size()) && compareKey(*rec(s, v[std::size_t(p)]), key, parts) < 0)
+                    ++p;
+                const bool match = p < int(v.size()) && compareKey(*rec(s, v[std::size_t(p)]), key, parts) == 0;
+                if (!exact || match)
+                    moveModel(i, p);
+            };
             if (exact && chance(40)) {
                 c.setKey(key);
-                postsFirst = true;
-                found = c.gotoKey();
+                moving(landing, [&] { found = c.gotoKey(); });
             } else if (exact) {
-                postsFirst = true;
-                found = c.findKey(key);
+                moving(landing, [&] { found = c.findKey(key); });
             } else {
-                postsFirst = true;
-                c.findNearest(key);
+                moving(landing, [&] { c.findNearest(key); });
             }
             if (here())
                 reconcile();
@@ -1036,11 +1246,19 @@ void Run::opOn(int i, int which, int depth)
             if (!open)
                 return;
             const int id = below(m_nextId + 1);
-            postsFirst = true;
             if (chance(70))
-                c.locate(QStringLiteral("id"), {id});
-            else
-                (void)c.lookup(QStringLiteral("id"), {id}, QStringLiteral("s"));
+                moving(
+                    [&] {
+                        if (const int p = positionOf(id); p < int(order(s).size()))
+                            moveModel(i, p);
+                    },
+                    [&] { c.locate(QStringLiteral("id"), {id}); });
+            else // it ends where it was
+                moving([] {}, [&] { (void)c.lookup(QStringLiteral("id"), {id}, QStringLiteral("s")); });
+            // Run from a caller's function reading a row of this cursor, lookup ends on that row
+            // (its bookmark names the row read): the engine's word.
+            if (here() && reading(c))
+                takePlace(i);
             if (here())
                 reconcile();
             break;
@@ -1054,9 +1272,25 @@ void Run::opOn(int i, int which, int depth)
                 const QVariant a = text ? QVariant(keyText()) : QVariant(below(5));
                 const QVariant b = text ? QVariant(keyText()) : QVariant(below(5));
                 s.settings.range = std::pair(a, b);
+                placeAfterSetting(true);
                 c.setRange({a}, {b});
             } else {
+                // An edit of the record it stands on first, now and then: cancelRange posts it.
+                if (s.settings.range && !s.pending && c.state() == DataSetState::Browse && !c.isEmpty() && chance(40)) {
+                    c.edit();
+                    if (!here())
+                        return;
+                    s.pending = Pending{false, c.fieldByName(QStringLiteral("id")).asInteger(), {}, -1, -1};
+                    write(fieldsOf(false));
+                    if (!here() || !s.pending)
+                        return;
+                    editedFirst = postsEdit = true;
+                    // Quiet, so that the check below knows the call posted it.
+                    heldOff.emplace(*this);
+                }
+                postsFirst = s.settings.range.has_value(); // without a range it does nothing
                 s.settings.range.reset();
+                placeAfterSetting(false);
                 c.cancelRange();
             }
             if (here())
@@ -1067,10 +1301,12 @@ void Run::opOn(int i, int which, int depth)
                 static const char *const texts[] = {"", "f = 1", "k > 1"};
                 const QString text = QString::fromLatin1(texts[below(3)]);
                 s.settings.filterText = text;
+                placeAfterSetting(false);
                 postsFirst = true;
                 c.setFilter(text);
             } else {
                 s.settings.filtered = !s.settings.filtered;
+                placeAfterSetting(true);
                 postsFirst = true;
                 c.setFiltered(s.settings.filtered);
             }
@@ -1081,6 +1317,7 @@ void Run::opOn(int i, int which, int depth)
         case 12: { // filter callback
             const bool set = chance(70);
             s.settings.callback = set;
+            placeAfterSetting(false);
             postsFirst = true;
             if (set)
                 c.setFilterCallback(filterCallback());
@@ -1104,12 +1341,14 @@ void Run::opOn(int i, int which, int depth)
                 const QVariant a = text ? QVariant(keyText()) : QVariant(below(3));
                 const QVariant b = text ? QVariant(keyText()) : QVariant(a.toInt() + below(2));
                 s.settings.range = std::pair(a, b);
+                moveModel(i, 0);
                 m_settingAfterPost.push_back(i); // its callbacks leave the cursor's settings alone
                 c.setRange({a}, {b});
                 if (!here())
                     return;
                 reconcile();
                 settingsBefore = s.settings;
+                placeBefore = {s.cur, s.curPos};
                 s.settings.index = QStringLiteral("nosuch");
                 s.settings.range.reset();
                 chance(50) ? c.setIndexName(QStringLiteral("nosuch")) : c.setIndexFieldNames(QStringLiteral("k;zz"));
@@ -1118,6 +1357,7 @@ void Run::opOn(int i, int which, int depth)
                 const QString n = QString::fromLatin1(names[below(5)]);
                 s.settings.index = n;
                 s.settings.range.reset();
+                placeAfterSetting(false);
                 postsFirst = true;
                 c.setIndexFieldNames(n);
             } else if (kind == 1) {
@@ -1137,16 +1377,26 @@ void Run::opOn(int i, int which, int depth)
                 const QString name = QString::fromLatin1(names[below(6)]);
                 s.settings.index = name;
                 s.settings.range.reset();
+                placeAfterSetting(false);
                 postsFirst = true;
                 c.setIndexName(name);
-            } else {
+            } else if (chance(80)) {
                 const QString name = chance(50) ? QStringLiteral("kd") : QStringLiteral("ci");
                 (name == u"kd" ? s.settings.kdDefined : s.settings.ciDefined) = false;
                 if (s.settings.index == name) {
                     s.settings.index.clear();
                     s.settings.range.reset();
+                    placeAfterSetting(false);
                 }
                 c.deleteIndex(name);
+            } else {
+                s.settings.kdDefined = s.settings.ciDefined = false;
+                if (s.settings.index == u"kd" || s.settings.index == u"ci") { // by name: it goes too
+                    s.settings.index.clear();
+                    s.settings.range.reset();
+                    placeAfterSetting(false);
+                }
+                c.clearIndexDefs();
             }
             if (here())
                 reconcile();
@@ -1172,8 +1422,10 @@ void Run::opOn(int i, int which, int depth)
                 if (src.pending)
                     m_aims.push_back(chance(50) ? Aim{depth, src.ds.get(), -1, {2, 16}}
                                                 : Aim{depth, src.ds.get(), i, {2}});
-                c.cloneCursor(*src.ds, reset, keep);
-                applyClone();
+                opening(i, [&] {
+                    c.cloneCursor(*src.ds, reset, keep);
+                    applyClone();
+                });
                 m_clone.reset();
                 reconcile();
                 break;
@@ -1186,13 +1438,15 @@ void Run::opOn(int i, int which, int depth)
             s.settings = (!reset && keep) ? src.settings : Settings();
             s.settings.kdDefined = src.settings.kdDefined;
             s.settings.ciDefined = src.settings.ciDefined;
-            c.cloneCursor(*src.ds, reset, keep);
+            moveModel(i, 0);
+            opening(i, [&] { c.cloneCursor(*src.ds, reset, keep); });
             reconcile();
             break;
         }
         case 16: // close
             s.table.reset();
             s.pending.reset();
+            settle();
             c.close();
             break;
         case 17: // destroyed
@@ -1207,6 +1461,7 @@ void Run::opOn(int i, int which, int depth)
             for (Slot &o : m_slots)
                 if (o.table == table)
                     o.pending.reset();
+            settle();
             c.emptyDataSet();
             break;
         }
@@ -1238,11 +1493,18 @@ void Run::opOn(int i, int which, int depth)
                 return;
             const QByteArray packet = ds(j).data();
             auto table = std::make_shared<Table>();
-            table->rows = m_slots[std::size_t(j)].table->rows;
+            if (m_filtering > 0) {
+                // Asked before a change the model has made (a record it holds as deleted), the
+                // packet may still hold the rows as they were: the loaded table is what it holds.
+                table->rows = rowsOf(packet);
+            } else {
+                table->rows = m_slots[std::size_t(j)].table->rows;
+            }
             s.pending.reset();
             s.table = table;
             s.settings.range.reset(); // the new rows open without one
-            c.setData(packet);
+            moveModel(i, 0);
+            opening(i, [&] { c.setData(packet); });
             break;
         }
         case 21: { // rows put into the store in bulk
@@ -1268,6 +1530,7 @@ void Run::opOn(int i, int which, int depth)
                 store.natural.push_back(r);
                 s.table->rows.push_back(rec);
             }
+            settle();
             ++store.rowsVersion;
             for (std::size_t col = 0; col < store.columns.size(); ++col)
                 store.touchColumn(int(col));
@@ -1307,7 +1570,8 @@ void Run::opOn(int i, int which, int depth)
                         m_modelSlot = j;
             });
             m_model.setDataSet(&c);
-            if (m_trace)
+            // What its reset ran may have destroyed the cursor.
+            if (m_trace && here())
                 std::fprintf(stderr, "  model on %d: open %d rows %d\n", i, c.isOpen(), m_model.rowCount());
             break;
         }
@@ -1318,7 +1582,9 @@ void Run::opOn(int i, int which, int depth)
                 c.setTextHandler(3, [this, on = &c](const Field &f) {
                     // Read first: what it runs may destroy the cursor.
                     const QString text = f.asString();
+                    m_reading.push_back(on);
                     reenter("text handler", on);
+                    m_reading.pop_back();
                     return text;
                 });
             else
@@ -1328,10 +1594,34 @@ void Run::opOn(int i, int which, int depth)
             if (!open)
                 return;
             if (chance(50) || !m_bookmark) {
-                m_bookmark = c.bookmark();
+                const Bookmark b = c.bookmark();
+                // The record it names: one being inserted by its id, else as the engine reads the
+                // current record (the row read, from a caller's function reading rows; where a call
+                // that posted first left the cursor, from that call's callbacks).
+                int id = -1;
+                if (b.isValid() && s.pending && s.pending->inserting) {
+                    id = s.pending->id;
+                } else if (b.isValid()) {
+                    const Quiet quiet(*this);
+                    id = c.fieldByName(QStringLiteral("id")).asInteger();
+                }
+                m_bookmark = b;
+                m_markStore = c.sharedStore();
+                m_markId = id;
+                if (m_trace)
+                    std::fprintf(stderr, "%*s  bookmark of %d\n", 2 * depth, "", m_markId);
             } else {
-                postsFirst = true;
-                c.gotoBookmark(*m_bookmark);
+                moving(
+                    [&] {
+                        // A record of these rows that its view shows.
+                        const int p = positionOf(m_markId);
+                        markValid = m_markId >= 0 && m_markStore.lock() == c.sharedStore() && p < int(order(s).size());
+                        if (markValid)
+                            moveModel(i, p);
+                        if (m_trace)
+                            std::fprintf(stderr, "%*s  to bookmark of %d: %d\n", 2 * depth, "", m_markId, markValid);
+                    },
+                    [&] { c.gotoBookmark(*m_bookmark); });
                 if (here())
                     reconcile();
             }
@@ -1381,9 +1671,13 @@ void Run::opOn(int i, int which, int depth)
         }
         }
         // A call that posts first left no record under edit, unless what ran meanwhile began one.
-        if (postsFirst && saved.pending[std::size_t(i)] && nestedDone == nestedBefore && here() && c.isOpen() &&
-            c.state() != DataSetState::Browse)
+        if (postsFirst && (saved.pending[std::size_t(i)] || editedFirst) && nestedDone == nestedBefore && here() &&
+            c.isOpen() && c.state() != DataSetState::Browse)
             fail(QStringLiteral("operation %1 on cursor %2 left its record under edit").arg(which).arg(i));
+        // A setting that posted first: where the post left the cursor is not where the model's
+        // post, made under the new setting, did.
+        if (which >= 10 && which <= 13 && postsEdit && here())
+            takePlace(i);
     } catch (const DataSetError &e) {
         refused(e);
         if (m_trace)
@@ -1410,14 +1704,27 @@ void Run::opOn(int i, int which, int depth)
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
+        } else if (here() && setter && quietCall && m.contains(kRaised)) {
+            // A change of index, range or filter that a filter callback refused, in the post it
+            // made first or in the view built by the new setting, changed nothing but that post.
+            s.settings = settingsBefore;
+            if (!postsEdit)
+                std::tie(s.cur, s.curPos) = placeBefore;
+            ++refusalsChecked;
+            ++settingsTakenBack;
+            reconcile(); // a post the call made first stands
+            settle();
         } else if (here() && m.contains(QStringLiteral("when its record was posted"))) {
             // The post that the call made first stands, and the edit an observer began then is the
-            // cursor's own: the model has both. A setting stays as it was.
+            // cursor's own: the model has both. A setting stays as it was; the model placed the
+            // cursor by the post under the new one.
             if (setter)
                 s.settings = settingsBefore;
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
+            if (setter && here())
+                takePlace(i);
         } else if (here() && quietCall &&
                    ((setter && which == 13 && m.contains(QStringLiteral("not found"))) ||
                     m.contains(QStringLiteral("No index currently active")) ||
@@ -1425,9 +1732,13 @@ void Run::opOn(int i, int which, int depth)
                     (which == 26 && m.contains(QStringLiteral("Record not found"))))) {
             // Refused past a post it made first: an index that cannot be resolved leaves the one
             // in force, and its range; a key search or range wants an index; nothing to delete;
-            // a bookmark of a record that is gone.
+            // a bookmark of a record that is gone. The cursor stays where it stood.
+            if (which == 26 && markValid)
+                fail(QStringLiteral("cursor %1 refused a bookmark of record %2 it shows").arg(i).arg(m_markId));
             if (setter)
                 s.settings = settingsBefore;
+            if (!postsEdit)
+                std::tie(s.cur, s.curPos) = placeBefore;
             ++refusalsChecked;
             if (here())
                 reconcile(); // a post the call made first stands
@@ -1435,7 +1746,9 @@ void Run::opOn(int i, int which, int depth)
             m_refused = true;
             // A refused setting leaves the one in force; a refused clone leaves the cursor as it was.
             // A clone closed by its own callbacks went in first: the cursor keeps the clone's settings.
-            const bool closedAfter = here() && !c.isOpen() && m.contains(QStringLiteral("on a closed dataset"));
+            const bool closedAfter = here() && !c.isOpen() &&
+                                     (m.contains(QStringLiteral("on a closed dataset")) ||
+                                      m.contains(QStringLiteral("closed the table while its rows were opened")));
             const bool cloned =
                 (which == 14 || which == 15) &&
                 (closedAfter ||
@@ -1448,6 +1761,71 @@ void Run::opOn(int i, int which, int depth)
                 s.settings = saved.settings[std::size_t(i)];
         }
     }
+}
+
+// A new table on a cursor of its own and two to five cursors on it: the item model shows one.
+// Nothing of the sequence runs meanwhile.
+void Run::openTable(bool first)
+{
+    std::vector<int> seats(kSlots);
+    std::iota(seats.begin(), seats.end(), 0);
+    if (!first)
+        std::shuffle(seats.begin(), seats.end(), m_rng);
+    const int a = seats[0];
+    makeSlot(a);
+    DataSet &t = ds(a);
+    t.fieldDefs() = fields();
+    t.createDataSet();
+    m_slots[std::size_t(a)].table = std::make_shared<Table>();
+    for (int n = 0; n < 6; ++n) {
+        const Rec r{m_nextId++, below(5), below(2), randomText(), randomBytes()};
+        t.appendRecord({r.id, r.k, r.f, r.s, r.b});
+        m_slots[std::size_t(a)].table->rows.push_back(r);
+        ++m_slots[std::size_t(a)].table->changes;
+    }
+    const int cursors = 2 + below(4);
+    for (int n = 1; n < cursors; ++n) {
+        Slot &o = m_slots[std::size_t(seats[std::size_t(n)])];
+        o.ds->cloneCursor(t);
+        o.table = m_slots[std::size_t(a)].table;
+        o.pending.reset();
+        o.settings = Settings();
+    }
+    if (chance(50)) { // a filter callback in force from the start
+        const int b = seats[1];
+        Settings &s = m_slots[std::size_t(b)].settings;
+        s.callback = s.filtered = true;
+        ds(b).setFilterCallback(filterCallback());
+        ds(b).setFiltered(true);
+    }
+    if (first || chance(50)) {
+        m_model.setDataSet(&ds(seats[std::size_t(below(cursors))]));
+        m_modelSlot = -1;
+        for (int i = 0; i < kSlots; ++i)
+            if (m_model.dataSet() == &ds(i))
+                m_modelSlot = i;
+    }
+    for (int i = 0; i < kSlots; ++i)
+        takePlace(i);
+    ++opened;
+}
+
+// A closed cursor becomes a clone of an open one in browse.
+void Run::reclone()
+{
+    if (!chance(5))
+        return;
+    const int i = below(kSlots), j = below(kSlots);
+    Slot &s = m_slots[std::size_t(i)], &src = m_slots[std::size_t(j)];
+    if (s.ds->isOpen() || !src.ds->isOpen() || src.ds->state() != DataSetState::Browse)
+        return;
+    s.ds->cloneCursor(*src.ds);
+    s.table = src.table;
+    s.pending.reset();
+    s.settings = Settings();
+    s.settings.kdDefined = src.settings.kdDefined;
+    s.settings.ciDefined = src.settings.ciDefined;
+    takePlace(i);
 }
 
 void Run::go()
@@ -1465,41 +1843,27 @@ void Run::go()
                      [this] { reenter("item model reset", m_model.dataSet()); });
     for (int i = 0; i < kSlots; ++i)
         makeSlot(i);
-    // The table, and two to five cursors on it.
-    DataSet &a = ds(0);
-    a.fieldDefs() = fields();
-    a.createDataSet();
-    m_slots[0].table = std::make_shared<Table>();
-    for (int n = 0; n < 6; ++n) {
-        const Rec r{m_nextId++, below(5), below(2), randomText(), randomBytes()};
-        a.appendRecord({r.id, r.k, r.f, r.s, r.b});
-        m_slots[0].table->rows.push_back(r);
-        ++m_slots[0].table->changes;
-    }
-    const int cursors = 2 + below(4);
-    for (int i = 1; i < cursors; ++i) {
-        ds(i).cloneCursor(a);
-        m_slots[std::size_t(i)].table = m_slots[0].table;
-    }
-    if (chance(50)) { // a filter callback in force from the start
-        Settings &t = m_slots[1].settings;
-        t.callback = t.filtered = true;
-        ds(1).setFilterCallback(filterCallback());
-        ds(1).setFiltered(true);
-    }
-    m_model.setDataSet(&ds(below(cursors)));
-    for (int i = 0; i < kSlots; ++i)
-        if (m_model.dataSet() == &ds(i))
-            m_modelSlot = i;
+    openTable(true);
     check(QStringLiteral("set-up"));
     for (int step = 0; step < m_steps; ++step) {
-        m_nestedLeft = kMaxNested;
+        m_nestedLeft = 0;
         m_depth = 0;
-        const int i = below(kSlots);
-        const int which = below(kOps);
         m_refused = false;
         m_nestedRan = false;
         m_removed.clear();
+        // Once every cursor is closed the sequence opens the rows anew; a cursor left alone gets a
+        // clone now and then.
+        if (std::none_of(m_slots.begin(), m_slots.end(), [](const Slot &o) { return o.ds->isOpen(); }))
+            openTable(false);
+        else
+            reclone();
+        if (std::none_of(m_slots.begin(), m_slots.end(), [](const Slot &o) { return o.ds->isOpen(); }))
+            ++stepsUnopened;
+        if (m_trace)
+            std::fprintf(stderr, "step %d\n", step);
+        m_nestedLeft = kMaxNested;
+        const int i = below(kSlots);
+        const int which = below(kOps);
         m_raiseArmed = chance(3); // a filter callback raises wherever it is asked
         opOn(i, which, 0);
         m_raiseArmed = false;
@@ -1539,11 +1903,13 @@ int main(int argc, char **argv)
                               : 30000;
         sequences = std::max(1, total / steps);
     }
+    std::vector<std::uint64_t> seeds;
+    for (int n = 0; n < sequences; ++n)
+        seeds.push_back(firstSeed + std::uint64_t(n));
     std::uint64_t stepsDone = 0, nested = 0;
     std::map<QString, int> refusals;
-    int checked = 0, adopted = 0;
-    for (int n = 0; n < sequences; ++n) {
-        const std::uint64_t seed = firstSeed + std::uint64_t(n);
+    int checked = 0, adopted = 0, opened = 0, unopened = 0, takenBack = 0;
+    for (const std::uint64_t seed : seeds) {
         Run run(seed, steps);
         try {
             run.go();
@@ -1560,6 +1926,9 @@ int main(int argc, char **argv)
         nested += run.nestedDone;
         checked += run.refusalsChecked;
         adopted += run.adoptedSteps;
+        opened += run.opened;
+        unopened += run.stepsUnopened;
+        takenBack += run.settingsTakenBack;
         for (const auto &[what, count] : run.refusals)
             refusals[what] += count;
     }
@@ -1568,8 +1937,12 @@ int main(int argc, char **argv)
         refused += r.second;
     std::printf("dataset state: %d sequences from seed %llu, %llu steps, %llu operations from callbacks, %d refusals "
                 "(%d held to the rule; the engine's word taken in %d steps)\n",
-                sequences, static_cast<unsigned long long>(firstSeed), static_cast<unsigned long long>(stepsDone),
-                static_cast<unsigned long long>(nested), refused, checked, adopted);
+                int(seeds.size()), static_cast<unsigned long long>(firstSeed),
+                static_cast<unsigned long long>(stepsDone), static_cast<unsigned long long>(nested), refused, checked,
+                adopted);
+    std::printf("dataset state: %d tables opened (the first of each sequence too), %d steps begun with no cursor open, "
+                "%d changes of index, range or filter refused by a filter callback\n",
+                opened, unopened, takenBack);
     std::vector<std::pair<int, QString>> kinds;
     for (const auto &[what, count] : refusals)
         kinds.emplace_back(count, what);

@@ -9,6 +9,7 @@
 #include "ui/pager.h"
 
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 
 using kv::dataset::DataSet;
@@ -17,10 +18,13 @@ AutoCompleteThread *theautocompletethread = nullptr;
 
 namespace {
 
-// A non-empty answer replaces the table (change log off); an empty one closes it.
+// A non-empty answer replaces the table (change log off); an empty one closes it. Every list
+// shows a suggestion by its text and count: an answer without them is no list.
 void loadorclose(DataSet &table, const QByteArray &packet)
 {
     RequestThread::loadtableresult(table, packet);
+    if (table.isOpen())
+        table.checkFieldNames(QStringLiteral("themwu;cb_freq"));
 }
 
 } // namespace
@@ -44,16 +48,47 @@ void AutoCompleteThread::afterservererror()
     clearbusyflag();
 }
 
+QString AutoCompleteThread::failuresubject() const
+{
+    return QStringLiteral("The suggestions for \"%1\" could not be loaded.")
+        .arg(partword.isEmpty() ? thewholestring : partword);
+}
+
 void AutoCompleteThread::handresults()
 {
     handcalled(m_called, [this] {
-        if (thedataset == 1)
-            showwordsuggestions();
-        else if (thedataset == 4)
-            showcombinationsuggestions();
-        else
-            showrightboxsuggestions();
+        try {
+            if (thedataset == 1)
+                showwordsuggestions();
+            else if (thedataset == 4)
+                showcombinationsuggestions();
+            else
+                showrightboxsuggestions();
+        } catch (...) {
+            clearsuggestions();
+            throw;
+        }
     });
+}
+
+void AutoCompleteThread::clearsuggestions()
+{
+    TForm2 &hub = *Form2;
+    QList<DataSet *> tables;
+    if (thedataset == 1)
+        tables = {&hub.AutoCompleteClientDataSet, &hub.AutoMWUClientDataSet, &hub.AutoCompleteClientDataSet2,
+                  &hub.SimilarMeaningClientDataSet};
+    else if (thedataset == 4)
+        tables = {&hub.SentenceBreakdownStemsClientDataSet, &hub.SentenceBreakdownOtherClientDataSet};
+    else
+        tables = {&hub.AutoCompleteClientDataSet, &hub.AutoCompleteClientDataSet2, &hub.SimilarMeaningClientDataSet};
+    for (DataSet *t : tables) {
+        try {
+            t->close();
+        } catch (...) {
+            // The answer's own failure is the one to tell.
+        }
+    }
 }
 
 void AutoCompleteThread::showwordsuggestions()

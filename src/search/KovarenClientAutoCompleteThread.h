@@ -28,12 +28,16 @@ protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;
     void handresults() override;
     void afterservererror() override;
+    QString failuresubject() const override;
 
 private:
     // Main thread: the result steps.
     void showwordsuggestions();
     void showrightboxsuggestions();
     void showcombinationsuggestions();
+    // The lists of the box asked about, emptied when its answer cannot be read: the earlier
+    // word's suggestions must not stand under the new word.
+    void clearsuggestions();
 
     bool m_called = false;
     QByteArray autocomplete, automwu, autostemandother, automeaning;

@@ -24,6 +24,11 @@ void AutoTagThread::afterservererror()
     clearbusyflag();
 }
 
+QString AutoTagThread::failuresubject() const
+{
+    return QStringLiteral("The labels matching \"%1\" could not be loaded.").arg(thepartstring);
+}
+
 void AutoTagThread::handresults()
 {
     if (!m_called || calledexceptionhandling)

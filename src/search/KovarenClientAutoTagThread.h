@@ -21,6 +21,7 @@ protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;
     void handresults() override;
     void afterservererror() override;
+    QString failuresubject() const override;
 
 private:
     bool m_called = false;

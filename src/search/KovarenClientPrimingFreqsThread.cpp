@@ -24,19 +24,27 @@ void loadifsent(DataSet &table, const QByteArray &packet)
 
 const QString kCategoryIndex = QStringLiteral("idcb_text_categories");
 
+// Raises unless a sent packet reads whole with the fields the program reads from it.
+void checkanswer(const QByteArray &packet, const char *table, const QString &fields)
+{
+    if (packet.isEmpty())
+        return;
+    DataSet answer(QString::fromLatin1(table));
+    answer.setData(packet);
+    answer.checkFieldNames(fields);
+}
+
 } // namespace
 
 PrimingFreqsThread::PrimingFreqsThread()
     : RequestThread(RequestConnection::SQLConnection3, &TForm5::performingthirdlookup, "PrimingFreqsThread")
 {}
 
-void PrimingFreqsThread::closereplacedtables() const
+QString PrimingFreqsThread::failuresubject() const
 {
-    TForm2 &hub = *Form2;
-    if (!thedb.isEmpty() && hub.PrimingFreqsClientDataSet.isOpen())
-        hub.PrimingFreqsClientDataSet.close();
-    if (!thecompdb.isEmpty() && hub.PrimingFreqsClientDataSet2.isOpen())
-        hub.PrimingFreqsClientDataSet2.close();
+    return QStringLiteral("The corpus frequencies of %1 could not be loaded; the graphs' norms stay those loaded "
+                          "before.")
+        .arg(thecorpora);
 }
 
 void PrimingFreqsThread::callserver(TServerMethods1Client &proxy, bool lan)
@@ -54,6 +62,15 @@ void PrimingFreqsThread::handresults()
     // A failed connection or call has been reported and reset; the tables stay as they are.
     if (!theconnectionok || calledexceptionhandling)
         return;
+    // The earlier tables stay until the whole answer is read: the graphs' norms come from them.
+    synchronize([this] {
+        const QString priming = QStringLiteral("feature;freq;proportion");
+        const QString categories = kCategoryIndex + QStringLiteral(";cb_token_count");
+        checkanswer(theprimingfreqs, "priming frequencies", priming);
+        checkanswer(thecategories, "categories", categories);
+        checkanswer(theprimingfreqs2, "compare corpus priming frequencies", priming);
+        checkanswer(thecategories2, "compare corpus categories", categories);
+    });
     synchronize([this] {
         if (!Form2)
             return;

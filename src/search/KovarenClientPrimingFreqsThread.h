@@ -16,14 +16,13 @@ public:
 
     QString thedb;     // "db:" + the main corpus's schema; empty: the main corpus's tables stay
     QString thecompdb; // "db:" + the compare corpus's schema; empty: the compare corpus's tables stay
-
-    // Main thread, before the start: the priming tables about to be replaced are closed, so
-    // that no view reads the previous corpus's frequencies as the new one's.
-    void closereplacedtables() const;
+    // The corpora asked about, by their display names, for the user.
+    QString thecorpora;
 
 protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;
     void handresults() override;
+    QString failuresubject() const override;
 
 private:
     QByteArray theprimingfreqs, thecategories, theprimingfreqs2, thecategories2;

@@ -6,6 +6,8 @@
 
 #include "dataset/dataset.h"
 
+#include <stdexcept>
+
 InfoforSentenceThread *theinfoforsentencethread = nullptr;
 
 InfoforSentenceThread::InfoforSentenceThread()
@@ -41,6 +43,10 @@ void InfoforSentenceThread::handresults()
                                 {"cb_header"}});
     RequestThread::checkanswer(textmetadata, QStringLiteral("The text's metadata"),
                                {{"metadata_field"}, {"metadata_value"}});
+    if (!opening.block.isEmpty()) {
+        synchronize([this] { showopening(); });
+        return;
+    }
     synchronize([] {
         if (Form2 && Form2->GeneralPurposeClientDataSet.isOpen()) {
             try {
@@ -69,6 +75,39 @@ void InfoforSentenceThread::handresults()
                 RequestThread::loadtableresult(Form2->GeneralPurposeClientDataSet, textmetadata);
         });
     }
+}
+
+void InfoforSentenceThread::showopening()
+{
+    if (!Form2 || !Form5)
+        return;
+    TForm5 &w = *Form5;
+    TForm2 &hub = *Form2;
+    kv::dataset::DataSet details(QStringLiteral("text details"));
+    if (!thetextinfo.isEmpty())
+        details.setData(thetextinfo);
+    if (!details.isOpen() || details.isEmpty())
+        throw std::runtime_error("The server sent no details of the text.");
+    details.checkFieldNames(QStringLiteral("cb_text_name;cb_text_length;cb_sentence_count;cb_paragraph_count;"
+                                           "cb_sampling;cb_text_url;closest_text_type;dimension1;dimension2;"
+                                           "dimension3;dimension4;dimension5;dimension6;cb_header"));
+    if (!textmetadata.isEmpty()) {
+        kv::dataset::DataSet metadata(QStringLiteral("text metadata"));
+        metadata.setData(textmetadata);
+    }
+
+    w.CurrentCardDb = opening.db;
+    w.CurrentCardHeader = opening.header;
+    w.CurrentCardTextID = opening.textid;
+    w.CurrentCardTotalSentences = opening.totalsentences;
+    w.CurrentCardSentenceNumber = w.CurrentCardOriginalSentenceNumber = 1;
+    kv::dataset::DataSet &table = hub.TextConcClientDataSet1;
+    RequestThread::loadtableresult(table, opening.block);
+    w.updatecurrentcardfromtextblock(table);
+    RequestThread::loadtableresult(table, thetextinfo);
+    w.filltextinformationpage(table);
+    table.close();
+    RequestThread::loadtableresult(hub.GeneralPurposeClientDataSet, textmetadata);
 }
 
 void InfoforSentenceThread::finalstep()

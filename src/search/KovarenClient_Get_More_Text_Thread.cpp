@@ -7,6 +7,8 @@
 
 #include "dataset/dataset.h"
 
+#include <utility>
+
 GetMoreTextThread *thegetmoretextthread = nullptr;
 
 GetMoreTextThread::GetMoreTextThread()
@@ -30,6 +32,21 @@ void GetMoreTextThread::handresults()
 {
     if (calledexceptionhandling || thetextblock.isEmpty())
         return;
+    if (thesentenceid == -1) {
+        // The card waits for the text's details; only the block is read here.
+        synchronize([this] {
+            kv::dataset::DataSet block(QStringLiteral("text opening"));
+            block.setData(thetextblock);
+            block.checkFieldNames(QStringLiteral("idcb_corpus_sentences;cb_sentence_string;cb_sentence_number"));
+            if (block.isEmpty())
+                return;
+            block.first();
+            opening.sentenceid = kv::dataset::fieldInteger(block, "idcb_corpus_sentences");
+            opening.block = thetextblock;
+            m_cardupdated = true;
+        });
+        return;
+    }
     synchronize([this] {
         if (Form2)
             RequestThread::loadtableresult(Form2->TextConcClientDataSet1, thetextblock);
@@ -64,8 +81,9 @@ void GetMoreTextThread::finalstep()
         theinfoforsentencethread = new InfoforSentenceThread;
     InfoforSentenceThread &info = *theinfoforsentencethread;
     info.thedb = thedb;
-    info.thesentenceids = QString::number(w.CurrentCardSentenceID);
+    info.thesentenceids = QString::number(opening.sentenceid);
     info.thebondlevel = -1;
+    info.opening = std::move(opening);
     passwait(info);
     startfromholder(theinfoforsentencethread);
 }

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 using kv::dataset::DataSet;
 using kv::search::corpusdbname;
@@ -194,16 +195,17 @@ void Form5SearchPart::startprimingfreqsthread(bool main, bool compare)
         compare && others.isOpen() && !others.isEmpty() ? corpusdbname(currentFieldText(others, kSchema)) : QString();
     if (thedb.isEmpty() && thecompdb.isEmpty())
         return;
+    QStringList names;
+    if (!thedb.isEmpty())
+        names << QStringLiteral("\"%1\"").arg(currentFieldText(hub.CorporaAvailableClientDataSet, kName));
+    if (!thecompdb.isEmpty())
+        names << QStringLiteral("\"%1\"").arg(currentFieldText(others, kName));
+    // The tables in use stay until the thread has read the whole answer.
     performingthirdlookup = true;
     PrimingFreqsThread &t = createsuspended(theprimingfreqsthread);
     t.thedb = thedb;
     t.thecompdb = thecompdb;
-    try {
-        t.closereplacedtables();
-    } catch (...) {
-        performingthirdlookup = false; // no request goes out
-        throw;
-    }
+    t.thecorpora = names.join(QStringLiteral(" and "));
     startfromholder(theprimingfreqsthread);
 }
 

@@ -57,17 +57,18 @@ void Form5ConcordancePart::ShowTextDetailsButtonClick()
         return;
     WaitScope wait(form());
     wait.busy();
-    CurrentCardHeader =
-        kv::concordance::textdetailsheader(fieldText(texts, "cb_category"), fieldText(texts, "cb_citation"));
-    CurrentCardSentenceNumber = 1;
-    CurrentCardOriginalSentenceNumber = 1;
-    CurrentCardTextID = fieldInteger(texts, "idcb_corpus_texts");
-    CurrentCardTotalSentences = fieldInteger(texts, "cb_sentence_count");
-    CurrentCardDb = QStringLiteral("db:") + fieldText(corpora, "corpus_schema");
     GetMoreTextThread &t = wait.thread(thegetmoretextthread);
-    t.thedb = CurrentCardDb;
+    // The card takes the text on only when its details have come too.
+    TextOpening &opening = t.opening;
+    opening = {};
+    opening.header =
+        kv::concordance::textdetailsheader(fieldText(texts, "cb_category"), fieldText(texts, "cb_citation"));
+    opening.textid = fieldInteger(texts, "idcb_corpus_texts");
+    opening.totalsentences = fieldInteger(texts, "cb_sentence_count");
+    opening.db = QStringLiteral("db:") + fieldText(corpora, "corpus_schema");
+    t.thedb = opening.db;
     t.thesentenceid = -1;
-    t.thetextid = CurrentCardTextID;
+    t.thetextid = opening.textid;
     wait.start(thegetmoretextthread);
 }
 

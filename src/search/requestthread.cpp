@@ -255,8 +255,11 @@ void RequestThread::runrequest()
                 std::rethrow_exception(othererror);
         }
         handresults();
-        if (!calledexceptionhandling)
+        if (!calledexceptionhandling) {
             synchronize([this] { finalstep(); });
+            // Its next failure is told again.
+            kv::system::succeeded(m_debuggingname);
+        }
     } catch (const std::exception &e) {
         const QString message = QString::fromUtf8(e.what());
         WorkerThread::synchronize([this, message] { abandon(message); });
@@ -270,8 +273,11 @@ void RequestThread::abandon(const QString &message)
     // Only the main requests' end tells the user itself.
     const bool ends = Form5 && iscurrent() && m_busyflag == &TForm5::performinglookup;
     const std::exception_ptr failure = std::make_exception_ptr(std::runtime_error(message.toStdString()));
+    const QString failed = Form5 ? failuresubject() : QString();
     if (ends)
         kv::system::reportfailure(m_debuggingname, failure);
+    else if (!failed.isEmpty())
+        kv::system::reportbackground(m_debuggingname, failed, failure);
     else
         kv::system::reportcaught(m_debuggingname, failure);
     if (!Form5)

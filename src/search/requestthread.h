@@ -81,6 +81,9 @@ protected:
     virtual void beforeconnecting() {}
     // Main thread: after an error that was not the server's ended the request.
     virtual void afterabandon() {}
+    // Main thread: what failed, in the user's words, for a request that runs on its own (a
+    // lookup while typing) when an error that was not the server's ends it; empty for the rest.
+    virtual QString failuresubject() const { return {}; }
     // Worker, before any step: false ends the thread at once, with no step at all (a request
     // that waited for its turn in vain).
     virtual bool waitforturn() { return true; }

@@ -205,8 +205,13 @@ void TestDataGrid::failingRowChangeReported()
     f.table.afterScroll = nullptr;
     kv::system::setErrorReporter({});
     QCOMPARE(reports, QStringList{QStringLiteral("DataGrid LinesGrid: Field 'filteredout' not found")});
+    QVERIFY(kv::system::failing(QLatin1StringView("DataGrid LinesGrid")));
     f.table.setRecNo(5);
     QCOMPARE(f.grid.currentIndex().row(), 4);
+    // A row change that goes through: the grid's next failure is told again, not taken as a repeat.
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.grid.visualRect(f.at(1, 1)).center());
+    QCOMPARE(f.table.recNo(), 2);
+    QVERIFY(!kv::system::failing(QLatin1StringView("DataGrid LinesGrid")));
 }
 
 void TestDataGrid::cutToWidth_data()

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -55,6 +56,7 @@ private slots:
 
     void escapedExceptionReported_data();
     void escapedExceptionReported();
+    void everyRepeatReachesTheReporter();
 };
 
 void TestGuardedApplication::escapedExceptionReported_data()
@@ -103,6 +105,25 @@ void TestGuardedApplication::escapedExceptionReported()
         &target, [&ran] { ran = true; }, Qt::QueuedConnection);
     KV_TRY_VERIFY(ran);
     QCOMPARE(reports.size(), 1);
+}
+
+// The user's box leaves a repeat out; a reporter still gets each one, marked, as the tests'
+// reporters count them.
+void TestGuardedApplication::everyRepeatReachesTheReporter()
+{
+    QList<kv::system::Report> reports;
+    kv::system::setDefaultReportHandler([&reports](const kv::system::Report &r) { reports << r; });
+    const auto restore = qScopeGuard([] { kvtest::failonreports(); });
+    Thrower target(QStringLiteral("no pen"));
+    for (int i = 0; i < 3; ++i) {
+        QEvent e(kThrowingEvent);
+        QCoreApplication::sendEvent(&target, &e);
+    }
+    QCOMPARE(reports.size(), 3);
+    QCOMPARE(reports[0].repeated, false);
+    QCOMPARE(reports[1].repeated, true);
+    QCOMPARE(reports[2].repeated, true);
+    QVERIFY(reports[2].message().endsWith(QStringLiteral(": no pen")));
 }
 
 KV_WINDOW_TEST_MAIN(TestGuardedApplication)

@@ -1,11 +1,14 @@
 // The program's default reporter: what the guard catches is written to the log and told in an
-// error box on the GUI thread, one box at a time however many reports come and from where.
+// error box on the GUI thread, one box at a time however many reports come and from where, and a
+// failure that comes again before its source ever succeeded only in the log.
 
 #include "checks.h"
 
 #include "system/guard.h"
+#include "system/guardedapplication.h"
 #include "ui/dialogs.h"
 #include "ui/reportbox.h"
+#include "windowtestmain.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -38,6 +41,29 @@ void ignorewarnings(int count)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
 }
 
+// Raises on every event of kFailingEvent while failing is set: a repaint that raises each time.
+const QEvent::Type kFailingEvent = QEvent::Type(QEvent::registerEventType());
+
+class FailingReceiver : public QObject {
+public:
+    FailingReceiver() { setObjectName(QStringLiteral("canvas")); }
+    bool failing = true;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == kFailingEvent && failing)
+            throw std::runtime_error("no pen");
+        return QObject::event(e);
+    }
+};
+
+// One source: its round-th failure, and a run of it that succeeds.
+struct Source {
+    std::function<void(int round)> fail;
+    std::function<void()> succeed;
+};
+
 // Reports from a thread of their own, all made before the GUI thread runs anything queued.
 void failonworker(const std::function<void()> &reports)
 {
@@ -48,6 +74,8 @@ void failonworker(const std::function<void()> &reports)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Source)
+
 class TestReportBox : public QObject {
     Q_OBJECT
 
@@ -57,6 +85,8 @@ private slots:
     void oneReportOneBox();
     void burstShowsOneBox();
     void reportWhileTheBoxIsUp();
+    void repeatIsBoxedOnceUntilItsSourceSucceeds_data();
+    void repeatIsBoxedOnceUntilItsSourceSucceeds();
 };
 
 void TestReportBox::initTestCase()
@@ -148,5 +178,67 @@ void TestReportBox::reportWhileTheBoxIsUp()
     QCOMPARE(script.prompts().size(), 2);
 }
 
-QTEST_MAIN(TestReportBox)
+void TestReportBox::repeatIsBoxedOnceUntilItsSourceSucceeds_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<QString>("box"); // %1: the round
+    static FailingReceiver canvas;
+    QTest::addRow("a timer's handler at every tick") << Source{[](int) { fail("TickTimer", QStringLiteral("no pen")); },
+                                                               [] { kv::system::guarded("TickTimer", [] {}); }}
+                                                     << "An error occurred.\n\nno pen";
+    QTest::addRow("an event at every repaint") << Source{[](int) {
+                                                             canvas.failing = true;
+                                                             QEvent e(kFailingEvent);
+                                                             QCoreApplication::sendEvent(&canvas, &e);
+                                                         },
+                                                         [] {
+                                                             canvas.failing = false;
+                                                             QEvent e(kFailingEvent);
+                                                             QCoreApplication::sendEvent(&canvas, &e);
+                                                         }}
+                                               << "An error occurred.\n\nno pen";
+    // Each word's lookup fails with its own text: still the same failure of the same source.
+    QTest::addRow("a lookup at every word")
+        << Source{[](int round) {
+                      kv::system::reportbackground(
+                          "AutoCompleteThread",
+                          QStringLiteral("The suggestions for \"w%1\" could not be loaded.").arg(round),
+                          std::make_exception_ptr(
+                              std::runtime_error(QStringLiteral("cut at %1").arg(round).toStdString())));
+                  },
+                  [] { kv::system::succeeded("AutoCompleteThread"); }}
+        << "The suggestions for \"w%1\" could not be loaded.\n\ncut at %1";
+}
+
+// Failing three times, the source brings one box, the later failures only the log, while its box
+// is up or after it closed; once it has succeeded, its next failure brings a box again.
+void TestReportBox::repeatIsBoxedOnceUntilItsSourceSucceeds()
+{
+    QFETCH(Source, source);
+    QFETCH(QString, box);
+    QVERIFY(qobject_cast<kv::system::GuardedApplication *>(qApp));
+    auto boxof = [&box](int round) { return QString(box).replace(QStringLiteral("%1"), QString::number(round)); };
+    DialogScript script;
+    script.expectMessage(boxof(0), Ok, [&] {
+        source.fail(1); // while its box is up
+        runqueued();
+    });
+    ignorewarnings(4);
+    source.fail(0);
+    runqueued();
+    QCOMPARE(script.prompts().size(), 1);
+    source.fail(2); // right after it closed
+    runqueued();
+    QCOMPARE(script.prompts().size(), 1);
+
+    source.succeed();
+    script.expectMessage(boxof(3), Ok);
+    source.fail(3);
+    runqueued();
+    QCOMPARE(script.prompts().size(), 2);
+    QCOMPARE(script.prompts().last().text, boxof(3));
+    source.succeed(); // the next row starts afresh
+}
+
+KV_WINDOW_TEST_MAIN(TestReportBox)
 #include "tst_reportbox.moc"

@@ -18,7 +18,12 @@ struct Report {
     QString what;  // the error's own text
     // The code that caught it tells the user itself, in a message of its own.
     bool told = false;
-    // "<where>: <what>", as the log and the reporters below get it.
+    // What failed, in the user's words, for work that runs on its own (reportbackground).
+    QString failed;
+    // The same failure came from the same source before, and the source has not succeeded since:
+    // the user has heard of it. A source is a handler, an event to a receiver, or background work.
+    bool repeated = false;
+    // "<where>: <what>" ("<where>: <failed> <what>"), as the log and the reporters below get it.
     QString message() const;
 };
 
@@ -45,6 +50,21 @@ void reportcaught(const char *where, const std::exception_ptr &failure);
 // As reportcaught, for a caller that shows the user the error in a message of its own: gives its
 // text back for that message, and the report is marked told.
 QString reportfailure(const char *where, const std::exception_ptr &failure);
+
+// For work that runs on its own (a lookup while typing, the frequencies fetched after a corpus
+// change): failed says what failed ("The suggestions for "jur" could not be loaded."). Such a
+// source fails alike whatever the error's text (another word, another cut answer), so each of its
+// failures after the first is a repeat until it succeeds.
+void reportbackground(const char *where, const QString &failed, const std::exception_ptr &failure);
+
+// The source `where` ran without failing: its next failure is no repeat. Cheap while nothing
+// fails; any thread.
+void succeeded(const char *where);
+void succeeded(const QString &where);
+
+// True while a source whose name starts with prefix has failed and not succeeded since. Cheap
+// while nothing fails.
+bool failing(QLatin1StringView prefix = {});
 
 // Runs fn; an exception it throws is reported with `where` (a string literal) and swallowed.
 void guarded(const char *where, const std::function<void()> &fn);

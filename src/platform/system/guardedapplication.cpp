@@ -32,12 +32,17 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     const QEvent::Type type = event ? event->type() : QEvent::None;
     const char *receiverclass = receiver ? receiver->metaObject()->className() : "nothing";
     const QString receivername = receiver ? receiver->objectName() : QString();
+    bool handled = false;
     try {
-        return QApplication::notify(receiver, event);
+        handled = QApplication::notify(receiver, event);
     } catch (...) {
         reportcaught(eventname(type, receiverclass, receivername).constData(), std::current_exception());
         return false;
     }
+    // A failing repaint or tick is told once, until its event gets through again.
+    if (failing(QLatin1StringView("event ")))
+        succeeded(eventname(type, receiverclass, receivername).constData());
+    return handled;
 }
 
 } // namespace kv::system

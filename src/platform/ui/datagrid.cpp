@@ -254,6 +254,9 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
         ds->edit();
         ds->field(at).setInteger(checked ? 1 : 0);
         ds->post();
+        if (kv::system::failing(QLatin1StringView("DataGrid ")))
+            kv::system::succeeded(QStringLiteral("DataGrid ") +
+                                  (QObject::parent() ? QObject::parent()->objectName() : QString()));
     } catch (...) {
         // The row change runs the table's after-scroll handlers too.
         const QObject *grid = QObject::parent();
@@ -584,6 +587,8 @@ void DataGrid::cursorToRow(const QModelIndex &current)
     // grid's name, and the grid stays usable.
     try {
         ds->setRecNo(current.row() + 1);
+        if (kv::system::failing(QLatin1StringView("DataGrid ")))
+            kv::system::succeeded(QStringLiteral("DataGrid ") + objectName());
     } catch (...) {
         const QByteArray where = "DataGrid " + objectName().toUtf8();
         kv::system::reportcaught(where.constData(), std::current_exception());

@@ -28,6 +28,7 @@ constexpr qsizetype kKeptApart = 100;
 
 struct Waiting {
     QString where, what;
+    QString failed; // what failed, when the source says it
 };
 
 // Leaked on purpose: a worker thread abandoned at exit may still report after static destruction.
@@ -91,6 +92,8 @@ QString boxtext(QList<Waiting> reports, qsizetype more)
     }
     if (reports.size() == 1 && more == 0) {
         const Waiting &r = reports.first();
+        if (!r.failed.isEmpty())
+            return r.failed + QStringLiteral("\n\n") + r.what;
         const QString action = actionname(r.where);
         return (action.isEmpty() ? QStringLiteral("An error occurred.")
                                  : QStringLiteral("\"%1\" could not be completed.").arg(action)) +
@@ -98,6 +101,10 @@ QString boxtext(QList<Waiting> reports, qsizetype more)
     }
     QStringList lines{QStringLiteral("%1 errors occurred.\n").arg(reports.size() + more)};
     for (const Waiting &r : reports) {
+        if (!r.failed.isEmpty()) {
+            lines << r.failed + u' ' + r.what;
+            continue;
+        }
         const QString action = actionname(r.where);
         lines << (action.isEmpty() ? r.what : QStringLiteral("\"%1\": %2").arg(action, r.what));
     }
@@ -133,7 +140,9 @@ void showwaiting()
 void take(const kv::system::Report &report)
 {
     qWarning("%s", qUtf8Printable(report.message()));
-    if (report.told)
+    // A failure the user has heard of, and that came again before its source ever succeeded (a
+    // handler raising at every tick or repaint, a lookup failing at every word), is only logged.
+    if (report.told || report.repeated)
         return;
     QCoreApplication *app = QCoreApplication::instance();
     if (!qobject_cast<QApplication *>(app))
@@ -148,7 +157,7 @@ void take(const kv::system::Report &report)
         if (known)
             return;
         if (b.waiting.size() < kKeptApart)
-            b.waiting.append({report.where, report.what});
+            b.waiting.append({report.where, report.what, report.failed});
         else
             ++b.more;
         queue = !std::exchange(b.queued, true);

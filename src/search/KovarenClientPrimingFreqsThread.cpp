@@ -24,16 +24,6 @@ void loadifsent(DataSet &table, const QByteArray &packet)
 
 const QString kCategoryIndex = QStringLiteral("idcb_text_categories");
 
-// Raises unless a sent packet reads whole with the fields the program reads from it.
-void checkanswer(const QByteArray &packet, const char *table, const QString &fields)
-{
-    if (packet.isEmpty())
-        return;
-    DataSet answer(QString::fromLatin1(table));
-    answer.setData(packet);
-    answer.checkFieldNames(fields);
-}
-
 } // namespace
 
 PrimingFreqsThread::PrimingFreqsThread()
@@ -42,8 +32,10 @@ PrimingFreqsThread::PrimingFreqsThread()
 
 QString PrimingFreqsThread::failuresubject() const
 {
-    return QStringLiteral("The corpus frequencies of %1 could not be loaded; the graphs' norms stay those loaded "
-                          "before.")
+    return (keptnorms ? QStringLiteral("The corpus frequencies of %1 could not be loaded; the graphs' norms stay "
+                                       "those loaded before.")
+                      : QStringLiteral("The corpus frequencies of %1 could not be loaded; the graphs show no norms "
+                                       "for it."))
         .arg(thecorpora);
 }
 
@@ -63,19 +55,23 @@ void PrimingFreqsThread::handresults()
     if (!theconnectionok || calledexceptionhandling)
         return;
     // The earlier tables stay until the whole answer is read: the graphs' norms come from them.
-    synchronize([this] {
-        const QString priming = QStringLiteral("feature;freq;proportion");
-        const QString categories = kCategoryIndex + QStringLiteral(";cb_token_count");
-        checkanswer(theprimingfreqs, "priming frequencies", priming);
-        checkanswer(thecategories, "categories", categories);
-        checkanswer(theprimingfreqs2, "compare corpus priming frequencies", priming);
-        checkanswer(thecategories2, "compare corpus categories", categories);
-    });
+    const auto checkpriming = [](const QByteArray &packet, const QString &table) {
+        checkanswer(packet, table, {{"feature"}, {"freq", true}, {"proportion", true}});
+    };
+    const auto checkcategories = [](const QByteArray &packet, const QString &table) {
+        checkanswer(packet, table, {{"idcb_text_categories", true}, {"cb_token_count", true}});
+    };
+    checkpriming(theprimingfreqs, QStringLiteral("priming frequencies"));
+    checkcategories(thecategories, QStringLiteral("categories"));
+    checkpriming(theprimingfreqs2, QStringLiteral("compare corpus priming frequencies"));
+    checkcategories(thecategories2, QStringLiteral("compare corpus categories"));
     synchronize([this] {
         if (!Form2)
             return;
         TForm2 &hub = *Form2;
         loadifsent(hub.PrimingFreqsClientDataSet, theprimingfreqs);
+        if (Form5 && !theprimingfreqs.isEmpty())
+            Form5->primingfreqsdb = thedb;
         loadifsent(hub.CategoriesClientDataSet, thecategories);
         if (hub.CategoriesClientDataSet.isOpen()) {
             hub.ClonedCategoriesClientDataSet1.cloneCursor(hub.CategoriesClientDataSet, true, false);
@@ -83,6 +79,8 @@ void PrimingFreqsThread::handresults()
             hub.CategoriesClientDataSet.setIndexFieldNames(kCategoryIndex);
         }
         loadifsent(hub.PrimingFreqsClientDataSet2, theprimingfreqs2);
+        if (Form5 && !theprimingfreqs2.isEmpty())
+            Form5->primingfreqscompdb = thecompdb;
         loadifsent(hub.CategoriesClientDataSet2, thecategories2);
         if (hub.CategoriesClientDataSet2.isOpen())
             hub.CategoriesClientDataSet2.setIndexFieldNames(kCategoryIndex);

@@ -32,10 +32,8 @@ PrimingFreqsThread::PrimingFreqsThread()
 
 QString PrimingFreqsThread::failuresubject() const
 {
-    return (keptnorms ? QStringLiteral("The corpus frequencies of %1 could not be loaded; the graphs' norms stay "
-                                       "those loaded before.")
-                      : QStringLiteral("The corpus frequencies of %1 could not be loaded; the graphs show no norms "
-                                       "for it."))
+    return QStringLiteral("The corpus frequencies of %1 could not be loaded; the graphs' norms stay those loaded "
+                          "before.")
         .arg(thecorpora);
 }
 
@@ -70,8 +68,6 @@ void PrimingFreqsThread::handresults()
             return;
         TForm2 &hub = *Form2;
         loadifsent(hub.PrimingFreqsClientDataSet, theprimingfreqs);
-        if (Form5 && !theprimingfreqs.isEmpty())
-            Form5->primingfreqsdb = thedb;
         loadifsent(hub.CategoriesClientDataSet, thecategories);
         if (hub.CategoriesClientDataSet.isOpen()) {
             hub.ClonedCategoriesClientDataSet1.cloneCursor(hub.CategoriesClientDataSet, true, false);
@@ -79,8 +75,6 @@ void PrimingFreqsThread::handresults()
             hub.CategoriesClientDataSet.setIndexFieldNames(kCategoryIndex);
         }
         loadifsent(hub.PrimingFreqsClientDataSet2, theprimingfreqs2);
-        if (Form5 && !theprimingfreqs2.isEmpty())
-            Form5->primingfreqscompdb = thecompdb;
         loadifsent(hub.CategoriesClientDataSet2, thecategories2);
         if (hub.CategoriesClientDataSet2.isOpen())
             hub.CategoriesClientDataSet2.setIndexFieldNames(kCategoryIndex);

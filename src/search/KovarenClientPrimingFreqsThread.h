@@ -18,8 +18,6 @@ public:
     QString thecompdb; // "db:" + the compare corpus's schema; empty: the compare corpus's tables stay
     // The corpora asked about, by their display names, for the user.
     QString thecorpora;
-    // Whether the tables still hold the norms of the corpora asked about, for the failure's message.
-    bool keptnorms = true;
 
 protected:
     void callserver(TServerMethods1Client &proxy, bool lan) override;

@@ -200,24 +200,11 @@ void Form5SearchPart::startprimingfreqsthread(bool main, bool compare)
         names << QStringLiteral("\"%1\"").arg(currentFieldText(hub.CorporaAvailableClientDataSet, kName));
     if (!thecompdb.isEmpty())
         names << QStringLiteral("\"%1\"").arg(currentFieldText(others, kName));
-    // The tables of the corpus asked about again stay until the thread has read the whole answer;
-    // another corpus's norms never stand for the new one's, so those go now.
-    bool keptnorms = true;
-    const auto dropother = [&keptnorms](DataSet &table, QString &heldfor, const QString &asked) {
-        if (asked.isEmpty() || heldfor == asked)
-            return;
-        heldfor.clear();
-        keptnorms = false;
-        if (table.isOpen())
-            table.close();
-    };
-    dropother(hub.PrimingFreqsClientDataSet, primingfreqsdb, thedb);
-    dropother(hub.PrimingFreqsClientDataSet2, primingfreqscompdb, thecompdb);
+    // The tables in use stay until the thread has read the whole answer.
     performingthirdlookup = true;
     PrimingFreqsThread &t = createsuspended(theprimingfreqsthread);
     t.thedb = thedb;
     t.thecompdb = thecompdb;
-    t.keptnorms = keptnorms;
     t.thecorpora = names.join(QStringLiteral(" and "));
     startfromholder(theprimingfreqsthread);
 }

@@ -41,8 +41,6 @@ public:
     std::unique_ptr<kv::search::Tsearchboxwords2> leftsearchrequest, rightsearchrequest;
     bool performinglookup = false;
     bool performingsecondarylookup = false, performingthirdlookup = false;
-    // The corpora ("db:" + schema) whose priming frequencies the main and the compare tables hold.
-    QString primingfreqsdb, primingfreqscompdb;
     TLastSearchMode lastsearchbutton = lsmDoingNothing0;
     TGetMoreCommand isgetmorecommand = gmcNotGetMore;
 

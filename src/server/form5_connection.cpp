@@ -509,10 +509,7 @@ void connectstep(TForm5 &w, quint8 from)
             w.setnewsalert(a->news);
 
             loadifsent(hub.CorporaAvailableClientDataSet, a->corpora);
-            if (loadifsent(hub.PrimingFreqsClientDataSet, a->mainpriming) &&
-                hub.CorporaAvailableClientDataSet.isOpen() && !hub.CorporaAvailableClientDataSet.isEmpty())
-                w.primingfreqsdb = kv::search::corpusdbname(
-                    kv::dataset::currentFieldText(hub.CorporaAvailableClientDataSet, QStringLiteral("corpus_schema")));
+            loadifsent(hub.PrimingFreqsClientDataSet, a->mainpriming);
             if (loadifsent(hub.CategoriesClientDataSet, a->maincategories)) {
                 hub.ClonedCategoriesClientDataSet1.cloneCursor(hub.CategoriesClientDataSet, true, false);
                 hub.ClonedCategoriesClientDataSet1.setLogChanges(false);

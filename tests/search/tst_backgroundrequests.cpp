@@ -23,7 +23,6 @@
 #include "ui/timer.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -110,7 +109,6 @@ private slots:
     void damagedCorpusFrequenciesKeepTheNorms_data();
     void damagedCorpusFrequenciesKeepTheNorms();
     void primingTablesThatRefuseLeaveNoRequestOut();
-    void damagedFrequenciesOfAnotherCorpusLeaveNoNorms();
     void damagedTextDetailsKeepTheTextInfoTab_data();
     void damagedTextDetailsKeepTheTextInfoTab();
 
@@ -298,33 +296,6 @@ void TestBackgroundRequests::primingTablesThatRefuseLeaveNoRequestOut()
     }
     KV_CALL(home());
     QVERIFY(hub().PrimingFreqsClientDataSet.isOpen());
-}
-
-// Another corpus chosen, its answer damaged: the earlier corpus's norms never stand for the new
-// one's, and the message says the graphs have none.
-void TestBackgroundRequests::damagedFrequenciesOfAnotherCorpusLeaveNoNorms()
-{
-    DataSet &priming = hub().PrimingFreqsClientDataSet;
-    QVERIFY(priming.isOpen() && priming.recordCount() > 0);
-    QComboBox *box = w().DBAdvSmoothComboBox1;
-    const int index = box->findText(QStringLiteral("Kvo Fiction Sample"), Qt::MatchExactly);
-    QVERIFY(index >= 0 && index != box->currentIndex());
-    damage(server(), QStringLiteral("getcorpusfreqs2"), Damage::Cut);
-    {
-        kvtest::ExpectedReports reports;
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-        KV_TRY_VERIFY(!w().performingthirdlookup && RequestThread::count() == 0);
-        const QStringList told = reports.messages();
-        QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().contains(QStringLiteral("the graphs show no norms for it.")), qPrintable(told.first()));
-    }
-    QVERIFY(!priming.isOpen());
-
-    // A sound answer brings norms again.
-    server().clearBehaviours();
-    KV_CALL(home());
-    QVERIFY(priming.isOpen() && priming.recordCount() > 0);
 }
 
 void TestBackgroundRequests::damagedTextDetailsKeepTheTextInfoTab_data()

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -227,6 +228,12 @@ private slots:
     void refusalNamesTheCall();
     void refusedChangeTakenBack_data();
     void refusedChangeTakenBack();
+    void refusedOpenTakenBack_data();
+    void refusedOpenTakenBack();
+    void indexRedefinedInForce_data();
+    void indexRedefinedInForce();
+    void lookupFromTextHandler_data();
+    void lookupFromTextHandler();
     void secondEditorOfARecord_data();
     void secondEditorOfARecord();
     void saveWritesPostedValues_data();
@@ -1748,6 +1755,8 @@ void TestDataSetSequences::refusedChangeTakenBack_data()
                                                                   << "clearIndexDefs";
     QTest::addRow("deleteIndex, an edit begun after its post") << "kd edit"
                                                                << "deleteIndex";
+    QTest::addRow("addIndex redefining the index in force") << "kd"
+                                                            << "addIndex";
 }
 
 // A change of index, range or filter refused on the way is taken back whole: the settings, the
@@ -1834,6 +1843,8 @@ void TestDataSetSequences::refusedChangeTakenBack()
         QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setFilterCallback(filterBy(true)));
     else if (call == u"clearIndexDefs")
         QVERIFY_THROWS_EXCEPTION(DataSetError, ds.clearIndexDefs());
+    else if (call == u"addIndex")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.addIndex(QStringLiteral("kd"), QStringLiteral("k")));
     else
         QVERIFY_THROWS_EXCEPTION(DataSetError, ds.deleteIndex(QStringLiteral("kd")));
     QVERIFY(!armed);
@@ -1844,6 +1855,169 @@ void TestDataSetSequences::refusedChangeTakenBack()
     QCOMPARE(model.rowCount(), ds.recordCount());
     // The post made first stands, and the edit begun is the cursor's own.
     QCOMPARE(ds.state(), edit ? DataSetState::Edit : DataSetState::Browse);
+}
+
+void TestDataSetSequences::refusedOpenTakenBack_data()
+{
+    // call: how the cursor opens the six rows; open: it had two rows of its own before.
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("open");
+    for (const char *call : {"cloneCursor", "setData", "loadFromFile", "loadFromStream", "openStore"})
+        for (const bool open : {false, true})
+            QTest::addRow("%s, %s before", call, open ? "open" : "closed") << QString::fromLatin1(call) << open;
+}
+
+// A filter callback that refuses the first view of rows being opened leaves the cursor as it was:
+// closed, or on its own rows, and an item model that still agrees with it.
+void TestDataSetSequences::refusedOpenTakenBack()
+{
+    QFETCH(QString, call);
+    QFETCH(bool, open);
+    bool armed = false;
+    const auto filter = [&armed](DataSet &d) {
+        if (std::exchange(armed, false))
+            throw DataSetError(QStringLiteral("not now"));
+        return d.fieldByName(QStringLiteral("f")).asInteger() == 1;
+    };
+    DataSet source(QStringLiteral("source"));
+    source.fieldDefs() = fields();
+    source.createDataSet();
+    for (int id = 1; id <= 7; ++id)
+        source.appendRecord({id, id, id == 7 ? 0 : 1});
+    source.setFilterCallback(filter);
+    source.setFiltered(true);
+    QCOMPARE(source.recordCount(), 6);
+
+    DataSet target(QStringLiteral("target"));
+    if (open) {
+        target.fieldDefs() = fields();
+        target.createDataSet();
+        target.appendRecord({10, 1, 1});
+        target.appendRecord({11, 2, 1});
+    }
+    target.setFilterCallback(filter);
+    target.setFiltered(true);
+    DataSetModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataSet(&target);
+    const auto state = [&] {
+        if (!target.isOpen())
+            return QStringLiteral("closed | model rows %1").arg(model.rowCount());
+        return QStringLiteral("view %1 | on id %2 | model rows %3")
+            .arg(viewIds(target))
+            .arg(target.fieldByName(QStringLiteral("id")).asInteger())
+            .arg(model.rowCount());
+    };
+    const QString before = state();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("rows.bin"));
+    source.saveToFile(path);
+    QByteArray packet = source.data();
+    QBuffer buffer(&packet);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+
+    armed = true;
+    if (call == u"cloneCursor")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, target.cloneCursor(source, false, true));
+    else if (call == u"setData")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, target.setData(packet));
+    else if (call == u"loadFromFile")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, target.loadFromFile(path));
+    else if (call == u"loadFromStream")
+        QVERIFY_THROWS_EXCEPTION(DataSetError, target.loadFromStream(buffer));
+    else
+        QVERIFY_THROWS_EXCEPTION(DataSetError, target.openStore(source.sharedStore()));
+    QVERIFY(!armed);
+
+    QCOMPARE(state(), before);
+    QCOMPARE(target.isOpen(), open);
+    QCOMPARE(model.rowCount(), target.recordCount());
+    // The same call, not refused, opens the rows.
+    if (call == u"cloneCursor")
+        target.cloneCursor(source, false, true);
+    else
+        target.setData(packet);
+    QCOMPARE(viewIds(target), QStringLiteral("1 2 3 4 5 6"));
+    QCOMPARE(model.rowCount(), 6);
+}
+
+void TestDataSetSequences::indexRedefinedInForce_data()
+{
+    QTest::addColumn<QString>("name"); // of the index defined anew
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("resets");
+    QTest::addRow("the index in force") << "kd"
+                                        << "2 4 6 1 3 5" << 1;
+    QTest::addRow("another index") << "other"
+                                   << "5 3 1 6 4 2" << 0;
+}
+
+// Defining the index in force anew reorders the cursor's view: its observers hear of it, as of
+// setIndexName, and the cursor stays on its record.
+void TestDataSetSequences::indexRedefinedInForce()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, view);
+    QFETCH(int, resets);
+    DataSet ds(QStringLiteral("t"));
+    ds.fieldDefs() = fields();
+    ds.createDataSet();
+    // k: 4 1 5 2 6 3
+    for (int id = 1; id <= 6; ++id)
+        ds.appendRecord({id, id * 4 % 7, 1});
+    ds.addIndex(QStringLiteral("kd"), QStringLiteral("k"), ixDescending);
+    ds.setIndexName(QStringLiteral("kd"));
+    QCOMPARE(viewIds(ds), QStringLiteral("5 3 1 6 4 2"));
+    ds.setRecNo(2); // id 3
+    DataSetModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataSet(&ds);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    ds.addIndex(name, QStringLiteral("k"));
+
+    QCOMPARE(viewIds(ds), view);
+    QCOMPARE(reset.count(), resets);
+    QCOMPARE(ds.fieldByName(QStringLiteral("id")).asInteger(), 3);
+    QCOMPARE(model.rowCount(), ds.recordCount());
+    QCOMPARE(model.index(0, 0).data().toString(), view.section(u' ', 0, 0));
+}
+
+void TestDataSetSequences::lookupFromTextHandler_data()
+{
+    QTest::addColumn<int>("key"); // the id looked up
+    QTest::addColumn<QString>("text");
+    QTest::addRow("found") << 5 << "k 6";
+    QTest::addRow("not found") << 9 << "k ";
+}
+
+// A text handler that displayTextAt runs may look a value up on the same cursor: the search
+// starts from the cursor's own record, gives the value of the record found, and leaves the cursor
+// where it stood.
+void TestDataSetSequences::lookupFromTextHandler()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    DataSet ds(QStringLiteral("t"));
+    ds.fieldDefs() = fields();
+    ds.createDataSet();
+    // k: 4 1 5 2 6 3
+    for (int id = 1; id <= 6; ++id)
+        ds.appendRecord({id, id * 4 % 7, 1});
+    const int s = ds.fieldByName(QStringLiteral("s")).index();
+    ds.setTextHandler(s, [&ds, key](const Field &) {
+        return QStringLiteral("k %1").arg(ds.lookup(QStringLiteral("id"), {key}, QStringLiteral("k")).toString());
+    });
+    ds.setRecNo(2);
+    const Bookmark before = ds.bookmark();
+
+    QCOMPARE(ds.displayTextAt(3, s), text);
+
+    QCOMPARE(ds.recNo(), 2);
+    QCOMPARE(ds.bookmark(), before);
+    QCOMPARE(ds.fieldByName(QStringLiteral("id")).asInteger(), 2);
+    QVERIFY(!ds.bof() && !ds.eof());
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSequences)

@@ -8,6 +8,7 @@
 #include "tablestore.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
@@ -648,34 +649,69 @@ struct DataSet::Settings {
     bool hasRow, bof, eof;
 };
 
+DataSet::Settings DataSet::takeSettings()
+{
+    return Settings{m_indexDefs,
+                    m_indexName,
+                    m_indexFieldNames,
+                    m_keyFields,
+                    m_keyDesc,
+                    m_keyCaseIns,
+                    m_range,
+                    m_filterText,
+                    m_filterBlank,
+                    m_filtered,
+                    m_filterExpr,
+                    m_filterCallback,
+                    std::exchange(m_view, std::make_unique<RowSeq>()),
+                    std::move(m_keyOrder),
+                    m_viewIsNatural,
+                    m_viewValid,
+                    m_viewRowsVersion,
+                    m_viewColumnVersions,
+                    m_pos,
+                    m_row,
+                    m_placeChecked,
+                    m_checkedPos,
+                    m_checkedRow,
+                    m_hasRow,
+                    m_bof,
+                    m_eof};
+}
+
+void DataSet::restoreSettings(Settings &&was)
+{
+    m_indexDefs = std::move(was.indexDefs);
+    m_indexName = std::move(was.indexName);
+    m_indexFieldNames = std::move(was.indexFieldNames);
+    m_keyFields = std::move(was.keyFields);
+    m_keyDesc = std::move(was.keyDesc);
+    m_keyCaseIns = std::move(was.keyCaseIns);
+    m_range = std::move(was.range);
+    m_filterText = std::move(was.filterText);
+    m_filterBlank = was.filterBlank;
+    m_filtered = was.filtered;
+    m_filterExpr = std::move(was.filterExpr);
+    m_filterCallback = std::move(was.filterCallback);
+    m_view = std::move(was.view);
+    m_keyOrder = std::move(was.keyOrder);
+    m_viewIsNatural = was.viewIsNatural;
+    m_viewValid = was.viewValid;
+    m_viewRowsVersion = was.viewRowsVersion;
+    m_viewColumnVersions = std::move(was.viewColumnVersions);
+    m_pos = was.pos;
+    m_row = was.row;
+    m_placeChecked = was.placeChecked;
+    m_checkedPos = was.checkedPos;
+    m_checkedRow = was.checkedRow;
+    m_hasRow = was.hasRow;
+    m_bof = was.bof;
+    m_eof = was.eof;
+}
+
 template <typename F> void DataSet::changeSettings(F &&change)
 {
-    Settings was{m_indexDefs,
-                 m_indexName,
-                 m_indexFieldNames,
-                 m_keyFields,
-                 m_keyDesc,
-                 m_keyCaseIns,
-                 m_range,
-                 m_filterText,
-                 m_filterBlank,
-                 m_filtered,
-                 m_filterExpr,
-                 m_filterCallback,
-                 std::exchange(m_view, std::make_unique<RowSeq>()),
-                 std::move(m_keyOrder),
-                 m_viewIsNatural,
-                 m_viewValid,
-                 m_viewRowsVersion,
-                 m_viewColumnVersions,
-                 m_pos,
-                 m_row,
-                 m_placeChecked,
-                 m_checkedPos,
-                 m_checkedRow,
-                 m_hasRow,
-                 m_bof,
-                 m_eof};
+    Settings was = takeSettings();
     // Nothing is in the new view yet: it is built afresh by the new settings.
     m_viewValid = false;
     const Life life = m_life;
@@ -685,32 +721,7 @@ template <typename F> void DataSet::changeSettings(F &&change)
         // A filter callback that destroyed the cursor took the cursor's settings with it.
         if (life.expired())
             throw;
-        m_indexDefs = std::move(was.indexDefs);
-        m_indexName = std::move(was.indexName);
-        m_indexFieldNames = std::move(was.indexFieldNames);
-        m_keyFields = std::move(was.keyFields);
-        m_keyDesc = std::move(was.keyDesc);
-        m_keyCaseIns = std::move(was.keyCaseIns);
-        m_range = std::move(was.range);
-        m_filterText = std::move(was.filterText);
-        m_filterBlank = was.filterBlank;
-        m_filtered = was.filtered;
-        m_filterExpr = std::move(was.filterExpr);
-        m_filterCallback = std::move(was.filterCallback);
-        m_view = std::move(was.view);
-        m_keyOrder = std::move(was.keyOrder);
-        m_viewIsNatural = was.viewIsNatural;
-        m_viewValid = was.viewValid;
-        m_viewRowsVersion = was.viewRowsVersion;
-        m_viewColumnVersions = std::move(was.viewColumnVersions);
-        m_pos = was.pos;
-        m_row = was.row;
-        m_placeChecked = was.placeChecked;
-        m_checkedPos = was.checkedPos;
-        m_checkedRow = was.checkedRow;
-        m_hasRow = was.hasRow;
-        m_bof = was.bof;
-        m_eof = was.eof;
+        restoreSettings(std::move(was));
         throw;
     }
 }
@@ -773,33 +784,55 @@ void DataSet::openStore(std::shared_ptr<TableStore> store)
     openStore(std::move(store), std::nullopt, "openStore");
 }
 
-void DataSet::openStore(std::shared_ptr<TableStore> store, std::optional<Range> range, const char *op)
+void DataSet::openStore(std::shared_ptr<TableStore> store, std::optional<Range> range, const char *op,
+                        const std::function<void()> &adoptSettings)
 {
     requireNotRunning();
     kv::dataset::requireNotRunning(store.get(), m_name);
+    // Put back whole if the new rows cannot be opened, the cursor's own settings too.
+    Settings was = takeSettings();
+    const bool wasLogging = m_logChanges;
+    const auto takeBack = [&] {
+        restoreSettings(std::move(was));
+        m_logChanges = wasLogging;
+    };
     // The index and filter this cursor keeps are resolved against the new rows first: rows
     // lacking one of their fields leave the table as it was.
-    IndexKeys keys = indexKeys(store.get());
+    IndexKeys keys;
     std::unique_ptr<FilterExpression> filter;
-    if (!m_filterText.isEmpty()) {
-        try {
-            filter = FilterExpression::compile(m_filterText, *store);
-        } catch (const DataSetError &e) {
-            throw DataSetError(
-                QStringLiteral("%1: %2").arg(m_name.isEmpty() ? QStringLiteral("Table") : m_name, e.message()));
+    try {
+        if (adoptSettings)
+            adoptSettings();
+        keys = indexKeys(store.get());
+        if (!m_filterText.isEmpty()) {
+            try {
+                filter = FilterExpression::compile(m_filterText, *store);
+            } catch (const DataSetError &e) {
+                throw DataSetError(
+                    QStringLiteral("%1: %2").arg(m_name.isEmpty() ? QStringLiteral("Table") : m_name, e.message()));
+            }
         }
+    } catch (...) {
+        takeBack();
+        throw;
     }
 
+    std::shared_ptr<TableStore> oldStore = m_store;
+    std::ptrdiff_t oldPlace = 0;
     if (m_store) {
         dropEdit();
         auto &cs = m_store->cursors;
+        oldPlace = std::find(cs.begin(), cs.end(), this) - cs.begin();
         cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
     }
+    QList<FieldDef> oldFields = m_fieldDefs;
+    const DataSetState oldState = m_state;
+    std::unique_ptr<Snapshot> oldSnapshot = std::move(m_snapshot);
+    auto oldTextHandlers = m_textHandlers;
     m_store = std::move(store);
     m_store->cursors.push_back(this);
     m_fieldDefs = m_store->fields;
     m_state = DataSetState::Browse;
-    m_snapshot.reset();
     m_textHandlers.assign(std::size_t(m_fieldDefs.size()), nullptr);
     m_viewValid = false;
     m_hasRow = false;
@@ -811,6 +844,28 @@ void DataSet::openStore(std::shared_ptr<TableStore> store, std::optional<Range> 
     m_keyCaseIns = std::move(keys.caseIns);
     m_view->setImage(nullptr, nullptr);
     m_keyOrder.reset();
+    // The view is built before anyone hears of the rows: a filter callback that refuses it
+    // leaves the cursor on the rows it had, or closed, and nobody was told of a change.
+    const Life life = m_life;
+    try {
+        ensureView();
+    } catch (...) {
+        if (life.expired())
+            throw;
+        auto &cs = m_store->cursors;
+        cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
+        m_store = std::move(oldStore);
+        if (m_store) {
+            auto &old = m_store->cursors;
+            old.insert(old.begin() + std::min<std::ptrdiff_t>(oldPlace, std::ptrdiff_t(old.size())), this);
+        }
+        m_fieldDefs = std::move(oldFields);
+        m_state = oldState;
+        m_snapshot = std::move(oldSnapshot);
+        m_textHandlers = std::move(oldTextHandlers);
+        takeBack();
+        throw;
+    }
     notifyReset(); // observers read the new rows in this cursor's order
     if (!m_store)
         throw DataSetError(QStringLiteral("%1: Cannot %2: an observer closed the table while its rows were opened")
@@ -2454,14 +2509,30 @@ void DataSet::addIndex(const QString &name, const QString &fields, unsigned opti
 {
     requireNotRunning();
     IndexDef d{name, fields, options, descFields, caseInsFields};
-    const auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(),
+    QList<IndexDef> defs = m_indexDefs;
+    const auto it = std::find_if(defs.begin(), defs.end(),
                                  [&](const IndexDef &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
-    if (it != m_indexDefs.end())
+    if (it != defs.end())
         *it = d;
     else
-        m_indexDefs.append(d);
-    if (m_indexName.compare(name, Qt::CaseInsensitive) == 0 && !m_indexName.isEmpty())
+        defs.append(d);
+    if (m_indexName.compare(name, Qt::CaseInsensitive) != 0 || m_indexName.isEmpty()) {
+        m_indexDefs = std::move(defs);
+        return;
+    }
+    // The index in force redefined: a change of order, taken as setIndexName takes one (its range kept).
+    if (m_store) {
+        requireBrowse("addIndex");
+        ensureView(); // the cursor's place, found in the view it stands in
+    }
+    changeSettings([&] {
+        m_indexDefs = std::move(defs);
         resolveIndex();
+        if (m_store)
+            ensureView();
+    });
+    if (m_store)
+        notifyReset();
 }
 
 void DataSet::deleteIndex(const QString &name)
@@ -2699,6 +2770,14 @@ QVariant DataSet::lookup(const QString &keyFields, const QVariantList &keyValues
 {
     // The cursor ends where it was: nothing is told it moved, so no scroll event runs in between.
     const ControlsDisabled quiet(*this);
+    // Run from a text handler that displayTextAt runs, the current record is the row being read:
+    // the search, the result and the place put back are the cursor's own.
+    const Life life = m_life;
+    const bool wasEvaluating = std::exchange(m_evaluating, false);
+    const auto readingAgain = qScopeGuard([&] {
+        if (!life.expired())
+            m_evaluating = wasEvaluating;
+    });
     const Bookmark b = bookmark();
     const int pos = m_pos;
     QVariant result;
@@ -2787,25 +2866,26 @@ void DataSet::cloneCursor(DataSet &source, bool reset, bool keepSettings)
             throw CursorGone(this);
         source.requirePostedThrough("cloneCursor");
     }
-    m_indexDefs = source.m_indexDefs;
-    if (!reset && keepSettings) {
-        m_indexName = source.m_indexName;
-        m_indexFieldNames = source.m_indexFieldNames;
-        m_filterText = source.m_filterText;
-        m_filtered = source.m_filtered;
-        // A callable of its own, as a copied std::function has.
-        m_filterCallback =
-            source.m_filterCallback ? std::make_shared<const FilterCallback>(*source.m_filterCallback) : nullptr;
-    } else {
-        m_indexName.clear();
-        m_indexFieldNames.clear();
-        m_filterText.clear();
-        m_filtered = false;
-        m_filterCallback = nullptr;
-    }
-    m_filterBlank = m_filterText.trimmed().isEmpty();
-    m_logChanges = source.m_logChanges;
-    openStore(source.m_store, (!reset && keepSettings) ? source.m_range : std::nullopt, "cloneCursor");
+    openStore(source.m_store, (!reset && keepSettings) ? source.m_range : std::nullopt, "cloneCursor", [&] {
+        m_indexDefs = source.m_indexDefs;
+        if (!reset && keepSettings) {
+            m_indexName = source.m_indexName;
+            m_indexFieldNames = source.m_indexFieldNames;
+            m_filterText = source.m_filterText;
+            m_filtered = source.m_filtered;
+            // A callable of its own, as a copied std::function has.
+            m_filterCallback =
+                source.m_filterCallback ? std::make_shared<const FilterCallback>(*source.m_filterCallback) : nullptr;
+        } else {
+            m_indexName.clear();
+            m_indexFieldNames.clear();
+            m_filterText.clear();
+            m_filtered = false;
+            m_filterCallback = nullptr;
+        }
+        m_filterBlank = m_filterText.trimmed().isEmpty();
+        m_logChanges = source.m_logChanges;
+    });
 }
 
 bool DataSet::sharesRowsWith(const DataSet &other) const

@@ -161,6 +161,8 @@ public:
     // open table while a named index is in force (its view keeps the definition it was built by).
     QList<IndexDef> &indexDefs();
     const QList<IndexDef> &indexDefs() const { return m_indexDefs; }
+    // Redefining the index in force reorders the view as setIndexName does (observers are told),
+    // the range kept.
     void addIndex(const QString &name, const QString &fields, unsigned options = ixNone, const QString &descFields = {},
                   const QString &caseInsFields = {});
     void deleteIndex(const QString &name);
@@ -182,6 +184,8 @@ public:
     bool hasRange() const { return m_range.has_value(); }
     // Linear search in view order for the first record whose fields equal the values.
     bool locate(const QString &fields, const QVariantList &values, unsigned options = loNone);
+    // Locates as above and leaves the cursor where it stood; run from a text handler that
+    // displayTextAt runs, it searches from and returns to the cursor's own record, not the row shown.
     QVariant lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultField);
 
     // ---- filters
@@ -226,13 +230,18 @@ public:
     //   append, insert, a key search, locate, lookup, a change of index, range or filter, a clone of
     //   the cursor), that call raises instead of going on: the post stands, and the edit begun is
     //   the cursor's own, to post or cancel.
-    // - A change of index, range or filter (setIndexName, setIndexFieldNames, deleteIndex and
-    //   clearIndexDefs of the index in force, setRange, cancelRange, setFilter, setFiltered,
+    // - A change of index, range or filter (setIndexName, setIndexFieldNames, addIndex, deleteIndex
+    //   and clearIndexDefs of the index in force, setRange, cancelRange, setFilter, setFiltered,
     //   setFilterCallback) that raises changes nothing but the post it made first: whether an
     //   observer began an edit then, the index or a field is unknown, or a filter callback raised
     //   while the view was built by the new setting, the settings and index definitions, the view
     //   and the record the cursor stands on (bof and eof too) are as they were, and no observer
     //   is told of a change.
+    // - A call that opens rows on a cursor (setData, loadFromFile, loadFromStream, openStore,
+    //   cloneCursor) whose first view a filter callback refuses changes nothing but the post it
+    //   made first (of the clone's source) and the edit it took back (the cursor's own): the
+    //   view is built before anyone hears of the rows, and the cursor is left closed if it was,
+    //   or on the rows, settings, view and record it had; no observer is told of a change.
     // - An observer that closes a cursor while it opens (told of its new rows) makes the call that
     //   opened it raise.
     std::function<void(DataSet &)> afterOpen;
@@ -285,7 +294,10 @@ private:
 
     // A clone opens with its source's range in force before anyone is told of the rows.
     // (op: the caller's call, named by a refusal of the first move.)
-    void openStore(std::shared_ptr<TableStore> store, std::optional<Range> range, const char *op);
+    // (adoptSettings: settings the cursor takes along with the rows, put back with the rest when
+    // the rows cannot be opened.)
+    void openStore(std::shared_ptr<TableStore> store, std::optional<Range> range, const char *op,
+                   const std::function<void()> &adoptSettings = {});
     void requireOpen() const;
     // Refuses a change while a caller's function runs on these rows (TableStore::running).
     void requireNotRunning() const;
@@ -344,6 +356,8 @@ private:
     // Runs `change` to this cursor's settings and the view built by them; when it raises, the
     // settings, the view and the cursor's place are put back as they were.
     template <typename F> void changeSettings(F &&change);
+    Settings takeSettings(); // the view is moved out, a new empty one left in its place
+    void restoreSettings(Settings &&was);
     void beginAppend(const char *op);
     void beginInsert(const char *op);
     bool findKeyAs(const QVariantList &key, const char *op);

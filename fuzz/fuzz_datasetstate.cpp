@@ -920,8 +920,9 @@ void Run::opOn(int i, int which, int depth)
                        m_slots[std::size_t(i)].settings.filtered && chance(60);
     if (armed)
         m_raiseArmed = true;
+    bool aimed = false; // the raise is aimed at the view a setter builds (below)
     const auto disarmSetting = qScopeGuard([&] {
-        if (armed)
+        if (armed || aimed)
             m_raiseArmed = false;
     });
     reconcile();
@@ -931,6 +932,13 @@ void Run::opOn(int i, int which, int depth)
     const int generation = s.generation;
     DataSet &c = *s.ds;
     const bool open = c.isOpen();
+    // A setter that rebuilds a callback-filtered view in browse: the callback's first answer in
+    // the call, from that build, raises now and then (the view it stood in was read quietly).
+    const auto aimAtView = [&](bool filteredAfter, bool callbackAfter) {
+        if (filteredAfter && callbackAfter && alive(i, generation) && c.isOpen() && c.state() == DataSetState::Browse &&
+            chance(50))
+            m_raiseArmed = aimed = true;
+    };
     const std::size_t settingBefore = m_settingAfterPost.size();
     if (which >= 10 && which <= 13 && open && c.state() != DataSetState::Browse)
         m_settingAfterPost.push_back(i);
@@ -1270,13 +1278,14 @@ void Run::opOn(int i, int which, int depth)
                 const std::vector<KeyPart> parts = keyParts(s.settings.index);
                 const bool text = !parts.empty() && parts[0].field == 3;
                 const QVariant a = text ? QVariant(keyText()) : QVariant(below(5));
-                const QVariant b = text ? QVariant(keyText()) : QVariant(below(5));
+                const QVariant b = text ? QVariant(keyText()) : QVariant(a.toInt() + below(3) - 1);
                 s.settings.range = std::pair(a, b);
                 placeAfterSetting(true);
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setRange({a}, {b});
             } else {
                 // An edit of the record it stands on first, now and then: cancelRange posts it.
-                if (s.settings.range && !s.pending && c.state() == DataSetState::Browse && !c.isEmpty() && chance(40)) {
+                if (s.settings.range && !s.pending && c.state() == DataSetState::Browse && !c.isEmpty() && chance(60)) {
                     c.edit();
                     if (!here())
                         return;
@@ -1291,6 +1300,7 @@ void Run::opOn(int i, int which, int depth)
                 postsFirst = s.settings.range.has_value(); // without a range it does nothing
                 s.settings.range.reset();
                 placeAfterSetting(false);
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.cancelRange();
             }
             if (here())
@@ -1303,11 +1313,13 @@ void Run::opOn(int i, int which, int depth)
                 s.settings.filterText = text;
                 placeAfterSetting(false);
                 postsFirst = true;
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setFilter(text);
             } else {
                 s.settings.filtered = !s.settings.filtered;
                 placeAfterSetting(true);
                 postsFirst = true;
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setFiltered(s.settings.filtered);
             }
             if (here())
@@ -1319,6 +1331,7 @@ void Run::opOn(int i, int which, int depth)
             s.settings.callback = set;
             placeAfterSetting(false);
             postsFirst = true;
+            aimAtView(s.settings.filtered, set);
             if (set)
                 c.setFilterCallback(filterCallback());
             else
@@ -1359,6 +1372,7 @@ void Run::opOn(int i, int which, int depth)
                 s.settings.range.reset();
                 placeAfterSetting(false);
                 postsFirst = true;
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setIndexFieldNames(n);
             } else if (kind == 1) {
                 if (chance(50)) {
@@ -1379,6 +1393,7 @@ void Run::opOn(int i, int which, int depth)
                 s.settings.range.reset();
                 placeAfterSetting(false);
                 postsFirst = true;
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setIndexName(name);
             } else if (chance(80)) {
                 const QString name = chance(50) ? QStringLiteral("kd") : QStringLiteral("ci");
@@ -1387,6 +1402,7 @@ void Run::opOn(int i, int which, int depth)
                     s.settings.index.clear();
                     s.settings.range.reset();
                     placeAfterSetting(false);
+                    aimAtView(s.settings.filtered, s.settings.callback);
                 }
                 c.deleteIndex(name);
             } else {
@@ -1395,6 +1411,7 @@ void Run::opOn(int i, int which, int depth)
                     s.settings.index.clear();
                     s.settings.range.reset();
                     placeAfterSetting(false);
+                    aimAtView(s.settings.filtered, s.settings.callback);
                 }
                 c.clearIndexDefs();
             }
@@ -1797,6 +1814,16 @@ void Run::openTable(bool first)
         s.callback = s.filtered = true;
         ds(b).setFilterCallback(filterCallback());
         ds(b).setFiltered(true);
+        // Both named indexes and one of four in force: a change of index rebuilds that view.
+        s.kdDefined = s.ciDefined = true;
+        ds(b).addIndex(QStringLiteral("kd"), QStringLiteral("k"), ixDescending);
+        ds(b).addIndex(QStringLiteral("ci"), QStringLiteral("s;k"), ixCaseInsensitive, QStringLiteral("k"));
+        static const char *const indexes[] = {"", "k", "kd", "ci"};
+        s.index = QString::fromLatin1(indexes[below(4)]);
+        if (s.index == u"k")
+            ds(b).setIndexFieldNames(s.index);
+        else
+            ds(b).setIndexName(s.index);
     }
     if (first || chance(50)) {
         m_model.setDataSet(&ds(seats[std::size_t(below(cursors))]));
@@ -1862,8 +1889,17 @@ void Run::go()
         if (m_trace)
             std::fprintf(stderr, "step %d\n", step);
         m_nestedLeft = kMaxNested;
-        const int i = below(kSlots);
-        const int which = below(kOps);
+        int i = below(kSlots);
+        int which = below(kOps);
+        // Now and then a change of index, range or filter on a cursor filtered by a callback.
+        if (chance(12)) {
+            static const int settingOps[] = {10, 10, 11, 12, 13, 13};
+            for (int j = 0; j < kSlots; ++j)
+                if (m_slots[std::size_t(j)].settings.callback && ds(j).isOpen()) {
+                    i = j;
+                    which = settingOps[below(6)];
+                }
+        }
         m_raiseArmed = chance(3); // a filter callback raises wherever it is asked
         opOn(i, which, 0);
         m_raiseArmed = false;

@@ -1344,6 +1344,10 @@ void Run::opOn(int i, int which, int depth)
             // A name of no index, or of a field the table lacks, is refused: the index and range
             // in force stay (the setting is restored below).
             int kind = below(5);
+            // A named index in force on a callback-filtered cursor: often its definition goes.
+            const bool named = s.settings.index == u"kd" || s.settings.index == u"ci";
+            if (named && s.settings.callback && chance(40))
+                kind = 3;
             if (kind == 4 &&
                 (s.settings.index.isEmpty() || s.settings.range || !open || c.state() != DataSetState::Browse))
                 kind = 2;
@@ -1395,8 +1399,10 @@ void Run::opOn(int i, int which, int depth)
                 postsFirst = true;
                 aimAtView(s.settings.filtered, s.settings.callback);
                 c.setIndexName(name);
-            } else if (chance(80)) {
-                const QString name = chance(50) ? QStringLiteral("kd") : QStringLiteral("ci");
+            } else if (chance(named ? 50 : 80)) {
+                const QString name = named && chance(70) ? s.settings.index
+                                     : chance(50)        ? QStringLiteral("kd")
+                                                         : QStringLiteral("ci");
                 (name == u"kd" ? s.settings.kdDefined : s.settings.ciDefined) = false;
                 if (s.settings.index == name) {
                     s.settings.index.clear();

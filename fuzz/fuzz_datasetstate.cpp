@@ -1274,7 +1274,7 @@ void Run::opOn(int i, int which, int depth)
         case 10: // range
             if (!open)
                 return;
-            if (chance(60)) {
+            if (chance(s.settings.range ? 35 : 70)) {
                 const std::vector<KeyPart> parts = keyParts(s.settings.index);
                 const bool text = !parts.empty() && parts[0].field == 3;
                 const QVariant a = text ? QVariant(keyText()) : QVariant(below(5));
@@ -1284,8 +1284,31 @@ void Run::opOn(int i, int which, int depth)
                 aimAtView(s.settings.filtered, s.settings.callback);
                 c.setRange({a}, {b});
             } else {
+                // Now and then a range on the key of the record it stands on first, so that there
+                // is a range to cancel and a record in it to edit (no other cursor edits one).
+                const std::vector<KeyPart> parts = keyParts(s.settings.index);
+                const bool othersEdit = std::any_of(m_slots.begin(), m_slots.end(), [&](const Slot &o) {
+                    return &o != &s && o.table == s.table && o.pending;
+                });
+                bool ranged = false;
+                if (!s.settings.range && !parts.empty() && parts[0].field == 1 && !s.pending && !othersEdit &&
+                    c.state() == DataSetState::Browse && !c.isEmpty() && chance(50)) {
+                    const QVariant key = c.fieldByName(QStringLiteral("k")).value();
+                    s.settings.range = std::pair(key, key);
+                    moveModel(i, 0);
+                    m_settingAfterPost.push_back(i); // its callbacks leave the cursor's settings alone
+                    c.setRange({key}, {key});
+                    if (!here())
+                        return;
+                    reconcile();
+                    settingsBefore = s.settings;
+                    placeBefore = {s.cur, s.curPos};
+                    postsEdit = s.pending.has_value(); // an edit its observers began
+                    ranged = true;
+                }
                 // An edit of the record it stands on first, now and then: cancelRange posts it.
-                if (s.settings.range && !s.pending && c.state() == DataSetState::Browse && !c.isEmpty() && chance(60)) {
+                if (s.settings.range && !s.pending && c.state() == DataSetState::Browse && !c.isEmpty() &&
+                    (ranged || chance(60))) {
                     c.edit();
                     if (!here())
                         return;
@@ -1897,11 +1920,13 @@ void Run::go()
         m_nestedLeft = kMaxNested;
         int i = below(kSlots);
         int which = below(kOps);
-        // Now and then a change of index, range or filter on a cursor filtered by a callback.
+        // Now and then a change of index, range or filter on a cursor filtered by a callback or
+        // with a range.
         if (chance(12)) {
             static const int settingOps[] = {10, 10, 11, 12, 13, 13};
             for (int j = 0; j < kSlots; ++j)
-                if (m_slots[std::size_t(j)].settings.callback && ds(j).isOpen()) {
+                if ((m_slots[std::size_t(j)].settings.callback || m_slots[std::size_t(j)].settings.range) &&
+                    ds(j).isOpen()) {
                     i = j;
                     which = settingOps[below(6)];
                 }

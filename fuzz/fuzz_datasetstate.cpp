@@ -5,7 +5,8 @@
 // the rules of re-entry are about: the observers of a post that a call makes first begin the
 // cursor's next edit or close it, a filter callback destroys its own cursor, an observer is
 // removed while the others are told. Rows hold nulls and bytes; indexes run on one or two
-// fields, descending and without regard to case; filter callbacks may raise.
+// fields, descending and without regard to case; filter callbacks may raise, often in the view a
+// change of index, range or filter builds on a cursor they filter.
 // A refusal (DataSetError) is allowed and counted. Where the rule says what a refused call left
 // (refused before it began, a post a filter callback refused, a call refused after its first
 // post, an index that cannot be resolved) the model keeps its own word; else it takes the

@@ -5,7 +5,8 @@
 // the rules of re-entry are about: the observers of a post that a call makes first begin the
 // cursor's next edit or close it, a filter callback destroys its own cursor, an observer is
 // removed while the others are told. Rows hold nulls and bytes; indexes run on one or two
-// fields, descending and without regard to case; filter callbacks may raise.
+// fields, descending and without regard to case; filter callbacks may raise, often in the view a
+// change of index, range or filter builds on a cursor they filter.
 // A refusal (DataSetError) is allowed and counted. Where the rule says what a refused call left
 // (refused before it began, a post a filter callback refused, a call refused after its first
 // post, an index that cannot be resolved) the model keeps its own word; else it takes the
@@ -920,8 +921,9 @@ void Run::opOn(int i, int which, int depth)
                        m_slots[std::size_t(i)].settings.filtered && chance(60);
     if (armed)
         m_raiseArmed = true;
+    bool aimed = false; // the raise is aimed at the view a setter builds (below)
     const auto disarmSetting = qScopeGuard([&] {
-        if (armed)
+        if (armed || aimed)
             m_raiseArmed = false;
     });
     reconcile();
@@ -931,6 +933,13 @@ void Run::opOn(int i, int which, int depth)
     const int generation = s.generation;
     DataSet &c = *s.ds;
     const bool open = c.isOpen();
+    // A setter that rebuilds a callback-filtered view in browse: the callback's first answer in
+    // the call, from that build, raises now and then (the view it stood in was read quietly).
+    const auto aimAtView = [&](bool filteredAfter, bool callbackAfter) {
+        if (filteredAfter && callbackAfter && alive(i, generation) && c.isOpen() && c.state() == DataSetState::Browse &&
+            chance(50))
+            m_raiseArmed = aimed = true;
+    };
     const std::size_t settingBefore = m_settingAfterPost.size();
     if (which >= 10 && which <= 13 && open && c.state() != DataSetState::Browse)
         m_settingAfterPost.push_back(i);
@@ -1266,17 +1275,41 @@ void Run::opOn(int i, int which, int depth)
         case 10: // range
             if (!open)
                 return;
-            if (chance(60)) {
+            if (chance(s.settings.range ? 35 : 70)) {
                 const std::vector<KeyPart> parts = keyParts(s.settings.index);
                 const bool text = !parts.empty() && parts[0].field == 3;
                 const QVariant a = text ? QVariant(keyText()) : QVariant(below(5));
-                const QVariant b = text ? QVariant(keyText()) : QVariant(below(5));
+                const QVariant b = text ? QVariant(keyText()) : QVariant(a.toInt() + below(3) - 1);
                 s.settings.range = std::pair(a, b);
                 placeAfterSetting(true);
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setRange({a}, {b});
             } else {
+                // Now and then a range on the key of the record it stands on first, so that there
+                // is a range to cancel and a record in it to edit (no other cursor edits one).
+                const std::vector<KeyPart> parts = keyParts(s.settings.index);
+                const bool othersEdit = std::any_of(m_slots.begin(), m_slots.end(), [&](const Slot &o) {
+                    return &o != &s && o.table == s.table && o.pending;
+                });
+                bool ranged = false;
+                if (!s.settings.range && !parts.empty() && parts[0].field == 1 && !s.pending && !othersEdit &&
+                    c.state() == DataSetState::Browse && !c.isEmpty() && chance(50)) {
+                    const QVariant key = c.fieldByName(QStringLiteral("k")).value();
+                    s.settings.range = std::pair(key, key);
+                    moveModel(i, 0);
+                    m_settingAfterPost.push_back(i); // its callbacks leave the cursor's settings alone
+                    c.setRange({key}, {key});
+                    if (!here())
+                        return;
+                    reconcile();
+                    settingsBefore = s.settings;
+                    placeBefore = {s.cur, s.curPos};
+                    postsEdit = s.pending.has_value(); // an edit its observers began
+                    ranged = true;
+                }
                 // An edit of the record it stands on first, now and then: cancelRange posts it.
-                if (s.settings.range && !s.pending && c.state() == DataSetState::Browse && !c.isEmpty() && chance(40)) {
+                if (s.settings.range && !s.pending && c.state() == DataSetState::Browse && !c.isEmpty() &&
+                    (ranged || chance(60))) {
                     c.edit();
                     if (!here())
                         return;
@@ -1291,6 +1324,7 @@ void Run::opOn(int i, int which, int depth)
                 postsFirst = s.settings.range.has_value(); // without a range it does nothing
                 s.settings.range.reset();
                 placeAfterSetting(false);
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.cancelRange();
             }
             if (here())
@@ -1303,11 +1337,13 @@ void Run::opOn(int i, int which, int depth)
                 s.settings.filterText = text;
                 placeAfterSetting(false);
                 postsFirst = true;
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setFilter(text);
             } else {
                 s.settings.filtered = !s.settings.filtered;
                 placeAfterSetting(true);
                 postsFirst = true;
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setFiltered(s.settings.filtered);
             }
             if (here())
@@ -1319,6 +1355,7 @@ void Run::opOn(int i, int which, int depth)
             s.settings.callback = set;
             placeAfterSetting(false);
             postsFirst = true;
+            aimAtView(s.settings.filtered, set);
             if (set)
                 c.setFilterCallback(filterCallback());
             else
@@ -1331,6 +1368,10 @@ void Run::opOn(int i, int which, int depth)
             // A name of no index, or of a field the table lacks, is refused: the index and range
             // in force stay (the setting is restored below).
             int kind = below(5);
+            // A named index in force on a callback-filtered cursor: often its definition goes.
+            const bool named = s.settings.index == u"kd" || s.settings.index == u"ci";
+            if (named && s.settings.callback && chance(40))
+                kind = 3;
             if (kind == 4 &&
                 (s.settings.index.isEmpty() || s.settings.range || !open || c.state() != DataSetState::Browse))
                 kind = 2;
@@ -1359,6 +1400,7 @@ void Run::opOn(int i, int which, int depth)
                 s.settings.range.reset();
                 placeAfterSetting(false);
                 postsFirst = true;
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setIndexFieldNames(n);
             } else if (kind == 1) {
                 if (chance(50)) {
@@ -1379,14 +1421,18 @@ void Run::opOn(int i, int which, int depth)
                 s.settings.range.reset();
                 placeAfterSetting(false);
                 postsFirst = true;
+                aimAtView(s.settings.filtered, s.settings.callback);
                 c.setIndexName(name);
-            } else if (chance(80)) {
-                const QString name = chance(50) ? QStringLiteral("kd") : QStringLiteral("ci");
+            } else if (chance(named ? 50 : 80)) {
+                const QString name = named && chance(70) ? s.settings.index
+                                     : chance(50)        ? QStringLiteral("kd")
+                                                         : QStringLiteral("ci");
                 (name == u"kd" ? s.settings.kdDefined : s.settings.ciDefined) = false;
                 if (s.settings.index == name) {
                     s.settings.index.clear();
                     s.settings.range.reset();
                     placeAfterSetting(false);
+                    aimAtView(s.settings.filtered, s.settings.callback);
                 }
                 c.deleteIndex(name);
             } else {
@@ -1395,6 +1441,7 @@ void Run::opOn(int i, int which, int depth)
                     s.settings.index.clear();
                     s.settings.range.reset();
                     placeAfterSetting(false);
+                    aimAtView(s.settings.filtered, s.settings.callback);
                 }
                 c.clearIndexDefs();
             }
@@ -1797,6 +1844,16 @@ void Run::openTable(bool first)
         s.callback = s.filtered = true;
         ds(b).setFilterCallback(filterCallback());
         ds(b).setFiltered(true);
+        // Both named indexes and one of four in force: a change of index rebuilds that view.
+        s.kdDefined = s.ciDefined = true;
+        ds(b).addIndex(QStringLiteral("kd"), QStringLiteral("k"), ixDescending);
+        ds(b).addIndex(QStringLiteral("ci"), QStringLiteral("s;k"), ixCaseInsensitive, QStringLiteral("k"));
+        static const char *const indexes[] = {"", "k", "kd", "ci"};
+        s.index = QString::fromLatin1(indexes[below(4)]);
+        if (s.index == u"k")
+            ds(b).setIndexFieldNames(s.index);
+        else
+            ds(b).setIndexName(s.index);
     }
     if (first || chance(50)) {
         m_model.setDataSet(&ds(seats[std::size_t(below(cursors))]));
@@ -1862,8 +1919,19 @@ void Run::go()
         if (m_trace)
             std::fprintf(stderr, "step %d\n", step);
         m_nestedLeft = kMaxNested;
-        const int i = below(kSlots);
-        const int which = below(kOps);
+        int i = below(kSlots);
+        int which = below(kOps);
+        // Now and then a change of index, range or filter on a cursor filtered by a callback or
+        // with a range.
+        if (chance(12)) {
+            static const int settingOps[] = {10, 10, 11, 12, 13, 13};
+            for (int j = 0; j < kSlots; ++j)
+                if ((m_slots[std::size_t(j)].settings.callback || m_slots[std::size_t(j)].settings.range) &&
+                    ds(j).isOpen()) {
+                    i = j;
+                    which = settingOps[below(6)];
+                }
+        }
         m_raiseArmed = chance(3); // a filter callback raises wherever it is asked
         opOn(i, which, 0);
         m_raiseArmed = false;
